@@ -2,9 +2,6 @@
 # Shading results are exact to the last float step: no contraction into
 # fused multiply-adds and no fast-math anywhere.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(-fexcess-precision=standard)
-endif()
 
 if(HEVRA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

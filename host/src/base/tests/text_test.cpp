@@ -1,0 +1,108 @@
+#include "../text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace hevra::text;
+
+TEST(NumberText, WritesTheDesignForms)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {12, "12"}, {-3, "-3"}, {0.5, "0.5"}, {1e-05, "1e-05"}, {1234567, "1234567"},
+        {0, "0"}, {-0.0, "-0"}, {999999999999999, "999999999999999"}, {1e15, "1e+15"},
+        {0.1, "0.1"}, {1.0 / 3.0, "0.3333333333333333"},
+        {std::numeric_limits<double>::infinity(), "1e999"},
+        {-std::numeric_limits<double>::infinity(), "-1e999"},
+        {std::nan(""), "nan"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatDouble(c.value), c.text) << c.text;
+    EXPECT_EQ(formatInt(-2147483648LL), "-2147483648");
+}
+
+TEST(NumberText, EveryWrittenDoubleReadsBack)
+{
+    const double values[] = {0.1, 1e300, -2.5e-308, 4.9e-324, 123456.789, 1e15, 3e15 + 1,
+                             std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), 1.0f / 3.0f};
+    for (double v : values) {
+        double back = 0;
+        bool isInt = true;
+        long long iv = 0;
+        ASSERT_TRUE(parseNumber(formatDouble(v), back, isInt, iv)) << formatDouble(v);
+        EXPECT_EQ(back, v) << formatDouble(v);
+    }
+    double back = 0;
+    bool isInt = true;
+    long long iv = 0;
+    ASSERT_TRUE(parseNumber("nan", back, isInt, iv));
+    EXPECT_TRUE(std::isnan(back));
+    EXPECT_FALSE(isInt);
+}
+
+TEST(NumberText, ParsesWhatPeopleType)
+{
+    struct Case { const char* text; bool ok; bool isInt; double value; };
+    const Case cases[] = {
+        {"12", true, true, 12}, {"-0.25", true, false, -0.25}, {".5", true, false, 0.5},
+        {"1e-3", true, false, 1e-3}, {"1E+4", true, false, 1e4}, {"+7", true, true, 7},
+        {"5.", true, false, 5}, {"", false, false, 0}, {"-", false, false, 0}, {"1e", false, false, 0},
+        {"abc", false, false, 0}, {"1x", false, false, 0}, {".", false, false, 0},
+        {"99999999999999999999", true, false, 1e20},
+    };
+    for (const Case& c : cases) {
+        double v = 0;
+        bool isInt = false;
+        long long iv = 0;
+        EXPECT_EQ(parseNumber(c.text, v, isInt, iv), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(isInt, c.isInt) << c.text;
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(QuoteText, EscapesWhatTheLanguageNeeds)
+{
+    EXPECT_EQ(quote("plain"), "\"plain\"");
+    EXPECT_EQ(quote("x\"; delete plastic; \""), "\"x\\\"; delete plastic; \\\"\"");
+    EXPECT_EQ(quote("a\\b\n\t\r\x01\x7f\xc3\xa9"), "\"a\\\\b\\n\\t\\r\\x01\\x7F\xc3\xa9\"");
+}
+
+TEST(QuoteText, EveryByteDecodesBack)
+{
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        all += static_cast<char>(c);
+    std::string quoted = quote(all);
+    ASSERT_EQ(quoted.front(), '"');
+    ASSERT_EQ(quoted.back(), '"');
+    std::string decoded;
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+        char c = quoted[i];
+        ASSERT_NE(c, '"') << "unescaped quote at " << i;
+        ASSERT_TRUE(static_cast<unsigned char>(c) >= 32 && c != 127) << "raw control byte at " << i;
+        if (c == '\\') {
+            size_t used = 0;
+            ASSERT_TRUE(decodeEscape(std::string_view(quoted).substr(i + 1, quoted.size() - i - 2), decoded, used));
+            i += used;
+        } else {
+            decoded += c;
+        }
+    }
+    EXPECT_EQ(decoded, all);
+}
+
+TEST(QuoteText, IncompleteEscapesFail)
+{
+    std::string out;
+    size_t used = 0;
+    EXPECT_FALSE(decodeEscape("", out, used));
+    EXPECT_FALSE(decodeEscape("x4", out, used));
+    EXPECT_FALSE(decodeEscape("xZZ", out, used));
+    EXPECT_TRUE(decodeEscape("q", out, used));
+    EXPECT_EQ(out, "q");
+}

@@ -1,0 +1,142 @@
+#include "text.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace hevra::text {
+
+std::string formatInt(long long value)
+{
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string formatDouble(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "1e999" : "-1e999";
+    char buf[64];
+    std::to_chars_result r;
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    else
+        r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+bool parseNumber(std::string_view text, double& value, bool& isInteger, long long& intValue)
+{
+    if (text == "nan") {
+        value = std::nan("");
+        isInteger = false;
+        return true;
+    }
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    size_t digits = 0, fractionDigits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') { ++i; ++digits; }
+    bool integer = true;
+    if (i < text.size() && text[i] == '.') {
+        integer = false;
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') { ++i; ++fractionDigits; }
+    }
+    if (digits + fractionDigits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        integer = false;
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        size_t expDigits = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') { ++i; ++expDigits; }
+        if (expDigits == 0)
+            return false;
+    }
+    if (i != text.size())
+        return false;
+
+    std::string copy(text);
+    errno = 0;
+    value = std::strtod(copy.c_str(), nullptr);  // overflow gives +-inf, as written for infinities
+    isInteger = false;
+    if (integer) {
+        const char* first = copy.c_str();
+        if (*first == '+')
+            ++first;
+        auto r = std::from_chars(first, copy.c_str() + copy.size(), intValue);
+        isInteger = r.ec == std::errc() && r.ptr == copy.c_str() + copy.size();
+    }
+    return true;
+}
+
+std::string quote(std::string_view text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == 0)
+            break;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (c < 32 || c == 127) {
+                out += "\\x";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+static int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool decodeEscape(std::string_view in, std::string& out, size_t& consumed)
+{
+    if (in.empty())
+        return false;
+    consumed = 1;
+    switch (in[0]) {
+    case 'n': out += '\n'; return true;
+    case 't': out += '\t'; return true;
+    case 'r': out += '\r'; return true;
+    case 'x': {
+        if (in.size() < 3)
+            return false;
+        int hi = hexDigit(in[1]), lo = hexDigit(in[2]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out += static_cast<char>(hi * 16 + lo);
+        consumed = 3;
+        return true;
+    }
+    default:
+        out += in[0];
+        return true;
+    }
+}
+
+}  // namespace hevra::text
