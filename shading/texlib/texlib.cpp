@@ -32,11 +32,15 @@ void buildTables() {
     __dingbat_p[256 + m] = __dingbat_p[m];
     for (int k = 0; k < 3; ++k) __dingbat_g[256 + m][k] = __dingbat_g[m][k];
   }
+  for (int m = 0; m < 514; ++m)
+    detail::paddedGradients[m] = {{__dingbat_g[m][0], __dingbat_g[m][1], __dingbat_g[m][2], 0.0f}};
 }
 
 }  // namespace
 
 namespace detail {
+
+Gradient4 paddedGradients[514];
 
 void initOnce() {
   // A function-local static is initialised exactly once; concurrent callers

@@ -27,10 +27,21 @@
 // guard: concurrent first callers wait until the build is complete. After
 // that the tables are read-only and every function here may be called from
 // any number of threads. The fast path of the guard is one acquire load.
+//
+// Speed
+// -----
+// The noise functions are inline. Where SSE2 is available the 3D noise
+// interpolates four lattice corners per vector operation; each lane does the
+// same float operations in the same order as the plain form, so the results
+// are the same bit for bit (a test holds the two forms together).
 #pragma once
 
 #include <atomic>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Everything declared here is hidden: each plug-in resolves it to its own copy.
 #pragma GCC visibility push(hidden)
@@ -54,6 +65,13 @@ extern int __dingbat_p[514];
 extern float __dingbat_g[514][3];
 
 namespace detail {
+// The gradient table padded to four floats (x, y, z, 0) for aligned vector
+// loads; filled from __dingbat_g by the same build.
+struct alignas(16) Gradient4 {
+  float v[4];
+};
+extern Gradient4 paddedGradients[514];
+
 // Builds the tables once; every concurrent caller returns only after the
 // build is complete.
 void initOnce();
@@ -69,10 +87,10 @@ inline void init() {
 // lrand48), as a private instance: seeding it touches no process-wide state.
 class Rand48 {
  public:
-  explicit Rand48(long seed) { seed48(seed); }
+  explicit Rand48(long s) { seed(s); }
   // As srand48: the high 32 bits of the state are the seed, the low 16 bits 0x330E.
-  void seed48(long seed) {
-    x_ = ((static_cast<unsigned long long>(static_cast<unsigned int>(seed)) << 16) | 0x330Eu) & kMask;
+  void seed(long s) {
+    x_ = ((static_cast<unsigned long long>(static_cast<unsigned int>(s)) << 16) | 0x330Eu) & kMask;
   }
   // As lrand48: the next state's top 31 bits, a value in 0 .. 2^31 - 1.
   long next() {
@@ -158,8 +176,9 @@ inline float grad3(int q, float rx, float ry, float rz) {
   return (ry * g[1] + rx * g[0]) + rz * g[2];
 }
 
-inline float snoise3(float x, float y, float z) {
-  init();
+// The corner interpolation of the 3D noise, written out in the order that
+// fixes its result; the SIMD form below computes the same values lane by lane.
+inline float snoise3Portable(float x, float y, float z) {
   const Lattice lx = lattice(x), ly = lattice(y), lz = lattice(z);
   const int i = __dingbat_p[lx.b0], j = __dingbat_p[lx.b1];
   const int b00 = __dingbat_p[i + ly.b0], b10 = __dingbat_p[j + ly.b0];
@@ -176,6 +195,86 @@ inline float snoise3(float x, float y, float z) {
                         nlerp(sx, grad3(b01 + lz.b1, lx.r0, ly.r1, lz.r1),
                               grad3(b11 + lz.b1, lx.r1, ly.r1, lz.r1)));
   return nlerp(sz, c, e);
+}
+
+#if defined(__SSE2__)
+// Coordinates without an int lattice cell are rare; keep them off the hot path.
+__attribute__((noinline, cold)) inline float snoise3Mended(float x, float y, float z) {
+  return snoise3Portable(x, y, z);
+}
+
+// The same noise with four corners per SSE operation. Every lane does the
+// scalar form's float operations in the scalar form's order (SSE arithmetic
+// is IEEE single precision, and nothing is fused), so the result is bit for
+// bit that of snoise3Portable.
+__attribute__((always_inline)) inline float snoise3Simd(float x, float y, float z) {
+  // Lattice steps of the three coordinates at once (fourth lane unused).
+  const __m128 t = _mm_add_ps(_mm_setr_ps(x, y, z, 0.0f), _mm_set1_ps(256.0f));
+  const __m128 mag = _mm_and_ps(t, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+  if (_mm_movemask_ps(_mm_cmplt_ps(mag, _mm_set1_ps(2147483648.0f))) != 0xF)
+    return snoise3Mended(x, y, z);  // not finite or beyond the int range
+  const __m128i n = _mm_cvttps_epi32(t);
+  const __m128i mask = _mm_set1_epi32(255);
+  alignas(16) int b0[4], b1[4];
+  const __m128i vb0 = _mm_and_si128(n, mask);
+  _mm_store_si128(reinterpret_cast<__m128i*>(b0), vb0);
+  _mm_store_si128(reinterpret_cast<__m128i*>(b1), _mm_and_si128(_mm_add_epi32(vb0, _mm_set1_epi32(1)), mask));
+  const __m128 r0 = _mm_sub_ps(t, _mm_cvtepi32_ps(n));
+  const __m128 r1 = _mm_sub_ps(r0, _mm_set1_ps(1.0f));
+  // S-curves: r r in float, (3 - 2r) (r r) in double.
+  const __m128 rr = _mm_mul_ps(r0, r0);
+  auto curve = [](__m128d r, __m128d r2) {
+    return _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(3.0), _mm_mul_pd(_mm_set1_pd(2.0), r)), r2);
+  };
+  const __m128d slo = curve(_mm_cvtps_pd(r0), _mm_cvtps_pd(rr));
+  const __m128d shi = curve(_mm_cvtps_pd(_mm_movehl_ps(r0, r0)), _mm_cvtps_pd(_mm_movehl_ps(rr, rr)));
+  const __m128 s = _mm_movelh_ps(_mm_cvtpd_ps(slo), _mm_cvtpd_ps(shi));  // sx, sy, sz, -
+
+  // Table entries and lattice indices are all in 0..255: index unsigned.
+  const unsigned* perm = reinterpret_cast<const unsigned*>(__dingbat_p);
+  const unsigned i = perm[unsigned(b0[0])], j = perm[unsigned(b1[0])];
+  const unsigned b00 = perm[i + unsigned(b0[1])], b10 = perm[j + unsigned(b0[1])];
+  const unsigned b01 = perm[i + unsigned(b1[1])], b11 = perm[j + unsigned(b1[1])];
+  // Corners in the order 00, 10, 01, 11 (x index, y index).
+  const __m128 xy = _mm_unpacklo_ps(r0, r1);  // rx0, rx1, ry0, ry1
+  const __m128 rx = _mm_shuffle_ps(xy, xy, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m128 ry = _mm_shuffle_ps(xy, xy, _MM_SHUFFLE(3, 3, 2, 2));
+  auto plane = [&](unsigned bz, __m128 rz) {
+    __m128 gx = _mm_load_ps(paddedGradients[b00 + bz].v), gy = _mm_load_ps(paddedGradients[b10 + bz].v);
+    __m128 gz = _mm_load_ps(paddedGradients[b01 + bz].v), gw = _mm_load_ps(paddedGradients[b11 + bz].v);
+    _MM_TRANSPOSE4_PS(gx, gy, gz, gw);
+    // (ry gy + rx gx) + rz gz
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ry, gy), _mm_mul_ps(rx, gx)), _mm_mul_ps(rz, gz));
+  };
+  const __m128 d0 = plane(unsigned(b0[2]), _mm_shuffle_ps(r0, r0, _MM_SHUFFLE(2, 2, 2, 2)));
+  const __m128 d1 = plane(unsigned(b1[2]), _mm_shuffle_ps(r1, r1, _MM_SHUFFLE(2, 2, 2, 2)));
+  // Along x: a = corners 00, 01 of both planes, b = corners 10, 11.
+  const __m128 a = _mm_shuffle_ps(d0, d1, _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 b = _mm_shuffle_ps(d0, d1, _MM_SHUFFLE(3, 1, 3, 1));
+  const __m128 u = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(b, a), _mm_shuffle_ps(s, s, 0)), a);
+  // Along y: lanes (y0 of plane 0, y0 of plane 1) against (y1, y1).
+  const __m128 ay = _mm_shuffle_ps(u, u, _MM_SHUFFLE(2, 2, 2, 0));
+  const __m128 by = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 3, 3, 1));
+  const __m128 ce = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(by, ay), _mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1))), ay);
+  // Along z, the last lerp.
+  const __m128 c = ce;
+  const __m128 e = _mm_shuffle_ps(ce, ce, _MM_SHUFFLE(1, 1, 1, 1));
+  return _mm_cvtss_f32(_mm_add_ss(_mm_mul_ss(_mm_sub_ss(e, c), _mm_movehl_ps(s, s)), c));
+}
+#endif
+
+// 3D noise on built tables.
+inline float snoise3Ready(float x, float y, float z) {
+#if defined(__SSE2__)
+  return snoise3Simd(x, y, z);
+#else
+  return snoise3Portable(x, y, z);
+#endif
+}
+
+inline float snoise3(float x, float y, float z) {
+  init();
+  return snoise3Ready(x, y, z);
 }
 
 // Signed to unsigned: (n + 1) / 2 in double.
@@ -218,11 +317,12 @@ inline float filteredsnoise3d(const V& p, const float& width) {
 template <class V = Vec3f>
 inline float fractalsnoise3d(const V& p, const float& width, const int& octaves,
                              const float& lacunarity, const float& gain) {
+  init();
   float qx = p.x, qy = p.y, qz = p.z, v = width;
   float sum = 0.0f, amp = 1.0f;
   for (int i = 0; i < octaves;) {
     const float f = detail::threshold(v);
-    const float n = detail::snoise3(qx, qy, qz);
+    const float n = detail::snoise3Ready(qx, qy, qz);
     ++i;
     qx *= lacunarity;
     qy *= lacunarity;

@@ -177,6 +177,28 @@ TEST(Noise, NonFiniteAndHugeCoordinates) {
   EXPECT_TRUE(sameBits(texlib::snoise2d(-2147483648.0f + 128.0f, 0.375f), texlib::snoise2d(128.0f, 0.375f)));
 }
 
+// The vector form of the 3D noise gives the plain form's result bit for bit,
+// over many cells, below -256, far out and at the mended coordinates.
+TEST(Noise, VectorFormMatchesPlainForm) {
+  texlib::init();
+  texlib::Rand48 rng(99);
+  auto coord = [&] {
+    const long r = rng.next();
+    switch (r % 5) {
+      case 0: return static_cast<float>(r % 2000001) * 0.0005f - 500.0f;
+      case 1: return static_cast<float>(r % 1001) * 0.25f - 125.0f;
+      case 2: return static_cast<float>(r % 100000) * 1e4f - 5e8f;
+      case 3: return (r & 64) ? kNaN : 3e9f;
+      default: return static_cast<float>(r % 65536) / 65536.0f;
+    }
+  };
+  for (int k = 0; k < 20000; ++k) {
+    const float x = coord(), y = coord(), z = coord();
+    ASSERT_TRUE(sameBits(texlib::snoise3d(Vec3f{x, y, z}), texlib::detail::snoise3Portable(x, y, z)))
+        << x << " " << y << " " << z;
+  }
+}
+
 TEST(Noise, FractalSum) {
   const Vec3f q{0.3f, 1.7f, -2.2f};
   // No octave, or every octave faded out completely.
