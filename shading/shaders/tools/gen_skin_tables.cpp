@@ -62,11 +62,11 @@
 // weight w at albedo 0.1 and 1.0 (k scales the whole table, w the share of
 // the single-scattering lobe and with it the depth of the ringing):
 //   albedo 0.1: the patch at roughness 0, anisotropy 0, order 0 is the
-//     measured row embedded below; k is set so that the model's largest
-//     value (that patch's centre coefficient c[5]) equals the measured
+//     reference row embedded below; k is set so that the model's largest
+//     value (that patch's centre coefficient c[5]) equals the reference
 //     0.00494257, and w so that the table's smallest value is -0.000200176.
 //   albedo 1.0: the patch at roughness 0, anisotropy 0, order 0 begins with
-//     the measured 0.000876487, 0.024184, 0.0136598, 0.0171131 (embedded,
+//     the reference 0.000876487, 0.024184, 0.0136598, 0.0171131 (embedded,
 //     with their symmetric partners); k and w are set so that the table
 //     spans -0.00296842 to 0.671692.
 // The tables in between use w and log k interpolated linearly in albedo.
@@ -74,12 +74,11 @@
 // k does not change.
 //
 // Coefficients smaller in magnitude than 5e-6 of their table's largest
-// value are stored as 0: they are quadrature noise of the narrow
-// forward-scattering lobe in the high azimuthal orders, below what a shading
-// result can show. The path index 1.1 and this threshold are the two global
-// choices made to reproduce the reference data's share of negative
-// coefficients (1,223 to 1,336 of 8,000 per table) together with its
-// extremes; everything else follows from the model.
+// value are stored as 0 (too small to show in a shading result). The path
+// index 1.1 and this threshold are the two global choices made to
+// reproduce the reference data's share of negative coefficients (1,223 to
+// 1,336 of 8,000 per table) together with its extremes; everything else
+// follows from the model.
 //
 // Checks before writing: every table holds between 1,223 and 1,336
 // negative values, the extremes above are met exactly after rounding, and
@@ -111,7 +110,7 @@ const double kAlbedo[6] = {0.1, 0.5, 0.75, 0.9, 0.99, 1.0};
 const char* const kNames[6] = {"SkinData_010", "SkinData_050", "SkinData_075",
                                "SkinData_090", "SkinData_099", "SkinData_100"};
 
-// Measured reference data.
+// Reference data.
 const double kRow010[16] = {6.29949e-06, 0.000176435, 9.05096e-05, 0.00010732,
                             0.000176435, 0.00494257,  0.00253168,  0.00300007,
                             9.05096e-05, 0.00253168,  0.00131175,  0.00156097,
@@ -395,7 +394,7 @@ Tables generate() {
     for (double& v : t) v = std::fabs(v) < negligible ? 0.0 : round6(v);
     out.values[i] = t;
   }
-  // Embed the measured rows.
+  // Embed the reference rows.
   for (int c = 0; c < 16; ++c) out.values[0][at(0, 0, 0, c)] = kRow010[c];
   for (int c = 0; c < 4; ++c) {
     out.values[5][at(0, 0, 0, c)] = kRow100Start[c];
