@@ -1,0 +1,897 @@
+#include "lang/Interpreter.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <unordered_map>
+
+#include "lang/Ast.h"
+#include "lang/Parser.h"
+#include "text.h"
+
+namespace hevra::lang {
+
+using namespace ast;
+
+// The procedures of one text that are not global.
+struct ast::Module {
+    std::unordered_map<std::string, std::shared_ptr<ProcDef>> procs;
+};
+
+namespace {
+
+constexpr size_t kMaxStringBytes = size_t(1) << 24;   // 16 MiB
+constexpr size_t kMaxArrayElements = size_t(1) << 24;
+
+struct RunError {
+    Pos pos;
+    std::string message;
+    std::shared_ptr<const std::string> source;  // filled by the frame that knows it
+};
+
+[[noreturn]] void fail(const Pos& pos, std::string message)
+{
+    throw RunError{pos, std::move(message), nullptr};
+}
+
+struct Variable {
+    Kind type;
+    Value value;
+};
+using VarPtr = std::shared_ptr<Variable>;
+using Scope = std::unordered_map<std::string, VarPtr>;
+
+struct Frame {
+    std::vector<Scope> scopes;
+    std::shared_ptr<Module> module;
+    const ProcDef* proc = nullptr;
+    Value returnValue;
+};
+
+enum class Flow { Normal, Break, Continue, Return };
+
+std::string varText(const std::string& name)
+{
+    return "\"$" + name + "\"";
+}
+
+// --- lenient conversions of the language ------------------------------------
+
+// The number at the start of a text ("12abc" -> 12, "abc" -> 0).
+double leadingNumber(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r'))
+        ++i;
+    size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    if (s.compare(i, 3, "nan") == 0)
+        return std::nan("");
+    size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    }
+    if (digits == 0)
+        return 0.0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t e = i + 1;
+        if (e < s.size() && (s[e] == '+' || s[e] == '-'))
+            ++e;
+        if (e < s.size() && s[e] >= '0' && s[e] <= '9') {
+            while (e < s.size() && s[e] >= '0' && s[e] <= '9')
+                ++e;
+            i = e;
+        }
+    }
+    std::string piece = s.substr(start, i - start);
+    return std::strtod(piece.c_str(), nullptr);
+}
+
+int clampToInt(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 2147483647.0)
+        return INT_MAX;
+    if (d <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(d);
+}
+
+std::string cannotConvert(const Value& v, Kind to)
+{
+    return std::string("Cannot convert ") + kindName(v.kind()) + " to " + kindName(to) + ".";
+}
+
+int toIntLenient(const Value& v, const Pos& pos)
+{
+    switch (v.kind()) {
+    case Kind::None: return 0;
+    case Kind::Int: return v.intValue();
+    case Kind::Float: return clampToInt(v.floatValue());
+    case Kind::String: return clampToInt(leadingNumber(v.stringValue()));
+    default: fail(pos, cannotConvert(v, Kind::Int));
+    }
+}
+
+double toFloatLenient(const Value& v, const Pos& pos)
+{
+    switch (v.kind()) {
+    case Kind::None: return 0.0;
+    case Kind::Int: return v.intValue();
+    case Kind::Float: return v.floatValue();
+    case Kind::String: return leadingNumber(v.stringValue());
+    default: fail(pos, cannotConvert(v, Kind::Float));
+    }
+}
+
+Value convert(Value v, Kind to, const Pos& pos)
+{
+    if (v.kind() == to)
+        return v;
+    switch (to) {
+    case Kind::Int: return Value(toIntLenient(v, pos));
+    case Kind::Float: return Value(toFloatLenient(v, pos));
+    case Kind::String:
+        if (v.isArray())
+            fail(pos, cannotConvert(v, to));
+        return Value(v.toString());
+    case Kind::IntArray:
+    case Kind::FloatArray:
+    case Kind::StringArray: {
+        if (v.isNone())
+            return Value::defaultOf(to);
+        if (!v.isArray())
+            fail(pos, cannotConvert(v, to));
+        Kind element = Value::elementKind(to);
+        size_t n = v.arraySize();
+        if (to == Kind::IntArray) {
+            std::vector<int> out(n);
+            for (size_t i = 0; i < n; ++i)
+                out[i] = toIntLenient(v.element(i), pos);
+            return Value(std::move(out));
+        }
+        if (to == Kind::FloatArray) {
+            std::vector<double> out(n);
+            for (size_t i = 0; i < n; ++i)
+                out[i] = toFloatLenient(v.element(i), pos);
+            return Value(std::move(out));
+        }
+        (void)element;
+        return Value(v.toStringArray());
+    }
+    case Kind::None: break;
+    }
+    return v;
+}
+
+bool truth(const Value& v, const Pos& pos)
+{
+    switch (v.kind()) {
+    case Kind::None: return false;
+    case Kind::Int: return v.intValue() != 0;
+    case Kind::Float: return v.floatValue() != 0.0;
+    case Kind::String: return !v.stringValue().empty();
+    default: fail(pos, std::string("Cannot use ") + kindName(v.kind()) + " as a condition.");
+    }
+}
+
+int wrap(long long x)
+{
+    return static_cast<int>(static_cast<unsigned int>(static_cast<unsigned long long>(x)));
+}
+
+Value arithmetic(Op op, const Value& a, const Value& b, const Pos& pos)
+{
+    for (const Value* v : {&a, &b})
+        if (v->isArray())
+            fail(pos, std::string("Cannot use \"") + opText(op) + "\" with " + kindName(v->kind()) + ".");
+    bool aString = a.kind() == Kind::String, bString = b.kind() == Kind::String;
+    if (op == Op::Add && (aString || bString)) {
+        std::string s = aString ? std::string() : a.toString();
+        std::string t = bString ? std::string() : b.toString();
+        const std::string& left = aString ? a.stringValue() : s;
+        const std::string& right = bString ? b.stringValue() : t;
+        if (left.size() + right.size() > kMaxStringBytes)
+            fail(pos, "String too long.");
+        std::string joined;
+        joined.reserve(left.size() + right.size());
+        joined += left;
+        joined += right;
+        return Value(std::move(joined));
+    }
+    if (aString || bString)
+        fail(pos, std::string("Cannot use \"") + opText(op) + "\" with a string.");
+    bool aFloat = a.kind() == Kind::Float, bFloat = b.kind() == Kind::Float;
+    if (!aFloat && !bFloat) {
+        long long x = a.isNone() ? 0 : a.intValue();
+        long long y = b.isNone() ? 0 : b.intValue();
+        switch (op) {
+        case Op::Add: return Value(wrap(x + y));
+        case Op::Sub: return Value(wrap(x - y));
+        case Op::Mul: return Value(wrap(x * y));
+        case Op::Div:
+            if (y == 0)
+                fail(pos, "Division by zero.");
+            return Value(wrap(x / y));
+        case Op::Mod:
+            if (y == 0)
+                fail(pos, "Division by zero.");
+            return Value(wrap(x % y));
+        default: break;
+        }
+    } else {
+        double x = a.isNone() ? 0.0 : aFloat ? a.floatValue() : a.intValue();
+        double y = b.isNone() ? 0.0 : bFloat ? b.floatValue() : b.intValue();
+        switch (op) {
+        case Op::Add: return Value(x + y);
+        case Op::Sub: return Value(x - y);
+        case Op::Mul: return Value(x * y);
+        case Op::Div: return Value(x / y);
+        case Op::Mod: return Value(std::fmod(x, y));
+        default: break;
+        }
+    }
+    fail(pos, "Unknown operator.");
+}
+
+Value comparison(Op op, const Value& a, const Value& b, const Pos& pos)
+{
+    for (const Value* v : {&a, &b})
+        if (v->isArray())
+            fail(pos, std::string("Cannot compare ") + kindName(v->kind()) + " with \"" + opText(op) + "\".");
+    int c;  // -1, 0, 1, or 2 for unordered (NaN)
+    if (a.kind() == Kind::String || b.kind() == Kind::String) {
+        int r = a.toString().compare(b.toString());
+        c = r < 0 ? -1 : r > 0 ? 1 : 0;
+    } else if (a.kind() != Kind::Float && b.kind() != Kind::Float) {
+        long long x = a.isNone() ? 0 : a.intValue();
+        long long y = b.isNone() ? 0 : b.intValue();
+        c = x < y ? -1 : x > y ? 1 : 0;
+    } else {
+        double x = a.isNone() ? 0.0 : a.kind() == Kind::Float ? a.floatValue() : a.intValue();
+        double y = b.isNone() ? 0.0 : b.kind() == Kind::Float ? b.floatValue() : b.intValue();
+        c = x < y ? -1 : x > y ? 1 : x == y ? 0 : 2;
+    }
+    bool r = false;
+    switch (op) {
+    case Op::Lt: r = c == -1; break;
+    case Op::Le: r = c == -1 || c == 0; break;
+    case Op::Gt: r = c == 1; break;
+    case Op::Ge: r = c == 1 || c == 0; break;
+    case Op::Eq: r = c == 0; break;
+    case Op::Ne: r = c != 0; break;
+    default: break;
+    }
+    return Value(r ? 1 : 0);
+}
+
+Op compoundBase(Op op)
+{
+    switch (op) {
+    case Op::AddSet: return Op::Add;
+    case Op::SubSet: return Op::Sub;
+    case Op::MulSet: return Op::Mul;
+    case Op::DivSet: return Op::Div;
+    default: return Op::None;
+    }
+}
+
+size_t arrayIndex(const Value& v, const Pos& pos)
+{
+    if (v.isArray())
+        fail(pos, std::string("An array index must be a number, not ") + kindName(v.kind()) + ".");
+    if (v.kind() == Kind::String) {
+        double d;
+        if (!v.toNumber(d))
+            fail(pos, "An array index must be a number, not " + text::quote(v.stringValue()) + ".");
+    }
+    int i = toIntLenient(v, pos);
+    if (i < 0)
+        fail(pos, "Array index " + text::formatInt(i) + " is negative.");
+    if (static_cast<size_t>(i) >= kMaxArrayElements)
+        fail(pos, "Array index " + text::formatInt(i) + " is too large.");
+    return static_cast<size_t>(i);
+}
+
+void setElement(Value& array, size_t i, const Value& element)
+{
+    auto put = [i](auto& vec, auto x) {
+        if (i >= vec.size())
+            vec.resize(i + 1);
+        vec[i] = std::move(x);
+    };
+    switch (array.kind()) {
+    case Kind::IntArray: put(array.intArray(), element.intValue()); break;
+    case Kind::FloatArray: put(array.floatArray(), element.floatValue()); break;
+    case Kind::StringArray: put(array.stringArray(), element.stringValue()); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+struct Interpreter::State {
+    explicit State(CommandHost& h) : host(h) {}
+    CommandHost& host;
+    std::unordered_map<std::string, VarPtr> globals;
+    std::unordered_map<std::string, std::shared_ptr<ProcDef>> globalProcs;
+    std::vector<std::shared_ptr<Module>> activeModules;
+    int runDepth = 0;
+    int callDepth = 0;
+    std::uint64_t steps = 0;
+};
+
+namespace {
+
+class Exec {
+public:
+    Exec(Interpreter::State& state, std::uint64_t stepLimit, int callDepthLimit)
+        : st_(state), stepLimit_(stepLimit), callDepthLimit_(callDepthLimit)
+    {
+    }
+
+    Value lastResult;
+
+    Flow execList(const std::vector<StmtPtr>& list, Frame& f)
+    {
+        for (const StmtPtr& s : list) {
+            Flow flow = exec(*s, f);
+            if (flow != Flow::Normal)
+                return flow;
+        }
+        return Flow::Normal;
+    }
+
+private:
+    Interpreter::State& st_;
+    std::uint64_t stepLimit_;
+    int callDepthLimit_;
+
+    struct CallDepth {
+        int& depth;
+        explicit CallDepth(int& d) : depth(d) { ++depth; }
+        ~CallDepth() { --depth; }
+    };
+
+    void step(const Pos& pos)
+    {
+        ++st_.steps;
+        if (stepLimit_ && st_.steps > stepLimit_)
+            fail(pos, "Step limit exceeded (" + text::formatInt(static_cast<long long>(stepLimit_)) +
+                          " steps).");
+    }
+
+    static void checkStack(const Pos& pos)
+    {
+        if (stackLow())
+            fail(pos, "Text nested too deep.");
+    }
+
+    // --- variables
+
+    static VarPtr find(Frame& f, const std::string& name)
+    {
+        for (auto it = f.scopes.rbegin(); it != f.scopes.rend(); ++it) {
+            auto v = it->find(name);
+            if (v != it->end())
+                return v->second;
+        }
+        return nullptr;
+    }
+
+    static VarPtr need(Frame& f, const std::string& name, const Pos& pos)
+    {
+        VarPtr v = find(f, name);
+        if (!v)
+            fail(pos, varText(name) + " is an undeclared variable.");
+        return v;
+    }
+
+    void declare(const Stmt& s, Frame& f)
+    {
+        for (const Declarator& d : s.decls) {
+            Kind kind = d.isArray ? Value::arrayKind(s.declType) : s.declType;
+            Value value;
+            if (d.init) {
+                value = convert(eval(*d.init, f), kind, d.init->pos);
+            } else if (d.size) {
+                size_t n = arrayIndex(eval(*d.size, f), d.size->pos);
+                value = Value::defaultOf(kind);
+                if (n > 0)
+                    setElement(value, n - 1, Value::defaultOf(s.declType));
+            } else {
+                value = Value::defaultOf(kind);
+            }
+            Scope& scope = f.scopes.back();
+            auto here = scope.find(d.name);
+            if (s.isGlobal) {
+                VarPtr& g = st_.globals[d.name];
+                if (!g) {
+                    g = std::make_shared<Variable>(Variable{kind, value});
+                } else if (g->type != kind) {
+                    fail(d.pos, "Global variable " + varText(d.name) + " is " + kindName(g->type) +
+                                    ", not " + kindName(kind) + ".");
+                } else if (d.init || d.size) {
+                    g->value = value;
+                }
+                if (here != scope.end() && here->second != g && here->second->type != kind)
+                    fail(d.pos, varText(d.name) + " is already declared as " +
+                                    kindName(here->second->type) + " here.");
+                scope[d.name] = g;
+            } else if (here != scope.end()) {
+                if (here->second->type != kind)
+                    fail(d.pos, varText(d.name) + " is already declared as " +
+                                    kindName(here->second->type) + " here; it cannot become " +
+                                    kindName(kind) + ".");
+                here->second->value = std::move(value);
+            } else {
+                scope.emplace(d.name, std::make_shared<Variable>(Variable{kind, std::move(value)}));
+            }
+        }
+    }
+
+    // --- statements
+
+public:
+    Flow exec(const Stmt& s, Frame& f)
+    {
+        step(s.pos);
+        checkStack(s.pos);
+        switch (s.kind) {
+        case StmtKind::Empty:
+            return Flow::Normal;
+        case StmtKind::Expr:
+            lastResult = eval(*s.expr, f);
+            return Flow::Normal;
+        case StmtKind::Decl:
+            declare(s, f);
+            return Flow::Normal;
+        case StmtKind::Block: {
+            f.scopes.emplace_back();
+            Flow flow;
+            try {
+                flow = execList(s.body, f);
+            } catch (...) {
+                f.scopes.pop_back();
+                throw;
+            }
+            f.scopes.pop_back();
+            return flow;
+        }
+        case StmtKind::If:
+            if (truth(eval(*s.expr, f), s.expr->pos))
+                return exec(*s.then, f);
+            if (s.otherwise)
+                return exec(*s.otherwise, f);
+            return Flow::Normal;
+        case StmtKind::While:
+            for (;;) {
+                if (!truth(eval(*s.expr, f), s.expr->pos))
+                    break;
+                Flow flow = exec(*s.then, f);
+                if (flow == Flow::Break)
+                    break;
+                if (flow == Flow::Return)
+                    return flow;
+                step(s.pos);
+            }
+            return Flow::Normal;
+        case StmtKind::For:
+            for (const ExprPtr& e : s.inits)
+                eval(*e, f);
+            for (;;) {
+                if (s.expr && !truth(eval(*s.expr, f), s.expr->pos))
+                    break;
+                Flow flow = exec(*s.then, f);
+                if (flow == Flow::Break)
+                    break;
+                if (flow == Flow::Return)
+                    return flow;
+                for (const ExprPtr& e : s.steps)
+                    eval(*e, f);
+                step(s.pos);
+            }
+            return Flow::Normal;
+        case StmtKind::ForIn: {
+            Value items = eval(*s.expr, f);
+            if (!items.isArray())
+                fail(s.expr->pos, std::string("\"for ... in\" needs an array, not ") +
+                                      kindName(items.kind()) + ".");
+            for (size_t i = 0, n = items.arraySize(); i < n; ++i) {
+                Value item = items.element(i);
+                VarPtr v = find(f, s.varName);
+                if (!v)
+                    f.scopes.back().emplace(s.varName,
+                                            std::make_shared<Variable>(Variable{item.kind(), item}));
+                else
+                    v->value = convert(item, v->type, s.varPos);
+                Flow flow = exec(*s.then, f);
+                if (flow == Flow::Break)
+                    break;
+                if (flow == Flow::Return)
+                    return flow;
+                step(s.pos);
+            }
+            return Flow::Normal;
+        }
+        case StmtKind::Break:
+            return Flow::Break;
+        case StmtKind::Continue:
+            return Flow::Continue;
+        case StmtKind::Return:
+            f.returnValue = Value();
+            if (s.expr && f.proc)
+                f.returnValue = convert(eval(*s.expr, f), f.proc->returnType, s.expr->pos);
+            return Flow::Return;
+        }
+        return Flow::Normal;
+    }
+
+    // --- expressions
+
+    Value eval(const Expr& e, Frame& f)
+    {
+        checkStack(e.pos);
+        switch (e.kind) {
+        case ExprKind::Literal:
+            return e.literal;
+        case ExprKind::Var: {
+            if (!e.a)
+                return need(f, e.name, e.pos)->value;
+            size_t i = arrayIndex(eval(*e.a, f), e.a->pos);
+            VarPtr v = need(f, e.name, e.pos);
+            if (!v->value.isArray())
+                fail(e.pos, varText(e.name) + " is not an array.");
+            if (i >= v->value.arraySize())
+                return Value::defaultOf(Value::elementKind(v->type));
+            return v->value.element(i);
+        }
+        case ExprKind::Assign:
+            return assign(e, f);
+        case ExprKind::IncDec:
+            return incDec(e, f);
+        case ExprKind::Unary: {
+            Value v = eval(*e.a, f);
+            if (e.op == Op::Not)
+                return Value(truth(v, e.a->pos) ? 0 : 1);
+            switch (v.kind()) {
+            case Kind::None: return Value(0);
+            case Kind::Int: return Value(wrap(-static_cast<long long>(v.intValue())));
+            case Kind::Float: return Value(-v.floatValue());
+            default: fail(e.pos, std::string("Cannot negate ") + kindName(v.kind()) + ".");
+            }
+        }
+        case ExprKind::Binary: {
+            Value a = eval(*e.a, f);
+            Value b = eval(*e.b, f);
+            switch (e.op) {
+            case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod:
+                return arithmetic(e.op, a, b, e.pos);
+            default:
+                return comparison(e.op, a, b, e.pos);
+            }
+        }
+        case ExprKind::And:
+            if (!truth(eval(*e.a, f), e.a->pos))
+                return Value(0);
+            return Value(truth(eval(*e.b, f), e.b->pos) ? 1 : 0);
+        case ExprKind::Or:
+            if (truth(eval(*e.a, f), e.a->pos))
+                return Value(1);
+            return Value(truth(eval(*e.b, f), e.b->pos) ? 1 : 0);
+        case ExprKind::ArrayLit:
+            return arrayLiteral(e, f);
+        case ExprKind::Call: {
+            std::vector<Arg> args;
+            args.reserve(e.list.size());
+            for (const ExprPtr& x : e.list)
+                args.push_back(Arg{eval(*x, f), false});
+            return call(e.name, args, e.pos, f);
+        }
+        case ExprKind::Command: {
+            std::vector<Arg> args;
+            args.reserve(e.args.size());
+            for (const CmdArg& x : e.args)
+                args.push_back(Arg{eval(*x.expr, f), x.isFlag});
+            return call(e.name, args, e.pos, f);
+        }
+        }
+        return Value();
+    }
+
+private:
+    Value assign(const Expr& e, Frame& f)
+    {
+        Value index;
+        if (e.a)
+            index = eval(*e.a, f);
+        Value rhs = eval(*e.b, f);
+        VarPtr v = find(f, e.name);
+        if (!v) {
+            if (e.a || e.op != Op::Set)
+                fail(e.pos, varText(e.name) + " is an undeclared variable.");
+            if (rhs.isNone())
+                fail(e.pos, "Cannot declare " + varText(e.name) + " from a value of nothing.");
+            f.scopes.back().emplace(e.name, std::make_shared<Variable>(Variable{rhs.kind(), rhs}));
+            return rhs;
+        }
+        if (!e.a) {
+            Value next = e.op == Op::Set ? std::move(rhs) : arithmetic(compoundBase(e.op), v->value, rhs, e.pos);
+            v->value = convert(std::move(next), v->type, e.pos);
+            return v->value;
+        }
+        if (!v->value.isArray())
+            fail(e.pos, varText(e.name) + " is not an array.");
+        size_t i = arrayIndex(index, e.a->pos);
+        Kind elementKind = Value::elementKind(v->type);
+        Value next = rhs;
+        if (e.op != Op::Set) {
+            Value current = i < v->value.arraySize() ? v->value.element(i) : Value::defaultOf(elementKind);
+            next = arithmetic(compoundBase(e.op), current, rhs, e.pos);
+        }
+        Value converted = convert(next, elementKind, e.pos);
+        setElement(v->value, i, converted);
+        return converted;
+    }
+
+    Value incDec(const Expr& e, Frame& f)
+    {
+        Value index;
+        if (e.a)
+            index = eval(*e.a, f);
+        VarPtr v = need(f, e.name, e.pos);
+        const char* opName = e.delta > 0 ? "++" : "--";
+        auto bump = [&](const Value& old) {
+            if (old.kind() == Kind::Int)
+                return Value(wrap(static_cast<long long>(old.intValue()) + e.delta));
+            if (old.kind() == Kind::Float)
+                return Value(old.floatValue() + e.delta);
+            fail(e.pos, std::string("Cannot use \"") + opName + "\" on " + kindName(old.kind()) + ".");
+        };
+        if (!e.a) {
+            Value old = v->value;
+            v->value = bump(old);
+            return e.prefix ? v->value : old;
+        }
+        if (!v->value.isArray())
+            fail(e.pos, varText(e.name) + " is not an array.");
+        size_t i = arrayIndex(index, e.a->pos);
+        Value old = i < v->value.arraySize() ? v->value.element(i)
+                                             : Value::defaultOf(Value::elementKind(v->type));
+        Value next = bump(old);
+        setElement(v->value, i, next);
+        return e.prefix ? next : old;
+    }
+
+    Value arrayLiteral(const Expr& e, Frame& f)
+    {
+        std::vector<Value> items;
+        items.reserve(e.list.size());
+        bool anyString = false, anyFloat = false;
+        for (const ExprPtr& x : e.list) {
+            Value v = eval(*x, f);
+            if (v.isArray())
+                fail(x->pos, "An array cannot hold an array.");
+            if (v.isNone())
+                fail(x->pos, "An array element has no value.");
+            anyString |= v.kind() == Kind::String;
+            anyFloat |= v.kind() == Kind::Float;
+            items.push_back(std::move(v));
+        }
+        if (anyString || items.empty()) {
+            std::vector<std::string> out;
+            for (const Value& v : items)
+                out.push_back(v.toString());
+            return Value(std::move(out));
+        }
+        if (anyFloat) {
+            std::vector<double> out;
+            for (const Value& v : items)
+                out.push_back(v.kind() == Kind::Float ? v.floatValue() : v.intValue());
+            return Value(std::move(out));
+        }
+        std::vector<int> out;
+        for (const Value& v : items)
+            out.push_back(v.intValue());
+        return Value(std::move(out));
+    }
+
+    // --- calls
+
+    Value call(const std::string& name, const std::vector<Arg>& args, const Pos& pos, Frame& f)
+    {
+        std::shared_ptr<ProcDef> proc;
+        if (f.module) {
+            auto it = f.module->procs.find(name);
+            if (it != f.module->procs.end())
+                proc = it->second;
+        }
+        if (!proc) {
+            auto it = st_.globalProcs.find(name);
+            if (it != st_.globalProcs.end())
+                proc = it->second;
+        }
+        if (proc)
+            return callProc(proc, args, pos);
+        if (name == "size")
+            return size(args, pos);
+        Value result;
+        std::string error;
+        CallStatus status = st_.host.call(name, args, result, error);
+        switch (status) {
+        case CallStatus::Ok:
+            return result;
+        case CallStatus::Unknown:
+            fail(pos, "Cannot find procedure \"" + name + "\".");
+        case CallStatus::Error:
+            break;
+        }
+        fail(pos, error.empty() ? "Command \"" + name + "\" failed." : error);
+    }
+
+    static Value size(const std::vector<Arg>& args, const Pos& pos)
+    {
+        if (args.size() != 1)
+            fail(pos, "\"size\" takes one argument.");
+        const Value& v = args[0].value;
+        if (v.isArray())
+            return Value(static_cast<int>(v.arraySize()));
+        if (v.kind() == Kind::String)
+            return Value(static_cast<int>(v.stringValue().size()));
+        fail(pos, std::string("\"size\" needs an array or a string, not ") + kindName(v.kind()) + ".");
+    }
+
+    Value callProc(const std::shared_ptr<ProcDef>& proc, const std::vector<Arg>& args, const Pos& pos)
+    {
+        if (st_.callDepth >= callDepthLimit_)
+            fail(pos, "Procedure calls nested too deep (more than " + text::formatInt(callDepthLimit_) +
+                          ").");
+        checkStack(pos);
+        if (args.size() != proc->params.size())
+            fail(pos, "Procedure \"" + proc->name + "\" takes " + text::formatInt(proc->params.size()) +
+                          (proc->params.size() == 1 ? " argument, " : " arguments, ") +
+                          text::formatInt(args.size()) + " given.");
+        Frame frame;
+        frame.module = proc->module ? proc->module : proc->weakModule.lock();
+        frame.proc = proc.get();
+        frame.scopes.emplace_back();
+        for (size_t i = 0; i < args.size(); ++i) {
+            const Param& param = proc->params[i];
+            Value v;
+            try {
+                v = convert(args[i].value, param.type, pos);
+            } catch (RunError& err) {
+                err.message = "Argument " + text::formatInt(i + 1) + " of \"" + proc->name + "\": " +
+                              err.message;
+                throw;
+            }
+            frame.scopes.back().emplace(param.name,
+                                        std::make_shared<Variable>(Variable{param.type, std::move(v)}));
+        }
+        CallDepth depth(st_.callDepth);
+        try {
+            execList(proc->body, frame);
+        } catch (RunError& err) {
+            if (!err.source)
+                err.source = proc->source;
+            throw;
+        }
+        if (proc->returnType == Kind::None)
+            return Value();
+        if (frame.returnValue.isNone())
+            return Value::defaultOf(proc->returnType);
+        return frame.returnValue;
+    }
+};
+
+std::string located(const std::string& source, const Pos& pos, const std::string& message)
+{
+    return source + ":" + text::formatInt(pos.line) + ":" + text::formatInt(pos.column) + ": " + message;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+Interpreter::Interpreter(CommandHost& host) : state_(std::make_unique<State>(host)) {}
+
+Interpreter::~Interpreter() = default;
+
+void Interpreter::reset()
+{
+    state_->globals.clear();
+    state_->globalProcs.clear();
+}
+
+bool Interpreter::isProcedure(const std::string& name) const
+{
+    if (state_->globalProcs.count(name))
+        return true;
+    for (const auto& module : state_->activeModules)
+        if (module->procs.count(name))
+            return true;
+    return false;
+}
+
+Outcome Interpreter::run(std::string_view text, std::string_view sourceName)
+{
+    State& st = *state_;
+    Outcome out;
+    std::string source(sourceName);
+
+    struct RunDepth {
+        State& st;
+        explicit RunDepth(State& s) : st(s) { ++st.runDepth; }
+        ~RunDepth() { --st.runDepth; }
+    };
+
+    if (st.runDepth == 0) {
+        armStackGuard();
+        st.steps = 0;
+        st.callDepth = 0;
+    }
+    RunDepth runDepth(st);
+    try {
+        if (st.callDepth >= callDepthLimit_)
+            throw RunError{Pos{}, "Commands nested too deep (more than " +
+                                      text::formatInt(callDepthLimit_) + ").", nullptr};
+        if (stackLow())
+            throw RunError{Pos{}, "Text nested too deep.", nullptr};
+        Program prog = parse(text, source);
+        auto module = std::make_shared<Module>();
+        for (const auto& proc : prog.procs) {
+            if (proc->isGlobal) {
+                proc->module = module;
+                st.globalProcs[proc->name] = proc;
+            } else {
+                proc->weakModule = module;
+                module->procs[proc->name] = proc;
+            }
+        }
+        struct ActiveModule {
+            State& st;
+            ActiveModule(State& s, std::shared_ptr<Module> m) : st(s) { st.activeModules.push_back(std::move(m)); }
+            ~ActiveModule() { st.activeModules.pop_back(); }
+        } active(st, module);
+
+        struct Nested {
+            int& depth;
+            explicit Nested(int& d, bool nested) : depth(d) { depth += nested ? 1 : 0; n = nested; }
+            ~Nested() { depth -= n ? 1 : 0; }
+            bool n;
+        } nested(st.callDepth, st.runDepth > 1);
+
+        Frame frame;
+        frame.module = module;
+        frame.scopes.emplace_back();
+        Exec exec(st, stepLimit_, callDepthLimit_);
+        exec.execList(prog.stmts, frame);
+        out.result = std::move(exec.lastResult);
+    } catch (const ParseError& e) {
+        out.ok = false;
+        out.message = e.message;
+        out.error = located(source, e.pos, e.message);
+    } catch (const RunError& e) {
+        out.ok = false;
+        out.message = e.message;
+        out.error = located(e.source ? *e.source : source, e.pos, e.message);
+    } catch (const std::bad_alloc&) {
+        out.ok = false;
+        out.message = "Out of memory.";
+        out.error = source + ": " + out.message;
+    } catch (const std::exception& e) {
+        out.ok = false;
+        out.message = std::string("Internal error: ") + e.what();
+        out.error = source + ": " + out.message;
+    }
+    return out;
+}
+
+}  // namespace hevra::lang
