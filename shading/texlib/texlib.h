@@ -264,7 +264,7 @@ __attribute__((always_inline)) inline float snoise3Simd(float x, float y, float 
 #endif
 
 // 3D noise on built tables.
-inline float snoise3Ready(float x, float y, float z) {
+__attribute__((always_inline)) inline float snoise3Ready(float x, float y, float z) {
 #if defined(__SSE2__)
   return snoise3Simd(x, y, z);
 #else
@@ -272,7 +272,7 @@ inline float snoise3Ready(float x, float y, float z) {
 #endif
 }
 
-inline float snoise3(float x, float y, float z) {
+__attribute__((always_inline)) inline float snoise3(float x, float y, float z) {
   init();
   return snoise3Ready(x, y, z);
 }
