@@ -49,7 +49,8 @@ TEST(DenimPattern, ThreadProfile) {
   const struct {
     float x, want;
   } cases[] = {{0.0f, 0.0f}, {0.5f, 1.0f}, {1.5f, 1.0f}, {-0.5f, 1.0f}, {0.25f, 0.8408964f}, {-1.0f, 0.0f}};
-  for (const auto& c : cases) EXPECT_NEAR(denim::threadProfile(c.x), c.want, 2e-4f) << c.x;
+  // sin(x pi) is about 1e-7 at whole x other than 0: its root is 3e-4.
+  for (const auto& c : cases) EXPECT_NEAR(denim::threadProfile(c.x), c.want, 5e-4f) << c.x;
 }
 
 TEST(DenimPattern, WarpCellTest) {

@@ -109,7 +109,9 @@ TEST(StreaksPattern, ThresholdEdges) {
       zeros += s.alpha == 0.0f;
     });
     EXPECT_GT(ones, 0) << c.moreStreaks;
-    if (c.cut > 0.0f) EXPECT_GT(zeros, 0) << c.moreStreaks;
+    if (c.cut > 0.0f) {
+      EXPECT_GT(zeros, 0) << c.moreStreaks;
+    }
     // A sum of 0 (a filter too wide for any octave) gives 0.
     EXPECT_EQ(streaks::pattern(0.5f, 0.5f, 1.0f, 1.0f, p).alpha, 0.0f);
   }

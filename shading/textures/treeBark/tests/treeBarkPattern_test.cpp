@@ -200,7 +200,12 @@ TEST(BarkPattern, CracksShowWhereFurrowsNarrow) {
         continue;
       }
       // A furrow: the alpha is g / 3 when g < 1, and the colour mixes the
-      // crack colour (g = 0) towards the furrow colour (g = 1).
+      // crack colour (g = 0) towards the furrow colour (g = 1). An alpha of 0
+      // is either g = 0 or no crack at all (g = 1).
+      if (s.alpha == 0.0f) {
+        EXPECT_TRUE(sameColor(s.color, p.crackColor) || sameColor(s.color, p.furrowColor));
+        continue;
+      }
       const float g = s.alpha * 3.0f;
       EXPECT_LT(g, 1.0f + 1e-6f);
       const Color want = texlib::mixclampedvec(p.crackColor, p.furrowColor, g);
