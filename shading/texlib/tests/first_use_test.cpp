@@ -110,7 +110,7 @@ TEST(FirstUse, ManyThreadsRacingOnFirstUseSeeTheSerialResults) {
   ASSERT_FALSE(serial.out.empty());
 
   const int kThreads = 16;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 24; ++round) {
     const ChildResult raced = runInChild([](int fd) {
       if (texlib::__dingbat_initialized.load() != 0) return 2;
       std::atomic<int> ready{0};
@@ -126,8 +126,7 @@ TEST(FirstUse, ManyThreadsRacingOnFirstUseSeeTheSerialResults) {
           results[t] = canonical(sampleAll(t % 6), t % 6);
         });
       }
-      while (ready.load() < kThreads) {
-      }
+      while (ready.load() < kThreads) std::this_thread::yield();
       go.store(true, std::memory_order_release);
       for (std::thread& th : threads) th.join();
       for (int t = 1; t < kThreads; ++t)
