@@ -157,6 +157,13 @@ struct MaterialSpec {
     std::string texture;    // a texture map chunk when not empty
 };
 
+inline MaterialSpec namedMaterial(const std::string& name)
+{
+    MaterialSpec m;
+    m.name = name;
+    return m;
+}
+
 inline void writeColorChunk(KvxWriter& w, uint16_t id, const uint8_t rgb[3])
 {
     w.begin(id).chunk(0x0011, {rgb[0], rgb[1], rgb[2]}).end();
