@@ -1,0 +1,4 @@
+// HBoundingBox lives with the other math types.
+#pragma once
+
+#include <hevra/HMath.h>

@@ -1,0 +1,4 @@
+// HFloatMatrix lives with the other math types.
+#pragma once
+
+#include <hevra/HMath.h>

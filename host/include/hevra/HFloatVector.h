@@ -1,0 +1,4 @@
+// HFloatVector lives with the other math types.
+#pragma once
+
+#include <hevra/HMath.h>

@@ -1,0 +1,38 @@
+// The function set a plug-in uses in its entry points to register what it
+// offers.
+#pragma once
+
+#include <hevra/HFnBase.h>
+#include <hevra/HPxNode.h>
+#include <hevra/HString.h>
+#include <hevra/HTypeId.h>
+
+class HEVRA_API HFnPlugin : public HFnBase {
+public:
+    HFnPlugin() = default;
+    // Built on the plug-in object handed to initializePlugin/uninitializePlugin.
+    // Fails when the object is not a loaded plug-in or when the required API
+    // version is newer than the host's ("Any" accepts every host).
+    explicit HFnPlugin(const HObject& plugin, const HString& vendor = "Unknown", const HString& version = "Unknown",
+                       const HString& requiredApiVersion = "Any", HStatus* ReturnStatus = nullptr);
+
+    HFn::Type type() const override;
+
+    HString name(HStatus* ReturnStatus = nullptr) const;
+    HString vendor(HStatus* ReturnStatus = nullptr) const;
+    HString version(HStatus* ReturnStatus = nullptr) const;
+    HString apiVersion(HStatus* ReturnStatus = nullptr) const;
+    HString loadPath(HStatus* ReturnStatus = nullptr) const;
+
+    // Registers a node type. The initializer runs once, inside this call. A
+    // name or id that is already registered fails, as does a failing
+    // initializer (nothing stays registered then).
+    HStatus registerNode(const HString& typeName, const HTypeId& typeId, HCreatorFunction creatorFunction,
+                         HInitializeFunction initFunction, HPxNode::Type type = HPxNode::nodeKindDependency,
+                         const HString* classification = nullptr);
+    // Fails when the id is not registered by this plug-in or when nodes of
+    // the type exist.
+    HStatus deregisterNode(const HTypeId& typeId);
+
+    static const char* kDefaultDataLocation;
+};

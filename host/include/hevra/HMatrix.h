@@ -1,0 +1,4 @@
+// HMatrix lives with the other math types.
+#pragma once
+
+#include <hevra/HMath.h>

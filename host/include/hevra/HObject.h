@@ -1,0 +1,91 @@
+// Opaque handles to host objects: nodes, attributes, plug-ins, data.
+//
+// An HObject is a cheap, reference-counted handle. A default HObject is null.
+// Handles may live in static storage of a plug-in: building and destroying
+// them never depends on the state of the host.
+#pragma once
+
+#include <hevra/HevraExport.h>
+
+#include <memory>
+
+namespace hevra::scene {
+class ObjectRecord;
+}
+
+// Object kinds. An object "has" the function set of its own kind and of every
+// kind above it in the chain (a mesh is also a DAG node and a dependency node).
+class HEVRA_API HFn {
+public:
+    enum Type {
+        typeNone = 0,
+        typeBase = 1,
+        typeNamedObject = 2,
+        typeDependencyNode = 4,
+        typeDagNode = 107,
+        typeTransform = 110,
+        typeMesh = 296,
+        typeObjectSet = 467,
+        typeMeshFaceComponent = 545,
+        typeComponent546 = 546,
+        typeMeshVertexComponent = 550,
+        typeSkinCluster = 681,
+
+        // Attributes.
+        typeAttribute = 700,
+        typeNumericAttribute = 701,
+        typeCompoundAttribute = 702,
+        typeEnumAttribute = 703,
+        typeMatrixAttribute = 704,
+        typeFloatMatrixAttribute = 705,
+        typeTypedAttribute = 706,
+        typeLightDataAttribute = 707,
+        typeMessageAttribute = 708,
+
+        // Host objects.
+        typePlugin = 720,
+        typePluginDependNode = 730,
+
+        // Data objects.
+        typeData = 740,
+        typeNumericData = 741,
+        typeStringData = 742,
+        typeStringArrayData = 743,
+        typeMatrixData = 744,
+
+        typeLast = 1000
+    };
+
+    // The kind that `type` directly specialises (typeNone above typeBase).
+    static Type parentType(Type type);
+    static const char* typeName(Type type);
+};
+
+class HEVRA_API HObject {
+public:
+    HObject() = default;
+    HObject(const HObject&) = default;
+    HObject(HObject&&) noexcept = default;
+    HObject& operator=(const HObject&) = default;
+    HObject& operator=(HObject&&) noexcept = default;
+    ~HObject() = default;
+
+    // Null for a default handle and for a handle to a node that was deleted.
+    bool isNull() const;
+    HFn::Type apiType() const;
+    const char* apiTypeStr() const;
+    bool hasFn(HFn::Type type) const;
+
+    bool operator==(const HObject& o) const { return m_rec == o.m_rec; }
+    bool operator!=(const HObject& o) const { return m_rec != o.m_rec; }
+
+    static const HObject kNullObj;
+
+    // Host side.
+    explicit HObject(std::shared_ptr<hevra::scene::ObjectRecord> record) : m_rec(std::move(record)) {}
+    hevra::scene::ObjectRecord* record() const { return m_rec.get(); }
+    const std::shared_ptr<hevra::scene::ObjectRecord>& recordPtr() const { return m_rec; }
+
+private:
+    std::shared_ptr<hevra::scene::ObjectRecord> m_rec;
+};

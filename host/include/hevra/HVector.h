@@ -1,0 +1,4 @@
+// HVector lives with the other math types.
+#pragma once
+
+#include <hevra/HMath.h>

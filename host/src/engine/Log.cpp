@@ -1,0 +1,63 @@
+#include "Log.h"
+
+#include <cstdio>
+
+namespace hevra::engine {
+
+namespace {
+struct State {
+    CommandRunner runner;
+    std::vector<JournalEntry> journal;
+    std::vector<Message> messages;
+    std::vector<RegistrationEntry> registrations;
+    bool echo = true;
+    int depth = 0;
+};
+State& state()
+{
+    static State* s = new State;  // lives as long as the process
+    return *s;
+}
+}  // namespace
+
+void setCommandRunner(CommandRunner runner) { state().runner = std::move(runner); }
+const CommandRunner& commandRunner() { return state().runner; }
+
+HStatus runCommand(const CommandRequest& request, CommandResult& result)
+{
+    State& s = state();
+    size_t index = s.journal.size();
+    s.journal.push_back(JournalEntry{request.text, request.display, request.undo, s.depth, HStatus()});
+    result = CommandResult{};
+    HStatus status;
+    if (s.runner) {
+        ++s.depth;
+        status = s.runner(request, result);
+        --s.depth;
+    }
+    if (index < s.journal.size()) s.journal[index].status = status;
+    return status;
+}
+
+const std::vector<JournalEntry>& journal() { return state().journal; }
+void clearJournal() { state().journal.clear(); }
+
+void postMessage(MessageKind kind, const std::string& text)
+{
+    State& s = state();
+    s.messages.push_back(Message{kind, text});
+    if (!s.echo) return;
+    const char* prefix = kind == MessageKind::info ? "// Info: " : kind == MessageKind::warning ? "// Warning: " : "// Error: ";
+    std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
+    std::fflush(stderr);
+}
+
+const std::vector<Message>& messages() { return state().messages; }
+void clearMessages() { state().messages.clear(); }
+void setMessageEcho(bool echo) { state().echo = echo; }
+
+void logRegistration(const RegistrationEntry& entry) { state().registrations.push_back(entry); }
+const std::vector<RegistrationEntry>& registrations() { return state().registrations; }
+void clearRegistrations() { state().registrations.clear(); }
+
+}  // namespace hevra::engine

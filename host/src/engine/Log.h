@@ -1,0 +1,91 @@
+// What the host records for tests and for the user: the command journal, the
+// message log, the registration log. Also the command-runner hook through
+// which host command text is run.
+#pragma once
+
+#include <hevra/HArrays.h>
+#include <hevra/HStatus.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hevra::engine {
+
+// ---------------------------------------------------------------------------
+// Running host command text
+
+struct CommandRequest {
+    std::string text;
+    bool display = false;
+    bool undo = false;
+};
+
+// The result of a command text; the caller's HGlobal overload says which
+// kind it wants and converts what the runner gave.
+struct CommandResult {
+    enum Kind { none, intValue, doubleValue, stringValue, stringArray, intArray, doubleArray } kind = none;
+    long long intResult = 0;
+    double doubleResult = 0.0;
+    std::string stringResult;
+    std::vector<std::string> strings;
+    std::vector<long long> ints;
+    std::vector<double> doubles;
+};
+
+// Runs one command text. The language installs one; without it, text is
+// recorded in the journal and succeeds with no result.
+using CommandRunner = std::function<HStatus(const CommandRequest&, CommandResult&)>;
+
+void setCommandRunner(CommandRunner runner);
+const CommandRunner& commandRunner();
+// Journal, then the runner. Every HGlobal::executeCommand comes here.
+HStatus runCommand(const CommandRequest& request, CommandResult& result);
+
+// ---------------------------------------------------------------------------
+// Journal
+
+struct JournalEntry {
+    std::string text;
+    bool display = false;
+    bool undo = false;
+    int depth = 0;  // 0 for text run from outside any command, 1 inside one, ...
+    HStatus status;
+};
+
+const std::vector<JournalEntry>& journal();
+void clearJournal();
+
+// ---------------------------------------------------------------------------
+// Messages
+
+enum class MessageKind { info, warning, error };
+
+struct Message {
+    MessageKind kind;
+    std::string text;
+};
+
+// Appends to the log and writes "// Info: ", "// Warning: " or "// Error: "
+// and the text to standard error (unless echo is off).
+void postMessage(MessageKind kind, const std::string& text);
+const std::vector<Message>& messages();
+void clearMessages();
+void setMessageEcho(bool echo);
+
+// ---------------------------------------------------------------------------
+// Registration log
+
+struct RegistrationEntry {
+    std::string call;     // "registerNode", "deregisterNode", ...
+    std::string plugin;   // plug-in name
+    std::string name;     // the registered name
+    unsigned int id = 0;  // type id, where there is one
+    HStatus status;
+};
+
+void logRegistration(const RegistrationEntry& entry);
+const std::vector<RegistrationEntry>& registrations();
+void clearRegistrations();
+
+}  // namespace hevra::engine

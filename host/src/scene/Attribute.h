@@ -1,0 +1,83 @@
+// Attribute records: what HFn...Attribute function sets build and node types
+// are made of.
+#pragma once
+
+#include "ObjectRecord.h"
+
+#include <hevra/HDataHandle.h>
+#include <hevra/HMath.h>
+#include <hevra/HObject.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace hevra::scene {
+
+class NodeType;
+
+enum class AttrKind : uint8_t { numeric, numericCompound, compound, enumeration, matrix, typed, message };
+
+class Attribute : public ObjectRecord {
+public:
+    Attribute(AttrKind k, HFn::Type type, std::string longN, std::string shortN)
+        : ObjectRecord(RecordKind::attribute), api(type), kind(k), longName(std::move(longN)),
+          shortName(std::move(shortN)) {}
+    ~Attribute() override;
+    HFn::Type apiType() const override { return api; }
+
+    bool isNumericLeaf() const { return kind == AttrKind::numeric || kind == AttrKind::enumeration; }
+    bool hasChildren() const { return !children.empty(); }
+    bool isAncestorOf(const Attribute* a) const;
+    bool named(std::string_view name) const { return longName == name || shortName == name; }
+    // Numeric leaves under (or at) this attribute, in order.
+    void leaves(std::vector<const Attribute*>& out) const;
+
+    HFn::Type api;
+    AttrKind kind;
+    std::string longName, shortName;
+    int numericType = 0;  // HNumericTypes::NumericType of numeric leaves and numeric compounds
+    bool floatMatrix = false;
+    int dataType = 0;  // HFnData::Type of typed attributes
+
+    double defaultValue = 0.0;  // numeric leaves and enums
+    HMatrix defaultMatrix;      // matrices
+    HObject defaultData;        // typed attributes
+
+    bool storable = true, keyable = false, readable = true, writable = true, hidden = false;
+    bool usedAsColor = false, array = false, connectable = true;
+    int disconnectBehavior = 2;
+    bool hasMin = false, hasMax = false, hasSoftMin = false, hasSoftMax = false;
+    double minValue = 0.0, maxValue = 0.0, softMinValue = 0.0, softMaxValue = 0.0;
+    std::vector<std::pair<std::string, short>> fields;
+
+    std::vector<std::shared_ptr<Attribute>> children;
+    Attribute* parent = nullptr;
+
+    // Set when the attribute becomes part of a node type.
+    NodeType* owner = nullptr;
+    int slot = -1;
+    int offset = -1;        // bytes from the start of its storage (block values or array element)
+    int byteSize = 0;       // bytes spanned by the value (compounds: all children)
+    unsigned char valueKind = hevra::sdk::vkNone;  // kind of the value, for arrays of one element
+    int typedIndex = -1;    // typed attributes outside arrays
+    int arrayIndex = -1;    // array attributes
+    const Attribute* arrayRoot = nullptr;  // the nearest array attribute at or above this one
+};
+
+// The attribute record behind a handle, or null when the handle is not an attribute.
+inline Attribute* attributeOf(const HObject& object)
+{
+    ObjectRecord* r = object.record();
+    return r && r->recordKind == RecordKind::attribute ? static_cast<Attribute*>(r) : nullptr;
+}
+
+// Size and alignment of a leaf value kind.
+int valueKindSize(unsigned char kind);
+// Writes a number into a leaf of the given kind / reads it back as double.
+void writeNumber(unsigned char* p, unsigned char kind, double value);
+double readNumber(const unsigned char* p, unsigned char kind);
+
+}  // namespace hevra::scene

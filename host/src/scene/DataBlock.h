@@ -1,0 +1,41 @@
+// The data block behind HDataBlock: values laid out by the node type, with
+// per-slot clean flags, written-output flags and (in pull mode) flags of the
+// inputs already pulled through connections.
+#pragma once
+
+#include "NodeType.h"
+#include "ValueStore.h"
+
+#include <hevra/HArrayDataHandle.h>
+#include <hevra/HDataHandle.h>
+
+namespace hevra::scene {
+
+class Node;
+class Scene;
+
+class DataBlock {
+public:
+    // `pulled` null: no pulling (every input value is already in `values`).
+    DataBlock(const NodeType* type, Node* node, Scene* scene, ValueStore* values, uint8_t* clean, uint8_t* pulled,
+              uint8_t* touched)
+        : type(type), node(node), scene(scene), values(values), clean(clean), pulled(pulled), touched(touched) {}
+
+    HDataHandle input(const HObject& attribute, HStatus* status, const char* call);
+    HDataHandle output(const HObject& attribute, HStatus* status, const char* call);
+    HArrayDataHandle array(const HObject& attribute, HStatus* status, const char* call);
+    HDataHandle handleFor(const Attribute* a);
+    HStatus markClean(const Attribute* a);
+    bool isClean(const Attribute* a) const { return clean[a->slot] != 0; }
+    const Attribute* check(const HObject& attribute, HStatus* status, const char* call) const;
+
+    const NodeType* type;
+    Node* node;
+    Scene* scene;
+    ValueStore* values;
+    uint8_t* clean;
+    uint8_t* pulled;
+    uint8_t* touched;
+};
+
+}  // namespace hevra::scene

@@ -1,0 +1,846 @@
+#include "Scene.h"
+
+#include "DataBlock.h"
+
+#include <hevra/HDataBlock.h>
+#include <hevra/HFnData.h>
+#include <hevra/HFnStringArrayData.h>
+#include <hevra/HFnStringData.h>
+#include <hevra/HPlug.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+
+namespace hevra::scene {
+
+using namespace hevra::sdk;
+
+namespace {
+
+void fail(std::string* error, const std::string& text)
+{
+    if (error) *error = text;
+}
+
+// Position of `a`'s leaves among the leaves of its ancestor `q`.
+bool leafRange(const Attribute* q, const Attribute* a, size_t& start, size_t& count)
+{
+    std::vector<const Attribute*> all, mine;
+    q->leaves(all);
+    a->leaves(mine);
+    if (mine.empty()) return false;
+    auto it = std::find(all.begin(), all.end(), mine.front());
+    if (it == all.end()) return false;
+    start = static_cast<size_t>(it - all.begin());
+    count = mine.size();
+    return start + count <= all.size();
+}
+
+bool hasSimpleValue(const Attribute* a, PlugValue::Kind& kind, size_t& leaves, int& dataType)
+{
+    if (a->kind == AttrKind::matrix) {
+        kind = PlugValue::kMatrix;
+        return true;
+    }
+    if (a->kind == AttrKind::typed) {
+        kind = PlugValue::kTyped;
+        dataType = a->dataType;
+        return true;
+    }
+    if (a->kind == AttrKind::message) return false;
+    std::vector<const Attribute*> l;
+    a->leaves(l);
+    std::vector<const Attribute*> stack{a};
+    while (!stack.empty()) {  // compounds of numbers only
+        const Attribute* x = stack.back();
+        stack.pop_back();
+        if (x != a && x->array) return false;
+        if (x->kind == AttrKind::matrix || x->kind == AttrKind::typed || x->kind == AttrKind::message) return false;
+        for (auto& c : x->children) stack.push_back(c.get());
+    }
+    kind = PlugValue::kNumbers;
+    leaves = l.size();
+    return !l.empty();
+}
+
+}  // namespace
+
+Node::~Node() = default;
+
+const std::vector<uint8_t>& Node::pullTemplate()
+{
+    if (pullTemplateValid) return m_pullTemplate;
+    const int n = type->slotCount();
+    m_pullTemplate.assign(n, 1);
+    for (int s = 0; s < n; ++s) {
+        if (!inCount[s]) continue;
+        const Attribute* a = type->attributes[s];
+        // The slot itself, its ancestors and its descendants need a pull.
+        for (const Attribute* p = a; p; p = p->parent)
+            if (p->owner == type) m_pullTemplate[p->slot] = 0;
+        std::vector<const Attribute*> stack{a};
+        while (!stack.empty()) {
+            const Attribute* x = stack.back();
+            stack.pop_back();
+            m_pullTemplate[x->slot] = 0;
+            for (auto& c : x->children) stack.push_back(c.get());
+        }
+    }
+    pullTemplateValid = true;
+    return m_pullTemplate;
+}
+
+Scene::~Scene()
+{
+    clear();
+}
+
+Scene& Scene::active()
+{
+    static Scene* scene = new Scene;  // lives as long as the process
+    return *scene;
+}
+
+// ---------------------------------------------------------------------------
+// Nodes
+
+std::string Scene::legalName(const std::string& requested)
+{
+    std::string out;
+    for (unsigned char c : requested) out += (std::isalnum(c) && c < 128) || c == '_' ? static_cast<char>(c) : '_';
+    if (!out.empty() && out[0] >= '0' && out[0] <= '9') out.insert(out.begin(), '_');
+    return out;
+}
+
+std::string Scene::uniqueName(const std::string& requested, const std::string& fallback, const Node* ignore) const
+{
+    auto taken = [&](const std::string& n) {
+        Node* found = findNode(n);
+        return found && found != ignore;
+    };
+    std::string name = legalName(requested);
+    if (!name.empty() && !taken(name)) return name;
+    std::string stem = name.empty() ? legalName(fallback) : name;
+    if (stem.empty()) stem = "node";
+    while (stem.size() > 1 && stem.back() >= '0' && stem.back() <= '9') stem.pop_back();
+    if (stem.back() >= '0' && stem.back() <= '9') stem = "_";
+    for (long long i = 1;; ++i) {
+        std::string candidate = stem + std::to_string(i);
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+HStatus Scene::createNode(const std::string& typeName, const std::string& requestedName, Node** created,
+                          std::string* error)
+{
+    if (created) *created = nullptr;
+    NodeType* type = registry().find(typeName);
+    if (!type) {
+        fail(error, "Unknown node type \"" + typeName + "\".");
+        return HStatus::statusInvalidParameter;
+    }
+    if (!type->finalized || !type->creator) {
+        fail(error, "Node type \"" + typeName + "\" cannot be created.");
+        return HStatus::statusFailure;
+    }
+    void* raw = type->creator();
+    if (!raw) {
+        fail(error, "The creator of node type \"" + typeName + "\" made no node.");
+        return HStatus::statusFailure;
+    }
+    auto node = std::make_shared<Node>();
+    node->self = node;
+    node->type = type;
+    node->impl = static_cast<HPxNode*>(raw);
+    node->scene = this;
+    node->name = uniqueName(requestedName, typeName, nullptr);
+    node->values.assign(type->defaults);
+    node->dirty.assign(type->slotCount(), 0);
+    for (int s = 0; s < type->slotCount(); ++s) node->dirty[s] = type->computed[s];
+    node->inCount.assign(type->slotCount(), 0);
+    node->outCount.assign(type->slotCount(), 0);
+    node->impl->setHostNode(node.get());
+    ++type->liveNodes;
+    m_nodes.push_back(node);
+    node->impl->postConstructor();
+    if (created) *created = node.get();
+    return HStatus::statusSuccess;
+}
+
+HStatus Scene::deleteNode(Node* node, std::string* error)
+{
+    auto it = std::find_if(m_nodes.begin(), m_nodes.end(), [&](auto& n) { return n.get() == node; });
+    if (!node || it == m_nodes.end() || node->dead) {
+        fail(error, "No such node.");
+        return HStatus::statusInvalidParameter;
+    }
+    for (size_t i = m_connections.size(); i-- > 0;) {
+        if (i >= m_connections.size()) continue;
+        const Connection& c = m_connections[i];
+        if (c.src.node == node || c.dst.node == node) removeConnection(i, nullptr);
+    }
+    std::shared_ptr<Node> keep = *it;
+    m_nodes.erase(it);
+    node->dead = true;
+    HPxNode* impl = node->impl;
+    node->impl = nullptr;
+    if (impl) {
+        impl->setHostNode(nullptr);
+        delete impl;
+    }
+    if (node->type) --node->type->liveNodes;
+    return HStatus::statusSuccess;
+}
+
+HStatus Scene::renameNode(Node* node, const std::string& requestedName, std::string* error)
+{
+    if (!node || node->dead) {
+        fail(error, "No such node.");
+        return HStatus::statusInvalidParameter;
+    }
+    node->name = uniqueName(requestedName, node->type->name, node);
+    return HStatus::statusSuccess;
+}
+
+Node* Scene::findNode(const std::string& name) const
+{
+    for (auto& n : m_nodes)
+        if (n->name == name) return n.get();
+    return nullptr;
+}
+
+std::vector<Node*> Scene::nodes() const
+{
+    std::vector<Node*> out;
+    for (auto& n : m_nodes) out.push_back(n.get());
+    return out;
+}
+
+int Scene::countNodesOfType(const NodeType* type) const
+{
+    int count = 0;
+    for (auto& n : m_nodes)
+        if (n->type == type) ++count;
+    return count;
+}
+
+void Scene::clear()
+{
+    while (!m_nodes.empty()) deleteNode(m_nodes.back().get(), nullptr);
+    m_connections.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Plugs
+
+HStatus Scene::findPlug(const std::string& path, PlugRef* plug, std::string* error) const
+{
+    size_t dot = path.find('.');
+    if (dot == std::string::npos || dot == 0) {
+        fail(error, "\"" + path + "\" is not a plug name (node.attribute).");
+        return HStatus::statusInvalidParameter;
+    }
+    Node* node = findNode(path.substr(0, dot));
+    if (!node) {
+        fail(error, "No node named \"" + path.substr(0, dot) + "\".");
+        return HStatus::statusNotFound;
+    }
+    return findPlug(node, path.substr(dot + 1), plug, error);
+}
+
+HStatus Scene::findPlug(Node* node, const std::string& attributePath, PlugRef* plug, std::string* error) const
+{
+    PlugRef result{node, nullptr, -1};
+    size_t pos = 0;
+    const Attribute* current = nullptr;
+    while (pos <= attributePath.size()) {
+        size_t end = attributePath.find('.', pos);
+        std::string part = attributePath.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        int index = -1;
+        size_t bracket = part.find('[');
+        if (bracket != std::string::npos) {
+            size_t close = part.find(']', bracket);
+            std::string digits = part.substr(bracket + 1, close == std::string::npos ? 0 : close - bracket - 1);
+            if (close != part.size() - 1 || digits.empty() ||
+                !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+                digits.size() > 9) {
+                fail(error, "Bad element index in \"" + attributePath + "\".");
+                return HStatus::statusInvalidParameter;
+            }
+            index = std::stoi(digits);
+            part = part.substr(0, bracket);
+        }
+        const Attribute* found = nullptr;
+        if (!current) {
+            found = node->type->findAttribute(part);
+        } else {
+            for (auto& c : current->children)
+                if (c->named(part)) found = c.get();
+        }
+        if (!found) {
+            fail(error, "No attribute \"" + part + "\" on node \"" + node->name + "\".");
+            return HStatus::statusAttributeNotFound;
+        }
+        if (index >= 0) {
+            if (!found->array || result.element >= 0) {
+                fail(error, "\"" + part + "\" is not an array attribute.");
+                return HStatus::statusInvalidParameter;
+            }
+            result.element = index;
+        }
+        current = found;
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    result.attr = current;
+    if (plug) *plug = result;
+    return HStatus::statusSuccess;
+}
+
+std::string Scene::plugName(const PlugRef& plug, bool includeNode, bool longNames) const
+{
+    if (!plug.attr) return std::string();
+    auto nm = [&](const Attribute* a) { return longNames || a->shortName.empty() ? a->longName : a->shortName; };
+    std::string out;
+    const Attribute* root = plug.attr->arrayRoot;
+    if (root) {
+        out = nm(root);
+        if (plug.element >= 0) out += "[" + std::to_string(plug.element) + "]";
+        if (plug.attr != root) out += "." + nm(plug.attr);
+    } else {
+        out = nm(plug.attr);
+    }
+    return includeNode && plug.node ? plug.node->name + "." + out : out;
+}
+
+// ---------------------------------------------------------------------------
+// Stored values
+
+unsigned char* Scene::storageFor(ValueStore& store, const NodeType& type, const Attribute* a, int element,
+                                 bool create) const
+{
+    const Attribute* root = a->arrayRoot;
+    if (!root) return store.bytes();
+    const ArrayLayout& layout = type.arrays[root->arrayIndex];
+    ArrayValue& arr = store.arrays[root->arrayIndex];
+    int pos = arr.find(element);
+    if (pos < 0) {
+        if (!create || element < 0)
+            return reinterpret_cast<unsigned char*>(const_cast<double*>(layout.elementDefault.data()));
+        auto it = std::lower_bound(arr.indices.begin(), arr.indices.end(), element);
+        pos = static_cast<int>(it - arr.indices.begin());
+        arr.indices.insert(it, element);
+        arr.words.insert(arr.words.begin() + pos * layout.elementWords, layout.elementDefault.begin(),
+                         layout.elementDefault.end());
+    }
+    return reinterpret_cast<unsigned char*>(arr.words.data() + pos * layout.elementWords);
+}
+
+void Scene::readStored(ValueStore& store, const NodeType& type, const PlugRef& plug, PlugValue& value) const
+{
+    const Attribute* a = plug.attr;
+    value = PlugValue{};
+    if (a->kind == AttrKind::typed) {
+        value.kind = PlugValue::kTyped;
+        if (a->typedIndex >= 0) value.data = store.typed[a->typedIndex];
+        return;
+    }
+    unsigned char* base = storageFor(store, type, a, plug.element, false);
+    if (a->kind == AttrKind::matrix) {
+        value.kind = PlugValue::kMatrix;
+        if (a->floatMatrix)
+            value.matrix = HMatrix(*reinterpret_cast<const HFloatMatrix*>(base + a->offset));
+        else
+            std::memcpy(&value.matrix, base + a->offset, sizeof(HMatrix));
+        return;
+    }
+    std::vector<const Attribute*> leaves;
+    a->leaves(leaves);
+    value.kind = PlugValue::kNumbers;
+    for (const Attribute* l : leaves) value.numbers.push_back(readNumber(base + l->offset, l->valueKind));
+}
+
+void Scene::writeValue(ValueStore& store, const NodeType& type, const PlugRef& plug, const PlugValue& value,
+                       bool clamp) const
+{
+    const Attribute* a = plug.attr;
+    if (value.kind == PlugValue::kTyped) {
+        if (a->kind == AttrKind::typed && a->typedIndex >= 0) store.typed[a->typedIndex] = value.data;
+        return;
+    }
+    unsigned char* base = storageFor(store, type, a, plug.element, true);
+    if (value.kind == PlugValue::kMatrix) {
+        if (a->kind != AttrKind::matrix) return;
+        if (a->floatMatrix) {
+            HFloatMatrix m = value.matrix.asFloatMatrix();
+            std::memcpy(base + a->offset, &m, sizeof m);
+        } else {
+            std::memcpy(base + a->offset, &value.matrix, sizeof(HMatrix));
+        }
+        return;
+    }
+    if (value.kind != PlugValue::kNumbers) return;
+    std::vector<const Attribute*> leaves;
+    a->leaves(leaves);
+    for (size_t i = 0; i < leaves.size() && i < value.numbers.size(); ++i) {
+        double v = value.numbers[i];
+        const Attribute* l = leaves[i];
+        if (clamp) {
+            if (l->hasMin && v < l->minValue) v = l->minValue;
+            if (l->hasMax && v > l->maxValue) v = l->maxValue;
+        }
+        writeNumber(base + l->offset, l->valueKind, v);
+    }
+}
+
+HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t count, std::string* error)
+{
+    if (!plug.valid()) {
+        fail(error, "No such plug.");
+        return HStatus::statusInvalidParameter;
+    }
+    const Attribute* a = plug.attr;
+    if (a->arrayRoot && plug.element < 0) {
+        fail(error, "\"" + plugName(plug) + "\" needs an element index.");
+        return HStatus::statusInvalidParameter;
+    }
+    std::vector<const Attribute*> leaves;
+    a->leaves(leaves);
+    PlugValue::Kind kind;
+    size_t n = 0;
+    int dataType = 0;
+    if (!hasSimpleValue(a, kind, n, dataType) || kind != PlugValue::kNumbers) {
+        fail(error, "\"" + plugName(plug) + "\" does not hold numbers.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (count != n) {
+        fail(error, "\"" + plugName(plug) + "\" takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s") + ", not " +
+                        std::to_string(count) + ".");
+        return HStatus::statusInvalidParameter;
+    }
+    if (incomingAt(plug.node, a, plug.element) || descendantConnected(plug.node, a)) {
+        fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
+        return HStatus::statusFailure;
+    }
+    for (const Attribute* p = a->parent; p; p = p->parent)
+        if (incomingAt(plug.node, p, plug.element)) {
+            fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
+            return HStatus::statusFailure;
+        }
+    PlugValue v;
+    v.kind = PlugValue::kNumbers;
+    v.numbers.assign(values, values + count);
+    writeValue(plug.node->values, *plug.node->type, plug, v, true);
+    dirtyFrom(plug.node, a->slot, false);
+    return HStatus::statusSuccess;
+}
+
+HStatus Scene::setString(const PlugRef& plug, const std::string& value, std::string* error)
+{
+    if (!plug.valid() || plug.attr->kind != AttrKind::typed || plug.attr->dataType != HFnData::dataString ||
+        plug.attr->typedIndex < 0) {
+        fail(error, "\"" + plugName(plug) + "\" does not hold a string.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (incomingAt(plug.node, plug.attr, plug.element)) {
+        fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
+        return HStatus::statusFailure;
+    }
+    plug.node->values.typed[plug.attr->typedIndex].str = HString(value);
+    dirtyFrom(plug.node, plug.attr->slot, false);
+    return HStatus::statusSuccess;
+}
+
+HStatus Scene::setMatrix(const PlugRef& plug, const HMatrix& value, std::string* error)
+{
+    if (!plug.valid() || plug.attr->kind != AttrKind::matrix) {
+        fail(error, "\"" + plugName(plug) + "\" does not hold a matrix.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (incomingAt(plug.node, plug.attr, plug.element)) {
+        fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
+        return HStatus::statusFailure;
+    }
+    PlugValue v;
+    v.kind = PlugValue::kMatrix;
+    v.matrix = value;
+    writeValue(plug.node->values, *plug.node->type, plug, v, false);
+    dirtyFrom(plug.node, plug.attr->slot, false);
+    return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Evaluation
+
+const Connection* Scene::incomingAt(Node* node, const Attribute* attr, int element) const
+{
+    if (!node->totalIn || !node->inCount[attr->slot]) return nullptr;
+    int e = attr->arrayRoot ? element : -1;
+    for (const Connection& c : m_connections)
+        if (c.dst.node == node && c.dst.attr == attr && c.dst.element == e) return &c;
+    return nullptr;
+}
+
+bool Scene::descendantConnected(Node* node, const Attribute* attr) const
+{
+    if (!node->totalIn) return false;
+    std::vector<const Attribute*> stack;
+    for (auto& c : attr->children) stack.push_back(c.get());
+    while (!stack.empty()) {
+        const Attribute* x = stack.back();
+        stack.pop_back();
+        if (node->inCount[x->slot]) return true;
+        for (auto& c : x->children) stack.push_back(c.get());
+    }
+    return false;
+}
+
+const Connection* Scene::incoming(const PlugRef& dst) const
+{
+    if (!dst.valid()) return nullptr;
+    return incomingAt(dst.node, dst.attr, dst.element);
+}
+
+std::vector<PlugRef> Scene::outgoing(const PlugRef& src) const
+{
+    std::vector<PlugRef> out;
+    for (const Connection& c : m_connections)
+        if (c.src == src) out.push_back(c.dst);
+    return out;
+}
+
+HStatus Scene::evaluate(const PlugRef& plug, PlugValue& value, std::string* error)
+{
+    if (!plug.valid()) {
+        fail(error, "No such plug.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (plug.attr->array && plug.element < 0) {
+        fail(error, "\"" + plugName(plug) + "\" is an array; name one of its elements.");
+        return HStatus::statusInvalidParameter;
+    }
+    return evaluateImpl(plug, value, error, true, 0);
+}
+
+HStatus Scene::getNumbers(const PlugRef& plug, std::vector<double>& values, std::string* error)
+{
+    PlugValue v;
+    HStatus st = evaluate(plug, v, error);
+    if (!st) return st;
+    if (v.kind != PlugValue::kNumbers) {
+        fail(error, "\"" + plugName(plug) + "\" does not hold numbers.");
+        return HStatus::statusInvalidParameter;
+    }
+    values = v.numbers;
+    return HStatus::statusSuccess;
+}
+
+HStatus Scene::evaluateImpl(const PlugRef& plug, PlugValue& value, std::string* error, bool allowCompute, int depth)
+{
+    Node* n = plug.node;
+    const Attribute* a = plug.attr;
+    if (depth > 200) {
+        fail(error, "Evaluation of \"" + plugName(plug) + "\" runs in a cycle.");
+        return HStatus::statusFailure;
+    }
+    if (n->totalIn) {
+        // A connection into the plug or into one of its ancestors.
+        for (const Attribute* q = a; q; q = q->parent) {
+            if (q->owner != n->type) break;
+            const Connection* c = incomingAt(n, q, plug.element);
+            if (!c) continue;
+            PlugRef src = c->src;
+            PlugValue v;
+            HStatus st = evaluateImpl(src, v, error, true, depth + 1);
+            if (!st) return st;
+            if (q == a) {
+                value = std::move(v);
+            } else {
+                size_t start = 0, count = 0;
+                if (v.kind != PlugValue::kNumbers || !leafRange(q, a, start, count) ||
+                    start + count > v.numbers.size()) {
+                    fail(error, "Cannot read \"" + plugName(plug) + "\" through its parent's connection.");
+                    return HStatus::statusFailure;
+                }
+                value = PlugValue{};
+                value.kind = PlugValue::kNumbers;
+                value.numbers.assign(v.numbers.begin() + start, v.numbers.begin() + start + count);
+            }
+            n->dirty[a->slot] = 0;
+            return HStatus::statusSuccess;
+        }
+        // Children with connections of their own.
+        if (a->hasChildren() && descendantConnected(n, a)) {
+            value = PlugValue{};
+            value.kind = PlugValue::kNumbers;
+            for (auto& c : a->children) {
+                PlugValue v;
+                HStatus st = evaluateImpl(PlugRef{n, c.get(), plug.element}, v, error, allowCompute, depth + 1);
+                if (!st) return st;
+                if (v.kind != PlugValue::kNumbers) {
+                    fail(error, "\"" + plugName(plug) + "\" does not hold numbers.");
+                    return HStatus::statusFailure;
+                }
+                value.numbers.insert(value.numbers.end(), v.numbers.begin(), v.numbers.end());
+            }
+            return HStatus::statusSuccess;
+        }
+    }
+    if (allowCompute && n->type->computed[a->slot] && n->dirty[a->slot]) {
+        HStatus st = compute(n, plug, error, depth);
+        if (!st) return st;
+    }
+    readStored(n->values, *n->type, plug, value);
+    return HStatus::statusSuccess;
+}
+
+HStatus Scene::compute(Node* n, const PlugRef& plug, std::string* error, int depth)
+{
+    if (n->evaluating) {
+        fail(error, "Evaluation of \"" + plugName(plug) + "\" runs in a cycle.");
+        return HStatus::statusFailure;
+    }
+    const NodeType& type = *n->type;
+    const int slots = type.slotCount();
+    ValueStore values;
+    values.assign(n->values);
+    std::vector<uint8_t> clean(slots, 0), touched(slots, 0);
+    std::vector<uint8_t> pulled = n->pullTemplate();
+    DataBlock block(&type, n, this, &values, clean.data(), pulled.data(), touched.data());
+    HDataBlock hblock(&block);
+    HPlug hplug(n->handle(), n->attributeHandle(plug.attr), plug.element);
+    std::shared_ptr<ObjectRecord> keepAlive = n->self.lock();
+    n->evaluating = true;
+    HStatus st = n->impl ? n->impl->compute(hplug, hblock) : HStatus(HStatus::statusFailure);
+    n->evaluating = false;
+    (void)depth;
+    if (st == HStatus::statusUnknownParameter) {
+        // Not a plug the node computes: the stored value stands.
+        n->dirty[plug.attr->slot] = 0;
+        return HStatus::statusSuccess;
+    }
+    // Outputs the compute wrote go back into the node; inputs it wrote stay in the block.
+    std::vector<uint8_t> copiedArray(type.arrays.size(), 0);
+    for (int s = 0; s < slots; ++s) {
+        if (!type.computed[s] || !(touched[s] || clean[s])) continue;
+        const Attribute* a = type.attributes[s];
+        if (a->arrayRoot) {
+            int idx = a->arrayRoot->arrayIndex;
+            if (!copiedArray[idx]) {
+                n->values.arrays[idx] = values.arrays[idx];
+                copiedArray[idx] = 1;
+            }
+        } else if (a->kind == AttrKind::typed) {
+            if (a->typedIndex >= 0) n->values.typed[a->typedIndex] = values.typed[a->typedIndex];
+        } else if (a->offset >= 0 && a->byteSize > 0) {
+            std::memcpy(n->values.bytes() + a->offset, values.bytes() + a->offset, a->byteSize);
+        }
+    }
+    if (!st) {
+        fail(error, "The compute of \"" + plugName(plug) + "\" failed.");
+        return st;
+    }
+    for (int s = 0; s < slots; ++s)
+        if (clean[s]) n->dirty[s] = 0;
+    return HStatus::statusSuccess;
+}
+
+HStatus Scene::pullIntoBlock(DataBlock& block, const Attribute* a, std::string* error)
+{
+    Node* n = block.node;
+    PlugValue v;
+    HStatus st = evaluateImpl(PlugRef{n, a, -1}, v, error, false, 1);
+    if (!st) return st;
+    writeValue(*block.values, *block.type, PlugRef{n, a, -1}, v, false);
+    std::vector<const Attribute*> stack{a};
+    while (!stack.empty()) {
+        const Attribute* x = stack.back();
+        stack.pop_back();
+        block.pulled[x->slot] = 1;
+        for (auto& c : x->children) stack.push_back(c.get());
+    }
+    return HStatus::statusSuccess;
+}
+
+HStatus Scene::pullArrayIntoBlock(DataBlock& block, const Attribute* arrayAttr, std::string* error)
+{
+    Node* n = block.node;
+    std::set<int> elements;
+    for (const Connection& c : m_connections)
+        if (c.dst.node == n && c.dst.attr->arrayRoot == arrayAttr) elements.insert(c.dst.element);
+    for (int e : elements) {
+        // Every connected plug of the element, outermost first.
+        for (const Connection& c : m_connections) {
+            if (c.dst.node != n || c.dst.attr->arrayRoot != arrayAttr || c.dst.element != e) continue;
+            PlugValue v;
+            HStatus st = evaluateImpl(c.src, v, error, true, 1);
+            if (!st) return st;
+            writeValue(*block.values, *block.type, c.dst, v, false);
+        }
+    }
+    std::vector<const Attribute*> stack{arrayAttr};
+    while (!stack.empty()) {
+        const Attribute* x = stack.back();
+        stack.pop_back();
+        block.pulled[x->slot] = 1;
+        for (auto& c : x->children) stack.push_back(c.get());
+    }
+    return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Dirty propagation
+
+void Scene::dirtyFrom(Node* node, int slot, bool includeSelf)
+{
+    std::set<std::pair<Node*, int>> visited;
+    std::vector<std::tuple<Node*, int, bool>> work{{node, slot, includeSelf}};
+    while (!work.empty()) {
+        auto [n, s, self] = work.back();
+        work.pop_back();
+        if (!visited.insert({n, s}).second) continue;
+        const NodeType& type = *n->type;
+        const Attribute* origin = type.attributes[s];
+        for (int t : type.closure[s]) {
+            const Attribute* a = type.attributes[t];
+            bool isOriginOrBelow = a == origin || origin->isAncestorOf(a);
+            if (self || !isOriginOrBelow) n->dirty[t] = 1;
+            if (!n->outCount[t]) continue;
+            for (const Connection& c : m_connections)
+                if (c.src.node == n && c.src.attr == a) work.emplace_back(c.dst.node, c.dst.attr->slot, true);
+        }
+    }
+}
+
+bool Scene::isDirty(const PlugRef& plug) const
+{
+    return plug.valid() && plug.node->dirty[plug.attr->slot] != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* error)
+{
+    if (!src.valid() || !dst.valid()) {
+        fail(error, "Both plugs of a connection must exist.");
+        return HStatus::statusInvalidParameter;
+    }
+    const std::string names = "\"" + plugName(src) + "\" to \"" + plugName(dst) + "\"";
+    if (src.node == dst.node && (src.attr == dst.attr || src.attr->isAncestorOf(dst.attr) ||
+                                 dst.attr->isAncestorOf(src.attr))) {
+        fail(error, "Cannot connect " + names + ": a plug cannot feed itself.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (!src.attr->readable || !src.attr->connectable) {
+        fail(error, "Cannot connect " + names + ": the source is not readable.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (!dst.attr->writable || !dst.attr->connectable) {
+        fail(error, "Cannot connect " + names + ": the destination is not writable.");
+        return HStatus::statusInvalidParameter;
+    }
+    for (const PlugRef* p : {&src, &dst}) {
+        bool needsElement = p->attr->arrayRoot != nullptr;
+        if (needsElement != (p->element >= 0)) {
+            fail(error, "Cannot connect " + names + ": " +
+                            (needsElement ? "name an element of the array." : "only array plugs take an index."));
+            return HStatus::statusInvalidParameter;
+        }
+    }
+    PlugValue::Kind sk, dk;
+    size_t sn = 0, dn = 0;
+    int sd = 0, dd = 0;
+    if (!hasSimpleValue(src.attr, sk, sn, sd) || !hasSimpleValue(dst.attr, dk, dn, dd) || sk != dk ||
+        (sk == PlugValue::kNumbers && sn != dn) || (sk == PlugValue::kTyped && sd != dd)) {
+        fail(error, "Cannot connect " + names + ": the values are of different kinds.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (incomingAt(dst.node, dst.attr, dst.element) || descendantConnected(dst.node, dst.attr)) {
+        fail(error, "Cannot connect " + names + ": the destination already has an incoming connection.");
+        return HStatus::statusFailure;
+    }
+    for (const Attribute* p = dst.attr->parent; p; p = p->parent)
+        if (incomingAt(dst.node, p, dst.element)) {
+            fail(error, "Cannot connect " + names + ": the destination's parent already has an incoming connection.");
+            return HStatus::statusFailure;
+        }
+    m_connections.push_back({src, dst});
+    ++src.node->outCount[src.attr->slot];
+    ++dst.node->inCount[dst.attr->slot];
+    ++dst.node->totalIn;
+    dst.node->pullTemplateValid = false;
+    if (dst.attr->arrayRoot) storageFor(dst.node->values, *dst.node->type, dst.attr, dst.element, true);
+    dirtyFrom(dst.node, dst.attr->slot, true);
+    return HStatus::statusSuccess;
+}
+
+void Scene::resetToDefault(const PlugRef& plug)
+{
+    const NodeType& type = *plug.node->type;
+    const Attribute* a = plug.attr;
+    if (a->kind == AttrKind::typed) {
+        if (a->typedIndex >= 0) plug.node->values.typed[a->typedIndex] = type.defaults.typed[a->typedIndex];
+        return;
+    }
+    if (a->offset < 0 || a->byteSize <= 0) return;
+    const unsigned char* from;
+    if (a->arrayRoot)
+        from = reinterpret_cast<const unsigned char*>(type.arrays[a->arrayRoot->arrayIndex].elementDefault.data());
+    else
+        from = type.defaults.bytes();
+    unsigned char* to = storageFor(plug.node->values, type, a, plug.element, true);
+    std::memcpy(to + a->offset, from + a->offset, a->byteSize);
+}
+
+HStatus Scene::removeConnection(size_t index, std::string* error)
+{
+    Connection c = m_connections[index];
+    int behaviour = c.dst.attr->disconnectBehavior;
+    PlugValue last;
+    bool keepLast = false;
+    if (behaviour == 2 && c.src.valid() && !c.dst.node->dead) {
+        std::string ignored;
+        keepLast = evaluateImpl(c.src, last, &ignored, true, 1) == HStatus::statusSuccess;
+    }
+    // The evaluation may not change the list; find the connection again.
+    auto it = std::find_if(m_connections.begin(), m_connections.end(),
+                           [&](const Connection& x) { return x.src == c.src && x.dst == c.dst; });
+    if (it == m_connections.end()) {
+        fail(error, "No such connection.");
+        return HStatus::statusFailure;
+    }
+    m_connections.erase(it);
+    --c.src.node->outCount[c.src.attr->slot];
+    --c.dst.node->inCount[c.dst.attr->slot];
+    --c.dst.node->totalIn;
+    c.dst.node->pullTemplateValid = false;
+    if (c.dst.node->dead) return HStatus::statusSuccess;
+    if (behaviour == 2) {
+        if (keepLast) writeValue(c.dst.node->values, *c.dst.node->type, c.dst, last, false);
+    } else if (behaviour == 0 && c.dst.attr->array && c.dst.element >= 0) {
+        ArrayValue& arr = c.dst.node->values.arrays[c.dst.attr->arrayIndex];
+        int pos = arr.find(c.dst.element);
+        if (pos >= 0) {
+            int words = c.dst.node->type->arrays[c.dst.attr->arrayIndex].elementWords;
+            arr.indices.erase(arr.indices.begin() + pos);
+            arr.words.erase(arr.words.begin() + pos * words, arr.words.begin() + (pos + 1) * words);
+        }
+    } else {
+        resetToDefault(c.dst);
+    }
+    dirtyFrom(c.dst.node, c.dst.attr->slot, true);
+    return HStatus::statusSuccess;
+}
+
+HStatus Scene::disconnect(const PlugRef& src, const PlugRef& dst, std::string* error)
+{
+    for (size_t i = 0; i < m_connections.size(); ++i)
+        if (m_connections[i].src == src && m_connections[i].dst == dst) return removeConnection(i, error);
+    fail(error, "\"" + plugName(src) + "\" is not connected to \"" + plugName(dst) + "\".");
+    return HStatus::statusInvalidParameter;
+}
+
+}  // namespace hevra::scene

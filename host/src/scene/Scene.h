@@ -1,0 +1,152 @@
+// The scene: nodes with their stored values, connections between plugs, the
+// dependency graph's dirty state and pull evaluation.
+//
+// Everything here runs on the main thread. Parallel evaluation of node types
+// that declare themselves safe for it goes through FastEvaluator, which
+// never touches the stored scene.
+#pragma once
+
+#include "NodeType.h"
+#include "ValueStore.h"
+
+#include <hevra/HMath.h>
+#include <hevra/HPxNode.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hevra::scene {
+
+class Scene;
+class DataBlock;
+
+class Node : public ObjectRecord {
+public:
+    Node() : ObjectRecord(RecordKind::node) {}
+    ~Node() override;
+    HFn::Type apiType() const override { return dead ? HFn::typeNone : HFn::typePluginDependNode; }
+    bool isDead() const override { return dead; }
+
+    HObject handle() const { return HObject(self.lock()); }
+    HObject attributeHandle(const Attribute* a) const { return HObject(type->attributeHandle(a->slot)); }
+
+    NodeType* type = nullptr;
+    HPxNode* impl = nullptr;
+    std::string name;
+    Scene* scene = nullptr;
+    ValueStore values;               // set values, defaults and computed outputs
+    std::vector<uint8_t> dirty;      // per slot
+    std::vector<uint16_t> inCount;   // incoming connections per slot
+    std::vector<uint16_t> outCount;  // outgoing connections per slot
+    int totalIn = 0;
+    bool mpSafe = false, existWithoutIn = false, existWithoutOut = false;
+    bool dead = false, evaluating = false;
+    std::weak_ptr<Node> self;
+
+    // Per slot: 1 when nothing connected touches the slot (no pull needed).
+    const std::vector<uint8_t>& pullTemplate();
+    bool pullTemplateValid = false;
+
+private:
+    std::vector<uint8_t> m_pullTemplate;
+};
+
+// One plug: an attribute of a node, with the logical index of the array
+// element it is (or lies under), -1 when no array is involved.
+struct PlugRef {
+    Node* node = nullptr;
+    const Attribute* attr = nullptr;
+    int element = -1;
+    bool operator==(const PlugRef& o) const { return node == o.node && attr == o.attr && element == o.element; }
+    bool operator!=(const PlugRef& o) const { return !(*this == o); }
+    bool valid() const { return node && !node->dead && attr; }
+};
+
+struct Connection {
+    PlugRef src, dst;
+};
+
+// A value read from a plug: its numeric leaves in order, a matrix or typed data.
+struct PlugValue {
+    enum Kind { kNone, kNumbers, kMatrix, kTyped } kind = kNone;
+    std::vector<double> numbers;
+    HMatrix matrix;
+    TypedValue data;
+};
+
+class Scene {
+public:
+    Scene() = default;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    // The host's one scene.
+    static Scene& active();
+
+    // Nodes. Names follow the naming rule: characters outside [A-Za-z0-9_]
+    // become "_", a leading digit gets "_" in front, a clash gets the smallest
+    // free numeric suffix. An empty name gives the type name with a suffix.
+    HStatus createNode(const std::string& typeName, const std::string& requestedName, Node** created,
+                       std::string* error = nullptr);
+    HStatus deleteNode(Node* node, std::string* error = nullptr);
+    HStatus renameNode(Node* node, const std::string& requestedName, std::string* error = nullptr);
+    Node* findNode(const std::string& name) const;
+    std::vector<Node*> nodes() const;
+    int countNodesOfType(const NodeType* type) const;
+    // Deletes every node.
+    void clear();
+    std::string uniqueName(const std::string& requested, const std::string& fallback, const Node* ignore) const;
+    static std::string legalName(const std::string& requested);
+
+    // Plugs: "node.attr", "node.attr.child", "node.array[3].child"; long or short names.
+    HStatus findPlug(const std::string& path, PlugRef* plug, std::string* error = nullptr) const;
+    HStatus findPlug(Node* node, const std::string& attributePath, PlugRef* plug, std::string* error = nullptr) const;
+    std::string plugName(const PlugRef& plug, bool includeNode = true, bool longNames = true) const;
+
+    // Values. Setting limits numbers to the hard range and fails on a plug
+    // that has an incoming connection. Reading evaluates.
+    HStatus setNumbers(const PlugRef& plug, const double* values, size_t count, std::string* error = nullptr);
+    HStatus setString(const PlugRef& plug, const std::string& value, std::string* error = nullptr);
+    HStatus setMatrix(const PlugRef& plug, const HMatrix& value, std::string* error = nullptr);
+    HStatus evaluate(const PlugRef& plug, PlugValue& value, std::string* error = nullptr);
+    HStatus getNumbers(const PlugRef& plug, std::vector<double>& values, std::string* error = nullptr);
+
+    // Connections.
+    HStatus connect(const PlugRef& src, const PlugRef& dst, std::string* error = nullptr);
+    HStatus disconnect(const PlugRef& src, const PlugRef& dst, std::string* error = nullptr);
+    const Connection* incoming(const PlugRef& dst) const;
+    std::vector<PlugRef> outgoing(const PlugRef& src) const;
+    const std::vector<Connection>& connections() const { return m_connections; }
+
+    // Dirty state of a plug.
+    bool isDirty(const PlugRef& plug) const;
+
+    // Used by data blocks: writes the value that comes in through the
+    // connections touching `attr` into the block.
+    HStatus pullIntoBlock(DataBlock& block, const Attribute* attr, std::string* error = nullptr);
+    HStatus pullArrayIntoBlock(DataBlock& block, const Attribute* arrayAttr, std::string* error = nullptr);
+
+    // Storage of a plug's value inside a value store (the element of an
+    // array is created when `create`, else the element default is used).
+    unsigned char* storageFor(ValueStore& store, const NodeType& type, const Attribute* a, int element,
+                              bool create) const;
+    void writeValue(ValueStore& store, const NodeType& type, const PlugRef& plug, const PlugValue& value,
+                    bool clampToHardRange) const;
+    void readStored(ValueStore& store, const NodeType& type, const PlugRef& plug, PlugValue& value) const;
+
+private:
+    HStatus evaluateImpl(const PlugRef& plug, PlugValue& value, std::string* error, bool allowCompute, int depth);
+    HStatus compute(Node* node, const PlugRef& plug, std::string* error, int depth);
+    void dirtyFrom(Node* node, int slot, bool includeSelf);
+    const Connection* incomingAt(Node* node, const Attribute* attr, int element) const;
+    bool descendantConnected(Node* node, const Attribute* attr) const;
+    void resetToDefault(const PlugRef& plug);
+    HStatus removeConnection(size_t index, std::string* error);
+
+    std::vector<std::shared_ptr<Node>> m_nodes;
+    std::vector<Connection> m_connections;
+};
+
+}  // namespace hevra::scene
