@@ -3,13 +3,15 @@
 // twill's even rows, a per-cell colour jitter and a fractal stain.
 #pragma once
 
-#include "texlib.h"
+#include <textureSkeleton.h>
 
 #pragma GCC visibility push(hidden)
 
 namespace denim {
 
-using Color = texlib::Vec3f;
+using Color = texnode::Vec3f;
+// The colour and alpha a pattern step yields.
+using Sample = texnode::Sample;
 
 // The node's own inputs, as read from the data block.
 struct Params {
@@ -26,11 +28,6 @@ struct Params {
   float hueOffset = 10.0f;
   float saturationOffset = 0.2f;
   float brightnessOffset = 0.2f;
-};
-
-struct Sample {
-  Color color;
-  float alpha;  // the thread coverage
 };
 
 // The thread profile sqrt(|sin(x pi)|): 0 on the grooves, 1 on the thread tops.

@@ -3,7 +3,7 @@
 // the one before and painted over it.
 #pragma once
 
-#include "texlib.h"
+#include <textureSkeleton.h>
 
 #include <vector>
 
@@ -11,7 +11,9 @@
 
 namespace freckles {
 
-using Color = texlib::Vec3f;
+using Color = texnode::Vec3f;
+// The colour and alpha a pattern step yields.
+using Sample = texnode::Sample;
 
 // The most layers a sample visits. numberOfSizes is an int with only a soft
 // maximum (30); above this cap the layers beyond it are left out (the
@@ -35,11 +37,6 @@ struct Params {
   float percentage = 0.5f;
   float edgeFalloff = 0.1f;
   bool uniformFalloff = true;
-};
-
-struct Sample {
-  Color color;
-  float alpha;
 };
 
 // What one visited layer did, for inspection.

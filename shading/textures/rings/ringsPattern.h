@@ -2,7 +2,7 @@
 // soft-edged annuli scattered over layered cell grids, one grid per ring size.
 #pragma once
 
-#include "texlib.h"
+#include <textureSkeleton.h>
 
 #include <vector>
 
@@ -10,7 +10,9 @@
 
 namespace rings {
 
-using Color = texlib::Vec3f;
+using Color = texnode::Vec3f;
+// The colour and alpha a pattern step yields.
+using Sample = texnode::Sample;
 
 // The most ring sizes a sample visits. numberOfSizes is an int with only a
 // soft maximum (30); above this cap the sizes beyond it are left out (the
@@ -38,11 +40,6 @@ struct Params {
   bool uniformFalloff = true;
 };
 
-struct Sample {
-  Color color;
-  float alpha;  // the summed ring coverage, not clamped
-};
-
 // What one visited size did, for inspection.
 struct SizeStep {
   int size;         // 1, 2, ...
@@ -54,6 +51,7 @@ struct SizeStep {
 
 // The pattern step. u, v are the surface coordinates as read. When `trace` is
 // given, every visited size is appended to it.
+// The alpha is the summed ring coverage, not clamped.
 Sample pattern(float u, float v, const Params& p, std::vector<SizeStep>* trace = nullptr);
 
 }  // namespace rings

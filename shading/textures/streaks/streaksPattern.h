@@ -3,13 +3,15 @@
 // filter size and cut by a soft threshold into streak and background colour.
 #pragma once
 
-#include "texlib.h"
+#include <textureSkeleton.h>
 
 #pragma GCC visibility push(hidden)
 
 namespace streaks {
 
-using Color = texlib::Vec3f;
+using Color = texnode::Vec3f;
+// The colour and alpha a pattern step yields.
+using Sample = texnode::Sample;
 
 // The node's own inputs, as read from the data block.
 struct Params {
@@ -20,11 +22,6 @@ struct Params {
   int octaves = 6;
   float moreStreaks = 0.0f;
   float moreSpace = 0.0f;
-};
-
-struct Sample {
-  Color color;
-  float alpha;  // the background coverage t
 };
 
 // The band-limited octave sum at (X, Y) for the band limit L.

@@ -3,13 +3,15 @@
 // plate, separated by furrows with cracks where the furrows narrow.
 #pragma once
 
-#include "texlib.h"
+#include <textureSkeleton.h>
 
 #pragma GCC visibility push(hidden)
 
 namespace treeBark {
 
-using Color = texlib::Vec3f;
+using Color = texnode::Vec3f;
+// The colour and alpha a pattern step yields.
+using Sample = texnode::Sample;
 
 // The node's own inputs, as read from the data block.
 struct Params {
@@ -28,11 +30,6 @@ struct Params {
   float hueOffset = 0.0f;
   float saturationOffset = 0.0f;
   float brightnessOffset = 0.0f;
-};
-
-struct Sample {
-  Color color;
-  float alpha;
 };
 
 // One furrow pulse: the period-1 pulse train that is 0 on the first `fwid`
