@@ -270,16 +270,17 @@ HEVRA_PLUGIN_EXPORT HStatus initializePlugin(HObject plugin)
 {
     HFnPlugin fn(plugin, "Hevra tests", "1.0", "Any");
     HString classification("utility/general");
+#ifdef TEST_NODES_DUPLICATE
+    // A first type whose id may clash: reported, not returned.
+    HStatus first = fn.registerNode(TYPE_NAME_2, HTypeId(TYPE_ID_2), testMixNode::creator, testMixNode::initialize);
+    if (!first) first.perror("registerNode");
+#endif
     HStatus st = fn.registerNode(TYPE_NAME, testMixNode::id, testMixNode::creator, testMixNode::initialize,
                                  HPxNode::nodeKindDependency, &classification);
     if (!st) {
         st.perror("registerNode");
         return st;
     }
-#ifdef TEST_NODES_DUPLICATE
-    HStatus second = fn.registerNode(TYPE_NAME_2, HTypeId(TYPE_ID_2), testMixNode::creator, testMixNode::initialize);
-    if (!second) second.perror("registerNode");
-#endif
     HString text("refreshTestNodes \"");
     text += classification;
     text += "\" ";

@@ -276,8 +276,15 @@ HStatus Scene::findPlug(Node* node, const std::string& attributePath, PlugRef* p
         if (!current) {
             found = node->type->findAttribute(part);
         } else {
-            for (auto& c : current->children)
-                if (c->named(part)) found = c.get();
+            // A child, or a deeper descendant by its own (unique) name.
+            std::vector<const Attribute*> stack;
+            for (auto& c : current->children) stack.push_back(c.get());
+            while (!stack.empty() && !found) {
+                const Attribute* x = stack.front();
+                stack.erase(stack.begin());
+                if (x->named(part)) found = x;
+                for (auto& c : x->children) stack.push_back(c.get());
+            }
         }
         if (!found) {
             fail(error, "No attribute \"" + part + "\" on node \"" + node->name + "\".");
