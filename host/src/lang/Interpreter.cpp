@@ -394,7 +394,7 @@ private:
         return v;
     }
 
-    void declare(const Stmt& s, Frame& f)
+    [[gnu::noinline]] Flow declare(const Stmt& s, Frame& f)
     {
         for (const Declarator& d : s.decls) {
             Kind kind = d.isArray ? Value::arrayKind(s.declType) : s.declType;
@@ -435,9 +435,13 @@ private:
                 scope.emplace(d.name, std::make_shared<Variable>(Variable{kind, std::move(value)}));
             }
         }
+        return Flow::Normal;
     }
 
     // --- statements
+    //
+    // exec and eval only dispatch; each case lives in a function of its own
+    // so that the frames on the recursive path stay small.
 
 public:
     Flow exec(const Stmt& s, Frame& f)
@@ -445,169 +449,199 @@ public:
         step(s.pos);
         checkStack(s.pos);
         switch (s.kind) {
-        case StmtKind::Empty:
-            return Flow::Normal;
-        case StmtKind::Expr:
-            lastResult = eval(*s.expr, f);
-            return Flow::Normal;
-        case StmtKind::Decl:
-            declare(s, f);
-            return Flow::Normal;
-        case StmtKind::Block: {
-            f.scopes.emplace_back();
-            Flow flow;
-            try {
-                flow = execList(s.body, f);
-            } catch (...) {
-                f.scopes.pop_back();
-                throw;
-            }
-            f.scopes.pop_back();
-            return flow;
-        }
-        case StmtKind::If:
-            if (truth(eval(*s.expr, f), s.expr->pos))
-                return exec(*s.then, f);
-            if (s.otherwise)
-                return exec(*s.otherwise, f);
-            return Flow::Normal;
-        case StmtKind::While:
-            for (;;) {
-                if (!truth(eval(*s.expr, f), s.expr->pos))
-                    break;
-                Flow flow = exec(*s.then, f);
-                if (flow == Flow::Break)
-                    break;
-                if (flow == Flow::Return)
-                    return flow;
-                step(s.pos);
-            }
-            return Flow::Normal;
-        case StmtKind::For:
-            for (const ExprPtr& e : s.inits)
-                eval(*e, f);
-            for (;;) {
-                if (s.expr && !truth(eval(*s.expr, f), s.expr->pos))
-                    break;
-                Flow flow = exec(*s.then, f);
-                if (flow == Flow::Break)
-                    break;
-                if (flow == Flow::Return)
-                    return flow;
-                for (const ExprPtr& e : s.steps)
-                    eval(*e, f);
-                step(s.pos);
-            }
-            return Flow::Normal;
-        case StmtKind::ForIn: {
-            Value items = eval(*s.expr, f);
-            if (!items.isArray())
-                fail(s.expr->pos, std::string("\"for ... in\" needs an array, not ") +
-                                      kindName(items.kind()) + ".");
-            for (size_t i = 0, n = items.arraySize(); i < n; ++i) {
-                Value item = items.element(i);
-                VarPtr v = find(f, s.varName);
-                if (!v)
-                    f.scopes.back().emplace(s.varName,
-                                            std::make_shared<Variable>(Variable{item.kind(), item}));
-                else
-                    v->value = convert(item, v->type, s.varPos);
-                Flow flow = exec(*s.then, f);
-                if (flow == Flow::Break)
-                    break;
-                if (flow == Flow::Return)
-                    return flow;
-                step(s.pos);
-            }
-            return Flow::Normal;
-        }
-        case StmtKind::Break:
-            return Flow::Break;
-        case StmtKind::Continue:
-            return Flow::Continue;
-        case StmtKind::Return:
-            f.returnValue = Value();
-            if (s.expr && f.proc)
-                f.returnValue = convert(eval(*s.expr, f), f.proc->returnType, s.expr->pos);
-            return Flow::Return;
+        case StmtKind::Empty: return Flow::Normal;
+        case StmtKind::Expr: return execExpr(s, f);
+        case StmtKind::Decl: return declare(s, f);
+        case StmtKind::Block: return execBlock(s, f);
+        case StmtKind::If: return execIf(s, f);
+        case StmtKind::While: return execWhile(s, f);
+        case StmtKind::For: return execFor(s, f);
+        case StmtKind::ForIn: return execForIn(s, f);
+        case StmtKind::Break: return Flow::Break;
+        case StmtKind::Continue: return Flow::Continue;
+        case StmtKind::Return: return execReturn(s, f);
         }
         return Flow::Normal;
     }
-
-    // --- expressions
 
     Value eval(const Expr& e, Frame& f)
     {
         checkStack(e.pos);
         switch (e.kind) {
-        case ExprKind::Literal:
-            return e.literal;
-        case ExprKind::Var: {
-            if (!e.a)
-                return need(f, e.name, e.pos)->value;
-            size_t i = arrayIndex(eval(*e.a, f), e.a->pos);
-            VarPtr v = need(f, e.name, e.pos);
-            if (!v->value.isArray())
-                fail(e.pos, varText(e.name) + " is not an array.");
-            if (i >= v->value.arraySize())
-                return Value::defaultOf(Value::elementKind(v->type));
-            return v->value.element(i);
-        }
-        case ExprKind::Assign:
-            return assign(e, f);
-        case ExprKind::IncDec:
-            return incDec(e, f);
-        case ExprKind::Unary: {
-            Value v = eval(*e.a, f);
-            if (e.op == Op::Not)
-                return Value(truth(v, e.a->pos) ? 0 : 1);
-            switch (v.kind()) {
-            case Kind::None: return Value(0);
-            case Kind::Int: return Value(wrap(-static_cast<long long>(v.intValue())));
-            case Kind::Float: return Value(-v.floatValue());
-            default: fail(e.pos, std::string("Cannot negate ") + kindName(v.kind()) + ".");
-            }
-        }
-        case ExprKind::Binary: {
-            Value a = eval(*e.a, f);
-            Value b = eval(*e.b, f);
-            switch (e.op) {
-            case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod:
-                return arithmetic(e.op, a, b, e.pos);
-            default:
-                return comparison(e.op, a, b, e.pos);
-            }
-        }
+        case ExprKind::Literal: return e.literal;
+        case ExprKind::Var: return evalVar(e, f);
+        case ExprKind::Assign: return assign(e, f);
+        case ExprKind::IncDec: return incDec(e, f);
+        case ExprKind::Unary: return evalUnary(e, f);
+        case ExprKind::Binary: return evalBinary(e, f);
         case ExprKind::And:
-            if (!truth(eval(*e.a, f), e.a->pos))
-                return Value(0);
-            return Value(truth(eval(*e.b, f), e.b->pos) ? 1 : 0);
-        case ExprKind::Or:
-            if (truth(eval(*e.a, f), e.a->pos))
-                return Value(1);
-            return Value(truth(eval(*e.b, f), e.b->pos) ? 1 : 0);
-        case ExprKind::ArrayLit:
-            return arrayLiteral(e, f);
-        case ExprKind::Call: {
-            std::vector<Arg> args;
-            args.reserve(e.list.size());
-            for (const ExprPtr& x : e.list)
-                args.push_back(Arg{eval(*x, f), false});
-            return call(e.name, args, e.pos, f);
-        }
-        case ExprKind::Command: {
-            std::vector<Arg> args;
-            args.reserve(e.args.size());
-            for (const CmdArg& x : e.args)
-                args.push_back(Arg{eval(*x.expr, f), x.isFlag});
-            return call(e.name, args, e.pos, f);
-        }
+        case ExprKind::Or: return Value(evalLogic(e, f) ? 1 : 0);
+        case ExprKind::ArrayLit: return arrayLiteral(e, f);
+        case ExprKind::Call:
+        case ExprKind::Command: return evalCall(e, f);
         }
         return Value();
     }
 
 private:
-    Value assign(const Expr& e, Frame& f)
+    [[gnu::noinline]] Flow execExpr(const Stmt& s, Frame& f)
+    {
+        lastResult = eval(*s.expr, f);
+        return Flow::Normal;
+    }
+
+    [[gnu::noinline]] bool condition(const Expr& e, Frame& f) { return truth(eval(e, f), e.pos); }
+
+    [[gnu::noinline]] Flow execBlock(const Stmt& s, Frame& f)
+    {
+        f.scopes.emplace_back();
+        Flow flow;
+        try {
+            flow = execList(s.body, f);
+        } catch (...) {
+            f.scopes.pop_back();
+            throw;
+        }
+        f.scopes.pop_back();
+        return flow;
+    }
+
+    Flow execIf(const Stmt& s, Frame& f)
+    {
+        if (condition(*s.expr, f))
+            return exec(*s.then, f);
+        if (s.otherwise)
+            return exec(*s.otherwise, f);
+        return Flow::Normal;
+    }
+
+    [[gnu::noinline]] Flow execWhile(const Stmt& s, Frame& f)
+    {
+        while (condition(*s.expr, f)) {
+            Flow flow = exec(*s.then, f);
+            if (flow == Flow::Break)
+                break;
+            if (flow == Flow::Return)
+                return flow;
+            step(s.pos);
+        }
+        return Flow::Normal;
+    }
+
+    [[gnu::noinline]] Flow execFor(const Stmt& s, Frame& f)
+    {
+        for (const ExprPtr& e : s.inits)
+            eval(*e, f);
+        for (;;) {
+            if (s.expr && !condition(*s.expr, f))
+                break;
+            Flow flow = exec(*s.then, f);
+            if (flow == Flow::Break)
+                break;
+            if (flow == Flow::Return)
+                return flow;
+            for (const ExprPtr& e : s.steps)
+                eval(*e, f);
+            step(s.pos);
+        }
+        return Flow::Normal;
+    }
+
+    [[gnu::noinline]] Flow execForIn(const Stmt& s, Frame& f)
+    {
+        Value items = eval(*s.expr, f);
+        if (!items.isArray())
+            fail(s.expr->pos, std::string("\"for ... in\" needs an array, not ") + kindName(items.kind()) + ".");
+        for (size_t i = 0, n = items.arraySize(); i < n; ++i) {
+            Value item = items.element(i);
+            VarPtr v = find(f, s.varName);
+            if (!v)
+                f.scopes.back().emplace(s.varName, std::make_shared<Variable>(Variable{item.kind(), item}));
+            else
+                v->value = convert(std::move(item), v->type, s.varPos);
+            Flow flow = exec(*s.then, f);
+            if (flow == Flow::Break)
+                break;
+            if (flow == Flow::Return)
+                return flow;
+            step(s.pos);
+        }
+        return Flow::Normal;
+    }
+
+    [[gnu::noinline]] Flow execReturn(const Stmt& s, Frame& f)
+    {
+        f.returnValue = Value();
+        if (s.expr && f.proc)
+            f.returnValue = convert(eval(*s.expr, f), f.proc->returnType, s.expr->pos);
+        return Flow::Return;
+    }
+
+    // --- expressions
+
+    [[gnu::noinline]] Value evalVar(const Expr& e, Frame& f)
+    {
+        if (!e.a)
+            return need(f, e.name, e.pos)->value;
+        size_t i = arrayIndex(eval(*e.a, f), e.a->pos);
+        VarPtr v = need(f, e.name, e.pos);
+        if (!v->value.isArray())
+            fail(e.pos, varText(e.name) + " is not an array.");
+        if (i >= v->value.arraySize())
+            return Value::defaultOf(Value::elementKind(v->type));
+        return v->value.element(i);
+    }
+
+    [[gnu::noinline]] Value evalUnary(const Expr& e, Frame& f)
+    {
+        Value v = eval(*e.a, f);
+        if (e.op == Op::Not)
+            return Value(truth(v, e.a->pos) ? 0 : 1);
+        switch (v.kind()) {
+        case Kind::None: return Value(0);
+        case Kind::Int: return Value(wrap(-static_cast<long long>(v.intValue())));
+        case Kind::Float: return Value(-v.floatValue());
+        default: fail(e.pos, std::string("Cannot negate ") + kindName(v.kind()) + ".");
+        }
+    }
+
+    [[gnu::noinline]] Value evalBinary(const Expr& e, Frame& f)
+    {
+        Value a = eval(*e.a, f);
+        Value b = eval(*e.b, f);
+        switch (e.op) {
+        case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod:
+            return arithmetic(e.op, a, b, e.pos);
+        default:
+            return comparison(e.op, a, b, e.pos);
+        }
+    }
+
+    [[gnu::noinline]] bool evalLogic(const Expr& e, Frame& f)
+    {
+        bool first = condition(*e.a, f);
+        if (e.kind == ExprKind::And ? !first : first)
+            return first;
+        return condition(*e.b, f);
+    }
+
+    [[gnu::noinline]] Value evalCall(const Expr& e, Frame& f)
+    {
+        std::vector<Arg> args;
+        if (e.kind == ExprKind::Call) {
+            args.reserve(e.list.size());
+            for (const ExprPtr& x : e.list)
+                args.push_back(Arg{eval(*x, f), false});
+        } else {
+            args.reserve(e.args.size());
+            for (const CmdArg& x : e.args)
+                args.push_back(Arg{eval(*x.expr, f), x.isFlag});
+        }
+        return call(e.name, args, e.pos, f);
+    }
+
+private:
+    [[gnu::noinline]] Value assign(const Expr& e, Frame& f)
     {
         Value index;
         if (e.a)
@@ -641,7 +675,7 @@ private:
         return converted;
     }
 
-    Value incDec(const Expr& e, Frame& f)
+    [[gnu::noinline]] Value incDec(const Expr& e, Frame& f)
     {
         Value index;
         if (e.a)
@@ -670,7 +704,7 @@ private:
         return e.prefix ? next : old;
     }
 
-    Value arrayLiteral(const Expr& e, Frame& f)
+    [[gnu::noinline]] Value arrayLiteral(const Expr& e, Frame& f)
     {
         std::vector<Value> items;
         items.reserve(e.list.size());
@@ -705,7 +739,7 @@ private:
 
     // --- calls
 
-    Value call(const std::string& name, const std::vector<Arg>& args, const Pos& pos, Frame& f)
+    [[gnu::noinline]] Value call(const std::string& name, const std::vector<Arg>& args, const Pos& pos, Frame& f)
     {
         std::shared_ptr<ProcDef> proc;
         if (f.module) {
@@ -722,6 +756,11 @@ private:
             return callProc(proc, args, pos);
         if (name == "size")
             return size(args, pos);
+        return callHost(name, args, pos);
+    }
+
+    [[gnu::noinline]] Value callHost(const std::string& name, const std::vector<Arg>& args, const Pos& pos)
+    {
         Value result;
         std::string error;
         CallStatus status = st_.host.call(name, args, result, error);
@@ -748,7 +787,7 @@ private:
         fail(pos, std::string("\"size\" needs an array or a string, not ") + kindName(v.kind()) + ".");
     }
 
-    Value callProc(const std::shared_ptr<ProcDef>& proc, const std::vector<Arg>& args, const Pos& pos)
+    [[gnu::noinline]] Value callProc(const std::shared_ptr<ProcDef>& proc, const std::vector<Arg>& args, const Pos& pos)
     {
         if (st_.callDepth >= callDepthLimit_)
             fail(pos, "Procedure calls nested too deep (more than " + text::formatInt(callDepthLimit_) +

@@ -11,6 +11,33 @@
 // (int, float, string and their arrays, global), expressions, if/else,
 // while, for, for-in, break, continue, blocks, proc and return.
 //
+// Rules worth knowing:
+//   - A line feed ends a statement unless it stands inside ( ), [ ], { } of
+//     an expression, inside backquotes, or after an operator; an `else` may
+//     stand on the line after its `if` statement.
+//   - `name(...)` right after the name is a call-form call; `name (...)`
+//     with a blank is command form with one parenthesised argument (same
+//     call). Names are looked up when the call runs: procedures of the
+//     running text, then global procedures, then the language's `size`
+//     (element count of an array, byte count of a string), then the host.
+//   - int is 32 bits and wraps; int / 0 and int % 0 are errors; float
+//     arithmetic follows IEEE (1.0 / 0 is 1e999). Mixed int and float give
+//     float. `+` with a string joins text (numbers as the host writes them);
+//     comparisons with a string compare text. Conversions when assigning:
+//     float -> int cuts toward zero (saturating; nan -> 0), string -> number
+//     reads the number at the start of the text ("12abc" -> 12, "x" -> 0).
+//   - Reading past the end of an array gives 0 / 0.0 / ""; assigning past
+//     the end grows it. Arrays are passed to procedures by value.
+//   - Assigning to an undeclared `$x` declares it with the value's type.
+//     Declaring a variable again in the same scope with the same type
+//     assigns it; with another type is an error. `global T $g` links the
+//     global into the current scope (a procedure must declare the globals it
+//     uses); an initializer assigns it each time the declaration runs.
+//   - A syntax error anywhere runs nothing. Limits: 1000 nested procedure
+//     calls or command texts (setCallDepthLimit), nesting of the text,
+//     strings of 16 MiB, arrays of 16 Mi elements; deep recursion never
+//     overflows the thread's stack.
+//
 // Usage: one Interpreter per session, on one thread.
 #pragma once
 
