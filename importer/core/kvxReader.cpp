@@ -400,8 +400,13 @@ int kvxReadChar(kvxContext* ctx, char* destination) { return kvxReadBytes(ctx, d
 int kvxReadU16(kvxContext* ctx, uint16_t* destination)
 {
     unsigned char b[2];
-    if (!kvxReadBytes(ctx, b, 2))
+    if (ctx && ctx->bytesInWindow - ctx->position >= 2) {  // fast path inside the window
+        b[0] = ctx->buffer[ctx->position];
+        b[1] = ctx->buffer[ctx->position + 1];
+        ctx->position += 2;
+    } else if (!kvxReadBytes(ctx, b, 2)) {
         return 0;
+    }
     if (ctx->swap)
         swapBytes(b, 2);
     *destination = static_cast<uint16_t>(b[0] | (b[1] << 8));
@@ -411,8 +416,12 @@ int kvxReadU16(kvxContext* ctx, uint16_t* destination)
 int kvxReadU32(kvxContext* ctx, uint32_t* destination)
 {
     unsigned char b[4];
-    if (!kvxReadBytes(ctx, b, 4))
+    if (ctx && ctx->bytesInWindow - ctx->position >= 4) {  // fast path inside the window
+        std::memcpy(b, ctx->buffer + ctx->position, 4);
+        ctx->position += 4;
+    } else if (!kvxReadBytes(ctx, b, 4)) {
         return 0;
+    }
     if (ctx->swap)
         swapBytes(b, 4);
     *destination = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |

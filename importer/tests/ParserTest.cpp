@@ -338,3 +338,17 @@ TEST(LclTparseFile, OwnFileAndPathParts)
     EXPECT_EQ(name, "plain.kvx");  // untouched without a path
     std::remove(path.c_str());
 }
+
+TEST(TparseKovex, OneTexturedTriangleFileIsSmallAndComplete)
+{
+    std::vector<uint8_t> bytes = texturedTriangle();
+    EXPECT_LT(bytes.size(), 200u);
+    auto p = parseBytes(bytes);
+    ASSERT_EQ(p->result, 1);
+    EXPECT_EQ(p->materialNames(), (std::vector<std::string>{"plastic", "mat"}));
+    auto meshes = p->meshes();
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0]->uvListCount, 3);
+    EXPECT_STREQ(meshes[0]->group.material->texturename, "tex.png");
+    EXPECT_STREQ(static_cast<RtTextureData*>(p->head()->next->payload)->texture, "tex.png");
+}
