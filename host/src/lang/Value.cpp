@@ -1,6 +1,7 @@
 #include "lang/Value.h"
 
 #include <cmath>
+#include <ostream>
 
 #include "text.h"
 
@@ -184,6 +185,26 @@ bool Value::operator==(const Value& other) const
     }
     default: return data_ == other.data_;
     }
+}
+
+std::ostream& operator<<(std::ostream& out, const Value& value)
+{
+    auto element = [&](const Value& v) -> std::ostream& {
+        return v.kind() == Kind::String ? out << text::quote(v.stringValue()) : out << v.toString();
+    };
+    out << kindName(value.kind());
+    if (value.isNone())
+        return out;
+    out << ' ';
+    if (!value.isArray())
+        return element(value);
+    out << '{';
+    for (size_t i = 0, n = value.arraySize(); i < n; ++i) {
+        if (i)
+            out << ", ";
+        element(value.element(i));
+    }
+    return out << '}';
 }
 
 }  // namespace hevra::lang

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <variant>
 #include <vector>
@@ -90,5 +91,8 @@ private:
                  std::vector<std::string>>
         data_;
 };
+
+// Kind and contents, for test output: int 3, string "a\n", float[] {0.5, 1}.
+std::ostream& operator<<(std::ostream& out, const Value& value);
 
 }  // namespace hevra::lang

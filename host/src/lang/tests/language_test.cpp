@@ -38,8 +38,7 @@ void runTable(const std::vector<Case>& cases)
             EXPECT_NE(out.error.find(c.error), std::string::npos) << out.error;
         } else {
             EXPECT_TRUE(out.ok) << out.error;
-            EXPECT_EQ(out.result, c.result) << kindName(out.result.kind()) << " "
-                                            << out.result.toString();
+            EXPECT_EQ(out.result, c.result);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "lang/Value.h"
 
@@ -99,4 +100,19 @@ TEST(LangValue, ArraysKindsAndEquality)
     EXPECT_EQ(Value::elementKind(Kind::StringArray), Kind::String);
     EXPECT_EQ(Value::arrayKind(Kind::Float), Kind::FloatArray);
     EXPECT_EQ(Value::defaultOf(Kind::IntArray), Value(std::vector<int>{}));
+}
+
+TEST(LangValue, PrintsKindAndContents)
+{
+    auto print = [](const Value& v) {
+        std::ostringstream s;
+        s << v;
+        return s.str();
+    };
+    EXPECT_EQ(print(Value()), "nothing");
+    EXPECT_EQ(print(Value(3)), "int 3");
+    EXPECT_EQ(print(Value(std::numeric_limits<double>::infinity())), "float 1e999");
+    EXPECT_EQ(print(Value("a\n")), "string \"a\\n\"");
+    EXPECT_EQ(print(Value(std::vector<double>{0.5, 1})), "float[] {0.5, 1}");
+    EXPECT_EQ(print(Value(std::vector<std::string>{"x", ""})), "string[] {\"x\", \"\"}");
 }
