@@ -35,6 +35,17 @@ public:
     // Numeric leaves under (or at) this attribute, in order.
     void leaves(std::vector<const Attribute*>& out) const;
 
+    // Layout, set when the attribute becomes part of a node type; first, so
+    // that the data block's lookups touch one cache line.
+    NodeType* owner = nullptr;
+    const Attribute* arrayRoot = nullptr;  // the nearest array attribute at or above this one
+    int slot = -1;
+    int offset = -1;        // bytes from the start of its storage (block values or array element)
+    int byteSize = 0;       // bytes spanned by the value (compounds: all children)
+    int typedIndex = -1;    // typed attributes outside arrays
+    int arrayIndex = -1;    // array attributes
+    unsigned char valueKind = hevra::sdk::vkNone;  // kind of the value, for arrays of one element
+
     HFn::Type api;
     AttrKind kind;
     std::string longName, shortName;
@@ -56,15 +67,6 @@ public:
     std::vector<std::shared_ptr<Attribute>> children;
     Attribute* parent = nullptr;
 
-    // Set when the attribute becomes part of a node type.
-    NodeType* owner = nullptr;
-    int slot = -1;
-    int offset = -1;        // bytes from the start of its storage (block values or array element)
-    int byteSize = 0;       // bytes spanned by the value (compounds: all children)
-    unsigned char valueKind = hevra::sdk::vkNone;  // kind of the value, for arrays of one element
-    int typedIndex = -1;    // typed attributes outside arrays
-    int arrayIndex = -1;    // array attributes
-    const Attribute* arrayRoot = nullptr;  // the nearest array attribute at or above this one
 };
 
 // The attribute record behind a handle, or null when the handle is not an attribute.

@@ -22,7 +22,7 @@ inline void setStatus(HStatus* st, HStatus value)
 }
 }  // namespace
 
-const Attribute* DataBlock::check(const HObject& attribute, HStatus* st, const char* call) const
+inline const Attribute* DataBlock::check(const HObject& attribute, HStatus* st, const char* call) const
 {
     if (hooks::shouldFail(call)) {
         setStatus(st, HStatus::statusFailure);
@@ -36,7 +36,7 @@ const Attribute* DataBlock::check(const HObject& attribute, HStatus* st, const c
     return a;
 }
 
-HDataHandle DataBlock::handleFor(const Attribute* a)
+inline HDataHandle DataBlock::handleFor(const Attribute* a)
 {
     if (a->valueKind == vkTyped) {
         if (a->typedIndex < 0) return HDataHandle();

@@ -311,7 +311,7 @@ HStatus HFnNumericAttribute::getDefault(double& x, double& y, double& z) const
 }
 HStatus HFnNumericAttribute::getDefault(float& x, float& y, float& z) const
 {
-    double a, b, c;
+    double a = 0, b = 0, c = 0;
     HStatus st = getDefault(a, b, c);
     x = static_cast<float>(a);
     y = static_cast<float>(b);
