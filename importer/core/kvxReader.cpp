@@ -660,7 +660,9 @@ int kvxWalkChunks(kvxContext* ctx, uint32_t end, kvxWalkState* state)
             kvxSeek(ctx, end);
             return 0;
         }
-        // Stay chunks must keep their records inside both their own and the parent's end.
+        // Nothing inside a chunk is read past its parent's end: stay chunks keep
+        // their records inside it, and walks stop there (a walk that ran on
+        // would read what follows the parent again, once per level).
         uint32_t bound = chunkEnd < end ? chunkEnd : end;
         int ok = 1;
         bool skip = false;
@@ -687,13 +689,13 @@ int kvxWalkChunks(kvxContext* ctx, uint32_t end, kvxWalkState* state)
         case ChunkTriMesh:
         case ChunkAmbientColor:
         case ChunkTextureMap:
-            ok = kvxWalkChunks(ctx, chunkEnd, state);
+            ok = kvxWalkChunks(ctx, bound, state);
             break;
         case ChunkNamedObject:
             if (state->inObject)
                 skip = true;  // a named object inside a named object is not read
             else
-                ok = readNamedObject(ctx, chunkEnd, state);
+                ok = readNamedObject(ctx, bound, state);
             break;
         case ChunkObjectHidden:
             obj->hidden = 1;
@@ -734,14 +736,14 @@ int kvxWalkChunks(kvxContext* ctx, uint32_t end, kvxWalkState* state)
             break;
         case ChunkDiffuseColor:
         case ChunkSpecularColor:
-            if ((ok = kvxWalkChunks(ctx, chunkEnd, state))) {
+            if ((ok = kvxWalkChunks(ctx, bound, state))) {
                 float* dst = id == ChunkDiffuseColor ? mat->diffuse : mat->specular;
                 for (int i = 0; i < 3; ++i)
                     dst[i] = state->color[i];
             }
             break;
         case ChunkTransparency:
-            if ((ok = kvxWalkChunks(ctx, chunkEnd, state))) {
+            if ((ok = kvxWalkChunks(ctx, bound, state))) {
                 float o = 1.0f - state->percent / 100.0f;
                 for (float& c : mat->opacity)
                     c = o;
@@ -751,7 +753,7 @@ int kvxWalkChunks(kvxContext* ctx, uint32_t end, kvxWalkState* state)
             if (state->inMaterial)
                 skip = true;  // a material inside a material is not read
             else
-                ok = readMaterial(ctx, chunkEnd, state);
+                ok = readMaterial(ctx, bound, state);
             break;
         case ChunkKeyframer:
         default:

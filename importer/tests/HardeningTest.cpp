@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kvxtest;
 
 namespace {
@@ -258,4 +260,29 @@ TEST(KvxHardening, WordReadsHaveALimit)
     kvxSeek(file.context(), 0);
     EXPECT_EQ(file.source()->readLine(line, 8), 0);
     EXPECT_EQ(std::string(line), "  wwwwww");
+}
+
+// A walked chunk whose length runs past its parent's end is walked only up to
+// the parent's end: what follows the parent is read once, by the level above,
+// instead of once per level (duplicate objects, and quadratic time on files
+// made of many such chunks).
+TEST(KvxHardening, WalksStopAtTheParentsEnd)
+{
+    KvxWriter light;
+    writeLight(light, "after");
+    for (uint16_t childId : {uint16_t(0x3D3D), uint16_t(0xAFFF), uint16_t(0x4000)}) {
+        KvxWriter w;
+        w.begin(0x4D4D);
+        w.header(0x3D3D, 12);                                       // parent: holds only the child's header
+        w.header(childId, 6 + static_cast<uint32_t>(light.size())); // child: runs over the light
+        w.raw(light.bytes());
+        w.end();
+        Trace trace;
+        EXPECT_EQ(readTrace(w.bytes(), trace), 1) << childId;
+        // Whatever the child makes of the parent's few bytes, the light is read once.
+        EXPECT_EQ(std::count(trace.events.begin(), trace.events.end(), "light after"), 1) << childId;
+        if (childId == 0x3D3D) {
+            EXPECT_EQ(trace.events, (std::vector<std::string>{"begin", "filter after", "light after", "end"}));
+        }
+    }
 }
