@@ -155,6 +155,12 @@ std::vector<unsigned char> Sampler::blockBytes() const {
   return std::vector<unsigned char>(p, p + words.size() * sizeof(double));
 }
 
+std::vector<unsigned char> Sampler::templateBytes() const {
+  const auto& words = m_eval->templateValues().words;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(words.data());
+  return std::vector<unsigned char>(p, p + words.size() * sizeof(double));
+}
+
 std::vector<Result> renderSwatch(Node* node, int width, int height, int threads, float z) {
   std::vector<Result> out(static_cast<size_t>(width) * height);
   const bool solid = node->type->classification == "texture/3d";

@@ -86,6 +86,8 @@ class Sampler {
   bool isClean(const std::string& attribute) const;
   // The block's bytes after the last run (to compare what a compute wrote).
   std::vector<unsigned char> blockBytes() const;
+  // The block as every run starts it (the node's values).
+  std::vector<unsigned char> templateBytes() const;
 
  private:
   hevra::scene::FastEvaluator::Slot slot(const std::string& attribute) const;
