@@ -1,0 +1,230 @@
+// The rindPattern plug-in loaded in the host: registration data, refresh
+// text, values through the node against the pattern step, clean furrows at
+// the default filter sizes, parallel evaluation.
+#include <textureExpected.h>
+
+#include "treeBarkPattern.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace texhost {
+namespace {
+
+const Deliverable kTreeBark{"rindPattern", "treeBark", 0x105346, "texture/2d", "Corlen", "1.0", "201600", 2};
+
+TEST(RindPattern, RegistrationAndRefreshText) { expectRegistrationAndRefresh(kTreeBark); }
+
+TEST(RindPattern, RegistrationFailuresPassedOn) { expectRegistrationFailuresPassedOn(kTreeBark); }
+
+std::vector<AttributeData> expectedAttributes() {
+  std::vector<AttributeData> want = commonRows(CommonBlock());
+  const char* const bark[3][2] = {{"barkColorR", "bkr"}, {"barkColorG", "bkg"}, {"barkColorB", "bkb"}};
+  const char* const mottle[3][2] = {{"mottleColorR", "mtr"}, {"mottleColorG", "mtg"}, {"mottleColorB", "mtb"}};
+  const char* const furrow[3][2] = {{"furrowColorR", "fr"}, {"furrowColorG", "fg"}, {"furrowColorB", "fb"}};
+  const char* const crack[3][2] = {{"crackColorR", "xcr"}, {"crackColorG", "xcg"}, {"crackColorB", "xcb"}};
+  colourRows(want, "barkColor", "bk", bark, 0.6, 0.3, 0.1, "SKRWC", 1);
+  colourRows(want, "mottleColor", "mt", mottle, 0.2, 0.03, 0.0, "SKRWC", 1);
+  colourRows(want, "furrowColor", "fc", furrow, 0.12, 0.03, 0.0, "SKRWC", 1);
+  colourRows(want, "crackColor", "xcc", crack, 0, 0, 0, "SKRWC", 1);
+  auto number = [](const char* n, const char* s, double def, double lo, double hi) {
+    return soft(row(n, s, "float", {def}, "SKRW", 1), lo, hi);
+  };
+  want.push_back(number("frequency", "fq", 1.0, 0, 100));
+  want.push_back(number("uWidth", "uw", 8.0, 0, 100));
+  want.push_back(number("vWidth", "vw", 2.0, 0, 100));
+  want.push_back(row("mottling", "bm", "bool", {1}, "SKRW", 1));
+  want.push_back(number("mottleFrequency", "mfq", 5.0, 0, 40));
+  want.push_back(number("furrowWidth", "fw", 0.2, 0, 1));
+  want.push_back(row("edgeVariation", "ev", "bool", {1}, "SKRW", 1));
+  want.push_back(number("edgeFrequency", "efq", 5.0, 0, 100));
+  want.push_back(number("hueOffset", "hof", 0.0, 0, 360));
+  want.push_back(number("saturationOffset", "sof", 0.0, 0, 1));
+  want.push_back(number("brightnessOffset", "bof", 0.0, 0, 1));
+  return want;
+}
+
+TEST(RindPattern, Attributes) {
+  PluginScope p(kTreeBark.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  const std::vector<AttributeData> got = attributes(kTreeBark.typeName);
+  expectAttributes(got, expectedAttributes());
+  // The colour defaults go through the double form of setDefault.
+  for (const AttributeData& a : got) {
+    if (a.name == "barkColor") {
+      EXPECT_EQ(a.def, (std::vector<double>{0.6, 0.3, 0.1}));
+    }
+  }
+}
+
+TEST(RindPattern, FourColoursAreMadeStorable) {
+  // The common block makes 13 setStorable calls; the four colours one each,
+  // no other own attribute any.
+  hevra::hooks::arm("HFnAttribute::setStorable", INT_MAX);
+  {
+    PluginScope p(kTreeBark.plugin);
+    ASSERT_TRUE(p.loaded()) << p.error();
+    EXPECT_EQ(hevra::hooks::callsSeen("HFnAttribute::setStorable"), 13 + 4);
+  }
+  hevra::hooks::disarmAll();
+}
+
+TEST(RindPattern, AffectsInDeclarationOrder) {
+  auto want = commonAffects(CommonBlock());
+  ownAffects(want, {"barkColorR",   "barkColorG",     "barkColorB",      "barkColor",     "mottleColorR",
+                    "mottleColorG", "mottleColorB",   "mottleColor",     "furrowColorR",  "furrowColorG",
+                    "furrowColorB", "furrowColor",    "crackColorR",     "crackColorG",   "crackColorB",
+                    "crackColor",   "frequency",      "uWidth",          "vWidth",        "mottling",
+                    "mottleFrequency", "furrowWidth", "edgeVariation",   "edgeFrequency", "hueOffset",
+                    "saturationOffset", "brightnessOffset"});
+  std::string error;
+  EXPECT_EQ(declaredAffects(kTreeBark.plugin, kTreeBark.typeName, &error), want) << error;
+}
+
+// One evaluation's settings: the common ones and the node's own.
+struct Case {
+  Case(const char* w, float uu, float vv) : what(w), u(uu), v(vv) {}
+  const char* what;
+  float u, v;
+  float sizeX = 0.0f, sizeY = 0.0f, filter = 1.0f, filterOffset = 0.0f;
+  texnode::Tail tail;
+  treeBark::Params own;
+};
+
+void setInputs(Node* n, const Case& c) {
+  ASSERT_TRUE(setValues(n, "uvCoord", {c.u, c.v}));
+  ASSERT_TRUE(setValues(n, "uvFilterSize", {c.sizeX, c.sizeY}));
+  ASSERT_TRUE(setValues(n, "filter", {c.filter}));
+  ASSERT_TRUE(setValues(n, "filterOffset", {c.filterOffset}));
+  const texnode::Tail& t = c.tail;
+  ASSERT_TRUE(setValues(n, "defaultColor", {t.defaultColor.x, t.defaultColor.y, t.defaultColor.z}));
+  ASSERT_TRUE(setValues(n, "colorGain", {t.colorGain.x, t.colorGain.y, t.colorGain.z}));
+  ASSERT_TRUE(setValues(n, "colorOffset", {t.colorOffset.x, t.colorOffset.y, t.colorOffset.z}));
+  ASSERT_TRUE(setValues(n, "alphaGain", {t.alphaGain}));
+  ASSERT_TRUE(setValues(n, "alphaOffset", {t.alphaOffset}));
+  ASSERT_TRUE(setValues(n, "alphaIsLuminance", {t.alphaIsLuminance ? 1.0 : 0.0}));
+  ASSERT_TRUE(setValues(n, "invert", {t.invert ? 1.0 : 0.0}));
+  const treeBark::Params& p = c.own;
+  auto colour = [&](const char* a, const texnode::Vec3f& k) { ASSERT_TRUE(setValues(n, a, {k.x, k.y, k.z})); };
+  colour("barkColor", p.barkColor);
+  colour("mottleColor", p.mottleColor);
+  colour("furrowColor", p.furrowColor);
+  colour("crackColor", p.crackColor);
+  ASSERT_TRUE(setValues(n, "frequency", {p.frequency}));
+  ASSERT_TRUE(setValues(n, "uWidth", {p.uWidth}));
+  ASSERT_TRUE(setValues(n, "vWidth", {p.vWidth}));
+  ASSERT_TRUE(setValues(n, "mottling", {p.mottling ? 1.0 : 0.0}));
+  ASSERT_TRUE(setValues(n, "mottleFrequency", {p.mottleFrequency}));
+  ASSERT_TRUE(setValues(n, "furrowWidth", {p.furrowWidth}));
+  ASSERT_TRUE(setValues(n, "edgeVariation", {p.edgeVariation ? 1.0 : 0.0}));
+  ASSERT_TRUE(setValues(n, "edgeFrequency", {p.edgeFrequency}));
+  ASSERT_TRUE(setValues(n, "hueOffset", {p.hueOffset}));
+  ASSERT_TRUE(setValues(n, "saturationOffset", {p.saturationOffset}));
+  ASSERT_TRUE(setValues(n, "brightnessOffset", {p.brightnessOffset}));
+}
+
+// The skeleton and the pattern step called directly.
+Result direct(const Case& c) {
+  float sx = c.sizeX, sy = c.sizeY;
+  const texnode::Sample s = texnode::run2D(c.u, c.v, sx, sy, c.filter, c.filterOffset, c.tail,
+                                           [&] { return treeBark::pattern(c.u, c.v, sx, sy, c.own); });
+  return {s.color.x, s.color.y, s.color.z, s.alpha};
+}
+
+void expectSame(const Result& got, const Result& want) {
+  EXPECT_TRUE(sameBits(got.r, want.r) && sameBits(got.g, want.g) && sameBits(got.b, want.b) &&
+              sameBits(got.alpha, want.alpha))
+      << "got (" << got.r << ", " << got.g << ", " << got.b << ") " << got.alpha << ", want (" << want.r << ", "
+      << want.g << ", " << want.b << ") " << want.alpha;
+}
+
+TEST(RindPattern, NodeMatchesThePatternStep) {
+  PluginScope p(kTreeBark.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("treeBark");
+  std::vector<Case> cases;
+  for (float u : {0.13f, 0.5f, 0.87f})
+    for (float v : {0.21f, 0.66f}) cases.emplace_back("defaults", u, v);
+  Case c("jitter, gains, luminance, invert", 0.37f, 0.71f);
+  c.own.hueOffset = 120.0f;
+  c.own.saturationOffset = 0.5f;
+  c.own.brightnessOffset = 0.3f;
+  c.own.frequency = 3.0f;
+  c.tail.colorGain = {0.5f, 1.0f, 2.0f};
+  c.tail.colorOffset = {0.1f, 0.2f, 0.3f};
+  c.tail.alphaGain = 0.5f;
+  c.tail.alphaOffset = 0.25f;
+  c.tail.alphaIsLuminance = true;
+  c.tail.invert = true;
+  cases.push_back(c);
+  // The filter-size update is seen by the pattern (0.25 x 2 + 0.5 = 1).
+  Case f("filter update", 0.42f, 0.58f);
+  f.sizeX = f.sizeY = 0.25f;
+  f.filter = 2.0f;
+  f.filterOffset = 0.5f;
+  cases.push_back(f);
+  Case wide("wide filter", 0.42f, 0.58f);
+  wide.sizeX = 0.05f;
+  wide.sizeY = 0.03f;
+  wide.own.frequency = 8.0f;
+  cases.push_back(wide);
+  Case def("undefined coordinates", -1.0e7f, 0.5f);
+  def.tail.alphaIsLuminance = true;
+  cases.push_back(def);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    setInputs(n, k);
+    expectSame(evaluate(n), direct(k));
+  }
+}
+
+TEST(RindPattern, FrequencyZeroGivesTheBarkColour) {
+  PluginScope p(kTreeBark.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("treeBark");
+  Case c("frequency 0", 0.3f, 0.4f);
+  c.own.frequency = 0.0f;
+  c.tail.colorGain = {0.5f, 1.0f, 2.0f};
+  c.tail.colorOffset = {0.1f, 0.2f, 0.3f};
+  c.tail.alphaOffset = 0.25f;
+  setInputs(n, c);
+  const Result r = evaluate(n);
+  EXPECT_EQ(r.r, 0.6f * 0.5f + 0.1f);
+  EXPECT_EQ(r.g, 0.3f * 1.0f + 0.2f);
+  EXPECT_EQ(r.b, 0.1f * 2.0f + 0.3f);
+  EXPECT_EQ(r.alpha, 0.25f);
+}
+
+TEST(RindPattern, CleanPlatesAndFurrowsThroughTheNode) {
+  // Frequency 8 with the default filter sizes: every sample is a plate
+  // (alpha 1, the bark colour) or a furrow (alpha 0, the furrow colour).
+  PluginScope p(kTreeBark.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("treeBark");
+  ASSERT_TRUE(setValues(n, "frequency", {8}));
+  ASSERT_TRUE(setValues(n, "mottling", {0}));
+  ASSERT_TRUE(setValues(n, "edgeVariation", {0}));
+  const std::vector<Result> swatch = renderSwatch(n, 64, 64, 2);
+  ASSERT_EQ(swatch.size(), 64u * 64u);
+  int plates = 0, furrows = 0;
+  for (const Result& r : swatch) {
+    if (r.alpha == 1.0f && r.r == 0.6f && r.g == 0.3f && r.b == 0.1f) ++plates;
+    if (r.alpha == 0.0f && r.r == 0.12f && r.g == 0.03f && r.b == 0.0f) ++furrows;
+  }
+  EXPECT_EQ(plates + furrows, 64 * 64);
+  EXPECT_GT(furrows, 64 * 64 / 4);
+  EXPECT_GT(plates, 64 * 64 / 2);
+}
+
+TEST(RindPattern, OneAndEightThreadsAgree) {
+  PluginScope p(kTreeBark.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("treeBark");
+  ASSERT_TRUE(setValues(n, "frequency", {4}));
+  ASSERT_TRUE(setValues(n, "hueOffset", {40}));
+  expectThreadCountInvariance(n);
+}
+
+}  // namespace
+}  // namespace texhost
