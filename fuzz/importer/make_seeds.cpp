@@ -117,6 +117,18 @@ int main(int argc, char** argv)
         w.u16(0x4D4D).u8(0x40);
         save("header_cut.kvx", w);
     }
+    {
+        // Walked chunks whose lengths run past their parent's end.
+        KvxWriter light;
+        writeLight(light, "after");
+        KvxWriter w;
+        w.begin(0x4D4D);
+        for (int i = 0; i < 4; ++i)
+            w.header(0x3D3D, 12).header(0x3D3D, 6 + static_cast<uint32_t>(light.size()));
+        w.raw(light.bytes());
+        w.end();
+        save("overshoot.kvx", w);
+    }
     std::printf("%s\n", failures ? "failed" : "seeds written");
     return failures ? 1 : 0;
 }
