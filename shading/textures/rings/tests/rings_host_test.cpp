@@ -1,0 +1,195 @@
+// The hoopBands plug-in loaded in the host: registration data, refresh text,
+// values through the node against the pattern step, the size cap, parallel
+// evaluation.
+#include <textureExpected.h>
+
+#include "ringsPattern.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+namespace texhost {
+namespace {
+
+const Deliverable kRings{"hoopBands", "rings", 0x105343, "texture/2d", "Corlen", "Hevra4.0", "201600", 2};
+
+TEST(HoopBands, RegistrationAndRefreshText) { expectRegistrationAndRefresh(kRings); }
+
+TEST(HoopBands, RegistrationFailuresPassedOn) { expectRegistrationFailuresPassedOn(kRings); }
+
+TEST(HoopBands, Attributes) {
+  PluginScope p(kRings.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  std::vector<AttributeData> want = commonRows(CommonBlock());
+  const char* const bg[3][2] = {{"backgroundColorR", "bgr"}, {"backgroundColorG", "bgg"}, {"backgroundColorB", "bgb"}};
+  const char* const rc[3][2] = {{"ringColorR", "rcr"}, {"ringColorG", "rcg"}, {"ringColorB", "rcb"}};
+  colourRows(want, "backgroundColor", "bg", bg, 0, 0, 0, "SKRWC", 1);
+  colourRows(want, "ringColor", "rc", rc, 1, 1, 1, "SKRWC", 1);
+  auto number = [](const char* n, const char* s, double def, double lo, double hi) {
+    return soft(row(n, s, "float", {def}, "SKRW", 1), lo, hi);
+  };
+  want.push_back(soft(row("numberOfSizes", "nos", "int", {10}, "SKRW", 1), 0, 30));
+  AttributeData pct = row("percentage", "pct", "float", {0.45}, "SKRW", 1);
+  pct.min = 0.0;
+  pct.max = 1.0;
+  want.push_back(pct);
+  want.push_back(number("maxRadius", "maxr", 0.1, 0, 1));
+  want.push_back(number("ringSizeRate", "rsr", 0.0, 0, 1));
+  want.push_back(number("seedValue", "s", 0.0, 0, 1));
+  want.push_back(number("maxWidth", "wid", 0.02, 0, 0.5));
+  want.push_back(row("uniformWidth", "uw", "bool", {1}, "SKRW", 1));
+  want.push_back(number("uFrequency", "ufq", 1.0, 1, 100));
+  want.push_back(number("vFrequency", "vfq", 1.0, 1, 100));
+  want.push_back(number("uOffset", "uoff", 0.1, 0, 1));
+  want.push_back(number("vOffset", "voff", 0.1, 0, 1));
+  want.push_back(number("edgeFalloff", "ef", 0.5, 0, 1));
+  want.push_back(row("uniformFalloff", "uf", "bool", {1}, "SKRW", 1));
+  expectAttributes(attributes(kRings.typeName), want);
+}
+
+TEST(HoopBands, AffectsInDeclarationOrder) {
+  auto want = commonAffects(CommonBlock());
+  ownAffects(want, {"backgroundColorR", "backgroundColorG", "backgroundColorB", "backgroundColor", "ringColorR",
+                    "ringColorG", "ringColorB", "ringColor", "numberOfSizes", "percentage", "maxRadius",
+                    "ringSizeRate", "seedValue", "maxWidth", "uniformWidth", "uFrequency", "vFrequency", "uOffset",
+                    "vOffset", "edgeFalloff", "uniformFalloff"});
+  std::string error;
+  EXPECT_EQ(declaredAffects(kRings.plugin, kRings.typeName, &error), want) << error;
+}
+
+struct Case {
+  Case(const char* w, float uu, float vv) : what(w), u(uu), v(vv) {}
+  const char* what;
+  float u, v;
+  texnode::Tail tail;
+  rings::Params own;
+};
+
+void setInputs(Node* n, const Case& c) {
+  ASSERT_TRUE(setValues(n, "uvCoord", {c.u, c.v}));
+  const texnode::Tail& t = c.tail;
+  ASSERT_TRUE(setValues(n, "defaultColor", {t.defaultColor.x, t.defaultColor.y, t.defaultColor.z}));
+  ASSERT_TRUE(setValues(n, "colorGain", {t.colorGain.x, t.colorGain.y, t.colorGain.z}));
+  ASSERT_TRUE(setValues(n, "colorOffset", {t.colorOffset.x, t.colorOffset.y, t.colorOffset.z}));
+  ASSERT_TRUE(setValues(n, "alphaGain", {t.alphaGain}));
+  ASSERT_TRUE(setValues(n, "alphaOffset", {t.alphaOffset}));
+  ASSERT_TRUE(setValues(n, "alphaIsLuminance", {t.alphaIsLuminance ? 1.0 : 0.0}));
+  ASSERT_TRUE(setValues(n, "invert", {t.invert ? 1.0 : 0.0}));
+  const rings::Params& p = c.own;
+  ASSERT_TRUE(setValues(n, "backgroundColor", {p.backgroundColor.x, p.backgroundColor.y, p.backgroundColor.z}));
+  ASSERT_TRUE(setValues(n, "ringColor", {p.ringColor.x, p.ringColor.y, p.ringColor.z}));
+  ASSERT_TRUE(setValues(n, "numberOfSizes", {static_cast<double>(p.numberOfSizes)}));
+  ASSERT_TRUE(setValues(n, "percentage", {p.percentage}));
+  ASSERT_TRUE(setValues(n, "maxRadius", {p.maxRadius}));
+  ASSERT_TRUE(setValues(n, "ringSizeRate", {p.ringSizeRate}));
+  ASSERT_TRUE(setValues(n, "seedValue", {p.seedValue}));
+  ASSERT_TRUE(setValues(n, "maxWidth", {p.maxWidth}));
+  ASSERT_TRUE(setValues(n, "uniformWidth", {p.uniformWidth ? 1.0 : 0.0}));
+  ASSERT_TRUE(setValues(n, "uFrequency", {p.uFrequency}));
+  ASSERT_TRUE(setValues(n, "vFrequency", {p.vFrequency}));
+  ASSERT_TRUE(setValues(n, "uOffset", {p.uOffset}));
+  ASSERT_TRUE(setValues(n, "vOffset", {p.vOffset}));
+  ASSERT_TRUE(setValues(n, "edgeFalloff", {p.edgeFalloff}));
+  ASSERT_TRUE(setValues(n, "uniformFalloff", {p.uniformFalloff ? 1.0 : 0.0}));
+}
+
+Result direct(const Case& c) {
+  float sx = 0.0f, sy = 0.0f;
+  const texnode::Sample s = texnode::run2D(c.u, c.v, sx, sy, 1.0f, 0.0f, c.tail,
+                                           [&] { return rings::pattern(c.u, c.v, c.own); });
+  return {s.color.x, s.color.y, s.color.z, s.alpha};
+}
+
+void expectSame(const Result& got, const Result& want) {
+  EXPECT_TRUE(sameBits(got.r, want.r) && sameBits(got.g, want.g) && sameBits(got.b, want.b) &&
+              sameBits(got.alpha, want.alpha))
+      << "got (" << got.r << ", " << got.g << ", " << got.b << ") " << got.alpha << ", want (" << want.r << ", "
+      << want.g << ", " << want.b << ") " << want.alpha;
+}
+
+TEST(HoopBands, NodeMatchesThePatternStep) {
+  PluginScope p(kRings.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("rings");
+  std::vector<Case> cases;
+  for (float u : {0.13f, 0.5f, 0.87f, -0.4f})
+    for (float v : {0.21f, 0.66f}) cases.emplace_back("defaults", u, v);
+  // Big overlapping rings: the alpha keeps the sum, the colour saturates.
+  for (float u : {0.1f, 0.35f, 0.6f}) {
+    Case c("overlapping rings", u, 0.45f);
+    c.own.percentage = 1.0f;
+    c.own.maxRadius = 0.45f;
+    c.own.maxWidth = 0.3f;
+    c.own.edgeFalloff = 0.05f;
+    c.own.ringColor = {0.9f, 0.8f, 0.7f};
+    c.tail.alphaGain = 0.5f;
+    c.tail.alphaOffset = 0.125f;
+    cases.push_back(c);
+  }
+  Case shrink("shrinking sizes, luminance and invert", 0.3f, 0.8f);
+  shrink.own.uniformWidth = false;
+  shrink.own.uniformFalloff = false;
+  shrink.own.ringSizeRate = 0.5f;
+  shrink.own.percentage = 0.9f;
+  shrink.tail.alphaIsLuminance = true;
+  shrink.tail.invert = true;
+  cases.push_back(shrink);
+  Case none("no sizes", 0.3f, 0.3f);
+  none.own.numberOfSizes = 0;
+  none.own.backgroundColor = {0.2f, 0.4f, 0.6f};
+  none.tail.colorGain = {2.0f, 1.0f, 0.5f};
+  none.tail.colorOffset = {0.1f, 0.1f, 0.1f};
+  none.tail.alphaOffset = 0.3f;
+  cases.push_back(none);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.what << " at " << k.u << ", " << k.v);
+    setInputs(n, k);
+    expectSame(evaluate(n), direct(k));
+  }
+  // No sizes: the background colour through gain and offset, alpha the offset.
+  setInputs(n, none);
+  const Result r = evaluate(n);
+  EXPECT_EQ(r.r, 0.2f * 2.0f + 0.1f);
+  EXPECT_EQ(r.g, 0.4f * 1.0f + 0.1f);
+  EXPECT_EQ(r.b, 0.6f * 0.5f + 0.1f);
+  EXPECT_EQ(r.alpha, 0.3f);
+}
+
+TEST(HoopBands, HugeSizeCountThroughTheNode) {
+  // numberOfSizes at the int maximum with percentage 1: the evaluation ends
+  // (at the cap) with the same result as at the cap.
+  PluginScope p(kRings.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("rings");
+  Sampler s(n);
+  ASSERT_TRUE(s.ok()) << s.error();
+  rings::Params atCap;
+  atCap.percentage = 1.0f;
+  atCap.numberOfSizes = rings::kMaxSizes;
+  for (float u : {0.17f, 0.52f, 0.9f}) {
+    s.clearOverrides();
+    s.setInt("numberOfSizes", INT_MAX);
+    s.setFloat("percentage", 1.0f);
+    s.setFloat2("uvCoord", u, 0.37f);
+    ASSERT_TRUE(s.run());
+    const Result r = s.result();
+    const texnode::Sample want = rings::pattern(u, 0.37f, atCap);
+    EXPECT_TRUE(std::isfinite(r.alpha));
+    EXPECT_TRUE(sameBits(r.alpha, want.alpha)) << u;
+    EXPECT_TRUE(sameBits(r.r, want.color.x)) << u;
+  }
+}
+
+TEST(HoopBands, OneAndEightThreadsAgree) {
+  PluginScope p(kRings.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("rings");
+  ASSERT_TRUE(setValues(n, "uFrequency", {4}));
+  ASSERT_TRUE(setValues(n, "vFrequency", {4}));
+  expectThreadCountInvariance(n);
+}
+
+}  // namespace
+}  // namespace texhost

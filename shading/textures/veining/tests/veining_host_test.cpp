@@ -1,0 +1,103 @@
+// The lodeThreads plug-in loaded in the host: registration data, refresh
+// text, the strict outside test, filter attributes never read, parallel
+// evaluation.
+#include <textureExpected.h>
+
+#include <gtest/gtest.h>
+
+namespace texhost {
+namespace {
+
+const Deliverable kVeining{"lodeThreads", "veining", 0x105347, "texture/3d", "Corlen", "Hevra4.0", "201600", 2};
+
+CommonBlock block() {
+  CommonBlock b;
+  b.solid = true;
+  b.placementDisconnect = 1;
+  return b;
+}
+
+TEST(LodeThreads, RegistrationAndRefreshText) { expectRegistrationAndRefresh(kVeining); }
+
+TEST(LodeThreads, RegistrationFailuresPassedOn) { expectRegistrationFailuresPassedOn(kVeining); }
+
+TEST(LodeThreads, Attributes) {
+  PluginScope p(kVeining.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  std::vector<AttributeData> want = commonRows(block());
+  // veinColor is added before backgroundColor.
+  const char* const vc[3][2] = {{"veinColorR", "vr"}, {"veinColorG", "vg"}, {"veinColorB", "vb"}};
+  const char* const bg[3][2] = {{"backgroundColorR", "bgr"}, {"backgroundColorG", "bgg"}, {"backgroundColorB", "bgb"}};
+  colourRows(want, "veinColor", "vc", vc, 1, 0.2, 0, "SKRWC", 1);
+  colourRows(want, "backgroundColor", "bg", bg, 1, 1, 1, "SKRWC", 1);
+  want.push_back(soft(row("octaves", "oct", "int", {4}, "SKRW", 1), 0, 10));
+  want.push_back(soft(row("frequency", "fq", "float", {5}, "SKRW", 1), 0, 20));
+  want.push_back(soft(row("veinWidth", "ww", "float", {0.2}, "SKRW", 1), 0, 1));
+  want.push_back(soft(row("veinDepth", "wd", "float", {20}, "SKRW", 1), 0, 100));
+  want.push_back(soft(row("veinFalloff", "vf", "float", {0.1}, "SKRW", 1), 0, 0.5));
+  expectAttributes(attributes(kVeining.typeName), want);
+}
+
+TEST(LodeThreads, AffectsInDeclarationOrder) {
+  auto want = commonAffects(block());
+  ownAffects(want, {"veinColorR", "veinColorG", "veinColorB", "veinColor", "backgroundColorR", "backgroundColorG",
+                    "backgroundColorB", "backgroundColor", "octaves", "frequency", "veinWidth", "veinDepth",
+                    "veinFalloff"});
+  std::string error;
+  EXPECT_EQ(declaredAffects(kVeining.plugin, kVeining.typeName, &error), want) << error;
+}
+
+// A face of the unit cube is inside: with a fade it is fully faded; just
+// beyond it the outside output with a luminance alpha.
+TEST(LodeThreads, StrictOutsideTest) {
+  PluginScope p(kVeining.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("veining");
+  ASSERT_TRUE(setValues(n, "local", {1}));
+  ASSERT_TRUE(setValues(n, "wrap", {0}));
+  ASSERT_TRUE(setValues(n, "blend", {0.5}));
+  ASSERT_TRUE(setValues(n, "defaultColor", {0.25, 0.5, 0.75}));
+  ASSERT_TRUE(setValues(n, "refPointObj", {1, 0, 0}));
+  Result r = evaluate(n);
+  EXPECT_EQ(r.r, 0.25f);
+  EXPECT_EQ(r.g, 0.5f);
+  EXPECT_EQ(r.b, 0.75f);
+  EXPECT_EQ(r.alpha, 0.0f);
+  ASSERT_TRUE(setValues(n, "defaultColor", {0.5, 0.5, 0.5}));
+  ASSERT_TRUE(setValues(n, "refPointObj", {1.0001, 0, 0}));
+  r = evaluate(n);
+  EXPECT_EQ(r.r, 0.5f);
+  EXPECT_EQ(r.alpha, 0.5f);  // alpha-is-luminance is off
+  // With blend 0 a face point runs the pattern unfaded.
+  ASSERT_TRUE(setValues(n, "blend", {0}));
+  ASSERT_TRUE(setValues(n, "octaves", {0}));
+  ASSERT_TRUE(setValues(n, "refPointObj", {-1, 1, 0}));
+  r = evaluate(n);
+  EXPECT_EQ(r.r, 1.0f);  // the background colour
+  EXPECT_EQ(r.alpha, 0.0f);
+}
+
+TEST(LodeThreads, FilterNeverRead) {
+  PluginScope p(kVeining.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("veining");
+  ASSERT_TRUE(setValues(n, "refPointCamera", {0.31, -0.27, 0.44}));
+  const Result before = evaluate(n);
+  ASSERT_TRUE(setValues(n, "filter", {0.2}));
+  ASSERT_TRUE(setValues(n, "filterOffset", {3}));
+  EXPECT_TRUE(isDirty(n, "outAlpha"));
+  const Result after = evaluate(n);
+  EXPECT_EQ(after.alpha, before.alpha);
+  EXPECT_EQ(after.g, before.g);
+}
+
+TEST(LodeThreads, OneAndEightThreadsAgree) {
+  PluginScope p(kVeining.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("veining");
+  ASSERT_TRUE(setValues(n, "veinWidth", {0.5}));
+  expectThreadCountInvariance(n);
+}
+
+}  // namespace
+}  // namespace texhost
