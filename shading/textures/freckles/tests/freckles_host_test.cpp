@@ -1,0 +1,233 @@
+// The maculeDots plug-in loaded in the host: registration data (the colours
+// affect outAlpha too), refresh text, values through the node against the
+// pattern step, the layer cap, a fresh alpha after a colour change, parallel
+// evaluation.
+#include <textureExpected.h>
+
+#include "frecklesPattern.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+namespace texhost {
+namespace {
+
+const Deliverable kFreckles{"maculeDots", "freckles", 0x105342, "texture/2d", "Corlen", "Hevra4.0", "201600", 2};
+
+TEST(MaculeDots, RegistrationAndRefreshText) { expectRegistrationAndRefresh(kFreckles); }
+
+TEST(MaculeDots, RegistrationFailuresPassedOn) { expectRegistrationFailuresPassedOn(kFreckles); }
+
+TEST(MaculeDots, Attributes) {
+  PluginScope p(kFreckles.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  std::vector<AttributeData> want = commonRows(CommonBlock());
+  const char* const bg[3][2] = {{"backgroundColorR", "bgr"}, {"backgroundColorG", "bgg"}, {"backgroundColorB", "bgb"}};
+  const char* const fc[3][2] = {{"frecklesColorR", "fr"}, {"frecklesColorG", "fg"}, {"frecklesColorB", "fb"}};
+  // backgroundColor leaves readable and writable to the host (on).
+  colourRows(want, "backgroundColor", "bg", bg, 1, 1, 1, "SKRWC", 1);
+  colourRows(want, "frecklesColor", "fc", fc, 0, 0, 0, "SKRWC", 1);
+  auto number = [](const char* n, const char* s, double def, double lo, double hi) {
+    return soft(row(n, s, "float", {def}, "SKRW", 1), lo, hi);
+  };
+  want.push_back(number("uFrequency", "uf", 1.0, 0, 20));
+  want.push_back(number("vFrequency", "vf", 1.0, 0, 20));
+  want.push_back(number("uOffset", "uo", 0.05, 0, 0.5));
+  want.push_back(number("vOffset", "vo", 0.05, 0, 0.5));
+  want.push_back(number("maxRadius", "mra", 0.1, 0, 0.5));
+  want.push_back(number("frecklesSizeRate", "fsr", 0.0, 0, 1));
+  want.push_back(number("seedValue", "sv", 0.0, 0, 0.5));
+  want.push_back(soft(row("numberOfSizes", "nos", "int", {8}, "SKRW", 1), 0, 30));
+  AttributeData pct = row("percentage", "pct", "float", {0.5}, "SKRW", 1);
+  pct.min = 0.0;
+  pct.max = 1.0;
+  want.push_back(pct);
+  want.push_back(number("edgeFalloff", "ef", 0.1, 0, 1));
+  want.push_back(row("uniformFalloff", "ufa", "bool", {1}, "SKRW", 1));
+  expectAttributes(attributes(kFreckles.typeName), want);
+}
+
+TEST(MaculeDots, BackgroundColourLeavesReadableAndWritableToTheHost) {
+  // The common block makes 13 setReadable calls; frecklesColor and the 11
+  // numbers one each, backgroundColor none.
+  hevra::hooks::arm("HFnAttribute::setReadable", INT_MAX);
+  {
+    PluginScope p(kFreckles.plugin);
+    ASSERT_TRUE(p.loaded()) << p.error();
+    EXPECT_EQ(hevra::hooks::callsSeen("HFnAttribute::setReadable"), 13 + 1 + 11);
+  }
+  hevra::hooks::disarmAll();
+}
+
+TEST(MaculeDots, AffectsInDeclarationOrder) {
+  // The colours and their children affect outAlpha as well as outColor:
+  // with alpha-is-luminance the alpha is the luminance of the mixed colour.
+  auto want = commonAffects(CommonBlock());
+  ownAffects(want, {"backgroundColorR", "backgroundColorG", "backgroundColorB", "backgroundColor", "frecklesColorR",
+                    "frecklesColorG", "frecklesColorB", "frecklesColor", "uFrequency", "vFrequency", "uOffset",
+                    "vOffset", "maxRadius", "frecklesSizeRate", "seedValue", "numberOfSizes", "percentage",
+                    "edgeFalloff", "uniformFalloff"});
+  std::string error;
+  EXPECT_EQ(declaredAffects(kFreckles.plugin, kFreckles.typeName, &error), want) << error;
+}
+
+TEST(MaculeDots, ColourChangeRefreshesTheLuminanceAlpha) {
+  PluginScope p(kFreckles.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("freckles");
+  ASSERT_TRUE(setValues(n, "alphaIsLuminance", {1}));
+  ASSERT_TRUE(setValues(n, "uvCoord", {0.31, 0.77}));
+  const struct {
+    const char* attribute;
+    std::vector<double> value;
+    float luminance;  // of the new background colour, where no spot covers
+  } changes[] = {{"backgroundColor", {0.2, 0.4, 0.6}, 0.3f * 0.2f + 0.59f * 0.4f + 0.11f * 0.6f},
+                 {"backgroundColorG", {0.0}, 0.3f * 0.2f + 0.11f * 0.6f},
+                 {"frecklesColor", {1, 1, 1}, -1.0f},
+                 {"frecklesColorB", {0.5}, -1.0f}};
+  ASSERT_TRUE(setValues(n, "percentage", {0}));  // no spots: the background shows
+  Result before = evaluate(n);
+  EXPECT_EQ(before.alpha, 1.0f);
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.attribute);
+    ASSERT_TRUE(setValues(n, c.attribute, c.value));
+    EXPECT_TRUE(isDirty(n, "outAlpha"));
+    EXPECT_TRUE(isDirty(n, "outColor"));
+    const Result after = evaluate(n);
+    if (c.luminance >= 0.0f) {
+      EXPECT_NEAR(after.alpha, c.luminance, 1e-6f);
+    }
+    EXPECT_FALSE(isDirty(n, "outAlpha"));
+  }
+  // With spots everywhere a freckle colour change moves the alpha.
+  ASSERT_TRUE(setValues(n, "percentage", {1}));
+  ASSERT_TRUE(setValues(n, "maxRadius", {0.5}));
+  ASSERT_TRUE(setValues(n, "frecklesColor", {0, 0, 0}));
+  before = evaluate(n);
+  ASSERT_TRUE(setValues(n, "frecklesColor", {1, 1, 1}));
+  EXPECT_TRUE(isDirty(n, "outAlpha"));
+  EXPECT_NE(evaluate(n).alpha, before.alpha);
+}
+
+struct Case {
+  Case(const char* w, float uu, float vv) : what(w), u(uu), v(vv) {}
+  const char* what;
+  float u, v;
+  texnode::Tail tail;
+  freckles::Params own;
+};
+
+void setInputs(Node* n, const Case& c) {
+  ASSERT_TRUE(setValues(n, "uvCoord", {c.u, c.v}));
+  const texnode::Tail& t = c.tail;
+  ASSERT_TRUE(setValues(n, "defaultColor", {t.defaultColor.x, t.defaultColor.y, t.defaultColor.z}));
+  ASSERT_TRUE(setValues(n, "colorGain", {t.colorGain.x, t.colorGain.y, t.colorGain.z}));
+  ASSERT_TRUE(setValues(n, "colorOffset", {t.colorOffset.x, t.colorOffset.y, t.colorOffset.z}));
+  ASSERT_TRUE(setValues(n, "alphaGain", {t.alphaGain}));
+  ASSERT_TRUE(setValues(n, "alphaOffset", {t.alphaOffset}));
+  ASSERT_TRUE(setValues(n, "alphaIsLuminance", {t.alphaIsLuminance ? 1.0 : 0.0}));
+  ASSERT_TRUE(setValues(n, "invert", {t.invert ? 1.0 : 0.0}));
+  const freckles::Params& p = c.own;
+  ASSERT_TRUE(setValues(n, "backgroundColor", {p.backgroundColor.x, p.backgroundColor.y, p.backgroundColor.z}));
+  ASSERT_TRUE(setValues(n, "frecklesColor", {p.frecklesColor.x, p.frecklesColor.y, p.frecklesColor.z}));
+  ASSERT_TRUE(setValues(n, "uFrequency", {p.uFrequency}));
+  ASSERT_TRUE(setValues(n, "vFrequency", {p.vFrequency}));
+  ASSERT_TRUE(setValues(n, "uOffset", {p.uOffset}));
+  ASSERT_TRUE(setValues(n, "vOffset", {p.vOffset}));
+  ASSERT_TRUE(setValues(n, "maxRadius", {p.maxRadius}));
+  ASSERT_TRUE(setValues(n, "frecklesSizeRate", {p.frecklesSizeRate}));
+  ASSERT_TRUE(setValues(n, "seedValue", {p.seedValue}));
+  ASSERT_TRUE(setValues(n, "numberOfSizes", {static_cast<double>(p.numberOfSizes)}));
+  ASSERT_TRUE(setValues(n, "percentage", {p.percentage}));
+  ASSERT_TRUE(setValues(n, "edgeFalloff", {p.edgeFalloff}));
+  ASSERT_TRUE(setValues(n, "uniformFalloff", {p.uniformFalloff ? 1.0 : 0.0}));
+}
+
+Result direct(const Case& c) {
+  float sx = 0.0f, sy = 0.0f;
+  const texnode::Sample s = texnode::run2D(c.u, c.v, sx, sy, 1.0f, 0.0f, c.tail,
+                                           [&] { return freckles::pattern(c.u, c.v, c.own); });
+  return {s.color.x, s.color.y, s.color.z, s.alpha};
+}
+
+void expectSame(const Result& got, const Result& want) {
+  EXPECT_TRUE(sameBits(got.r, want.r) && sameBits(got.g, want.g) && sameBits(got.b, want.b) &&
+              sameBits(got.alpha, want.alpha))
+      << "got (" << got.r << ", " << got.g << ", " << got.b << ") " << got.alpha << ", want (" << want.r << ", "
+      << want.g << ", " << want.b << ") " << want.alpha;
+}
+
+TEST(MaculeDots, NodeMatchesThePatternStep) {
+  PluginScope p(kFreckles.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("freckles");
+  std::vector<Case> cases;
+  for (float u : {0.13f, 0.5f, 0.87f, -0.4f})
+    for (float v : {0.21f, 0.66f}) cases.emplace_back("defaults", u, v);
+  for (float u : {0.1f, 0.35f, 0.6f}) {
+    Case c("big soft spots, luminance and invert", u, 0.45f);
+    c.own.percentage = 1.0f;
+    c.own.maxRadius = 0.45f;
+    c.own.edgeFalloff = 0.8f;
+    c.own.frecklesSizeRate = 0.5f;
+    c.own.uniformFalloff = false;
+    c.own.frecklesColor = {0.9f, 0.3f, 0.1f};
+    c.tail.alphaIsLuminance = true;
+    c.tail.invert = true;
+    cases.push_back(c);
+  }
+  Case none("no radius", 0.3f, 0.3f);
+  none.own.maxRadius = 0.0f;
+  none.own.backgroundColor = {0.2f, 0.4f, 0.6f};
+  none.tail.colorGain = {2.0f, 1.0f, 0.5f};
+  none.tail.colorOffset = {0.1f, 0.1f, 0.1f};
+  none.tail.alphaOffset = 0.3f;
+  cases.push_back(none);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.what << " at " << k.u << ", " << k.v);
+    setInputs(n, k);
+    expectSame(evaluate(n), direct(k));
+  }
+  setInputs(n, none);
+  const Result r = evaluate(n);
+  EXPECT_EQ(r.r, 0.2f * 2.0f + 0.1f);
+  EXPECT_EQ(r.b, 0.6f * 0.5f + 0.1f);
+  EXPECT_EQ(r.alpha, 0.3f);
+}
+
+TEST(MaculeDots, HugeLayerCountThroughTheNode) {
+  PluginScope p(kFreckles.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("freckles");
+  Sampler s(n);
+  ASSERT_TRUE(s.ok()) << s.error();
+  freckles::Params atCap;
+  atCap.percentage = 1.0f;
+  atCap.numberOfSizes = freckles::kMaxSizes;
+  for (float u : {0.17f, 0.52f, 0.9f}) {
+    s.clearOverrides();
+    s.setInt("numberOfSizes", INT_MAX);
+    s.setFloat("percentage", 1.0f);
+    s.setFloat2("uvCoord", u, 0.37f);
+    ASSERT_TRUE(s.run());
+    const Result r = s.result();
+    const texnode::Sample want = freckles::pattern(u, 0.37f, atCap);
+    EXPECT_TRUE(std::isfinite(r.alpha));
+    EXPECT_TRUE(sameBits(r.alpha, want.alpha)) << u;
+    EXPECT_TRUE(sameBits(r.g, want.color.y)) << u;
+  }
+}
+
+TEST(MaculeDots, OneAndEightThreadsAgree) {
+  PluginScope p(kFreckles.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("freckles");
+  ASSERT_TRUE(setValues(n, "uFrequency", {4}));
+  ASSERT_TRUE(setValues(n, "vFrequency", {4}));
+  expectThreadCountInvariance(n);
+}
+
+}  // namespace
+}  // namespace texhost
