@@ -14,9 +14,26 @@
 
 class HEVRA_API HDataBlock {
 public:
-    HDataHandle inputValue(const HObject& attribute, HStatus* ReturnStatus = nullptr);
+    HDataHandle inputValue(const HObject& attribute, HStatus* ReturnStatus = nullptr)
+    {
+        const hevra::sdk::AttrLayout* a = attribute.layout();
+        if (m_fast && a && a->owner == m_type && !a->arrayRoot && a->offset >= 0 && (!m_pulled || m_pulled[a->slot])) {
+            if (ReturnStatus) *ReturnStatus = HStatus::statusSuccess;
+            return HDataHandle(m_impl, a, m_bytes, m_bytes + a->offset, a->valueKind, -1);
+        }
+        return inputValueSlow(attribute, ReturnStatus);
+    }
     HDataHandle inputValue(const HPlug& plug, HStatus* ReturnStatus = nullptr);
-    HDataHandle outputValue(const HObject& attribute, HStatus* ReturnStatus = nullptr);
+    HDataHandle outputValue(const HObject& attribute, HStatus* ReturnStatus = nullptr)
+    {
+        const hevra::sdk::AttrLayout* a = attribute.layout();
+        if (m_fast && a && a->owner == m_type && !a->arrayRoot && a->offset >= 0) {
+            m_touched[a->slot] = 1;
+            if (ReturnStatus) *ReturnStatus = HStatus::statusSuccess;
+            return HDataHandle(m_impl, a, m_bytes, m_bytes + a->offset, a->valueKind, -1);
+        }
+        return outputValueSlow(attribute, ReturnStatus);
+    }
     HDataHandle outputValue(const HPlug& plug, HStatus* ReturnStatus = nullptr);
     HArrayDataHandle inputArrayValue(const HObject& attribute, HStatus* ReturnStatus = nullptr);
     HArrayDataHandle outputArrayValue(const HObject& attribute, HStatus* ReturnStatus = nullptr);
@@ -28,11 +45,20 @@ public:
     bool isClean(const HPlug& plug, HStatus* ReturnStatus = nullptr);
 
     // Host side.
-    explicit HDataBlock(hevra::scene::DataBlock* impl) : m_impl(impl) {}
+    explicit HDataBlock(hevra::scene::DataBlock* impl);
     HDataBlock(const HDataBlock&) = delete;
     HDataBlock& operator=(const HDataBlock&) = delete;
     hevra::scene::DataBlock* impl() const { return m_impl; }
 
 private:
+    HDataHandle inputValueSlow(const HObject& attribute, HStatus* ReturnStatus);
+    HDataHandle outputValueSlow(const HObject& attribute, HStatus* ReturnStatus);
+
     hevra::scene::DataBlock* m_impl;
+    // The block's layout, for lookups without a call into the host library.
+    const hevra::scene::NodeType* m_type = nullptr;
+    unsigned char* m_bytes = nullptr;
+    const unsigned char* m_pulled = nullptr;
+    unsigned char* m_touched = nullptr;
+    bool m_fast = false;  // off while failure injection is armed
 };

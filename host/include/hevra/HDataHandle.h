@@ -97,10 +97,9 @@ public:
     HStatus setClean();
 
     // Host side.
-    HDataHandle(hevra::scene::DataBlock* block, const hevra::scene::Attribute* attribute, unsigned char* root,
+    HDataHandle(hevra::scene::DataBlock* block, const hevra::sdk::AttrLayout* attribute, unsigned char* root,
                 unsigned char* data, unsigned char kind, int element)
         : m_block(block), m_attr(attribute), m_root(root), m_data(data), m_kind(kind), m_element(element) {}
-    const hevra::scene::Attribute* attributeRecord() const { return m_attr; }
     unsigned char* rawData() const { return m_data; }
     unsigned char kind() const { return m_kind; }
 
@@ -137,7 +136,7 @@ private:
     HMatrix& badMatrix(HStatus*);
 
     hevra::scene::DataBlock* m_block = nullptr;
-    const hevra::scene::Attribute* m_attr = nullptr;
+    const hevra::sdk::AttrLayout* m_attr = nullptr;
     unsigned char* m_root = nullptr;
     unsigned char* m_data = nullptr;
     unsigned char m_kind = hevra::sdk::vkNone;

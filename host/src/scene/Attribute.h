@@ -20,7 +20,7 @@ class NodeType;
 
 enum class AttrKind : uint8_t { numeric, numericCompound, compound, enumeration, matrix, typed, message };
 
-class Attribute : public ObjectRecord {
+class Attribute : public ObjectRecord, public hevra::sdk::AttrLayout {
 public:
     Attribute(AttrKind k, HFn::Type type, std::string longN, std::string shortN)
         : ObjectRecord(RecordKind::attribute), api(type), kind(k), longName(std::move(longN)),
@@ -34,17 +34,6 @@ public:
     bool named(std::string_view name) const { return longName == name || shortName == name; }
     // Numeric leaves under (or at) this attribute, in order.
     void leaves(std::vector<const Attribute*>& out) const;
-
-    // Layout, set when the attribute becomes part of a node type; first, so
-    // that the data block's lookups touch one cache line.
-    NodeType* owner = nullptr;
-    const Attribute* arrayRoot = nullptr;  // the nearest array attribute at or above this one
-    int slot = -1;
-    int offset = -1;        // bytes from the start of its storage (block values or array element)
-    int byteSize = 0;       // bytes spanned by the value (compounds: all children)
-    int typedIndex = -1;    // typed attributes outside arrays
-    int arrayIndex = -1;    // array attributes
-    unsigned char valueKind = hevra::sdk::vkNone;  // kind of the value, for arrays of one element
 
     HFn::Type api;
     AttrKind kind;

@@ -22,6 +22,11 @@ inline void setStatus(HStatus* st, HStatus value)
 }
 }  // namespace
 
+inline const Attribute* asAttribute(const hevra::sdk::AttrLayout* layout)
+{
+    return static_cast<const Attribute*>(layout);
+}
+
 inline const Attribute* DataBlock::check(const HObject& attribute, HStatus* st, const char* call) const
 {
     if (hooks::shouldFail(call)) {
@@ -62,6 +67,7 @@ HDataHandle DataBlock::input(const HObject& attribute, HStatus* st, const char* 
             return HDataHandle();
         }
     }
+    if (a->valueKind == vkTyped) touched[a->slot] = 1;  // typed values can be changed through the handle
     setStatus(st, HStatus::statusSuccess);
     return handleFor(a);
 }
@@ -111,7 +117,13 @@ HStatus DataBlock::markClean(const Attribute* a)
 // ---------------------------------------------------------------------------
 // HDataBlock
 
-HDataHandle HDataBlock::inputValue(const HObject& attribute, HStatus* st)
+HDataBlock::HDataBlock(hevra::scene::DataBlock* impl)
+    : m_impl(impl), m_type(impl->type), m_bytes(impl->values->bytes()), m_pulled(impl->pulled),
+      m_touched(impl->touched), m_fast(!hevra::hooks::detail::g_armed.load(std::memory_order_relaxed))
+{
+}
+
+HDataHandle HDataBlock::inputValueSlow(const HObject& attribute, HStatus* st)
 {
     return m_impl->input(attribute, st, "HDataBlock::inputValue");
 }
@@ -121,7 +133,7 @@ HDataHandle HDataBlock::inputValue(const HPlug& plug, HStatus* st)
     return m_impl->input(plug.attributeObject(), st, "HDataBlock::inputValue");
 }
 
-HDataHandle HDataBlock::outputValue(const HObject& attribute, HStatus* st)
+HDataHandle HDataBlock::outputValueSlow(const HObject& attribute, HStatus* st)
 {
     return m_impl->output(attribute, st, "HDataBlock::outputValue");
 }
@@ -314,7 +326,7 @@ HObject HDataHandle::attribute() const
 
 HString& HDataHandle::asString(HStatus* st)
 {
-    if (m_kind == vkTyped && m_data && m_attr && m_attr->dataType == HFnData::dataString) {
+    if (m_kind == vkTyped && m_data && m_attr && asAttribute(m_attr)->dataType == HFnData::dataString) {
         setStatus(st, HStatus::statusSuccess);
         return reinterpret_cast<TypedValue*>(m_data)->str;
     }
@@ -389,7 +401,7 @@ HDataHandle HDataHandle::child(const HObject& attribute, HStatus* st)
         return HDataHandle();
     }
     const Attribute* c = attributeOf(attribute);
-    if (!c || !m_attr || !m_attr->isAncestorOf(c) || c->array) {
+    if (!c || !m_attr || !asAttribute(m_attr)->isAncestorOf(c) || c->array) {
         setStatus(st, HStatus::statusAttributeNotFound);
         return HDataHandle();
     }
@@ -399,6 +411,7 @@ HDataHandle HDataHandle::child(const HObject& attribute, HStatus* st)
             return HDataHandle();
         }
         setStatus(st, HStatus::statusSuccess);
+        m_block->touched[c->slot] = 1;
         return HDataHandle(m_block, c, m_root,
                            reinterpret_cast<unsigned char*>(&m_block->values->typed[c->typedIndex]), vkTyped,
                            m_element);
@@ -420,7 +433,7 @@ HStatus HDataHandle::setClean()
 {
     if (hevra::hooks::shouldFail("HDataHandle::setClean")) return HStatus::statusFailure;
     if (!m_block || !m_attr) return HStatus::statusFailure;
-    return m_block->markClean(m_attr);
+    return m_block->markClean(asAttribute(m_attr));
 }
 
 // ---------------------------------------------------------------------------
@@ -505,5 +518,5 @@ HStatus HArrayDataHandle::jumpToArrayElement(unsigned int position)
 HStatus HArrayDataHandle::setClean()
 {
     if (!m_block || !m_attr) return HStatus::statusFailure;
-    return m_block->markClean(m_attr);
+    return m_block->markClean(asAttribute(m_attr));
 }

@@ -40,6 +40,10 @@ std::unique_ptr<FastEvaluator> FastEvaluator::prepare(Node* node, const HObject&
         }
     }
     e->m_simple = e->m_template.typed.empty() && e->m_template.arrays.empty();
+    for (const Attribute* a : type.attributes) {
+        if (a->typedIndex >= 0) e->m_typedSlots.emplace_back(a->slot, a->typedIndex);
+        if (a->array && a->arrayIndex >= 0) e->m_arraySlots.emplace_back(a->slot, a->arrayIndex);
+    }
     return e;
 }
 
@@ -68,11 +72,20 @@ std::unique_ptr<FastEvaluator::Scratch> FastEvaluator::makeScratch() const
 
 void FastEvaluator::reset(Scratch& s) const
 {
-    if (m_simple)
-        std::memcpy(s.m_values.words.data(), m_template.words.data(), m_template.words.size() * sizeof(double));
-    else
-        s.m_values.assign(m_template);
+    std::memcpy(s.m_values.words.data(), m_template.words.data(), m_template.words.size() * sizeof(double));
+    if (!m_simple) {
+        for (auto [slot, index] : m_typedSlots)
+            if (s.m_touched[slot]) s.m_values.typed[index] = m_template.typed[index];
+        for (auto [slot, index] : m_arraySlots)
+            if (s.m_touched[slot]) {
+                ArrayValue& to = s.m_values.arrays[index];
+                const ArrayValue& from = m_template.arrays[index];
+                to.indices.assign(from.indices.begin(), from.indices.end());
+                to.words.assign(from.words.begin(), from.words.end());
+            }
+    }
     std::memset(s.m_clean.data(), 0, s.m_clean.size());
+    std::memset(s.m_touched.data(), 0, s.m_touched.size());
 }
 
 HStatus FastEvaluator::compute(Scratch& s) const

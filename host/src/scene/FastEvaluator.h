@@ -88,6 +88,9 @@ private:
     ValueStore m_template;
     bool m_parallel = false;
     bool m_simple = false;  // no typed values, no arrays: one memcpy resets the values
+    // Typed values and arrays are put back only when the compute touched them.
+    std::vector<std::pair<int, int>> m_typedSlots;  // (slot, typed index)
+    std::vector<std::pair<int, int>> m_arraySlots;  // (slot, array index)
     mutable std::mutex m_mutex;
 };
 

@@ -1,4 +1,5 @@
 // Value types of the SDK: HStatus, HString, the math types, HObject, HFn, HFnBase.
+#include "Attribute.h"
 #include "ObjectRecord.h"
 #include "text.h"
 
@@ -555,6 +556,12 @@ void HBoundingBox::transformUsing(const HMatrix& m)
 // HObject, HFn, HFnBase
 
 const HObject HObject::kNullObj;
+
+HObject::HObject(std::shared_ptr<hevra::scene::ObjectRecord> record) : m_rec(std::move(record))
+{
+    if (m_rec && m_rec->recordKind == hevra::scene::RecordKind::attribute)
+        m_layout = static_cast<const hevra::scene::Attribute*>(m_rec.get());
+}
 
 bool HObject::isNull() const { return !m_rec || m_rec->isDead(); }
 
