@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -121,9 +122,22 @@ void BM_Parse(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(f.size) / 1e6;
 }
 
+// The same parse with the allocator told to keep freed memory in the process,
+// so that the payload arrays land on pages already touched by an earlier
+// iteration: the difference to BM_Parse is the cost of first-touch page
+// faults for the imported data (large on some virtual machines). Runs last,
+// since it changes the allocator's settings for the rest of the process.
+void BM_ParseReusedMemory(benchmark::State& state)
+{
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    BM_Parse(state);
+}
+
 BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChunkWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseReusedMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
