@@ -52,7 +52,7 @@ TEST(MaculeDots, Attributes) {
 TEST(MaculeDots, BackgroundColourLeavesReadableAndWritableToTheHost) {
   // The common block makes 13 setReadable calls; frecklesColor and the 11
   // numbers one each, backgroundColor none.
-  hevra::hooks::arm("HFnAttribute::setReadable", INT_MAX);
+  hevra::hooks::arm("HFnAttribute::setReadable", 1 << 30);
   {
     PluginScope p(kFreckles.plugin);
     ASSERT_TRUE(p.loaded()) << p.error();

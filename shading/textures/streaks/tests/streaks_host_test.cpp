@@ -42,7 +42,7 @@ TEST(DripLines, Attributes) {
 TEST(DripLines, CoordinatesAreGivenDisconnectBehavior2) {
   // Explicit calls, not the host's default: 9 in the common block, one each
   // for uCoord, vCoord and uvCoord, and one for each of the 7 own inputs.
-  hevra::hooks::arm("HFnAttribute::setDisconnectBehavior", INT_MAX);
+  hevra::hooks::arm("HFnAttribute::setDisconnectBehavior", 1 << 30);
   {
     PluginScope p(kStreaks.plugin);
     ASSERT_TRUE(p.loaded()) << p.error();

@@ -61,7 +61,7 @@ TEST(RindPattern, Attributes) {
 TEST(RindPattern, FourColoursAreMadeStorable) {
   // The common block makes 13 setStorable calls; the four colours one each,
   // no other own attribute any.
-  hevra::hooks::arm("HFnAttribute::setStorable", INT_MAX);
+  hevra::hooks::arm("HFnAttribute::setStorable", 1 << 30);
   {
     PluginScope p(kTreeBark.plugin);
     ASSERT_TRUE(p.loaded()) << p.error();
