@@ -460,7 +460,11 @@ class Texture2DNode : public TextureNodeBase<Node> {
 
  public:
   static BlockOptions options() { return detail::blockOptionsOf<Node>(Dimension::twoD); }
-  static CommonHandles commonHandles() { return Base::baseHandles(); }
+  // Built once: the addresses of the static handles.
+  static const CommonHandles& commonHandles() {
+    static const CommonHandles h = Base::baseHandles();
+    return h;
+  }
 
   static void createCommonInputs(AttributeBuilder& b) { b.commonInputs(commonHandles()); }
   static void createOutputs(AttributeBuilder& b) { b.commonOutputs(commonHandles()); }
@@ -468,7 +472,7 @@ class Texture2DNode : public TextureNodeBase<Node> {
   static void declareCommonAffects(AttributeBuilder& b) { b.commonAffects(commonHandles()); }
 
   HStatus compute(const HPlug& plug, HDataBlock& data) override {
-    const CommonHandles h = commonHandles();
+    const CommonHandles& h = commonHandles();
     if (!detail::isOutputPlug(plug, h)) return HStatus::statusUnknownParameter;
     const float u = data.inputValue(Base::aUCoord).asFloat();
     const float v = data.inputValue(Base::aVCoord).asFloat();
@@ -497,7 +501,12 @@ class Texture3DNode : public TextureNodeBase<Node> {
   inline static HObject aPlacementMatrix, aEyeToWorldMatrix;
 
   static BlockOptions options() { return detail::blockOptionsOf<Node>(Dimension::threeD); }
-  static CommonHandles commonHandles() {
+  // Built once: the addresses of the static handles.
+  static const CommonHandles& commonHandles() {
+    static const CommonHandles handles = all();
+    return handles;
+  }
+  static CommonHandles all() {
     CommonHandles h = Base::baseHandles();
     h.blend = &aBlend, h.wrap = &aWrap, h.local = &aLocal;
     h.refPointObj = &aRefPointObj, h.refPointObjX = &aRefPointObjX, h.refPointObjY = &aRefPointObjY,
@@ -514,7 +523,7 @@ class Texture3DNode : public TextureNodeBase<Node> {
   static void declareCommonAffects(AttributeBuilder& b) { b.commonAffects(commonHandles()); }
 
   HStatus compute(const HPlug& plug, HDataBlock& data) override {
-    const CommonHandles h = commonHandles();
+    const CommonHandles& h = commonHandles();
     if (!detail::isOutputPlug(plug, h)) return HStatus::statusUnknownParameter;
     static const BlockOptions kOptions = options();
     const bool wrap = data.inputValue(aWrap).asBool();
