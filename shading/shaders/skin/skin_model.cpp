@@ -155,9 +155,7 @@ double specularLobe(double sigma, double thetaL, double phiL, double thetaV, dou
   return r;
 }
 
-double amb_BRDF(double s, double a, double p, double q, double w, double thetaV) {
-  CoeffBlock block;
-  get_Coeff(block, a, p, q);
+double amb_BRDF_coeffs(const double (*block)[kPatchCoefficients], double s, double w, double thetaV) {
   const double v = std::cos(thetaV);
   double sum = 0.0;
   for (int k = 0; k < kGaussPoints; ++k)
@@ -165,14 +163,25 @@ double amb_BRDF(double s, double a, double p, double q, double w, double thetaV)
   return s * w * (sum > 0.0 ? sum : 0.0);
 }
 
-double compute_BRDF(double s, double a, double p, double q, double wd, double ws, double thetaL,
-                    double phiL, double thetaV, double phiV) {
-  CoeffBlock block;
-  get_Coeff(block, a, p, q);
+double compute_BRDF_coeffs(const double (*block)[kPatchCoefficients], double s, double q, double wd, double ws,
+                           double thetaL, double phiL, double thetaV, double phiV) {
   const double sum = fourierAzimuthSum(block, thetaL, thetaV, phiV + kPi8 - phiL);
   const double S = specularLobe(q, thetaL, phiL, thetaV, phiV);
   // A negative sum counts as 0; one that is not a number passes.
   return (sum <= 0.0 ? 0.0 : sum) * s * wd + S * ws;
+}
+
+double amb_BRDF(double s, double a, double p, double q, double w, double thetaV) {
+  CoeffBlock block;
+  get_Coeff(block, a, p, q);
+  return amb_BRDF_coeffs(block, s, w, thetaV);
+}
+
+double compute_BRDF(double s, double a, double p, double q, double wd, double ws, double thetaL,
+                    double phiL, double thetaV, double phiV) {
+  CoeffBlock block;
+  get_Coeff(block, a, p, q);
+  return compute_BRDF_coeffs(block, s, q, wd, ws, thetaL, phiL, thetaV, phiV);
 }
 
 double clampedAcos(double x) {

@@ -58,6 +58,14 @@ double amb_BRDF(double s, double a, double p, double q, double w, double thetaV)
 double compute_BRDF(double s, double a, double p, double q, double wd, double ws, double thetaL,
                     double phiL, double thetaV, double phiV);
 
+// amb_BRDF and compute_BRDF with the block that get_Coeff(block, a, p, q)
+// filled: a shading call fills one block per channel and uses it for the
+// ambient term and for every light. The results are those of the forms
+// above, bit for bit (which are these with their own block).
+double amb_BRDF_coeffs(const double (*block)[kPatchCoefficients], double s, double w, double thetaV);
+double compute_BRDF_coeffs(const double (*block)[kPatchCoefficients], double s, double q, double wd, double ws,
+                           double thetaL, double phiL, double thetaV, double phiV);
+
 // Arc cosine with its argument limited to [-1, 1]: a light cosine computed
 // in single precision can exceed 1 for a light along the normal, and acos
 // of it is not a number. (For the DermalSurface node's light angle.)

@@ -206,3 +206,23 @@ TEST(SkinReflectance, ClampedArcCosine) {
   EXPECT_EQ(clampedAcos(0.25), std::acos(0.25));
   EXPECT_TRUE(std::isnan(clampedAcos(kNaN)));
 }
+
+// One block per channel, filled once and used for the ambient term and every
+// light, gives the per-call results bit for bit.
+TEST(SkinReflectance, SharedBlockFormsMatchPerCallForms) {
+  const struct {
+    double s, a, p, q;
+  } channels[] = {{1.0, 0.993, 0.8595, 0.5}, {0.7, 0.42, -0.05, 0.0}, {2.0, 1.3, 0.95, 0.9}, {1.0, 0.0, 0.3, 0.2}};
+  const struct {
+    double wd, ws, thetaL, phiL, thetaV, phiV;
+  } lights[] = {{10.0, 40.0, 0.3, 0.0, 0.4, 1.2}, {0.0, 40.0, 1.2, 0.0, 0.1, 3.0}, {5.0, 0.0, 0.0, 0.0, 1.5, 0.0}};
+  for (const auto& c : channels) {
+    CoeffBlock block;
+    get_Coeff(block, c.a, c.p, c.q);
+    for (double thetaV : {0.0, 0.7, 1.5})
+      EXPECT_EQ(amb_BRDF_coeffs(block, c.s, 10.0, thetaV), amb_BRDF(c.s, c.a, c.p, c.q, 10.0, thetaV));
+    for (const auto& l : lights)
+      EXPECT_EQ(compute_BRDF_coeffs(block, c.s, c.q, l.wd, l.ws, l.thetaL, l.phiL, l.thetaV, l.phiV),
+                compute_BRDF(c.s, c.a, c.p, c.q, l.wd, l.ws, l.thetaL, l.phiL, l.thetaV, l.phiV));
+  }
+}

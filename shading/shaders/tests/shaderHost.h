@@ -1,0 +1,169 @@
+// Driving the surface shader plug-ins through the host, for their tests and
+// benchmark: loading, nodes and stored values (light data elements
+// included), evaluation through the renderers' path with what a compute
+// wrote and cleaned, registration data as the host holds it, the order of
+// the initializer's calls (learned by failing them one at a time), and a lit
+// sphere in camera space.
+#pragma once
+
+#include "FastEvaluator.h"
+#include "Hooks.h"
+#include "Log.h"
+#include "NodeType.h"
+#include "Plugins.h"
+#include "Scene.h"
+
+#include <hevra/HMath.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace shaderhost {
+
+using hevra::scene::Node;
+using hevra::scene::NodeType;
+
+// Loads a plug-in from the build tree for the life of the object; deletes
+// the nodes of its types and unloads it at the end.
+class PluginScope {
+ public:
+  explicit PluginScope(std::string name);
+  ~PluginScope();
+  PluginScope(const PluginScope&) = delete;
+  PluginScope& operator=(const PluginScope&) = delete;
+
+  bool loaded() const { return m_loaded; }
+  const std::string& error() const { return m_error; }
+  hevra::engine::PluginRecord* record() const;
+  HStatus unload(std::string* error = nullptr);
+
+ private:
+  std::string m_name;
+  bool m_loaded = false;
+  std::string m_error;
+};
+
+NodeType* nodeType(const std::string& typeName);
+Node* createNode(const std::string& typeName, const std::string& name = std::string());
+
+// Stored values by attribute path ("roughness", "lightDataArray[2].lightIntensity").
+HStatus setValues(Node* node, const std::string& path, const std::vector<double>& values, std::string* error = nullptr);
+// A plug's value, evaluated.
+std::vector<double> values(Node* node, const std::string& path);
+bool isDirty(Node* node, const std::string& path);
+HStatus connect(Node* src, const std::string& srcPath, Node* dst, const std::string& dstPath,
+                std::string* error = nullptr);
+
+// One light as the renderer fills an element of lightDataArray.
+struct Light {
+  HFloatVector direction;
+  HFloatVector intensity{1.0f, 1.0f, 1.0f};
+  bool ambient = true, diffuse = true, specular = false;
+  float shadowFraction = 0.0f, preShadowIntensity = 0.0f;
+};
+// Sets elements 0, 1, ... of the node's lightDataArray to `lights` (a node
+// starts with no element; elements beyond stay as they are).
+HStatus setLights(Node* node, const std::vector<Light>& lights);
+
+// ---------------------------------------------------------------------------
+// Evaluation through the renderers' path
+
+// One compute at a time for one plug of a node: the block starts from the
+// node's values (lights included; call refresh() after changing them in the
+// scene), then the values given here are written into it directly (no hard
+// limits, as through a connection), then compute runs.
+class Sampler {
+ public:
+  Sampler(Node* node, const std::string& plug);
+  bool ok() const { return m_eval != nullptr; }
+  const std::string& error() const { return m_error; }
+  // Takes the node's current values again.
+  void refresh();
+
+  void setFloat(const std::string& attribute, float v);
+  void setBool(const std::string& attribute, bool v);
+  void setShort(const std::string& attribute, short v);
+  void setFloat3(const std::string& attribute, float x, float y, float z);
+  void setFloat3(const std::string& attribute, const HFloatVector& v) { setFloat3(attribute, v.x, v.y, v.z); }
+  void clear() { m_overrides.clear(); }
+
+  HStatus run();
+  HFloatVector float3(const std::string& attribute) const;
+  float getFloat(const std::string& attribute) const;
+  bool isClean(const std::string& attribute) const;
+  // Long names of the attributes outside arrays whose bytes the last compute
+  // changed (a compound stands for its children), in slot order.
+  std::vector<std::string> written() const;
+  // Long names of the attributes the last compute marked clean, in slot order.
+  std::vector<std::string> cleaned() const;
+
+ private:
+  hevra::scene::FastEvaluator::Slot slot(const std::string& attribute) const;
+  void put(const std::string& attribute, const void* data, size_t size);
+
+  Node* m_node;
+  std::string m_plug;
+  std::unique_ptr<hevra::scene::FastEvaluator> m_eval;
+  std::unique_ptr<hevra::scene::FastEvaluator::Scratch> m_scratch;
+  std::vector<std::pair<std::string, std::vector<unsigned char>>> m_overrides;
+  std::vector<unsigned char> m_before;
+  std::string m_error;
+};
+
+// ---------------------------------------------------------------------------
+// A lit sphere
+
+// A unit sphere at (0, 0, -3) in camera space seen by a pinhole camera at
+// the origin looking down -z with a 40 degree field of view; a width x
+// height image, pixel centres. For each pixel on the sphere: the point, the
+// normal and the tangents (u along the longitude, v along the latitude).
+struct SphereSample {
+  int x, y;
+  HFloatVector point, normal, tangentU, tangentV;
+};
+std::vector<SphereSample> sphereSamples(int width, int height);
+
+// Shades every sample of the sphere with the node's outColor (lights set in
+// the scene), through one prepared evaluation. Pixels off the sphere stay
+// (0, 0, 0). Row-major.
+std::vector<HFloatVector> renderSphere(Node* node, int width, int height, const std::vector<Light>& lights,
+                                       std::string* error = nullptr);
+
+// ---------------------------------------------------------------------------
+// Registration data
+
+struct AttributeData {
+  std::string name, shortName, parent;
+  std::string kind;         // "float", "bool", "addr", "enum", "float3", "lightData"
+  std::vector<double> def;  // the numeric leaves' defaults
+  std::optional<double> min, max;
+  std::string flags;        // letters of S storable, K keyable, R readable, W writable, H hidden, C colour, A array
+  std::vector<std::pair<std::string, short>> fields;  // enums
+};
+
+// The type's attributes in slot order (add order, each compound followed by
+// its children).
+std::vector<AttributeData> attributes(const std::string& typeName);
+std::string describe(const AttributeData& d);
+
+// The attributeAffects declarations (input, output long names) in the order
+// the type's initializer made them; the plug-in must not be loaded.
+std::vector<std::pair<std::string, std::string>> declaredAffects(const std::string& plugin,
+                                                                 const std::string& typeName,
+                                                                 std::string* error = nullptr);
+
+// The long names of the attributes the initializer makes with the host call
+// `call` ("HFnNumericAttribute::create"), in the order it makes them: the
+// plug-in is loaded once per call with that call failing, and the attribute
+// missing from the type (the deepest one, when its compounds go with it) is
+// the one that call makes. The plug-in must not be loaded.
+std::vector<std::string> creationOrder(const std::string& plugin, const std::string& typeName,
+                                       const std::string& call, std::string* error = nullptr);
+
+// The journal entries added since `from`.
+std::vector<hevra::engine::JournalEntry> journalSince(size_t from);
+
+}  // namespace shaderhost
