@@ -1,5 +1,6 @@
 // The blotchField plug-in loaded in the host: registration data, refresh
 // text, the diameter guard and splats through the node, parallel evaluation.
+#include <splatterPattern.h>
 #include <textureExpected.h>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,34 @@ TEST(BlotchField, CountsThroughConnection) {
   s.setFloat("minDiameter", std::numeric_limits<float>::quiet_NaN());
   ASSERT_TRUE(s.run());
   EXPECT_EQ(s.result().alpha, 0.0f);
+}
+
+// The node gives the pattern step's splats over the uv square.
+TEST(BlotchField, NodeMatchesPatternStep) {
+  PluginScope p(kSplatter.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("splatter");
+  ASSERT_TRUE(setValues(n, "minDiameter", {0.03}));
+  ASSERT_TRUE(setValues(n, "threshold", {0.62}));
+  Sampler s(n);
+  ASSERT_TRUE(s.ok()) << s.error();
+  texnode::SplatterInputs in;
+  in.threshold = 0.62f;
+  int splats = 0;
+  for (int j = 0; j < 24; ++j)
+    for (int i = 0; i < 24; ++i) {
+      const float u = (i + 0.37f) / 24.0f, v = (j + 0.61f) / 24.0f;
+      s.clearOverrides();
+      s.setFloat2("uvCoord", u, v);
+      ASSERT_TRUE(s.run());
+      float d = static_cast<float>(0.03);
+      const texnode::Sample want = texnode::splatterPattern(u, v, d, in);
+      ASSERT_EQ(s.result().alpha, want.alpha) << u << ", " << v;
+      ASSERT_EQ(s.result().r, want.color.x);
+      splats += want.alpha == 1.0f;
+    }
+  EXPECT_GT(splats, 0);
+  EXPECT_LT(splats, 24 * 24);
 }
 
 TEST(BlotchField, OneAndEightThreadsAgree) {

@@ -2,6 +2,7 @@
 // text, the strict outside test, filter attributes never read, parallel
 // evaluation.
 #include <textureExpected.h>
+#include <veiningPattern.h>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,36 @@ TEST(LodeThreads, FilterNeverRead) {
   const Result after = evaluate(n);
   EXPECT_EQ(after.alpha, before.alpha);
   EXPECT_EQ(after.g, before.g);
+}
+
+// The node gives the pattern step's veins at the placed point (local on,
+// identity placement, wrap on), for a few settings.
+TEST(LodeThreads, NodeMatchesPatternStep) {
+  PluginScope p(kVeining.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode("veining");
+  Sampler s(n);
+  ASSERT_TRUE(s.ok()) << s.error();
+  int veined = 0;
+  for (int octaves : {1, 4, 9}) {
+    texnode::VeiningInputs in;
+    in.octaves = octaves;
+    in.veinWidth = 0.35f;
+    for (int i = 0; i < 64; ++i) {
+      const texnode::Vec3f q{-0.9f + 0.028f * i, 0.37f - 0.011f * i, 0.2f + 0.005f * i};
+      s.clearOverrides();
+      s.setBool("local", true);
+      s.setInt("octaves", octaves);
+      s.setFloat("veinWidth", 0.35f);
+      s.setFloat3("refPointObj", q.x, q.y, q.z);
+      ASSERT_TRUE(s.run());
+      const texnode::Sample want = texnode::veiningPattern(q, in);
+      ASSERT_EQ(s.result().alpha, want.alpha) << octaves << " octaves, point " << i;
+      ASSERT_EQ(s.result().g, want.color.y);
+      veined += want.alpha > 0.5f;
+    }
+  }
+  EXPECT_GT(veined, 0);
 }
 
 TEST(LodeThreads, OneAndEightThreadsAgree) {
