@@ -225,6 +225,13 @@ TEST_F(SheenTest, LightWalkEmptyThreeAmbientAndNextFailingEarly) {
     const HFloatVector a = ambientSum(1.0f, visited), b = ambientSum(0.5f, visited), c = ambientSum(0.25f, visited);
     EXPECT_EQ(s.float3("outColor"), HFloatVector(a.x, b.x, c.x));
   }
+  // An element the block cannot give (its read fails) adds nothing; the
+  // walk goes on to the next.
+  hevra::hooks::arm("HArrayDataHandle::inputValue", 2);
+  ASSERT_TRUE(s.run());
+  hevra::hooks::disarmAll();
+  const float firstAndThird = 0.5f * 1.0f * 0.5f + 0.5f * 4.0f * 0.5f;
+  EXPECT_EQ(s.float3("outColor").y, firstAndThird);
 }
 
 // What an element holds beyond its intensity, flags and direction changes
