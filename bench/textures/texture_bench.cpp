@@ -6,8 +6,9 @@
 //                          (the renderers' FastEvaluator: the coordinates
 //                          written into the node's block, compute called), on
 //                          one thread;
-//   BM_Swatch/<type>/<n>   a 256 x 256 swatch through the host on n threads
-//                          (1 and every core), real time.
+//   BM_Swatch/<type>/<n>   a 1024 x 1024 swatch through the host on n threads
+//                          (1 and every core), real time;
+//   BM_SwatchDirect/<type>/<n>  the same swatch without the host.
 //
 // Host overhead per sample = 1 - Direct / Host time; the speed-up of n
 // threads = Swatch/n rate / Swatch/1 rate. Every sample takes a different
@@ -159,13 +160,34 @@ void BM_Host(benchmark::State& state, const Texture* t) {
 void BM_Swatch(benchmark::State& state, const Texture* t) {
   const HostNode& h = hostNode(*t);
   const int threads = static_cast<int>(state.range(0));
-  constexpr int kSize = 256;
-  std::vector<std::unique_ptr<scene::FastEvaluator::Scratch>> scratch;
-  for (int k = 0; k < threads; ++k) scratch.push_back(h.eval->makeScratch());
+  constexpr int kSize = 1024;
   for (auto _ : state) {
-    auto work = [&](int first) {
+    // Everything a thread writes or reads in its loop is its own: its scratch
+    // block is made on that thread (the small per-slot flag arrays of blocks
+    // made one after another on one thread share cache lines), and the loop
+    // bounds are copies (a value next to what the main thread writes on its
+    // stack would bounce between the cores' caches).
+    auto work = [&h, threads](int first) {
+      auto mine = h.eval->makeScratch();
       for (int p = first; p < kSize * kSize; p += threads)
-        h.sample(*scratch[first], (p % kSize + 0.5f) / kSize, (p / kSize + 0.5f) / kSize);
+        h.sample(*mine, (p % kSize + 0.5f) / kSize, (p / kSize + 0.5f) / kSize);
+    };
+    std::vector<std::thread> pool;
+    for (int k = 1; k < threads; ++k) pool.emplace_back(work, k);
+    work(0);
+    for (auto& th : pool) th.join();
+  }
+  state.SetItemsProcessed(state.iterations() * kSize * kSize);
+}
+
+// The same swatch without the host, as a yardstick for the thread scaling.
+void BM_SwatchDirect(benchmark::State& state, const Texture* t) {
+  const int threads = static_cast<int>(state.range(0));
+  constexpr int kSize = 1024;
+  for (auto _ : state) {
+    auto work = [t, threads](int first) {
+      for (int p = first; p < kSize * kSize; p += threads)
+        benchmark::DoNotOptimize(t->direct((p % kSize + 0.5f) / kSize, (p / kSize + 0.5f) / kSize));
     };
     std::vector<std::thread> pool;
     for (int k = 1; k < threads; ++k) pool.emplace_back(work, k);
@@ -183,6 +205,9 @@ int registerAll() {
     auto* b = benchmark::RegisterBenchmark((std::string("BM_Swatch/") + t.type).c_str(), BM_Swatch, &t);
     b->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
     if (cores > 1) b->Arg(cores);
+    auto* d = benchmark::RegisterBenchmark((std::string("BM_SwatchDirect/") + t.type).c_str(), BM_SwatchDirect, &t);
+    d->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    if (cores > 1) d->Arg(cores);
   }
   return 0;
 }

@@ -172,7 +172,7 @@ std::vector<Result> renderSwatch(Node* node, int width, int height, int threads,
   const FastEvaluator::Slot where = slotOf(solid ? "refPointObj" : "uvCoord");
   const FastEvaluator::Slot local = solid ? slotOf("local") : FastEvaluator::Slot();
   const FastEvaluator::Slot color = slotOf("outColor"), alpha = slotOf("outAlpha");
-  auto work = [&](int first) {
+  auto work = [&, threads, width, height, solid](int first) {
     auto scratch = eval->makeScratch();
     const bool on = true;
     for (int i = first; i < width * height; i += threads) {
