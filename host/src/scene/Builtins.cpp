@@ -1,0 +1,97 @@
+#include "Builtins.h"
+
+#include "Dag.h"
+#include "MeshShape.h"
+#include "NodeType.h"
+#include "Scene.h"
+#include "Shading.h"
+
+#include <memory>
+
+namespace hevra::scene {
+
+const char* const kInitialShadingGroup = "initialShadingGroup";
+
+BuiltinNode::~BuiltinNode() = default;
+
+void BuiltinNode::postConstructor() { m_self = hostNode(); }
+
+bool registerBuiltinType(const std::string& name, unsigned int id, HFn::Type apiType, HCreatorFunction creator,
+                         HInitializeFunction initializer, const std::string& classification)
+{
+    NodeTypeRegistry& types = registry();
+    if (types.find(name) || types.find(id) || NodeTypeRegistry::current()) return false;
+    auto type = std::make_unique<NodeType>(name, id);
+    type->creator = creator;
+    type->initializer = initializer;
+    type->apiType = apiType;
+    type->classification = classification;
+    NodeType* raw = type.get();
+    NodeTypeRegistry::current() = raw;
+    HStatus initialized = initializer();
+    NodeTypeRegistry::current() = nullptr;
+    if (!initialized) return false;
+    raw->finalize();
+    return static_cast<bool>(types.add(std::move(type), nullptr));
+}
+
+void ensureBuiltinTypes()
+{
+    static bool done = [] {
+        registerBuiltinType("transform", kTransformTypeId, HFn::typeTransform, &TransformNode::creator,
+                            &TransformNode::initialize);
+        registerBuiltinType("mesh", kMeshTypeId, HFn::typeMesh, &MeshShapeNode::creator, &MeshShapeNode::initialize);
+        registerBuiltinType("camera", kCameraTypeId, HFn::typeCamera, &CameraShapeNode::creator,
+                            &CameraShapeNode::initialize);
+        registerBuiltinType("lambert", kLambertTypeId, HFn::typeLambert, &LambertNode::creator,
+                            &LambertNode::initialize, "shader/surface");
+        registerBuiltinType("phong", kPhongTypeId, HFn::typePhong, &PhongNode::creator, &PhongNode::initialize,
+                            "shader/surface");
+        registerBuiltinType("file", kFileTextureTypeId, HFn::typeFileTexture, &FileTextureNode::creator,
+                            &FileTextureNode::initialize, "texture/2d");
+        registerBuiltinType("shadingEngine", kShadingEngineTypeId, HFn::typeShadingEngine,
+                            &ShadingEngineNode::creator, &ShadingEngineNode::initialize);
+        return true;
+    }();
+    (void)done;
+}
+
+void populateDefaultNodes(Scene& scene)
+{
+    ensureBuiltinTypes();
+    if (!scene.findNode(kInitialShadingGroup)) scene.createNode("shadingEngine", kInitialShadingGroup, nullptr);
+}
+
+std::vector<Node*> nodesBelow(const Node* node)
+{
+    std::vector<Node*> out;
+    const DagNode* d = DagNode::of(node);
+    if (!d) return out;
+    std::vector<Node*> stack(d->children.rbegin(), d->children.rend());
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        out.push_back(n);
+        const auto& kids = dagChildren(n);
+        stack.insert(stack.end(), kids.rbegin(), kids.rend());
+    }
+    return out;
+}
+
+bool readNumbers(Node* node, const char* attribute, std::vector<double>& values)
+{
+    if (!node || node->dead) return false;
+    PlugRef plug;
+    if (!node->scene->findPlug(node, attribute, &plug)) return false;
+    return static_cast<bool>(node->scene->getNumbers(plug, values));
+}
+
+bool writeNumbers(Node* node, const char* attribute, const std::vector<double>& values)
+{
+    if (!node || node->dead) return false;
+    PlugRef plug;
+    if (!node->scene->findPlug(node, attribute, &plug)) return false;
+    return static_cast<bool>(node->scene->setNumbers(plug, values.data(), values.size()));
+}
+
+}  // namespace hevra::scene

@@ -1,0 +1,70 @@
+// The host's own node types and the nodes every scene has.
+//
+// Built-in types are registered like plug-in types (attributes through the
+// SDK, one initializer each) but belong to no plug-in. Their nodes are
+// implemented by classes derived from BuiltinNode.
+#pragma once
+
+#include <hevra/HPxNode.h>
+
+#include <string>
+#include <vector>
+
+namespace hevra::scene {
+
+class Node;
+class Scene;
+
+class BuiltinNode : public HPxNode {
+public:
+    ~BuiltinNode() override;
+    void postConstructor() override;
+    // The scene node; unlike hostNode() it stays set while the node is
+    // being destroyed, so destructors can unlink it from others.
+    Node* self() const { return m_self; }
+
+private:
+    Node* m_self = nullptr;
+};
+
+// Type ids of the host's own types.
+enum BuiltinTypeId : unsigned int {
+    kTransformTypeId = 0x7F000001,
+    kMeshTypeId = 0x7F000002,
+    kCameraTypeId = 0x7F000003,
+    kLambertTypeId = 0x7F000004,
+    kPhongTypeId = 0x7F000005,
+    kFileTextureTypeId = 0x7F000006,
+    kShadingEngineTypeId = 0x7F000007,
+};
+
+// Registers the built-in types once ("transform", "mesh", "camera",
+// "lambert", "phong", "file", "shadingEngine").
+void ensureBuiltinTypes();
+
+// Creates the nodes every scene has (the default shading group
+// "initialShadingGroup") and empties the active selection. The scene runs it
+// when it is made and after every clear.
+void populateDefaultNodes(Scene& scene);
+
+// The name of the default shading group.
+extern const char* const kInitialShadingGroup;
+
+// The nodes below a DAG node, parents before their children (empty for
+// other nodes).
+std::vector<Node*> nodesBelow(const Node* node);
+
+}  // namespace hevra::scene
+
+namespace hevra::scene {
+
+// Values of a node's own numeric attribute (by long or short name).
+bool readNumbers(Node* node, const char* attribute, std::vector<double>& values);
+bool writeNumbers(Node* node, const char* attribute, const std::vector<double>& values);
+
+// Registers one host type: runs `initializer` with the type current, lays it
+// out and adds it to the registry. Used by ensureBuiltinTypes.
+bool registerBuiltinType(const std::string& name, unsigned int id, HFn::Type apiType, HCreatorFunction creator,
+                         HInitializeFunction initializer, const std::string& classification = std::string());
+
+}  // namespace hevra::scene

@@ -1,0 +1,82 @@
+// The DAG: transforms and shapes in a hierarchy under the world.
+//
+// Every DAG node has at most one parent (no instancing); a node without a
+// parent sits under the world. Shapes (meshes, cameras) live under
+// transforms. A transform's local matrix comes from its translate, rotate
+// (degrees, x then y then z), scale and shear attributes; a shape adds no
+// transformation of its own.
+#pragma once
+
+#include "Builtins.h"
+#include "Scene.h"
+
+#include <hevra/HMath.h>
+#include <hevra/HTransformationMatrix.h>
+
+#include <string>
+#include <vector>
+
+namespace hevra::scene {
+
+class DagNode : public BuiltinNode {
+public:
+    ~DagNode() override;
+
+    // The DAG part of a node, or null for other nodes.
+    static DagNode* of(const Node* node);
+
+    Node* parent = nullptr;       // null: under the world
+    std::vector<Node*> children;  // in the order they were parented
+    virtual bool isShape() const { return false; }
+
+    // Shading-group membership of a shape (see Shading.h): the group holding
+    // the whole shape, or per face (meshes) the group of each face.
+    Node* shadingGroup = nullptr;
+    std::vector<Node*> faceShadingGroups;
+};
+
+class TransformNode : public DagNode {
+public:
+    static void* creator();
+    static HStatus initialize();
+    HStatus compute(const HPlug& plug, HDataBlock& block) override;
+
+    static HObject aTranslate, aRotate, aScale, aShear, aVisibility, aMatrix;
+};
+
+bool isDagNode(const Node* node);
+bool isTransform(const Node* node);
+bool isShape(const Node* node);
+Node* dagParent(const Node* node);
+const std::vector<Node*>& dagChildren(const Node* node);
+
+// Puts `child` under `parent` (null: the world). Fails when either is not a
+// DAG node, when `parent` is a shape or lies below `child`, or when a shape
+// would go under the world.
+bool setParent(Node* child, Node* parent, std::string* error = nullptr);
+
+// Creates a DAG node of a built-in type under `parent` (null: the world).
+// The name is the type's default unless given.
+Node* createDagNode(Scene& scene, const std::string& typeName, Node* parent, const std::string& name,
+                    std::string* error = nullptr);
+
+// The transformation of a transform (identity for other nodes).
+HTransformationMatrix transformationOf(Node* node);
+bool setTransformation(Node* node, const HTransformationMatrix& xform, std::string* error = nullptr);
+HMatrix localMatrix(Node* node);
+// The product of the local matrices from `node` up to the world.
+HMatrix worldMatrix(Node* node);
+
+// "|a|b|c" for c under b under a.
+std::string fullPathName(const Node* node);
+// The path's nodes from the top of the hierarchy down to `node`.
+std::vector<Node*> pathTo(Node* node);
+
+// The shapes directly below a transform (the node itself for a shape).
+std::vector<Node*> shapesOf(Node* node);
+
+// Visibility of a DAG node (its own attribute).
+bool isVisible(Node* node);
+bool setVisible(Node* node, bool visible);
+
+}  // namespace hevra::scene

@@ -1,0 +1,118 @@
+#include "MeshShape.h"
+
+#include "Shading.h"
+
+#include <hevra/HFnNumericAttribute.h>
+
+namespace hevra::scene {
+
+namespace {
+
+HObject readOnlyInt(const char* name, const char* brief)
+{
+    HFnNumericAttribute n;
+    HObject a = n.create(name, brief, HNumericTypes::numericInt, 0.0);
+    n.setWritable(false);
+    n.setStorable(false);
+    return a;
+}
+
+HObject visibility()
+{
+    HFnNumericAttribute n;
+    HObject a = n.create("visibility", "v", HNumericTypes::numericBoolean, 1.0);
+    n.setKeyable(true);
+    return a;
+}
+
+HObject number(const char* name, const char* brief, double value, double min = -1.0)
+{
+    HFnNumericAttribute n;
+    HObject a = n.create(name, brief, HNumericTypes::numericDouble, value);
+    if (min >= 0.0) n.setMin(min);
+    return a;
+}
+
+HStatus addAll(std::initializer_list<HObject> attributes)
+{
+    for (const HObject& a : attributes) {
+        HStatus st = HPxNode::addAttribute(a);
+        if (!st) return st;
+    }
+    return HStatus::statusSuccess;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// MeshShapeNode
+
+HObject MeshShapeNode::aVisibility, MeshShapeNode::aVertexCount, MeshShapeNode::aEdgeCount,
+    MeshShapeNode::aFaceCount, MeshShapeNode::aUVCount, MeshShapeNode::aSoftEdgeCount;
+
+MeshShapeNode::~MeshShapeNode() { leaveShadingGroups(self()); }
+
+void* MeshShapeNode::creator() { return new MeshShapeNode; }
+
+MeshShapeNode* MeshShapeNode::of(const Node* node)
+{
+    return node && !node->dead ? dynamic_cast<MeshShapeNode*>(node->impl) : nullptr;
+}
+
+HStatus MeshShapeNode::initialize()
+{
+    aVisibility = visibility();
+    aVertexCount = readOnlyInt("vertexCount", "vc");
+    aEdgeCount = readOnlyInt("edgeCount", "ec");
+    aFaceCount = readOnlyInt("faceCount", "fc");
+    aUVCount = readOnlyInt("uvCount", "uvc");
+    aSoftEdgeCount = readOnlyInt("softEdgeCount", "sec");
+    return addAll({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount});
+}
+
+void MeshShapeNode::refresh()
+{
+    Node* n = self();
+    if (!n) return;
+    const geometry::Mesh& m = *mesh;
+    int uvs = m.numUVSets() ? static_cast<int>(m.uvSet(m.currentUVSet()).u.size()) : 0;
+    writeNumbers(n, "vertexCount", {double(m.numVertices())});
+    writeNumbers(n, "edgeCount", {double(m.numEdges())});
+    writeNumbers(n, "faceCount", {double(m.numFaces())});
+    writeNumbers(n, "uvCount", {double(uvs)});
+    writeNumbers(n, "softEdgeCount", {double(m.countSmoothEdges())});
+    // Per-face shading that no longer fits the faces is dropped.
+    if (!faceShadingGroups.empty() && faceShadingGroups.size() != static_cast<size_t>(m.numFaces()))
+        leaveShadingGroups(n);
+}
+
+// ---------------------------------------------------------------------------
+// CameraShapeNode
+
+HObject CameraShapeNode::aVisibility, CameraShapeNode::aFocalLength, CameraShapeNode::aHorizontalFilmAperture,
+    CameraShapeNode::aVerticalFilmAperture, CameraShapeNode::aNearClipPlane, CameraShapeNode::aFarClipPlane,
+    CameraShapeNode::aCenterOfInterest, CameraShapeNode::aOrthographic;
+
+void* CameraShapeNode::creator() { return new CameraShapeNode; }
+
+CameraShapeNode* CameraShapeNode::of(const Node* node)
+{
+    return node && !node->dead ? dynamic_cast<CameraShapeNode*>(node->impl) : nullptr;
+}
+
+HStatus CameraShapeNode::initialize()
+{
+    aVisibility = visibility();
+    aFocalLength = number("focalLength", "fl", 35.0, 0.0);
+    aHorizontalFilmAperture = number("horizontalFilmAperture", "hfa", 1.41732, 0.0);
+    aVerticalFilmAperture = number("verticalFilmAperture", "vfa", 0.94488, 0.0);
+    aNearClipPlane = number("nearClipPlane", "ncp", 0.1, 0.0);
+    aFarClipPlane = number("farClipPlane", "fcp", 10000.0, 0.0);
+    aCenterOfInterest = number("centerOfInterest", "coi", 5.0, 0.0);
+    HFnNumericAttribute n;
+    aOrthographic = n.create("orthographic", "o", HNumericTypes::numericBoolean, 0.0);
+    return addAll({aVisibility, aFocalLength, aHorizontalFilmAperture, aVerticalFilmAperture, aNearClipPlane,
+                   aFarClipPlane, aCenterOfInterest, aOrthographic});
+}
+
+}  // namespace hevra::scene

@@ -1,0 +1,45 @@
+// Mesh and camera shape nodes.
+#pragma once
+
+#include "Dag.h"
+#include "Mesh.h"
+
+#include <memory>
+
+namespace hevra::scene {
+
+// A mesh shape: owns its geometry. Its read-only attributes vertexCount,
+// edgeCount, faceCount, uvCount (of the current UV set) and softEdgeCount
+// follow the geometry after every change made through refresh().
+class MeshShapeNode : public DagNode {
+public:
+    MeshShapeNode() : mesh(std::make_shared<geometry::Mesh>()) {}
+    ~MeshShapeNode() override;
+    bool isShape() const override { return true; }
+
+    static void* creator();
+    static HStatus initialize();
+    static MeshShapeNode* of(const Node* node);
+
+    // Updates the count attributes after the geometry changed.
+    void refresh();
+
+    std::shared_ptr<geometry::Mesh> mesh;
+
+    static HObject aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount;
+};
+
+// A camera shape: lens and film settings; where it stands and looks comes
+// from the transform above it (it looks down its local -z axis, local +y up).
+class CameraShapeNode : public DagNode {
+public:
+    bool isShape() const override { return true; }
+    static void* creator();
+    static HStatus initialize();
+    static CameraShapeNode* of(const Node* node);
+
+    static HObject aVisibility, aFocalLength, aHorizontalFilmAperture, aVerticalFilmAperture, aNearClipPlane,
+        aFarClipPlane, aCenterOfInterest, aOrthographic;
+};
+
+}  // namespace hevra::scene

@@ -1,0 +1,24 @@
+// Small helpers of the SDK function sets over the scene.
+#pragma once
+
+#include "Scene.h"
+
+#include <hevra/HObject.h>
+#include <hevra/HStatus.h>
+
+namespace hevra::scene {
+
+inline Node* liveNode(const HObject& o)
+{
+    ObjectRecord* r = o.record();
+    if (!r || r->recordKind != RecordKind::node) return nullptr;
+    Node* n = static_cast<Node*>(r);
+    return n->dead ? nullptr : n;
+}
+
+inline void setStatus(HStatus* st, HStatus value)
+{
+    if (st) *st = value;
+}
+
+}  // namespace hevra::scene

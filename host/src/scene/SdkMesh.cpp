@@ -1,0 +1,693 @@
+// HFnMesh, HFnCamera and the component function sets.
+#include "Components.h"
+#include "Dag.h"
+#include "Hooks.h"
+#include "MeshShape.h"
+#include "SdkAccess.h"
+
+#include <hevra/HFnCamera.h>
+#include <hevra/HFnMesh.h>
+#include <hevra/HFnSingleIndexedComponent.h>
+
+#include <cmath>
+
+using hevra::hooks::shouldFail;
+using namespace hevra::scene;
+namespace geometry = hevra::geometry;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Makes the shape of a new DAG object: under `parent` when given, else under
+// a new transform named after the shape's type. Returns what the caller hands
+// back (the shape or the new transform) and the shape.
+bool makeShape(const char* shapeType, const char* transformName, const HObject& parent, Node*& shape,
+               Node*& returned, HStatus& status)
+{
+    Scene& scene = Scene::active();
+    Node* p = liveNode(parent);
+    if (!parent.isNull() && (!p || !isTransform(p))) {
+        status = HStatus::statusInvalidParameter;
+        return false;
+    }
+    Node* made = nullptr;
+    if (!p) {
+        made = createDagNode(scene, "transform", nullptr, transformName);
+        if (!made) {
+            status = HStatus::statusFailure;
+            return false;
+        }
+        p = made;
+    }
+    shape = createDagNode(scene, shapeType, p, p->name + "Shape");
+    if (!shape) {
+        if (made) scene.deleteNode(made);
+        status = HStatus::statusFailure;
+        return false;
+    }
+    returned = made ? made : shape;
+    status = HStatus::statusSuccess;
+    return true;
+}
+
+MeshShapeNode* meshOf(const HObject& o) { return MeshShapeNode::of(liveNode(o)); }
+
+int uvSetIndex(const geometry::Mesh& m, const HString* name)
+{
+    return name ? m.findUVSet(name->str()) : m.currentUVSet();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// HFnMesh
+
+HFnMesh::HFnMesh(const HObject& node, HStatus* st) { setStatus(st, setObject(node)); }
+HFnMesh::HFnMesh(const HDagPath& path, HStatus* st) { setStatus(st, setObject(path)); }
+
+HFn::Type HFnMesh::type() const { return HFn::typeMesh; }
+
+namespace {
+
+HObject createMesh(HFnMesh& fn, int numVertices, int numPolygons, std::vector<HPoint> points,
+                   const HIntArray& counts, const HIntArray& connects, const HObject& parent, HStatus* st)
+{
+    if (shouldFail("HFnMesh::create") || numVertices < 0 || numPolygons < 0 ||
+        points.size() < static_cast<size_t>(numVertices) || counts.length() != static_cast<unsigned int>(numPolygons)) {
+        setStatus(st, HStatus::statusInvalidParameter);
+        return HObject();
+    }
+    points.resize(static_cast<size_t>(numVertices));
+    auto mesh = std::make_shared<geometry::Mesh>();
+    if (!mesh->build(std::move(points), counts.vector().data(), numPolygons, connects.vector().data(),
+                     connects.length(), nullptr)) {
+        setStatus(st, HStatus::statusInvalidParameter);
+        return HObject();
+    }
+    Node *shape = nullptr, *returned = nullptr;
+    HStatus made;
+    if (!makeShape("mesh", "mesh", parent, shape, returned, made)) {
+        setStatus(st, made);
+        return HObject();
+    }
+    MeshShapeNode* m = MeshShapeNode::of(shape);
+    m->mesh = std::move(mesh);
+    m->refresh();
+    fn.setObject(shape->handle());
+    setStatus(st, HStatus::statusSuccess);
+    return returned->handle();
+}
+
+}  // namespace
+
+HObject HFnMesh::create(int numVertices, int numPolygons, const HFloatPointArray& vertexArray,
+                        const HIntArray& polygonCounts, const HIntArray& polygonConnects, const HObject& parent,
+                        HStatus* st)
+{
+    std::vector<HPoint> points;
+    points.reserve(vertexArray.length());
+    for (const HFloatPoint& p : vertexArray) points.emplace_back(p.x, p.y, p.z);
+    return createMesh(*this, numVertices, numPolygons, std::move(points), polygonCounts, polygonConnects, parent, st);
+}
+
+HObject HFnMesh::create(int numVertices, int numPolygons, const HPointArray& vertexArray,
+                        const HIntArray& polygonCounts, const HIntArray& polygonConnects, const HObject& parent,
+                        HStatus* st)
+{
+    std::vector<HPoint> points;
+    points.reserve(vertexArray.length());
+    for (const HPoint& p : vertexArray) points.emplace_back(p.x, p.y, p.z);
+    return createMesh(*this, numVertices, numPolygons, std::move(points), polygonCounts, polygonConnects, parent, st);
+}
+
+#define MESH_OR(fail_value)                                   \
+    MeshShapeNode* m = meshOf(m_object);                      \
+    setStatus(st, m ? HStatus::statusSuccess : HStatus::statusFailure); \
+    if (!m) return fail_value
+
+int HFnMesh::numVertices(HStatus* st) const { MESH_OR(0); return m->mesh->numVertices(); }
+int HFnMesh::numEdges(HStatus* st) const { MESH_OR(0); return m->mesh->numEdges(); }
+int HFnMesh::numPolygons(HStatus* st) const { MESH_OR(0); return m->mesh->numFaces(); }
+int HFnMesh::numFaceVertices(HStatus* st) const { MESH_OR(0); return m->mesh->numFaceVertices(); }
+
+HStatus HFnMesh::getPoints(HPointArray& points, HSpace::Space space) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (!m) return HStatus::statusFailure;
+    points.clear();
+    HMatrix w = space == HSpace::spaceWorld ? worldMatrix(m->self()) : HMatrix();
+    for (const HPoint& p : m->mesh->points()) points.append(space == HSpace::spaceWorld ? p * w : p);
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnMesh::getPoint(int vertexId, HPoint& point, HSpace::Space space) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (!m || vertexId < 0 || vertexId >= m->mesh->numVertices()) return HStatus::statusInvalidParameter;
+    point = m->mesh->point(vertexId);
+    if (space == HSpace::spaceWorld) point = point * worldMatrix(m->self());
+    return HStatus::statusSuccess;
+}
+
+int HFnMesh::polygonVertexCount(int f, HStatus* st) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (!m || f < 0 || f >= m->mesh->numFaces()) {
+        setStatus(st, HStatus::statusInvalidParameter);
+        return 0;
+    }
+    setStatus(st, HStatus::statusSuccess);
+    return m->mesh->faceSize(f);
+}
+
+HStatus HFnMesh::getPolygonVertices(int f, HIntArray& vertexList) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (!m || f < 0 || f >= m->mesh->numFaces()) return HStatus::statusInvalidParameter;
+    vertexList = HIntArray(m->mesh->faceVertices(f), static_cast<unsigned int>(m->mesh->faceSize(f)));
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnMesh::getEdgeVertices(int e, int vertexList[2]) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (!m || e < 0 || e >= m->mesh->numEdges()) return HStatus::statusInvalidParameter;
+    vertexList[0] = m->mesh->edge(e).v0;
+    vertexList[1] = m->mesh->edge(e).v1;
+    return HStatus::statusSuccess;
+}
+
+bool HFnMesh::isEdgeSmooth(int e, HStatus* st) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (!m || e < 0 || e >= m->mesh->numEdges()) {
+        setStatus(st, HStatus::statusInvalidParameter);
+        return false;
+    }
+    setStatus(st, HStatus::statusSuccess);
+    return m->mesh->edge(e).smooth;
+}
+
+HStatus HFnMesh::setEdgeSmoothing(int e, bool smooth)
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (shouldFail("HFnMesh::setEdgeSmoothing") || !m || e < 0 || e >= m->mesh->numEdges())
+        return HStatus::statusInvalidParameter;
+    m->mesh->setEdgeSmooth(e, smooth);
+    return HStatus::statusSuccess;
+}
+
+int HFnMesh::numUVSets(HStatus* st) const { MESH_OR(0); return m->mesh->numUVSets(); }
+
+int HFnMesh::numUVs(const HString* uvSet, HStatus* st) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    int set = m ? uvSetIndex(*m->mesh, uvSet) : -1;
+    setStatus(st, set >= 0 ? HStatus::statusSuccess : HStatus::statusInvalidParameter);
+    return set >= 0 ? static_cast<int>(m->mesh->uvSet(set).u.size()) : 0;
+}
+
+HStatus HFnMesh::getUVSetNames(HStringArray& names) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (!m) return HStatus::statusFailure;
+    names.clear();
+    for (int i = 0; i < m->mesh->numUVSets(); ++i) names.append(HString(m->mesh->uvSet(i).name));
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnMesh::getCurrentUVSetName(HString& name) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (!m || m->mesh->numUVSets() == 0) return HStatus::statusFailure;
+    name = HString(m->mesh->uvSet(m->mesh->currentUVSet()).name);
+    return HStatus::statusSuccess;
+}
+
+HString HFnMesh::currentUVSetName(HStatus* st) const
+{
+    HString name;
+    setStatus(st, getCurrentUVSetName(name));
+    return name;
+}
+
+HStatus HFnMesh::setUVs(const HFloatArray& u, const HFloatArray& v, const HString* uvSet)
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (shouldFail("HFnMesh::setUVs") || !m) return HStatus::statusFailure;
+    int set = uvSetIndex(*m->mesh, uvSet);
+    if (set < 0 || !m->mesh->setUVs(set, u.vector(), v.vector(), nullptr)) return HStatus::statusInvalidParameter;
+    m->refresh();
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnMesh::getUVs(HFloatArray& u, HFloatArray& v, const HString* uvSet) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (!m) return HStatus::statusFailure;
+    int set = uvSetIndex(*m->mesh, uvSet);
+    if (set < 0) return HStatus::statusInvalidParameter;
+    u.vector() = m->mesh->uvSet(set).u;
+    v.vector() = m->mesh->uvSet(set).v;
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnMesh::assignUVs(const HIntArray& counts, const HIntArray& ids, const HString* uvSet)
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (shouldFail("HFnMesh::assignUVs") || !m) return HStatus::statusFailure;
+    int set = uvSetIndex(*m->mesh, uvSet);
+    if (set < 0 || !m->mesh->assignUVs(set, counts.vector().data(), static_cast<int>(counts.length()),
+                                       ids.vector().data(), ids.length(), nullptr))
+        return HStatus::statusInvalidParameter;
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnMesh::getAssignedUVs(HIntArray& counts, HIntArray& ids, const HString* uvSet) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (!m) return HStatus::statusFailure;
+    int set = uvSetIndex(*m->mesh, uvSet);
+    if (set < 0) return HStatus::statusInvalidParameter;
+    counts.clear();
+    ids.clear();
+    const geometry::Mesh& mesh = *m->mesh;
+    const auto& fv = mesh.uvSet(set).faceVertexUV;
+    for (int f = 0; f < mesh.numFaces(); ++f) {
+        int n = 0;
+        for (int k = 0; k < mesh.faceSize(f); ++k) {
+            int id = fv[static_cast<size_t>(mesh.faceOffset(f) + k)];
+            if (id < 0) continue;
+            ids.append(id);
+            ++n;
+        }
+        counts.append(n);
+    }
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnMesh::getPolygonUVid(int f, int k, int& uvId, const HString* uvSet) const
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (!m) return HStatus::statusFailure;
+    const geometry::Mesh& mesh = *m->mesh;
+    int set = uvSetIndex(mesh, uvSet);
+    if (set < 0 || f < 0 || f >= mesh.numFaces() || k < 0 || k >= mesh.faceSize(f))
+        return HStatus::statusInvalidParameter;
+    int id = mesh.uvSet(set).faceVertexUV[static_cast<size_t>(mesh.faceOffset(f) + k)];
+    if (id < 0) return HStatus::statusFailure;
+    uvId = id;
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnMesh::updateSurface()
+{
+    MeshShapeNode* m = meshOf(m_object);
+    if (shouldFail("HFnMesh::updateSurface") || !m) return HStatus::statusFailure;
+    m->refresh();
+    return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// HFnCamera
+
+namespace {
+
+CameraShapeNode* cameraOf(const HObject& o) { return CameraShapeNode::of(liveNode(o)); }
+
+double cameraNumber(CameraShapeNode* c, const char* attribute, double fallback)
+{
+    std::vector<double> v;
+    return c && readNumbers(c->self(), attribute, v) && !v.empty() ? v[0] : fallback;
+}
+
+bool setCameraNumber(CameraShapeNode* c, const char* attribute, double value)
+{
+    return c && writeNumbers(c->self(), attribute, {value});
+}
+
+// The space matrix of a camera: world, or the parent space of its transform.
+HMatrix cameraFrame(CameraShapeNode* c, HSpace::Space space)
+{
+    Node* t = dagParent(c->self());
+    return space == HSpace::spaceWorld ? worldMatrix(c->self()) : localMatrix(t);
+}
+
+HVector row(const HMatrix& m, int r) { return HVector(m[r][0], m[r][1], m[r][2]).normal(); }
+
+bool finite(const HVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The up direction to build a frame with (see HFnCamera.h).
+HVector usableUp(const HVector& viewDir, const HVector& up)
+{
+    HVector d = viewDir.normal();
+    HVector u = up.normal();
+    HVector cross = u ^ d;
+    if (finite(u) && u.length() > 0.5 && cross.length() > 1e-9) return u;
+    if (std::fabs(d.y) > 1.0 - 1e-9) return d.y < 0.0 ? HVector(0, 0, -1) : HVector(0, 0, 1);
+    return HVector::yAxis;
+}
+
+// Puts the camera at `eye` (world) looking along `dir` with `up`.
+bool placeCamera(CameraShapeNode* c, const HPoint& eye, const HVector& dir, const HVector& upHint)
+{
+    if (!finite(dir) || !(dir.length() > 0.0) || !std::isfinite(eye.x) || !std::isfinite(eye.y) ||
+        !std::isfinite(eye.z))
+        return false;
+    HVector z = -dir.normal();
+    HVector up = usableUp(dir, upHint);
+    HVector x = (up ^ z).normal();
+    HVector y = z ^ x;
+    HMatrix w;
+    for (int j = 0; j < 3; ++j) {
+        w[0][j] = x[j];
+        w[1][j] = y[j];
+        w[2][j] = z[j];
+    }
+    w[3][0] = eye.x;
+    w[3][1] = eye.y;
+    w[3][2] = eye.z;
+    Node* t = dagParent(c->self());
+    HMatrix local = w * worldMatrix(dagParent(t)).inverse();
+    return setTransformation(t, HTransformationMatrix(local));
+}
+
+}  // namespace
+
+HFnCamera::HFnCamera(const HObject& node, HStatus* st) { setStatus(st, setObject(node)); }
+HFnCamera::HFnCamera(const HDagPath& path, HStatus* st) { setStatus(st, setObject(path)); }
+
+HFn::Type HFnCamera::type() const { return HFn::typeCamera; }
+
+HObject HFnCamera::create(const HObject& parent, HStatus* st)
+{
+    if (shouldFail("HFnCamera::create")) {
+        setStatus(st, HStatus::statusFailure);
+        return HObject();
+    }
+    Node *shape = nullptr, *returned = nullptr;
+    HStatus made;
+    if (!makeShape("camera", "camera", parent, shape, returned, made)) {
+        setStatus(st, made);
+        return HObject();
+    }
+    setObject(shape->handle());
+    setStatus(st, HStatus::statusSuccess);
+    return returned->handle();
+}
+
+#define CAMERA_OR(fail_value)                                       \
+    CameraShapeNode* c = cameraOf(m_object);                        \
+    setStatus(st, c ? HStatus::statusSuccess : HStatus::statusFailure); \
+    if (!c) return fail_value
+
+HPoint HFnCamera::eyePoint(HSpace::Space space, HStatus* st) const
+{
+    CAMERA_OR(HPoint());
+    HMatrix m = cameraFrame(c, space);
+    return HPoint(m[3][0], m[3][1], m[3][2]);
+}
+
+HStatus HFnCamera::setEyePoint(const HPoint& eye, HSpace::Space space)
+{
+    CameraShapeNode* c = cameraOf(m_object);
+    if (shouldFail("HFnCamera::setEyePoint") || !c) return HStatus::statusFailure;
+    Node* t = dagParent(c->self());
+    HPoint local = space == HSpace::spaceWorld ? HPoint(eye.x, eye.y, eye.z) * worldMatrix(dagParent(t)).inverse()
+                                               : HPoint(eye.x, eye.y, eye.z);
+    HTransformationMatrix x = transformationOf(t);
+    x.setTranslation(HVector(local.x, local.y, local.z));
+    return setTransformation(t, x) ? HStatus::statusSuccess : HStatus::statusFailure;
+}
+
+HVector HFnCamera::viewDirection(HSpace::Space space, HStatus* st) const
+{
+    CAMERA_OR(HVector());
+    return -row(cameraFrame(c, space), 2);
+}
+
+HVector HFnCamera::upDirection(HSpace::Space space, HStatus* st) const
+{
+    CAMERA_OR(HVector());
+    return row(cameraFrame(c, space), 1);
+}
+
+HVector HFnCamera::rightDirection(HSpace::Space space, HStatus* st) const
+{
+    CAMERA_OR(HVector());
+    return row(cameraFrame(c, space), 0);
+}
+
+HPoint HFnCamera::centerOfInterestPoint(HSpace::Space space, HStatus* st) const
+{
+    CAMERA_OR(HPoint());
+    HMatrix m = cameraFrame(c, space);
+    double coi = cameraNumber(c, "centerOfInterest", 5.0);
+    return HPoint(m[3][0], m[3][1], m[3][2]) + (-row(m, 2)) * coi;
+}
+
+HStatus HFnCamera::setCenterOfInterestPoint(const HPoint& point, HSpace::Space space)
+{
+    CameraShapeNode* c = cameraOf(m_object);
+    if (shouldFail("HFnCamera::setCenterOfInterestPoint") || !c) return HStatus::statusFailure;
+    Node* t = dagParent(c->self());
+    HPoint target = space == HSpace::spaceWorld ? HPoint(point.x, point.y, point.z)
+                                                : HPoint(point.x, point.y, point.z) * worldMatrix(dagParent(t));
+    HMatrix w = worldMatrix(c->self());
+    HPoint eye(w[3][0], w[3][1], w[3][2]);
+    HVector dir = target - eye;
+    double distance = dir.length();
+    if (!(distance > 0.0) || !std::isfinite(distance)) return HStatus::statusInvalidParameter;
+    if (!placeCamera(c, eye, dir, row(w, 1))) return HStatus::statusFailure;
+    setCameraNumber(c, "centerOfInterest", distance);
+    return HStatus::statusSuccess;
+}
+
+double HFnCamera::centerOfInterest(HStatus* st) const
+{
+    CAMERA_OR(0.0);
+    return cameraNumber(c, "centerOfInterest", 5.0);
+}
+
+HStatus HFnCamera::setCenterOfInterest(double distance)
+{
+    CameraShapeNode* c = cameraOf(m_object);
+    if (!c || !(distance > 0.0) || !std::isfinite(distance)) return HStatus::statusInvalidParameter;
+    return setCameraNumber(c, "centerOfInterest", distance) ? HStatus::statusSuccess : HStatus::statusFailure;
+}
+
+HStatus HFnCamera::set(const HPoint& eye, const HVector& viewDirection, const HVector& up, double hfov,
+                       double aspect)
+{
+    CameraShapeNode* c = cameraOf(m_object);
+    if (shouldFail("HFnCamera::set") || !c) return HStatus::statusFailure;
+    if (!(hfov > 0.0 && hfov < kPi) || !(aspect > 0.0) || !std::isfinite(aspect) || !finite(viewDirection) ||
+        !(viewDirection.length() > 0.0))
+        return HStatus::statusInvalidParameter;
+    if (!placeCamera(c, eye, viewDirection, up)) return HStatus::statusInvalidParameter;
+    setHorizontalFieldOfView(hfov);
+    setAspectRatio(aspect);
+    return HStatus::statusSuccess;
+}
+
+double HFnCamera::horizontalFieldOfView(HStatus* st) const
+{
+    CAMERA_OR(0.0);
+    double hfa = cameraNumber(c, "horizontalFilmAperture", 1.41732), fl = cameraNumber(c, "focalLength", 35.0);
+    return 2.0 * std::atan(hfa * 12.7 / fl);
+}
+
+HStatus HFnCamera::setHorizontalFieldOfView(double angle)
+{
+    CameraShapeNode* c = cameraOf(m_object);
+    if (!c || !(angle > 0.0 && angle < kPi)) return HStatus::statusInvalidParameter;
+    double hfa = cameraNumber(c, "horizontalFilmAperture", 1.41732);
+    return setCameraNumber(c, "focalLength", hfa * 12.7 / std::tan(angle * 0.5)) ? HStatus::statusSuccess
+                                                                                  : HStatus::statusFailure;
+}
+
+double HFnCamera::verticalFieldOfView(HStatus* st) const
+{
+    CAMERA_OR(0.0);
+    double vfa = cameraNumber(c, "verticalFilmAperture", 0.94488), fl = cameraNumber(c, "focalLength", 35.0);
+    return 2.0 * std::atan(vfa * 12.7 / fl);
+}
+
+double HFnCamera::aspectRatio(HStatus* st) const
+{
+    CAMERA_OR(0.0);
+    return cameraNumber(c, "horizontalFilmAperture", 1.41732) / cameraNumber(c, "verticalFilmAperture", 0.94488);
+}
+
+HStatus HFnCamera::setAspectRatio(double aspect)
+{
+    CameraShapeNode* c = cameraOf(m_object);
+    if (!c || !(aspect > 0.0) || !std::isfinite(aspect)) return HStatus::statusInvalidParameter;
+    double hfa = cameraNumber(c, "horizontalFilmAperture", 1.41732);
+    return setCameraNumber(c, "verticalFilmAperture", hfa / aspect) ? HStatus::statusSuccess : HStatus::statusFailure;
+}
+
+double HFnCamera::focalLength(HStatus* st) const
+{
+    CAMERA_OR(0.0);
+    return cameraNumber(c, "focalLength", 35.0);
+}
+
+HStatus HFnCamera::setFocalLength(double v)
+{
+    CameraShapeNode* c = cameraOf(m_object);
+    if (!c || !(v > 0.0) || !std::isfinite(v)) return HStatus::statusInvalidParameter;
+    return setCameraNumber(c, "focalLength", v) ? HStatus::statusSuccess : HStatus::statusFailure;
+}
+
+double HFnCamera::nearClippingPlane(HStatus* st) const
+{
+    CAMERA_OR(0.0);
+    return cameraNumber(c, "nearClipPlane", 0.1);
+}
+
+HStatus HFnCamera::setNearClippingPlane(double v)
+{
+    CameraShapeNode* c = cameraOf(m_object);
+    if (!c || !(v > 0.0) || !std::isfinite(v)) return HStatus::statusInvalidParameter;
+    return setCameraNumber(c, "nearClipPlane", v) ? HStatus::statusSuccess : HStatus::statusFailure;
+}
+
+double HFnCamera::farClippingPlane(HStatus* st) const
+{
+    CAMERA_OR(0.0);
+    return cameraNumber(c, "farClipPlane", 10000.0);
+}
+
+HStatus HFnCamera::setFarClippingPlane(double v)
+{
+    CameraShapeNode* c = cameraOf(m_object);
+    if (shouldFail("HFnCamera::setFarClippingPlane") || !c || !(v > 0.0) || !std::isfinite(v))
+        return HStatus::statusInvalidParameter;
+    return setCameraNumber(c, "farClipPlane", v) ? HStatus::statusSuccess : HStatus::statusFailure;
+}
+
+bool HFnCamera::isOrtho(HStatus* st) const
+{
+    CAMERA_OR(false);
+    return cameraNumber(c, "orthographic", 0.0) != 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// Components
+
+HFnComponent::HFnComponent(const HObject& component, HStatus* st) { setStatus(st, setObject(component)); }
+
+HFn::Type HFnComponent::type() const { return HFn::typeComponent546; }
+
+int HFnComponent::elementCount(HStatus* st) const
+{
+    ComponentRecord* c = componentOf(m_object);
+    setStatus(st, c ? HStatus::statusSuccess : HStatus::statusFailure);
+    if (!c) return 0;
+    if (c->complete) return c->completeCount > 0 ? c->completeCount : 0;
+    return static_cast<int>(c->elements.size());
+}
+
+bool HFnComponent::isEmpty(HStatus* st) const
+{
+    ComponentRecord* c = componentOf(m_object);
+    setStatus(st, c ? HStatus::statusSuccess : HStatus::statusFailure);
+    return !c || (!c->complete && c->elements.empty());
+}
+
+bool HFnComponent::isComplete(HStatus* st) const
+{
+    ComponentRecord* c = componentOf(m_object);
+    setStatus(st, c ? HStatus::statusSuccess : HStatus::statusFailure);
+    return c && c->complete;
+}
+
+HStatus HFnComponent::setComplete(bool complete)
+{
+    ComponentRecord* c = componentOf(m_object);
+    if (shouldFail("HFnComponent::setComplete") || !c) return HStatus::statusFailure;
+    c->complete = complete;
+    if (!complete) c->completeCount = -1;
+    return HStatus::statusSuccess;
+}
+
+HFn::Type HFnComponent::componentType(HStatus* st) const
+{
+    ComponentRecord* c = componentOf(m_object);
+    setStatus(st, c ? HStatus::statusSuccess : HStatus::statusFailure);
+    return c ? c->type : HFn::typeNone;
+}
+
+HFnSingleIndexedComponent::HFnSingleIndexedComponent(const HObject& component, HStatus* st)
+{
+    setStatus(st, setObject(component));
+}
+
+HObject HFnSingleIndexedComponent::create(HFn::Type componentType, HStatus* st)
+{
+    HObject c = shouldFail("HFnSingleIndexedComponent::create") ? HObject() : makeComponent(componentType);
+    if (c.isNull()) {
+        setStatus(st, HStatus::statusInvalidParameter);
+        return HObject();
+    }
+    m_object = c;
+    setStatus(st, HStatus::statusSuccess);
+    return c;
+}
+
+HStatus HFnSingleIndexedComponent::addElement(int element)
+{
+    ComponentRecord* c = componentOf(m_object);
+    if (shouldFail("HFnSingleIndexedComponent::addElement") || !c || element < 0)
+        return HStatus::statusInvalidParameter;
+    c->elements.push_back(element);
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnSingleIndexedComponent::addElements(const HIntArray& elements)
+{
+    ComponentRecord* c = componentOf(m_object);
+    if (shouldFail("HFnSingleIndexedComponent::addElements") || !c) return HStatus::statusInvalidParameter;
+    for (int e : elements)
+        if (e < 0) return HStatus::statusInvalidParameter;
+    c->elements.insert(c->elements.end(), elements.begin(), elements.end());
+    return HStatus::statusSuccess;
+}
+
+int HFnSingleIndexedComponent::element(int index, HStatus* st) const
+{
+    ComponentRecord* c = componentOf(m_object);
+    if (!c || index < 0 || static_cast<size_t>(index) >= c->elements.size()) {
+        setStatus(st, HStatus::statusInvalidParameter);
+        return -1;
+    }
+    setStatus(st, HStatus::statusSuccess);
+    return c->elements[static_cast<size_t>(index)];
+}
+
+HStatus HFnSingleIndexedComponent::getElements(HIntArray& elements) const
+{
+    ComponentRecord* c = componentOf(m_object);
+    if (!c) return HStatus::statusFailure;
+    elements.vector() = c->resolved(nullptr);
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnSingleIndexedComponent::setCompleteData(int numElements)
+{
+    ComponentRecord* c = componentOf(m_object);
+    if (!c || numElements < 0) return HStatus::statusInvalidParameter;
+    c->complete = true;
+    c->completeCount = numElements;
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnSingleIndexedComponent::getCompleteData(int& numElements) const
+{
+    ComponentRecord* c = componentOf(m_object);
+    if (!c || !c->complete) return HStatus::statusFailure;
+    numElements = c->completeCount;
+    return HStatus::statusSuccess;
+}

@@ -1,0 +1,279 @@
+#include "Shading.h"
+
+#include "Dag.h"
+#include "MeshShape.h"
+
+#include <hevra/HFnNumericAttribute.h>
+#include <hevra/HFnTypedAttribute.h>
+
+#include <algorithm>
+
+namespace hevra::scene {
+
+namespace {
+
+void fail(std::string* error, const std::string& text)
+{
+    if (error) *error = text;
+}
+
+HObject color(const char* name, const char* brief, float r, float g, float b, bool output = false)
+{
+    HFnNumericAttribute n;
+    HObject a = n.createColor(name, brief);
+    n.setDefault(r, g, b);
+    if (output) {
+        n.setWritable(false);
+        n.setStorable(false);
+    } else {
+        n.setKeyable(true);
+    }
+    return a;
+}
+
+HStatus addAll(std::initializer_list<HObject> attributes)
+{
+    for (const HObject& a : attributes) {
+        HStatus st = HPxNode::addAttribute(a);
+        if (!st) return st;
+    }
+    return HStatus::statusSuccess;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lambert and phong
+
+HObject LambertNode::aColor, LambertNode::aTransparency, LambertNode::aAmbientColor, LambertNode::aIncandescence,
+    LambertNode::aOutColor;
+
+void* LambertNode::creator() { return new LambertNode; }
+
+HStatus LambertNode::initialize()
+{
+    aColor = color("color", "c", 0.5f, 0.5f, 0.5f);
+    aTransparency = color("transparency", "it", 0, 0, 0);
+    aAmbientColor = color("ambientColor", "ambc", 0, 0, 0);
+    aIncandescence = color("incandescence", "ic", 0, 0, 0);
+    aOutColor = color("outColor", "oc", 0, 0, 0, true);
+    return addAll({aColor, aTransparency, aAmbientColor, aIncandescence, aOutColor});
+}
+
+HObject PhongNode::aColor, PhongNode::aTransparency, PhongNode::aAmbientColor, PhongNode::aIncandescence,
+    PhongNode::aSpecularColor, PhongNode::aCosinePower, PhongNode::aOutColor;
+
+void* PhongNode::creator() { return new PhongNode; }
+
+HStatus PhongNode::initialize()
+{
+    aColor = color("color", "c", 0.5f, 0.5f, 0.5f);
+    aTransparency = color("transparency", "it", 0, 0, 0);
+    aAmbientColor = color("ambientColor", "ambc", 0, 0, 0);
+    aIncandescence = color("incandescence", "ic", 0, 0, 0);
+    aSpecularColor = color("specularColor", "sc", 0.5f, 0.5f, 0.5f);
+    HFnNumericAttribute n;
+    aCosinePower = n.create("cosinePower", "cp", HNumericTypes::numericFloat, 20.0);
+    n.setMin(2.0);
+    aOutColor = color("outColor", "oc", 0, 0, 0, true);
+    return addAll({aColor, aTransparency, aAmbientColor, aIncandescence, aSpecularColor, aCosinePower, aOutColor});
+}
+
+// ---------------------------------------------------------------------------
+// File texture
+
+HObject FileTextureNode::aFileTextureName, FileTextureNode::aOutColor, FileTextureNode::aOutAlpha;
+
+void* FileTextureNode::creator() { return new FileTextureNode; }
+
+HStatus FileTextureNode::initialize()
+{
+    HFnTypedAttribute t;
+    aFileTextureName = t.create("fileTextureName", "ftn", HFnData::dataString);
+    aOutColor = color("outColor", "oc", 0.5f, 0.5f, 0.5f, true);
+    HFnNumericAttribute n;
+    aOutAlpha = n.create("outAlpha", "oa", HNumericTypes::numericFloat, 1.0);
+    n.setWritable(false);
+    n.setStorable(false);
+    return addAll({aFileTextureName, aOutColor, aOutAlpha});
+}
+
+// ---------------------------------------------------------------------------
+// Shading groups
+
+HObject ShadingEngineNode::aSurfaceShader;
+
+void* ShadingEngineNode::creator() { return new ShadingEngineNode; }
+
+HStatus ShadingEngineNode::initialize()
+{
+    aSurfaceShader = color("surfaceShader", "ss", 0, 0, 0);
+    return addAll({aSurfaceShader});
+}
+
+ShadingEngineNode* ShadingEngineNode::of(const Node* node)
+{
+    return node && !node->dead ? dynamic_cast<ShadingEngineNode*>(node->impl) : nullptr;
+}
+
+bool isShadingEngine(const Node* node) { return ShadingEngineNode::of(node) != nullptr; }
+
+ShadingEngineNode::~ShadingEngineNode()
+{
+    Node* me = self();
+    for (Node* shape : order) {
+        if (!shape) continue;
+        DagNode* d = DagNode::of(shape);
+        if (!d) continue;
+        if (d->shadingGroup == me) d->shadingGroup = nullptr;
+        for (Node*& g : d->faceShadingGroups)
+            if (g == me) g = nullptr;
+    }
+}
+
+void ShadingEngineNode::join(Node* shape, long long faces)
+{
+    auto it = counts.find(shape);
+    if (it == counts.end()) {
+        counts.emplace(shape, faces);
+        order.push_back(shape);
+    } else {
+        it->second = faces;
+    }
+}
+
+void ShadingEngineNode::adjust(Node* shape, long long delta)
+{
+    auto it = counts.find(shape);
+    if (it == counts.end()) {
+        if (delta > 0) join(shape, delta);
+        return;
+    }
+    it->second += delta;
+    if (it->second <= 0) leave(shape);
+}
+
+void ShadingEngineNode::leave(Node* shape)
+{
+    auto it = counts.find(shape);
+    if (it == counts.end()) return;
+    counts.erase(it);
+    for (size_t i = order.size(); i-- > 0;)
+        if (order[i] == shape) {
+            order[i] = nullptr;
+            break;
+        }
+    // Squeeze once half the list is holes.
+    if (order.size() > 16 && counts.size() * 2 < order.size())
+        order.erase(std::remove(order.begin(), order.end(), nullptr), order.end());
+}
+
+void leaveShadingGroups(Node* shape)
+{
+    DagNode* d = shape ? dynamic_cast<DagNode*>(shape->impl) : nullptr;
+    if (!d) return;
+    if (ShadingEngineNode* g = ShadingEngineNode::of(d->shadingGroup)) g->leave(shape);
+    d->shadingGroup = nullptr;
+    Node* last = nullptr;
+    for (Node* g : d->faceShadingGroups) {
+        if (!g || g == last) continue;
+        last = g;
+        if (ShadingEngineNode* e = ShadingEngineNode::of(g)) e->leave(shape);
+    }
+    d->faceShadingGroups.clear();
+}
+
+bool forceWhole(Node* group, Node* shape, std::string* error)
+{
+    ShadingEngineNode* g = ShadingEngineNode::of(group);
+    if (!g) {
+        fail(error, "\"" + (group ? group->name : std::string()) + "\" is not a shading group.");
+        return false;
+    }
+    std::vector<Node*> shapes = shapesOf(shape);
+    if (shapes.empty()) {
+        fail(error, "\"" + (shape ? shape->name : std::string()) + "\" has no shape to shade.");
+        return false;
+    }
+    for (Node* s : shapes) {
+        DagNode* d = DagNode::of(s);
+        if (d->shadingGroup == group && d->faceShadingGroups.empty()) continue;
+        leaveShadingGroups(s);
+        d->shadingGroup = group;
+        g->join(s, -1);
+    }
+    return true;
+}
+
+bool forceFaces(Node* group, Node* mesh, const std::vector<int>& faces, std::string* error)
+{
+    ShadingEngineNode* g = ShadingEngineNode::of(group);
+    MeshShapeNode* m = MeshShapeNode::of(mesh);
+    if (!g) {
+        fail(error, "\"" + (group ? group->name : std::string()) + "\" is not a shading group.");
+        return false;
+    }
+    if (!m) {
+        fail(error, "\"" + (mesh ? mesh->name : std::string()) + "\" is not a mesh.");
+        return false;
+    }
+    const int count = m->mesh->numFaces();
+    for (int f : faces)
+        if (f < 0 || f >= count) {
+            fail(error, "\"" + mesh->name + "\" has no face " + std::to_string(f) + " (it has " +
+                            std::to_string(count) + ").");
+            return false;
+        }
+    if (m->shadingGroup) {
+        // The whole shape's group becomes the group of each face.
+        Node* whole = m->shadingGroup;
+        m->faceShadingGroups.assign(static_cast<size_t>(count), whole);
+        m->shadingGroup = nullptr;
+        if (ShadingEngineNode* w = ShadingEngineNode::of(whole)) w->join(mesh, count);
+    } else if (m->faceShadingGroups.size() != static_cast<size_t>(count)) {
+        m->faceShadingGroups.assign(static_cast<size_t>(count), nullptr);
+    }
+    for (int f : faces) {
+        Node*& slot = m->faceShadingGroups[static_cast<size_t>(f)];
+        if (slot == group) continue;
+        if (ShadingEngineNode* old = ShadingEngineNode::of(slot)) old->adjust(mesh, -1);
+        slot = group;
+        g->adjust(mesh, 1);
+    }
+    return true;
+}
+
+Node* shadingGroupOf(Node* shape, int face)
+{
+    DagNode* d = DagNode::of(shape);
+    if (!d) return nullptr;
+    if (d->shadingGroup) return d->shadingGroup;
+    if (face >= 0 && static_cast<size_t>(face) < d->faceShadingGroups.size())
+        return d->faceShadingGroups[static_cast<size_t>(face)];
+    return nullptr;
+}
+
+std::vector<SetMember> membersOf(Node* group)
+{
+    std::vector<SetMember> out;
+    ShadingEngineNode* g = ShadingEngineNode::of(group);
+    if (!g) return out;
+    for (Node* shape : g->order) {
+        if (!shape || shape->dead) continue;
+        DagNode* d = DagNode::of(shape);
+        if (!d) continue;
+        SetMember m;
+        m.shape = shape;
+        if (d->shadingGroup == group) {
+            m.whole = true;
+        } else {
+            for (size_t f = 0; f < d->faceShadingGroups.size(); ++f)
+                if (d->faceShadingGroups[f] == group) m.faces.push_back(static_cast<int>(f));
+            if (m.faces.empty()) continue;
+        }
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+}  // namespace hevra::scene

@@ -1,0 +1,80 @@
+// Shading nodes (lambert, phong, file texture) and shading groups.
+//
+// A shading group ("shadingEngine") is a set whose members are shapes, or
+// faces of meshes. Membership is exclusive: putting a shape or a face into
+// one shading group takes it out of any other. Each shape records its group
+// (or, per face, the group of each face) and each group counts the faces it
+// holds per member, so assignments cost time in the faces changed only.
+#pragma once
+
+#include "Builtins.h"
+#include "Scene.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace hevra::scene {
+
+class LambertNode : public BuiltinNode {
+public:
+    static void* creator();
+    static HStatus initialize();
+    static HObject aColor, aTransparency, aAmbientColor, aIncandescence, aOutColor;
+};
+
+class PhongNode : public BuiltinNode {
+public:
+    static void* creator();
+    static HStatus initialize();
+    static HObject aColor, aTransparency, aAmbientColor, aIncandescence, aSpecularColor, aCosinePower, aOutColor;
+};
+
+// A file texture: the image named by fileTextureName. The name is kept as
+// given; loading the image is the renderer's business.
+class FileTextureNode : public BuiltinNode {
+public:
+    static void* creator();
+    static HStatus initialize();
+    static HObject aFileTextureName, aOutColor, aOutAlpha;
+};
+
+class ShadingEngineNode : public BuiltinNode {
+public:
+    ~ShadingEngineNode() override;
+    static void* creator();
+    static HStatus initialize();
+    static ShadingEngineNode* of(const Node* node);
+
+    // Per member shape: faces held, or -1 for the whole shape.
+    std::unordered_map<Node*, long long> counts;
+    std::vector<Node*> order;  // members in the order they joined (null where one left)
+
+    void join(Node* shape, long long faces);
+    void adjust(Node* shape, long long delta);  // per-face count change
+    void leave(Node* shape);
+
+    static HObject aSurfaceShader;
+};
+
+bool isShadingEngine(const Node* node);
+
+// Makes a whole shape (or every shape below a transform) a member.
+bool forceWhole(Node* group, Node* shape, std::string* error = nullptr);
+// Makes faces of a mesh shape members; fails (changing nothing) when a face
+// index is outside the mesh.
+bool forceFaces(Node* group, Node* mesh, const std::vector<int>& faces, std::string* error = nullptr);
+// Takes a shape out of every shading group.
+void leaveShadingGroups(Node* shape);
+
+// The group of a face (or of the whole shape when `face` is -1); null for none.
+Node* shadingGroupOf(Node* shape, int face = -1);
+
+struct SetMember {
+    Node* shape = nullptr;
+    bool whole = false;
+    std::vector<int> faces;  // ascending, when not whole
+};
+std::vector<SetMember> membersOf(Node* group);
+
+}  // namespace hevra::scene
