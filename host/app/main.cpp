@@ -1,22 +1,26 @@
-// hevra [options] [script ...]: runs host command text in batch.
+// hevra [options] [script ...]: the stand-in host on the command line.
 //
-// Until the command language is part of the host, scripts are run by a
-// small stand-in that knows only "loadPlugin NAME;" and "unloadPlugin NAME;"
-// (one statement per ";" or line, "//" comments); any other statement is an
-// error. Command text that plug-ins run goes to HGlobal::executeCommand,
-// which records it in the journal and succeeds.
+// Runs host command language scripts and -c texts in the order given, each
+// with undo on, and the idle queue after each. Errors and messages go to
+// standard error ("// Error: script.hev:3:5: ..."), `print` and results of
+// -c texts and typed lines to standard output. The first error ends the run
+// with exit status 1; a bad option gives 2. Without scripts or -c texts the
+// program reads command text from standard input: with a prompt, line by
+// line, when that is a terminal; as one script otherwise.
+#include "Engine.h"
 #include "Log.h"
-#include "NodeType.h"
 #include "Plugins.h"
 #include "Scene.h"
-
-#include <hevra/HGlobal.h>
+#include "text.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace hevra;
@@ -27,59 +31,93 @@ void usage(FILE* out)
 {
     std::fprintf(out,
                  "usage: hevra [options] [script ...]\n"
-                 "  -c TEXT                 run command text\n"
+                 "Runs host command language scripts (\"-\" reads standard input) and -c texts in\n"
+                 "the order given, with undo on; the first error ends the run (exit status 1).\n"
+                 "Without scripts it reads command text from standard input, with a prompt on a\n"
+                 "terminal.\n"
+                 "  -c TEXT                 run command text and print its result\n"
                  "  -l, --load NAME         load a plug-in (a name on the plug-in path, or a file)\n"
-                 "  -p, --plugin-path DIR   look for plug-ins in DIR first (may be repeated)\n"
-                 "  -h, --help              show this help\n"
-                 "Scripts and -c texts run in the order given; the first error ends the run.\n");
+                 "  -p, --plugin-path DIR   look for plug-ins in DIR first (may be repeated;\n"
+                 "                          the build tree's plug-in folder is always searched)\n"
+                 "  -h, --help              show this help\n");
 }
 
-std::string trim(const std::string& s)
+std::string resultText(const lang::Value& v)
 {
-    size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+    return v.toString();
 }
 
-HStatus runStatement(const std::string& statement)
+void printResult(const lang::Value& v)
 {
-    std::istringstream words(statement);
-    std::string command, argument, extra;
-    words >> command >> argument >> extra;
-    if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
-        argument = argument.substr(1, argument.size() - 2);
-    std::string error;
-    if ((command == "loadPlugin" || command == "unloadPlugin") && !argument.empty() && extra.empty()) {
-        HStatus st = command == "loadPlugin" ? engine::plugins().load(argument, nullptr, &error)
-                                             : engine::plugins().unload(argument, &error);
-        if (!st) HGlobal::displayError(error.c_str());
-        else HGlobal::displayInfo((command == "loadPlugin" ? "Loaded plug-in " : "Unloaded plug-in ") + HString(argument));
-        return st;
+    if (v.isNone()) return;
+    engine::writeOutput("// Result: " + resultText(v) + "\n");
+}
+
+bool runOne(const std::string& text, const std::string& source, bool showResult)
+{
+    engine::TextOutcome out = engine::runText(text, source, false, true);
+    engine::runIdleQueue();
+    if (!out.status) return false;
+    if (showResult) printResult(out.result);
+    return true;
+}
+
+bool readFile(const std::string& path, std::string& text)
+{
+    if (path == "-") {
+        std::stringstream all;
+        all << std::cin.rdbuf();
+        text = all.str();
+        return true;
     }
-    HGlobal::displayError(("This host cannot run \"" + statement + "\" yet (only loadPlugin and unloadPlugin).").c_str());
-    return HStatus::statusFailure;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
 }
 
-// The stand-in runner: statements separated by ";" or line feeds.
-HStatus runText(const std::string& text)
+// Open braces, parentheses and brackets outside strings and comments: a
+// typed statement goes on while some are open.
+int openCount(const std::string& text)
 {
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t comment = line.find("//");
-        if (comment != std::string::npos) line.resize(comment);
-        size_t start = 0;
-        while (start <= line.size()) {
-            size_t end = line.find(';', start);
-            std::string piece = trim(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-            if (!piece.empty()) {
-                HStatus st = runStatement(piece);
-                if (!st) return st;
-            }
-            if (end == std::string::npos) break;
-            start = end + 1;
+    int open = 0;
+    bool inString = false, inBackquote = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
         }
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '`') inBackquote = !inBackquote;
+        else if (c == '{' || c == '(' || c == '[') ++open;
+        else if (c == '}' || c == ')' || c == ']') --open;
     }
-    return HStatus::statusSuccess;
+    return open + (inString || inBackquote ? 1 : 0);
+}
+
+void interactive()
+{
+    std::string pending, line;
+    int number = 0;
+    for (;;) {
+        std::fputs(pending.empty() ? "hevra> " : "...> ", stdout);
+        std::fflush(stdout);
+        if (!std::getline(std::cin, line)) break;
+        pending += line + "\n";
+        if (openCount(pending) > 0) continue;
+        ++number;
+        runOne(pending, "<prompt " + std::to_string(number) + ">", true);
+        pending.clear();
+    }
+    std::fputs("\n", stdout);
 }
 
 }  // namespace
@@ -93,6 +131,7 @@ int main(int argc, char** argv)
         auto value = [&](const char* option) -> std::string {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "hevra: %s needs a value\n", option);
+                usage(stderr);
                 std::exit(2);
             }
             return argv[++i];
@@ -106,7 +145,7 @@ int main(int argc, char** argv)
             steps.emplace_back('l', value(a.c_str()));
         } else if (a == "-p" || a == "--plugin-path") {
             path.push_back(value(a.c_str()));
-        } else if (!a.empty() && a[0] == '-') {
+        } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "hevra: unknown option %s\n", a.c_str());
             usage(stderr);
             return 2;
@@ -120,34 +159,40 @@ int main(int argc, char** argv)
     }
 
     int status = 0;
-    for (auto& [kind, text] : steps) {
-        HStatus st;
+    bool scripts = false;
+    for (auto& [kind, arg] : steps) {
+        bool ok;
         if (kind == 'l') {
-            st = runStatement("loadPlugin " + text);
+            ok = runOne("loadPlugin " + text::quote(arg) + ";", "-l", false);
         } else if (kind == 'c') {
-            st = runText(text);
+            scripts = true;
+            ok = runOne(arg, "-c", true);
         } else {
-            std::ifstream in(text, std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "hevra: cannot read %s\n", text.c_str());
+            scripts = true;
+            std::string script;
+            if (!readFile(arg, script)) {
+                std::fprintf(stderr, "hevra: cannot read %s\n", arg.c_str());
                 status = 1;
                 break;
             }
-            std::stringstream all;
-            all << in.rdbuf();
-            st = runText(all.str());
+            ok = runOne(script, arg == "-" ? "<stdin>" : arg, false);
         }
-        if (!st) {
+        if (!ok) {
             status = 1;
             break;
         }
     }
-
-    for (const std::string& name : engine::plugins().loaded()) {
-        std::string types;
-        for (scene::NodeType* t : engine::plugins().find(name)->nodeTypes) types += (types.empty() ? "" : ", ") + t->name;
-        std::printf("plug-in %s: node types %s\n", name.c_str(), types.empty() ? "(none)" : types.c_str());
+    if (!scripts && status == 0) {
+        if (::isatty(STDIN_FILENO)) {
+            interactive();
+        } else {
+            std::string script;
+            readFile("-", script);
+            if (!runOne(script, "<stdin>", false)) status = 1;
+        }
     }
+
+    engine::clearUndoQueues();
     scene::Scene::active().clear();
     std::string error;
     if (!engine::plugins().unloadAll(&error)) {

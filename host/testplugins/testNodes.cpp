@@ -281,7 +281,7 @@ HEVRA_PLUGIN_EXPORT HStatus initializePlugin(HObject plugin)
         st.perror("registerNode");
         return st;
     }
-    HString text("refreshTestNodes \"");
+    HString text("if (`window -exists testNodesWindow`) refreshTestNodes \"");
     text += classification;
     text += "\" ";
     text += 1;

@@ -4,8 +4,11 @@
 
 #include <hevra/HFnBase.h>
 #include <hevra/HPxNode.h>
+#include <hevra/HSyntax.h>
 #include <hevra/HString.h>
 #include <hevra/HTypeId.h>
+
+typedef HSyntax (*HCreateSyntaxFunction)();
 
 class HEVRA_API HFnPlugin : public HFnBase {
 public:
@@ -33,6 +36,16 @@ public:
     // Fails when the id is not registered by this plug-in or when nodes of
     // the type exist.
     HStatus deregisterNode(const HTypeId& typeId);
+
+    // Registers a command. `creatorFunction` returns a new object of an
+    // HPxCommand subclass; `createSyntaxFunction` (optional) builds its
+    // syntax. Fails for an empty name, a null creator, or a name that is
+    // already a command (the host's own or another plug-in's).
+    HStatus registerCommand(const HString& commandName, HCreatorFunction creatorFunction,
+                            HCreateSyntaxFunction createSyntaxFunction = nullptr);
+    // Removes a command this plug-in registered, with its entries on the undo
+    // and redo queues. Refused while the command runs.
+    HStatus deregisterCommand(const HString& commandName);
 
     static const char* kDefaultDataLocation;
 };

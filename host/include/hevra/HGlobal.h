@@ -7,9 +7,14 @@
 
 class HEVRA_API HGlobal {
 public:
-    // Runs host command text. `displayEnabled` echoes the text and its result
-    // on the message line; `undoEnabled` lets undoable commands go on the undo
-    // queue. An error ends the text and is returned as a failure.
+    // Runs host command text. `displayEnabled` marks the text as shown to the
+    // user (the journal records it); `undoEnabled` lets undoable commands go
+    // on the undo queue, unless the text runs inside another command's
+    // doIt, undoIt or redoIt (it then belongs to that command). An error ends
+    // the text, goes to the message line with where it happened, and is
+    // returned as a failure. The result is that of the text's last command
+    // or expression, converted to the type asked for (a number that is not
+    // one fails).
     static HStatus executeCommand(const HString& command, bool displayEnabled = false, bool undoEnabled = false);
     static HStatus executeCommand(const HString& command, int& result, bool displayEnabled = false,
                                   bool undoEnabled = false);
@@ -25,6 +30,12 @@ public:
                                   bool undoEnabled = false);
     static HString executeCommandStringResult(const HString& command, bool displayEnabled = false,
                                               bool undoEnabled = false, HStatus* ReturnStatus = nullptr);
+
+    // Queues text to run when the host is idle: after the script or command
+    // that is running now has returned (the hevra program runs the queue
+    // after each script and each line typed). Queued texts run in order, with
+    // undo off; an error in one is shown and the next still runs.
+    static HStatus executeCommandOnIdle(const HString& command, bool displayEnabled = false);
 
     // The message line (and standard error, with a prefix per kind).
     static void displayInfo(const HString& text);

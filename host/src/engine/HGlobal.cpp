@@ -1,3 +1,4 @@
+#include "Engine.h"
 #include "Log.h"
 #include "Hooks.h"
 #include "text.h"
@@ -13,7 +14,7 @@ namespace {
 HStatus run(const HString& command, bool display, bool undo, CommandResult& result)
 {
     if (hevra::hooks::shouldFail("HGlobal::executeCommand")) return HStatus::statusFailure;
-    return runCommand(CommandRequest{command.str(), display, undo}, result);
+    return runCommand(CommandRequest{command.str(), display, undo, std::string()}, result);
 }
 
 std::string asText(const CommandResult& r)
@@ -139,6 +140,13 @@ HString HGlobal::executeCommandStringResult(const HString& command, bool display
     HStatus s = executeCommand(command, result, display, undo);
     if (st) *st = s;
     return result;
+}
+
+HStatus HGlobal::executeCommandOnIdle(const HString& command, bool display)
+{
+    if (hevra::hooks::shouldFail("HGlobal::executeCommandOnIdle")) return HStatus::statusFailure;
+    queueIdle(command.str(), display);
+    return HStatus::statusSuccess;
 }
 
 void HGlobal::displayInfo(const HString& text) { postMessage(MessageKind::info, text.str()); }

@@ -30,11 +30,9 @@ HStatus runCommand(const CommandRequest& request, CommandResult& result)
     s.journal.push_back(JournalEntry{request.text, request.display, request.undo, s.depth, HStatus()});
     result = CommandResult{};
     HStatus status;
-    if (s.runner) {
-        ++s.depth;
-        status = s.runner(request, result);
-        --s.depth;
-    }
+    ++s.depth;
+    status = s.runner ? s.runner(request, result) : runWithEngine(request, result);
+    --s.depth;
     if (index < s.journal.size()) s.journal[index].status = status;
     return status;
 }

@@ -19,6 +19,7 @@ struct CommandRequest {
     std::string text;
     bool display = false;
     bool undo = false;
+    std::string source;  // names the text in errors ("" for "<command>")
 };
 
 // The result of a command text; the caller's HGlobal overload says which
@@ -31,16 +32,19 @@ struct CommandResult {
     std::vector<std::string> strings;
     std::vector<long long> ints;
     std::vector<double> doubles;
+    std::string error;  // on failure: where and why
 };
 
-// Runs one command text. The language installs one; without it, text is
-// recorded in the journal and succeeds with no result.
+// Runs one command text. Without one set (or after setCommandRunner(nullptr))
+// the command engine runs the text; tests may put their own in its place.
 using CommandRunner = std::function<HStatus(const CommandRequest&, CommandResult&)>;
 
 void setCommandRunner(CommandRunner runner);
 const CommandRunner& commandRunner();
 // Journal, then the runner. Every HGlobal::executeCommand comes here.
 HStatus runCommand(const CommandRequest& request, CommandResult& result);
+// The command engine's runner (Engine.cpp).
+HStatus runWithEngine(const CommandRequest& request, CommandResult& result);
 
 // ---------------------------------------------------------------------------
 // Journal

@@ -1,5 +1,7 @@
 #include "Plugins.h"
 
+#include "Engine.h"
+#include "Events.h"
 #include "Hooks.h"
 #include "Log.h"
 #include "NodeType.h"
@@ -163,6 +165,10 @@ HStatus PluginLoader::load(const std::string& nameOrPath, std::string* loadedNam
     record->initializing = false;
     if (!result) {
         // Take back whatever it registered before failing.
+        dropEntriesOf(record.get());
+        for (std::string command : std::vector<std::string>(record->commands))
+            deregisterPluginCommand(record.get(), command, nullptr);
+        removeCallbacksOf(record.get());
         for (scene::NodeType* t : record->nodeTypes) {
             if (t->liveNodes == 0) scene::registry().remove(t);
         }
@@ -199,6 +205,13 @@ HStatus PluginLoader::unload(const std::string& name, std::string* error)
                         ". Delete them first.");
         return HStatus::statusFailure;
     }
+    if (pluginBusy(record.get()) || record->initializing) {
+        fail(error, "Cannot unload plug-in \"" + name + "\" while one of its commands runs.");
+        return HStatus::statusFailure;
+    }
+    // Queued commands of the plug-in, and entries that hold nodes of its
+    // types, go before its code does.
+    dropEntriesOf(record.get());
     auto uninit = reinterpret_cast<EntryPoint>(::dlsym(record->handle, "uninitializePlugin"));
     HStatus result = uninit ? uninit(HObject(record)) : HStatus(HStatus::statusFailure);
     if (!result) {
@@ -207,6 +220,12 @@ HStatus PluginLoader::unload(const std::string& name, std::string* error)
         return HStatus::statusFailure;
     }
     // Whatever the plug-in did not deregister itself goes now.
+    dropEntriesOf(record.get());
+    for (std::string command : std::vector<std::string>(record->commands)) {
+        logRegistration(RegistrationEntry{"deregisterCommand", name, command, 0, HStatus()});
+        deregisterPluginCommand(record.get(), command, nullptr);
+    }
+    removeCallbacksOf(record.get());
     for (scene::NodeType* t : record->nodeTypes) {
         logRegistration(RegistrationEntry{"deregisterNode", name, t->name, t->id, HStatus()});
         scene::registry().remove(t);
@@ -388,4 +407,41 @@ HStatus HFnPlugin::deregisterNode(const HTypeId& typeId)
     p->nodeTypes.erase(mine);
     hevra::scene::registry().remove(t);
     return finish(HStatus::statusSuccess, "");
+}
+
+HStatus HFnPlugin::registerCommand(const HString& commandName, HCreatorFunction creatorFunction,
+                                   HCreateSyntaxFunction createSyntaxFunction)
+{
+    PluginRecord* p = livePlugin(m_object, nullptr);
+    RegistrationEntry entry{"registerCommand", p ? p->name : std::string(), commandName.str(), 0, HStatus()};
+    std::string why;
+    HStatus st;
+    if (shouldFail("HFnPlugin::registerCommand"))
+        st = HStatus::statusFailure;
+    else if (!p)
+        st = HStatus::statusFailure, why = "registerCommand needs the plug-in object of a loaded plug-in.";
+    else
+        st = registerPluginCommand(p, commandName.str(), creatorFunction, createSyntaxFunction, &why);
+    entry.status = st;
+    logRegistration(entry);
+    if (!st && !why.empty()) postMessage(MessageKind::error, why);
+    return st;
+}
+
+HStatus HFnPlugin::deregisterCommand(const HString& commandName)
+{
+    PluginRecord* p = livePlugin(m_object, nullptr);
+    RegistrationEntry entry{"deregisterCommand", p ? p->name : std::string(), commandName.str(), 0, HStatus()};
+    std::string why;
+    HStatus st;
+    if (shouldFail("HFnPlugin::deregisterCommand"))
+        st = HStatus::statusFailure;
+    else if (!p)
+        st = HStatus::statusFailure, why = "deregisterCommand needs the plug-in object of a loaded plug-in.";
+    else
+        st = deregisterPluginCommand(p, commandName.str(), &why);
+    entry.status = st;
+    logRegistration(entry);
+    if (!st && !why.empty()) postMessage(MessageKind::error, why);
+    return st;
 }

@@ -28,6 +28,8 @@ public:
     void* handle = nullptr;
     bool initializing = false, unloaded = false;
     std::vector<scene::NodeType*> nodeTypes;  // registered and not yet deregistered
+    std::vector<std::string> commands;        // registered and not yet deregistered
+    int running = 0;                          // operations of its commands under way
 };
 
 inline PluginRecord* pluginOf(const HObject& object)

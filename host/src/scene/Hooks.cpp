@@ -1,5 +1,6 @@
 #include "Hooks.h"
 
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -33,8 +34,9 @@ bool shouldFailSlow(const char* call)
     auto it = s.armed.find(call);
     if (it == s.armed.end()) return false;
     Armed& a = it->second;
-    ++a.seen;
-    if (a.seen >= a.nth && a.seen < a.nth + a.count) {
+    if (a.seen < std::numeric_limits<int>::max()) ++a.seen;
+    // seen - nth cannot overflow (both positive); nth + count could.
+    if (a.seen >= a.nth && a.seen - a.nth < a.count) {
         s.injected.push_back({call, a.seen});
         return true;
     }

@@ -422,6 +422,10 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
         fail(error, "\"" + plugName(plug) + "\" does not hold numbers.");
         return HStatus::statusInvalidParameter;
     }
+    if (isLocked(plug)) {
+        fail(error, "\"" + plugName(plug) + "\" is locked; its value cannot be set.");
+        return HStatus::statusFailure;
+    }
     if (count != n) {
         fail(error, "\"" + plugName(plug) + "\" takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s") + ", not " +
                         std::to_string(count) + ".");
@@ -451,6 +455,10 @@ HStatus Scene::setString(const PlugRef& plug, const std::string& value, std::str
         fail(error, "\"" + plugName(plug) + "\" does not hold a string.");
         return HStatus::statusInvalidParameter;
     }
+    if (isLocked(plug)) {
+        fail(error, "\"" + plugName(plug) + "\" is locked; its value cannot be set.");
+        return HStatus::statusFailure;
+    }
     if (incomingAt(plug.node, plug.attr, plug.element)) {
         fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
         return HStatus::statusFailure;
@@ -468,6 +476,10 @@ HStatus Scene::setMatrix(const PlugRef& plug, const HMatrix& value, std::string*
     }
     if (incomingAt(plug.node, plug.attr, plug.element)) {
         fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
+        return HStatus::statusFailure;
+    }
+    if (isLocked(plug)) {
+        fail(error, "\"" + plugName(plug) + "\" is locked; its value cannot be set.");
         return HStatus::statusFailure;
     }
     PlugValue v;
@@ -765,6 +777,10 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
         fail(error, "Cannot connect " + names + ": the values are of different kinds.");
         return HStatus::statusInvalidParameter;
     }
+    if (isLocked(dst)) {
+        fail(error, "Cannot connect " + names + ": the destination is locked.");
+        return HStatus::statusFailure;
+    }
     if (incomingAt(dst.node, dst.attr, dst.element) || descendantConnected(dst.node, dst.attr)) {
         fail(error, "Cannot connect " + names + ": the destination already has an incoming connection.");
         return HStatus::statusFailure;
@@ -848,6 +864,97 @@ HStatus Scene::disconnect(const PlugRef& src, const PlugRef& dst, std::string* e
         if (m_connections[i].src == src && m_connections[i].dst == dst) return removeConnection(i, error);
     fail(error, "\"" + plugName(src) + "\" is not connected to \"" + plugName(dst) + "\".");
     return HStatus::statusInvalidParameter;
+}
+
+// ---------------------------------------------------------------------------
+// Locks
+
+bool Scene::isLocked(const PlugRef& plug) const
+{
+    if (!plug.valid() || plug.node->locked.empty()) return false;
+    const auto& locked = plug.node->locked;
+    auto has = [&](int slot, int element) {
+        return std::find(locked.begin(), locked.end(), std::make_pair(slot, element)) != locked.end();
+    };
+    for (const Attribute* q = plug.attr; q; q = q->parent) {
+        if (q->owner != plug.node->type) break;
+        if (has(q->slot, -1)) return true;
+        if (q->arrayRoot && plug.element >= 0 && has(q->slot, plug.element)) return true;
+    }
+    return false;
+}
+
+void Scene::setLocked(const PlugRef& plug, bool lock)
+{
+    if (!plug.valid()) return;
+    auto key = std::make_pair(plug.attr->slot, plug.attr->arrayRoot ? plug.element : -1);
+    auto& locked = plug.node->locked;
+    auto it = std::find(locked.begin(), locked.end(), key);
+    if (lock && it == locked.end()) locked.push_back(key);
+    if (!lock && it != locked.end()) locked.erase(it);
+}
+
+// ---------------------------------------------------------------------------
+// Detached nodes
+
+HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
+{
+    auto it = std::find_if(m_nodes.begin(), m_nodes.end(), [&](auto& n) { return n.get() == node; });
+    if (!node || it == m_nodes.end() || node->dead) {
+        fail(error, "No such node.");
+        return HStatus::statusInvalidParameter;
+    }
+    out.node = *it;
+    out.below.clear();
+    out.connections.clear();
+    for (const Connection& c : m_connections)
+        if (c.src.node == node || c.dst.node == node) out.connections.push_back(c);
+    for (size_t i = m_connections.size(); i-- > 0;) {
+        if (i >= m_connections.size()) continue;
+        const Connection& c = m_connections[i];
+        if (c.src.node == node || c.dst.node == node) removeConnection(i, nullptr);
+    }
+    m_nodes.erase(std::find(m_nodes.begin(), m_nodes.end(), out.node));
+    node->dead = true;
+    if (node->type) --node->type->liveNodes;
+    return HStatus::statusSuccess;
+}
+
+HStatus Scene::reattachNode(const Detached& d, std::string* error)
+{
+    Node* node = d.node.get();
+    if (!node || !node->dead || !node->impl || node->scene != this ||
+        std::find(m_nodes.begin(), m_nodes.end(), d.node) != m_nodes.end()) {
+        fail(error, "The node cannot be put back.");
+        return HStatus::statusFailure;
+    }
+    node->name = uniqueName(node->name, node->type->name, node);
+    node->dead = false;
+    ++node->type->liveNodes;
+    m_nodes.push_back(d.node);
+    for (int s = 0; s < node->type->slotCount(); ++s)
+        if (node->type->computed[s]) node->dirty[s] = 1;
+    for (const Connection& c : d.connections) {
+        if (!c.src.valid() || !c.dst.valid()) continue;
+        std::string ignored;
+        connect(c.src, c.dst, &ignored);
+    }
+    return HStatus::statusSuccess;
+}
+
+void Scene::destroyDetached(Detached& d)
+{
+    Node* node = d.node.get();
+    if (node && node->dead && node->impl &&
+        std::find(m_nodes.begin(), m_nodes.end(), d.node) == m_nodes.end()) {
+        HPxNode* impl = node->impl;
+        node->impl = nullptr;
+        impl->setHostNode(nullptr);
+        delete impl;
+    }
+    d.node.reset();
+    d.below.clear();
+    d.connections.clear();
 }
 
 }  // namespace hevra::scene

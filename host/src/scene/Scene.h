@@ -43,6 +43,8 @@ public:
     bool mpSafe = false, existWithoutIn = false, existWithoutOut = false;
     bool dead = false, evaluating = false;
     std::weak_ptr<Node> self;
+    // Locked plugs as (slot, element) pairs; element -1 outside arrays.
+    std::vector<std::pair<int, int>> locked;
 
     // Per slot: 1 when nothing connected touches the slot (no pull needed).
     const std::vector<uint8_t>& pullTemplate();
@@ -122,6 +124,26 @@ public:
 
     // Dirty state of a plug.
     bool isDirty(const PlugRef& plug) const;
+
+    // Locks. A locked plug, or one under a locked compound or array element,
+    // refuses new values and incoming connections.
+    bool isLocked(const PlugRef& plug) const;
+    void setLocked(const PlugRef& plug, bool locked);
+
+    // Undo support. A detached node is out of the scene (its handles read as
+    // null, its connections are removed, its type may be unloaded) but whole:
+    // reattachNode puts it back, under its old name when that is free, with
+    // the connections it had whose other end still exists.
+    // The nodes below a DAG node go out and come back with it.
+    struct Detached {
+        std::shared_ptr<Node> node;
+        std::vector<std::shared_ptr<Node>> below;
+        std::vector<Connection> connections;
+    };
+    HStatus detachNode(Node* node, Detached& out, std::string* error = nullptr);
+    HStatus reattachNode(const Detached& detached, std::string* error = nullptr);
+    // Ends a detached node for good: its plug-in object is deleted.
+    void destroyDetached(Detached& detached);
 
     // Used by data blocks: writes the value that comes in through the
     // connections touching `attr` into the block.

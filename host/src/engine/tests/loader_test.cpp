@@ -104,7 +104,7 @@ TEST_F(LoaderTest, LoadsRegistersEvaluatesThroughAConnectionAndUnloads)
     EXPECT_TRUE(registrations()[0].status);
     // The entry point ran its command text, with numbers written as the language reads them.
     ASSERT_EQ(journal().size(), 1u);
-    EXPECT_EQ(journal()[0].text, "refreshTestNodes \"utility/general\" 1 0.5;\n");
+    EXPECT_EQ(journal()[0].text, "if (`window -exists testNodesWindow`) refreshTestNodes \"utility/general\" 1 0.5;\n");
     EXPECT_FALSE(journal()[0].display);
     EXPECT_FALSE(journal()[0].undo);
 

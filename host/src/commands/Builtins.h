@@ -1,0 +1,70 @@
+// Helpers for the host's built-in commands (see engine/Engine.h for how a
+// built-in is written and registered).
+//
+// Reading arguments:
+//
+//     Flags f;
+//     if (!readFlags(c, {{"n", "name", 1}, {"ss", "skipSelect", 0}}, f)) return false;
+//     if (f.has("name")) name = f.text("name");
+//     for (const lang::Value& object : f.objects) ...
+//
+// Every flag is known by its short and long name; a flag given that the
+// command does not know, or one without its values, fails the command with
+// a clear error. Flags may be given more than once (f.uses). Values that are
+// not flags or flag values are the objects, in order, arrays spread out.
+#pragma once
+
+#include "Engine.h"
+#include "Scene.h"
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hevra::commands {
+
+using engine::Invocation;
+
+struct FlagSpec {
+    const char* shortName;  // without '-'
+    const char* longName;
+    int values;  // how many values follow the flag
+};
+
+struct Flags {
+    // Per long name, each use's values.
+    std::map<std::string, std::vector<std::vector<lang::Value>>> uses;
+    // Flags in the order they were given (long names).
+    std::vector<std::string> order;
+    std::vector<lang::Value> objects;
+
+    bool has(const std::string& longName) const { return uses.count(longName) != 0; }
+    // Value i of the last use of the flag.
+    const lang::Value& value(const std::string& longName, size_t i = 0) const;
+    std::string text(const std::string& longName, size_t i = 0) const { return value(longName, i).toString(); }
+};
+
+bool readFlags(Invocation& c, std::initializer_list<FlagSpec> specs, Flags& out);
+
+// Conversions that fail the command with "<what> must be ..." errors.
+bool toInt(Invocation& c, const lang::Value& v, const std::string& what, int& out);
+bool toNumber(Invocation& c, const lang::Value& v, const std::string& what, double& out);
+bool toBool(Invocation& c, const lang::Value& v, const std::string& what, bool& out);
+
+// Scene lookups that fail the command with the scene's error.
+scene::Scene& activeScene();
+bool findNode(Invocation& c, const std::string& name, scene::Node*& node);
+bool findPlug(Invocation& c, const std::string& name, scene::PlugRef& plug);
+std::shared_ptr<scene::Node> keep(scene::Node* node);
+
+// A node taken out of the scene by an undoable command. While it is out,
+// the holder owns it; when the holder goes (its queue entry is dropped)
+// with the node still out, the node is destroyed for good.
+struct DetachedHolder {
+    scene::Scene::Detached detached;
+    ~DetachedHolder();
+};
+
+}  // namespace hevra::commands

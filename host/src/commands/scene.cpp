@@ -1,0 +1,143 @@
+// Built-in commands of the scene: createNode, delete, rename, ls.
+#include "Builtins.h"
+#include "Selection.h"
+
+#include <algorithm>
+
+namespace hevra::commands {
+
+namespace {
+
+using scene::Node;
+
+// createNode TYPE [-n NAME]: the new node's name.
+bool createNode(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"n", "name", 1}}, f)) return false;
+    if (f.objects.size() != 1) return c.fail("Name one node type (createNode TYPE [-n NAME]).");
+    std::string type = f.objects[0].toString();
+    std::string name = f.has("name") ? f.text("name") : std::string();
+    Node* node = nullptr;
+    std::string error;
+    if (!activeScene().createNode(type, name, &node, &error)) return c.fail(error);
+    auto holder = std::make_shared<DetachedHolder>();
+    holder->detached.node = keep(node);
+    c.touch(holder->detached.node);
+    c.addStep(
+        [holder](std::string& e) {
+            Node* n = holder->detached.node.get();
+            return static_cast<bool>(activeScene().detachNode(n, holder->detached, &e));
+        },
+        [holder](std::string& e) { return static_cast<bool>(activeScene().reattachNode(holder->detached, &e)); });
+    c.result = lang::Value(node->name);
+    return true;
+}
+
+// delete [NAME ...]: the named nodes, or the selected ones.
+bool deleteNodes(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {}, f)) return false;
+    std::vector<Node*> nodes;
+    if (f.objects.empty()) {
+        for (const engine::SelectionItem& item : engine::activeSelection()) {
+            Node* n = activeScene().findNode(engine::selectionItemName(item));
+            if (n && std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
+        }
+        if (nodes.empty()) return c.fail("Nothing named and nothing selected to delete.");
+    }
+    for (const lang::Value& v : f.objects) {
+        std::vector<engine::SelectionItem> items;
+        std::string error;
+        if (!engine::resolveSelectionName(v.toString(), items, &error)) return c.fail(error);
+        for (auto& item : items) {
+            Node* n = activeScene().findNode(engine::selectionItemName(item));
+            if (n && std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
+        }
+    }
+    for (Node* n : nodes) {
+        auto holder = std::make_shared<DetachedHolder>();
+        std::string error;
+        if (!activeScene().detachNode(n, holder->detached, &error)) return c.fail(error);
+        c.touch(holder->detached.node);
+        c.addStep([holder](std::string& e) { return static_cast<bool>(activeScene().reattachNode(holder->detached, &e)); },
+                  [holder](std::string& e) {
+                      Node* node = holder->detached.node.get();
+                      return static_cast<bool>(activeScene().detachNode(node, holder->detached, &e));
+                  });
+    }
+    return true;
+}
+
+// rename [OLD] NEW: the name the node got (the naming rule may change it).
+bool renameNode(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {}, f)) return false;
+    Node* node = nullptr;
+    std::string wanted;
+    if (f.objects.size() == 2) {
+        if (!findNode(c, f.objects[0].toString(), node)) return false;
+        wanted = f.objects[1].toString();
+    } else if (f.objects.size() == 1) {
+        auto selection = engine::activeSelection();
+        if (selection.empty()) return c.fail("Name the node to rename, or select it.");
+        if (!findNode(c, engine::selectionItemName(selection.front()), node)) return false;
+        wanted = f.objects[0].toString();
+    } else {
+        return c.fail("Give the node and its new name (rename OLD NEW).");
+    }
+    if (wanted.empty()) return c.fail("A node's name cannot be empty.");
+    std::string oldName = node->name;
+    std::string error;
+    if (!activeScene().renameNode(node, wanted, &error)) return c.fail(error);
+    std::shared_ptr<Node> kept = keep(node);
+    std::string newName = node->name;
+    c.touch(kept);
+    c.addStep([kept, oldName](std::string& e) { return static_cast<bool>(activeScene().renameNode(kept.get(), oldName, &e)); },
+              [kept, newName](std::string& e) { return static_cast<bool>(activeScene().renameNode(kept.get(), newName, &e)); });
+    c.result = lang::Value(newName);
+    return true;
+}
+
+// ls [-sl] [-type TYPE ...] [PATTERN ...]: names of nodes, in creation
+// (or selection) order.
+bool listNodes(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"sl", "selection", 0}, {"typ", "type", 1}}, f)) return false;
+    std::vector<std::string> types;
+    if (f.has("type"))
+        for (auto& use : f.uses.at("type")) types.push_back(use[0].toString());
+    std::vector<Node*> candidates;
+    if (f.has("selection")) {
+        for (const engine::SelectionItem& item : engine::activeSelection())
+            if (Node* n = activeScene().findNode(engine::selectionItemName(item))) candidates.push_back(n);
+    } else {
+        candidates = activeScene().nodes();
+    }
+    std::vector<std::string> out;
+    for (Node* n : candidates) {
+        if (!types.empty() && std::find(types.begin(), types.end(), n->type->name) == types.end()) continue;
+        if (!f.objects.empty()) {
+            bool match = false;
+            for (const lang::Value& p : f.objects) match = match || engine::matchesPattern(p.toString(), n->name);
+            if (!match) continue;
+        }
+        if (std::find(out.begin(), out.end(), n->name) == out.end()) out.push_back(n->name);
+    }
+    c.result = lang::Value(std::move(out));
+    return true;
+}
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("scene", {
+    {"createNode", createNode},
+    {"delete", deleteNodes},
+    {"rename", renameNode},
+    {"ls", listNodes},
+});
+
+}  // namespace
+
+}  // namespace hevra::commands

@@ -1,0 +1,55 @@
+// Built-in commands of the selection: select.
+#include "Builtins.h"
+#include "Selection.h"
+
+#include <algorithm>
+
+namespace hevra::commands {
+
+namespace {
+
+using engine::SelectionItem;
+
+// select [-r | -add | -d | -cl] [NAME ...]; -r is the default. Undoable.
+bool select(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"r", "replace", 0}, {"add", "add", 0}, {"d", "deselect", 0}, {"cl", "clear", 0}}, f))
+        return false;
+    int modes = f.has("replace") + f.has("add") + f.has("deselect") + f.has("clear");
+    if (modes > 1) return c.fail("Use only one of -r, -add, -d and -cl.");
+    if (f.has("clear") && !f.objects.empty()) return c.fail("-cl takes no names.");
+    if (!f.has("clear") && f.objects.empty()) return c.fail("Name what to select (or use -cl to clear the selection).");
+
+    std::vector<SelectionItem> named;
+    for (const lang::Value& v : f.objects) {
+        std::string error;
+        if (!engine::resolveSelectionName(v.toString(), named, &error)) return c.fail(error);
+    }
+    std::vector<SelectionItem> before = engine::activeSelection();
+    std::vector<SelectionItem> after;
+    auto addUnique = [&](const SelectionItem& item) {
+        if (std::find(after.begin(), after.end(), item) == after.end()) after.push_back(item);
+    };
+    if (f.has("add")) {
+        for (auto& i : before) addUnique(i);
+        for (auto& i : named) addUnique(i);
+    } else if (f.has("deselect")) {
+        for (auto& i : before)
+            if (std::find(named.begin(), named.end(), i) == named.end()) addUnique(i);
+    } else if (!f.has("clear")) {
+        for (auto& i : named) addUnique(i);
+    }
+    engine::setActiveSelection(after);
+    c.addStep([before](std::string&) { engine::setActiveSelection(before); return true; },
+              [after](std::string&) { engine::setActiveSelection(after); return true; });
+    return true;
+}
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("selection", {
+    {"select", select},
+});
+
+}  // namespace
+
+}  // namespace hevra::commands

@@ -1,0 +1,73 @@
+// A fixture for tests that run command text through the host: a fresh
+// session per test, the test plug-ins loaded once, `print` output and
+// messages captured.
+#pragma once
+
+#include "Engine.h"
+#include "Log.h"
+#include "Plugins.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace hevra::testing {
+
+struct Ran {
+    bool ok = false;
+    lang::Value result;
+    std::string error;  // "source:line:column: message"
+};
+
+class EngineTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        engine::setMessageEcho(false);
+        for (const char* name : {"testNodes", "testCommands"})
+            if (!engine::plugins().isLoaded(name)) {
+                std::string error;
+                ASSERT_TRUE(engine::plugins().load(name, nullptr, &error)) << error;
+            }
+    }
+protected:
+    void SetUp() override
+    {
+        engine::resetSession();
+        engine::clearMessages();
+        engine::clearJournal();
+        output.clear();
+        engine::setOutput([this](const std::string& text) { output += text; });
+    }
+    void TearDown() override
+    {
+        engine::setOutput(nullptr);
+        engine::resetSession();
+    }
+
+public:
+    // Runs text as a script does (undo on unless asked otherwise).
+    static Ran run(const std::string& text, bool undo = true)
+    {
+        engine::TextOutcome o = engine::runText(text, "t", false, undo);
+        return Ran{static_cast<bool>(o.status), o.result, o.error};
+    }
+    // The result of text that must succeed.
+    static lang::Value value(const std::string& text)
+    {
+        Ran r = run(text, false);
+        EXPECT_TRUE(r.ok) << text << ": " << r.error;
+        return r.result;
+    }
+    static std::string lastMessage()
+    {
+        return engine::messages().empty() ? std::string() : engine::messages().back().text;
+    }
+
+protected:
+    std::string output;
+};
+
+using Strings = std::vector<std::string>;
+
+}  // namespace hevra::testing

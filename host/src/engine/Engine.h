@@ -1,0 +1,201 @@
+// The command engine: the registry of commands (the host's own built-ins and
+// those of plug-ins), running command text through the language, the undo
+// and redo queues, the idle queue, the current results of running commands,
+// the output of `print`, option variables.
+//
+// Adding a built-in command: write one function `bool name(Invocation& c)`
+// in the area's file under host/src/commands/ (scene, attributes,
+// selection, files, ui, ...) and register it there with a static
+//
+//     static const bool registered = hevra::engine::addBuiltins("scene", {
+//         {"createNode", createNode},
+//         {"delete", deleteNodes},
+//     });
+//
+// The function reads c.args (lang::Arg: value and whether it is a flag;
+// commands/Builtins.h has a flag reader), checks them and reports a refusal
+// with `return c.fail("text")` before changing anything, sets c.result, and
+// records every change it makes with c.addStep(undo, redo) (c.touch(node)
+// for each node a step holds). The engine queues the steps when the command
+// ran with undo on at the outermost level, and runs the undo steps at once
+// when the command fails after a change, so a failed command leaves the
+// scene as it was.
+//
+// Undo rules. A text run with undo on (HGlobal::executeCommand(..., true),
+// the hevra program's scripts and prompt) queues each undoable command it
+// runs: a built-in that recorded steps, a plug-in command whose isUndoable()
+// is true after a successful doIt. A new entry clears the redo queue. Text
+// run while any command runs (a built-in, or a plug-in command's doIt,
+// undoIt or redoIt) belongs to that command: nothing it runs is queued, and
+// undoing the command calls only its own undoIt / undo steps. `undo` and
+// `redo` are refused from inside a command. Deregistering a plug-in command
+// drops its entries; unloading a plug-in drops the entries of its commands
+// and those that hold nodes of its types; `file -new` empties both queues.
+#pragma once
+
+#include "Log.h"
+#include "lang/Interpreter.h"
+
+#include <hevra/HFnPlugin.h>
+#include <hevra/HPxCommand.h>
+#include <hevra/HStatus.h>
+#include <hevra/HSyntax.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hevra::scene {
+class Node;
+}
+
+namespace hevra::engine {
+
+class PluginRecord;
+
+// ---------------------------------------------------------------------------
+// Built-in commands
+
+class Invocation {
+public:
+    using StepFunction = std::function<bool(std::string& error)>;
+
+    Invocation(const std::string& name, const std::vector<lang::Arg>& args) : name(name), args(args) {}
+
+    const std::string& name;
+    const std::vector<lang::Arg>& args;
+    lang::Value result;
+    std::string error;
+
+    // Sets the error ("<name>: <message>") and returns false.
+    bool fail(const std::string& message);
+
+    // Records a change already made: `undo` takes it back, `redo` makes it
+    // again. Each returns false with an error when it cannot.
+    void addStep(StepFunction undo, StepFunction redo);
+    // A node a step holds (so that unloading its plug-in drops the entry).
+    void touch(const std::shared_ptr<scene::Node>& node);
+    bool hasSteps() const { return !m_steps.empty(); }
+
+    struct Step {
+        StepFunction undo, redo;
+    };
+    std::vector<Step>& steps() { return m_steps; }
+    std::vector<std::shared_ptr<scene::Node>>& touched() { return m_touched; }
+
+private:
+    std::vector<Step> m_steps;
+    std::vector<std::shared_ptr<scene::Node>> m_touched;
+};
+
+using BuiltinFunction = bool (*)(Invocation&);
+
+struct BuiltinDefinition {
+    const char* name;
+    BuiltinFunction function;
+};
+
+// Registers built-ins of one area; returns true (for static registration).
+// A name registered twice keeps the first and reports the second on
+// standard error.
+bool addBuiltins(const char* area, std::initializer_list<BuiltinDefinition> commands);
+
+struct CommandRegistration {
+    std::string name;
+    std::string area;  // built-ins: their area; plug-in commands: ""
+    BuiltinFunction builtin = nullptr;
+    HCreatorFunction creator = nullptr;
+    HCreateSyntaxFunction syntaxFunction = nullptr;
+    HSyntax syntax;
+    PluginRecord* plugin = nullptr;
+    int running = 0;  // executions (doIt, undoIt, redoIt) under way
+};
+
+const CommandRegistration* findCommand(const std::string& name);
+std::vector<std::string> commandNames();
+
+HStatus registerPluginCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
+                              HCreateSyntaxFunction syntaxFunction, std::string* error);
+HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, std::string* error);
+
+// ---------------------------------------------------------------------------
+// Running text
+
+struct TextOutcome {
+    HStatus status;
+    lang::Value result;
+    std::string error;  // "source:line:column: message" on failure
+};
+
+// Runs command text as HGlobal::executeCommand does, journal included; the
+// error also goes to the message line. `sourceName` names the text in
+// errors (a script's path).
+TextOutcome runText(const std::string& text, const std::string& sourceName = "<command>", bool display = false,
+                    bool undo = false);
+
+lang::Interpreter& interpreter();
+
+// Commands running now (built-ins and plug-in operations), 0 at the outermost level.
+int commandDepth();
+
+// ---------------------------------------------------------------------------
+// Undo and redo
+
+HStatus undo(std::string* error = nullptr);
+HStatus redo(std::string* error = nullptr);
+// Descriptions of the entries, oldest first ("setAttr n.a 2", "myCmd -f").
+std::vector<std::string> undoQueue();
+std::vector<std::string> redoQueue();
+void clearUndoQueues();
+// Drops every entry of the plug-in's commands and every entry that holds
+// nodes of its types.
+void dropEntriesOf(const PluginRecord* plugin);
+// Whether a command of the plug-in is running now.
+bool pluginBusy(const PluginRecord* plugin);
+
+// ---------------------------------------------------------------------------
+// Idle queue
+
+void queueIdle(const std::string& text, bool display);
+size_t idleQueueSize();
+// Runs queued texts, including those they queue, until none is left (at most
+// 10000 in one call). Returns how many ran.
+size_t runIdleQueue();
+
+// ---------------------------------------------------------------------------
+// Output of `print` (standard output unless replaced; tests capture it).
+
+void setOutput(std::function<void(const std::string&)> sink);
+void writeOutput(const std::string& text);
+
+// ---------------------------------------------------------------------------
+// Option variables (kept for the session).
+
+struct OptionVars {
+    std::vector<std::pair<std::string, lang::Value>> values;
+    lang::Value* find(const std::string& name);
+    void set(const std::string& name, lang::Value value);
+    bool remove(const std::string& name);
+};
+OptionVars& optionVars();
+
+// ---------------------------------------------------------------------------
+// Sessions
+
+// A new scene: the scene, the selection and both queues are emptied, then
+// "SceneOpened" is sent ("SelectionChanged" first when something was
+// selected).
+void newScene();
+// For tests: a new scene, and also the idle queue, the option variables and
+// the language's globals are emptied.
+void resetSession();
+
+// ---------------------------------------------------------------------------
+// Results of the command running now (HPxCommand::setResult and friends).
+
+lang::Value* currentResult();
+const CommandRegistration* currentCommand();
+
+}  // namespace hevra::engine

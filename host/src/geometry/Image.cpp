@@ -1,0 +1,310 @@
+#include "Image.h"
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace hevra::geometry {
+
+namespace {
+
+void fail(std::string* error, const std::string& text)
+{
+    if (error) *error = text;
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+uint8_t toByte(float v)
+{
+    if (!(v > 0.0f)) return 0;  // also NaN
+    if (v >= 1.0f) return 255;
+    return static_cast<uint8_t>(std::lround(v * 255.0f));
+}
+
+// A file written beside the target and renamed over it when complete.
+struct TempFile {
+    std::string target, temp;
+    bool done = false;
+    explicit TempFile(const std::string& path) : target(path), temp(path + ".part") {}
+    ~TempFile()
+    {
+        if (!done) std::remove(temp.c_str());
+    }
+    bool commit(std::string* error)
+    {
+        if (std::rename(temp.c_str(), target.c_str()) != 0) {
+            fail(error, "Cannot write \"" + target + "\": " + std::strerror(errno) + ".");
+            return false;
+        }
+        done = true;
+        return true;
+    }
+};
+
+}  // namespace
+
+Image::Image(int width, int height, int channels, PixelType type)
+{
+    if (width <= 0 || height <= 0 || channels < 1 || channels > 4) return;
+    if (static_cast<long long>(width) * height > (1LL << 28)) return;
+    m_width = width;
+    m_height = height;
+    m_channels = channels;
+    m_type = type;
+    size_t n = static_cast<size_t>(width) * height * channels;
+    if (type == Byte)
+        m_bytes.assign(n, 0);
+    else
+        m_floats.assign(n, 0.0f);
+}
+
+void Image::setPixel(int x, int y, float r, float g, float b, float a)
+{
+    if (!isValid() || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    const float in[4] = {r, g, b, a};
+    float v[4];
+    switch (m_channels) {
+    case 1: v[0] = r; break;  // grey: the red channel
+    case 2: v[0] = r; v[1] = a; break;
+    case 3: v[0] = r; v[1] = g; v[2] = b; break;
+    default: std::memcpy(v, in, sizeof v); break;
+    }
+    size_t base = (static_cast<size_t>(y) * m_width + x) * m_channels;
+    for (int c = 0; c < m_channels; ++c) {
+        if (m_type == Byte)
+            m_bytes[base + c] = toByte(v[c]);
+        else
+            m_floats[base + c] = v[c];
+    }
+}
+
+float Image::channel(int x, int y, int c) const
+{
+    if (!isValid() || x < 0 || y < 0 || x >= m_width || y >= m_height || c < 0 || c >= m_channels) return 0.0f;
+    size_t i = (static_cast<size_t>(y) * m_width + x) * m_channels + c;
+    return m_type == Byte ? m_bytes[i] / 255.0f : m_floats[i];
+}
+
+void Image::fill(float r, float g, float b, float a)
+{
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) setPixel(x, y, r, g, b, a);
+}
+
+uint8_t Image::byteAt(size_t i) const { return m_type == Byte ? m_bytes[i] : toByte(m_floats[i]); }
+
+std::string Image::formatOf(const std::string& formatOrPath)
+{
+    std::string f = lower(formatOrPath);
+    size_t dot = f.rfind('.');
+    size_t slash = f.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) f = f.substr(dot + 1);
+    if (f == "png") return "png";
+    if (f == "jpg" || f == "jpeg") return "jpeg";
+    if (f == "tif" || f == "tiff") return "tiff";
+    return std::string();
+}
+
+bool Image::write(const std::string& path, const std::string& format, std::string* error) const
+{
+    if (!isValid()) {
+        fail(error, "Cannot write \"" + path + "\": the image is empty.");
+        return false;
+    }
+    std::string f = formatOf(format.empty() ? path : format);
+    if (f.empty()) {
+        fail(error, "Cannot write \"" + path + "\": unknown image format \"" + (format.empty() ? path : format) +
+                        "\" (png, jpg, tif).");
+        return false;
+    }
+    if (f == "png") return writePng(path, error);
+    if (f == "jpeg") return writeJpeg(path, error);
+    return writeTiff(path, error);
+}
+
+// ---------------------------------------------------------------------------
+// PNG
+
+bool Image::writePng(const std::string& path, std::string* error) const
+{
+    TempFile tmp(path);
+    FILE* fp = std::fopen(tmp.temp.c_str(), "wb");
+    if (!fp) {
+        fail(error, "Cannot write \"" + path + "\": " + std::strerror(errno) + ".");
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<uint8_t> row(static_cast<size_t>(m_width) * m_channels);
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(fp);
+        fail(error, "Cannot write \"" + path + "\": the PNG library failed.");
+        return false;
+    }
+    png_init_io(png, fp);
+    static const int colourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                                      PNG_COLOR_TYPE_RGB_ALPHA};
+    png_set_IHDR(png, info, m_width, m_height, 8, colourTypes[m_channels - 1], PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < m_height; ++y) {
+        size_t base = static_cast<size_t>(y) * row.size();
+        for (size_t i = 0; i < row.size(); ++i) row[i] = byteAt(base + i);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(fp) != 0) {
+        fail(error, "Cannot write \"" + path + "\": " + std::strerror(errno) + ".");
+        return false;
+    }
+    return tmp.commit(error);
+}
+
+bool Image::readPng(const std::string& path, Image& out, std::string* error)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        fail(error, "Cannot read \"" + path + "\": " + image.message + ".");
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    Image result(static_cast<int>(image.width), static_cast<int>(image.height), 4, Byte);
+    if (!result.isValid() || !png_image_finish_read(&image, nullptr, result.m_bytes.data(), 0, nullptr)) {
+        png_image_free(&image);
+        fail(error, "Cannot read \"" + path + "\".");
+        return false;
+    }
+    out = std::move(result);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// JPEG
+
+namespace {
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+void jpegErrorExit(j_common_ptr info)
+{
+    JpegError* e = reinterpret_cast<JpegError*>(info->err);
+    (*info->err->format_message)(info, e->message);
+    std::longjmp(e->jump, 1);
+}
+}  // namespace
+
+bool Image::writeJpeg(const std::string& path, std::string* error) const
+{
+    TempFile tmp(path);
+    FILE* fp = std::fopen(tmp.temp.c_str(), "wb");
+    if (!fp) {
+        fail(error, "Cannot write \"" + path + "\": " + std::strerror(errno) + ".");
+        return false;
+    }
+    std::vector<uint8_t> row(static_cast<size_t>(m_width) * 3);
+    jpeg_compress_struct cinfo;
+    JpegError jerr;
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = jpegErrorExit;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::fclose(fp);
+        fail(error, "Cannot write \"" + path + "\": " + jerr.message + ".");
+        return false;
+    }
+    const int outChannels = m_channels >= 3 ? 3 : 1;
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, fp);
+    cinfo.image_width = m_width;
+    cinfo.image_height = m_height;
+    cinfo.input_components = outChannels;
+    cinfo.in_color_space = outChannels == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        size_t base = static_cast<size_t>(cinfo.next_scanline) * m_width * m_channels;
+        for (int x = 0; x < m_width; ++x)
+            for (int c = 0; c < outChannels; ++c)
+                row[static_cast<size_t>(x) * outChannels + c] = byteAt(base + static_cast<size_t>(x) * m_channels + c);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    if (std::fclose(fp) != 0) {
+        fail(error, "Cannot write \"" + path + "\": " + std::strerror(errno) + ".");
+        return false;
+    }
+    return tmp.commit(error);
+}
+
+// ---------------------------------------------------------------------------
+// TIFF
+
+bool Image::writeTiff(const std::string& path, std::string* error) const
+{
+    TempFile tmp(path);
+    TIFF* tif = TIFFOpen(tmp.temp.c_str(), "w");
+    if (!tif) {
+        fail(error, "Cannot write \"" + path + "\": the TIFF library cannot open it.");
+        return false;
+    }
+    const bool asFloat = m_type == Float;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(m_width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(m_height));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(m_channels));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(asFloat ? 32 : 8));
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(asFloat ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 static_cast<uint16_t>(m_channels >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<uint16_t>(COMPRESSION_LZW));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<uint16_t>(ORIENTATION_TOPLEFT));
+    if (m_channels == 2 || m_channels == 4) {
+        uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(1), &extra);
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    const size_t rowValues = static_cast<size_t>(m_width) * m_channels;
+    std::vector<uint8_t> row8(asFloat ? 0 : rowValues);
+    bool ok = true;
+    for (int y = 0; y < m_height && ok; ++y) {
+        void* data;
+        if (asFloat) {
+            data = const_cast<float*>(m_floats.data() + static_cast<size_t>(y) * rowValues);
+        } else {
+            std::memcpy(row8.data(), m_bytes.data() + static_cast<size_t>(y) * rowValues, rowValues);
+            data = row8.data();
+        }
+        ok = TIFFWriteScanline(tif, data, static_cast<uint32_t>(y), 0) >= 0;
+    }
+    TIFFClose(tif);
+    if (!ok) {
+        fail(error, "Cannot write \"" + path + "\": the TIFF library failed.");
+        return false;
+    }
+    return tmp.commit(error);
+}
+
+}  // namespace hevra::geometry

@@ -1,0 +1,86 @@
+// Images the host writes: renders of texture nodes and shaders, baked
+// attribute maps, screenshots.
+//
+// An Image is width x height pixels of 1 to 4 channels (grey, grey+alpha,
+// RGB, RGBA), stored as 8-bit bytes or 32-bit floats, row 0 first, channels
+// interleaved. Files are written through Debian's image libraries, chosen by
+// the format name or the file's extension:
+//
+//   "png"              libpng, 8 bits per channel
+//   "jpg" / "jpeg"     libjpeg, 8 bits, RGB or grey (alpha is dropped),
+//                      quality 95
+//   "tif" / "tiff"     libtiff, 8 bits, or 32-bit float samples when the
+//                      image holds floats
+//
+// Float pixels go to 8 bits as round(clamp(v, 0, 1) * 255); not-a-number
+// gives 0. Row 0 is the top row of the file.
+//
+// Example (a render command of a texture plug-in's test):
+//
+//   hevra::geometry::Image image(256, 256, 4, hevra::geometry::Image::Float);
+//   for (int y = 0; y < 256; ++y)
+//       for (int x = 0; x < 256; ++x)
+//           image.setPixel(x, y, r, g, b, a);
+//   std::string error;
+//   if (!image.write("/tmp/scallop.png", "", &error)) ... error says why
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hevra::geometry {
+
+class Image {
+public:
+    enum PixelType { Byte, Float };
+
+    Image() = default;
+    // Fails (isValid() false) for sizes of 0, channels outside 1..4, or more
+    // than 2^28 pixels.
+    Image(int width, int height, int channels = 4, PixelType type = Byte);
+
+    bool isValid() const { return m_width > 0; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int channels() const { return m_channels; }
+    PixelType pixelType() const { return m_type; }
+
+    // The pixel buffer (width * height * channels values); null for the other type.
+    uint8_t* bytes() { return m_type == Byte && isValid() ? m_bytes.data() : nullptr; }
+    const uint8_t* bytes() const { return m_type == Byte && isValid() ? m_bytes.data() : nullptr; }
+    float* floats() { return m_type == Float && isValid() ? m_floats.data() : nullptr; }
+    const float* floats() const { return m_type == Float && isValid() ? m_floats.data() : nullptr; }
+
+    // Channel values of one pixel as floats in [0, 1] for bytes (value / 255).
+    // Outside the image: nothing is written, reads give 0.
+    void setPixel(int x, int y, float r, float g, float b, float a = 1.0f);
+    float channel(int x, int y, int c) const;
+    void fill(float r, float g, float b, float a = 1.0f);
+
+    // Writes the image. `format` is one of the names above ("" takes the
+    // extension of `path`, case ignored). On failure returns false, sets
+    // `error` and leaves no partial file behind.
+    bool write(const std::string& path, const std::string& format = "", std::string* error = nullptr) const;
+
+    // The format a name or a path's extension stands for ("png", "jpeg",
+    // "tiff"), or "" when none is supported.
+    static std::string formatOf(const std::string& formatOrPath);
+
+    // Reads back a PNG (8-bit, any colour type; for tests and tools).
+    static bool readPng(const std::string& path, Image& out, std::string* error = nullptr);
+
+private:
+    uint8_t byteAt(size_t index) const;
+    bool writePng(const std::string& path, std::string* error) const;
+    bool writeJpeg(const std::string& path, std::string* error) const;
+    bool writeTiff(const std::string& path, std::string* error) const;
+
+    int m_width = 0, m_height = 0, m_channels = 0;
+    PixelType m_type = Byte;
+    std::vector<uint8_t> m_bytes;
+    std::vector<float> m_floats;
+};
+
+}  // namespace hevra::geometry

@@ -1,0 +1,149 @@
+// The image writer: every format through its library, read back where a
+// reader is at hand, and refusals that leave no file behind.
+#include "Image.h"
+
+#include <tiffio.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+using hevra::geometry::Image;
+
+namespace {
+
+std::string tempPath(const std::string& name)
+{
+    return testing::TempDir() + "hevra_image_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+Image gradient(Image::PixelType type)
+{
+    Image image(5, 3, 4, type);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) image.setPixel(x, y, x / 4.0f, y / 2.0f, 0.25f, 1.0f - x / 8.0f);
+    return image;
+}
+
+}  // namespace
+
+TEST(Image, PngRoundTripsEveryPixelOfByteAndFloatImages)
+{
+    for (Image::PixelType type : {Image::Byte, Image::Float}) {
+        Image image = gradient(type);
+        std::string path = tempPath("g.png");
+        std::string error;
+        ASSERT_TRUE(image.write(path, "", &error)) << error;
+        Image back;
+        ASSERT_TRUE(Image::readPng(path, back, &error)) << error;
+        ASSERT_EQ(back.width(), 5);
+        ASSERT_EQ(back.height(), 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(back.bytes()[(y * 5 + x) * 4 + c],
+                              static_cast<int>(std::lround(image.channel(x, y, c) * 255.0f)))
+                        << x << "," << y << "," << c;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(Image, FloatsAreClampedAndNanIsBlackInEightBitFiles)
+{
+    Image image(3, 1, 1, Image::Float);
+    image.floats()[0] = -2.0f;
+    image.floats()[1] = 7.0f;
+    image.floats()[2] = std::nanf("");
+    std::string path = tempPath("clamp.png");
+    ASSERT_TRUE(image.write(path));
+    Image back;
+    ASSERT_TRUE(Image::readPng(path, back));
+    EXPECT_EQ(back.bytes()[0], 0);
+    EXPECT_EQ(back.bytes()[4], 255);
+    EXPECT_EQ(back.bytes()[8], 0);
+    std::remove(path.c_str());
+}
+
+TEST(Image, FormatFollowsTheNameOrTheExtension)
+{
+    struct Case {
+        const char* path;
+        const char* format;
+        std::string magic;
+    } cases[] = {
+        {"a.jpg", "", std::string("\xFF\xD8\xFF", 3)},
+        {"b.JPEG", "", std::string("\xFF\xD8\xFF", 3)},
+        {"c.tif", "", std::string("II*\0", 4)},
+        {"d.out", "png", std::string("\x89PNG", 4)},
+        {"e.tiff", "", std::string("II*\0", 4)},
+    };
+    for (const Case& c : cases) {
+        std::string path = tempPath(c.path);
+        std::string error;
+        ASSERT_TRUE(gradient(Image::Byte).write(path, c.format, &error)) << c.path << ": " << error;
+        EXPECT_EQ(readBytes(path).substr(0, c.magic.size()), c.magic) << c.path;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(Image, FloatTiffKeepsFloatSamples)
+{
+    Image image(2, 2, 3, Image::Float);
+    image.setPixel(1, 1, 2.5f, -1.0f, 0.125f);
+    std::string path = tempPath("f.tif");
+    ASSERT_TRUE(image.write(path));
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint16_t bits = 0, format = 0;
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    EXPECT_EQ(bits, 32);
+    EXPECT_EQ(format, SAMPLEFORMAT_IEEEFP);
+    std::vector<float> row(TIFFScanlineSize(tif) / sizeof(float));
+    ASSERT_EQ(TIFFReadScanline(tif, row.data(), 0, 0), 1);
+    ASSERT_EQ(TIFFReadScanline(tif, row.data(), 1, 0), 1);
+    EXPECT_EQ(row[3], 2.5f);
+    EXPECT_EQ(row[4], -1.0f);
+    EXPECT_EQ(row[5], 0.125f);
+    TIFFClose(tif);
+    std::remove(path.c_str());
+}
+
+TEST(Image, RefusalsSayWhyAndLeaveNoFile)
+{
+    std::string error;
+    EXPECT_FALSE(Image(0, 4).isValid());
+    EXPECT_FALSE(Image(4, 4, 5).isValid());
+    EXPECT_FALSE(Image(1 << 15, 1 << 15).isValid());
+    EXPECT_FALSE(Image().write(tempPath("x.png"), "", &error));
+    EXPECT_NE(error.find("empty"), std::string::npos);
+
+    std::string path = tempPath("x.iff");
+    EXPECT_FALSE(gradient(Image::Byte).write(path, "", &error));
+    EXPECT_NE(error.find("unknown image format"), std::string::npos);
+    EXPECT_FALSE(exists(path));
+
+    EXPECT_FALSE(gradient(Image::Byte).write("/nonexistent-dir/x.png", "", &error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+    EXPECT_FALSE(exists("/nonexistent-dir/x.png.part"));
+
+    // Pixels outside the image are neither written nor read.
+    Image small(2, 2);
+    small.setPixel(-1, 0, 1, 1, 1);
+    small.setPixel(2, 0, 1, 1, 1);
+    EXPECT_EQ(small.channel(5, 5, 0), 0.0f);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(small.bytes()[i], 0);
+}
