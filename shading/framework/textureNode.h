@@ -363,9 +363,9 @@ struct Context2D {
 };
 
 struct Context3D {
-  Vec3f q;                // the placed point
-  HFloatMatrix placement; // M: placementMatrix, or eye-to-world x placementMatrix
-  float sizeX, sizeY;     // the updated filter sizes (0 without filter-size rows)
+  Vec3f q;                        // the placed point
+  const HFloatMatrix& placement;  // M: placementMatrix, or eye-to-world x placementMatrix
+  float sizeX, sizeY;             // the updated filter sizes (0 without filter-size rows)
 };
 
 // Reading values through the data block.
@@ -537,19 +537,20 @@ class Texture3DNode : public TextureNodeBase<Node> {
       filter = data.inputValue(Base::aFilter).asFloat();
       filterOffset = data.inputValue(Base::aFilterOffset).asFloat();
     }
-    const HFloatMatrix placement = data.inputValue(aPlacementMatrix).asFloatMatrix();
-    const HFloatMatrix eyeToWorld = data.inputValue(aEyeToWorldMatrix).asFloatMatrix();
-    const HFloatVector refObj = data.inputValue(aRefPointObj).asFloatVector();
-    const HFloatVector refCamera = data.inputValue(aRefPointCamera).asFloatVector();
+    const HFloatMatrix& placement = data.inputValue(aPlacementMatrix).asFloatMatrix();
+    const HFloatMatrix& eyeToWorld = data.inputValue(aEyeToWorldMatrix).asFloatMatrix();
+    const HFloatVector& refObj = data.inputValue(aRefPointObj).asFloatVector();
+    const HFloatVector& refCamera = data.inputValue(aRefPointCamera).asFloatVector();
     const bool local = data.inputValue(aLocal).asBool();
     const Tail tail = detail::readTail(data, h);
     const float blend = data.inputValue(aBlend).asFloat();
     auto own = Node::readInputs(data);
 
     if (kOptions.filterSizeRows) updateFilterSizes(*sizeX, *sizeY, filter, filterOffset);
-    Context3D c{{0.0f, 0.0f, 0.0f}, local ? placement : eyeToWorld * placement, *sizeX, *sizeY};
-    if (!kOptions.filterSizeRows) c.sizeX = c.sizeY = 0.0f;
-    c.q = detail::place(local ? refObj : refCamera, c.placement);
+    HFloatMatrix cameraPlacement;
+    if (!local) cameraPlacement = eyeToWorld * placement;
+    const HFloatMatrix& m = local ? placement : cameraPlacement;
+    const Context3D c{detail::place(local ? refObj : refCamera, m), m, *sizeX, *sizeY};
     const Sample s = run3D(c.q, wrap, blend, kOptions.skeleton3D(), tail, [&] { return Node::pattern(c, own); });
     detail::writeOutputs(data, h, s);
     return HStatus::statusSuccess;
