@@ -1,0 +1,202 @@
+// Built-in commands of the DAG: hide, showHidden, listRelatives;
+// and the SDK calls that work on the active selection or run command text
+// (HGlobal's selection lists, HDGModifier).
+#include "Builtins.h"
+#include "Components.h"
+#include "Dag.h"
+#include "SdkAccess.h"
+#include "Selection.h"
+
+#include <hevra/HDGModifier.h>
+#include <hevra/HGlobal.h>
+#include <hevra/HSelectionList.h>
+
+#include <algorithm>
+
+namespace hevra::commands {
+
+namespace {
+
+using scene::Node;
+
+// The DAG nodes named, or the selected ones when none is named.
+bool dagTargets(Invocation& c, const Flags& f, std::vector<Node*>& out, bool allowEmpty)
+{
+    std::vector<std::string> names;
+    for (const lang::Value& v : f.objects) names.push_back(v.toString());
+    if (names.empty())
+        for (const engine::SelectionItem& item : engine::activeSelection()) {
+            Node* n = scene::liveNode(item.node);
+            if (n) names.push_back(n->name);
+        }
+    for (const std::string& name : names) {
+        Node* n = nullptr;
+        if (!findNode(c, name, n)) return false;
+        if (!scene::isDagNode(n)) return c.fail("\"" + name + "\" is not a DAG object.");
+        if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+    }
+    if (out.empty() && !allowEmpty) return c.fail("Name the objects, or select them.");
+    return true;
+}
+
+bool setVisibility(Invocation& c, bool visible)
+{
+    Flags f;
+    if (!readFlags(c, {}, f)) return false;
+    std::vector<Node*> nodes;
+    if (!dagTargets(c, f, nodes, false)) return false;
+    for (Node* n : nodes) {
+        bool before = scene::isVisible(n);
+        if (before == visible) continue;
+        if (!scene::setVisible(n, visible)) return c.fail("The visibility of \"" + n->name + "\" cannot be set.");
+        auto kept = keep(n);
+        c.touch(kept);
+        c.addStep([kept, before](std::string&) { return scene::setVisible(kept.get(), before); },
+                  [kept, visible](std::string&) { return scene::setVisible(kept.get(), visible); });
+    }
+    return true;
+}
+
+// hide [NAME ...]: turns the visibility of the objects (or the selection) off.
+bool hide(Invocation& c) { return setVisibility(c, false); }
+
+// showHidden [NAME ...]: turns it on again.
+bool showHidden(Invocation& c) { return setVisibility(c, true); }
+
+// listRelatives [-c | -p | -s | -ad] [-f] [-type TYPE ...] [NAME ...]:
+// children (the default), the parent, the shapes below, or every node below
+// the named objects (or the selection), as names or full paths (-f).
+bool listRelatives(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"c", "children", 0}, {"p", "parent", 0}, {"s", "shapes", 0}, {"ad", "allDescendents", 0},
+                       {"f", "fullPath", 0}, {"typ", "type", 1}},
+                   f))
+        return false;
+    int modes = f.has("children") + f.has("parent") + f.has("allDescendents");
+    if (modes > 1) return c.fail("Use only one of -c, -p and -ad.");
+    std::vector<std::string> types;
+    if (f.has("type"))
+        for (auto& use : f.uses.at("type")) types.push_back(use[0].toString());
+    std::vector<Node*> nodes;
+    if (!dagTargets(c, f, nodes, true)) return false;
+    std::vector<Node*> found;
+    for (Node* n : nodes) {
+        std::vector<Node*> relatives;
+        if (f.has("parent")) {
+            if (Node* p = scene::dagParent(n)) relatives.push_back(p);
+        } else if (f.has("allDescendents")) {
+            relatives = scene::nodesBelow(n);
+        } else {
+            relatives = scene::dagChildren(n);
+        }
+        for (Node* r : relatives) {
+            if (f.has("shapes") && !scene::isShape(r)) continue;
+            if (!types.empty() && std::find(types.begin(), types.end(), r->type->name) == types.end()) continue;
+            if (std::find(found.begin(), found.end(), r) == found.end()) found.push_back(r);
+        }
+    }
+    std::vector<std::string> out;
+    for (Node* n : found) out.push_back(f.has("fullPath") ? scene::fullPathName(n) : n->name);
+    c.result = lang::Value(std::move(out));
+    return true;
+}
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("dag", {
+    {"hide", hide},
+    {"showHidden", showHidden},
+    {"listRelatives", listRelatives},
+});
+
+}  // namespace
+
+}  // namespace hevra::commands
+
+// ---------------------------------------------------------------------------
+// HGlobal: the active selection
+
+HStatus HGlobal::getActiveSelectionList(HSelectionList& dest, bool)
+{
+    dest.clear();
+    for (const hevra::engine::SelectionItem& item : hevra::engine::activeSelection())
+        dest.items().push_back(HSelectionList::Item{item.node, item.component});
+    return HStatus::statusSuccess;
+}
+
+HStatus HGlobal::setActiveSelectionList(const HSelectionList& src, ListAdjustment mode)
+{
+    using hevra::engine::SelectionItem;
+    std::vector<SelectionItem> given;
+    for (const HSelectionList::Item& i : src.items())
+        if (hevra::scene::liveNode(i.node)) given.push_back(SelectionItem{i.node, i.component});
+    std::vector<SelectionItem> before = hevra::engine::activeSelection(), after;
+    auto has = [](const std::vector<SelectionItem>& list, const SelectionItem& i) {
+        return std::find(list.begin(), list.end(), i) != list.end();
+    };
+    auto addUnique = [&](const SelectionItem& i) {
+        if (!has(after, i)) after.push_back(i);
+    };
+    switch (mode) {
+    case listAdjustReplace:
+        for (auto& i : given) addUnique(i);
+        break;
+    case listAdjustAdd:
+        for (auto& i : before) addUnique(i);
+        for (auto& i : given) addUnique(i);
+        break;
+    case listAdjustAddToHead:
+        for (auto& i : given) addUnique(i);
+        for (auto& i : before) addUnique(i);
+        break;
+    case listAdjustRemove:
+        for (auto& i : before)
+            if (!has(given, i)) addUnique(i);
+        break;
+    case listAdjustToggle:
+        for (auto& i : before)
+            if (!has(given, i)) addUnique(i);
+        for (auto& i : given)
+            if (!has(before, i)) addUnique(i);
+        break;
+    default:
+        return HStatus::statusInvalidParameter;
+    }
+    hevra::engine::setActiveSelection(after);
+    return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// HDGModifier
+
+HDGModifier::~HDGModifier() = default;
+
+HStatus HDGModifier::commandToExecute(const HString& command)
+{
+    if (command.isEmpty()) return HStatus::statusInvalidParameter;
+    m_operations.push_back(Operation{Operation::command, command, HObject()});
+    return HStatus::statusSuccess;
+}
+
+HStatus HDGModifier::renameNode(const HObject& node, const HString& newName)
+{
+    if (!hevra::scene::liveNode(node) || newName.isEmpty()) return HStatus::statusInvalidParameter;
+    m_operations.push_back(Operation{Operation::rename, newName, node});
+    return HStatus::statusSuccess;
+}
+
+HStatus HDGModifier::doIt()
+{
+    for (Operation& op : m_operations) {
+        if (op.done) continue;
+        HStatus st;
+        if (op.kind == Operation::command) {
+            st = HGlobal::executeCommand(op.text, false, false);
+        } else {
+            hevra::scene::Node* n = hevra::scene::liveNode(op.node);
+            st = n ? n->scene->renameNode(n, op.text.str()) : HStatus(HStatus::statusFailure);
+        }
+        if (!st) return st;
+        op.done = true;
+    }
+    return HStatus::statusSuccess;
+}

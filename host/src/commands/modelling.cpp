@@ -1,0 +1,172 @@
+// Built-in commands of polygon modelling: polySoftEdge, polyNormal.
+#include "Builtins.h"
+#include "Components.h"
+#include "Dag.h"
+#include "SdkAccess.h"
+#include "MeshShape.h"
+#include "Selection.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hevra::commands {
+
+namespace {
+
+using scene::Node;
+
+// A mesh to work on and, when a component was named, the part of it.
+struct MeshTarget {
+    Node* shape = nullptr;
+    HObject component;  // null: the whole mesh
+};
+
+bool addTarget(Invocation& c, const std::string& text, Node* node, const HObject& component,
+               std::vector<MeshTarget>& out)
+{
+    if (!component.isNull()) {
+        if (!scene::MeshShapeNode::of(node)) return c.fail("\"" + text + "\" is not part of a mesh.");
+        out.push_back(MeshTarget{node, component});
+        return true;
+    }
+    bool any = false;
+    for (Node* s : scene::shapesOf(node))
+        if (scene::MeshShapeNode::of(s)) {
+            out.push_back(MeshTarget{s, HObject()});
+            any = true;
+        }
+    if (!any) return c.fail("\"" + text + "\" is not a mesh.");
+    return true;
+}
+
+// The meshes (or mesh components) named, else those selected.
+bool meshTargets(Invocation& c, const Flags& f, std::vector<MeshTarget>& out)
+{
+    if (f.objects.empty()) {
+        for (const engine::SelectionItem& item : engine::activeSelection()) {
+            Node* n = scene::liveNode(item.node);
+            if (n && !addTarget(c, n->name, n, item.component, out)) return false;
+        }
+        if (out.empty()) return c.fail("Name the meshes, or select them.");
+        return true;
+    }
+    for (const lang::Value& v : f.objects) {
+        std::string text = v.toString(), error;
+        HObject node, component;
+        bool isComponent = false;
+        if (!scene::resolveComponentName(text, node, component, isComponent, &error)) return c.fail(error);
+        Node* n = isComponent ? scene::liveNode(node) : nullptr;
+        if (!isComponent && !findNode(c, text, n)) return false;
+        if (!addTarget(c, text, n, component, out)) return false;
+    }
+    return true;
+}
+
+// The edges a target stands for: all of a mesh, those of faces, or edges.
+bool targetEdges(Invocation& c, const MeshTarget& t, std::vector<int>& edges)
+{
+    const geometry::Mesh& m = *scene::MeshShapeNode::of(t.shape)->mesh;
+    scene::ComponentRecord* rec = scene::componentOf(t.component);
+    edges.clear();
+    if (!rec) {
+        edges.resize(static_cast<size_t>(m.numEdges()));
+        for (int e = 0; e < m.numEdges(); ++e) edges[static_cast<size_t>(e)] = e;
+        return true;
+    }
+    std::vector<int> elements = rec->resolved(t.shape);
+    if (rec->kind() == scene::ComponentKind::edge) {
+        edges = elements;
+    } else if (rec->kind() == scene::ComponentKind::face) {
+        for (int f : elements) {
+            if (f < 0 || f >= m.numFaces()) return c.fail("\"" + t.shape->name + "\" has no face " + std::to_string(f) + ".");
+            const int* fe = m.faceEdges(f);
+            edges.insert(edges.end(), fe, fe + m.faceSize(f));
+        }
+    } else {
+        return c.fail("Name meshes, faces or edges, not vertices.");
+    }
+    for (int e : edges)
+        if (e < 0 || e >= m.numEdges()) return c.fail("\"" + t.shape->name + "\" has no edge " + std::to_string(e) + ".");
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    return true;
+}
+
+// polySoftEdge [-a ANGLE] [-ch BOOL] [TARGET ...]: an edge of the meshes
+// (or of the named faces, or the named edges) becomes soft when the angle
+// between the faces meeting at it is at most ANGLE degrees (0 to 180,
+// default 30), hard otherwise; 180 makes every edge soft. This host keeps no
+// construction history, so -ch changes nothing. Undoable.
+bool polySoftEdge(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"a", "angle", 1}, {"ch", "constructionHistory", 1}}, f)) return false;
+    double angle = 30.0;
+    if (f.has("angle") && !toNumber(c, f.value("angle"), "-angle", angle)) return false;
+    if (!(angle >= 0.0 && angle <= 180.0)) return c.fail("-angle must be between 0 and 180 degrees.");
+    bool history = false;
+    if (f.has("constructionHistory") && !toBool(c, f.value("constructionHistory"), "-constructionHistory", history))
+        return false;
+    std::vector<MeshTarget> targets;
+    if (!meshTargets(c, f, targets)) return false;
+    std::vector<std::vector<int>> edgeLists(targets.size());
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (!targetEdges(c, targets[i], edgeLists[i])) return false;
+    const double limit = angle * (3.14159265358979323846 / 180.0);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        scene::MeshShapeNode* shape = scene::MeshShapeNode::of(targets[i].shape);
+        geometry::Mesh& m = *shape->mesh;
+        std::vector<double> angles = angle >= 180.0 ? std::vector<double>() : m.edgeAngles();
+        std::vector<int> edges = edgeLists[i];
+        std::vector<char> before, after;
+        for (int e : edges) {
+            before.push_back(m.edge(e).smooth);
+            bool soft = angle >= 180.0 || angles[static_cast<size_t>(e)] <= limit + 1e-12;
+            m.setEdgeSmooth(e, soft);
+            after.push_back(soft);
+        }
+        shape->refresh();
+        auto kept = keep(targets[i].shape);
+        c.touch(kept);
+        auto setAll = [kept, edges](const std::vector<char>& values) {
+            scene::MeshShapeNode* s = scene::MeshShapeNode::of(kept.get());
+            if (!s) return false;
+            for (size_t k = 0; k < edges.size() && edges[k] < s->mesh->numEdges(); ++k)
+                s->mesh->setEdgeSmooth(edges[k], values[k] != 0);
+            s->refresh();
+            return true;
+        };
+        c.addStep([setAll, before](std::string&) { return setAll(before); },
+                  [setAll, after](std::string&) { return setAll(after); });
+    }
+    return true;
+}
+
+// polyNormal [-normalMode 0-4] [-userNormalMode 0|1] [-ch BOOL] [TARGET ...]:
+// checks its flags and targets; this host derives normals from the faces
+// when they are needed, so the command changes nothing.
+bool polyNormal(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"nm", "normalMode", 1}, {"unm", "userNormalMode", 1}, {"ch", "constructionHistory", 1}}, f))
+        return false;
+    int mode = 0, userMode = 0;
+    bool history = false;
+    if (f.has("normalMode") && !toInt(c, f.value("normalMode"), "-normalMode", mode)) return false;
+    if (mode < 0 || mode > 4) return c.fail("-normalMode must be 0 to 4.");
+    if (f.has("userNormalMode") && !toInt(c, f.value("userNormalMode"), "-userNormalMode", userMode)) return false;
+    if (userMode < 0 || userMode > 1) return c.fail("-userNormalMode must be 0 or 1.");
+    if (f.has("constructionHistory") && !toBool(c, f.value("constructionHistory"), "-constructionHistory", history))
+        return false;
+    std::vector<MeshTarget> targets;
+    return meshTargets(c, f, targets);
+}
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("modelling", {
+    {"polySoftEdge", polySoftEdge},
+    {"polyNormal", polyNormal},
+});
+
+}  // namespace
+
+}  // namespace hevra::commands

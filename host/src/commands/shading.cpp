@@ -1,0 +1,300 @@
+// Built-in commands of shading: shadingNode, sets, defaultNavigation.
+#include "Builtins.h"
+#include "Components.h"
+#include "Dag.h"
+#include "SdkAccess.h"
+#include "MeshShape.h"
+#include "NodeType.h"
+#include "Shading.h"
+
+#include <algorithm>
+
+namespace hevra::commands {
+
+namespace {
+
+using scene::Node;
+
+// Records the creation of a node so that undo takes it out and redo puts it back.
+void recordCreation(Invocation& c, Node* node)
+{
+    auto holder = std::make_shared<DetachedHolder>();
+    holder->detached.node = keep(node);
+    c.touch(holder->detached.node);
+    c.addStep(
+        [holder](std::string& e) {
+            Node* n = holder->detached.node.get();
+            return static_cast<bool>(activeScene().detachNode(n, holder->detached, &e));
+        },
+        [holder](std::string& e) { return static_cast<bool>(activeScene().reattachNode(holder->detached, &e)); });
+}
+
+// shadingNode -asTexture|-asShader|-asUtility TYPE [-n NAME]: a new shading
+// node of a type of that classification ("texture/...", "shader/...";
+// -asUtility takes any type); its name.
+bool shadingNode(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"at", "asTexture", 0}, {"as", "asShader", 0}, {"au", "asUtility", 0}, {"n", "name", 1}}, f))
+        return false;
+    int kinds = f.has("asTexture") + f.has("asShader") + f.has("asUtility");
+    if (kinds != 1) return c.fail("Use one of -asTexture, -asShader and -asUtility.");
+    if (f.objects.size() != 1) return c.fail("Name one node type (shadingNode -asTexture TYPE).");
+    scene::ensureBuiltinTypes();
+    std::string type = f.objects[0].toString();
+    const scene::NodeType* t = scene::registry().find(type);
+    if (!t) return c.fail("Unknown node type \"" + type + "\".");
+    const std::string& cls = t->classification;
+    if (f.has("asTexture") && cls.compare(0, 7, "texture") != 0)
+        return c.fail("\"" + type + "\" is not a texture (its classification is \"" + cls + "\").");
+    if (f.has("asShader") && cls.compare(0, 6, "shader") != 0)
+        return c.fail("\"" + type + "\" is not a shader (its classification is \"" + cls + "\").");
+    Node* node = nullptr;
+    std::string error;
+    if (!activeScene().createNode(type, f.has("name") ? f.text("name") : std::string(), &node, &error))
+        return c.fail(error);
+    recordCreation(c, node);
+    c.result = lang::Value(node->name);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// sets
+
+// What a shape's shading looked like, to put it back on undo.
+struct Assignment {
+    std::shared_ptr<Node> shape;
+    std::shared_ptr<Node> whole;
+    std::vector<std::shared_ptr<Node>> faces;
+};
+
+Assignment snapshot(Node* shape)
+{
+    Assignment a;
+    a.shape = keep(shape);
+    scene::DagNode* d = scene::DagNode::of(shape);
+    a.whole = keep(d->shadingGroup);
+    for (Node* g : d->faceShadingGroups) a.faces.push_back(keep(g));
+    return a;
+}
+
+void restore(const Assignment& a)
+{
+    Node* shape = a.shape.get();
+    if (!scene::DagNode::of(shape)) return;
+    scene::leaveShadingGroups(shape);
+    if (a.whole && !a.whole->dead) {
+        scene::forceWhole(a.whole.get(), shape);
+        return;
+    }
+    std::vector<std::pair<Node*, std::vector<int>>> byGroup;
+    for (size_t f = 0; f < a.faces.size(); ++f) {
+        Node* g = a.faces[f].get();
+        if (!g || g->dead) continue;
+        auto it = std::find_if(byGroup.begin(), byGroup.end(), [g](auto& p) { return p.first == g; });
+        if (it == byGroup.end()) byGroup.push_back({g, {static_cast<int>(f)}});
+        else it->second.push_back(static_cast<int>(f));
+    }
+    for (auto& [g, faces] : byGroup) scene::forceFaces(g, shape, faces);
+}
+
+// One member named in command text: a whole shape or faces of a mesh.
+struct Member {
+    Node* shape = nullptr;
+    bool whole = true;
+    std::vector<int> faces;
+};
+
+bool resolveMembers(Invocation& c, const std::vector<lang::Value>& names, std::vector<Member>& out)
+{
+    for (const lang::Value& v : names) {
+        std::string text = v.toString();
+        HObject node, component;
+        bool isComponent = false;
+        std::string error;
+        if (!scene::resolveComponentName(text, node, component, isComponent, &error)) return c.fail(error);
+        if (isComponent) {
+            scene::ComponentRecord* rec = scene::componentOf(component);
+            if (rec->kind() != scene::ComponentKind::face)
+                return c.fail("\"" + text + "\": only faces can join a shading group.");
+            Node* shape = scene::liveNode(node);
+            out.push_back(Member{shape, false, rec->resolved(shape)});
+            continue;
+        }
+        Node* n = nullptr;
+        if (!findNode(c, text, n)) return false;
+        std::vector<Node*> shapes = scene::shapesOf(n);
+        if (shapes.empty()) return c.fail("\"" + text + "\" has no shape to shade.");
+        for (Node* s : shapes) out.push_back(Member{s, true, {}});
+    }
+    return true;
+}
+
+void applyMembers(Node* group, const std::vector<Member>& members)
+{
+    for (const Member& m : members) {
+        if (m.whole) scene::forceWhole(group, m.shape);
+        else scene::forceFaces(group, m.shape, m.faces);
+    }
+}
+
+bool findGroup(Invocation& c, const std::string& name, Node*& group)
+{
+    if (!findNode(c, name, group)) return false;
+    if (!scene::isShadingEngine(group)) return c.fail("\"" + name + "\" is not a shading group.");
+    return true;
+}
+
+// sets -renderable true [-noSurfaceShader true] [-empty] [-name NAME] [MEMBER ...]
+// sets -edit -forceElement SET MEMBER ...
+// sets -query SET
+// Members are objects ("mesh"; a transform stands for its shapes) or faces
+// ("mesh.f[0:2]"); putting them in a shading group takes them out of any other.
+bool sets(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"r", "renderable", 1}, {"nss", "noSurfaceShader", 1}, {"em", "empty", 0}, {"n", "name", 1},
+                       {"e", "edit", 0}, {"fe", "forceElement", 1}, {"q", "query", 0}},
+                   f))
+        return false;
+    if (f.has("edit") && f.has("query")) return c.fail("Use -edit or -query, not both.");
+    if (f.has("query")) {
+        if (f.objects.size() != 1) return c.fail("Name one set to query (sets -query SET).");
+        Node* group = nullptr;
+        if (!findGroup(c, f.objects[0].toString(), group)) return false;
+        std::vector<std::string> out;
+        for (const scene::SetMember& m : scene::membersOf(group)) {
+            if (m.whole) {
+                out.push_back(m.shape->name);
+            } else {
+                for (const std::string& s : scene::componentNames(m.shape->name, scene::ComponentKind::face, m.faces))
+                    out.push_back(s);
+            }
+        }
+        c.result = lang::Value(std::move(out));
+        return true;
+    }
+    if (f.has("edit")) {
+        if (!f.has("forceElement")) return c.fail("-edit needs -forceElement SET.");
+        Node* group = nullptr;
+        if (!findGroup(c, f.text("forceElement"), group)) return false;
+        std::vector<Member> members;
+        if (!resolveMembers(c, f.objects, members)) return false;
+        std::vector<Assignment> before;
+        for (const Member& m : members)
+            if (std::none_of(before.begin(), before.end(), [&](const Assignment& a) { return a.shape.get() == m.shape; }))
+                before.push_back(snapshot(m.shape));
+        applyMembers(group, members);
+        auto keptGroup = keep(group);
+        c.touch(keptGroup);
+        for (const Assignment& a : before) c.touch(a.shape);
+        std::vector<std::pair<std::shared_ptr<Node>, Member>> redo;
+        for (const Member& m : members) redo.push_back({keep(m.shape), m});
+        c.addStep(
+            [before](std::string&) {
+                for (const Assignment& a : before) restore(a);
+                return true;
+            },
+            [keptGroup, redo](std::string&) {
+                std::vector<Member> again;
+                for (auto& [kept, m] : redo) again.push_back(m);
+                applyMembers(keptGroup.get(), again);
+                return true;
+            });
+        return true;
+    }
+    // A new shading group.
+    bool renderable = false;
+    if (!f.has("renderable") || !toBool(c, f.value("renderable"), "-renderable", renderable)) {
+        if (!c.error.empty()) return false;
+        return c.fail("This host makes shading groups only: use -renderable true.");
+    }
+    if (!renderable) return c.fail("This host makes shading groups only: use -renderable true.");
+    bool noShader = false;
+    if (f.has("noSurfaceShader") && !toBool(c, f.value("noSurfaceShader"), "-noSurfaceShader", noShader)) return false;
+    if (f.has("forceElement")) return c.fail("-forceElement needs -edit.");
+    std::vector<Member> members;
+    if (!f.has("empty") && !resolveMembers(c, f.objects, members)) return false;
+    if (f.has("empty") && !f.objects.empty()) return c.fail("-empty takes no members.");
+    Node* group = nullptr;
+    std::string error;
+    if (!activeScene().createNode("shadingEngine", f.has("name") ? f.text("name") : std::string(), &group, &error))
+        return c.fail(error);
+    std::vector<Assignment> before;
+    for (const Member& m : members) before.push_back(snapshot(m.shape));
+    applyMembers(group, members);
+    if (!before.empty())
+        c.addStep(
+            [before](std::string&) {
+                for (const Assignment& a : before) restore(a);
+                return true;
+            },
+            [](std::string&) { return true; });
+    recordCreation(c, group);
+    c.result = lang::Value(group->name);
+    return true;
+}
+
+// defaultNavigation -connectToExisting -source NODE -destination NODE[.ATTR]
+// [-force BOOL]: connects the source's outColor to the destination (a
+// shading group's surfaceShader unless an attribute is named). With -force
+// true a connection already there is replaced; without it that is an error.
+bool defaultNavigation(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"f", "force", 1}, {"ce", "connectToExisting", 0}, {"s", "source", 1}, {"d", "destination", 1}},
+                   f))
+        return false;
+    if (!f.has("connectToExisting")) return c.fail("This host's defaultNavigation knows -connectToExisting only.");
+    if (!f.has("source") || !f.has("destination")) return c.fail("-connectToExisting needs -source and -destination.");
+    bool force = false;
+    if (f.has("force") && !toBool(c, f.value("force"), "-force", force)) return false;
+    Node* src = nullptr;
+    if (!findNode(c, f.text("source"), src)) return false;
+    scene::PlugRef from, to;
+    std::string error;
+    if (!activeScene().findPlug(src, "outColor", &from, &error))
+        return c.fail("\"" + src->name + "\" has no outColor to connect.");
+    std::string dest = f.text("destination");
+    if (dest.find('.') != std::string::npos) {
+        if (!findPlug(c, dest, to)) return false;
+    } else {
+        Node* d = nullptr;
+        if (!findNode(c, dest, d)) return false;
+        if (!scene::isShadingEngine(d)) return c.fail("\"" + dest + "\" is not a shading group; name its attribute.");
+        activeScene().findPlug(d, "surfaceShader", &to, nullptr);
+    }
+    const scene::Connection* old = activeScene().incoming(to);
+    scene::PlugRef oldSrc = old ? old->src : scene::PlugRef{};
+    if (old && oldSrc == from) return true;
+    if (old && !force)
+        return c.fail("\"" + activeScene().plugName(to) + "\" is already connected; use -force true to replace it.");
+    if (old && !activeScene().disconnect(oldSrc, to, &error)) return c.fail(error);
+    if (!activeScene().connect(from, to, &error)) {
+        if (old) activeScene().connect(oldSrc, to, nullptr);
+        return c.fail(error);
+    }
+    auto keepSrc = keep(from.node), keepDst = keep(to.node), keepOld = keep(oldSrc.node);
+    c.touch(keepSrc);
+    c.touch(keepDst);
+    c.addStep(
+        [from, to, oldSrc, keepOld](std::string& e) {
+            if (!activeScene().disconnect(from, to, &e)) return false;
+            return !keepOld || static_cast<bool>(activeScene().connect(oldSrc, to, &e));
+        },
+        [from, to, oldSrc, keepOld](std::string& e) {
+            if (keepOld && !activeScene().disconnect(oldSrc, to, &e)) return false;
+            return static_cast<bool>(activeScene().connect(from, to, &e));
+        });
+    return true;
+}
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("shading", {
+    {"shadingNode", shadingNode},
+    {"sets", sets},
+    {"defaultNavigation", defaultNavigation},
+});
+
+}  // namespace
+
+}  // namespace hevra::commands

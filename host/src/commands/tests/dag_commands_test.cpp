@@ -1,0 +1,161 @@
+// Built-ins of the DAG, shading and modelling: what they do to the scene,
+// the errors they give, and undo and redo.
+#include "EngineFixture.h"
+
+#include "Dag.h"
+#include "MeshShape.h"
+#include "Shading.h"
+
+#include <hevra/HFnMesh.h>
+#include <hevra/HGlobal.h>
+#include <hevra/HSelectionList.h>
+
+using namespace hevra;
+using namespace hevra::testing;
+using lang::Value;
+
+namespace {
+
+class DagCommands : public EngineTest {
+protected:
+    // Two quads folded 90 degrees along their shared edge (edge 1).
+    static void makeFold()
+    {
+        HPointArray p = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}};
+        HFnMesh fn;
+        fn.create(6, 2, p, HIntArray{4, 4}, HIntArray{0, 1, 4, 3, 1, 2, 5, 4});
+    }
+    static geometry::Mesh& fold() { return *scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh; }
+    static Strings strings(const Value& v) { return v.toStringArray(); }
+    static std::vector<std::string> groups()
+    {
+        std::vector<std::string> out;
+        scene::Node* n = scene::Scene::active().findNode("mesh1Shape");
+        for (int f = 0; f < 2; ++f) {
+            scene::Node* g = scene::shadingGroupOf(n, f);
+            out.push_back(g ? g->name : "");
+        }
+        return out;
+    }
+};
+
+TEST_F(DagCommands, ShadingNetworkFromCommandText)
+{
+    EXPECT_EQ(value("shadingNode -asTexture file"), Value("file1"));
+    EXPECT_EQ(value("shadingNode -asShader phong -n skin"), Value("skin"));
+    Ran r = run("shadingNode -asTexture phong");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("\"phong\" is not a texture"), std::string::npos) << r.error;
+    EXPECT_EQ(value("sets -renderable true -noSurfaceShader true -empty -name skinSG"), Value("skinSG"));
+    EXPECT_EQ(value("sets -renderable true -noSurfaceShader true -empty -name skinSG"), Value("skinSG1"));
+    ASSERT_TRUE(run("defaultNavigation -force true -connectToExisting -source skin -destination skinSG").ok);
+    EXPECT_EQ(value("getAttr skinSG.surfaceShader"), value("getAttr skin.outColor"));
+    // A second source needs -force to replace the first.
+    value("shadingNode -asShader lambert -n flat");
+    r = run("defaultNavigation -connectToExisting -source flat -destination skinSG");
+    EXPECT_NE(r.error.find("already connected"), std::string::npos) << r.error;
+    ASSERT_TRUE(run("defaultNavigation -force true -connectToExisting -source flat -destination skinSG").ok);
+    ASSERT_TRUE(run("undo").ok);
+    ASSERT_TRUE(run("setAttr skin.color 0.2 0.3 0.4").ok);
+    EXPECT_FALSE(run("setAttr skinSG.surfaceShader 1 1 1").ok);  // still connected to skin
+    ASSERT_TRUE(run("setAttr -type \"string\" file1.fileTextureName \"a b\\\"c.png\"").ok);
+    EXPECT_EQ(value("getAttr file1.fileTextureName"), Value("a b\"c.png"));
+    EXPECT_FALSE(run("sets -empty -name plain").ok);
+}
+
+TEST_F(DagCommands, SetsForceElementWithObjectsAndFaces)
+{
+    makeFold();
+    value("sets -renderable true -noSurfaceShader true -empty -name red");
+    value("sets -renderable true -noSurfaceShader true -empty -name blue");
+    ASSERT_TRUE(run("sets -edit -forceElement red mesh1").ok);
+    EXPECT_EQ(groups(), (Strings{"red", "red"}));
+    ASSERT_TRUE(run("sets -edit -forceElement blue mesh1Shape.f[1]").ok);
+    EXPECT_EQ(groups(), (Strings{"red", "blue"}));
+    EXPECT_EQ(strings(value("sets -q red")), (Strings{"mesh1Shape.f[0]"}));
+    EXPECT_EQ(strings(value("sets -q blue")), (Strings{"mesh1Shape.f[1]"}));
+    // Refused as a whole: nothing changes.
+    EXPECT_FALSE(run("sets -edit -forceElement red mesh1Shape.f[0] mesh1Shape.f[5]").ok);
+    EXPECT_FALSE(run("sets -edit -forceElement red mesh1Shape.vtx[0]").ok);
+    EXPECT_FALSE(run("sets -edit -forceElement mesh1 mesh1Shape.f[0]").ok);
+    EXPECT_EQ(groups(), (Strings{"red", "blue"}));
+    ASSERT_TRUE(run("sets -edit -forceElement blue mesh1Shape.f[*]").ok);
+    EXPECT_EQ(groups(), (Strings{"blue", "blue"}));
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(groups(), (Strings{"red", "blue"}));
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(groups(), (Strings{"blue", "blue"}));
+    ASSERT_TRUE(run("undo; undo").ok);
+    EXPECT_EQ(groups(), (Strings{"red", "red"}));
+}
+
+TEST_F(DagCommands, SelectedFacesReadBackIntoSets)
+{
+    makeFold();
+    value("sets -renderable true -noSurfaceShader true -empty -name red");
+    HSelectionList list;
+    ASSERT_TRUE(list.add("mesh1Shape.f[0:1]"));
+    HGlobal::setActiveSelectionList(list);
+    Strings selected = strings(value("ls -sl"));
+    EXPECT_EQ(selected, (Strings{"mesh1Shape.f[0:1]"}));
+    std::string text = "sets -edit -forceElement red";
+    for (const std::string& s : selected) text += " " + s;
+    ASSERT_TRUE(run(text).ok);
+    EXPECT_EQ(groups(), (Strings{"red", "red"}));
+}
+
+TEST_F(DagCommands, SoftEdgesByAngle)
+{
+    makeFold();
+    ASSERT_TRUE(run("polySoftEdge -a 30 -ch 0 mesh1").ok);
+    EXPECT_EQ(fold().countSmoothEdges(), 6);  // all but the folded edge
+    EXPECT_FALSE(fold().edge(1).smooth);
+    ASSERT_TRUE(run("polySoftEdge -a 90 -ch 0 mesh1").ok);
+    EXPECT_TRUE(fold().edge(1).smooth);
+    ASSERT_TRUE(run("polySoftEdge -a 45 mesh1Shape.e[1]").ok);
+    EXPECT_FALSE(fold().edge(1).smooth);
+    EXPECT_EQ(value("getAttr mesh1Shape.softEdgeCount"), Value(6));
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_TRUE(fold().edge(1).smooth);
+    // With nothing named, the selection: the faces' edges.
+    ASSERT_TRUE(run("polySoftEdge -a 0 mesh1").ok);
+    EXPECT_FALSE(fold().edge(1).smooth);
+    HSelectionList list;
+    list.add("mesh1Shape.f[1]");
+    HGlobal::setActiveSelectionList(list);
+    ASSERT_TRUE(run("polySoftEdge -a 180 -ch 0").ok);
+    EXPECT_TRUE(fold().edge(1).smooth);
+    EXPECT_FALSE(run("polySoftEdge -a 200 mesh1").ok);
+    EXPECT_FALSE(run("polySoftEdge -a 10 initialShadingGroup").ok);
+    ASSERT_TRUE(run("select -cl").ok);
+    EXPECT_FALSE(run("polySoftEdge -a 10").ok);
+}
+
+TEST_F(DagCommands, PolyNormalChecksAndChangesNothing)
+{
+    makeFold();
+    ASSERT_TRUE(run("polyNormal -normalMode 0 -userNormalMode 0 -ch 0 mesh1").ok);
+    EXPECT_FALSE(run("polyNormal -normalMode 9 mesh1").ok);
+    EXPECT_FALSE(run("polyNormal -normalMode 0 nothing").ok);
+    EXPECT_EQ(fold().countSmoothEdges(), 0);
+}
+
+TEST_F(DagCommands, HideListAndGetCounts)
+{
+    makeFold();
+    ASSERT_TRUE(run("hide mesh1Shape").ok);
+    EXPECT_EQ(value("getAttr mesh1Shape.visibility"), Value(0));
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(value("getAttr mesh1Shape.visibility"), Value(1));
+    EXPECT_FALSE(run("hide initialShadingGroup").ok);
+    EXPECT_EQ(strings(value("listRelatives mesh1")), (Strings{"mesh1Shape"}));
+    EXPECT_EQ(strings(value("listRelatives -p mesh1Shape")), (Strings{"mesh1"}));
+    EXPECT_EQ(strings(value("listRelatives -f -s mesh1")), (Strings{"|mesh1|mesh1Shape"}));
+    EXPECT_EQ(strings(value("listRelatives -ad -type mesh mesh1")), (Strings{"mesh1Shape"}));
+    EXPECT_EQ(strings(value("ls -type mesh")), (Strings{"mesh1Shape"}));
+    EXPECT_EQ(value("getAttr mesh1Shape.vertexCount"), Value(6));
+    EXPECT_EQ(value("getAttr mesh1Shape.faceCount"), Value(2));
+    EXPECT_EQ(value("getAttr mesh1Shape.edgeCount"), Value(7));
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "TkvxReader.h"
+
+#include "RiCapture.h"
+#include "TparseKovex.h"
+#include "TribRenderHevra.h"
+
+#include <hevra/HGlobal.h>
+
+#include <cstdio>
+
+TkvxReader::~TkvxReader() = default;
+
+void* TkvxReader::creator() { return new TkvxReader; }
+
+HStatus TkvxReader::readFile(const HFileObject& file, const HString&, FileAccessMode)
+{
+    HString path = file.fullName();
+    FILE* f = std::fopen(path.asChar(), "rb");
+    if (!f) return HStatus::statusFailure;
+    kvxContext* context = kvxOpenContext(f, 0);
+    LclTparseFile* source = new LclTparseFile(context);
+    HStatus result = HStatus::statusFailure;
+    TparseScene* parser = TparseScene::create(source);
+    if (parser) {
+        if (parser->parse()) {
+            RtScene* head = RiSceneHead();
+            {
+                TribRenderHevra renderer;
+                renderer.render(head, 0);
+            }
+            result = HStatus::statusSuccess;
+            auto* kovex = dynamic_cast<TparseKovex*>(parser);
+            if (kovex && !kovex->walkSucceeded()) {
+                // What was read before the damage stays in the scene.
+                HGlobal::displayWarning("The KVX file \"" + path +
+                                        "\" is damaged; only the part before the damage was imported.");
+                result = HStatus::statusFailure;
+            }
+        }
+        // The recording, the material list and the node tree go with the parser.
+        delete parser;
+    }
+    delete source;
+    std::fclose(f);
+    kvxFreeContext(context);
+    return result;
+}
+
+bool TkvxReader::supportsReading() const { return true; }
+
+HString TkvxReader::fileExtension() const { return "kvx"; }
+
+bool TkvxReader::supportsOpening() const { return false; }
+
+HPxFileTranslator::FileMatch TkvxReader::recognizeFile(const HFileObject&, const char* buffer, short size) const
+{
+    if (!buffer || size < 2) return fileMatchNo;
+    return buffer[0] == 0x4D && buffer[1] == 0x4D ? fileMatchYes : fileMatchNo;
+}

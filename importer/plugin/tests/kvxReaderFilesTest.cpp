@@ -1,0 +1,168 @@
+// The translator's answers and the import driver's results: recognizeFile
+// and readFile on good, foreign, short and damaged files, the choice of the
+// translator by `file -import`, opening refused, registration and unloading.
+#include "KvxHostFixture.h"
+
+#include <hevra/HGlobal.h>
+
+using namespace kvxhost;
+using namespace kvxtest;
+
+namespace {
+
+std::vector<uint8_t> goodFile()
+{
+    SceneSpec s;
+    s.materials = {namedMaterial("mat")};
+    s.meshes = {triangle("tri", "mat")};
+    return kvxFile(s);
+}
+
+struct Recognized {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    HPxFileTranslator::FileMatch expected;
+};
+
+TEST_F(KvxHostTest, RecognizeFileLooksAtTheFirstTwoBytes)
+{
+    const std::vector<Recognized> table = {
+        {"main chunk", goodFile(), HPxFileTranslator::fileMatchYes},
+        {"MM only", {0x4D, 0x4D}, HPxFileTranslator::fileMatchYes},
+        {"other magic", {0xAA, 0x3D, 6, 0, 0, 0}, HPxFileTranslator::fileMatchNo},
+        {"one byte", {0x4D}, HPxFileTranslator::fileMatchNo},
+        {"empty", {}, HPxFileTranslator::fileMatchNo},
+        {"M then L", {0x4D, 0x4C}, HPxFileTranslator::fileMatchNo},
+    };
+    std::unique_ptr<HPxFileTranslator> reader = hevra::commands::makeTranslator("KVX");
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->supportsReading());
+    EXPECT_FALSE(reader->supportsOpening());
+    EXPECT_EQ(reader->fileExtension(), "kvx");
+    HFileObject unused;
+    for (const Recognized& r : table)
+        EXPECT_EQ(reader->recognizeFile(unused, reinterpret_cast<const char*>(r.bytes.data()),
+                                        static_cast<short>(r.bytes.size())),
+                  r.expected)
+            << r.what;
+    EXPECT_EQ(reader->recognizeFile(unused, nullptr, 2), HPxFileTranslator::fileMatchNo);
+}
+
+struct ReadCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool exists;
+    bool ok;
+    int meshes;  // mesh shapes made
+};
+
+std::vector<uint8_t> truncatedFile()
+{
+    std::vector<uint8_t> bytes = goodFile();
+    SceneSpec s;
+    s.meshes = {triangle("first"), triangle("second")};
+    bytes = kvxFile(s);
+    bytes.resize(bytes.size() - 10);  // the second mesh loses its end
+    return bytes;
+}
+
+std::vector<uint8_t> otherMagic()
+{
+    std::vector<uint8_t> bytes = goodFile();
+    bytes[0] = 0xAA;
+    bytes[1] = 0x3D;
+    return bytes;
+}
+
+TEST_F(KvxHostTest, ReadFileResults)
+{
+    const std::vector<ReadCase> table = {
+        {"good", goodFile(), true, true, 1},
+        {"missing", {}, false, false, 0},
+        {"empty", {}, true, false, 0},
+        {"one byte", {0x4D}, true, false, 0},
+        {"not KVX", {'X', 'Y', 6, 0, 0, 0}, true, false, 0},
+        {"header cut short", {0x4D, 0x4D, 6, 0}, true, false, 0},
+        {"other magic", otherMagic(), true, true, 1},
+        {"damaged", truncatedFile(), true, false, 1},
+    };
+    for (const ReadCase& c : table) {
+        hevra::engine::resetSession();
+        hevra::engine::clearMessages();
+        std::string path = file(c.bytes);
+        if (!c.exists) std::remove(path.c_str());
+        size_t before = scene().nodes().size();
+        std::unique_ptr<HPxFileTranslator> reader = hevra::commands::makeTranslator("KVX");
+        HFileObject f;
+        f.setRawFullName(HString(path));
+        EXPECT_EQ(static_cast<bool>(reader->readFile(f, "any options", HPxFileTranslator::importAccessMode)), c.ok)
+            << c.what;
+        EXPECT_EQ(namesOfType("mesh").size(), static_cast<size_t>(c.meshes)) << c.what;
+        if (c.meshes == 0 && !c.ok) {
+            EXPECT_EQ(scene().nodes().size(), before) << c.what;
+        }
+    }
+}
+
+// A walk stopped by a damaged chunk keeps what came before it, warns naming
+// the file and reports failure.
+TEST_F(KvxHostTest, DamagedFileKeepsWhatWasReadAndWarns)
+{
+    std::string path = file(truncatedFile());
+    std::string error;
+    EXPECT_FALSE(import(path, &error));
+    EXPECT_NE(error.find("could not read"), std::string::npos) << error;
+    EXPECT_EQ(namesOfType("mesh"), (Strings{"firstShape"}));
+    bool warned = false;
+    for (const auto& m : hevra::engine::messages())
+        warned = warned || (m.kind == hevra::engine::MessageKind::warning && m.text.find(path) != std::string::npos);
+    EXPECT_TRUE(warned);
+}
+
+// The translator comes from -type, else from the extension; recognizeFile
+// is asked only when neither decides.
+TEST_F(KvxHostTest, FileImportChoosesTheTranslator)
+{
+    std::string kvx = file(otherMagic());  // ".kvx" although recognizeFile says no
+    EXPECT_TRUE(import(kvx));
+    std::string dat = file(goodFile(), ".dat");  // recognised by its bytes
+    EXPECT_TRUE(import(dat));
+    std::string foreign = file(otherMagic(), ".dat");
+    std::string error;
+    EXPECT_FALSE(import(foreign, &error));
+    EXPECT_NE(error.find("No file translator recognises"), std::string::npos) << error;
+    EXPECT_TRUE(run("file -import " + quoted(foreign) + " -type KVX", nullptr, &error)) << error;
+    EXPECT_FALSE(run("file -import " + quoted(kvx) + " -type NOPE", nullptr, &error));
+    EXPECT_NE(error.find("No file translator is named \"NOPE\""), std::string::npos) << error;
+    EXPECT_EQ(namesOfType("mesh").size(), 3u);
+}
+
+TEST_F(KvxHostTest, KvxFileCannotBeOpenedAsAScene)
+{
+    ASSERT_TRUE(run("createNode transform -n keep"));
+    std::string error;
+    EXPECT_FALSE(run("file -open " + quoted(file(goodFile())), nullptr, &error));
+    EXPECT_NE(error.find("cannot open a file as a scene"), std::string::npos) << error;
+    EXPECT_EQ(typeOf("keep"), "transform");
+    EXPECT_TRUE(namesOfType("mesh").empty());
+}
+
+TEST_F(KvxHostTest, RegistrationAndUnloading)
+{
+    bool registered = false;
+    for (const auto& r : hevra::engine::registrations())
+        registered = registered || (r.call == "registerFileTranslator" && r.plugin == "kvxReader" && r.name == "KVX" &&
+                                    r.status == HStatus::statusSuccess);
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(hevra::commands::translatorNames(), (Strings{"KVX"}));
+
+    std::string error;
+    ASSERT_TRUE(hevra::engine::plugins().unload("kvxReader", &error)) << error;
+    EXPECT_TRUE(hevra::commands::translatorNames().empty());
+    EXPECT_FALSE(import(file(goodFile()), &error));
+    ASSERT_TRUE(hevra::engine::plugins().load("kvxReader", nullptr, &error)) << error;
+    EXPECT_EQ(hevra::commands::translatorNames(), (Strings{"KVX"}));
+    EXPECT_TRUE(import(file(goodFile()), &error)) << error;
+}
+
+}  // namespace
