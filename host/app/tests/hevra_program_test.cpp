@@ -1,0 +1,140 @@
+// The hevra program run as a process: scripts, -c texts, standard input,
+// results and messages, exit statuses, errors with where they happened.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Proc {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string dir() { return ::testing::TempDir() + "hevra_program_" + std::to_string(::getpid()) + "/"; }
+
+std::string write(const std::string& name, const std::string& text)
+{
+    std::string path = dir() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string shellQuote(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs hevra with the arguments; standard input from `input` (empty: /dev/null).
+Proc hevra(const std::vector<std::string>& args, const std::string& input = "")
+{
+    std::string cmd = shellQuote(std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra");
+    for (const std::string& a : args) cmd += " " + shellQuote(a);
+    cmd += input.empty() ? " < /dev/null" : " < " + shellQuote(write("stdin.txt", input));
+    cmd += " > " + shellQuote(dir() + "out.txt") + " 2> " + shellQuote(dir() + "err.txt");
+    Proc r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(dir() + "out.txt");
+    r.err = slurp(dir() + "err.txt");
+    return r;
+}
+
+class HevraProgram : public ::testing::Test {
+protected:
+    void SetUp() override { std::system(("mkdir -p " + shellQuote(dir())).c_str()); }
+    void TearDown() override { std::system(("rm -rf " + shellQuote(dir())).c_str()); }
+};
+
+TEST_F(HevraProgram, RunsAScriptWithUndoAndTheIdleQueueAfterIt)
+{
+    std::string script = write("ok.hev",
+                               "loadPlugin testNodes; loadPlugin testCommands;\n"
+                               "createNode testMix -n demo;\n"
+                               "setAttr demo.inputA 2;\n"
+                               "testIdle \"print \\\"idle ran\\\\n\\\"\";\n"
+                               "print (\"value \" + `getAttr demo.inputA` + \"\\n\");\n"
+                               "undo;\n"
+                               "print (\"after undo \" + `getAttr demo.inputA` + \"\\n\");\n");
+    std::string second = write("second.hev", "print (size(`ls -type testMix`) + \" node\\n\");\n");
+    Proc r = hevra({script, second});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "value 2\nafter undo 1\nidle ran\n1 node\n");
+    EXPECT_NE(r.err.find("// Info: Undo: setAttr demo.inputA 2\n"), std::string::npos) << r.err;
+}
+
+TEST_F(HevraProgram, StopsAtTheFirstErrorAndSaysWhereItHappened)
+{
+    std::string script = write("bad.hev", "print \"before\\n\";\n\n  setAttr nothere.inputA 1;\nprint \"after\\n\";\n");
+    std::string next = write("next.hev", "print \"next\\n\";\n");
+    Proc r = hevra({script, next});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "before\n");
+    EXPECT_NE(r.err.find("// Error: " + script + ":3:3: setAttr: No node named \"nothere\".\n"), std::string::npos)
+        << r.err;
+
+    Proc syntax = hevra({"-c", "print (1 +;"});
+    EXPECT_EQ(syntax.status, 1);
+    EXPECT_NE(syntax.err.find("// Error: -c:1:"), std::string::npos) << syntax.err;
+    EXPECT_EQ(syntax.out, "");
+}
+
+TEST_F(HevraProgram, CommandTextsPrintTheirResultsInOrderWithScripts)
+{
+    std::string script = write("mid.hev", "setAttr m.count 9;\n");
+    Proc r = hevra({"-l", "testNodes", "-c", "createNode testMix -n m", script, "-c", "getAttr m.count", "-c",
+                   "optionVar -iv ZR_x 1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "// Result: m\n// Result: 9\n");
+}
+
+TEST_F(HevraProgram, ReadsStandardInputWhenNoScriptIsGiven)
+{
+    Proc r = hevra({}, "print \"piped\\n\";\nint $i = 2;\nprint ($i * 21);\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "piped\n42");
+    Proc dash = hevra({"-"}, "print \"dash\";");
+    EXPECT_EQ(dash.out, "dash");
+}
+
+TEST_F(HevraProgram, OptionsAndTheirErrors)
+{
+    Proc help = hevra({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: hevra [options] [script ...]\n", 0), 0u) << help.out;
+    for (const char* option : {"-c", "-p", "--plugin-path", "-l"}) EXPECT_NE(help.out.find(option), std::string::npos);
+
+    Proc unknown = hevra({"--frobnicate"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown option --frobnicate"), std::string::npos);
+    Proc missing = hevra({"-c"});
+    EXPECT_EQ(missing.status, 2);
+
+    Proc noFile = hevra({dir() + "nothere.hev"});
+    EXPECT_EQ(noFile.status, 1);
+    EXPECT_NE(noFile.err.find("cannot read"), std::string::npos);
+
+    // A plug-in folder given first; the build tree's is still searched.
+    Proc path = hevra({"-p", dir(), "-c", "loadPlugin testNodes"});
+    EXPECT_EQ(path.status, 0) << path.err;
+    Proc notFound = hevra({"-p", dir(), "-c", "loadPlugin noSuchPlugin"});
+    EXPECT_EQ(notFound.status, 1);
+    EXPECT_NE(notFound.err.find("Cannot find plug-in \"noSuchPlugin\" on the plug-in path (" + dir()), std::string::npos)
+        << notFound.err;
+}
+
+}  // namespace
