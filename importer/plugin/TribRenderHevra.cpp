@@ -262,6 +262,8 @@ void TribRenderHevra::buildMesh(RtInt npolys, const RtInt nverts[], const RtInt 
     // every face of the call its new index, or -1.
     std::vector<int> faceMap(static_cast<size_t>(npolys), -1);
     HIntArray counts, connects;
+    counts.vector().reserve(static_cast<size_t>(npolys));
+    connects.vector().reserve(static_cast<size_t>(offset));
     std::vector<int> seen(static_cast<size_t>(V > 0 ? V : 0), -1);
     offset = 0;
     int kept = 0;

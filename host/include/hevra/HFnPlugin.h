@@ -3,6 +3,7 @@
 #pragma once
 
 #include <hevra/HFnBase.h>
+#include <hevra/HPxFileTranslator.h>
 #include <hevra/HPxNode.h>
 #include <hevra/HSyntax.h>
 #include <hevra/HString.h>
@@ -46,6 +47,18 @@ public:
     // Removes a command this plug-in registered, with its entries on the undo
     // and redo queues. Refused while the command runs.
     HStatus deregisterCommand(const HString& commandName);
+
+    // Registers a file translator under a name ("KVX"). The host calls the
+    // creator for a translator object whenever it needs one and deletes it
+    // afterwards. A name already registered fails. The options script, its
+    // default options and requiresFullScript are kept for the host's file
+    // dialogs; this host has none.
+    HStatus registerFileTranslator(const HString& translatorName, const char* pixmapName,
+                                   HTranslatorCreatorFunction creatorFunction,
+                                   const char* optionsScriptName = nullptr, const char* defaultOptionsString = nullptr,
+                                   bool requiresFullScript = false, const char* dataStorageLocation = kDefaultDataLocation);
+    // Fails when this plug-in registered no translator of that name.
+    HStatus deregisterFileTranslator(const HString& translatorName);
 
     static const char* kDefaultDataLocation;
 };

@@ -5,8 +5,24 @@
 #include <hevra/HStatus.h>
 #include <hevra/HString.h>
 
+class HSelectionList;
+
 class HEVRA_API HGlobal {
 public:
+    // How a list changes the active selection.
+    enum ListAdjustment {
+        listAdjustReplace = 0,    // the list becomes the selection
+        listAdjustToggle = 1,     // items of the list flip between selected and not
+        listAdjustRemove = 2,     // items of the list leave the selection
+        listAdjustAddToHead = 3,  // items of the list go in front
+        listAdjustAdd = 4,        // items of the list go at the end
+    };
+
+    // The active selection of the scene: objects and components, in the
+    // order they were selected. Items of deleted nodes are left out.
+    static HStatus getActiveSelectionList(HSelectionList& dest, bool orderedSelectionIfZero = false);
+    static HStatus setActiveSelectionList(const HSelectionList& src, ListAdjustment mode = listAdjustReplace);
+
     // Runs host command text. `displayEnabled` marks the text as shown to the
     // user (the journal records it); `undoEnabled` lets undoable commands go
     // on the undo queue, unless the text runs inside another command's

@@ -42,10 +42,16 @@ public:
         typeDependencyNode = 4,
         typeDagNode = 107,
         typeTransform = 110,
+        typeCamera = 291,
         typeMesh = 296,
+        typeLambert = 460,
+        typePhong = 461,
+        typeFileTexture = 462,
         typeObjectSet = 467,
+        typeShadingEngine = 468,
         typeMeshFaceComponent = 545,
-        typeComponent546 = 546,
+        typeComponent546 = 546,  // the base of the mesh components
+        typeMeshEdgeComponent = 549,
         typeMeshVertexComponent = 550,
         typeSkinCluster = 681,
 

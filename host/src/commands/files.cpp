@@ -1,6 +1,7 @@
 // Built-in commands of files and plug-ins: loadPlugin, unloadPlugin, file.
 #include "Builtins.h"
 #include "Plugins.h"
+#include "Translators.h"
 
 namespace hevra::commands {
 
@@ -36,11 +37,27 @@ bool unloadPlugin(Invocation& c)
 }
 
 // file -new [-f]: a new, empty scene. Not undoable: both queues are emptied.
+// file -import PATH | -open PATH [-type NAME] [-options TEXT]: reads a file
+// through a plug-in's file translator (Translators.h); not undoable.
 bool file(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"new", "newFile", 0}, {"f", "force", 0}}, f)) return false;
-    if (!f.has("newFile")) return c.fail("This host's file command knows -new (with -f).");
+    if (!readFlags(c, {{"new", "newFile", 0}, {"f", "force", 0}, {"i", "import", 1}, {"o", "open", 1},
+                       {"typ", "type", 1}, {"op", "options", 1}},
+                   f))
+        return false;
+    if (f.has("import") + f.has("open") + f.has("newFile") > 1) return c.fail("Use one of -new, -import and -open.");
+    if (f.has("import") || f.has("open")) {
+        if (!f.objects.empty()) return c.fail("Give the file name after -import or -open.");
+        std::string path = f.text(f.has("import") ? "import" : "open"), error;
+        std::string type = f.has("type") ? f.text("type") : std::string();
+        std::string options = f.has("options") ? f.text("options") : std::string();
+        HStatus st = f.has("import") ? importFile(path, type, options, &error) : openFile(path, type, options, &error);
+        if (!st) return c.fail(error);
+        c.result = lang::Value(path);
+        return true;
+    }
+    if (!f.has("newFile")) return c.fail("This host's file command knows -new (with -f), -import and -open.");
     if (!f.objects.empty()) return c.fail("-new takes no file name.");
     engine::newScene();
     c.result = lang::Value(std::string("untitled"));

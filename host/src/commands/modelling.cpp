@@ -62,33 +62,32 @@ bool meshTargets(Invocation& c, const Flags& f, std::vector<MeshTarget>& out)
     return true;
 }
 
-// The edges a target stands for: all of a mesh, those of faces, or edges.
+// The edges a target stands for: all of a mesh (also for every face of it),
+// those of faces, or edges; ascending.
 bool targetEdges(Invocation& c, const MeshTarget& t, std::vector<int>& edges)
 {
     const geometry::Mesh& m = *scene::MeshShapeNode::of(t.shape)->mesh;
     scene::ComponentRecord* rec = scene::componentOf(t.component);
     edges.clear();
-    if (!rec) {
+    if (!rec || (rec->complete && rec->kind() != scene::ComponentKind::vertex)) {
         edges.resize(static_cast<size_t>(m.numEdges()));
         for (int e = 0; e < m.numEdges(); ++e) edges[static_cast<size_t>(e)] = e;
         return true;
     }
-    std::vector<int> elements = rec->resolved(t.shape);
-    if (rec->kind() == scene::ComponentKind::edge) {
-        edges = elements;
-    } else if (rec->kind() == scene::ComponentKind::face) {
-        for (int f : elements) {
-            if (f < 0 || f >= m.numFaces()) return c.fail("\"" + t.shape->name + "\" has no face " + std::to_string(f) + ".");
-            const int* fe = m.faceEdges(f);
-            edges.insert(edges.end(), fe, fe + m.faceSize(f));
+    if (rec->kind() == scene::ComponentKind::vertex) return c.fail("Name meshes, faces or edges, not vertices.");
+    std::vector<char> marked(static_cast<size_t>(m.numEdges()), 0);
+    for (int x : rec->elements) {
+        if (rec->kind() == scene::ComponentKind::edge) {
+            if (x < 0 || x >= m.numEdges()) return c.fail("\"" + t.shape->name + "\" has no edge " + std::to_string(x) + ".");
+            marked[static_cast<size_t>(x)] = 1;
+            continue;
         }
-    } else {
-        return c.fail("Name meshes, faces or edges, not vertices.");
+        if (x < 0 || x >= m.numFaces()) return c.fail("\"" + t.shape->name + "\" has no face " + std::to_string(x) + ".");
+        const int* fe = m.faceEdges(x);
+        for (int k = 0; k < m.faceSize(x); ++k) marked[static_cast<size_t>(fe[k])] = 1;
     }
-    for (int e : edges)
-        if (e < 0 || e >= m.numEdges()) return c.fail("\"" + t.shape->name + "\" has no edge " + std::to_string(e) + ".");
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    for (int e = 0; e < m.numEdges(); ++e)
+        if (marked[static_cast<size_t>(e)]) edges.push_back(e);
     return true;
 }
 
@@ -117,13 +116,15 @@ bool polySoftEdge(Invocation& c)
         scene::MeshShapeNode* shape = scene::MeshShapeNode::of(targets[i].shape);
         geometry::Mesh& m = *shape->mesh;
         std::vector<double> angles = angle >= 180.0 ? std::vector<double>() : m.edgeAngles();
-        std::vector<int> edges = edgeLists[i];
-        std::vector<char> before, after;
-        for (int e : edges) {
-            before.push_back(m.edge(e).smooth);
+        auto edges = std::make_shared<std::vector<int>>(std::move(edgeLists[i]));
+        auto before = std::make_shared<std::vector<char>>(), after = std::make_shared<std::vector<char>>();
+        before->reserve(edges->size());
+        after->reserve(edges->size());
+        for (int e : *edges) {
+            before->push_back(m.edge(e).smooth);
             bool soft = angle >= 180.0 || angles[static_cast<size_t>(e)] <= limit + 1e-12;
             m.setEdgeSmooth(e, soft);
-            after.push_back(soft);
+            after->push_back(soft);
         }
         shape->refresh();
         auto kept = keep(targets[i].shape);
@@ -131,13 +132,13 @@ bool polySoftEdge(Invocation& c)
         auto setAll = [kept, edges](const std::vector<char>& values) {
             scene::MeshShapeNode* s = scene::MeshShapeNode::of(kept.get());
             if (!s) return false;
-            for (size_t k = 0; k < edges.size() && edges[k] < s->mesh->numEdges(); ++k)
-                s->mesh->setEdgeSmooth(edges[k], values[k] != 0);
+            for (size_t k = 0; k < edges->size() && (*edges)[k] < s->mesh->numEdges(); ++k)
+                s->mesh->setEdgeSmooth((*edges)[k], values[k] != 0);
             s->refresh();
             return true;
         };
-        c.addStep([setAll, before](std::string&) { return setAll(before); },
-                  [setAll, after](std::string&) { return setAll(after); });
+        c.addStep([setAll, before](std::string&) { return setAll(*before); },
+                  [setAll, after](std::string&) { return setAll(*after); });
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // Built-in commands of the scene: createNode, delete, rename, ls.
 #include "Builtins.h"
+#include "Components.h"
 #include "Selection.h"
 
 #include <algorithm>
@@ -111,19 +112,29 @@ bool listNodes(Invocation& c)
     if (f.has("type"))
         for (auto& use : f.uses.at("type")) types.push_back(use[0].toString());
     std::vector<Node*> candidates;
+    std::vector<HObject> components;  // per candidate, the selected component (null: the node)
     if (f.has("selection")) {
         for (const engine::SelectionItem& item : engine::activeSelection())
-            if (Node* n = activeScene().findNode(engine::selectionItemName(item))) candidates.push_back(n);
+            if (Node* n = activeScene().findNode(engine::selectionItemName(item))) {
+                candidates.push_back(n);
+                components.push_back(item.component);
+            }
     } else {
         candidates = activeScene().nodes();
     }
     std::vector<std::string> out;
-    for (Node* n : candidates) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        Node* n = candidates[i];
         if (!types.empty() && std::find(types.begin(), types.end(), n->type->name) == types.end()) continue;
         if (!f.objects.empty()) {
             bool match = false;
             for (const lang::Value& p : f.objects) match = match || engine::matchesPattern(p.toString(), n->name);
             if (!match) continue;
+        }
+        if (i < components.size() && !components[i].isNull()) {
+            // A component reads back as "shape.f[0:2]" (one name per run).
+            for (const std::string& s : scene::selectionItemNames(n->handle(), components[i])) out.push_back(s);
+            continue;
         }
         if (std::find(out.begin(), out.end(), n->name) == out.end()) out.push_back(n->name);
     }

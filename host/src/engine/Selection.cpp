@@ -1,5 +1,6 @@
 #include "Selection.h"
 
+#include "Components.h"
 #include "Events.h"
 #include "Scene.h"
 
@@ -67,6 +68,15 @@ bool matchesPattern(const std::string& pattern, const std::string& name)
 HStatus resolveSelectionName(const std::string& name, std::vector<SelectionItem>& out, std::string* error)
 {
     scene::Scene& sc = scene::Scene::active();
+    // Components: "mesh.f[0:2]", "mesh.e[3]", "mesh.vtx[5]", "mesh.f[*]".
+    HObject componentNode, component;
+    bool isComponent = false;
+    if (!scene::resolveComponentName(name, componentNode, component, isComponent, error))
+        return HStatus::statusNotFound;
+    if (isComponent) {
+        out.push_back(SelectionItem{componentNode, component});
+        return HStatus::statusSuccess;
+    }
     bool pattern = name.find_first_of("*?") != std::string::npos;
     size_t before = out.size();
     if (pattern) {

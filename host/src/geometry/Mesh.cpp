@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace hevra::geometry {
 
@@ -11,43 +12,6 @@ void fail(std::string* error, std::string text)
 {
     if (error) *error = std::move(text);
 }
-
-// Open-addressing table from an unordered vertex pair to an edge id, sized
-// once for the number of face-vertices, so that building is linear.
-class EdgeTable {
-public:
-    explicit EdgeTable(size_t expected)
-    {
-        size_t cap = 16;
-        while (cap < expected * 2) cap <<= 1;
-        m_keys.assign(cap, kEmpty);
-        m_values.assign(cap, -1);
-        m_mask = cap - 1;
-    }
-    // The id stored for (a, b), or `fresh` after storing it.
-    int findOrAdd(int a, int b, int fresh)
-    {
-        if (a > b) std::swap(a, b);
-        uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
-        uint64_t h = key * 0x9E3779B97F4A7C15ull;
-        size_t i = static_cast<size_t>(h >> 17) & m_mask;
-        for (;;) {
-            if (m_keys[i] == kEmpty) {
-                m_keys[i] = key;
-                m_values[i] = fresh;
-                return fresh;
-            }
-            if (m_keys[i] == key) return m_values[i];
-            i = (i + 1) & m_mask;
-        }
-    }
-
-private:
-    static constexpr uint64_t kEmpty = ~0ull;
-    std::vector<uint64_t> m_keys;
-    std::vector<int> m_values;
-    size_t m_mask = 0;
-};
 
 }  // namespace
 
@@ -110,17 +74,44 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
     std::vector<int> start(static_cast<size_t>(faceCount) + 1, 0);
     for (int f = 0; f < faceCount; ++f) start[f + 1] = start[f] + faceCounts[f];
     std::vector<int> fv(faceVertices, faceVertices + total);
-    std::vector<int> fe(total, -1);
+    std::vector<int> fe;
+    fe.reserve(total);
     std::vector<MeshEdge> edges;
-    edges.reserve(total / 2 + 16);
-    EdgeTable table(total);
+    edges.reserve(total);
+    // Edges are found through buckets per lower vertex id: each face-vertex
+    // goes to the bucket of the lower end of its edge, which holds the higher
+    // ends met so far and their edge ids. Linear in the face-vertices.
+    std::vector<int> bucketStart(static_cast<size_t>(nv) + 1, 0);
     for (int f = 0; f < faceCount; ++f) {
         const int s = start[f], n = faceCounts[f];
         for (int i = 0; i < n; ++i) {
-            int a = fv[s + i], b = fv[s + (i + 1) % n];
-            int id = table.findOrAdd(a, b, static_cast<int>(edges.size()));
-            if (id == static_cast<int>(edges.size())) edges.push_back(MeshEdge{a, b, false});
-            fe[s + i] = id;
+            int a = fv[s + i], b = fv[s + (i + 1 == n ? 0 : i + 1)];
+            ++bucketStart[static_cast<size_t>(std::min(a, b)) + 1];
+        }
+    }
+    for (size_t v = 0; v < static_cast<size_t>(nv); ++v) bucketStart[v + 1] += bucketStart[v];
+    std::vector<int> bucketFill(bucketStart.begin(), bucketStart.end() - 1);
+    std::unique_ptr<int[]> bucketHigh(new int[total]), bucketEdge(new int[total]);
+    for (int f = 0; f < faceCount; ++f) {
+        const int s = start[f], n = faceCounts[f];
+        for (int i = 0; i < n; ++i) {
+            int a = fv[s + i], b = fv[s + (i + 1 == n ? 0 : i + 1)];
+            int lo = std::min(a, b), hi = std::max(a, b);
+            int id = -1;
+            const int first = bucketStart[static_cast<size_t>(lo)], last = bucketFill[static_cast<size_t>(lo)];
+            for (int k = first; k < last; ++k)
+                if (bucketHigh[k] == hi) {
+                    id = bucketEdge[k];
+                    break;
+                }
+            if (id < 0) {
+                id = static_cast<int>(edges.size());
+                edges.push_back(MeshEdge{a, b, false});
+                bucketHigh[last] = hi;
+                bucketEdge[last] = id;
+                ++bucketFill[static_cast<size_t>(lo)];
+            }
+            fe.push_back(id);
         }
     }
 

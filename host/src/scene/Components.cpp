@@ -64,7 +64,7 @@ const char* componentLetters(ComponentKind kind)
 
 std::vector<std::string> componentNames(const std::string& nodeName, ComponentKind kind, std::vector<int> elements)
 {
-    std::sort(elements.begin(), elements.end());
+    if (!std::is_sorted(elements.begin(), elements.end())) std::sort(elements.begin(), elements.end());
     elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
     std::vector<std::string> out;
     const std::string prefix = nodeName + "." + componentLetters(kind) + "[";

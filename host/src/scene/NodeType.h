@@ -44,6 +44,8 @@ public:
     HInitializeFunction initializer = nullptr;
     int kind = 0;
     std::string classification;
+    // The function-set kind of its nodes; the host's own types set theirs.
+    HFn::Type apiType = HFn::typePluginDependNode;
     void* plugin = nullptr;  // the plug-in that registered the type (engine record)
     int liveNodes = 0;
 

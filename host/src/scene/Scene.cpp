@@ -1,5 +1,7 @@
 #include "Scene.h"
 
+#include "Builtins.h"
+#include "Dag.h"
 #include "DataBlock.h"
 
 #include <hevra/HDataBlock.h>
@@ -94,12 +96,16 @@ const std::vector<uint8_t>& Node::pullTemplate()
 
 Scene::~Scene()
 {
-    clear();
+    deleteAll();
 }
 
 Scene& Scene::active()
 {
-    static Scene* scene = new Scene;  // lives as long as the process
+    static Scene* scene = [] {
+        Scene* s = new Scene;  // lives as long as the process
+        populateDefaultNodes(*s);
+        return s;
+    }();
     return *scene;
 }
 
@@ -114,6 +120,21 @@ std::string Scene::legalName(const std::string& requested)
     return out;
 }
 
+// The name without its trailing digits (a lone digit run keeps "_"), and
+// the number those digits make (-1 when there are none or too many).
+std::string Scene::stemOf(const std::string& name, long long* suffix) const
+{
+    size_t end = name.size();
+    while (end > 1 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
+    std::string stem = name.substr(0, end);
+    if (!stem.empty() && stem.back() >= '0' && stem.back() <= '9') stem = "_";
+    if (suffix) {
+        std::string digits = name.substr(end);
+        *suffix = !digits.empty() && digits.size() <= 15 ? std::stoll(digits) : -1;
+    }
+    return stem;
+}
+
 std::string Scene::uniqueName(const std::string& requested, const std::string& fallback, const Node* ignore) const
 {
     auto taken = [&](const std::string& n) {
@@ -124,12 +145,28 @@ std::string Scene::uniqueName(const std::string& requested, const std::string& f
     if (!name.empty() && !taken(name)) return name;
     std::string stem = name.empty() ? legalName(fallback) : name;
     if (stem.empty()) stem = "node";
-    while (stem.size() > 1 && stem.back() >= '0' && stem.back() <= '9') stem.pop_back();
-    if (stem.back() >= '0' && stem.back() <= '9') stem = "_";
-    for (long long i = 1;; ++i) {
+    stem = stemOf(stem, nullptr);
+    // Every suffix below the hint is taken, so the search starts there.
+    long long& hint = m_nextSuffix[stem];
+    if (hint < 1) hint = 1;
+    for (long long i = hint;; ++i) {
         std::string candidate = stem + std::to_string(i);
-        if (!taken(candidate)) return candidate;
+        if (!taken(candidate)) {
+            if (!ignore || findNode(candidate) != ignore) hint = i;
+            return candidate;
+        }
     }
+}
+
+void Scene::forgetName(const std::string& name)
+{
+    auto it = m_byName.find(name);
+    if (it != m_byName.end()) m_byName.erase(it);
+    long long suffix = -1;
+    std::string stem = stemOf(name, &suffix);
+    if (suffix < 1) return;
+    auto hint = m_nextSuffix.find(stem);
+    if (hint != m_nextSuffix.end() && suffix < hint->second) hint->second = suffix;
 }
 
 HStatus Scene::createNode(const std::string& typeName, const std::string& requestedName, Node** created,
@@ -163,7 +200,9 @@ HStatus Scene::createNode(const std::string& typeName, const std::string& reques
     node->outCount.assign(type->slotCount(), 0);
     node->impl->setHostNode(node.get());
     ++type->liveNodes;
+    node->sceneIndex = m_nodes.size();
     m_nodes.push_back(node);
+    m_byName[node->name] = node.get();
     node->impl->postConstructor();
     if (created) *created = node.get();
     return HStatus::statusSuccess;
@@ -171,18 +210,27 @@ HStatus Scene::createNode(const std::string& typeName, const std::string& reques
 
 HStatus Scene::deleteNode(Node* node, std::string* error)
 {
-    auto it = std::find_if(m_nodes.begin(), m_nodes.end(), [&](auto& n) { return n.get() == node; });
-    if (!node || it == m_nodes.end() || node->dead) {
+    if (!node || node->dead || node->scene != this || node->sceneIndex >= m_nodes.size() ||
+        m_nodes[node->sceneIndex].get() != node) {
         fail(error, "No such node.");
         return HStatus::statusInvalidParameter;
     }
-    for (size_t i = m_connections.size(); i-- > 0;) {
-        if (i >= m_connections.size()) continue;
-        const Connection& c = m_connections[i];
-        if (c.src.node == node || c.dst.node == node) removeConnection(i, nullptr);
+    // The nodes below a DAG node go with it, deepest first.
+    std::vector<Node*> below = nodesBelow(node);
+    for (size_t i = below.size(); i-- > 0;)
+        if (!below[i]->dead) deleteNode(below[i], nullptr);
+    if (node->dead) return HStatus::statusSuccess;
+    if (node->totalIn || std::any_of(node->outCount.begin(), node->outCount.end(), [](uint16_t c) { return c; })) {
+        for (size_t i = m_connections.size(); i-- > 0;) {
+            if (i >= m_connections.size()) continue;
+            const Connection& c = m_connections[i];
+            if (c.src.node == node || c.dst.node == node) removeConnection(i, nullptr);
+        }
     }
-    std::shared_ptr<Node> keep = *it;
-    m_nodes.erase(it);
+    std::shared_ptr<Node> keep = m_nodes[node->sceneIndex];
+    m_nodes[node->sceneIndex] = nullptr;
+    ++m_deleted;
+    forgetName(node->name);
     node->dead = true;
     HPxNode* impl = node->impl;
     node->impl = nullptr;
@@ -191,6 +239,17 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
         delete impl;
     }
     if (node->type) --node->type->liveNodes;
+    // Squeeze the list once it is mostly holes (never below the last live node).
+    if (m_deleted > 64 && m_deleted * 2 > m_nodes.size()) {
+        size_t out = 0;
+        for (size_t i = 0; i < m_nodes.size(); ++i) {
+            if (!m_nodes[i]) continue;
+            m_nodes[i]->sceneIndex = out;
+            m_nodes[out++] = std::move(m_nodes[i]);
+        }
+        m_nodes.resize(out);
+        m_deleted = 0;
+    }
     return HStatus::statusSuccess;
 }
 
@@ -200,21 +259,26 @@ HStatus Scene::renameNode(Node* node, const std::string& requestedName, std::str
         fail(error, "No such node.");
         return HStatus::statusInvalidParameter;
     }
-    node->name = uniqueName(requestedName, node->type->name, node);
+    std::string name = uniqueName(requestedName, node->type->name, node);
+    if (name == node->name) return HStatus::statusSuccess;
+    forgetName(node->name);
+    node->name = name;
+    m_byName[name] = node;
     return HStatus::statusSuccess;
 }
 
 Node* Scene::findNode(const std::string& name) const
 {
-    for (auto& n : m_nodes)
-        if (n->name == name) return n.get();
-    return nullptr;
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : it->second;
 }
 
 std::vector<Node*> Scene::nodes() const
 {
     std::vector<Node*> out;
-    for (auto& n : m_nodes) out.push_back(n.get());
+    out.reserve(m_nodes.size() - m_deleted);
+    for (auto& n : m_nodes)
+        if (n) out.push_back(n.get());
     return out;
 }
 
@@ -222,14 +286,40 @@ int Scene::countNodesOfType(const NodeType* type) const
 {
     int count = 0;
     for (auto& n : m_nodes)
-        if (n->type == type) ++count;
+        if (n && n->type == type) ++count;
     return count;
+}
+
+void Scene::deleteAll()
+{
+    // Nothing survives, so the connections go first, all at once.
+    for (const Connection& c : m_connections) {
+        if (c.src.node && !c.src.node->dead) --c.src.node->outCount[c.src.attr->slot];
+        if (c.dst.node && !c.dst.node->dead) {
+            --c.dst.node->inCount[c.dst.attr->slot];
+            --c.dst.node->totalIn;
+            c.dst.node->pullTemplateValid = false;
+        }
+    }
+    m_connections.clear();
+    // Last created first; deleting a node may delete others or squeeze the list.
+    for (;;) {
+        while (!m_nodes.empty() && !m_nodes.back()) {
+            m_nodes.pop_back();
+            --m_deleted;
+        }
+        if (m_nodes.empty()) break;
+        deleteNode(m_nodes.back().get(), nullptr);
+    }
+    m_deleted = 0;
+    m_byName.clear();
+    m_nextSuffix.clear();
 }
 
 void Scene::clear()
 {
-    while (!m_nodes.empty()) deleteNode(m_nodes.back().get(), nullptr);
-    m_connections.clear();
+    deleteAll();
+    populateDefaultNodes(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -897,43 +987,80 @@ void Scene::setLocked(const PlugRef& plug, bool lock)
 // ---------------------------------------------------------------------------
 // Detached nodes
 
+namespace {
+void unlinkFromParent(Node* node)
+{
+    DagNode* d = DagNode::of(node);
+    DagNode* p = d && d->parent ? DagNode::of(d->parent) : nullptr;
+    if (!p) return;
+    auto& list = p->children;
+    list.erase(std::remove(list.begin(), list.end(), node), list.end());
+}
+void relinkToParent(Node* node)
+{
+    DagNode* d = DagNode::of(node);
+    DagNode* p = d && d->parent && !d->parent->dead ? DagNode::of(d->parent) : nullptr;
+    if (p && std::find(p->children.begin(), p->children.end(), node) == p->children.end())
+        p->children.push_back(node);
+}
+}  // namespace
+
 HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
 {
-    auto it = std::find_if(m_nodes.begin(), m_nodes.end(), [&](auto& n) { return n.get() == node; });
-    if (!node || it == m_nodes.end() || node->dead) {
+    if (!node || node->dead || node->scene != this || node->sceneIndex >= m_nodes.size() ||
+        m_nodes[node->sceneIndex].get() != node) {
         fail(error, "No such node.");
         return HStatus::statusInvalidParameter;
     }
-    out.node = *it;
+    std::vector<Node*> group{node};
+    for (Node* b : nodesBelow(node))
+        if (!b->dead) group.push_back(b);
+    auto inGroup = [&](const Node* n) { return std::find(group.begin(), group.end(), n) != group.end(); };
+    out.node = m_nodes[node->sceneIndex];
     out.below.clear();
+    for (size_t i = 1; i < group.size(); ++i) out.below.push_back(m_nodes[group[i]->sceneIndex]);
     out.connections.clear();
     for (const Connection& c : m_connections)
-        if (c.src.node == node || c.dst.node == node) out.connections.push_back(c);
+        if (inGroup(c.src.node) || inGroup(c.dst.node)) out.connections.push_back(c);
     for (size_t i = m_connections.size(); i-- > 0;) {
         if (i >= m_connections.size()) continue;
         const Connection& c = m_connections[i];
-        if (c.src.node == node || c.dst.node == node) removeConnection(i, nullptr);
+        if (inGroup(c.src.node) || inGroup(c.dst.node)) removeConnection(i, nullptr);
     }
-    m_nodes.erase(std::find(m_nodes.begin(), m_nodes.end(), out.node));
-    node->dead = true;
-    if (node->type) --node->type->liveNodes;
+    // Off its parent's list of children; it keeps its own link to the parent.
+    unlinkFromParent(node);
+    for (Node* n : group) {
+        m_nodes[n->sceneIndex] = nullptr;
+        ++m_deleted;
+        forgetName(n->name);
+        n->dead = true;
+        if (n->type) --n->type->liveNodes;
+    }
     return HStatus::statusSuccess;
 }
 
 HStatus Scene::reattachNode(const Detached& d, std::string* error)
 {
-    Node* node = d.node.get();
-    if (!node || !node->dead || !node->impl || node->scene != this ||
-        std::find(m_nodes.begin(), m_nodes.end(), d.node) != m_nodes.end()) {
-        fail(error, "The node cannot be put back.");
-        return HStatus::statusFailure;
+    std::vector<std::shared_ptr<Node>> group{d.node};
+    group.insert(group.end(), d.below.begin(), d.below.end());
+    for (auto& n : group) {
+        if (!n || !n->dead || !n->impl || n->scene != this ||
+            (n->sceneIndex < m_nodes.size() && m_nodes[n->sceneIndex] == n)) {
+            fail(error, "The node cannot be put back.");
+            return HStatus::statusFailure;
+        }
     }
-    node->name = uniqueName(node->name, node->type->name, node);
-    node->dead = false;
-    ++node->type->liveNodes;
-    m_nodes.push_back(d.node);
-    for (int s = 0; s < node->type->slotCount(); ++s)
-        if (node->type->computed[s]) node->dirty[s] = 1;
+    for (auto& n : group) {
+        n->name = uniqueName(n->name, n->type->name, n.get());
+        n->dead = false;
+        ++n->type->liveNodes;
+        n->sceneIndex = m_nodes.size();
+        m_nodes.push_back(n);
+        m_byName[n->name] = n.get();
+        for (int s = 0; s < n->type->slotCount(); ++s)
+            if (n->type->computed[s]) n->dirty[s] = 1;
+    }
+    relinkToParent(d.node.get());
     for (const Connection& c : d.connections) {
         if (!c.src.valid() || !c.dst.valid()) continue;
         std::string ignored;
@@ -944,11 +1071,15 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
 
 void Scene::destroyDetached(Detached& d)
 {
-    Node* node = d.node.get();
-    if (node && node->dead && node->impl &&
-        std::find(m_nodes.begin(), m_nodes.end(), d.node) == m_nodes.end()) {
-        HPxNode* impl = node->impl;
-        node->impl = nullptr;
+    std::vector<std::shared_ptr<Node>> group{d.node};
+    group.insert(group.end(), d.below.begin(), d.below.end());
+    // Deepest first; only nodes that are still out of the scene.
+    for (size_t i = group.size(); i-- > 0;) {
+        Node* n = group[i].get();
+        if (!n || !n->dead || !n->impl) continue;
+        if (n->sceneIndex < m_nodes.size() && m_nodes[n->sceneIndex] == group[i]) continue;
+        HPxNode* impl = n->impl;
+        n->impl = nullptr;
         impl->setHostNode(nullptr);
         delete impl;
     }

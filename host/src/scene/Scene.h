@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace hevra::scene {
@@ -25,7 +26,7 @@ class Node : public ObjectRecord {
 public:
     Node() : ObjectRecord(RecordKind::node) {}
     ~Node() override;
-    HFn::Type apiType() const override { return dead ? HFn::typeNone : HFn::typePluginDependNode; }
+    HFn::Type apiType() const override { return dead ? HFn::typeNone : type->apiType; }
     bool isDead() const override { return dead; }
 
     HObject handle() const { return HObject(self.lock()); }
@@ -43,6 +44,7 @@ public:
     bool mpSafe = false, existWithoutIn = false, existWithoutOut = false;
     bool dead = false, evaluating = false;
     std::weak_ptr<Node> self;
+    size_t sceneIndex = 0;  // position in the scene's node list
     // Locked plugs as (slot, element) pairs; element -1 outside arrays.
     std::vector<std::pair<int, int>> locked;
 
@@ -90,6 +92,9 @@ public:
     // Nodes. Names follow the naming rule: characters outside [A-Za-z0-9_]
     // become "_", a leading digit gets "_" in front, a clash gets the smallest
     // free numeric suffix. An empty name gives the type name with a suffix.
+    // Finding, creating, renaming and deleting a node take constant time on
+    // average, whatever the size of the scene; deleting a DAG node deletes
+    // the nodes below it too.
     HStatus createNode(const std::string& typeName, const std::string& requestedName, Node** created,
                        std::string* error = nullptr);
     HStatus deleteNode(Node* node, std::string* error = nullptr);
@@ -97,7 +102,8 @@ public:
     Node* findNode(const std::string& name) const;
     std::vector<Node*> nodes() const;
     int countNodesOfType(const NodeType* type) const;
-    // Deletes every node.
+    // Deletes every node and creates the nodes every scene has (the default
+    // shading group); the active selection is emptied.
     void clear();
     std::string uniqueName(const std::string& requested, const std::string& fallback, const Node* ignore) const;
     static std::string legalName(const std::string& requested);
@@ -167,7 +173,15 @@ private:
     void resetToDefault(const PlugRef& plug);
     HStatus removeConnection(size_t index, std::string* error);
 
-    std::vector<std::shared_ptr<Node>> m_nodes;
+    void deleteAll();
+    void forgetName(const std::string& name);
+    std::string stemOf(const std::string& name, long long* suffix) const;
+
+    std::vector<std::shared_ptr<Node>> m_nodes;  // creation order; null where a node was deleted
+    size_t m_deleted = 0;                        // null entries in m_nodes
+    std::unordered_map<std::string, Node*> m_byName;
+    // Per name stem, a suffix below which every suffix is taken.
+    mutable std::unordered_map<std::string, long long> m_nextSuffix;
     std::vector<Connection> m_connections;
 };
 

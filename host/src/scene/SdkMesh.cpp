@@ -87,7 +87,7 @@ HObject createMesh(HFnMesh& fn, int numVertices, int numPolygons, std::vector<HP
     }
     Node *shape = nullptr, *returned = nullptr;
     HStatus made;
-    if (!makeShape("mesh", "mesh", parent, shape, returned, made)) {
+    if (!makeShape("mesh", "mesh1", parent, shape, returned, made)) {
         setStatus(st, made);
         return HObject();
     }
@@ -388,7 +388,7 @@ HObject HFnCamera::create(const HObject& parent, HStatus* st)
     }
     Node *shape = nullptr, *returned = nullptr;
     HStatus made;
-    if (!makeShape("camera", "camera", parent, shape, returned, made)) {
+    if (!makeShape("camera", "camera1", parent, shape, returned, made)) {
         setStatus(st, made);
         return HObject();
     }

@@ -585,11 +585,17 @@ HFn::Type HFn::parentType(Type t)
     case typeDependencyNode: return typeNamedObject;
     case typeDagNode: return typeDependencyNode;
     case typeTransform: return typeDagNode;
+    case typeCamera: return typeDagNode;
     case typeMesh: return typeDagNode;
+    case typeLambert: return typeDependencyNode;
+    case typePhong: return typeLambert;
+    case typeFileTexture: return typeDependencyNode;
     case typeObjectSet: return typeDependencyNode;
+    case typeShadingEngine: return typeObjectSet;
     case typeSkinCluster: return typeDependencyNode;
     case typePluginDependNode: return typeDependencyNode;
     case typeMeshFaceComponent:
+    case typeMeshEdgeComponent:
     case typeMeshVertexComponent: return typeComponent546;
     case typeComponent546: return typeBase;
     case typeAttribute: return typeBase;
@@ -620,9 +626,15 @@ const char* HFn::typeName(Type t)
     case typeDependencyNode: return "typeDependencyNode";
     case typeDagNode: return "typeDagNode";
     case typeTransform: return "typeTransform";
+    case typeCamera: return "typeCamera";
     case typeMesh: return "typeMesh";
+    case typeLambert: return "typeLambert";
+    case typePhong: return "typePhong";
+    case typeFileTexture: return "typeFileTexture";
     case typeObjectSet: return "typeObjectSet";
+    case typeShadingEngine: return "typeShadingEngine";
     case typeMeshFaceComponent: return "typeMeshFaceComponent";
+    case typeMeshEdgeComponent: return "typeMeshEdgeComponent";
     case typeComponent546: return "typeComponent546";
     case typeMeshVertexComponent: return "typeMeshVertexComponent";
     case typeSkinCluster: return "typeSkinCluster";

@@ -156,7 +156,7 @@ std::vector<Snippet> snippets()
         {"if (0) noSuchCommand; 3", {nullptr, Value(3), nullptr}},
         {"print", {nullptr, Value(), "print: Give one value to print."}},
         {"undo 1", {nullptr, Value(), "undo: takes no arguments."}},
-        {"file -open x", {nullptr, Value(), "file: Invalid flag: -open"}},
+        {"file -save x", {nullptr, Value(), "file: Invalid flag: -save"}},
         {"setAttr (", {nullptr, Value(), "t:1:"}},
     };
     std::vector<Snippet> out;

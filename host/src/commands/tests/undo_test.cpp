@@ -281,6 +281,24 @@ TEST_F(EngineTest, RegistryRefusesCommandNamesInUse)
         EXPECT_NE(engine::findCommand(name), nullptr) << name;
 }
 
+TEST_F(EngineTest, ATexturePluginsRefreshTextDoesNothingInAHostWithoutTheWindow)
+{
+    for (const char* text : {"loadPlugin shellArcs", "unloadPlugin shellArcs"}) {
+        engine::clearJournal();
+        ASSERT_TRUE(run(text).ok) << lastMessage();
+        bool refreshed = false;
+        for (auto& j : engine::journal())
+            if (j.text.rfind("if( `window -exists createRenderNodeWindow` )", 0) == 0) {
+                refreshed = true;
+                EXPECT_TRUE(j.status) << j.text;
+                EXPECT_GT(j.depth, 0);
+            }
+        EXPECT_TRUE(refreshed) << text;
+        EXPECT_TRUE(engine::messages().empty()) << lastMessage();
+        EXPECT_TRUE(engine::undoQueue().empty());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Results through HGlobal
 
