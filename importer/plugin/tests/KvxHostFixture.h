@@ -6,6 +6,7 @@
 #include "Components.h"
 #include "Dag.h"
 #include "Engine.h"
+#include "Hooks.h"
 #include "KvxWriter.h"
 #include "Log.h"
 #include "MeshShape.h"

@@ -380,3 +380,57 @@ TEST_F(KvxHostTest, UnusedPointsBelowTheLargestIndexAreKept)
 }
 
 }  // namespace
+
+namespace {
+
+// Host calls that fail: the builder never lets commands meant for one mesh
+// act on another, and a material without its shader sends its meshes to the
+// default group.
+class KvxFailingHost : public KvxHostTest {
+protected:
+    void TearDown() override
+    {
+        hevra::hooks::disarmAll();
+        KvxHostTest::TearDown();
+    }
+};
+
+TEST_F(KvxFailingHost, MeshThatCannotBeMadeQueuesNothing)
+{
+    SceneSpec s;
+    s.meshes = {triangle("a"), triangle("b")};
+    std::string path = file(kvxFile(s));
+    hevra::hooks::arm("HFnMesh::create", 2);
+    ASSERT_TRUE(import(path));
+    EXPECT_EQ(importTexts(), concat({kPlasticTexts, meshTexts("plasticSG", "aShape")}));
+    EXPECT_EQ(namesOfType("mesh"), (Strings{"aShape"}));
+}
+
+TEST_F(KvxFailingHost, SelectionThatCannotBeMadeLeavesTheSelectionAlone)
+{
+    SceneSpec s;
+    s.meshes = {triangle("a"), triangle("b")};
+    std::string path = file(kvxFile(s));
+    hevra::hooks::arm("HFnSingleIndexedComponent::create", 2);
+    ASSERT_TRUE(import(path));
+    // For b only the assignment by name runs: nothing acts on a's faces,
+    // which are still the selection.
+    EXPECT_EQ(importTexts(), concat({kPlasticTexts, meshTexts("plasticSG", "aShape"),
+                                     {"ls -sl", "sets -edit -forceElement plasticSG bShape"}}));
+    EXPECT_EQ(meshOf("bShape")->countSmoothEdges(), 0);
+    EXPECT_EQ(faceGroups("bShape"), (Strings{"plasticSG"}));
+}
+
+TEST_F(KvxFailingHost, MaterialWithoutItsShaderUsesTheDefaultGroup)
+{
+    SceneSpec s;
+    s.materials = {textured("mat", "tex.png")};
+    s.meshes = {triangle("tri", "mat")};
+    std::string path = file(kvxFile(s));
+    hevra::hooks::arm("HFnPhongShader::create", 2);
+    ASSERT_TRUE(import(path));
+    EXPECT_EQ(importTexts(), concat({kPlasticTexts, meshTexts("initialShadingGroup", "triShape")}));
+    EXPECT_EQ(namesOfType("file"), Strings{});
+}
+
+}  // namespace
