@@ -4,7 +4,11 @@
 #include <hevra/HArgParser.h>
 #include <hevra/HSyntax.h>
 
+#include "Hooks.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -116,6 +120,23 @@ TEST(ArgParser, FindsFlagsByEitherNameWithOrWithoutTheDash)
         EXPECT_FALSE(st);
         EXPECT_EQ(q.errorText(), b.error);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FailureInjection, AHugeCountFailsEveryCallFromTheNthOn)
+{
+    // nth + count would overflow an int; every call from the nth on fails.
+    hevra::hooks::arm("HSyntax::addFlag", 2, std::numeric_limits<int>::max());
+    HSyntax s;
+    EXPECT_TRUE(s.addFlag("-a", "-alpha"));
+    EXPECT_FALSE(s.addFlag("-b", "-beta"));
+    EXPECT_FALSE(s.addFlag("-c", "-gamma"));
+    hevra::hooks::disarm("HSyntax::addFlag");
+    EXPECT_TRUE(s.addFlag("-d", "-delta"));
+    EXPECT_EQ(s.flags().size(), 2u);
 }
 
 }  // namespace
