@@ -59,7 +59,9 @@ void ensureBuiltinTypes()
 void populateDefaultNodes(Scene& scene)
 {
     ensureBuiltinTypes();
-    if (!scene.findNode(kInitialShadingGroup)) scene.createNode("shadingEngine", kInitialShadingGroup, nullptr);
+    Node* group = scene.findNode(kInitialShadingGroup);
+    if (!group) scene.createNode("shadingEngine", kInitialShadingGroup, &group);
+    if (group) group->defaultNode = true;
 }
 
 std::vector<Node*> nodesBelow(const Node* node)

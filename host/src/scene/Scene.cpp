@@ -215,6 +215,10 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
         fail(error, "No such node.");
         return HStatus::statusInvalidParameter;
     }
+    if (node->defaultNode && !m_clearing) {
+        fail(error, "\"" + node->name + "\" is a default node; it cannot be deleted.");
+        return HStatus::statusFailure;
+    }
     // The nodes below a DAG node go with it, deepest first.
     std::vector<Node*> below = nodesBelow(node);
     for (size_t i = below.size(); i-- > 0;)
@@ -259,6 +263,10 @@ HStatus Scene::renameNode(Node* node, const std::string& requestedName, std::str
         fail(error, "No such node.");
         return HStatus::statusInvalidParameter;
     }
+    if (node->defaultNode) {
+        fail(error, "\"" + node->name + "\" is a default node; it cannot be renamed.");
+        return HStatus::statusFailure;
+    }
     std::string name = uniqueName(requestedName, node->type->name, node);
     if (name == node->name) return HStatus::statusSuccess;
     forgetName(node->name);
@@ -302,6 +310,7 @@ void Scene::deleteAll()
         }
     }
     m_connections.clear();
+    m_clearing = true;
     // Last created first; deleting a node may delete others or squeeze the list.
     for (;;) {
         while (!m_nodes.empty() && !m_nodes.back()) {
@@ -314,6 +323,7 @@ void Scene::deleteAll()
     m_deleted = 0;
     m_byName.clear();
     m_nextSuffix.clear();
+    m_clearing = false;
 }
 
 void Scene::clear()
@@ -1011,6 +1021,10 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
         m_nodes[node->sceneIndex].get() != node) {
         fail(error, "No such node.");
         return HStatus::statusInvalidParameter;
+    }
+    if (node->defaultNode) {
+        fail(error, "\"" + node->name + "\" is a default node; it cannot be deleted.");
+        return HStatus::statusFailure;
     }
     std::vector<Node*> group{node};
     for (Node* b : nodesBelow(node))

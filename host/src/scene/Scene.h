@@ -45,6 +45,7 @@ public:
     bool dead = false, evaluating = false;
     std::weak_ptr<Node> self;
     size_t sceneIndex = 0;  // position in the scene's node list
+    bool defaultNode = false;  // one of the nodes every scene has: not deleted or renamed
     // Locked plugs as (slot, element) pairs; element -1 outside arrays.
     std::vector<std::pair<int, int>> locked;
 
@@ -177,6 +178,7 @@ private:
     void forgetName(const std::string& name);
     std::string stemOf(const std::string& name, long long* suffix) const;
 
+    bool m_clearing = false;                     // deleteAll runs: default nodes go too
     std::vector<std::shared_ptr<Node>> m_nodes;  // creation order; null where a node was deleted
     size_t m_deleted = 0;                        // null entries in m_nodes
     std::unordered_map<std::string, Node*> m_byName;

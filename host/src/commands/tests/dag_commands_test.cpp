@@ -159,3 +159,17 @@ TEST_F(DagCommands, HideListAndGetCounts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DagCommands, TheDefaultShadingGroupStays)
+{
+    Ran r = run("delete initialShadingGroup");
+    EXPECT_NE(r.error.find("is a default node; it cannot be deleted"), std::string::npos) << r.error;
+    r = run("rename initialShadingGroup other");
+    EXPECT_NE(r.error.find("cannot be renamed"), std::string::npos) << r.error;
+    ASSERT_TRUE(run("file -new").ok);
+    EXPECT_EQ(strings(value("ls -type shadingEngine")), (Strings{"initialShadingGroup"}));
+}
+
+}  // namespace
