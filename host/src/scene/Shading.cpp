@@ -135,10 +135,10 @@ void ShadingEngineNode::join(Node* shape, long long faces)
 {
     auto it = counts.find(shape);
     if (it == counts.end()) {
-        counts.emplace(shape, faces);
+        counts.emplace(shape, Membership{faces, order.size()});
         order.push_back(shape);
     } else {
-        it->second = faces;
+        it->second.faces = faces;
     }
 }
 
@@ -149,23 +149,26 @@ void ShadingEngineNode::adjust(Node* shape, long long delta)
         if (delta > 0) join(shape, delta);
         return;
     }
-    it->second += delta;
-    if (it->second <= 0) leave(shape);
+    it->second.faces += delta;
+    if (it->second.faces <= 0) leave(shape);
 }
 
 void ShadingEngineNode::leave(Node* shape)
 {
     auto it = counts.find(shape);
     if (it == counts.end()) return;
+    order[it->second.position] = nullptr;
     counts.erase(it);
-    for (size_t i = order.size(); i-- > 0;)
-        if (order[i] == shape) {
-            order[i] = nullptr;
-            break;
-        }
     // Squeeze once half the list is holes.
-    if (order.size() > 16 && counts.size() * 2 < order.size())
-        order.erase(std::remove(order.begin(), order.end(), nullptr), order.end());
+    if (order.size() > 16 && counts.size() * 2 < order.size()) {
+        size_t out = 0;
+        for (Node* n : order) {
+            if (!n) continue;
+            counts[n].position = out;
+            order[out++] = n;
+        }
+        order.resize(out);
+    }
 }
 
 void leaveShadingGroups(Node* shape)

@@ -46,8 +46,12 @@ public:
     static HStatus initialize();
     static ShadingEngineNode* of(const Node* node);
 
-    // Per member shape: faces held, or -1 for the whole shape.
-    std::unordered_map<Node*, long long> counts;
+    // Per member shape: faces held (-1 for the whole shape) and its place in `order`.
+    struct Membership {
+        long long faces = 0;
+        size_t position = 0;
+    };
+    std::unordered_map<Node*, Membership> counts;
     std::vector<Node*> order;  // members in the order they joined (null where one left)
 
     void join(Node* shape, long long faces);
