@@ -41,21 +41,25 @@ bool deleteNodes(Invocation& c)
     Flags f;
     if (!readFlags(c, {}, f)) return false;
     std::vector<Node*> nodes;
+    // Components (faces, edges, vertices) are not deleted by this host: a
+    // named or selected component is refused rather than taken for its node.
+    auto take = [&](const engine::SelectionItem& item, const std::string& name) {
+        if (!item.component.isNull()) return c.fail("Cannot delete components (\"" + name + "\"); name whole nodes.");
+        Node* n = activeScene().findNode(engine::selectionItemName(item));
+        if (n && std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
+        return true;
+    };
     if (f.objects.empty()) {
-        for (const engine::SelectionItem& item : engine::activeSelection()) {
-            Node* n = activeScene().findNode(engine::selectionItemName(item));
-            if (n && std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
-        }
+        for (const engine::SelectionItem& item : engine::activeSelection())
+            if (!take(item, engine::selectionItemName(item))) return false;
         if (nodes.empty()) return c.fail("Nothing named and nothing selected to delete.");
     }
     for (const lang::Value& v : f.objects) {
         std::vector<engine::SelectionItem> items;
         std::string error;
         if (!engine::resolveSelectionName(v.toString(), items, &error)) return c.fail(error);
-        for (auto& item : items) {
-            Node* n = activeScene().findNode(engine::selectionItemName(item));
-            if (n && std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
-        }
+        for (auto& item : items)
+            if (!take(item, v.toString())) return false;
     }
     for (Node* n : nodes) {
         auto holder = std::make_shared<DetachedHolder>();
@@ -83,7 +87,8 @@ bool renameNode(Invocation& c)
         wanted = f.objects[1].toString();
     } else if (f.objects.size() == 1) {
         auto selection = engine::activeSelection();
-        if (selection.empty()) return c.fail("Name the node to rename, or select it.");
+        if (selection.empty() || !selection.front().component.isNull())
+            return c.fail("Name the node to rename, or select it.");
         if (!findNode(c, engine::selectionItemName(selection.front()), node)) return false;
         wanted = f.objects[0].toString();
     } else {

@@ -6,6 +6,7 @@
 #include "Scene.h"
 
 #include <hevra/HEventMessage.h>
+#include <hevra/HFnMesh.h>
 #include <hevra/HGlobal.h>
 
 #include <functional>
@@ -101,6 +102,29 @@ TEST_F(EngineTest, DeleteAndItsUndoKeepTheConnectionsAndTheNodeItself)
     EXPECT_EQ(scene::Scene::active().findNode("u"), u) << "the same node comes back";
     EXPECT_EQ(value("getAttr v.inputA"), Value(before));
     EXPECT_FALSE(run("setAttr v.inputA 0").ok) << "connected again";
+}
+
+TEST_F(EngineTest, DeletingATransformTakesItsShapeAndUndoBringsBothBackWhole)
+{
+    HFnMesh fn;
+    HStatus st;
+    fn.create(4, 1, HPointArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, HIntArray{4}, HIntArray{0, 1, 2, 3},
+              HObject::kNullObj, &st);
+    ASSERT_TRUE(st);
+    Ran component = run("delete mesh1Shape.f[0]");
+    EXPECT_FALSE(component.ok);
+    EXPECT_NE(component.error.find("Cannot delete components"), std::string::npos) << component.error;
+    ASSERT_TRUE(run("select mesh1Shape.f[0]; delete").error.find("Cannot delete components") != std::string::npos);
+    ASSERT_TRUE(run("select -cl; delete mesh1").ok) << lastMessage();
+    EXPECT_EQ(value("ls mesh1 mesh1Shape"), Value(kNone));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(run("undo").ok);
+        EXPECT_EQ(value("listRelatives mesh1"), Value(Strings{"mesh1Shape"}));
+        EXPECT_EQ(value("listRelatives -p mesh1Shape"), Value(Strings{"mesh1"}));
+        ASSERT_TRUE(run("select mesh1Shape.f[0]", false).ok) << "the shape keeps its mesh";
+        ASSERT_TRUE(run("redo").ok);
+        EXPECT_EQ(value("ls mesh1 mesh1Shape"), Value(kNone));
+    }
 }
 
 TEST_F(EngineTest, AFailedBuiltinChangesNothingAndIsNotQueued)
