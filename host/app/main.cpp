@@ -20,6 +20,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,7 +64,7 @@ bool runOne(const std::string& text, const std::string& source, bool showResult)
     return true;
 }
 
-bool readFile(const std::string& path, std::string& text)
+bool readRaw(const std::string& path, std::string& text)
 {
     if (path == "-") {
         std::stringstream all;
@@ -71,12 +72,22 @@ bool readFile(const std::string& path, std::string& text)
         text = all.str();
         return true;
     }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::stringstream all;
     all << in.rdbuf();
     text = all.str();
     return true;
+}
+
+// A script file's text; a UTF-8 byte order mark at its start is dropped.
+bool readFile(const std::string& path, std::string& text)
+{
+    bool ok = readRaw(path, text);
+    if (ok && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    return ok;
 }
 
 // Open braces, parentheses and brackets outside strings and comments: a

@@ -109,6 +109,10 @@ TEST_F(HevraProgram, ReadsStandardInputWhenNoScriptIsGiven)
     EXPECT_EQ(r.out, "piped\n42");
     Proc dash = hevra({"-"}, "print \"dash\";");
     EXPECT_EQ(dash.out, "dash");
+    // Windows line ends and a byte order mark, as editors save scripts.
+    Proc saved = hevra({write("saved.hev", "\xEF\xBB\xBFprint \"a\";\r\nprint \"b\";\r\n")});
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(saved.out, "ab");
 }
 
 TEST_F(HevraProgram, OptionsAndTheirErrors)
@@ -124,9 +128,11 @@ TEST_F(HevraProgram, OptionsAndTheirErrors)
     Proc missing = hevra({"-c"});
     EXPECT_EQ(missing.status, 2);
 
-    Proc noFile = hevra({dir() + "nothere.hev"});
-    EXPECT_EQ(noFile.status, 1);
-    EXPECT_NE(noFile.err.find("cannot read"), std::string::npos);
+    for (std::string bad : {dir() + "nothere.hev", dir()}) {
+        Proc noFile = hevra({bad});
+        EXPECT_EQ(noFile.status, 1) << bad;
+        EXPECT_NE(noFile.err.find("cannot read " + bad), std::string::npos) << noFile.err;
+    }
 
     // A plug-in folder given first; the build tree's is still searched.
     Proc path = hevra({"-p", dir(), "-c", "loadPlugin testNodes"});
