@@ -23,6 +23,24 @@ namespace {
 RtScene* gHead = nullptr;
 RtScene* gTail = nullptr;
 std::vector<std::pair<RtScene*, RtScene*>> gSaved;
+
+// The declared tokens live as long as the module: they are released when it
+// is unloaded (a plug-in that is unloaded and loaded again builds them anew).
+struct TokenTableRelease {
+    ~TokenTableRelease()
+    {
+        RtTokenEntry* e = RiTokenTable.next;
+        while (e) {
+            RtTokenEntry* next = e->next;
+            std::free(e->name);
+            delete e;
+            e = next;
+        }
+        std::free(RiTokenTable.name);
+        RiTokenTable.name = nullptr;
+        RiTokenTable.next = nullptr;
+    }
+} gTokenTableRelease;
 }  // namespace
 
 bool RiRecord(int16_t code, RtData* payload)

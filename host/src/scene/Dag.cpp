@@ -1,5 +1,7 @@
 #include "Dag.h"
 
+#include "Shading.h"
+
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnMatrixAttribute.h>
 #include <hevra/HFnNumericAttribute.h>
@@ -27,19 +29,21 @@ const std::vector<Node*> kNoChildren;
 
 DagNode::~DagNode()
 {
-    if (parent) {
-        if (DagNode* p = of(parent)) {
-            auto& list = p->children;
-            for (size_t i = list.size(); i-- > 0;)
-                if (list[i] == self()) {
-                    list.erase(list.begin() + static_cast<long>(i));
-                    break;
-                }
-        }
-        parent = nullptr;
+    leaveShadingGroups(this, self());
+    // Parent and children are unlinked also while they are out of the scene
+    // (detached for undo), so that none keeps a pointer to this node.
+    auto implOf = [](Node* n) { return n && n->impl ? dynamic_cast<DagNode*>(n->impl) : nullptr; };
+    if (DagNode* p = implOf(parent)) {
+        auto& list = p->children;
+        for (size_t i = list.size(); i-- > 0;)
+            if (list[i] == self()) {
+                list.erase(list.begin() + static_cast<long>(i));
+                break;
+            }
     }
+    parent = nullptr;
     for (Node* c : children)
-        if (DagNode* d = of(c)) d->parent = nullptr;
+        if (DagNode* d = implOf(c)) d->parent = nullptr;
     children.clear();
 }
 

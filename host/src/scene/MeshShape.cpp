@@ -50,7 +50,7 @@ HStatus addAll(std::initializer_list<HObject> attributes)
 HObject MeshShapeNode::aVisibility, MeshShapeNode::aVertexCount, MeshShapeNode::aEdgeCount,
     MeshShapeNode::aFaceCount, MeshShapeNode::aUVCount, MeshShapeNode::aSoftEdgeCount;
 
-MeshShapeNode::~MeshShapeNode() { leaveShadingGroups(self()); }
+MeshShapeNode::~MeshShapeNode() = default;
 
 void* MeshShapeNode::creator() { return new MeshShapeNode; }
 
@@ -83,7 +83,7 @@ void MeshShapeNode::refresh()
     writeNumbers(n, "softEdgeCount", {double(m.countSmoothEdges())});
     // Per-face shading that no longer fits the faces is dropped.
     if (!faceShadingGroups.empty() && faceShadingGroups.size() != static_cast<size_t>(m.numFaces()))
-        leaveShadingGroups(n);
+        leaveShadingGroups(this, n);
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,16 @@ void fail(std::string* error, const std::string& text)
     if (error) *error = text;
 }
 
+// The implementations behind nodes, also while a node is out of the scene
+// (detached for undo): membership is kept in step on both sides whatever
+// state the nodes are in, so neither ever points at a node that is gone.
+ShadingEngineNode* engineImpl(const Node* node)
+{
+    return node && node->impl ? dynamic_cast<ShadingEngineNode*>(node->impl) : nullptr;
+}
+
+DagNode* dagImpl(const Node* node) { return node && node->impl ? dynamic_cast<DagNode*>(node->impl) : nullptr; }
+
 HObject color(const char* name, const char* brief, float r, float g, float b, bool output = false)
 {
     HFnNumericAttribute n;
@@ -122,8 +132,7 @@ ShadingEngineNode::~ShadingEngineNode()
 {
     Node* me = self();
     for (Node* shape : order) {
-        if (!shape) continue;
-        DagNode* d = DagNode::of(shape);
+        DagNode* d = dagImpl(shape);
         if (!d) continue;
         if (d->shadingGroup == me) d->shadingGroup = nullptr;
         for (Node*& g : d->faceShadingGroups)
@@ -171,20 +180,21 @@ void ShadingEngineNode::leave(Node* shape)
     }
 }
 
-void leaveShadingGroups(Node* shape)
+void leaveShadingGroups(DagNode* d, Node* shape)
 {
-    DagNode* d = shape ? dynamic_cast<DagNode*>(shape->impl) : nullptr;
     if (!d) return;
-    if (ShadingEngineNode* g = ShadingEngineNode::of(d->shadingGroup)) g->leave(shape);
+    if (ShadingEngineNode* g = engineImpl(d->shadingGroup)) g->leave(shape);
     d->shadingGroup = nullptr;
     Node* last = nullptr;
     for (Node* g : d->faceShadingGroups) {
         if (!g || g == last) continue;
         last = g;
-        if (ShadingEngineNode* e = ShadingEngineNode::of(g)) e->leave(shape);
+        if (ShadingEngineNode* e = engineImpl(g)) e->leave(shape);
     }
     d->faceShadingGroups.clear();
 }
+
+void leaveShadingGroups(Node* shape) { leaveShadingGroups(dagImpl(shape), shape); }
 
 bool forceWhole(Node* group, Node* shape, std::string* error)
 {
@@ -232,14 +242,14 @@ bool forceFaces(Node* group, Node* mesh, const std::vector<int>& faces, std::str
         Node* whole = m->shadingGroup;
         m->faceShadingGroups.assign(static_cast<size_t>(count), whole);
         m->shadingGroup = nullptr;
-        if (ShadingEngineNode* w = ShadingEngineNode::of(whole)) w->join(mesh, count);
+        if (ShadingEngineNode* w = engineImpl(whole)) w->join(mesh, count);
     } else if (m->faceShadingGroups.size() != static_cast<size_t>(count)) {
         m->faceShadingGroups.assign(static_cast<size_t>(count), nullptr);
     }
     for (int f : faces) {
         Node*& slot = m->faceShadingGroups[static_cast<size_t>(f)];
         if (slot == group) continue;
-        if (ShadingEngineNode* old = ShadingEngineNode::of(slot)) old->adjust(mesh, -1);
+        if (ShadingEngineNode* old = engineImpl(slot)) old->adjust(mesh, -1);
         slot = group;
         g->adjust(mesh, 1);
     }

@@ -68,8 +68,11 @@ bool forceWhole(Node* group, Node* shape, std::string* error = nullptr);
 // Makes faces of a mesh shape members; fails (changing nothing) when a face
 // index is outside the mesh.
 bool forceFaces(Node* group, Node* mesh, const std::vector<int>& faces, std::string* error = nullptr);
-// Takes a shape out of every shading group.
+// Takes a shape out of every shading group (the DAG node destructor calls
+// the second form, with the node's own implementation).
+class DagNode;
 void leaveShadingGroups(Node* shape);
+void leaveShadingGroups(DagNode* dag, Node* shape);
 
 // The group of a face (or of the whole shape when `face` is -1); null for none.
 Node* shadingGroupOf(Node* shape, int face = -1);
