@@ -20,6 +20,9 @@
 //                                     counts "selection scene".
 //   testUndoInside                    runs "undo" from inside its doIt and
 //                                     gives the status it got (0 or 1).
+//   testUnloadSelf                    tries to unload its plug-in and to
+//                                     deregister itself from inside its doIt;
+//                                     gives both statuses ("1 1": refused).
 #include <hevra/HArgParser.h>
 #include <hevra/HEventMessage.h>
 #include <hevra/HFnPlugin.h>
@@ -221,6 +224,22 @@ public:
     static void* creator() { return new testUndoInsideCmd; }
 };
 
+HObject g_plugin;
+
+class testUnloadSelfCmd : public HPxCommand {
+public:
+    HStatus doIt(const HArgList&) override
+    {
+        HString result;
+        result += HGlobal::executeCommand("unloadPlugin testCommands") ? 0 : 1;
+        result += " ";
+        result += HFnPlugin(g_plugin).deregisterCommand("testUnloadSelf") ? 0 : 1;
+        setResult(result);
+        return HStatus::statusSuccess;
+    }
+    static void* creator() { return new testUnloadSelfCmd; }
+};
+
 }  // namespace
 
 HEVRA_PLUGIN_EXPORT const char HApiVersion[] = "20180000";
@@ -235,6 +254,8 @@ HEVRA_PLUGIN_EXPORT HStatus initializePlugin(HObject plugin)
     if (st) st = p.registerCommand("testIdle", testIdleCmd::creator);
     if (st) st = p.registerCommand("testWatch", testWatchCmd::creator, testWatchCmd::newSyntax);
     if (st) st = p.registerCommand("testUndoInside", testUndoInsideCmd::creator);
+    if (st) st = p.registerCommand("testUnloadSelf", testUnloadSelfCmd::creator);
+    g_plugin = plugin;
     if (!st) st.perror("registerCommand");
     return st;
 }
@@ -242,7 +263,8 @@ HEVRA_PLUGIN_EXPORT HStatus initializePlugin(HObject plugin)
 HEVRA_PLUGIN_EXPORT HStatus uninitializePlugin(HObject plugin)
 {
     HFnPlugin p(plugin);
-    // testWatch's callbacks and testUndoInside are left for the host to remove.
+    g_plugin = HObject();
+    // testWatch's callbacks, testUndoInside and testUnloadSelf are left for the host to remove.
     for (const char* name : {"testNested", "testCount", "testCounter", "testResult", "testIdle", "testWatch"}) {
         HStatus st = p.deregisterCommand(name);
         if (!st) {

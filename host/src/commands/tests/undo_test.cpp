@@ -263,6 +263,13 @@ TEST_F(EngineTest, UndoIsRefusedFromInsideACommand)
     EXPECT_EQ(engine::undoQueue().size(), 1u);
 }
 
+TEST_F(EngineTest, APluginCannotBeUnloadedNorItsCommandRemovedWhileTheCommandRuns)
+{
+    EXPECT_EQ(value("testUnloadSelf"), Value("1 1"));
+    EXPECT_TRUE(engine::plugins().isLoaded("testCommands"));
+    EXPECT_NE(engine::findCommand("testUnloadSelf"), nullptr);
+}
+
 TEST_F(EngineTest, UnloadingDropsTheEntriesOfItsCommandsAndItsCallbacks)
 {
     ASSERT_TRUE(run("createNode testMix -n n; testCount; testWatch; testNested n.inputA 2; undo").ok);
