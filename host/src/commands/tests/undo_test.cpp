@@ -159,6 +159,19 @@ TEST_F(EngineTest, NewCommandsClearRedoAndUndoOffTextsAreNotQueued)
     EXPECT_EQ(names(), Strings{"u"});
 }
 
+TEST_F(EngineTest, AnUndoThatCannotBeDoneSaysWhyAndDropsItsEntry)
+{
+    ASSERT_TRUE(run("createNode testMix -n u; setAttr u.inputA 3").ok);
+    ASSERT_TRUE(run("setAttr -lock on u.inputA", false).ok);  // outside the queue
+    Ran r = run("undo");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("undo: Undo of \"setAttr u.inputA 3\" failed: \"u.inputA\" is locked"), std::string::npos)
+        << r.error;
+    EXPECT_EQ(value("getAttr u.inputA"), Value(3.0));
+    EXPECT_EQ(engine::undoQueue(), Strings{"createNode testMix -n u"});
+    EXPECT_TRUE(engine::redoQueue().empty());
+}
+
 TEST_F(EngineTest, FileNewEmptiesTheSceneAndBothQueues)
 {
     ASSERT_TRUE(run("createNode testMix -n u; createNode testMix -n v; undo").ok);
