@@ -9,6 +9,7 @@
 #include "Engine.h"
 #include "KvxWriter.h"
 #include "Log.h"
+#include "MeshShape.h"
 #include "Plugins.h"
 #include "Scene.h"
 #include "TparseKovex.h"
@@ -125,6 +126,14 @@ void importThroughHost(benchmark::State& state, const std::string& path)
         }
     }
     if (failed) state.SkipWithError(error.c_str());
+    size_t meshes = 0, faces = 0;
+    for (hevra::scene::Node* n : hevra::scene::Scene::active().nodes())
+        if (auto* m = hevra::scene::MeshShapeNode::of(n)) {
+            ++meshes;
+            faces += static_cast<size_t>(m->mesh->numFaces());
+        }
+    state.counters["meshes"] = static_cast<double>(meshes);
+    state.counters["faces"] = static_cast<double>(faces);
     hevra::engine::resetSession();
 }
 
