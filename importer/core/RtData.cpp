@@ -350,10 +350,22 @@ void RtNodeData::appendChild(RtNodeData* node)
 {
     if (!node)
         return;
-    if (!firstChild)
+    if (!firstChild) {
         firstChild = node;
-    else
-        firstChild->appendSibling(node);
+    } else {
+        // The hint is a child of this node only while the list it was taken
+        // from is still the one firstChild starts.
+        RtNodeData* last = m_tailHint && m_tailHead == firstChild ? m_tailHint : firstChild;
+        while (last->nextSibling)
+            last = last->nextSibling;
+        last->nextSibling = node;
+    }
+    // The appended node may bring siblings of its own: the end is past them.
+    RtNodeData* end = node;
+    while (end->nextSibling)
+        end = end->nextSibling;
+    m_tailHint = end;
+    m_tailHead = firstChild;
 }
 
 namespace {

@@ -459,6 +459,15 @@ public:
     int32_t kind = 0;
     RtNodeData* nextSibling = nullptr;
     RtNodeData* firstChild = nullptr;
+
+private:
+    // The last child appendChild saw (not owned), so that it does not walk
+    // every child each time: it walks on from there over the children
+    // insertChild may have put after it. Used only while firstChild is still
+    // m_tailHead (the list the hint was taken from); children are never
+    // taken out of a list before the tree is released.
+    RtNodeData* m_tailHint = nullptr;
+    RtNodeData* m_tailHead = nullptr;
 };
 
 bool RtStringEqual(const char* a, const char* b);

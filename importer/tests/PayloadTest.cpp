@@ -114,6 +114,56 @@ TEST(RtNodeData, InsertChildOrders)
     }
 }
 
+// appendChild remembers the end of the list; children that insertChild puts
+// after that end (or a node appended with siblings of its own) must still
+// come before the next appended child.
+TEST(RtNodeData, AppendAndInsertKeepTheOrder)
+{
+    using K = RtNodeData;
+    struct Step {
+        char op;  // 'a' appendChild, 'i' insertChild, 'c' appendChild of a chain of two
+        int kind;
+        const char* name;
+    };
+    struct Case {
+        std::vector<Step> steps;
+        std::string expected;
+    } cases[] = {
+        {{{'a', K::kGroup, "g"}, {'i', K::kCamera, "c"}, {'a', K::kObject, "o1"}, {'i', K::kLight, "l"},
+          {'a', K::kObject, "o2"}},
+         "g c l o1 o2"},
+        {{{'i', K::kGroup, "g"}, {'i', K::kLight, "l"}, {'a', K::kObject, "o1"}, {'i', K::kMaterialNode, "m"},
+          {'a', K::kObject, "o2"}, {'a', K::kObject, "o3"}},
+         "g l o1 m o2 o3"},
+        {{{'a', K::kObject, "o1"}, {'c', K::kObject, "o2"}, {'a', K::kObject, "o3"}, {'i', K::kCamera, "c"},
+          {'a', K::kObject, "o4"}},
+         "o1 c o2 o2b o3 o4"},
+        {{{'a', K::kGroup, "g"}, {'i', K::kCamera, "c1"}, {'i', K::kCamera, "c2"}, {'a', K::kObject, "o1"}},
+         "g c2 c1 o1"},
+    };
+    for (const Case& c : cases) {
+        RtNodeData root;
+        for (const Step& s : c.steps) {
+            RtNodeData* node = new RtNodeData(strdup(s.name), s.kind, nullptr);
+            if (s.op == 'c')
+                node->nextSibling = new RtNodeData(strdup((std::string(s.name) + "b").c_str()), s.kind, nullptr);
+            if (s.op == 'i')
+                root.insertChild(node);
+            else
+                root.appendChild(node);
+        }
+        root.appendChild(nullptr);
+        std::string names;
+        for (RtNodeData* n = root.firstChild; n;) {
+            names += (names.empty() ? "" : " ") + std::string(n->name);
+            RtNodeData* next = n->nextSibling;
+            delete n;
+            n = next;
+        }
+        EXPECT_EQ(names, c.expected);
+    }
+}
+
 TEST(RtNodeData, FindByNameIsDepthFirst)
 {
     RtNodeData root(strdup("world"), 0, nullptr);
