@@ -6,12 +6,12 @@
 // used as colour off; disconnect behaviour 2).
 #pragma once
 
+#include "hostExpect.h"
+#include "sameBits.h"
 #include "textureHostTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,28 +173,18 @@ inline std::string describe(const AttributeData& d) {
 
 // Defaults compare as floats (the values are stored in single precision);
 // ranges compare exactly, as the doubles the host was given.
+inline bool sameRow(const AttributeData& g, const AttributeData& w) {
+  bool same = g.name == w.name && g.shortName == w.shortName && g.kind == w.kind && g.parent == w.parent &&
+              g.softMin == w.softMin && g.softMax == w.softMax && g.min == w.min && g.max == w.max &&
+              g.storable == w.storable && g.keyable == w.keyable && g.readable == w.readable &&
+              g.writable == w.writable && g.hidden == w.hidden && g.usedAsColor == w.usedAsColor &&
+              g.disconnect == w.disconnect && g.def.size() == w.def.size();
+  for (size_t k = 0; same && k < g.def.size(); ++k) same = static_cast<float>(g.def[k]) == static_cast<float>(w.def[k]);
+  return same;
+}
+
 inline void expectAttributes(const std::vector<AttributeData>& got, const std::vector<AttributeData>& want) {
-  const size_t n = std::max(got.size(), want.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (i >= got.size()) {
-      ADD_FAILURE() << "missing " << describe(want[i]);
-      continue;
-    }
-    if (i >= want.size()) {
-      ADD_FAILURE() << "unexpected " << describe(got[i]);
-      continue;
-    }
-    const AttributeData& g = got[i];
-    const AttributeData& w = want[i];
-    bool same = g.name == w.name && g.shortName == w.shortName && g.kind == w.kind && g.parent == w.parent &&
-                g.softMin == w.softMin && g.softMax == w.softMax && g.min == w.min && g.max == w.max &&
-                g.storable == w.storable && g.keyable == w.keyable && g.readable == w.readable &&
-                g.writable == w.writable && g.hidden == w.hidden && g.usedAsColor == w.usedAsColor &&
-                g.disconnect == w.disconnect && g.def.size() == w.def.size();
-    for (size_t k = 0; same && k < g.def.size(); ++k)
-      same = static_cast<float>(g.def[k]) == static_cast<float>(w.def[k]);
-    EXPECT_TRUE(same) << "slot " << i << "\n  got  " << describe(g) << "\n  want " << describe(w);
-  }
+  shadingtest::expectRows(got, want, sameRow, describe);
 }
 
 }  // namespace texhost
@@ -215,68 +205,28 @@ inline std::string expectedRefreshText(const Deliverable& d) {
 }
 
 // Registration values, and the refresh text run once after registering and
-// once after deregistering (display and undo off), byte for byte.
+// once after deregistering (display and undo off), byte for byte. A node is
+// safe for parallel evaluation and exists without inputs.
 inline void expectRegistrationAndRefresh(const Deliverable& d) {
-  const size_t before = hevra::engine::journal().size();
-  {
-    PluginScope p(d.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
-    NodeType* t = nodeType(d.typeName);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->id, d.typeId);
-    EXPECT_EQ(t->classification, d.classification);
-    EXPECT_EQ(t->kind, static_cast<int>(HPxNode::nodeKindDependency));
-    EXPECT_EQ(p.record()->vendor, d.vendor);
-    EXPECT_EQ(p.record()->version, d.version);
-    EXPECT_EQ(p.record()->apiVersion, d.apiVersion);
-    const auto loaded = journalSince(before);
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(loaded[0].text, expectedRefreshText(d));
-    EXPECT_FALSE(loaded[0].display);
-    EXPECT_FALSE(loaded[0].undo);
-    // A node is safe for parallel evaluation and exists without inputs.
-    Node* n = createNode(d.typeName);
-    ASSERT_NE(n, nullptr);
+  shadingtest::RegistrationWant w;
+  w.plugin = d.plugin, w.typeName = d.typeName, w.typeId = d.typeId;
+  w.classification = d.classification, w.vendor = d.vendor, w.version = d.version, w.apiVersion = d.apiVersion;
+  w.loadText = w.unloadText = expectedRefreshText(d);
+  w.checkNode = [](Node* n) {
     EXPECT_TRUE(n->mpSafe);
     EXPECT_TRUE(n->existWithoutIn);
-  }
-  EXPECT_EQ(nodeType(d.typeName), nullptr);
-  const auto all = journalSince(before);
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[1].text, expectedRefreshText(d));
-  EXPECT_FALSE(all[1].display);
-  EXPECT_FALSE(all[1].undo);
+  };
+  shadingtest::expectRegistrationAndRefresh(w);
 }
 
 // A failed registration is returned (the plug-in does not load) and runs no
 // refresh text; a failed deregistration keeps the plug-in loaded, likewise
 // without the text.
 inline void expectRegistrationFailuresPassedOn(const Deliverable& d) {
-  const size_t before = hevra::engine::journal().size();
-  hevra::hooks::arm("HFnPlugin::registerNode", 1);
-  {
-    PluginScope p(d.plugin);
-    hevra::hooks::disarmAll();
-    EXPECT_FALSE(p.loaded());
-    EXPECT_EQ(nodeType(d.typeName), nullptr);
-  }
-  EXPECT_TRUE(journalSince(before).empty());
-
-  PluginScope p(d.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  const size_t loaded = hevra::engine::journal().size();
-  hevra::hooks::arm("HFnPlugin::deregisterNode", 1);
-  std::string error;
-  EXPECT_FALSE(p.unload(&error));
-  hevra::hooks::disarmAll();
-  EXPECT_NE(error.find("uninitializePlugin"), std::string::npos) << error;
-  EXPECT_TRUE(journalSince(loaded).empty());
-  EXPECT_NE(nodeType(d.typeName), nullptr);
-  EXPECT_TRUE(p.unload());
-  hevra::hooks::clearInjected();
+  shadingtest::expectRegistrationFailuresPassedOn(d.plugin, d.typeName);
 }
 
-inline bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using shadingtest::sameBits;
 
 // The same swatch on 1 and on 8 threads, bit for bit.
 inline void expectThreadCountInvariance(Node* node, int size = 48) {

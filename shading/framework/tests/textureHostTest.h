@@ -4,56 +4,31 @@
 #pragma once
 
 #include "FastEvaluator.h"
-#include "Hooks.h"
-#include "Log.h"
-#include "NodeType.h"
-#include "Plugins.h"
-#include "Scene.h"
+#include "hostTest.h"
 
 #include <hevra/HMath.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace texhost {
 
-using hevra::scene::Node;
-using hevra::scene::NodeType;
-
-// Loads a plug-in from the build tree for the life of the object; deletes
-// the nodes of its types and unloads it at the end.
-class PluginScope {
- public:
-  explicit PluginScope(std::string name);
-  ~PluginScope();
-  PluginScope(const PluginScope&) = delete;
-  PluginScope& operator=(const PluginScope&) = delete;
-
-  bool loaded() const { return m_loaded; }
-  const std::string& error() const { return m_error; }
-  hevra::engine::PluginRecord* record() const;
-  // Unloads now (deleting its nodes first); returns what the loader said.
-  HStatus unload(std::string* error = nullptr);
-
- private:
-  std::string m_name;
-  bool m_loaded = false;
-  std::string m_error;
-};
-
-NodeType* nodeType(const std::string& typeName);
-Node* createNode(const std::string& typeName, const std::string& name = std::string());
-void deleteNodesOfType(const std::string& typeName);
-
-// Stored values, through the scene (setting limits numbers to hard ranges).
-HStatus setValues(Node* node, const std::string& attribute, const std::vector<double>& values);
-HStatus setMatrix(Node* node, const std::string& attribute, const HMatrix& m);
-// A plug's value, evaluating it when it is an output.
-std::vector<double> values(Node* node, const std::string& attribute);
-bool isDirty(Node* node, const std::string& attribute);
+// Loading, nodes, stored values, affects order and the journal: the helpers
+// shared with the shader tests.
+using shadingtest::createNode;
+using shadingtest::declaredAffects;
+using shadingtest::deleteNodesOfType;
+using shadingtest::isDirty;
+using shadingtest::journalSince;
+using shadingtest::Node;
+using shadingtest::NodeType;
+using shadingtest::nodeType;
+using shadingtest::PluginScope;
+using shadingtest::setMatrix;
+using shadingtest::setValues;
+using shadingtest::values;
 
 struct Result {
   float r = 0, g = 0, b = 0, alpha = 0;
@@ -109,29 +84,14 @@ std::vector<Result> renderSwatch(Node* node, int width, int height, int threads,
 // ---------------------------------------------------------------------------
 // Registration data
 
-// One attribute as the host holds it.
-struct AttributeData {
-  std::string name, shortName, parent;
-  std::string kind;            // "bool", "int", "float", "float2", "float3", "fmatrix", ...
-  std::vector<double> def;     // numeric leaves' defaults (compounds: the children's)
-  std::optional<double> softMin, softMax, min, max;
-  bool storable, keyable, readable, writable, hidden, usedAsColor;
-  int disconnect;
-};
+// One attribute as the host holds it (its kind "bool", "int", "float",
+// "float2", "float3", "fmatrix", ...).
+using AttributeData = shadingtest::HostAttribute;
 
 // The type's attributes in slot order (added attributes in add order, each
 // compound followed by its children).
-std::vector<AttributeData> attributes(const std::string& typeName);
-
-// The attributeAffects declarations (input, output long names) in the
-// order the plug-in's initialize made them. Learned by loading the plug-in
-// once per declaration with that declaration's call failing; the plug-in
-// must not be loaded when this is called.
-std::vector<std::pair<std::string, std::string>> declaredAffects(const std::string& plugin,
-                                                                 const std::string& typeName,
-                                                                 std::string* error = nullptr);
-
-// The journal entries added since `from`.
-std::vector<hevra::engine::JournalEntry> journalSince(size_t from);
+inline std::vector<AttributeData> attributes(const std::string& typeName) {
+  return shadingtest::hostAttributes(typeName);
+}
 
 }  // namespace texhost

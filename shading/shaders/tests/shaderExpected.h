@@ -4,12 +4,13 @@
 // surface shader rows, the registration values and refresh texts.
 #pragma once
 
+#include "hostExpect.h"
+#include "sameBits.h"
 #include "shaderHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -116,27 +117,15 @@ inline void reflectionRows(Rows& rows) {
 
 // Defaults compare as floats (they are single-precision values); ranges
 // exactly, as the doubles the host was given.
-inline void expectAttributes(const Rows& got, const Rows& want) {
-  const size_t n = std::max(got.size(), want.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (i >= got.size()) {
-      ADD_FAILURE() << "missing " << describe(want[i]);
-      continue;
-    }
-    if (i >= want.size()) {
-      ADD_FAILURE() << "unexpected " << describe(got[i]);
-      continue;
-    }
-    const AttributeData& g = got[i];
-    const AttributeData& w = want[i];
-    bool same = g.name == w.name && g.shortName == w.shortName && g.kind == w.kind && g.parent == w.parent &&
-                g.min == w.min && g.max == w.max && g.flags == w.flags && g.fields == w.fields &&
-                g.def.size() == w.def.size();
-    for (size_t k = 0; same && k < g.def.size(); ++k)
-      same = static_cast<float>(g.def[k]) == static_cast<float>(w.def[k]);
-    EXPECT_TRUE(same) << "slot " << i << "\n  got  " << describe(g) << "\n  want " << describe(w);
-  }
+inline bool sameRow(const AttributeData& g, const AttributeData& w) {
+  bool same = g.name == w.name && g.shortName == w.shortName && g.kind == w.kind && g.parent == w.parent &&
+              g.min == w.min && g.max == w.max && g.flags == w.flags && g.fields == w.fields &&
+              g.def.size() == w.def.size();
+  for (size_t k = 0; same && k < g.def.size(); ++k) same = static_cast<float>(g.def[k]) == static_cast<float>(w.def[k]);
+  return same;
 }
+
+inline void expectAttributes(const Rows& got, const Rows& want) { shadingtest::expectRows(got, want, sameRow, describe); }
 
 // What a shader deliverable registers.
 struct Deliverable {
@@ -156,61 +145,20 @@ inline std::string refreshText(int blanks) {
 // once after deregistering (display and undo off), byte for byte. The node
 // does not declare itself safe for parallel evaluation.
 inline void expectRegistrationAndRefresh(const Deliverable& d) {
-  const size_t before = hevra::engine::journal().size();
-  {
-    PluginScope p(d.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
-    NodeType* t = nodeType(d.typeName);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->id, d.typeId);
-    EXPECT_EQ(t->classification, "shader/surface");
-    EXPECT_EQ(t->kind, static_cast<int>(HPxNode::nodeKindDependency));
-    EXPECT_EQ(p.record()->vendor, "Corlen|Stelvane");
-    EXPECT_EQ(p.record()->version, "1.0");
-    EXPECT_EQ(p.record()->apiVersion, d.apiVersion);
-    const auto loaded = journalSince(before);
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(loaded[0].text, refreshText(d.loadBlanks));
-    EXPECT_FALSE(loaded[0].display);
-    EXPECT_FALSE(loaded[0].undo);
-    Node* n = createNode(d.typeName);
-    ASSERT_NE(n, nullptr);
-    EXPECT_FALSE(n->mpSafe);
-  }
-  EXPECT_EQ(nodeType(d.typeName), nullptr);
-  const auto all = journalSince(before);
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[1].text, refreshText(d.unloadBlanks));
-  EXPECT_FALSE(all[1].display);
-  EXPECT_FALSE(all[1].undo);
+  shadingtest::RegistrationWant w;
+  w.plugin = d.plugin, w.typeName = d.typeName, w.typeId = d.typeId;
+  w.classification = "shader/surface", w.vendor = "Corlen|Stelvane", w.version = "1.0", w.apiVersion = d.apiVersion;
+  w.loadText = refreshText(d.loadBlanks);
+  w.unloadText = refreshText(d.unloadBlanks);
+  w.checkNode = [](Node* n) { EXPECT_FALSE(n->mpSafe); };
+  shadingtest::expectRegistrationAndRefresh(w);
 }
 
 // A failed registration is returned (the plug-in does not load) and runs no
 // refresh text; a failed deregistration keeps the plug-in loaded, likewise
 // without the text.
 inline void expectRegistrationFailuresPassedOn(const Deliverable& d) {
-  const size_t before = hevra::engine::journal().size();
-  hevra::hooks::arm("HFnPlugin::registerNode", 1);
-  {
-    PluginScope p(d.plugin);
-    hevra::hooks::disarmAll();
-    EXPECT_FALSE(p.loaded());
-    EXPECT_EQ(nodeType(d.typeName), nullptr);
-  }
-  EXPECT_TRUE(journalSince(before).empty());
-
-  PluginScope p(d.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  const size_t loaded = hevra::engine::journal().size();
-  hevra::hooks::arm("HFnPlugin::deregisterNode", 1);
-  std::string error;
-  EXPECT_FALSE(p.unload(&error));
-  hevra::hooks::disarmAll();
-  EXPECT_NE(error.find("uninitializePlugin"), std::string::npos) << error;
-  EXPECT_TRUE(journalSince(loaded).empty());
-  EXPECT_NE(nodeType(d.typeName), nullptr);
-  EXPECT_TRUE(p.unload());
-  hevra::hooks::clearInjected();
+  shadingtest::expectRegistrationFailuresPassedOn(d.plugin, d.typeName);
 }
 
 // Every element of the light array that was never set holds the element
@@ -232,10 +180,8 @@ inline void expectLightElementDefault(const Deliverable& d) {
     EXPECT_EQ(values(n, std::string("lightDataArray[3].") + c.child), c.want) << c.child;
 }
 
-inline bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-inline bool sameBits(const HFloatVector& a, const HFloatVector& b) {
-  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
-}
+using shadingtest::sameBits;
+inline bool sameBits(const HFloatVector& a, const HFloatVector& b) { return shadingtest::sameColor(a, b); }
 inline bool finite(const HFloatVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Resets the host's logs and injected failures around each test.

@@ -7,11 +7,7 @@
 #pragma once
 
 #include "FastEvaluator.h"
-#include "Hooks.h"
-#include "Log.h"
-#include "NodeType.h"
-#include "Plugins.h"
-#include "Scene.h"
+#include "hostTest.h"
 
 #include <hevra/HMath.h>
 
@@ -23,39 +19,20 @@
 
 namespace shaderhost {
 
-using hevra::scene::Node;
-using hevra::scene::NodeType;
-
-// Loads a plug-in from the build tree for the life of the object; deletes
-// the nodes of its types and unloads it at the end.
-class PluginScope {
- public:
-  explicit PluginScope(std::string name);
-  ~PluginScope();
-  PluginScope(const PluginScope&) = delete;
-  PluginScope& operator=(const PluginScope&) = delete;
-
-  bool loaded() const { return m_loaded; }
-  const std::string& error() const { return m_error; }
-  hevra::engine::PluginRecord* record() const;
-  HStatus unload(std::string* error = nullptr);
-
- private:
-  std::string m_name;
-  bool m_loaded = false;
-  std::string m_error;
-};
-
-NodeType* nodeType(const std::string& typeName);
-Node* createNode(const std::string& typeName, const std::string& name = std::string());
-
-// Stored values by attribute path ("roughness", "lightDataArray[2].lightIntensity").
-HStatus setValues(Node* node, const std::string& path, const std::vector<double>& values, std::string* error = nullptr);
-// A plug's value, evaluated.
-std::vector<double> values(Node* node, const std::string& path);
-bool isDirty(Node* node, const std::string& path);
-HStatus connect(Node* src, const std::string& srcPath, Node* dst, const std::string& dstPath,
-                std::string* error = nullptr);
+// Loading, nodes, stored values by attribute path ("roughness",
+// "lightDataArray[2].lightIntensity"), affects order and the journal: the
+// helpers shared with the texture tests.
+using shadingtest::connect;
+using shadingtest::createNode;
+using shadingtest::declaredAffects;
+using shadingtest::isDirty;
+using shadingtest::journalSince;
+using shadingtest::Node;
+using shadingtest::NodeType;
+using shadingtest::nodeType;
+using shadingtest::PluginScope;
+using shadingtest::setValues;
+using shadingtest::values;
 
 // One light as the renderer fills an element of lightDataArray.
 struct Light {
@@ -149,12 +126,6 @@ struct AttributeData {
 std::vector<AttributeData> attributes(const std::string& typeName);
 std::string describe(const AttributeData& d);
 
-// The attributeAffects declarations (input, output long names) in the order
-// the type's initializer made them; the plug-in must not be loaded.
-std::vector<std::pair<std::string, std::string>> declaredAffects(const std::string& plugin,
-                                                                 const std::string& typeName,
-                                                                 std::string* error = nullptr);
-
 // The long names of the attributes the initializer makes with the host call
 // `call` ("HFnNumericAttribute::create"), in the order it makes them: the
 // plug-in is loaded once per call with that call failing, and the attribute
@@ -162,8 +133,5 @@ std::vector<std::pair<std::string, std::string>> declaredAffects(const std::stri
 // the one that call makes. The plug-in must not be loaded.
 std::vector<std::string> creationOrder(const std::string& plugin, const std::string& typeName,
                                        const std::string& call, std::string* error = nullptr);
-
-// The journal entries added since `from`.
-std::vector<hevra::engine::JournalEntry> journalSince(size_t from);
 
 }  // namespace shaderhost
