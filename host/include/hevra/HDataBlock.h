@@ -11,36 +11,42 @@
 
 #include <hevra/HArrayDataHandle.h>
 #include <hevra/HDataHandle.h>
+#include <hevra/HPlug.h>
 
 class HEVRA_API HDataBlock {
 public:
     HDataHandle inputValue(const HObject& attribute, HStatus* ReturnStatus = nullptr)
     {
-        const hevra::sdk::AttrLayout* a = attribute.layout();
-        if (m_fast && a && a->owner == m_type && !a->arrayRoot && a->offset >= 0 && (!m_pulled || m_pulled[a->slot])) {
+        if (const int offset = inlineOffset(attribute.layout()); offset >= 0) {
             if (ReturnStatus) *ReturnStatus = HStatus::statusSuccess;
-            return HDataHandle(m_impl, a, m_bytes, m_bytes + a->offset, a->valueKind, -1);
+            return inlineHandle(attribute.layout(), offset);
         }
-        return inputValueSlow(attribute, ReturnStatus);
+        return copy(inputValueSlow(attribute, ReturnStatus));
     }
     HDataHandle inputValue(const HPlug& plug, HStatus* ReturnStatus = nullptr);
     HDataHandle outputValue(const HObject& attribute, HStatus* ReturnStatus = nullptr)
     {
-        const hevra::sdk::AttrLayout* a = attribute.layout();
-        if (m_fast && a && a->owner == m_type && !a->arrayRoot && a->offset >= 0) {
-            m_touched[a->slot] = 1;
+        if (const int offset = inlineOffset(attribute.layout()); offset >= 0) {
             if (ReturnStatus) *ReturnStatus = HStatus::statusSuccess;
-            return HDataHandle(m_impl, a, m_bytes, m_bytes + a->offset, a->valueKind, -1);
+            return inlineHandle(attribute.layout(), offset);
         }
-        return outputValueSlow(attribute, ReturnStatus);
+        return copy(outputValueSlow(attribute, ReturnStatus));
     }
     HDataHandle outputValue(const HPlug& plug, HStatus* ReturnStatus = nullptr);
     HArrayDataHandle inputArrayValue(const HObject& attribute, HStatus* ReturnStatus = nullptr);
     HArrayDataHandle outputArrayValue(const HObject& attribute, HStatus* ReturnStatus = nullptr);
 
     // Marks a plug (or an attribute) clean: its value in this block is final.
-    HStatus setClean(const HPlug& plug);
-    HStatus setClean(const HObject& attribute);
+    HStatus setClean(const HPlug& plug) { return setClean(plug.attributeObject()); }
+    HStatus setClean(const HObject& attribute)
+    {
+        const hevra::sdk::AttrLayout* a = attribute.layout();
+        if (a && a->owner == m_inlineType) {
+            m_clean[a->slot] = 1;
+            return HStatus::statusSuccess;
+        }
+        return setCleanSlow(attribute);
+    }
     bool isClean(const HObject& attribute, HStatus* ReturnStatus = nullptr);
     bool isClean(const HPlug& plug, HStatus* ReturnStatus = nullptr);
 
@@ -51,14 +57,31 @@ public:
     hevra::scene::DataBlock* impl() const { return m_impl; }
 
 private:
+    // Where an inline read finds the attribute's value, or -1 when the call
+    // has to go through the host library (another type's attribute, no
+    // storage in the block, failure injection armed, ...).
+    int inlineOffset(const hevra::sdk::AttrLayout* a) const
+    {
+        return a && a->owner == m_inlineType ? m_inlineOffsets[a->slot] : -1;
+    }
+    HDataHandle inlineHandle(const hevra::sdk::AttrLayout* a, int offset) const
+    {
+        return HDataHandle(m_view, a, m_bytes, m_bytes + offset, a->valueKind, -1);
+    }
+    // A copy, not the returned object itself: the handle an inline read makes
+    // then never has its address taken, and stays in registers.
+    static HDataHandle copy(const HDataHandle& h) { return h; }
+
     HDataHandle inputValueSlow(const HObject& attribute, HStatus* ReturnStatus);
     HDataHandle outputValueSlow(const HObject& attribute, HStatus* ReturnStatus);
+    HStatus setCleanSlow(const HObject& attribute);
 
     hevra::scene::DataBlock* m_impl;
-    // The block's layout, for lookups without a call into the host library.
-    const hevra::scene::NodeType* m_type = nullptr;
-    unsigned char* m_bytes = nullptr;
-    const unsigned char* m_pulled = nullptr;
-    unsigned char* m_touched = nullptr;
-    bool m_fast = false;  // off while failure injection is armed
+    hevra::sdk::BlockView* m_view;
+    // The block's node type while the inline paths may run; otherwise an
+    // address that is no node type, so that every call goes to the host.
+    const void* m_inlineType;
+    unsigned char* m_bytes;
+    unsigned char* m_clean;
+    const int* m_inlineOffsets;
 };

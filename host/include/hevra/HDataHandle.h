@@ -38,6 +38,23 @@ enum ValueKind : unsigned char {
     vkShort2, vkShort3, vkInt2, vkInt3, vkFloat2, vkFloat3, vkDouble2, vkDouble3, vkDouble4,
     vkFloatMatrix, vkMatrix, vkTyped, vkCompound, vkArray,
 };
+
+// Host side: the part of a data block that the inline paths of HDataBlock and
+// HDataHandle use, so that a plug-in's reads, writes and setClean calls need
+// no call into the host library while the block allows it.
+struct BlockView {
+    unsigned char* bytes = nullptr;  // the values
+    unsigned char* clean = nullptr;  // per slot
+    // Per slot: the byte offset of a value an inline read may hand out, or -1
+    // (typed values, array elements, values without storage). Null: every
+    // call goes through the host library.
+    const int* inlineOffsets = nullptr;
+    // Set by the host before each compute: the inline paths may run (inline
+    // offsets given and no failure injection armed). An inline setClean marks
+    // only the attribute's own slot: the block counts everything under a
+    // clean attribute as clean.
+    bool fast = false;
+};
 }  // namespace hevra::sdk
 
 class HEVRA_API HDataHandle {
@@ -48,26 +65,26 @@ public:
     bool isValid() const { return m_kind != hevra::sdk::vkNone; }
     HObject attribute() const;
 
-    bool& asBool(HStatus* ReturnStatus = nullptr) { return fast<bool>(hevra::sdk::vkBool, ReturnStatus) ? ref<bool>() : badBool(ReturnStatus); }
-    char& asChar(HStatus* ReturnStatus = nullptr) { return fast<char>(hevra::sdk::vkChar, ReturnStatus) ? ref<char>() : badChar(ReturnStatus); }
-    short& asShort(HStatus* ReturnStatus = nullptr) { return fast<short>(hevra::sdk::vkShort, ReturnStatus) ? ref<short>() : badShort(ReturnStatus); }
-    int& asInt(HStatus* ReturnStatus = nullptr) { return fast<int>(hevra::sdk::vkInt, ReturnStatus) ? ref<int>() : badInt(ReturnStatus); }
-    float& asFloat(HStatus* ReturnStatus = nullptr) { return fast<float>(hevra::sdk::vkFloat, ReturnStatus) ? ref<float>() : badFloat(ReturnStatus); }
-    double& asDouble(HStatus* ReturnStatus = nullptr) { return fast<double>(hevra::sdk::vkDouble, ReturnStatus) ? ref<double>() : badDouble(ReturnStatus); }
-    void*& asAddr(HStatus* ReturnStatus = nullptr) { return fast<void*>(hevra::sdk::vkAddr, ReturnStatus) ? ref<void*>() : badAddr(ReturnStatus); }
-    HFloatVector& asFloatVector(HStatus* ReturnStatus = nullptr) { return fast<HFloatVector>(hevra::sdk::vkFloat3, ReturnStatus) ? ref<HFloatVector>() : badFloatVector(ReturnStatus); }
-    HVector& asVector(HStatus* ReturnStatus = nullptr) { return fast<HVector>(hevra::sdk::vkDouble3, ReturnStatus) ? ref<HVector>() : badVector(ReturnStatus); }
-    float2& asFloat2(HStatus* ReturnStatus = nullptr) { return fast<float2>(hevra::sdk::vkFloat2, ReturnStatus) ? ref<float2>() : badFloat2(ReturnStatus); }
-    float3& asFloat3(HStatus* ReturnStatus = nullptr) { return fast<float3>(hevra::sdk::vkFloat3, ReturnStatus) ? ref<float3>() : badFloat3(ReturnStatus); }
-    double2& asDouble2(HStatus* ReturnStatus = nullptr) { return fast<double2>(hevra::sdk::vkDouble2, ReturnStatus) ? ref<double2>() : badDouble2(ReturnStatus); }
-    double3& asDouble3(HStatus* ReturnStatus = nullptr) { return fast<double3>(hevra::sdk::vkDouble3, ReturnStatus) ? ref<double3>() : badDouble3(ReturnStatus); }
-    double4& asDouble4(HStatus* ReturnStatus = nullptr) { return fast<double4>(hevra::sdk::vkDouble4, ReturnStatus) ? ref<double4>() : badDouble4(ReturnStatus); }
-    int2& asInt2(HStatus* ReturnStatus = nullptr) { return fast<int2>(hevra::sdk::vkInt2, ReturnStatus) ? ref<int2>() : badInt2(ReturnStatus); }
-    int3& asInt3(HStatus* ReturnStatus = nullptr) { return fast<int3>(hevra::sdk::vkInt3, ReturnStatus) ? ref<int3>() : badInt3(ReturnStatus); }
-    short2& asShort2(HStatus* ReturnStatus = nullptr) { return fast<short2>(hevra::sdk::vkShort2, ReturnStatus) ? ref<short2>() : badShort2(ReturnStatus); }
-    short3& asShort3(HStatus* ReturnStatus = nullptr) { return fast<short3>(hevra::sdk::vkShort3, ReturnStatus) ? ref<short3>() : badShort3(ReturnStatus); }
-    HFloatMatrix& asFloatMatrix(HStatus* ReturnStatus = nullptr) { return fast<HFloatMatrix>(hevra::sdk::vkFloatMatrix, ReturnStatus) ? ref<HFloatMatrix>() : badFloatMatrix(ReturnStatus); }
-    HMatrix& asMatrix(HStatus* ReturnStatus = nullptr) { return fast<HMatrix>(hevra::sdk::vkMatrix, ReturnStatus) ? ref<HMatrix>() : badMatrix(ReturnStatus); }
+    bool& asBool(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkBool ? ok<bool>(ReturnStatus) : badBool(m_data, m_kind, ReturnStatus); }
+    char& asChar(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkChar ? ok<char>(ReturnStatus) : badChar(m_data, m_kind, ReturnStatus); }
+    short& asShort(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkShort ? ok<short>(ReturnStatus) : badShort(m_data, m_kind, ReturnStatus); }
+    int& asInt(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkInt ? ok<int>(ReturnStatus) : badInt(m_data, m_kind, ReturnStatus); }
+    float& asFloat(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkFloat ? ok<float>(ReturnStatus) : badFloat(m_data, m_kind, ReturnStatus); }
+    double& asDouble(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkDouble ? ok<double>(ReturnStatus) : badDouble(m_data, m_kind, ReturnStatus); }
+    void*& asAddr(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkAddr ? ok<void*>(ReturnStatus) : badAddr(m_data, m_kind, ReturnStatus); }
+    HFloatVector& asFloatVector(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkFloat3 ? ok<HFloatVector>(ReturnStatus) : badFloatVector(m_data, m_kind, ReturnStatus); }
+    HVector& asVector(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkDouble3 ? ok<HVector>(ReturnStatus) : badVector(m_data, m_kind, ReturnStatus); }
+    float2& asFloat2(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkFloat2 ? ok<float2>(ReturnStatus) : badFloat2(m_data, m_kind, ReturnStatus); }
+    float3& asFloat3(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkFloat3 ? ok<float3>(ReturnStatus) : badFloat3(m_data, m_kind, ReturnStatus); }
+    double2& asDouble2(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkDouble2 ? ok<double2>(ReturnStatus) : badDouble2(m_data, m_kind, ReturnStatus); }
+    double3& asDouble3(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkDouble3 ? ok<double3>(ReturnStatus) : badDouble3(m_data, m_kind, ReturnStatus); }
+    double4& asDouble4(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkDouble4 ? ok<double4>(ReturnStatus) : badDouble4(m_data, m_kind, ReturnStatus); }
+    int2& asInt2(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkInt2 ? ok<int2>(ReturnStatus) : badInt2(m_data, m_kind, ReturnStatus); }
+    int3& asInt3(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkInt3 ? ok<int3>(ReturnStatus) : badInt3(m_data, m_kind, ReturnStatus); }
+    short2& asShort2(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkShort2 ? ok<short2>(ReturnStatus) : badShort2(m_data, m_kind, ReturnStatus); }
+    short3& asShort3(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkShort3 ? ok<short3>(ReturnStatus) : badShort3(m_data, m_kind, ReturnStatus); }
+    HFloatMatrix& asFloatMatrix(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkFloatMatrix ? ok<HFloatMatrix>(ReturnStatus) : badFloatMatrix(m_data, m_kind, ReturnStatus); }
+    HMatrix& asMatrix(HStatus* ReturnStatus = nullptr) { return m_kind == hevra::sdk::vkMatrix ? ok<HMatrix>(ReturnStatus) : badMatrix(m_data, m_kind, ReturnStatus); }
     // The string of a typed attribute of kind dataString.
     HString& asString(HStatus* ReturnStatus = nullptr);
     // The data object of a typed attribute (null when it holds none).
@@ -94,48 +111,55 @@ public:
     HDataHandle child(const HObject& attribute, HStatus* ReturnStatus = nullptr);
     HDataHandle child(const HPlug& plug, HStatus* ReturnStatus = nullptr);
     // Marks the handle's plug clean in its block.
-    HStatus setClean();
+    HStatus setClean()
+    {
+        if (m_block && m_attr && m_block->fast) {
+            m_block->clean[m_attr->slot] = 1;
+            return HStatus::statusSuccess;
+        }
+        return setCleanSlow(m_block, m_attr);
+    }
 
     // Host side.
-    HDataHandle(hevra::scene::DataBlock* block, const hevra::sdk::AttrLayout* attribute, unsigned char* root,
+    HDataHandle(hevra::sdk::BlockView* block, const hevra::sdk::AttrLayout* attribute, unsigned char* root,
                 unsigned char* data, unsigned char kind, int element)
         : m_block(block), m_attr(attribute), m_root(root), m_data(data), m_kind(kind), m_element(element) {}
     unsigned char* rawData() const { return m_data; }
     unsigned char kind() const { return m_kind; }
 
 private:
+    // The inline paths never pass the handle's address out of line, so that
+    // the compiler can keep a handle in registers.
     template <typename T>
-    bool fast(unsigned char kind, HStatus* ReturnStatus) const
+    T& ok(HStatus* ReturnStatus) const
     {
-        if (m_kind != kind) return false;
         if (ReturnStatus) *ReturnStatus = HStatus::statusSuccess;
-        return true;
+        return *reinterpret_cast<T*>(m_data);
     }
-    template <typename T>
-    T& ref() { return *reinterpret_cast<T*>(m_data); }
+    static HStatus setCleanSlow(hevra::sdk::BlockView* block, const hevra::sdk::AttrLayout* attribute);
 
-    bool& badBool(HStatus*);
-    char& badChar(HStatus*);
-    short& badShort(HStatus*);
-    int& badInt(HStatus*);
-    float& badFloat(HStatus*);
-    double& badDouble(HStatus*);
-    void*& badAddr(HStatus*);
-    HFloatVector& badFloatVector(HStatus*);
-    HVector& badVector(HStatus*);
-    float2& badFloat2(HStatus*);
-    float3& badFloat3(HStatus*);
-    double2& badDouble2(HStatus*);
-    double3& badDouble3(HStatus*);
-    double4& badDouble4(HStatus*);
-    int2& badInt2(HStatus*);
-    int3& badInt3(HStatus*);
-    short2& badShort2(HStatus*);
-    short3& badShort3(HStatus*);
-    HFloatMatrix& badFloatMatrix(HStatus*);
-    HMatrix& badMatrix(HStatus*);
+    static bool& badBool(const unsigned char* data, unsigned char kind, HStatus*);
+    static char& badChar(const unsigned char* data, unsigned char kind, HStatus*);
+    static short& badShort(const unsigned char* data, unsigned char kind, HStatus*);
+    static int& badInt(const unsigned char* data, unsigned char kind, HStatus*);
+    static float& badFloat(const unsigned char* data, unsigned char kind, HStatus*);
+    static double& badDouble(const unsigned char* data, unsigned char kind, HStatus*);
+    static void*& badAddr(const unsigned char* data, unsigned char kind, HStatus*);
+    static HFloatVector& badFloatVector(const unsigned char* data, unsigned char kind, HStatus*);
+    static HVector& badVector(const unsigned char* data, unsigned char kind, HStatus*);
+    static float2& badFloat2(const unsigned char* data, unsigned char kind, HStatus*);
+    static float3& badFloat3(const unsigned char* data, unsigned char kind, HStatus*);
+    static double2& badDouble2(const unsigned char* data, unsigned char kind, HStatus*);
+    static double3& badDouble3(const unsigned char* data, unsigned char kind, HStatus*);
+    static double4& badDouble4(const unsigned char* data, unsigned char kind, HStatus*);
+    static int2& badInt2(const unsigned char* data, unsigned char kind, HStatus*);
+    static int3& badInt3(const unsigned char* data, unsigned char kind, HStatus*);
+    static short2& badShort2(const unsigned char* data, unsigned char kind, HStatus*);
+    static short3& badShort3(const unsigned char* data, unsigned char kind, HStatus*);
+    static HFloatMatrix& badFloatMatrix(const unsigned char* data, unsigned char kind, HStatus*);
+    static HMatrix& badMatrix(const unsigned char* data, unsigned char kind, HStatus*);
 
-    hevra::scene::DataBlock* m_block = nullptr;
+    hevra::sdk::BlockView* m_block = nullptr;
     const hevra::sdk::AttrLayout* m_attr = nullptr;
     unsigned char* m_root = nullptr;
     unsigned char* m_data = nullptr;

@@ -112,15 +112,23 @@ HStatus DataBlock::markClean(const Attribute* a)
     return HStatus::statusSuccess;
 }
 
+bool DataBlock::isClean(const Attribute* a) const
+{
+    for (const Attribute* x = a; x && x->owner == type; x = x->parent)
+        if (clean[x->slot]) return true;
+    return false;
+}
+
 }  // namespace hevra::scene
 
 // ---------------------------------------------------------------------------
 // HDataBlock
 
 HDataBlock::HDataBlock(hevra::scene::DataBlock* impl)
-    : m_impl(impl), m_type(impl->type), m_bytes(impl->values->bytes()), m_pulled(impl->pulled),
-      m_touched(impl->touched), m_fast(!hevra::hooks::detail::g_armed.load(std::memory_order_relaxed))
+    : m_impl(impl), m_view(impl), m_bytes(impl->bytes), m_clean(impl->clean), m_inlineOffsets(impl->inlineOffsets)
 {
+    impl->fast = impl->inlineOffsets && !hevra::hooks::detail::g_armed.load(std::memory_order_relaxed);
+    m_inlineType = impl->fast ? static_cast<const void*>(impl->type) : static_cast<const void*>(this);
 }
 
 HDataHandle HDataBlock::inputValueSlow(const HObject& attribute, HStatus* st)
@@ -153,14 +161,7 @@ HArrayDataHandle HDataBlock::outputArrayValue(const HObject& attribute, HStatus*
     return m_impl->array(attribute, st, "HDataBlock::outputArrayValue");
 }
 
-HStatus HDataBlock::setClean(const HPlug& plug)
-{
-    HStatus st;
-    const Attribute* a = m_impl->check(plug.attributeObject(), &st, "HDataBlock::setClean");
-    return a ? m_impl->markClean(a) : st;
-}
-
-HStatus HDataBlock::setClean(const HObject& attribute)
+HStatus HDataBlock::setCleanSlow(const HObject& attribute)
 {
     HStatus st;
     const Attribute* a = m_impl->check(attribute, &st, "HDataBlock::setClean");
@@ -220,12 +221,12 @@ T& scratch()
 
 }  // namespace
 
-#define HEVRA_BAD_SCALAR(Name, T)                                      \
-    T& HDataHandle::Name(HStatus* st)                                  \
-    {                                                                  \
-        setStatus(st, HStatus::statusFailure);                         \
-        double c[4] = {0, 0, 0, 0};                                    \
-        components(m_data, m_kind, c);                                 \
+#define HEVRA_BAD_SCALAR(Name, T)                                                     \
+    T& HDataHandle::Name(const unsigned char* data, unsigned char kind, HStatus* st)  \
+    {                                                                                 \
+        setStatus(st, HStatus::statusFailure);                                        \
+        double c[4] = {0, 0, 0, 0};                                                   \
+        components(data, kind, c);                                                    \
         T& v = scratch<T>();                                           \
         v = static_cast<T>(c[0]);                                      \
         return v;                                                      \
@@ -237,30 +238,32 @@ HEVRA_BAD_SCALAR(badFloat, float)
 HEVRA_BAD_SCALAR(badDouble, double)
 #undef HEVRA_BAD_SCALAR
 
-bool& HDataHandle::badBool(HStatus* st)
+bool& HDataHandle::badBool(const unsigned char* data, unsigned char kind, HStatus* st)
 {
     setStatus(st, HStatus::statusFailure);
     double c[4] = {0, 0, 0, 0};
-    components(m_data, m_kind, c);
+    components(data, kind, c);
     bool& v = scratch<bool>();
     v = c[0] != 0.0;
     return v;
 }
 
-void*& HDataHandle::badAddr(HStatus* st)
+void*& HDataHandle::badAddr(const unsigned char* data, unsigned char kind, HStatus* st)
 {
+    (void)data;
+    (void)kind;
     setStatus(st, HStatus::statusFailure);
     void*& v = scratch<void*>();
     v = nullptr;
     return v;
 }
 
-#define HEVRA_BAD_ARRAY(Name, T, E, N)                                 \
-    T& HDataHandle::Name(HStatus* st)                                  \
-    {                                                                  \
-        setStatus(st, HStatus::statusFailure);                         \
-        double c[4] = {0, 0, 0, 0};                                    \
-        components(m_data, m_kind, c);                                 \
+#define HEVRA_BAD_ARRAY(Name, T, E, N)                                                \
+    T& HDataHandle::Name(const unsigned char* data, unsigned char kind, HStatus* st)  \
+    {                                                                                 \
+        setStatus(st, HStatus::statusFailure);                                        \
+        double c[4] = {0, 0, 0, 0};                                                   \
+        components(data, kind, c);                                                    \
         T& v = scratch<T>();                                           \
         for (int i = 0; i < N; ++i) v[i] = static_cast<E>(c[i]);       \
         return v;                                                      \
@@ -276,43 +279,43 @@ HEVRA_BAD_ARRAY(badShort2, short2, short, 2)
 HEVRA_BAD_ARRAY(badShort3, short3, short, 3)
 #undef HEVRA_BAD_ARRAY
 
-HFloatVector& HDataHandle::badFloatVector(HStatus* st)
+HFloatVector& HDataHandle::badFloatVector(const unsigned char* data, unsigned char kind, HStatus* st)
 {
     setStatus(st, HStatus::statusFailure);
     double c[4] = {0, 0, 0, 0};
-    components(m_data, m_kind, c);
+    components(data, kind, c);
     HFloatVector& v = scratch<HFloatVector>();
     v = HFloatVector(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
     return v;
 }
 
-HVector& HDataHandle::badVector(HStatus* st)
+HVector& HDataHandle::badVector(const unsigned char* data, unsigned char kind, HStatus* st)
 {
     setStatus(st, HStatus::statusFailure);
     double c[4] = {0, 0, 0, 0};
-    components(m_data, m_kind, c);
+    components(data, kind, c);
     HVector& v = scratch<HVector>();
     v = HVector(c[0], c[1], c[2]);
     return v;
 }
 
-HFloatMatrix& HDataHandle::badFloatMatrix(HStatus* st)
+HFloatMatrix& HDataHandle::badFloatMatrix(const unsigned char* data, unsigned char kind, HStatus* st)
 {
     setStatus(st, HStatus::statusFailure);
     HFloatMatrix& v = scratch<HFloatMatrix>();
-    if (m_kind == vkMatrix && m_data)
-        v = reinterpret_cast<const HMatrix*>(m_data)->asFloatMatrix();
+    if (kind == vkMatrix && data)
+        v = reinterpret_cast<const HMatrix*>(data)->asFloatMatrix();
     else
         v = HFloatMatrix();
     return v;
 }
 
-HMatrix& HDataHandle::badMatrix(HStatus* st)
+HMatrix& HDataHandle::badMatrix(const unsigned char* data, unsigned char kind, HStatus* st)
 {
     setStatus(st, HStatus::statusFailure);
     HMatrix& v = scratch<HMatrix>();
-    if (m_kind == vkFloatMatrix && m_data)
-        v = HMatrix(*reinterpret_cast<const HFloatMatrix*>(m_data));
+    if (kind == vkFloatMatrix && data)
+        v = HMatrix(*reinterpret_cast<const HFloatMatrix*>(data));
     else
         v = HMatrix();
     return v;
@@ -411,10 +414,10 @@ HDataHandle HDataHandle::child(const HObject& attribute, HStatus* st)
             return HDataHandle();
         }
         setStatus(st, HStatus::statusSuccess);
-        m_block->touched[c->slot] = 1;
-        return HDataHandle(m_block, c, m_root,
-                           reinterpret_cast<unsigned char*>(&m_block->values->typed[c->typedIndex]), vkTyped,
-                           m_element);
+        DataBlock* block = static_cast<DataBlock*>(m_block);
+        block->touched[c->slot] = 1;
+        return HDataHandle(block, c, m_root, reinterpret_cast<unsigned char*>(&block->values->typed[c->typedIndex]),
+                           vkTyped, m_element);
     }
     if (!m_root || c->offset < 0) {
         setStatus(st, HStatus::statusInvalidParameter);
@@ -429,11 +432,11 @@ HDataHandle HDataHandle::child(const HPlug& plug, HStatus* st)
     return child(plug.attributeObject(), st);
 }
 
-HStatus HDataHandle::setClean()
+HStatus HDataHandle::setCleanSlow(hevra::sdk::BlockView* block, const hevra::sdk::AttrLayout* attribute)
 {
     if (hevra::hooks::shouldFail("HDataHandle::setClean")) return HStatus::statusFailure;
-    if (!m_block || !m_attr) return HStatus::statusFailure;
-    return m_block->markClean(asAttribute(m_attr));
+    if (!block || !attribute) return HStatus::statusFailure;
+    return static_cast<DataBlock*>(block)->markClean(asAttribute(attribute));
 }
 
 // ---------------------------------------------------------------------------
