@@ -42,6 +42,18 @@ inline AttributeData soft(AttributeData d, double lo, double hi) {
   return d;
 }
 
+inline AttributeData hard(AttributeData d, double lo, double hi) {
+  d.min = lo;
+  d.max = hi;
+  return d;
+}
+
+// A float input with flags SKRW, disconnect behaviour 1 and a soft range.
+inline AttributeData softFloat(const std::string& name, const std::string& shortName, double def, double lo,
+                               double hi) {
+  return soft(row(name, shortName, "float", {def}, "SKRW", 1), lo, hi);
+}
+
 // A colour compound and its three children (host-default flags on the
 // children, their defaults the compound's).
 inline void colourRows(std::vector<AttributeData>& rows, const std::string& name, const std::string& shortName,

@@ -2,13 +2,12 @@
 // own settings of the common block, its one-blank refresh text, the reports
 // of failed host calls in initialize, values through the node against the
 // pattern step, parallel evaluation.
-#include <textureExpected.h>
+#include <textureCases.h>
 
 #include "denimPattern.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <sstream>
 
 namespace texhost {
@@ -65,18 +64,15 @@ std::vector<AttributeData> expectedAttributes() {
   denimColour(want, "uColor", "uc", uc, 0.5, 0.6, 0.9);
   denimColour(want, "creaseColor", "xcc", xc, 0, 0, 0);
   denimColour(want, "stainColor", "sc", sc, 1, 1, 1);
-  auto number = [](const char* n, const char* s, double def, double lo, double hi) {
-    return soft(row(n, s, "float", {def}, "SKRW", 1), lo, hi);
-  };
-  want.push_back(number("vFrequency", "vfq", 11, 0, 100));
-  want.push_back(number("uFrequency", "ufq", 43, 0, 100));
-  want.push_back(number("vWidth", "vw", 0.8, 0, 3));
-  want.push_back(number("uWidth", "uw", 0.4, 0, 3));
-  want.push_back(number("stainIntensity", "si", 3, 0, 5));
-  want.push_back(number("stainFrequency", "sfq", 1, 0, 20));
-  want.push_back(number("hueOffset", "hof", 10, 0, 360));
-  want.push_back(number("saturationOffset", "sof", 0.2, 0, 1));
-  want.push_back(number("brightnessOffset", "bof", 0.2, 0, 1));
+  want.push_back(softFloat("vFrequency", "vfq", 11, 0, 100));
+  want.push_back(softFloat("uFrequency", "ufq", 43, 0, 100));
+  want.push_back(softFloat("vWidth", "vw", 0.8, 0, 3));
+  want.push_back(softFloat("uWidth", "uw", 0.4, 0, 3));
+  want.push_back(softFloat("stainIntensity", "si", 3, 0, 5));
+  want.push_back(softFloat("stainFrequency", "sfq", 1, 0, 20));
+  want.push_back(softFloat("hueOffset", "hof", 10, 0, 360));
+  want.push_back(softFloat("saturationOffset", "sof", 0.2, 0, 1));
+  want.push_back(softFloat("brightnessOffset", "bof", 0.2, 0, 1));
   return want;
 }
 
@@ -252,34 +248,15 @@ TEST(TwillCloth, UntestedColorGainSettingsAreNotReported) {
 // ---------------------------------------------------------------------------
 // Values through the node
 
-struct Case {
-  Case(const char* w, float uu, float vv) : what(w), u(uu), v(vv) {}
-  const char* what;
-  float u, v;
-  float sizeX = 0.0f, sizeY = 0.0f, filter = 1.0f, filterOffset = 0.0f;
-  texnode::Tail tail;
-  denim::Params own;
-};
+using Case = Case2D<denim::Params>;
 
 void setInputs(Node* n, const Case& c) {
-  ASSERT_TRUE(setValues(n, "uvCoord", {c.u, c.v}));
-  ASSERT_TRUE(setValues(n, "uvFilterSize", {c.sizeX, c.sizeY}));
-  ASSERT_TRUE(setValues(n, "filter", {c.filter}));
-  ASSERT_TRUE(setValues(n, "filterOffset", {c.filterOffset}));
-  const texnode::Tail& t = c.tail;
-  ASSERT_TRUE(setValues(n, "defaultColor", {t.defaultColor.x, t.defaultColor.y, t.defaultColor.z}));
-  ASSERT_TRUE(setValues(n, "colorGain", {t.colorGain.x, t.colorGain.y, t.colorGain.z}));
-  ASSERT_TRUE(setValues(n, "colorOffset", {t.colorOffset.x, t.colorOffset.y, t.colorOffset.z}));
-  ASSERT_TRUE(setValues(n, "alphaGain", {t.alphaGain}));
-  ASSERT_TRUE(setValues(n, "alphaOffset", {t.alphaOffset}));
-  ASSERT_TRUE(setValues(n, "alphaIsLuminance", {t.alphaIsLuminance ? 1.0 : 0.0}));
-  ASSERT_TRUE(setValues(n, "invert", {t.invert ? 1.0 : 0.0}));
+  ASSERT_NO_FATAL_FAILURE(setCommonInputs(n, c));
   const denim::Params& p = c.own;
-  auto colour = [&](const char* a, const texnode::Vec3f& k) { ASSERT_TRUE(setValues(n, a, {k.x, k.y, k.z})); };
-  colour("vColor", p.vColor);
-  colour("uColor", p.uColor);
-  colour("creaseColor", p.creaseColor);
-  colour("stainColor", p.stainColor);
+  ASSERT_TRUE(setValues(n, "vColor", rgb(p.vColor)));
+  ASSERT_TRUE(setValues(n, "uColor", rgb(p.uColor)));
+  ASSERT_TRUE(setValues(n, "creaseColor", rgb(p.creaseColor)));
+  ASSERT_TRUE(setValues(n, "stainColor", rgb(p.stainColor)));
   ASSERT_TRUE(setValues(n, "uFrequency", {p.uFrequency}));
   ASSERT_TRUE(setValues(n, "vFrequency", {p.vFrequency}));
   ASSERT_TRUE(setValues(n, "uWidth", {p.uWidth}));
@@ -292,17 +269,7 @@ void setInputs(Node* n, const Case& c) {
 }
 
 Result direct(const Case& c) {
-  float sx = c.sizeX, sy = c.sizeY;
-  const texnode::Sample s = texnode::run2D(c.u, c.v, sx, sy, c.filter, c.filterOffset, c.tail,
-                                           [&] { return denim::pattern(c.u, c.v, sx, sy, c.own); });
-  return {s.color.x, s.color.y, s.color.z, s.alpha};
-}
-
-void expectSame(const Result& got, const Result& want) {
-  EXPECT_TRUE(sameBits(got.r, want.r) && sameBits(got.g, want.g) && sameBits(got.b, want.b) &&
-              sameBits(got.alpha, want.alpha))
-      << "got (" << got.r << ", " << got.g << ", " << got.b << ") " << got.alpha << ", want (" << want.r << ", "
-      << want.g << ", " << want.b << ") " << want.alpha;
+  return direct2D(c, [&](float sx, float sy) { return denim::pattern(c.u, c.v, sx, sy, c.own); });
 }
 
 TEST(TwillCloth, NodeMatchesThePatternStep) {
@@ -325,11 +292,7 @@ TEST(TwillCloth, NodeMatchesThePatternStep) {
   f.filter = 2.0f;
   f.filterOffset = 0.5f;
   cases.push_back(f);
-  for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.what << " at " << k.u << ", " << k.v);
-    setInputs(n, k);
-    expectSame(evaluate(n), direct(k));
-  }
+  expectNodeMatches(n, cases, setInputs, direct);
 }
 
 TEST(TwillCloth, EdgeCasesThroughTheNode) {

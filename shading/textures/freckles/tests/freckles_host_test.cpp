@@ -2,14 +2,11 @@
 // affect outAlpha too), refresh text, values through the node against the
 // pattern step, the layer cap, a fresh alpha after a colour change, parallel
 // evaluation.
-#include <textureExpected.h>
+#include <textureCases.h>
 
 #include "frecklesPattern.h"
 
 #include <gtest/gtest.h>
-
-#include <climits>
-#include <cmath>
 
 namespace texhost {
 namespace {
@@ -29,22 +26,16 @@ TEST(MaculeDots, Attributes) {
   // backgroundColor leaves readable and writable to the host (on).
   colourRows(want, "backgroundColor", "bg", bg, 1, 1, 1, "SKRWC", 1);
   colourRows(want, "frecklesColor", "fc", fc, 0, 0, 0, "SKRWC", 1);
-  auto number = [](const char* n, const char* s, double def, double lo, double hi) {
-    return soft(row(n, s, "float", {def}, "SKRW", 1), lo, hi);
-  };
-  want.push_back(number("uFrequency", "uf", 1.0, 0, 20));
-  want.push_back(number("vFrequency", "vf", 1.0, 0, 20));
-  want.push_back(number("uOffset", "uo", 0.05, 0, 0.5));
-  want.push_back(number("vOffset", "vo", 0.05, 0, 0.5));
-  want.push_back(number("maxRadius", "mra", 0.1, 0, 0.5));
-  want.push_back(number("frecklesSizeRate", "fsr", 0.0, 0, 1));
-  want.push_back(number("seedValue", "sv", 0.0, 0, 0.5));
+  want.push_back(softFloat("uFrequency", "uf", 1.0, 0, 20));
+  want.push_back(softFloat("vFrequency", "vf", 1.0, 0, 20));
+  want.push_back(softFloat("uOffset", "uo", 0.05, 0, 0.5));
+  want.push_back(softFloat("vOffset", "vo", 0.05, 0, 0.5));
+  want.push_back(softFloat("maxRadius", "mra", 0.1, 0, 0.5));
+  want.push_back(softFloat("frecklesSizeRate", "fsr", 0.0, 0, 1));
+  want.push_back(softFloat("seedValue", "sv", 0.0, 0, 0.5));
   want.push_back(soft(row("numberOfSizes", "nos", "int", {8}, "SKRW", 1), 0, 30));
-  AttributeData pct = row("percentage", "pct", "float", {0.5}, "SKRW", 1);
-  pct.min = 0.0;
-  pct.max = 1.0;
-  want.push_back(pct);
-  want.push_back(number("edgeFalloff", "ef", 0.1, 0, 1));
+  want.push_back(hard(row("percentage", "pct", "float", {0.5}, "SKRW", 1), 0, 1));
+  want.push_back(softFloat("edgeFalloff", "ef", 0.1, 0, 1));
   want.push_back(row("uniformFalloff", "ufa", "bool", {1}, "SKRW", 1));
   expectAttributes(attributes(kFreckles.typeName), want);
 }
@@ -111,27 +102,14 @@ TEST(MaculeDots, ColourChangeRefreshesTheLuminanceAlpha) {
   EXPECT_NE(evaluate(n).alpha, before.alpha);
 }
 
-struct Case {
-  Case(const char* w, float uu, float vv) : what(w), u(uu), v(vv) {}
-  const char* what;
-  float u, v;
-  texnode::Tail tail;
-  freckles::Params own;
-};
+using Case = Case2D<freckles::Params>;
 
+// The filter inputs keep their defaults (the pattern reads no filter size).
 void setInputs(Node* n, const Case& c) {
-  ASSERT_TRUE(setValues(n, "uvCoord", {c.u, c.v}));
-  const texnode::Tail& t = c.tail;
-  ASSERT_TRUE(setValues(n, "defaultColor", {t.defaultColor.x, t.defaultColor.y, t.defaultColor.z}));
-  ASSERT_TRUE(setValues(n, "colorGain", {t.colorGain.x, t.colorGain.y, t.colorGain.z}));
-  ASSERT_TRUE(setValues(n, "colorOffset", {t.colorOffset.x, t.colorOffset.y, t.colorOffset.z}));
-  ASSERT_TRUE(setValues(n, "alphaGain", {t.alphaGain}));
-  ASSERT_TRUE(setValues(n, "alphaOffset", {t.alphaOffset}));
-  ASSERT_TRUE(setValues(n, "alphaIsLuminance", {t.alphaIsLuminance ? 1.0 : 0.0}));
-  ASSERT_TRUE(setValues(n, "invert", {t.invert ? 1.0 : 0.0}));
+  ASSERT_NO_FATAL_FAILURE(setCommonInputs(n, c, FilterInputs::left));
   const freckles::Params& p = c.own;
-  ASSERT_TRUE(setValues(n, "backgroundColor", {p.backgroundColor.x, p.backgroundColor.y, p.backgroundColor.z}));
-  ASSERT_TRUE(setValues(n, "frecklesColor", {p.frecklesColor.x, p.frecklesColor.y, p.frecklesColor.z}));
+  ASSERT_TRUE(setValues(n, "backgroundColor", rgb(p.backgroundColor)));
+  ASSERT_TRUE(setValues(n, "frecklesColor", rgb(p.frecklesColor)));
   ASSERT_TRUE(setValues(n, "uFrequency", {p.uFrequency}));
   ASSERT_TRUE(setValues(n, "vFrequency", {p.vFrequency}));
   ASSERT_TRUE(setValues(n, "uOffset", {p.uOffset}));
@@ -146,17 +124,7 @@ void setInputs(Node* n, const Case& c) {
 }
 
 Result direct(const Case& c) {
-  float sx = 0.0f, sy = 0.0f;
-  const texnode::Sample s = texnode::run2D(c.u, c.v, sx, sy, 1.0f, 0.0f, c.tail,
-                                           [&] { return freckles::pattern(c.u, c.v, c.own); });
-  return {s.color.x, s.color.y, s.color.z, s.alpha};
-}
-
-void expectSame(const Result& got, const Result& want) {
-  EXPECT_TRUE(sameBits(got.r, want.r) && sameBits(got.g, want.g) && sameBits(got.b, want.b) &&
-              sameBits(got.alpha, want.alpha))
-      << "got (" << got.r << ", " << got.g << ", " << got.b << ") " << got.alpha << ", want (" << want.r << ", "
-      << want.g << ", " << want.b << ") " << want.alpha;
+  return direct2D(c, [&](float, float) { return freckles::pattern(c.u, c.v, c.own); });
 }
 
 TEST(MaculeDots, NodeMatchesThePatternStep) {
@@ -185,11 +153,7 @@ TEST(MaculeDots, NodeMatchesThePatternStep) {
   none.tail.colorOffset = {0.1f, 0.1f, 0.1f};
   none.tail.alphaOffset = 0.3f;
   cases.push_back(none);
-  for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.what << " at " << k.u << ", " << k.v);
-    setInputs(n, k);
-    expectSame(evaluate(n), direct(k));
-  }
+  expectNodeMatches(n, cases, setInputs, direct);
   setInputs(n, none);
   const Result r = evaluate(n);
   EXPECT_EQ(r.r, 0.2f * 2.0f + 0.1f);
@@ -201,23 +165,12 @@ TEST(MaculeDots, HugeLayerCountThroughTheNode) {
   PluginScope p(kFreckles.plugin);
   ASSERT_TRUE(p.loaded()) << p.error();
   Node* n = createNode("freckles");
-  Sampler s(n);
-  ASSERT_TRUE(s.ok()) << s.error();
   freckles::Params atCap;
   atCap.percentage = 1.0f;
   atCap.numberOfSizes = freckles::kMaxSizes;
-  for (float u : {0.17f, 0.52f, 0.9f}) {
-    s.clearOverrides();
-    s.setInt("numberOfSizes", INT_MAX);
-    s.setFloat("percentage", 1.0f);
-    s.setFloat2("uvCoord", u, 0.37f);
-    ASSERT_TRUE(s.run());
-    const Result r = s.result();
-    const texnode::Sample want = freckles::pattern(u, 0.37f, atCap);
-    EXPECT_TRUE(std::isfinite(r.alpha));
-    EXPECT_TRUE(sameBits(r.alpha, want.alpha)) << u;
-    EXPECT_TRUE(sameBits(r.g, want.color.y)) << u;
-  }
+  expectHugeSizeCountEndsAtTheCap(
+      n, [&](float u, float v) { return freckles::pattern(u, v, atCap); },
+      [](const Result& r, const texnode::Sample& want) { return sameBits(r.g, want.color.y); });
 }
 
 TEST(MaculeDots, OneAndEightThreadsAgree) {

@@ -1,14 +1,11 @@
 // The hoopBands plug-in loaded in the host: registration data, refresh text,
 // values through the node against the pattern step, the size cap, parallel
 // evaluation.
-#include <textureExpected.h>
+#include <textureCases.h>
 
 #include "ringsPattern.h"
 
 #include <gtest/gtest.h>
-
-#include <climits>
-#include <cmath>
 
 namespace texhost {
 namespace {
@@ -27,24 +24,18 @@ TEST(HoopBands, Attributes) {
   const char* const rc[3][2] = {{"ringColorR", "rcr"}, {"ringColorG", "rcg"}, {"ringColorB", "rcb"}};
   colourRows(want, "backgroundColor", "bg", bg, 0, 0, 0, "SKRWC", 1);
   colourRows(want, "ringColor", "rc", rc, 1, 1, 1, "SKRWC", 1);
-  auto number = [](const char* n, const char* s, double def, double lo, double hi) {
-    return soft(row(n, s, "float", {def}, "SKRW", 1), lo, hi);
-  };
   want.push_back(soft(row("numberOfSizes", "nos", "int", {10}, "SKRW", 1), 0, 30));
-  AttributeData pct = row("percentage", "pct", "float", {0.45}, "SKRW", 1);
-  pct.min = 0.0;
-  pct.max = 1.0;
-  want.push_back(pct);
-  want.push_back(number("maxRadius", "maxr", 0.1, 0, 1));
-  want.push_back(number("ringSizeRate", "rsr", 0.0, 0, 1));
-  want.push_back(number("seedValue", "s", 0.0, 0, 1));
-  want.push_back(number("maxWidth", "wid", 0.02, 0, 0.5));
+  want.push_back(hard(row("percentage", "pct", "float", {0.45}, "SKRW", 1), 0, 1));
+  want.push_back(softFloat("maxRadius", "maxr", 0.1, 0, 1));
+  want.push_back(softFloat("ringSizeRate", "rsr", 0.0, 0, 1));
+  want.push_back(softFloat("seedValue", "s", 0.0, 0, 1));
+  want.push_back(softFloat("maxWidth", "wid", 0.02, 0, 0.5));
   want.push_back(row("uniformWidth", "uw", "bool", {1}, "SKRW", 1));
-  want.push_back(number("uFrequency", "ufq", 1.0, 1, 100));
-  want.push_back(number("vFrequency", "vfq", 1.0, 1, 100));
-  want.push_back(number("uOffset", "uoff", 0.1, 0, 1));
-  want.push_back(number("vOffset", "voff", 0.1, 0, 1));
-  want.push_back(number("edgeFalloff", "ef", 0.5, 0, 1));
+  want.push_back(softFloat("uFrequency", "ufq", 1.0, 1, 100));
+  want.push_back(softFloat("vFrequency", "vfq", 1.0, 1, 100));
+  want.push_back(softFloat("uOffset", "uoff", 0.1, 0, 1));
+  want.push_back(softFloat("vOffset", "voff", 0.1, 0, 1));
+  want.push_back(softFloat("edgeFalloff", "ef", 0.5, 0, 1));
   want.push_back(row("uniformFalloff", "uf", "bool", {1}, "SKRW", 1));
   expectAttributes(attributes(kRings.typeName), want);
 }
@@ -59,27 +50,14 @@ TEST(HoopBands, AffectsInDeclarationOrder) {
   EXPECT_EQ(declaredAffects(kRings.plugin, kRings.typeName, &error), want) << error;
 }
 
-struct Case {
-  Case(const char* w, float uu, float vv) : what(w), u(uu), v(vv) {}
-  const char* what;
-  float u, v;
-  texnode::Tail tail;
-  rings::Params own;
-};
+using Case = Case2D<rings::Params>;
 
+// The filter inputs keep their defaults (the pattern reads no filter size).
 void setInputs(Node* n, const Case& c) {
-  ASSERT_TRUE(setValues(n, "uvCoord", {c.u, c.v}));
-  const texnode::Tail& t = c.tail;
-  ASSERT_TRUE(setValues(n, "defaultColor", {t.defaultColor.x, t.defaultColor.y, t.defaultColor.z}));
-  ASSERT_TRUE(setValues(n, "colorGain", {t.colorGain.x, t.colorGain.y, t.colorGain.z}));
-  ASSERT_TRUE(setValues(n, "colorOffset", {t.colorOffset.x, t.colorOffset.y, t.colorOffset.z}));
-  ASSERT_TRUE(setValues(n, "alphaGain", {t.alphaGain}));
-  ASSERT_TRUE(setValues(n, "alphaOffset", {t.alphaOffset}));
-  ASSERT_TRUE(setValues(n, "alphaIsLuminance", {t.alphaIsLuminance ? 1.0 : 0.0}));
-  ASSERT_TRUE(setValues(n, "invert", {t.invert ? 1.0 : 0.0}));
+  ASSERT_NO_FATAL_FAILURE(setCommonInputs(n, c, FilterInputs::left));
   const rings::Params& p = c.own;
-  ASSERT_TRUE(setValues(n, "backgroundColor", {p.backgroundColor.x, p.backgroundColor.y, p.backgroundColor.z}));
-  ASSERT_TRUE(setValues(n, "ringColor", {p.ringColor.x, p.ringColor.y, p.ringColor.z}));
+  ASSERT_TRUE(setValues(n, "backgroundColor", rgb(p.backgroundColor)));
+  ASSERT_TRUE(setValues(n, "ringColor", rgb(p.ringColor)));
   ASSERT_TRUE(setValues(n, "numberOfSizes", {static_cast<double>(p.numberOfSizes)}));
   ASSERT_TRUE(setValues(n, "percentage", {p.percentage}));
   ASSERT_TRUE(setValues(n, "maxRadius", {p.maxRadius}));
@@ -96,17 +74,7 @@ void setInputs(Node* n, const Case& c) {
 }
 
 Result direct(const Case& c) {
-  float sx = 0.0f, sy = 0.0f;
-  const texnode::Sample s = texnode::run2D(c.u, c.v, sx, sy, 1.0f, 0.0f, c.tail,
-                                           [&] { return rings::pattern(c.u, c.v, c.own); });
-  return {s.color.x, s.color.y, s.color.z, s.alpha};
-}
-
-void expectSame(const Result& got, const Result& want) {
-  EXPECT_TRUE(sameBits(got.r, want.r) && sameBits(got.g, want.g) && sameBits(got.b, want.b) &&
-              sameBits(got.alpha, want.alpha))
-      << "got (" << got.r << ", " << got.g << ", " << got.b << ") " << got.alpha << ", want (" << want.r << ", "
-      << want.g << ", " << want.b << ") " << want.alpha;
+  return direct2D(c, [&](float, float) { return rings::pattern(c.u, c.v, c.own); });
 }
 
 TEST(HoopBands, NodeMatchesThePatternStep) {
@@ -143,11 +111,7 @@ TEST(HoopBands, NodeMatchesThePatternStep) {
   none.tail.colorOffset = {0.1f, 0.1f, 0.1f};
   none.tail.alphaOffset = 0.3f;
   cases.push_back(none);
-  for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.what << " at " << k.u << ", " << k.v);
-    setInputs(n, k);
-    expectSame(evaluate(n), direct(k));
-  }
+  expectNodeMatches(n, cases, setInputs, direct);
   // No sizes: the background colour through gain and offset, alpha the offset.
   setInputs(n, none);
   const Result r = evaluate(n);
@@ -163,23 +127,12 @@ TEST(HoopBands, HugeSizeCountThroughTheNode) {
   PluginScope p(kRings.plugin);
   ASSERT_TRUE(p.loaded()) << p.error();
   Node* n = createNode("rings");
-  Sampler s(n);
-  ASSERT_TRUE(s.ok()) << s.error();
   rings::Params atCap;
   atCap.percentage = 1.0f;
   atCap.numberOfSizes = rings::kMaxSizes;
-  for (float u : {0.17f, 0.52f, 0.9f}) {
-    s.clearOverrides();
-    s.setInt("numberOfSizes", INT_MAX);
-    s.setFloat("percentage", 1.0f);
-    s.setFloat2("uvCoord", u, 0.37f);
-    ASSERT_TRUE(s.run());
-    const Result r = s.result();
-    const texnode::Sample want = rings::pattern(u, 0.37f, atCap);
-    EXPECT_TRUE(std::isfinite(r.alpha));
-    EXPECT_TRUE(sameBits(r.alpha, want.alpha)) << u;
-    EXPECT_TRUE(sameBits(r.r, want.color.x)) << u;
-  }
+  expectHugeSizeCountEndsAtTheCap(
+      n, [&](float u, float v) { return rings::pattern(u, v, atCap); },
+      [](const Result& r, const texnode::Sample& want) { return sameBits(r.r, want.color.x); });
 }
 
 TEST(HoopBands, OneAndEightThreadsAgree) {

@@ -32,10 +32,7 @@ TEST(BlotchField, Attributes) {
   want.push_back(sizes);
   // The soft minimum is the float 0.001 passed on in double.
   want.push_back(soft(row("minDiameter", "mind", "float", {0.01}, "SKRW", 1), 0.0010000000474974513, 1));
-  AttributeData threshold = row("threshold", "thr", "float", {0.7}, "SKRW", 1);
-  threshold.min = 0;
-  threshold.max = 1;
-  want.push_back(threshold);
+  want.push_back(hard(row("threshold", "thr", "float", {0.7}, "SKRW", 1), 0, 1));
   expectAttributes(attributes(kSplatter.typeName), want);
 }
 

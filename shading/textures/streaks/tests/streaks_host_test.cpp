@@ -2,13 +2,11 @@
 // and uvCoord keep their last value on disconnection), refresh text, values
 // through the node against the pattern step, the filter-size update,
 // parallel evaluation.
-#include <textureExpected.h>
+#include <textureCases.h>
 
 #include "streaksPattern.h"
 
 #include <gtest/gtest.h>
-
-#include <climits>
 
 namespace texhost {
 namespace {
@@ -84,31 +82,13 @@ TEST(DripLines, AffectsInDeclarationOrder) {
   EXPECT_EQ(declaredAffects(kStreaks.plugin, kStreaks.typeName, &error), want) << error;
 }
 
-struct Case {
-  Case(const char* w, float uu, float vv) : what(w), u(uu), v(vv) {}
-  const char* what;
-  float u, v;
-  float sizeX = 0.0f, sizeY = 0.0f, filter = 1.0f, filterOffset = 0.0f;
-  texnode::Tail tail;
-  streaks::Params own;
-};
+using Case = Case2D<streaks::Params>;
 
 void setInputs(Node* n, const Case& c) {
-  ASSERT_TRUE(setValues(n, "uvCoord", {c.u, c.v}));
-  ASSERT_TRUE(setValues(n, "uvFilterSize", {c.sizeX, c.sizeY}));
-  ASSERT_TRUE(setValues(n, "filter", {c.filter}));
-  ASSERT_TRUE(setValues(n, "filterOffset", {c.filterOffset}));
-  const texnode::Tail& t = c.tail;
-  ASSERT_TRUE(setValues(n, "defaultColor", {t.defaultColor.x, t.defaultColor.y, t.defaultColor.z}));
-  ASSERT_TRUE(setValues(n, "colorGain", {t.colorGain.x, t.colorGain.y, t.colorGain.z}));
-  ASSERT_TRUE(setValues(n, "colorOffset", {t.colorOffset.x, t.colorOffset.y, t.colorOffset.z}));
-  ASSERT_TRUE(setValues(n, "alphaGain", {t.alphaGain}));
-  ASSERT_TRUE(setValues(n, "alphaOffset", {t.alphaOffset}));
-  ASSERT_TRUE(setValues(n, "alphaIsLuminance", {t.alphaIsLuminance ? 1.0 : 0.0}));
-  ASSERT_TRUE(setValues(n, "invert", {t.invert ? 1.0 : 0.0}));
+  ASSERT_NO_FATAL_FAILURE(setCommonInputs(n, c));
   const streaks::Params& p = c.own;
-  ASSERT_TRUE(setValues(n, "backgroundColor", {p.backgroundColor.x, p.backgroundColor.y, p.backgroundColor.z}));
-  ASSERT_TRUE(setValues(n, "streakColor", {p.streakColor.x, p.streakColor.y, p.streakColor.z}));
+  ASSERT_TRUE(setValues(n, "backgroundColor", rgb(p.backgroundColor)));
+  ASSERT_TRUE(setValues(n, "streakColor", rgb(p.streakColor)));
   ASSERT_TRUE(setValues(n, "frequency", {p.frequency}));
   ASSERT_TRUE(setValues(n, "length", {p.length}));
   ASSERT_TRUE(setValues(n, "octaves", {static_cast<double>(p.octaves)}));
@@ -117,17 +97,7 @@ void setInputs(Node* n, const Case& c) {
 }
 
 Result direct(const Case& c) {
-  float sx = c.sizeX, sy = c.sizeY;
-  const texnode::Sample s = texnode::run2D(c.u, c.v, sx, sy, c.filter, c.filterOffset, c.tail,
-                                           [&] { return streaks::pattern(c.u, c.v, sx, sy, c.own); });
-  return {s.color.x, s.color.y, s.color.z, s.alpha};
-}
-
-void expectSame(const Result& got, const Result& want) {
-  EXPECT_TRUE(sameBits(got.r, want.r) && sameBits(got.g, want.g) && sameBits(got.b, want.b) &&
-              sameBits(got.alpha, want.alpha))
-      << "got (" << got.r << ", " << got.g << ", " << got.b << ") " << got.alpha << ", want (" << want.r << ", "
-      << want.g << ", " << want.b << ") " << want.alpha;
+  return direct2D(c, [&](float sx, float sy) { return streaks::pattern(c.u, c.v, sx, sy, c.own); });
 }
 
 TEST(DripLines, NodeMatchesThePatternStep) {
@@ -151,11 +121,7 @@ TEST(DripLines, NodeMatchesThePatternStep) {
   Case band("band limit 1.25 (filter width 0.8)", 0.4f, 0.3f);
   band.sizeX = band.sizeY = 0.8f;
   cases.push_back(band);
-  for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.what << " at " << k.u << ", " << k.v);
-    setInputs(n, k);
-    expectSame(evaluate(n), direct(k));
-  }
+  expectNodeMatches(n, cases, setInputs, direct);
 }
 
 TEST(DripLines, FilterSizeUpdateReachesThePattern) {

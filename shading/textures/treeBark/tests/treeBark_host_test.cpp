@@ -1,13 +1,11 @@
 // The rindPattern plug-in loaded in the host: registration data, refresh
 // text, values through the node against the pattern step, clean furrows at
 // the default filter sizes, parallel evaluation.
-#include <textureExpected.h>
+#include <textureCases.h>
 
 #include "treeBarkPattern.h"
 
 #include <gtest/gtest.h>
-
-#include <climits>
 
 namespace texhost {
 namespace {
@@ -28,20 +26,17 @@ std::vector<AttributeData> expectedAttributes() {
   colourRows(want, "mottleColor", "mt", mottle, 0.2, 0.03, 0.0, "SKRWC", 1);
   colourRows(want, "furrowColor", "fc", furrow, 0.12, 0.03, 0.0, "SKRWC", 1);
   colourRows(want, "crackColor", "xcc", crack, 0, 0, 0, "SKRWC", 1);
-  auto number = [](const char* n, const char* s, double def, double lo, double hi) {
-    return soft(row(n, s, "float", {def}, "SKRW", 1), lo, hi);
-  };
-  want.push_back(number("frequency", "fq", 1.0, 0, 100));
-  want.push_back(number("uWidth", "uw", 8.0, 0, 100));
-  want.push_back(number("vWidth", "vw", 2.0, 0, 100));
+  want.push_back(softFloat("frequency", "fq", 1.0, 0, 100));
+  want.push_back(softFloat("uWidth", "uw", 8.0, 0, 100));
+  want.push_back(softFloat("vWidth", "vw", 2.0, 0, 100));
   want.push_back(row("mottling", "bm", "bool", {1}, "SKRW", 1));
-  want.push_back(number("mottleFrequency", "mfq", 5.0, 0, 40));
-  want.push_back(number("furrowWidth", "fw", 0.2, 0, 1));
+  want.push_back(softFloat("mottleFrequency", "mfq", 5.0, 0, 40));
+  want.push_back(softFloat("furrowWidth", "fw", 0.2, 0, 1));
   want.push_back(row("edgeVariation", "ev", "bool", {1}, "SKRW", 1));
-  want.push_back(number("edgeFrequency", "efq", 5.0, 0, 100));
-  want.push_back(number("hueOffset", "hof", 0.0, 0, 360));
-  want.push_back(number("saturationOffset", "sof", 0.0, 0, 1));
-  want.push_back(number("brightnessOffset", "bof", 0.0, 0, 1));
+  want.push_back(softFloat("edgeFrequency", "efq", 5.0, 0, 100));
+  want.push_back(softFloat("hueOffset", "hof", 0.0, 0, 360));
+  want.push_back(softFloat("saturationOffset", "sof", 0.0, 0, 1));
+  want.push_back(softFloat("brightnessOffset", "bof", 0.0, 0, 1));
   return want;
 }
 
@@ -82,35 +77,15 @@ TEST(RindPattern, AffectsInDeclarationOrder) {
   EXPECT_EQ(declaredAffects(kTreeBark.plugin, kTreeBark.typeName, &error), want) << error;
 }
 
-// One evaluation's settings: the common ones and the node's own.
-struct Case {
-  Case(const char* w, float uu, float vv) : what(w), u(uu), v(vv) {}
-  const char* what;
-  float u, v;
-  float sizeX = 0.0f, sizeY = 0.0f, filter = 1.0f, filterOffset = 0.0f;
-  texnode::Tail tail;
-  treeBark::Params own;
-};
+using Case = Case2D<treeBark::Params>;
 
 void setInputs(Node* n, const Case& c) {
-  ASSERT_TRUE(setValues(n, "uvCoord", {c.u, c.v}));
-  ASSERT_TRUE(setValues(n, "uvFilterSize", {c.sizeX, c.sizeY}));
-  ASSERT_TRUE(setValues(n, "filter", {c.filter}));
-  ASSERT_TRUE(setValues(n, "filterOffset", {c.filterOffset}));
-  const texnode::Tail& t = c.tail;
-  ASSERT_TRUE(setValues(n, "defaultColor", {t.defaultColor.x, t.defaultColor.y, t.defaultColor.z}));
-  ASSERT_TRUE(setValues(n, "colorGain", {t.colorGain.x, t.colorGain.y, t.colorGain.z}));
-  ASSERT_TRUE(setValues(n, "colorOffset", {t.colorOffset.x, t.colorOffset.y, t.colorOffset.z}));
-  ASSERT_TRUE(setValues(n, "alphaGain", {t.alphaGain}));
-  ASSERT_TRUE(setValues(n, "alphaOffset", {t.alphaOffset}));
-  ASSERT_TRUE(setValues(n, "alphaIsLuminance", {t.alphaIsLuminance ? 1.0 : 0.0}));
-  ASSERT_TRUE(setValues(n, "invert", {t.invert ? 1.0 : 0.0}));
+  ASSERT_NO_FATAL_FAILURE(setCommonInputs(n, c));
   const treeBark::Params& p = c.own;
-  auto colour = [&](const char* a, const texnode::Vec3f& k) { ASSERT_TRUE(setValues(n, a, {k.x, k.y, k.z})); };
-  colour("barkColor", p.barkColor);
-  colour("mottleColor", p.mottleColor);
-  colour("furrowColor", p.furrowColor);
-  colour("crackColor", p.crackColor);
+  ASSERT_TRUE(setValues(n, "barkColor", rgb(p.barkColor)));
+  ASSERT_TRUE(setValues(n, "mottleColor", rgb(p.mottleColor)));
+  ASSERT_TRUE(setValues(n, "furrowColor", rgb(p.furrowColor)));
+  ASSERT_TRUE(setValues(n, "crackColor", rgb(p.crackColor)));
   ASSERT_TRUE(setValues(n, "frequency", {p.frequency}));
   ASSERT_TRUE(setValues(n, "uWidth", {p.uWidth}));
   ASSERT_TRUE(setValues(n, "vWidth", {p.vWidth}));
@@ -126,17 +101,7 @@ void setInputs(Node* n, const Case& c) {
 
 // The skeleton and the pattern step called directly.
 Result direct(const Case& c) {
-  float sx = c.sizeX, sy = c.sizeY;
-  const texnode::Sample s = texnode::run2D(c.u, c.v, sx, sy, c.filter, c.filterOffset, c.tail,
-                                           [&] { return treeBark::pattern(c.u, c.v, sx, sy, c.own); });
-  return {s.color.x, s.color.y, s.color.z, s.alpha};
-}
-
-void expectSame(const Result& got, const Result& want) {
-  EXPECT_TRUE(sameBits(got.r, want.r) && sameBits(got.g, want.g) && sameBits(got.b, want.b) &&
-              sameBits(got.alpha, want.alpha))
-      << "got (" << got.r << ", " << got.g << ", " << got.b << ") " << got.alpha << ", want (" << want.r << ", "
-      << want.g << ", " << want.b << ") " << want.alpha;
+  return direct2D(c, [&](float sx, float sy) { return treeBark::pattern(c.u, c.v, sx, sy, c.own); });
 }
 
 TEST(RindPattern, NodeMatchesThePatternStep) {
@@ -172,11 +137,7 @@ TEST(RindPattern, NodeMatchesThePatternStep) {
   Case def("undefined coordinates", -1.0e7f, 0.5f);
   def.tail.alphaIsLuminance = true;
   cases.push_back(def);
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    setInputs(n, k);
-    expectSame(evaluate(n), direct(k));
-  }
+  expectNodeMatches(n, cases, setInputs, direct);
 }
 
 TEST(RindPattern, FrequencyZeroGivesTheBarkColour) {
