@@ -1,5 +1,7 @@
 #include "FastEvaluator.h"
 
+#include "Hooks.h"
+
 #include <hevra/HDataBlock.h>
 
 namespace hevra::scene {
@@ -115,7 +117,11 @@ void FastEvaluator::reset(Scratch& s) const
 
 HStatus FastEvaluator::compute(Scratch& s) const
 {
-    HDataBlock block(&s.m_block);
+    // The inline paths run unless failure injection is armed (every call
+    // must then reach the host to be counted and failed).
+    const bool fast = !hooks::detail::g_armed.load(std::memory_order_relaxed);
+    if (s.m_block.fast != fast) s.m_block.fast = fast;
+    HDataBlock block(&s.m_block, &s.m_block, fast ? m_type : nullptr);
     if (m_parallel) return m_impl->compute(m_plug, block);
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_impl->compute(m_plug, block);
@@ -131,7 +137,12 @@ inline void put(unsigned char* to, const void* from)
 
 HStatus FastEvaluator::evaluate(Scratch& s, const Override* overrides, size_t count) const
 {
-    reset(s);
+    if (m_simple) {
+        std::memcpy(s.m_values.bytes(), m_template.bytes(), m_valueBytes);
+        std::memset(s.m_clean.data(), 0, s.m_clean.size());
+    } else {
+        reset(s);
+    }
     unsigned char* bytes = s.m_values.bytes();
     for (size_t i = 0; i < count; ++i) {
         unsigned char* to = bytes + overrides[i].slot.offset;
