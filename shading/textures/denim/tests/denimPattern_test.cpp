@@ -2,10 +2,11 @@
 // warp cells, jitter and stain.
 #include "denimPattern.h"
 
+#include <sameBits.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 using denim::Color;
@@ -13,8 +14,9 @@ using denim::Params;
 
 namespace {
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool sameColor(const Color& a, const Color& b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
+using shadingtest::forUnitGrid;
+using shadingtest::sameBits;
+using shadingtest::sameColor;
 
 // The weave alone: no jitter, no stain.
 Params plain() {
@@ -22,12 +24,6 @@ Params plain() {
   p.hueOffset = p.saturationOffset = p.brightnessOffset = 0.0f;
   p.stainIntensity = 0.0f;
   return p;
-}
-
-template <class F>
-void forGrid(int n, F&& f) {
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) f((i + 0.37f) / n, (j + 0.61f) / n);
 }
 
 }  // namespace
@@ -112,7 +108,7 @@ TEST(DenimPattern, WarpCellsShowTheUColour) {
   }
   // Over a grid the warp cells cover a share of the cloth, never the rest.
   int lit = 0, total = 0;
-  forGrid(60, [&](float u, float v) {
+  forUnitGrid(60, [&](float u, float v) {
     const denim::Sample out = denim::pattern(u, v, 0.0f, 0.0f, p);
     const bool even = std::fmod(std::floor((v + u) * p.uFrequency), 2.0f) == 0.0f;
     const float q = std::fabs(v - u) * p.uFrequency + 0.5f;
@@ -132,7 +128,7 @@ TEST(DenimPattern, WideThreadsCoverEverywhereButTheGrooves) {
   Params p = plain();
   p.vWidth = 1.5f;
   p.uWidth = 1.5f;
-  forGrid(30, [&](float u, float v) { EXPECT_GT(denim::pattern(u, v, 0.0f, 0.0f, p).alpha, 0.0f); });
+  forUnitGrid(30, [&](float u, float v) { EXPECT_GT(denim::pattern(u, v, 0.0f, 0.0f, p).alpha, 0.0f); });
 }
 
 TEST(DenimPattern, JitterOnlyWithOffsets) {
@@ -142,7 +138,7 @@ TEST(DenimPattern, JitterOnlyWithOffsets) {
   j.saturationOffset = 0.2f;
   j.brightnessOffset = 0.2f;
   int changed = 0;
-  forGrid(20, [&](float u, float v) {
+  forUnitGrid(20, [&](float u, float v) {
     const denim::Sample a = denim::pattern(u, v, 0.0f, 0.0f, p);
     const denim::Sample b = denim::pattern(u, v, 0.0f, 0.0f, j);
     EXPECT_TRUE(sameBits(a.alpha, b.alpha));  // the jitter leaves the alpha
@@ -161,7 +157,7 @@ TEST(DenimPattern, StainScalesTheColour) {
   Params zeroFreq = strong;
   zeroFreq.stainFrequency = 0.0f;
   int stained = 0;
-  forGrid(20, [&](float u, float v) {
+  forUnitGrid(20, [&](float u, float v) {
     const denim::Sample a = denim::pattern(u, v, 0.0f, 0.0f, p);
     // A white stain of intensity 1 mixes 1 towards 1: no change at all.
     EXPECT_TRUE(sameColor(denim::pattern(u, v, 0.0f, 0.0f, white).color, a.color));
@@ -185,7 +181,7 @@ TEST(DenimPattern, StainUsesTheFilterWidth) {
   Params p = plain();
   p.stainIntensity = 3.0f;
   int differs = 0;
-  forGrid(15, [&](float u, float v) {
+  forUnitGrid(15, [&](float u, float v) {
     differs += !sameColor(denim::pattern(u, v, 0.0f, 0.0f, p).color, denim::pattern(u, v, 0.5f, 0.5f, p).color);
   });
   EXPECT_GT(differs, 100);

@@ -2,11 +2,12 @@
 // layer, the layer cap, non-finite coordinates and the compositing of layers.
 #include "frecklesPattern.h"
 
+#include <sameBits.h>
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -16,17 +17,9 @@ using freckles::Params;
 
 namespace {
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool sameSample(const freckles::Sample& a, const freckles::Sample& b) {
-  return sameBits(a.color.x, b.color.x) && sameBits(a.color.y, b.color.y) && sameBits(a.color.z, b.color.z) &&
-         sameBits(a.alpha, b.alpha);
-}
-
-template <class F>
-void forGrid(int n, F&& f) {
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) f(-1.0f + 2.0f * (i + 0.37f) / n, -1.0f + 2.0f * (j + 0.61f) / n);
-}
+using shadingtest::sameBits;
+using shadingtest::sameSample;
+using shadingtest::forSignedGrid;
 
 }  // namespace
 
@@ -56,7 +49,7 @@ TEST(FrecklesPattern, DefaultThresholds) {
   const float want[] = {0.5f, 0.5556f, 0.6173f, 0.6859f, 0.7621f, 0.8468f, 0.9408f};
   Params p;
   bool spotSeen[8] = {};
-  forGrid(40, [&](float u, float v) {
+  forSignedGrid(40, [&](float u, float v) {
     std::vector<LayerStep> trace;
     freckles::pattern(u, v, p, &trace);
     ASSERT_EQ(trace.size(), 7u);
@@ -73,7 +66,7 @@ TEST(FrecklesPattern, DefaultThresholds) {
 TEST(FrecklesPattern, PercentageZeroAndOne) {
   Params p;
   p.percentage = 0.0f;
-  forGrid(25, [&](float u, float v) {
+  forSignedGrid(25, [&](float u, float v) {
     const freckles::Sample s = freckles::pattern(u, v, p);
     EXPECT_EQ(s.alpha, 0.0f);
     EXPECT_TRUE(sameBits(s.color.x, 1.0f) && sameBits(s.color.y, 1.0f) && sameBits(s.color.z, 1.0f));
@@ -81,7 +74,7 @@ TEST(FrecklesPattern, PercentageZeroAndOne) {
   p.percentage = 1.0f;
   p.numberOfSizes = 10;
   int spots = 0, steps = 0;
-  forGrid(20, [&](float u, float v) {
+  forSignedGrid(20, [&](float u, float v) {
     std::vector<LayerStep> trace;
     freckles::pattern(u, v, p, &trace);
     ASSERT_EQ(trace.size(), 10u);
@@ -146,7 +139,7 @@ TEST(FrecklesPattern, LayersCompositeOverEachOther) {
   p.edgeFalloff = 0.8f;
   p.frecklesColor = {0.0f, 0.5f, 1.0f};
   int twoLayers = 0;
-  forGrid(40, [&](float u, float v) {
+  forSignedGrid(40, [&](float u, float v) {
     std::vector<LayerStep> trace;
     const freckles::Sample s = freckles::pattern(u, v, p, &trace);
     // A = 1 - prod(1 - O): the alpha composites like the colour and never
@@ -170,7 +163,7 @@ TEST(FrecklesPattern, HardRimWithoutFalloff) {
   p.percentage = 1.0f;
   p.edgeFalloff = 0.0f;
   int soft = 0;
-  forGrid(60, [&](float u, float v) {
+  forSignedGrid(60, [&](float u, float v) {
     std::vector<LayerStep> trace;
     freckles::pattern(u, v, p, &trace);
     for (const LayerStep& st : trace) soft += st.coverage > 0.0f && st.coverage < 1.0f;

@@ -2,11 +2,12 @@
 // each size, the size cap, non-finite coordinates and overlapping rings.
 #include "ringsPattern.h"
 
+#include <sameBits.h>
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -16,18 +17,9 @@ using rings::SizeStep;
 
 namespace {
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool sameSample(const rings::Sample& a, const rings::Sample& b) {
-  return sameBits(a.color.x, b.color.x) && sameBits(a.color.y, b.color.y) && sameBits(a.color.z, b.color.z) &&
-         sameBits(a.alpha, b.alpha);
-}
-
-// A sample grid over two repeats of the unit square, negative half included.
-template <class F>
-void forGrid(int n, F&& f) {
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) f(-1.0f + 2.0f * (i + 0.37f) / n, -1.0f + 2.0f * (j + 0.61f) / n);
-}
+using shadingtest::sameBits;
+using shadingtest::sameSample;
+using shadingtest::forSignedGrid;
 
 }  // namespace
 
@@ -63,7 +55,7 @@ TEST(RingsPattern, DefaultThresholdsAndRadii) {
   const float want[] = {0.55f, 0.6f, 0.6545f, 0.7140f, 0.7790f, 0.8498f, 0.9270f};
   Params p;
   bool ringSeen[8] = {};
-  forGrid(40, [&](float u, float v) {
+  forSignedGrid(40, [&](float u, float v) {
     std::vector<SizeStep> trace;
     rings::pattern(u, v, p, &trace);
     ASSERT_EQ(trace.size(), 7u);
@@ -86,7 +78,7 @@ TEST(RingsPattern, PercentageZeroIsBackgroundOnly) {
   Params p;
   p.percentage = 0.0f;
   p.backgroundColor = {0.25f, 0.5f, 0.75f};
-  forGrid(30, [&](float u, float v) {
+  forSignedGrid(30, [&](float u, float v) {
     const rings::Sample s = rings::pattern(u, v, p);
     EXPECT_EQ(s.alpha, 0.0f);
     EXPECT_TRUE(sameBits(s.color.x, 0.25f) && sameBits(s.color.y, 0.5f) && sameBits(s.color.z, 0.75f));
@@ -98,7 +90,7 @@ TEST(RingsPattern, PercentageOneKeepsTheThresholdAtZero) {
   p.percentage = 1.0f;
   p.numberOfSizes = 12;
   int rings = 0, steps = 0;
-  forGrid(20, [&](float u, float v) {
+  forSignedGrid(20, [&](float u, float v) {
     std::vector<SizeStep> trace;
     rings::pattern(u, v, p, &trace);
     ASSERT_EQ(trace.size(), 12u);
@@ -131,7 +123,7 @@ TEST(RingsPattern, HugeSizeCountIsCapped) {
   // Rate 0 with every size up to the cap: the size factor stays finite and so
   // does the result.
   p.numberOfSizes = 100000;
-  forGrid(12, [&](float u, float v) {
+  forSignedGrid(12, [&](float u, float v) {
     const rings::Sample s = rings::pattern(u, v, p);
     EXPECT_TRUE(std::isfinite(s.alpha) && std::isfinite(s.color.x)) << u << " " << v;
   });
@@ -200,7 +192,7 @@ TEST(RingsPattern, OverlappingRingsSaturateTheColourNotTheAlpha) {
   p.edgeFalloff = 0.01f;
   p.ringColor = {0.9f, 0.8f, 0.7f};
   int overlaps = 0;
-  forGrid(40, [&](float u, float v) {
+  forSignedGrid(40, [&](float u, float v) {
     const rings::Sample s = rings::pattern(u, v, p);
     if (s.alpha >= 1.0f) {
       EXPECT_TRUE(sameBits(s.color.x, 0.9f) && sameBits(s.color.y, 0.8f) && sameBits(s.color.z, 0.7f));
@@ -213,7 +205,7 @@ TEST(RingsPattern, OverlappingRingsSaturateTheColourNotTheAlpha) {
 TEST(RingsPattern, CoverageIsTheSumOfTheSizes) {
   Params p;
   p.percentage = 0.8f;
-  forGrid(25, [&](float u, float v) {
+  forSignedGrid(25, [&](float u, float v) {
     std::vector<SizeStep> trace;
     const rings::Sample s = rings::pattern(u, v, p, &trace);
     float m = 0.0f;

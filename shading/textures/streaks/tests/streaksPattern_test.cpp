@@ -2,25 +2,21 @@
 // sum at the Part's filter widths, and the two threshold edges.
 #include "streaksPattern.h"
 
+#include <sameBits.h>
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 using streaks::Color;
 using streaks::Params;
 
 namespace {
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool sameColor(const Color& a, const Color& b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
-
-template <class F>
-void forGrid(int n, F&& f) {
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) f((i + 0.37f) / n, (j + 0.61f) / n);
-}
+using shadingtest::forUnitGrid;
+using shadingtest::sameBits;
+using shadingtest::sameColor;
 
 }  // namespace
 
@@ -65,7 +61,7 @@ TEST(StreaksPattern, BandLimitEndsTheLoop) {
   // octave adds 0.25 of the first.
   ASSERT_EQ(texlib::filterwidth(0.8f, 0.8f), 0.8f);
   Params p;
-  forGrid(12, [&](float u, float v) {
+  forUnitGrid(12, [&](float u, float v) {
     const float X = (p.frequency * u) / p.length, Y = p.frequency * v;
     const float sum = (0.25f * texlib::smoothnoise2d(X, Y)) / 1.0f;
     EXPECT_TRUE(sameBits(streaks::octaveSum(X, Y, 1.0f / 0.8f, 6), sum));
@@ -78,7 +74,7 @@ TEST(StreaksPattern, WideFilterShowsTheStreakColour) {
   Params p;
   p.streakColor = {0.1f, 0.2f, 0.3f};
   for (float fs : {1.0f, 2.0f, 40.0f})
-    forGrid(6, [&](float u, float v) {
+    forUnitGrid(6, [&](float u, float v) {
       const streaks::Sample s = streaks::pattern(u, v, fs, fs, p);
       EXPECT_EQ(s.alpha, 0.0f);
       EXPECT_TRUE(sameColor(s.color, p.streakColor));
@@ -100,7 +96,7 @@ TEST(StreaksPattern, ThresholdEdges) {
     p.moreStreaks = c.moreStreaks;
     p.moreSpace = c.moreSpace;
     int ones = 0, zeros = 0;
-    forGrid(30, [&](float u, float v) {
+    forUnitGrid(30, [&](float u, float v) {
       const float sum = streaks::octaveSum((p.frequency * u) / p.length, p.frequency * v, L, p.octaves);
       const streaks::Sample s = streaks::pattern(u, v, 0.001f, 0.001f, p);
       EXPECT_EQ(s.alpha, sum > c.cut ? 1.0f : 0.0f) << sum;
@@ -124,7 +120,7 @@ TEST(StreaksPattern, StreaksRunAlongU) {
   const float L = 1.0f / texlib::filterwidth(0.0f, 0.0f);
   double alongU = 0.0, alongV = 0.0;
   auto sum = [&](float u, float v) { return streaks::octaveSum((p.frequency * u) / p.length, p.frequency * v, L, 6); };
-  forGrid(40, [&](float u, float v) {
+  forUnitGrid(40, [&](float u, float v) {
     alongU += std::fabs(sum(u + 0.01f, v) - sum(u, v));
     alongV += std::fabs(sum(u, v + 0.01f) - sum(u, v));
   });

@@ -2,18 +2,19 @@
 // widths, clean plates and furrows, and the edge cases of the pattern.
 #include "treeBarkPattern.h"
 
+#include <sameBits.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 using treeBark::Color;
 using treeBark::Params;
 
 namespace {
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool sameColor(const Color& a, const Color& b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
+using shadingtest::sameBits;
+using shadingtest::sameColor;
 
 // Filter sizes of 0 (the attribute defaults) give the narrowest filter.
 const float kNarrow = texlib::filterwidth(0.0f, 0.0f);
