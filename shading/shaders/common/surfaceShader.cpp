@@ -1,6 +1,8 @@
 #include "common/surfaceShader.h"
 
 #include <hevra/HFnLightDataAttribute.h>
+#include <hevra/HFnPlugin.h>
+#include <hevra/HGlobal.h>
 
 namespace hevra::shaders {
 
@@ -21,6 +23,12 @@ HObject createFloat(const char* name, const char* shortName) {
 HObject createBool(const char* name, const char* shortName) {
   HFnNumericAttribute fn;
   return fn.create(name, shortName, HNumericTypes::numericBoolean, 0);
+}
+
+HObject createStoredFloat(const char* name, const char* shortName, double lo, double hi, float def) {
+  const HObject a = createFloat(name, shortName);
+  Settings(a).storable(true).range(lo, hi).defaultValue(def);
+  return a;
 }
 
 void createOutColor(const Triple& t) {
@@ -103,17 +111,11 @@ void createReflectedColor(const Triple& t) {
       [](Settings& s) { s.storable(true).defaultValue(0.0f, 0.0f, 0.0f).usedAsColor(true); });
 }
 
-HObject createReflectivity() {
-  const HObject a = createFloat("reflectivity", "ref");
-  Settings(a).storable(true).range(0.0, 2.0).defaultValue(1.0f);
-  return a;
-}
+HObject createReflectivity() { return createStoredFloat("reflectivity", "ref", 0.0, 2.0, 1.0f); }
 
 HObject createAmbient(Shader shader) {
   const bool sheen = shader == Shader::spectralSheen;
-  const HObject a = createFloat(sheen ? "ambient" : "Ambient", "amb");
-  Settings(a).storable(true).range(0.0, 1.0).defaultValue(sheen ? 0.0f : 0.5f);
-  return a;
+  return createStoredFloat(sheen ? "ambient" : "Ambient", "amb", 0.0, 1.0, sheen ? 0.0f : 0.5f);
 }
 
 namespace {
@@ -192,6 +194,76 @@ HString refreshText(const HString& classification, int blanks) {
   text += classification;
   text += "\");}\n";
   return text;
+}
+
+HStatus registerSurfaceShader(const HObject& plugin, const char* typeName, const HTypeId& id,
+                              HCreatorFunction creator, HInitializeFunction initialize, int blanks) {
+  const HString classification("shader/surface");
+  HFnPlugin fn(plugin, "Corlen|Stelvane", "1.0", "Any");
+  const HStatus status =
+      fn.registerNode(typeName, id, creator, initialize, HPxNode::nodeKindDependency, &classification);
+  if (!status) {
+    status.perror("registerNode");
+    return status;
+  }
+  HGlobal::executeCommand(refreshText(classification, blanks), false, false);
+  return HStatus::statusSuccess;
+}
+
+HStatus deregisterSurfaceShader(const HObject& plugin, const HTypeId& id) {
+  HFnPlugin fn(plugin, "Unknown", "Unknown", "Any");
+  const HStatus status = fn.deregisterNode(id);
+  if (!status) {
+    status.perror("deregisterNode");
+    return status;
+  }
+  HGlobal::executeCommand(refreshText("shader/surface", 1), false, false);
+  return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+
+HObject SurfaceShaderNode::aOutColor, SurfaceShaderNode::aOutColorR, SurfaceShaderNode::aOutColorG,
+    SurfaceShaderNode::aOutColorB;
+HObject SurfaceShaderNode::aOutTransparency, SurfaceShaderNode::aOutTransparencyR,
+    SurfaceShaderNode::aOutTransparencyG, SurfaceShaderNode::aOutTransparencyB;
+HObject SurfaceShaderNode::aPointCamera, SurfaceShaderNode::aPointCameraX, SurfaceShaderNode::aPointCameraY,
+    SurfaceShaderNode::aPointCameraZ;
+HObject SurfaceShaderNode::aNormalCamera, SurfaceShaderNode::aNormalCameraX, SurfaceShaderNode::aNormalCameraY,
+    SurfaceShaderNode::aNormalCameraZ;
+HObject SurfaceShaderNode::aTangentUCamera, SurfaceShaderNode::aTangentUCameraX, SurfaceShaderNode::aTangentUCameraY,
+    SurfaceShaderNode::aTangentUCameraZ;
+HObject SurfaceShaderNode::aTangentVCamera, SurfaceShaderNode::aTangentVCameraX, SurfaceShaderNode::aTangentVCameraY,
+    SurfaceShaderNode::aTangentVCameraZ;
+HObject SurfaceShaderNode::aInTransparency, SurfaceShaderNode::aInTransparencyR, SurfaceShaderNode::aInTransparencyG,
+    SurfaceShaderNode::aInTransparencyB;
+HObject SurfaceShaderNode::aReflectivity;
+HObject SurfaceShaderNode::aSpecColor, SurfaceShaderNode::aSpecColorR, SurfaceShaderNode::aSpecColorG,
+    SurfaceShaderNode::aSpecColorB;
+HObject SurfaceShaderNode::aLightData;
+HObject SurfaceShaderNode::aLightDirection, SurfaceShaderNode::aLightDirectionX, SurfaceShaderNode::aLightDirectionY,
+    SurfaceShaderNode::aLightDirectionZ;
+HObject SurfaceShaderNode::aLightIntensity, SurfaceShaderNode::aLightIntensityR, SurfaceShaderNode::aLightIntensityG,
+    SurfaceShaderNode::aLightIntensityB;
+HObject SurfaceShaderNode::aLightAmbient, SurfaceShaderNode::aLightDiffuse, SurfaceShaderNode::aLightSpecular,
+    SurfaceShaderNode::aLightShadowFraction, SurfaceShaderNode::aPreShadowIntensity;
+HObject SurfaceShaderNode::aBlindLightData;
+
+void SurfaceShaderNode::createFrameAndLights(Shader shader) {
+  createNormalCamera(shader, {aNormalCamera, aNormalCameraX, aNormalCameraY, aNormalCameraZ});
+  createLightDirection({aLightDirection, aLightDirectionX, aLightDirectionY, aLightDirectionZ});
+  createLightIntensity({aLightIntensity, aLightIntensityR, aLightIntensityG, aLightIntensityB});
+  createTangentUCamera({aTangentUCamera, aTangentUCameraX, aTangentUCameraY, aTangentUCameraZ});
+  createTangentVCamera({aTangentVCamera, aTangentVCameraX, aTangentVCameraY, aTangentVCameraZ});
+  aLightAmbient = createLightAmbient();
+  aLightDiffuse = createLightDiffuse();
+  aLightSpecular = createLightSpecular();
+  aLightShadowFraction = createLightShadowFraction();
+  aPreShadowIntensity = createPreShadowIntensity();
+  aBlindLightData = createBlindLightData();
+  aLightData = createLightDataArray(shader, {aLightDirection, aLightIntensity, aLightAmbient, aLightDiffuse,
+                                             aLightSpecular, aLightShadowFraction, aPreShadowIntensity,
+                                             aBlindLightData});
 }
 
 }  // namespace hevra::shaders

@@ -1,12 +1,13 @@
 // What the two surface shader plug-ins (SpectralSheen, DermalSurface) share
 // on the host side: the standard render inputs and outputs that both declare
 // under the same names (each created with exactly the host calls its shader
-// makes), the walk over the renderer's per-light data, and the text that
-// refreshes the render-node creation window.
+// makes), the walk over the renderer's per-light data, and the registration
+// with the text that refreshes the render-node creation window.
 //
-// Each shader plug-in links its own copy (hidden visibility), and keeps the
-// attribute handles as static members of its node class; the creators below
-// fill those handles.
+// Each shader plug-in links its own copy (hidden visibility). Its node class
+// derives from SurfaceShaderNode, which holds the standard attributes'
+// handles as static members; the node's own handles are static members of
+// its own class. The creators below fill those handles.
 //
 // Conventions of the creators:
 //   - a float is HFnNumericAttribute::create(name, short, numericFloat, 0);
@@ -21,8 +22,10 @@
 #include <hevra/HFnAttribute.h>
 #include <hevra/HFnNumericAttribute.h>
 #include <hevra/HObject.h>
+#include <hevra/HPxNode.h>
 #include <hevra/HStatus.h>
 #include <hevra/HString.h>
+#include <hevra/HTypeId.h>
 
 #pragma GCC visibility push(hidden)
 
@@ -58,6 +61,8 @@ class Settings {
 // A float (numericFloat, created with value 0) or a boolean (created false).
 HObject createFloat(const char* name, const char* shortName);
 HObject createBool(const char* name, const char* shortName);
+// A float made storable, with the hard range lo..hi and the default `def`.
+HObject createStoredFloat(const char* name, const char* shortName, double lo, double hi, float def);
 
 // A float triple: the handles of the compound and of its three children.
 struct Triple {
@@ -138,6 +143,56 @@ struct LightChildren {
 HObject createLightDataArray(Shader shader, const LightChildren& children);
 
 // ---------------------------------------------------------------------------
+// The node base
+
+// The standard surface shader attributes of a shader node, and the parts of
+// its initializer that both shaders write alike.
+class SurfaceShaderNode : public HPxNode {
+ public:
+  static HObject aOutColor, aOutColorR, aOutColorG, aOutColorB;
+  static HObject aOutTransparency, aOutTransparencyR, aOutTransparencyG, aOutTransparencyB;
+  static HObject aPointCamera, aPointCameraX, aPointCameraY, aPointCameraZ;
+  static HObject aNormalCamera, aNormalCameraX, aNormalCameraY, aNormalCameraZ;
+  static HObject aTangentUCamera, aTangentUCameraX, aTangentUCameraY, aTangentUCameraZ;
+  static HObject aTangentVCamera, aTangentVCameraX, aTangentVCameraY, aTangentVCameraZ;
+  static HObject aInTransparency, aInTransparencyR, aInTransparencyG, aInTransparencyB;
+  static HObject aReflectivity;
+  static HObject aSpecColor, aSpecColorR, aSpecColorG, aSpecColorB;
+  static HObject aLightData;
+  static HObject aLightDirection, aLightDirectionX, aLightDirectionY, aLightDirectionZ;
+  static HObject aLightIntensity, aLightIntensityR, aLightIntensityG, aLightIntensityB;
+  static HObject aLightAmbient, aLightDiffuse, aLightSpecular, aLightShadowFraction, aPreShadowIntensity;
+  static HObject aBlindLightData;
+
+ protected:
+  // Creates, in this order, normalCamera, lightDirection, lightIntensity,
+  // tangentUCamera, tangentVCamera, the light element's flags, shadow
+  // fraction, pre-shadow intensity and blind data, and the light data array
+  // from them: the last creations of both shaders' initializers.
+  static void createFrameAndLights(Shader shader);
+
+  // Calls visit(input) for the standard inputs that affect the shaded
+  // colour, in the order both shaders declare them: the light intensity, the
+  // tangents, the point and the normal (each compound then its children),
+  // the light data array, the light direction's children, the light flags,
+  // the light direction, the shadow fraction (SpectralSheen only: it affects
+  // nothing in DermalSurface), the pre-shadow intensity and the blind data.
+  template <typename Visit>
+  static void forFrameAndLightInputs(Shader shader, Visit&& visit) {
+    for (const HObject* in :
+         {&aLightIntensity, &aLightIntensityR, &aLightIntensityG, &aLightIntensityB, &aTangentUCamera,
+          &aTangentUCameraX, &aTangentUCameraY, &aTangentUCameraZ, &aTangentVCamera, &aTangentVCameraX,
+          &aTangentVCameraY, &aTangentVCameraZ, &aPointCamera, &aPointCameraX, &aPointCameraY, &aPointCameraZ,
+          &aNormalCamera, &aNormalCameraX, &aNormalCameraY, &aNormalCameraZ, &aLightData, &aLightDirectionX,
+          &aLightDirectionY, &aLightDirectionZ, &aLightAmbient, &aLightSpecular, &aLightDiffuse, &aLightDirection})
+      visit(*in);
+    if (shader == Shader::spectralSheen) visit(aLightShadowFraction);
+    visit(aPreShadowIntensity);
+    visit(aBlindLightData);
+  }
+};
+
+// ---------------------------------------------------------------------------
 // The light walk
 
 // Visits the elements of the light data array in array order: at most
@@ -161,6 +216,16 @@ void walkLights(HArrayDataHandle& lights, Visit&& visit) {
 // if( `window -exists createRenderNodeWindow` )<blanks>{refreshCreateRenderNodeWindow("<classification>");}
 // and a line feed.
 HString refreshText(const HString& classification, int blanks);
+
+// Registers the shader's node type (vendor "Corlen|Stelvane", version "1.0",
+// classification "shader/surface") and then runs the refresh text with
+// `blanks` blanks (display and undo off). A failed registration is printed
+// ("registerNode: ...") and its status returned; no refresh text then.
+HStatus registerSurfaceShader(const HObject& plugin, const char* typeName, const HTypeId& id,
+                              HCreatorFunction creator, HInitializeFunction initialize, int blanks);
+// Deregisters it and then runs the refresh text with one blank; a failed
+// deregistration is printed ("deregisterNode: ...") and returned.
+HStatus deregisterSurfaceShader(const HObject& plugin, const HTypeId& id);
 
 }  // namespace hevra::shaders
 

@@ -3,8 +3,6 @@
 #include "common/surfaceShader.h"
 #include "skin/skin_model.h"
 
-#include <hevra/HFnPlugin.h>
-#include <hevra/HGlobal.h>
 #include <hevra/HMath.h>
 #include <hevra/HevraExport.h>
 
@@ -20,29 +18,6 @@ HObject DermalSurface::aDermis, DermalSurface::aDermisR, DermalSurface::aDermisG
 HObject DermalSurface::aAnisotropy, DermalSurface::aAnisotropyR, DermalSurface::aAnisotropyG,
     DermalSurface::aAnisotropyB;
 HObject DermalSurface::aRoughness, DermalSurface::aAmbient, DermalSurface::aFudge1, DermalSurface::aFudge2;
-HObject DermalSurface::aOutColor, DermalSurface::aOutColorR, DermalSurface::aOutColorG, DermalSurface::aOutColorB;
-HObject DermalSurface::aOutTransparency, DermalSurface::aOutTransparencyR, DermalSurface::aOutTransparencyG,
-    DermalSurface::aOutTransparencyB;
-HObject DermalSurface::aPointCamera, DermalSurface::aPointCameraX, DermalSurface::aPointCameraY,
-    DermalSurface::aPointCameraZ;
-HObject DermalSurface::aNormalCamera, DermalSurface::aNormalCameraX, DermalSurface::aNormalCameraY,
-    DermalSurface::aNormalCameraZ;
-HObject DermalSurface::aTangentUCamera, DermalSurface::aTangentUCameraX, DermalSurface::aTangentUCameraY,
-    DermalSurface::aTangentUCameraZ;
-HObject DermalSurface::aTangentVCamera, DermalSurface::aTangentVCameraX, DermalSurface::aTangentVCameraY,
-    DermalSurface::aTangentVCameraZ;
-HObject DermalSurface::aInTransparency, DermalSurface::aInTransparencyR, DermalSurface::aInTransparencyG,
-    DermalSurface::aInTransparencyB;
-HObject DermalSurface::aReflectivity;
-HObject DermalSurface::aSpecColor, DermalSurface::aSpecColorR, DermalSurface::aSpecColorG, DermalSurface::aSpecColorB;
-HObject DermalSurface::aLightData;
-HObject DermalSurface::aLightDirection, DermalSurface::aLightDirectionX, DermalSurface::aLightDirectionY,
-    DermalSurface::aLightDirectionZ;
-HObject DermalSurface::aLightIntensity, DermalSurface::aLightIntensityR, DermalSurface::aLightIntensityG,
-    DermalSurface::aLightIntensityB;
-HObject DermalSurface::aLightAmbient, DermalSurface::aLightDiffuse, DermalSurface::aLightSpecular,
-    DermalSurface::aLightShadowFraction, DermalSurface::aPreShadowIntensity;
-HObject DermalSurface::aBlindLightData;
 
 DermalSurface::~DermalSurface() {}
 
@@ -64,12 +39,6 @@ void skinTriple(const Triple& t, const TripleNames& names, const float (&default
       });
 }
 
-HObject ownFloat(const char* name, const char* shortName, double lo, double hi, float def) {
-  const HObject a = createFloat(name, shortName);
-  Settings(a).storable(true).range(lo, hi).defaultValue(def);
-  return a;
-}
-
 }  // namespace
 
 HStatus DermalSurface::initialize() {
@@ -88,26 +57,13 @@ HStatus DermalSurface::initialize() {
              {"anisotropy", "ani", {"anisotropyR", "anisotropyG", "anisotropyB"}, {"anr", "ang", "anb"}},
              {0.955f, 0.949f, 0.914f}, true);
   // The roughness maximum is the single-precision 0.9.
-  aRoughness = ownFloat("roughness", "rgh", 0.0, static_cast<double>(0.9f), 0.5f);
+  aRoughness = createStoredFloat("roughness", "rgh", 0.0, static_cast<double>(0.9f), 0.5f);
   aAmbient = createAmbient(kShader);
-  aFudge1 = ownFloat("SubSurface", "fudge1", 0.0, 1000.0, 10.0f);
-  aFudge2 = ownFloat("Surface", "fudge2", 0.0, 1.0, 1.0f);
+  aFudge1 = createStoredFloat("SubSurface", "fudge1", 0.0, 1000.0, 10.0f);
+  aFudge2 = createStoredFloat("Surface", "fudge2", 0.0, 1.0, 1.0f);
   aReflectivity = createReflectivity();
   createReflectedColor({aSpecColor, aSpecColorR, aSpecColorG, aSpecColorB});
-  createNormalCamera(kShader, {aNormalCamera, aNormalCameraX, aNormalCameraY, aNormalCameraZ});
-  createLightDirection({aLightDirection, aLightDirectionX, aLightDirectionY, aLightDirectionZ});
-  createLightIntensity({aLightIntensity, aLightIntensityR, aLightIntensityG, aLightIntensityB});
-  createTangentUCamera({aTangentUCamera, aTangentUCameraX, aTangentUCameraY, aTangentUCameraZ});
-  createTangentVCamera({aTangentVCamera, aTangentVCameraX, aTangentVCameraY, aTangentVCameraZ});
-  aLightAmbient = createLightAmbient();
-  aLightDiffuse = createLightDiffuse();
-  aLightSpecular = createLightSpecular();
-  aLightShadowFraction = createLightShadowFraction();
-  aPreShadowIntensity = createPreShadowIntensity();
-  aBlindLightData = createBlindLightData();
-  aLightData = createLightDataArray(kShader, {aLightDirection, aLightIntensity, aLightAmbient, aLightDiffuse,
-                                              aLightSpecular, aLightShadowFraction, aPreShadowIntensity,
-                                              aBlindLightData});
+  createFrameAndLights(kShader);
 
   // Addition: every attribute, compounds before their children.
   for (const HObject* a :
@@ -125,15 +81,11 @@ HStatus DermalSurface::initialize() {
     addAttribute(*a);
 
   // Dependencies (the shadow fraction affects nothing).
+  forFrameAndLightInputs(kShader, [](const HObject& in) { attributeAffects(in, aOutColor); });
   for (const HObject* in :
-       {&aLightIntensity, &aLightIntensityR, &aLightIntensityG, &aLightIntensityB, &aTangentUCamera,
-        &aTangentUCameraX, &aTangentUCameraY, &aTangentUCameraZ, &aTangentVCamera, &aTangentVCameraX,
-        &aTangentVCameraY, &aTangentVCameraZ, &aPointCamera, &aPointCameraX, &aPointCameraY, &aPointCameraZ,
-        &aNormalCamera, &aNormalCameraX, &aNormalCameraY, &aNormalCameraZ, &aLightData, &aLightDirectionX,
-        &aLightDirectionY, &aLightDirectionZ, &aLightAmbient, &aLightSpecular, &aLightDiffuse, &aLightDirection,
-        &aPreShadowIntensity, &aBlindLightData, &aEpidermisR, &aEpidermisG, &aEpidermisB, &aEpidermis, &aDermisR,
-        &aDermisG, &aDermisB, &aDermis, &aAnisotropyR, &aAnisotropyG, &aAnisotropyB, &aAnisotropy, &aRoughness,
-        &aAmbient, &aFudge1, &aFudge2, &aReflectivity, &aSpecColorR, &aSpecColorG, &aSpecColorB, &aSpecColor})
+       {&aEpidermisR, &aEpidermisG, &aEpidermisB, &aEpidermis, &aDermisR, &aDermisG, &aDermisB, &aDermis,
+        &aAnisotropyR, &aAnisotropyG, &aAnisotropyB, &aAnisotropy, &aRoughness, &aAmbient, &aFudge1, &aFudge2,
+        &aReflectivity, &aSpecColorR, &aSpecColorG, &aSpecColorB, &aSpecColor})
     attributeAffects(*in, aOutColor);
   for (const HObject* in : {&aInTransparencyR, &aInTransparencyG, &aInTransparencyB, &aInTransparency})
     attributeAffects(*in, aOutTransparency);
@@ -261,27 +213,13 @@ HStatus DermalSurface::compute(const HPlug& plug, HDataBlock& data) {
 HEVRA_PLUGIN_EXPORT const char HApiVersion[] = "20180000";
 
 // A failed registration is printed and returned, and the render-node window
-// is not refreshed then; likewise for deregistration.
+// is not refreshed then; likewise for deregistration. One blank before "{"
+// in the refresh text at load and at unload.
 HEVRA_PLUGIN_EXPORT HStatus initializePlugin(HObject plugin) {
-  const HString classification("shader/surface");
-  HFnPlugin fn(plugin, "Corlen|Stelvane", "1.0", "Any");
-  const HStatus status = fn.registerNode("DermalSurface", DermalSurface::id, DermalSurface::creator,
-                                         DermalSurface::initialize, HPxNode::nodeKindDependency, &classification);
-  if (!status) {
-    status.perror("registerNode");
-    return status;
-  }
-  HGlobal::executeCommand(refreshText(classification, 1), false, false);
-  return HStatus::statusSuccess;
+  return registerSurfaceShader(plugin, "DermalSurface", DermalSurface::id, DermalSurface::creator,
+                               DermalSurface::initialize, 1);
 }
 
 HEVRA_PLUGIN_EXPORT HStatus uninitializePlugin(HObject plugin) {
-  HFnPlugin fn(plugin, "Unknown", "Unknown", "Any");
-  const HStatus status = fn.deregisterNode(DermalSurface::id);
-  if (!status) {
-    status.perror("deregisterNode");
-    return status;
-  }
-  HGlobal::executeCommand(refreshText("shader/surface", 1), false, false);
-  return HStatus::statusSuccess;
+  return deregisterSurfaceShader(plugin, DermalSurface::id);
 }

@@ -5,14 +5,16 @@
 // writes the sum to outColor. Its outTransparency is always black.
 #pragma once
 
+#include "common/surfaceShader.h"
+
 #include <hevra/HDataBlock.h>
 #include <hevra/HObject.h>
 #include <hevra/HPlug.h>
-#include <hevra/HPxNode.h>
 #include <hevra/HStatus.h>
 #include <hevra/HTypeId.h>
 
-class DermalSurface : public HPxNode {
+// The standard surface shader attributes are SurfaceShaderNode's.
+class DermalSurface : public hevra::shaders::SurfaceShaderNode {
  public:
   ~DermalSurface() override;
   HStatus compute(const HPlug& plug, HDataBlock& data) override;
@@ -27,20 +29,4 @@ class DermalSurface : public HPxNode {
   static HObject aDermis, aDermisR, aDermisG, aDermisB;
   static HObject aAnisotropy, aAnisotropyR, aAnisotropyG, aAnisotropyB;
   static HObject aRoughness, aAmbient, aFudge1, aFudge2;
-
-  // The standard surface shader attributes.
-  static HObject aOutColor, aOutColorR, aOutColorG, aOutColorB;
-  static HObject aOutTransparency, aOutTransparencyR, aOutTransparencyG, aOutTransparencyB;
-  static HObject aPointCamera, aPointCameraX, aPointCameraY, aPointCameraZ;
-  static HObject aNormalCamera, aNormalCameraX, aNormalCameraY, aNormalCameraZ;
-  static HObject aTangentUCamera, aTangentUCameraX, aTangentUCameraY, aTangentUCameraZ;
-  static HObject aTangentVCamera, aTangentVCameraX, aTangentVCameraY, aTangentVCameraZ;
-  static HObject aInTransparency, aInTransparencyR, aInTransparencyG, aInTransparencyB;
-  static HObject aReflectivity;
-  static HObject aSpecColor, aSpecColorR, aSpecColorG, aSpecColorB;
-  static HObject aLightData;
-  static HObject aLightDirection, aLightDirectionX, aLightDirectionY, aLightDirectionZ;
-  static HObject aLightIntensity, aLightIntensityR, aLightIntensityG, aLightIntensityB;
-  static HObject aLightAmbient, aLightDiffuse, aLightSpecular, aLightShadowFraction, aPreShadowIntensity;
-  static HObject aBlindLightData;
 };

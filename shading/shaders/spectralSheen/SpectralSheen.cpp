@@ -4,8 +4,6 @@
 #include "optics/grating_optics.h"
 
 #include <hevra/HFnEnumAttribute.h>
-#include <hevra/HFnPlugin.h>
-#include <hevra/HGlobal.h>
 #include <hevra/HMath.h>
 #include <hevra/HevraExport.h>
 
@@ -25,29 +23,6 @@ HObject SpectralSheen::aOutGlowColor, SpectralSheen::aOutGlowColorR, SpectralShe
 HObject SpectralSheen::aMethod, SpectralSheen::aLayerIndex, SpectralSheen::aBumpHeight, SpectralSheen::aBumpWidth,
     SpectralSheen::aBumpLength, SpectralSheen::aBumpSeparation;
 HObject SpectralSheen::aTwist, SpectralSheen::aBrightness, SpectralSheen::aHighlight, SpectralSheen::aGlow;
-HObject SpectralSheen::aOutColor, SpectralSheen::aOutColorR, SpectralSheen::aOutColorG, SpectralSheen::aOutColorB;
-HObject SpectralSheen::aOutTransparency, SpectralSheen::aOutTransparencyR, SpectralSheen::aOutTransparencyG,
-    SpectralSheen::aOutTransparencyB;
-HObject SpectralSheen::aPointCamera, SpectralSheen::aPointCameraX, SpectralSheen::aPointCameraY,
-    SpectralSheen::aPointCameraZ;
-HObject SpectralSheen::aNormalCamera, SpectralSheen::aNormalCameraX, SpectralSheen::aNormalCameraY,
-    SpectralSheen::aNormalCameraZ;
-HObject SpectralSheen::aTangentUCamera, SpectralSheen::aTangentUCameraX, SpectralSheen::aTangentUCameraY,
-    SpectralSheen::aTangentUCameraZ;
-HObject SpectralSheen::aTangentVCamera, SpectralSheen::aTangentVCameraX, SpectralSheen::aTangentVCameraY,
-    SpectralSheen::aTangentVCameraZ;
-HObject SpectralSheen::aInTransparency, SpectralSheen::aInTransparencyR, SpectralSheen::aInTransparencyG,
-    SpectralSheen::aInTransparencyB;
-HObject SpectralSheen::aReflectivity;
-HObject SpectralSheen::aSpecColor, SpectralSheen::aSpecColorR, SpectralSheen::aSpecColorG, SpectralSheen::aSpecColorB;
-HObject SpectralSheen::aLightData;
-HObject SpectralSheen::aLightDirection, SpectralSheen::aLightDirectionX, SpectralSheen::aLightDirectionY,
-    SpectralSheen::aLightDirectionZ;
-HObject SpectralSheen::aLightIntensity, SpectralSheen::aLightIntensityR, SpectralSheen::aLightIntensityG,
-    SpectralSheen::aLightIntensityB;
-HObject SpectralSheen::aLightAmbient, SpectralSheen::aLightDiffuse, SpectralSheen::aLightSpecular,
-    SpectralSheen::aLightShadowFraction, SpectralSheen::aPreShadowIntensity;
-HObject SpectralSheen::aBlindLightData;
 
 SpectralSheen::~SpectralSheen() {}
 
@@ -56,12 +31,6 @@ void* SpectralSheen::creator() { return new SpectralSheen; }
 namespace {
 
 constexpr Shader kShader = Shader::spectralSheen;
-
-HObject ownFloat(const char* name, const char* shortName, double lo, double hi, float def) {
-  const HObject a = createFloat(name, shortName);
-  Settings(a).storable(true).range(lo, hi).defaultValue(def);
-  return a;
-}
 
 }  // namespace
 
@@ -90,30 +59,17 @@ HStatus SpectralSheen::initialize() {
     fn.addField("Grating", 1);
     fn.setStorable(true);
   }
-  aLayerIndex = ownFloat("index", "ind", 1.0, 2.0, 1.5f);
-  aBumpHeight = ownFloat("height", "hgt", 0.0, 1.0, 0.15f);
-  aBumpWidth = ownFloat("width", "wid", 0.0, 10.0, 0.5f);
-  aBumpLength = ownFloat("length", "len", 0.0, 10.0, 1.0f);
+  aLayerIndex = createStoredFloat("index", "ind", 1.0, 2.0, 1.5f);
+  aBumpHeight = createStoredFloat("height", "hgt", 0.0, 1.0, 0.15f);
+  aBumpWidth = createStoredFloat("width", "wid", 0.0, 10.0, 0.5f);
+  aBumpLength = createStoredFloat("length", "len", 0.0, 10.0, 1.0f);
   aReflectivity = createReflectivity();
-  aBumpSeparation = ownFloat("separation", "sep", 0.0, 10.0, 2.5f);
-  aTwist = ownFloat("twist", "twi", 0.0, 1.0, 0.0f);
-  aBrightness = ownFloat("brightness", "bri", 0.0, 10.0, 1.0f);
-  aHighlight = ownFloat("highlight", "hil", 0.0, 1.0, 0.01f);
-  aGlow = ownFloat("glow", "glo", 0.0, 10.0, 0.0f);
-  createNormalCamera(kShader, {aNormalCamera, aNormalCameraX, aNormalCameraY, aNormalCameraZ});
-  createLightDirection({aLightDirection, aLightDirectionX, aLightDirectionY, aLightDirectionZ});
-  createLightIntensity({aLightIntensity, aLightIntensityR, aLightIntensityG, aLightIntensityB});
-  createTangentUCamera({aTangentUCamera, aTangentUCameraX, aTangentUCameraY, aTangentUCameraZ});
-  createTangentVCamera({aTangentVCamera, aTangentVCameraX, aTangentVCameraY, aTangentVCameraZ});
-  aLightAmbient = createLightAmbient();
-  aLightDiffuse = createLightDiffuse();
-  aLightSpecular = createLightSpecular();
-  aLightShadowFraction = createLightShadowFraction();
-  aPreShadowIntensity = createPreShadowIntensity();
-  aBlindLightData = createBlindLightData();
-  aLightData = createLightDataArray(kShader, {aLightDirection, aLightIntensity, aLightAmbient, aLightDiffuse,
-                                              aLightSpecular, aLightShadowFraction, aPreShadowIntensity,
-                                              aBlindLightData});
+  aBumpSeparation = createStoredFloat("separation", "sep", 0.0, 10.0, 2.5f);
+  aTwist = createStoredFloat("twist", "twi", 0.0, 1.0, 0.0f);
+  aBrightness = createStoredFloat("brightness", "bri", 0.0, 10.0, 1.0f);
+  aHighlight = createStoredFloat("highlight", "hil", 0.0, 1.0, 0.01f);
+  aGlow = createStoredFloat("glow", "glo", 0.0, 10.0, 0.0f);
+  createFrameAndLights(kShader);
 
   // Addition: every attribute, compounds before their children.
   for (const HObject* a :
@@ -134,18 +90,15 @@ HStatus SpectralSheen::initialize() {
   // Dependencies. Both colour outputs are scaled by one minus the
   // transparency, so the transparency (and its children) affects them too;
   // those four come last in each run.
-  for (const HObject* out : {&aOutColor, &aOutGlowColor})
+  for (const HObject* out : {&aOutColor, &aOutGlowColor}) {
+    forFrameAndLightInputs(kShader, [out](const HObject& in) { attributeAffects(in, *out); });
     for (const HObject* in :
-         {&aLightIntensity, &aLightIntensityR, &aLightIntensityG, &aLightIntensityB, &aTangentUCamera,
-          &aTangentUCameraX, &aTangentUCameraY, &aTangentUCameraZ, &aTangentVCamera, &aTangentVCameraX,
-          &aTangentVCameraY, &aTangentVCameraZ, &aPointCamera, &aPointCameraX, &aPointCameraY, &aPointCameraZ,
-          &aNormalCamera, &aNormalCameraX, &aNormalCameraY, &aNormalCameraZ, &aLightData, &aLightDirectionX,
-          &aLightDirectionY, &aLightDirectionZ, &aLightAmbient, &aLightSpecular, &aLightDiffuse, &aLightDirection,
-          &aLightShadowFraction, &aPreShadowIntensity, &aBlindLightData, &aMethod, &aLayerIndex, &aBumpHeight,
-          &aBumpWidth, &aBumpLength, &aReflectivity, &aBumpSeparation, &aTwist, &aBrightness, &aHighlight, &aGlow,
-          &aColor, &aColorR, &aColorG, &aColorB, &aAmbient, &aSpecColorR, &aSpecColorG, &aSpecColorB, &aSpecColor,
-          &aInTransparencyR, &aInTransparencyG, &aInTransparencyB, &aInTransparency})
+         {&aMethod, &aLayerIndex, &aBumpHeight, &aBumpWidth, &aBumpLength, &aReflectivity, &aBumpSeparation, &aTwist,
+          &aBrightness, &aHighlight, &aGlow, &aColor, &aColorR, &aColorG, &aColorB, &aAmbient, &aSpecColorR,
+          &aSpecColorG, &aSpecColorB, &aSpecColor, &aInTransparencyR, &aInTransparencyG, &aInTransparencyB,
+          &aInTransparency})
       attributeAffects(*in, *out);
+  }
   for (const HObject* in : {&aInTransparencyR, &aInTransparencyG, &aInTransparencyB, &aInTransparency})
     attributeAffects(*in, aOutTransparency);
   return HStatus::statusSuccess;
@@ -308,27 +261,13 @@ HStatus SpectralSheen::compute(const HPlug& plug, HDataBlock& data) {
 HEVRA_PLUGIN_EXPORT const char HApiVersion[] = "201600";
 
 // A failed registration is printed and returned, and the render-node window
-// is not refreshed then; likewise for deregistration.
+// is not refreshed then; likewise for deregistration. Two blanks before "{"
+// in the refresh text at load, one at unload.
 HEVRA_PLUGIN_EXPORT HStatus initializePlugin(HObject plugin) {
-  HFnPlugin fn(plugin, "Corlen|Stelvane", "1.0", "Any");
-  const HString classification("shader/surface");
-  const HStatus status = fn.registerNode("SpectralSheen", SpectralSheen::id, SpectralSheen::creator,
-                                         SpectralSheen::initialize, HPxNode::nodeKindDependency, &classification);
-  if (!status) {
-    status.perror("registerNode");
-    return status;
-  }
-  HGlobal::executeCommand(refreshText(classification, 2), false, false);
-  return HStatus::statusSuccess;
+  return registerSurfaceShader(plugin, "SpectralSheen", SpectralSheen::id, SpectralSheen::creator,
+                               SpectralSheen::initialize, 2);
 }
 
 HEVRA_PLUGIN_EXPORT HStatus uninitializePlugin(HObject plugin) {
-  HFnPlugin fn(plugin, "Unknown", "Unknown", "Any");
-  const HStatus status = fn.deregisterNode(SpectralSheen::id);
-  if (!status) {
-    status.perror("deregisterNode");
-    return status;
-  }
-  HGlobal::executeCommand(refreshText("shader/surface", 1), false, false);
-  return HStatus::statusSuccess;
+  return deregisterSurfaceShader(plugin, SpectralSheen::id);
 }

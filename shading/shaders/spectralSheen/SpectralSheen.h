@@ -6,14 +6,16 @@
 // scaled by glow.
 #pragma once
 
+#include "common/surfaceShader.h"
+
 #include <hevra/HDataBlock.h>
 #include <hevra/HObject.h>
 #include <hevra/HPlug.h>
-#include <hevra/HPxNode.h>
 #include <hevra/HStatus.h>
 #include <hevra/HTypeId.h>
 
-class SpectralSheen : public HPxNode {
+// The standard surface shader attributes are SurfaceShaderNode's.
+class SpectralSheen : public hevra::shaders::SurfaceShaderNode {
  public:
   ~SpectralSheen() override;
   HStatus compute(const HPlug& plug, HDataBlock& data) override;
@@ -29,20 +31,4 @@ class SpectralSheen : public HPxNode {
   static HObject aOutGlowColor, aOutGlowColorR, aOutGlowColorG, aOutGlowColorB;
   static HObject aMethod, aLayerIndex, aBumpHeight, aBumpWidth, aBumpLength, aBumpSeparation;
   static HObject aTwist, aBrightness, aHighlight, aGlow;
-
-  // The standard surface shader attributes.
-  static HObject aOutColor, aOutColorR, aOutColorG, aOutColorB;
-  static HObject aOutTransparency, aOutTransparencyR, aOutTransparencyG, aOutTransparencyB;
-  static HObject aPointCamera, aPointCameraX, aPointCameraY, aPointCameraZ;
-  static HObject aNormalCamera, aNormalCameraX, aNormalCameraY, aNormalCameraZ;
-  static HObject aTangentUCamera, aTangentUCameraX, aTangentUCameraY, aTangentUCameraZ;
-  static HObject aTangentVCamera, aTangentVCameraX, aTangentVCameraY, aTangentVCameraZ;
-  static HObject aInTransparency, aInTransparencyR, aInTransparencyG, aInTransparencyB;
-  static HObject aReflectivity;
-  static HObject aSpecColor, aSpecColorR, aSpecColorG, aSpecColorB;
-  static HObject aLightData;
-  static HObject aLightDirection, aLightDirectionX, aLightDirectionY, aLightDirectionZ;
-  static HObject aLightIntensity, aLightIntensityR, aLightIntensityG, aLightIntensityB;
-  static HObject aLightAmbient, aLightDiffuse, aLightSpecular, aLightShadowFraction, aPreShadowIntensity;
-  static HObject aBlindLightData;
 };

@@ -80,17 +80,14 @@ TEST_F(DermalTest, NumericAttributesCreatedInOrder) {
 }
 
 TEST_F(DermalTest, AffectsInDeclarationOrder) {
+  // The standard inputs without the shadow fraction (it affects nothing),
+  // then the node's own.
   Pairs want;
+  for (const std::string& in : frameAndLightInputs(false)) want.emplace_back(in, "outColor");
   for (const char* in :
-       {"lightIntensity", "lightIntensityR", "lightIntensityG", "lightIntensityB", "tangentUCamera",
-        "tangentUCameraX", "tangentUCameraY", "tangentUCameraZ", "tangentVCamera", "tangentVCameraX",
-        "tangentVCameraY", "tangentVCameraZ", "pointCamera", "pointCameraX", "pointCameraY", "pointCameraZ",
-        "normalCamera", "normalCameraX", "normalCameraY", "normalCameraZ", "lightDataArray", "lightDirectionX",
-        "lightDirectionY", "lightDirectionZ", "lightAmbient", "lightSpecular", "lightDiffuse", "lightDirection",
-        "preShadowIntensity", "blindLightData", "epidermisR", "epidermisG", "epidermisB", "epidermis", "dermisR",
-        "dermisG", "dermisB", "dermis", "anisotropyR", "anisotropyG", "anisotropyB", "anisotropy", "roughness",
-        "Ambient", "SubSurface", "Surface", "reflectivity", "reflectedColorR", "reflectedColorG",
-        "reflectedColorB", "reflectedColor"})
+       {"epidermisR", "epidermisG", "epidermisB", "epidermis", "dermisR", "dermisG", "dermisB", "dermis",
+        "anisotropyR", "anisotropyG", "anisotropyB", "anisotropy", "roughness", "Ambient", "SubSurface", "Surface",
+        "reflectivity", "reflectedColorR", "reflectedColorG", "reflectedColorB", "reflectedColor"})
     want.emplace_back(in, "outColor");
   for (const char* in : {"transparencyR", "transparencyG", "transparencyB", "transparency"})
     want.emplace_back(in, "outTransparency");

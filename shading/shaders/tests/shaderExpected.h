@@ -127,6 +127,21 @@ inline bool sameRow(const AttributeData& g, const AttributeData& w) {
 
 inline void expectAttributes(const Rows& got, const Rows& want) { shadingtest::expectRows(got, want, sameRow, describe); }
 
+// The standard inputs that affect the shaded colour, in the order both
+// shaders declare them; the shadow fraction only where it affects the colour.
+inline std::vector<std::string> frameAndLightInputs(bool shadowFraction) {
+  std::vector<std::string> inputs = {
+      "lightIntensity", "lightIntensityR", "lightIntensityG", "lightIntensityB", "tangentUCamera",
+      "tangentUCameraX", "tangentUCameraY", "tangentUCameraZ", "tangentVCamera", "tangentVCameraX",
+      "tangentVCameraY", "tangentVCameraZ", "pointCamera", "pointCameraX", "pointCameraY", "pointCameraZ",
+      "normalCamera", "normalCameraX", "normalCameraY", "normalCameraZ", "lightDataArray", "lightDirectionX",
+      "lightDirectionY", "lightDirectionZ", "lightAmbient", "lightSpecular", "lightDiffuse", "lightDirection"};
+  if (shadowFraction) inputs.push_back("lightShadowFraction");
+  inputs.push_back("preShadowIntensity");
+  inputs.push_back("blindLightData");
+  return inputs;
+}
+
 // What a shader deliverable registers.
 struct Deliverable {
   std::string plugin, typeName;

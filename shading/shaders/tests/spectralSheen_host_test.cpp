@@ -90,16 +90,12 @@ TEST_F(SheenTest, NumericAttributesCreatedInOrder) {
 // The 51 inputs of the standard lists, then the transparency: the colour
 // outputs are scaled by one minus the transparency, so it affects them too.
 Pairs sheenAffects() {
-  const std::vector<std::string> inputs = {
-      "lightIntensity", "lightIntensityR", "lightIntensityG", "lightIntensityB", "tangentUCamera",
-      "tangentUCameraX", "tangentUCameraY", "tangentUCameraZ", "tangentVCamera", "tangentVCameraX",
-      "tangentVCameraY", "tangentVCameraZ", "pointCamera", "pointCameraX", "pointCameraY", "pointCameraZ",
-      "normalCamera", "normalCameraX", "normalCameraY", "normalCameraZ", "lightDataArray", "lightDirectionX",
-      "lightDirectionY", "lightDirectionZ", "lightAmbient", "lightSpecular", "lightDiffuse", "lightDirection",
-      "lightShadowFraction", "preShadowIntensity", "blindLightData", "method", "index", "height", "width",
-      "length", "reflectivity", "separation", "twist", "brightness", "highlight", "glow", "color", "colorR",
-      "colorG", "colorB", "ambient", "reflectedColorR", "reflectedColorG", "reflectedColorB", "reflectedColor",
-      "transparencyR", "transparencyG", "transparencyB", "transparency"};
+  std::vector<std::string> inputs = frameAndLightInputs(true);
+  for (const char* in : {"method", "index", "height", "width", "length", "reflectivity", "separation", "twist",
+                         "brightness", "highlight", "glow", "color", "colorR", "colorG", "colorB", "ambient",
+                         "reflectedColorR", "reflectedColorG", "reflectedColorB", "reflectedColor", "transparencyR",
+                         "transparencyG", "transparencyB", "transparency"})
+    inputs.push_back(in);
   Pairs out;
   for (const char* target : {"outColor", "outGlowColor"})
     for (const std::string& in : inputs) out.emplace_back(in, target);
