@@ -79,7 +79,8 @@ public:
     float operator[](unsigned i) const { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
 
     // Homogeneous row vector times matrix: (x, y, z, w) * M; w is not divided out.
-    HFloatPoint operator*(const HFloatMatrix& m) const;
+    // Inline (below HFloatMatrix): texture nodes place every sample with it.
+    inline HFloatPoint operator*(const HFloatMatrix& m) const;
     HFloatVector operator-(const HFloatPoint& o) const { return HFloatVector(x - o.x, y - o.y, z - o.z); }
     HFloatPoint operator+(const HFloatVector& v) const { return HFloatPoint(x + v.x, y + v.y, z + v.z, w); }
     HFloatPoint operator-(const HFloatVector& v) const { return HFloatPoint(x - v.x, y - v.y, z - v.z, w); }
@@ -94,8 +95,12 @@ class HEVRA_API HFloatMatrix {
 public:
     float matrix[4][4];
 
-    // The identity.
-    HFloatMatrix();
+    // The identity (inline: texture nodes make one per sample).
+    HFloatMatrix()
+    {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) matrix[r][c] = r == c ? 1.0f : 0.0f;
+    }
     explicit HFloatMatrix(const float m[4][4]);
 
     float& operator()(unsigned row, unsigned col) { return matrix[row & 3][col & 3]; }
@@ -117,6 +122,15 @@ public:
     float det4x4() const;
     HStatus get(float dest[4][4]) const;
 };
+
+inline HFloatPoint HFloatPoint::operator*(const HFloatMatrix& m) const
+{
+    const float(*a)[4] = m.matrix;
+    return HFloatPoint(((x * a[0][0] + y * a[1][0]) + z * a[2][0]) + w * a[3][0],
+                       ((x * a[0][1] + y * a[1][1]) + z * a[2][1]) + w * a[3][1],
+                       ((x * a[0][2] + y * a[1][2]) + z * a[2][2]) + w * a[3][2],
+                       ((x * a[0][3] + y * a[1][3]) + z * a[2][3]) + w * a[3][3]);
+}
 
 class HEVRA_API HVector {
 public:

@@ -214,15 +214,6 @@ HFloatVector HFloatVector::operator*(const HFloatMatrix& m) const
                         (x * a[0][2] + y * a[1][2]) + z * a[2][2]);
 }
 
-HFloatPoint HFloatPoint::operator*(const HFloatMatrix& m) const
-{
-    const float(*a)[4] = m.matrix;
-    return HFloatPoint(((x * a[0][0] + y * a[1][0]) + z * a[2][0]) + w * a[3][0],
-                       ((x * a[0][1] + y * a[1][1]) + z * a[2][1]) + w * a[3][1],
-                       ((x * a[0][2] + y * a[1][2]) + z * a[2][2]) + w * a[3][2],
-                       ((x * a[0][3] + y * a[1][3]) + z * a[2][3]) + w * a[3][3]);
-}
-
 float HFloatPoint::distanceTo(const HFloatPoint& o) const
 {
     float dx = x - o.x, dy = y - o.y, dz = z - o.z;
@@ -289,7 +280,6 @@ T det4(const T m[4][4])
 }
 }  // namespace
 
-HFloatMatrix::HFloatMatrix() { setIdentity<float>(matrix); }
 HFloatMatrix::HFloatMatrix(const float m[4][4]) { std::copy(&m[0][0], &m[0][0] + 16, &matrix[0][0]); }
 
 HFloatMatrix HFloatMatrix::operator*(const HFloatMatrix& right) const
