@@ -20,8 +20,13 @@
 #include "Scene.h"
 
 #include <corrosionPattern.h>
+#include <denimPattern.h>
+#include <frecklesPattern.h>
+#include <ringsPattern.h>
 #include <scallopPattern.h>
 #include <splatterPattern.h>
+#include <streaksPattern.h>
+#include <treeBarkPattern.h>
 #include <veiningPattern.h>
 #include <woodGrainPattern.h>
 
@@ -93,6 +98,36 @@ const std::vector<Texture>& textures() {
          const Vec3f q = solidPoint(u, v);
          return run3D(q, true, 0.0f, Options3D{false, true, false}, Tail(), [&] { return veiningPattern(q, in); });
        }},
+      {"twillCloth", "denim", false,
+       [](float u, float v) {
+         float sx = 0, sy = 0;
+         const denim::Params in;
+         return run2D(u, v, sx, sy, 1.0f, 0.0f, Tail(), [&] { return denim::pattern(u, v, sx, sy, in); });
+       }},
+      {"rindPattern", "treeBark", false,
+       [](float u, float v) {
+         float sx = 0, sy = 0;
+         const treeBark::Params in;
+         return run2D(u, v, sx, sy, 1.0f, 0.0f, Tail(), [&] { return treeBark::pattern(u, v, sx, sy, in); });
+       }},
+      {"hoopBands", "rings", false,
+       [](float u, float v) {
+         float sx = 0, sy = 0;
+         const rings::Params in;
+         return run2D(u, v, sx, sy, 1.0f, 0.0f, Tail(), [&] { return rings::pattern(u, v, in); });
+       }},
+      {"maculeDots", "freckles", false,
+       [](float u, float v) {
+         float sx = 0, sy = 0;
+         const freckles::Params in;
+         return run2D(u, v, sx, sy, 1.0f, 0.0f, Tail(), [&] { return freckles::pattern(u, v, in); });
+       }},
+      {"dripLines", "streaks", false,
+       [](float u, float v) {
+         float sx = 0, sy = 0;
+         const streaks::Params in;
+         return run2D(u, v, sx, sy, 1.0f, 0.0f, Tail(), [&] { return streaks::pattern(u, v, sx, sy, in); });
+       }},
   };
   return list;
 }
@@ -102,7 +137,7 @@ float gridCoord(int i) { return (static_cast<float>(i) + 0.5f) / kGrid; }
 // A node of the texture, prepared for the renderers' path.
 struct HostNode {
   std::unique_ptr<scene::FastEvaluator> eval;
-  scene::FastEvaluator::Slot where, local;
+  scene::FastEvaluator::Slot where, local, color, alpha;
   bool solid = false;
 
   void sample(scene::FastEvaluator::Scratch& s, float u, float v) const {
@@ -132,6 +167,8 @@ HostNode& hostNode(const Texture& t) {
   h.solid = t.solid;
   h.where = h.eval->slot(handle(t.solid ? "refPointObj" : "uvCoord"));
   if (t.solid) h.local = h.eval->slot(handle("local"));
+  h.color = h.eval->slot(handle("outColor"));
+  h.alpha = h.eval->slot(handle("outAlpha"));
   return h;
 }
 
@@ -148,6 +185,17 @@ void BM_Direct(benchmark::State& state, const Texture* t) {
 void BM_Host(benchmark::State& state, const Texture* t) {
   const HostNode& h = hostNode(*t);
   auto scratch = h.eval->makeScratch();
+  // The yardstick must compute what the node does.
+  for (int i = 0; i < kGrid; i += 7) {
+    const float u = gridCoord(i), v = gridCoord((i * 5) % kGrid);
+    h.sample(*scratch, u, v);
+    const texnode::Sample d = t->direct(u, v);
+    const HFloatVector c = scratch->get<HFloatVector>(h.color);
+    if (c.x != d.color.x || c.y != d.color.y || c.z != d.color.z || scratch->get<float>(h.alpha) != d.alpha) {
+      state.SkipWithError("the direct sample differs from the node's");
+      return;
+    }
+  }
   int i = 0;
   for (auto _ : state) {
     h.sample(*scratch, gridCoord(i % kGrid), gridCoord((i / kGrid) % kGrid));

@@ -12,33 +12,91 @@
 //   is safe for parallel evaluation, on one thread otherwise. The format
 //   follows the file's extension (png, jpg, tif). Result: the path written.
 //   Changes nothing in the scene (nothing to undo).
+//
+// renderShader NODE -file PATH [-resolution N] [-light DX DY DZ R G B AMB DIF SPEC ...] [-threads N]
+//
+//   Renders a surface shader (classification "shader/surface...") on a lit
+//   sphere to an N x N image (default 256): a unit sphere centred at
+//   (0, 0, -3) in camera space, seen from the origin looking down -z with a
+//   40 degree field of view. Each pixel centre on the sphere is one sample
+//   of outColor with pointCamera, normalCamera (the unit normal) and, when
+//   the shader has them, tangentUCamera (along the longitude) and
+//   tangentVCamera (normal x tangentU) set to that point; pixels off the
+//   sphere are the background, grey 0.2. Each -light (repeatable; none is
+//   allowed) is one element of lightDataArray, in the order given:
+//   DX DY DZ the direction from the surface towards the light in camera
+//   space (normalised here; it must have a length), R G B the light's colour
+//   times its intensity (lightIntensity), AMB DIF SPEC whether it lights the
+//   ambient, diffuse and specular terms (1/0 or true/false). Shadow
+//   fraction, pre-shadow intensity and blind data keep the attribute's
+//   element default. The lights are written into the node's lightDataArray
+//   only while the render is prepared, on the main thread, and its own
+//   elements are put back before any sample is taken, so the command changes
+//   nothing in the scene (nothing to undo); a shader whose lightDataArray
+//   has an incoming connection is refused. Samples run as renderTexture's
+//   do (every core or -threads N when the node is safe for parallel
+//   evaluation). Format by extension; result: the path written.
+//
+//     renderShader skin -file "out/skin.png" -resolution 256
+//         -light 0 0 1 0.2 0.2 0.2 1 0 0      // ambient
+//         -light -1 1 1 1 1 1 0 1 1;          // from the upper left, front
+//
+// contactSheet -file PATH [-columns N] IMAGE ...
+//
+//   Tiles PNG images into one image, in the order given: row by row, left
+//   to right, N per row (default: the smallest N with N x N >= the number of
+//   images). Every cell is the size of the largest image, which sits
+//   centred in it; cells are 8 pixels apart and from the edge, on dark grey
+//   (0.1). Grey images come out grey; alpha is dropped. Format of PATH by
+//   extension; result: the path written. Changes nothing in the scene.
 #include "Builtins.h"
 #include "FastEvaluator.h"
 #include "Image.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <thread>
 
 namespace hevra::commands {
 
 namespace {
 
+// Runs work(first) for first = 0 .. threads - 1, each on a thread of its own
+// (0 on the calling one); a worker takes every threads-th row or sample.
+void onThreads(int threads, const std::function<void(int)>& work) {
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  work(0);
+  for (std::thread& t : pool) t.join();
+}
+
+int defaultThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+// The options renderTexture and renderShader share.
+bool readRenderOptions(Invocation& c, const Flags& f, int& size, int& threads, std::string& path) {
+  if (f.objects.size() != 1) return c.fail("Name one node.");
+  if (!f.has("file") || f.text("file").empty()) return c.fail("Give the image file with -file.");
+  if (f.has("resolution") && !toInt(c, f.value("resolution"), "-resolution", size)) return false;
+  if (size < 1 || size > 8192) return c.fail("-resolution must lie between 1 and 8192.");
+  if (f.has("threads") && !toInt(c, f.value("threads"), "-threads", threads)) return false;
+  if (threads < 1 || threads > 256) return c.fail("-threads must lie between 1 and 256.");
+  path = f.text("file");
+  if (geometry::Image::formatOf(path).empty())
+    return c.fail("Cannot tell the image format of \"" + path + "\": use .png, .jpg or .tif.");
+  return true;
+}
+
 bool renderTexture(Invocation& c) {
   Flags f;
   if (!readFlags(c, {{"f", "file", 1}, {"res", "resolution", 1}, {"d", "depth", 1}, {"t", "threads", 1}}, f))
     return false;
   if (f.objects.size() != 1) return c.fail("Name one texture node.");
-  if (!f.has("file") || f.text("file").empty()) return c.fail("Give the image file with -file.");
-  int size = 256, threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int size = 256, threads = defaultThreads();
+  std::string path;
+  if (!readRenderOptions(c, f, size, threads, path)) return false;
   double depth = 0.0;
-  if (f.has("resolution") && !toInt(c, f.value("resolution"), "-resolution", size)) return false;
-  if (size < 1 || size > 8192) return c.fail("-resolution must lie between 1 and 8192.");
   if (f.has("depth") && !toNumber(c, f.value("depth"), "-depth", depth)) return false;
-  if (f.has("threads") && !toInt(c, f.value("threads"), "-threads", threads)) return false;
-  if (threads < 1 || threads > 256) return c.fail("-threads must lie between 1 and 256.");
-  const std::string path = f.text("file");
-  if (geometry::Image::formatOf(path).empty())
-    return c.fail("Cannot tell the image format of \"" + path + "\": use .png, .jpg or .tif.");
 
   scene::Node* node = nullptr;
   if (!findNode(c, f.objects[0].toString(), node)) return false;
@@ -67,8 +125,8 @@ bool renderTexture(Invocation& c) {
   std::vector<HStatus> status(static_cast<size_t>(threads));
   const float z = static_cast<float>(depth);
   // Each thread makes its own block and renders every threads-th row.
-  auto work = [&eval, &image, &status, whereSlot, localSlot, colorSlot, alphaSlot, solid, size, threads,
-               z](int first) {
+  onThreads(threads, [&eval, &image, &status, whereSlot, localSlot, colorSlot, alphaSlot, solid, size, threads,
+                      z](int first) {
     auto scratch = eval->makeScratch();
     const bool on = true;
     for (int row = first; row < size; row += threads)
@@ -89,11 +147,7 @@ bool renderTexture(Invocation& c) {
       image.setPixel(x, row, rgb.x, rgb.y, rgb.z);
       image.setPixel(size + x, row, a, a, a);
     }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
-  work(0);
-  for (std::thread& t : pool) t.join();
+  });
   for (const HStatus& st : status)
     if (!st) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
 
@@ -102,8 +156,251 @@ bool renderTexture(Invocation& c) {
   return true;
 }
 
+// ---------------------------------------------------------------------------
+// renderShader
+
+// One pixel of the sphere: where it is, in camera space.
+struct SphereSample {
+  int x, y;
+  HFloatVector point, normal, tangentU, tangentV;
+};
+
+// The pixels of a width x height image that see the unit sphere at
+// (0, 0, -3) from a pinhole camera at the origin looking down -z with a 40
+// degree field of view (pixel centres), in row order.
+std::vector<SphereSample> sphereSamples(int width, int height) {
+  std::vector<SphereSample> out;
+  const double C[3] = {0.0, 0.0, -3.0};
+  const double halfSpan = std::tan(20.0 * 3.14159265358979323846 / 180.0);
+  const double aspect = static_cast<double>(width) / height;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double d[3] = {(2.0 * (x + 0.5) / width - 1.0) * halfSpan * aspect, (1.0 - 2.0 * (y + 0.5) / height) * halfSpan,
+                     -1.0};
+      const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      for (double& e : d) e /= len;
+      const double b = d[0] * C[0] + d[1] * C[1] + d[2] * C[2];
+      const double disc = b * b - (C[0] * C[0] + C[1] * C[1] + C[2] * C[2] - 1.0);
+      if (disc < 0.0) continue;
+      const double t = b - std::sqrt(disc);
+      const double p[3] = {t * d[0], t * d[1], t * d[2]};
+      const double n[3] = {p[0] - C[0], p[1] - C[1], p[2] - C[2]};
+      // u runs around the vertical axis, v = n x u.
+      double u[3] = {n[2], 0.0, -n[0]};
+      const double ul = std::sqrt(u[0] * u[0] + u[2] * u[2]);
+      if (ul > 0.0) u[0] /= ul, u[2] /= ul;
+      const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
+      auto f = [](const double* a) {
+        return HFloatVector(static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]));
+      };
+      out.push_back({x, y, f(p), f(n), f(u), f(v)});
+    }
+  }
+  return out;
+}
+
+struct ShaderLight {
+  double direction[3], intensity[3];
+  bool ambient, diffuse, specular;
+};
+
+bool readLights(Invocation& c, const Flags& f, std::vector<ShaderLight>& lights) {
+  auto it = f.uses.find("light");
+  if (it == f.uses.end()) return true;
+  static const char* const names[6] = {"DX", "DY", "DZ", "R", "G", "B"};
+  for (size_t i = 0; i < it->second.size(); ++i) {
+    const std::vector<lang::Value>& v = it->second[i];
+    const std::string which = "-light " + std::to_string(i + 1);
+    double n[6];
+    for (int k = 0; k < 6; ++k) {
+      if (!toNumber(c, v[static_cast<size_t>(k)], which + " " + names[k], n[k])) return false;
+      if (!std::isfinite(n[k])) return c.fail(which + " " + names[k] + " must be a finite number.");
+    }
+    ShaderLight l;
+    if (!toBool(c, v[6], which + " AMB", l.ambient) || !toBool(c, v[7], which + " DIF", l.diffuse) ||
+        !toBool(c, v[8], which + " SPEC", l.specular))
+      return false;
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(length > 0.0) || !std::isfinite(length)) return c.fail("The direction of " + which + " has no length.");
+    for (int k = 0; k < 3; ++k) {
+      l.direction[k] = n[k] / length;
+      l.intensity[k] = n[3 + k];
+    }
+    lights.push_back(l);
+  }
+  return true;
+}
+
+// The node's lightDataArray holds the given lights while it lives; its own
+// elements come back when it ends.
+class LightsInPlace {
+ public:
+  LightsInPlace(scene::Node* node, const scene::Attribute* array, const std::vector<ShaderLight>& lights)
+      : m_node(node), m_index(array->arrayIndex) {
+    scene::ValueStore& values = node->values;
+    m_saved = values.arrays[static_cast<size_t>(m_index)];
+    values.arrays[static_cast<size_t>(m_index)] = scene::ArrayValue();
+    const scene::Scene& s = activeScene();
+    for (size_t i = 0; i < lights.size(); ++i) {
+      const ShaderLight& l = lights[i];
+      const int element = static_cast<int>(i);
+      auto put = [&](size_t child, std::vector<double> numbers) {
+        scene::PlugValue value;
+        value.kind = scene::PlugValue::kNumbers;
+        value.numbers = std::move(numbers);
+        s.writeValue(values, *node->type, scene::PlugRef{node, array->children[child].get(), element}, value, true);
+      };
+      put(0, {l.direction[0], l.direction[1], l.direction[2]});
+      put(1, {l.intensity[0], l.intensity[1], l.intensity[2]});
+      put(2, {l.ambient ? 1.0 : 0.0});
+      put(3, {l.diffuse ? 1.0 : 0.0});
+      put(4, {l.specular ? 1.0 : 0.0});
+    }
+  }
+  ~LightsInPlace() { m_node->values.arrays[static_cast<size_t>(m_index)] = std::move(m_saved); }
+  LightsInPlace(const LightsInPlace&) = delete;
+  LightsInPlace& operator=(const LightsInPlace&) = delete;
+
+ private:
+  scene::Node* m_node;
+  int m_index;
+  scene::ArrayValue m_saved;
+};
+
+bool renderShader(Invocation& c) {
+  Flags f;
+  if (!readFlags(c, {{"f", "file", 1}, {"res", "resolution", 1}, {"l", "light", 9}, {"t", "threads", 1}}, f))
+    return false;
+  if (f.objects.size() != 1) return c.fail("Name one surface shader.");
+  int size = 256, threads = defaultThreads();
+  std::string path;
+  if (!readRenderOptions(c, f, size, threads, path)) return false;
+  std::vector<ShaderLight> lights;
+  if (!readLights(c, f, lights)) return false;
+
+  scene::Node* node = nullptr;
+  if (!findNode(c, f.objects[0].toString(), node)) return false;
+  const scene::NodeType& type = *node->type;
+  const std::string notShader = "\"" + node->name + "\" is not a surface shader.";
+  if (type.classification.rfind("shader/surface", 0) != 0) return c.fail(notShader);
+  const scene::Attribute* color = type.findAttribute("outColor");
+  const scene::Attribute* point = type.findAttribute("pointCamera");
+  const scene::Attribute* normal = type.findAttribute("normalCamera");
+  const scene::Attribute* tangentU = type.findAttribute("tangentUCamera");
+  const scene::Attribute* tangentV = type.findAttribute("tangentVCamera");
+  const scene::Attribute* array = type.findAttribute("lightDataArray");
+  if (!color || !point || !normal || !array || !array->array || array->api != HFn::typeLightDataAttribute ||
+      array->children.size() != 8 || array->arrayIndex < 0)
+    return c.fail(notShader);
+  for (const scene::Connection& k : activeScene().connections())
+    if (k.dst.node == node && k.dst.attr && k.dst.attr->arrayRoot == array)
+      return c.fail("\"" + node->name + ".lightDataArray\" has an incoming connection: renderShader sets the lights itself.");
+
+  std::string error;
+  std::unique_ptr<scene::FastEvaluator> eval;
+  {
+    const LightsInPlace inPlace(node, array, lights);
+    eval = scene::FastEvaluator::prepare(node, node->attributeHandle(color), &error);
+  }
+  if (!eval) return c.fail(error);
+  auto slotOf = [&](const scene::Attribute* a) {
+    scene::FastEvaluator::Slot s = a ? eval->slot(node->attributeHandle(a)) : scene::FastEvaluator::Slot();
+    return s.valid() && s.size == static_cast<int>(sizeof(HFloatVector)) ? s : scene::FastEvaluator::Slot();
+  };
+  scene::FastEvaluator::Slot slots[4] = {slotOf(point), slotOf(normal), slotOf(tangentU), slotOf(tangentV)};
+  const scene::FastEvaluator::Slot colorSlot = slotOf(color);
+  if (!slots[0].valid() || !slots[1].valid() || !colorSlot.valid()) return c.fail(notShader);
+  if (!eval->parallel()) threads = 1;
+
+  geometry::Image image(size, size, 3, geometry::Image::Float);
+  if (!image.isValid()) return c.fail("Cannot make an image of that size.");
+  image.fill(0.2f, 0.2f, 0.2f);
+  const std::vector<SphereSample> samples = sphereSamples(size, size);
+  std::vector<HStatus> status(static_cast<size_t>(threads));
+  // Each thread makes its own block and shades every threads-th sample.
+  onThreads(threads, [&](int first) {
+    auto scratch = eval->makeScratch();
+    for (size_t i = static_cast<size_t>(first); i < samples.size(); i += static_cast<size_t>(threads)) {
+      const SphereSample& s = samples[i];
+      const HFloatVector* values[4] = {&s.point, &s.normal, &s.tangentU, &s.tangentV};
+      scene::FastEvaluator::Override o[4];
+      size_t count = 0;
+      for (int k = 0; k < 4; ++k)
+        if (slots[k].valid()) o[count++] = {slots[k], values[k]};
+      const HStatus st = eval->evaluate(*scratch, o, count);
+      if (!st) {
+        status[static_cast<size_t>(first)] = st;
+        return;
+      }
+      const HFloatVector rgb = scratch->get<HFloatVector>(colorSlot);
+      image.setPixel(s.x, s.y, rgb.x, rgb.y, rgb.z);
+    }
+  });
+  for (const HStatus& st : status)
+    if (!st) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
+
+  if (!image.write(path, "", &error)) return c.fail(error);
+  c.result = lang::Value(path);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// contactSheet
+
+bool contactSheet(Invocation& c) {
+  Flags f;
+  if (!readFlags(c, {{"f", "file", 1}, {"c", "columns", 1}}, f)) return false;
+  if (!f.has("file") || f.text("file").empty()) return c.fail("Give the sheet's image file with -file.");
+  const std::string path = f.text("file");
+  if (geometry::Image::formatOf(path).empty())
+    return c.fail("Cannot tell the image format of \"" + path + "\": use .png, .jpg or .tif.");
+  if (f.objects.empty()) return c.fail("Name the PNG images to put on the sheet.");
+  if (f.objects.size() > 4096) return c.fail("A sheet takes at most 4096 images.");
+  const int count = static_cast<int>(f.objects.size());
+  int columns = 1;
+  while (columns * columns < count) ++columns;
+  if (f.has("columns") && !toInt(c, f.value("columns"), "-columns", columns)) return false;
+  if (columns < 1) return c.fail("-columns must be at least 1.");
+  columns = std::min(columns, count);
+  const int rows = (count + columns - 1) / columns;
+
+  std::vector<geometry::Image> images(static_cast<size_t>(count));
+  int cellW = 0, cellH = 0;
+  for (int i = 0; i < count; ++i) {
+    std::string error;
+    if (!geometry::Image::readPng(f.objects[static_cast<size_t>(i)].toString(), images[static_cast<size_t>(i)], &error))
+      return c.fail(error);
+    cellW = std::max(cellW, images[static_cast<size_t>(i)].width());
+    cellH = std::max(cellH, images[static_cast<size_t>(i)].height());
+  }
+  constexpr int kGap = 8;
+  const long long width = static_cast<long long>(columns) * (cellW + kGap) + kGap;
+  const long long height = static_cast<long long>(rows) * (cellH + kGap) + kGap;
+  if (width > 65536 || height > 65536) return c.fail("The sheet would be too large.");
+  geometry::Image sheet(static_cast<int>(width), static_cast<int>(height), 3, geometry::Image::Byte);
+  if (!sheet.isValid()) return c.fail("The sheet would be too large.");
+  sheet.fill(0.1f, 0.1f, 0.1f);
+  for (int i = 0; i < count; ++i) {
+    const geometry::Image& im = images[static_cast<size_t>(i)];
+    const int left = kGap + (i % columns) * (cellW + kGap) + (cellW - im.width()) / 2;
+    const int top = kGap + (i / columns) * (cellH + kGap) + (cellH - im.height()) / 2;
+    const bool grey = im.channels() < 3;
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x) {
+        const float r = im.channel(x, y, 0);
+        sheet.setPixel(left + x, top + y, r, grey ? r : im.channel(x, y, 1), grey ? r : im.channel(x, y, 2));
+      }
+  }
+  std::string error;
+  if (!sheet.write(path, "", &error)) return c.fail(error);
+  c.result = lang::Value(path);
+  return true;
+}
+
 [[maybe_unused]] const bool registered = engine::addBuiltins("render", {
     {"renderTexture", renderTexture},
+    {"renderShader", renderShader},
+    {"contactSheet", contactSheet},
 });
 
 }  // namespace
