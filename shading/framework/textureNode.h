@@ -158,6 +158,19 @@ class Settings {
 
   // storable, keyable, readable, writable on, hidden off: the usual input.
   static Settings input() { return Settings().storable(true).keyable(true).readable(true).writable(true).hidden(false); }
+  // An own colour as most textures make it: storable, keyable, readable,
+  // writable, used as colour, disconnect behaviour 1.
+  static Settings ownColor() {
+    return Settings().storable(true).keyable(true).readable(true).writable(true).usedAsColor(true).disconnect(
+        HFnAttribute::disconnectBehavior1);
+  }
+  // An own number or flag as most textures make it: keyable, readable,
+  // writable on, hidden off, disconnect behaviour 1 (storable left to the
+  // host's default).
+  static Settings ownValue() {
+    return Settings().keyable(true).readable(true).writable(true).hidden(false).disconnect(
+        HFnAttribute::disconnectBehavior1);
+  }
 
   std::optional<bool> m_storable, m_keyable, m_readable, m_writable, m_hidden, m_usedAsColor;
   std::optional<HFnAttribute::DisconnectBehavior> m_disconnect;
@@ -414,7 +427,8 @@ BlockOptions blockOptionsOf(Dimension d) {
 // Node bases
 // ---------------------------------------------------------------------------
 
-// Members both bases share: the 2D block's handles, creator, postConstructor.
+// Members both bases share: the 2D block's handles, creator, the common
+// block's parts of initialize(), postConstructor.
 template <class Node>
 class TextureNodeBase : public HPxNode {
  public:
@@ -427,6 +441,13 @@ class TextureNodeBase : public HPxNode {
   inline static HObject aOutAlpha, aOutColor, aOutColorR, aOutColorG, aOutColorB;
 
   static void* creator() { return new Node; }
+
+  // The common block's parts of initialize(), on the handles of Node's base
+  // (Texture2DNode or Texture3DNode).
+  static void createCommonInputs(AttributeBuilder& b) { b.commonInputs(Node::commonHandles()); }
+  static void createOutputs(AttributeBuilder& b) { b.commonOutputs(Node::commonHandles()); }
+  static void addCommonAttributes(AttributeBuilder& b) { b.addCommon(Node::commonHandles()); }
+  static void declareCommonAffects(AttributeBuilder& b) { b.commonAffects(Node::commonHandles()); }
 
   // Safe for parallel evaluation; exists without incoming connections.
   void postConstructor() override {
@@ -465,11 +486,6 @@ class Texture2DNode : public TextureNodeBase<Node> {
     static const CommonHandles h = Base::baseHandles();
     return h;
   }
-
-  static void createCommonInputs(AttributeBuilder& b) { b.commonInputs(commonHandles()); }
-  static void createOutputs(AttributeBuilder& b) { b.commonOutputs(commonHandles()); }
-  static void addCommonAttributes(AttributeBuilder& b) { b.addCommon(commonHandles()); }
-  static void declareCommonAffects(AttributeBuilder& b) { b.commonAffects(commonHandles()); }
 
   HStatus compute(const HPlug& plug, HDataBlock& data) override {
     const CommonHandles& h = commonHandles();
@@ -516,11 +532,6 @@ class Texture3DNode : public TextureNodeBase<Node> {
     h.placementMatrix = &aPlacementMatrix, h.eyeToWorldMatrix = &aEyeToWorldMatrix;
     return h;
   }
-
-  static void createCommonInputs(AttributeBuilder& b) { b.commonInputs(commonHandles()); }
-  static void createOutputs(AttributeBuilder& b) { b.commonOutputs(commonHandles()); }
-  static void addCommonAttributes(AttributeBuilder& b) { b.addCommon(commonHandles()); }
-  static void declareCommonAffects(AttributeBuilder& b) { b.commonAffects(commonHandles()); }
 
   HStatus compute(const HPlug& plug, HDataBlock& data) override {
     const CommonHandles& h = commonHandles();

@@ -16,9 +16,7 @@ HStatus corrosionNode::initialize() {
   texnode::AttributeBuilder b(options());
   createCommonInputs(b);
 
-  const Settings colour =
-      Settings().storable(true).keyable(true).readable(true).writable(true).usedAsColor(true).disconnect(
-          HFnAttribute::disconnectBehavior1);
+  const Settings colour = Settings::ownColor();
   aMetalColor = b.color("metalColor", "mc", {&aMetalColorR, "metalColorR", "mcr"},
                         {&aMetalColorG, "metalColorG", "mcg"}, {&aMetalColorB, "metalColorB", "mcb"}, {1, 1, 1},
                         colour);

@@ -57,20 +57,11 @@ HStatus denimNode::initialize() {
 
   // Each child of the four colours is keyable and storable with a default of
   // its own, before the compound is created.
-  const Settings colour = Settings()
-                              .storable(true)
-                              .keyable(true)
-                              .readable(true)
-                              .writable(true)
-                              .usedAsColor(true)
-                              .disconnect(HFnAttribute::disconnectBehavior1);
+  const Settings colour = Settings::ownColor();
   auto children = [](double r, double g, double b) {
     return texnode::ChildSettings{Settings().storable(true).keyable(true), Triple{r, g, b}};
   };
-  auto number = [](double lo, double hi) {
-    return Settings().keyable(true).readable(true).writable(true).hidden(false).disconnect(
-        HFnAttribute::disconnectBehavior1).softRange(lo, hi);
-  };
+  auto number = [](double lo, double hi) { return Settings::ownValue().softRange(lo, hi); };
 
   const texnode::ChildSettings vChildren = children(0.2, 0.3, 0.4);
   AT(aVColor = b.color("vColor", "vc", {&aVColorR, "vColorR", "vr"}, {&aVColorG, "vColorG", "vg"},

@@ -17,8 +17,7 @@ HStatus frecklesNode::initialize() {
   texnode::AttributeBuilder b(options());
   createCommonInputs(b);
 
-  const Settings plain =
-      Settings().keyable(true).readable(true).writable(true).hidden(false).disconnect(HFnAttribute::disconnectBehavior1);
+  const Settings plain = Settings::ownValue();
   auto soft = [&](double lo, double hi) { return Settings(plain).softRange(lo, hi); };
 
   // The background colour leaves readable and writable to the host.
@@ -29,13 +28,7 @@ HStatus frecklesNode::initialize() {
   aFrecklesColor = b.color("frecklesColor", "fc", {&aFrecklesColorR, "frecklesColorR", "fr"},
                            {&aFrecklesColorG, "frecklesColorG", "fg"}, {&aFrecklesColorB, "frecklesColorB", "fb"},
                            {0, 0, 0},
-                           Settings()
-                               .storable(true)
-                               .keyable(true)
-                               .readable(true)
-                               .writable(true)
-                               .usedAsColor(true)
-                               .disconnect(HFnAttribute::disconnectBehavior1));
+                           Settings::ownColor());
   aUFrequency = b.floatAttribute("uFrequency", "uf", 1.0f, soft(0, 20));
   aVFrequency = b.floatAttribute("vFrequency", "vf", 1.0f, soft(0, 20));
   aUOffset = b.floatAttribute("uOffset", "uo", 0.05f, soft(0, 0.5));

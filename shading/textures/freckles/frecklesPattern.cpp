@@ -1,26 +1,11 @@
 #include "frecklesPattern.h"
 
+#include <cellCoordinate.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace freckles {
-
-namespace {
-
-// A cell coordinate split into its cell corner and the signed remainder
-// (fmodf keeps the sign). Like the noise lattice, a coordinate that is not
-// finite (a huge coordinate doubled past the float range, say) is taken as
-// the corner 0 with remainder 0.
-struct Cell {
-  float corner, local;
-};
-
-Cell cell(float c) {
-  if (!std::isfinite(c)) return {0.0f, 0.0f};
-  return {std::floor(c), std::fmod(c, 1.0f)};
-}
-
-}  // namespace
 
 Sample pattern(float u, float v, const Params& p, std::vector<LayerStep>* trace) {
   Color C = p.backgroundColor;
@@ -46,7 +31,7 @@ Sample pattern(float u, float v, const Params& p, std::vector<LayerStep>* trace)
   float B = 1.0f;
   for (int i = 1; i <= layers; ++i) {
     float O = 0.0f;
-    const Cell cu = cell(U), cv = cell(V);
+    const texnode::CellCoordinate cu = texnode::cellCoordinate(U), cv = texnode::cellCoordinate(V);
     const float a = texlib::smoothnoise2d(cu.corner * 10.0f + 0.5f, cv.corner * 10.0f + 0.5f);
     const float b = texlib::smoothnoise1d(static_cast<float>(i) * 10.0f + 0.5f);
     const float s = b * a + p.seedValue;

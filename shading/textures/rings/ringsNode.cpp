@@ -16,15 +16,8 @@ HStatus ringsNode::initialize() {
   texnode::AttributeBuilder b(options());
   createCommonInputs(b);
 
-  const Settings colour = Settings()
-                              .storable(true)
-                              .keyable(true)
-                              .readable(true)
-                              .writable(true)
-                              .usedAsColor(true)
-                              .disconnect(HFnAttribute::disconnectBehavior1);
-  const Settings plain =
-      Settings().keyable(true).readable(true).writable(true).hidden(false).disconnect(HFnAttribute::disconnectBehavior1);
+  const Settings colour = Settings::ownColor();
+  const Settings plain = Settings::ownValue();
   auto soft = [&](double lo, double hi) { return Settings(plain).softRange(lo, hi); };
 
   aBgColor = b.color("backgroundColor", "bg", {&aBgColorR, "backgroundColorR", "bgr"},

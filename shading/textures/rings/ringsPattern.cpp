@@ -1,25 +1,11 @@
 #include "ringsPattern.h"
 
+#include <cellCoordinate.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace rings {
-
-namespace {
-
-// A cell coordinate split into its cell corner and the signed remainder
-// (fmodf keeps the sign). Like the noise lattice, a coordinate that is not
-// finite is taken as the corner 0 with remainder 0.
-struct Cell {
-  float corner, local;
-};
-
-Cell cell(float c) {
-  if (!std::isfinite(c)) return {0.0f, 0.0f};
-  return {std::floor(c), std::fmod(c, 1.0f)};
-}
-
-}  // namespace
 
 Sample pattern(float u, float v, const Params& p, std::vector<SizeStep>* trace) {
   Color C = p.backgroundColor;
@@ -44,8 +30,8 @@ Sample pattern(float u, float v, const Params& p, std::vector<SizeStep>* trace) 
     const float w = p.uniformWidth ? p.maxWidth : S * p.maxWidth;
     const float f = p.uniformFalloff ? W0 : S * W0;
 
-    const Cell cu = cell((u * p.uFrequency) * fi);
-    const Cell cv = cell((p.vFrequency * v) * fi);
+    const texnode::CellCoordinate cu = texnode::cellCoordinate((u * p.uFrequency) * fi);
+    const texnode::CellCoordinate cv = texnode::cellCoordinate((p.vFrequency * v) * fi);
 
     const float ju = p.uOffset < 0.5f - R ? p.uOffset : 0.5f - R;
     const float jv = p.vOffset < 0.5f - R ? p.vOffset : 0.5f - R;

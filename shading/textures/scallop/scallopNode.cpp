@@ -15,19 +15,14 @@ HStatus scallopNode::initialize() {
   texnode::AttributeBuilder b(options());
   createCommonInputs(b);
 
-  const Settings colour =
-      Settings().storable(true).keyable(true).readable(true).writable(true).usedAsColor(true).disconnect(
-          HFnAttribute::disconnectBehavior1);
+  const Settings colour = Settings::ownColor();
   aBgColor = b.color("backgroundColor", "bg", {&aBgColorR, "backgroundColorR", "bgr"},
                      {&aBgColorG, "backgroundColorG", "bgg"}, {&aBgColorB, "backgroundColorB", "bgb"}, {1, 1, 1},
                      colour);
   aScallopColor = b.color("scallopColor", "sc", {&aScallopColorR, "scallopColorR", "sr"},
                           {&aScallopColorG, "scallopColorG", "sg"}, {&aScallopColorB, "scallopColorB", "sb"},
                           {0, 0, 0.5}, colour);
-  auto number = [](double lo, double hi) {
-    return Settings().keyable(true).readable(true).writable(true).hidden(false).disconnect(
-        HFnAttribute::disconnectBehavior1).softRange(lo, hi);
-  };
+  auto number = [](double lo, double hi) { return Settings::ownValue().softRange(lo, hi); };
   aUFrequency = b.floatAttribute("uFrequency", "ufq", 6.0f, number(0, 30));
   aVFrequency = b.floatAttribute("vFrequency", "vfq", 6.0f, number(0, 30));
   aRadius = b.floatAttribute("radius", "rad", 0.5f, number(0, 1));

@@ -14,17 +14,14 @@ HStatus splatterNode::initialize() {
   texnode::AttributeBuilder b(options());
   createCommonInputs(b);
 
-  const Settings colour =
-      Settings().storable(true).keyable(true).readable(true).writable(true).usedAsColor(true).disconnect(
-          HFnAttribute::disconnectBehavior1);
+  const Settings colour = Settings::ownColor();
   aBgColor = b.color("backgroundColor", "bg", {&aBgColorR, "backgroundColorR", "bgr"},
                      {&aBgColorG, "backgroundColorG", "bgg"}, {&aBgColorB, "backgroundColorB", "bgb"}, {0, 0, 0},
                      colour);
   aSplatterColor = b.color("splatterColor", "sc", {&aSplatterColorR, "splatterColorR", "sr"},
                            {&aSplatterColorG, "splatterColorG", "sg"}, {&aSplatterColorB, "splatterColorB", "sb"},
                            {1, 1, 1}, colour);
-  const Settings number =
-      Settings().keyable(true).readable(true).writable(true).hidden(false).disconnect(HFnAttribute::disconnectBehavior1);
+  const Settings number = Settings::ownValue();
   aNumberOfSizes = b.intAttribute("numberOfSizes", "nos", 5, Settings(number).min(1).softMax(10));
   // The soft minimum is the float 0.001, passed on in double.
   aMinDiameter = b.floatAttribute("minDiameter", "mind", 0.01f,

@@ -20,17 +20,8 @@ HStatus streaksNode::initialize() {
   texnode::AttributeBuilder b(options());
   createCommonInputs(b);
 
-  const Settings colour = Settings()
-                              .storable(true)
-                              .keyable(true)
-                              .readable(true)
-                              .writable(true)
-                              .usedAsColor(true)
-                              .disconnect(HFnAttribute::disconnectBehavior1);
-  auto soft = [](double lo, double hi) {
-    return Settings().keyable(true).readable(true).writable(true).hidden(false).disconnect(
-        HFnAttribute::disconnectBehavior1).softRange(lo, hi);
-  };
+  const Settings colour = Settings::ownColor();
+  auto soft = [](double lo, double hi) { return Settings::ownValue().softRange(lo, hi); };
 
   aBgColor = b.color("backgroundColor", "bg", {&aBgColorR, "backgroundColorR", "bgr"},
                      {&aBgColorG, "backgroundColorG", "bgg"}, {&aBgColorB, "backgroundColorB", "bgb"}, {1, 1, 1},

@@ -23,19 +23,9 @@ HStatus treeBarkNode::initialize() {
 
   // The four colours are stored with the scene (explicitly storable); their
   // defaults go through the double form of the three-value setDefault.
-  const Settings colour = Settings()
-                              .storable(true)
-                              .keyable(true)
-                              .readable(true)
-                              .writable(true)
-                              .usedAsColor(true)
-                              .disconnect(HFnAttribute::disconnectBehavior1);
-  auto number = [](double lo, double hi) {
-    return Settings().keyable(true).readable(true).writable(true).hidden(false).disconnect(
-        HFnAttribute::disconnectBehavior1).softRange(lo, hi);
-  };
-  const Settings flag =
-      Settings().keyable(true).readable(true).writable(true).hidden(false).disconnect(HFnAttribute::disconnectBehavior1);
+  const Settings colour = Settings::ownColor();
+  auto number = [](double lo, double hi) { return Settings::ownValue().softRange(lo, hi); };
+  const Settings flag = Settings::ownValue();
 
   aBarkColor = b.color("barkColor", "bk", {&aBarkColorR, "barkColorR", "bkr"}, {&aBarkColorG, "barkColorG", "bkg"},
                        {&aBarkColorB, "barkColorB", "bkb"}, Triple{0.6, 0.3, 0.1, true}, colour);

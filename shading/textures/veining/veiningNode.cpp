@@ -14,18 +14,13 @@ HStatus veiningNode::initialize() {
   texnode::AttributeBuilder b(options());
   createCommonInputs(b);
 
-  const Settings colour =
-      Settings().storable(true).keyable(true).readable(true).writable(true).usedAsColor(true).disconnect(
-          HFnAttribute::disconnectBehavior1);
+  const Settings colour = Settings::ownColor();
   aBgColor = b.color("backgroundColor", "bg", {&aBgColorR, "backgroundColorR", "bgr"},
                      {&aBgColorG, "backgroundColorG", "bgg"}, {&aBgColorB, "backgroundColorB", "bgb"}, {1, 1, 1},
                      colour);
   aVeinColor = b.color("veinColor", "vc", {&aVeinColorR, "veinColorR", "vr"}, {&aVeinColorG, "veinColorG", "vg"},
                        {&aVeinColorB, "veinColorB", "vb"}, {1, 0.2, 0}, colour);
-  auto number = [](double lo, double hi) {
-    return Settings().keyable(true).readable(true).writable(true).hidden(false).disconnect(
-        HFnAttribute::disconnectBehavior1).softRange(lo, hi);
-  };
+  auto number = [](double lo, double hi) { return Settings::ownValue().softRange(lo, hi); };
   aOctaves = b.intAttribute("octaves", "oct", 4, number(0, 10));
   aFrequency = b.floatAttribute("frequency", "fq", 5.0f, number(0, 20));
   aVeinWidth = b.floatAttribute("veinWidth", "ww", 0.2f, number(0, 1));

@@ -15,17 +15,12 @@ HStatus woodGrainNode::initialize() {
   texnode::AttributeBuilder b(options());
   createCommonInputs(b);
 
-  const Settings colour =
-      Settings().storable(true).keyable(true).readable(true).writable(true).usedAsColor(true).disconnect(
-          HFnAttribute::disconnectBehavior1);
+  const Settings colour = Settings::ownColor();
   aWoodColor = b.color("woodColor", "wd", {&aWoodColorR, "woodColorR", "wdr"}, {&aWoodColorG, "woodColorG", "wdg"},
                        {&aWoodColorB, "woodColorB", "wdb"}, {1.0, 0.7, 0.2}, colour);
   aRingColor = b.color("ringColor", "rg", {&aRingColorR, "ringColorR", "rgr"}, {&aRingColorG, "ringColorG", "rgg"},
                        {&aRingColorB, "ringColorB", "rgb"}, {0.4, 0.1, 0.0}, colour);
-  auto number = [](double lo, double hi) {
-    return Settings().keyable(true).readable(true).writable(true).hidden(false).disconnect(
-        HFnAttribute::disconnectBehavior1).softRange(lo, hi);
-  };
+  auto number = [](double lo, double hi) { return Settings::ownValue().softRange(lo, hi); };
   aGrainAxisX = b.floatAttribute("grainAxisX", "ax", 0.0f, number(0, 1));
   aGrainAxisY = b.floatAttribute("grainAxisY", "ay", 0.0f, number(0, 1));
   aGrainAxisZ = b.floatAttribute("grainAxisZ", "az", 1.0f, number(0, 1));
