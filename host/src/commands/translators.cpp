@@ -39,14 +39,32 @@ bool alive(const Registration& r)
     return p && !p->isDead();
 }
 
-// Registrations of plug-ins that are gone are dropped before any use, so a
-// creator inside an unloaded library is never called.
+// Unloading a plug-in removes its translators (removeTranslatorsOf below);
+// as a safeguard, registrations of plug-ins that are gone are also dropped
+// before any use, so a creator inside an unloaded library is never called.
 std::vector<Registration>& liveRegistry()
 {
     auto& list = registry();
     list.erase(std::remove_if(list.begin(), list.end(), [](const Registration& r) { return !alive(r); }), list.end());
     return list;
 }
+
+// Unloading a plug-in removes the translators it did not deregister itself.
+void removeTranslatorsOf(engine::PluginRecord* plugin)
+{
+    auto& list = registry();
+    for (auto it = list.begin(); it != list.end();) {
+        if (it->plugin.lock().get() != static_cast<scene::ObjectRecord*>(plugin)) {
+            ++it;
+            continue;
+        }
+        engine::logRegistration(
+            engine::RegistrationEntry{"deregisterFileTranslator", plugin->name, it->name, 0, HStatus()});
+        it = list.erase(it);
+    }
+}
+
+[[maybe_unused]] const bool removerAdded = engine::addPluginRemover(removeTranslatorsOf);
 
 std::unique_ptr<HPxFileTranslator> make(const Registration& r)
 {

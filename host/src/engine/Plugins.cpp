@@ -41,7 +41,25 @@ void fail(std::string* error, const std::string& text)
 
 using EntryPoint = HStatus (*)(HObject);
 
+std::vector<PluginRemover>& removers()
+{
+    static auto* list = new std::vector<PluginRemover>;  // lives as long as the process
+    return *list;
+}
+
+void runRemovers(PluginRecord* plugin)
+{
+    for (PluginRemover r : removers()) r(plugin);
+}
+
 }  // namespace
+
+bool addPluginRemover(PluginRemover remover)
+{
+    if (remover && std::find(removers().begin(), removers().end(), remover) == removers().end())
+        removers().push_back(remover);
+    return true;
+}
 
 long long parseApiVersion(const std::string& text)
 {
@@ -169,6 +187,7 @@ HStatus PluginLoader::load(const std::string& nameOrPath, std::string* loadedNam
         for (std::string command : std::vector<std::string>(record->commands))
             deregisterPluginCommand(record.get(), command, nullptr);
         removeCallbacksOf(record.get());
+        runRemovers(record.get());
         for (scene::NodeType* t : record->nodeTypes) {
             if (t->liveNodes == 0) scene::registry().remove(t);
         }
@@ -226,6 +245,7 @@ HStatus PluginLoader::unload(const std::string& name, std::string* error)
         deregisterPluginCommand(record.get(), command, nullptr);
     }
     removeCallbacksOf(record.get());
+    runRemovers(record.get());
     for (scene::NodeType* t : record->nodeTypes) {
         logRegistration(RegistrationEntry{"deregisterNode", name, t->name, t->id, HStatus()});
         scene::registry().remove(t);

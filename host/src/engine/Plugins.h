@@ -71,6 +71,15 @@ private:
 
 PluginLoader& plugins();
 
+// What a plug-in registers with parts of the host above the loader (file
+// translators) is taken back through a remover those parts add once: when
+// a plug-in unloads (or its initializePlugin fails), each remover is called
+// with it after its uninitializePlugin ran, removes whatever the plug-in
+// left registered there and logs each removal like the loader logs the
+// node types and commands it removes.
+using PluginRemover = void (*)(PluginRecord* plugin);
+bool addPluginRemover(PluginRemover remover);
+
 // Registers a node type: checks name and id, runs the initializer once with
 // the type current (so that HPxNode::addAttribute and attributeAffects work
 // on it), lays the type out. `plugin` null registers a type of the host's

@@ -156,13 +156,48 @@ TEST_F(KvxHostTest, RegistrationAndUnloading)
     EXPECT_TRUE(registered);
     EXPECT_EQ(hevra::commands::translatorNames(), (Strings{"KVX"}));
 
+    // The calls about translators in the registration log, as "call plug-in name status".
+    auto translatorLog = [] {
+        Strings out;
+        for (const auto& r : hevra::engine::registrations())
+            if (r.call.find("FileTranslator") != std::string::npos || r.call == "unloadPlugin")
+                out.push_back(r.call + " " + r.plugin + " " + r.name + " " + (r.status ? "ok" : "failed"));
+        return out;
+    };
     std::string error;
-    ASSERT_TRUE(hevra::engine::plugins().unload("kvxReader", &error)) << error;
-    EXPECT_TRUE(hevra::commands::translatorNames().empty());
-    EXPECT_FALSE(import(file(goodFile()), &error));
-    ASSERT_TRUE(hevra::engine::plugins().load("kvxReader", nullptr, &error)) << error;
-    EXPECT_EQ(hevra::commands::translatorNames(), (Strings{"KVX"}));
-    EXPECT_TRUE(import(file(goodFile()), &error)) << error;
+    const std::string kvx = file(goodFile());
+    for (bool pluginDeregisters : {true, false}) {
+        SCOPED_TRACE(pluginDeregisters ? "the plug-in deregisters its translator" : "its deregistration fails");
+        hevra::engine::clearRegistrations();
+        // A plug-in that leaves its translator registered (here: its own
+        // deregistration fails) still loses it at unload, logged like the
+        // node types and commands the host removes.
+        if (!pluginDeregisters) hevra::hooks::arm("HFnPlugin::deregisterFileTranslator", 1);
+        ASSERT_TRUE(hevra::engine::plugins().unload("kvxReader", &error)) << error;
+        hevra::hooks::disarmAll();
+        Strings expected = pluginDeregisters
+                               ? Strings{"deregisterFileTranslator kvxReader KVX ok"}
+                               : Strings{"deregisterFileTranslator kvxReader KVX failed",
+                                         "deregisterFileTranslator kvxReader KVX ok"};
+        Strings logged = translatorLog();
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged.back().rfind("unloadPlugin kvxReader", 0), 0u) << logged.back();
+        logged.pop_back();
+        EXPECT_EQ(logged, expected);
+        EXPECT_TRUE(hevra::commands::translatorNames().empty());
+        // No translator is left to read a KVX file: a clear error, nothing made.
+        EXPECT_FALSE(import(kvx, &error));
+        EXPECT_NE(error.find("No file translator recognises \"" + kvx + "\""), std::string::npos) << error;
+        EXPECT_FALSE(run("file -import " + quoted(kvx) + " -type KVX", nullptr, &error));
+        EXPECT_NE(error.find("No file translator is named \"KVX\""), std::string::npos) << error;
+        EXPECT_TRUE(namesOfType("mesh").empty());
+        // Loading it again brings the translator back.
+        ASSERT_TRUE(hevra::engine::plugins().load("kvxReader", nullptr, &error)) << error;
+        EXPECT_EQ(hevra::commands::translatorNames(), (Strings{"KVX"}));
+        EXPECT_TRUE(import(kvx, &error)) << error;
+        EXPECT_EQ(namesOfType("mesh").size(), 1u);
+        ASSERT_TRUE(run("file -new -f"));
+    }
 }
 
 }  // namespace
