@@ -82,33 +82,6 @@ lang::Value toLang(const PlugRef& plug, const PlugValue& v)
     }
 }
 
-PlugValue stored(const PlugRef& plug)
-{
-    PlugValue v;
-    activeScene().readStored(plug.node->values, *plug.node->type, plug, v);
-    return v;
-}
-
-// Puts a stored value back (undo of setAttr and connectAttr).
-bool restore(const std::shared_ptr<Node>& node, const Attribute* attr, int element, const PlugValue& v,
-             std::string& error)
-{
-    PlugRef p{node.get(), attr, element};
-    if (!p.valid()) {
-        error = "the node no longer exists.";
-        return false;
-    }
-    scene::Scene& sc = activeScene();
-    switch (v.kind) {
-    case PlugValue::kNumbers: return static_cast<bool>(sc.setNumbers(p, v.numbers.data(), v.numbers.size(), &error));
-    case PlugValue::kMatrix: return static_cast<bool>(sc.setMatrix(p, v.matrix, &error));
-    case PlugValue::kTyped:
-        if (attr->dataType == HFnData::dataString) return static_cast<bool>(sc.setString(p, v.data.str.str(), &error));
-        return true;
-    default: return true;
-    }
-}
-
 // setAttr [-type TYPE] [-lock BOOL] PLUG [VALUE ...]
 bool setAttr(Invocation& c)
 {
@@ -126,6 +99,15 @@ bool setAttr(Invocation& c)
     const Attribute* a = plug.attr;
     std::string plugText = sc.plugName(plug);
     std::string type = f.has("type") ? f.text("type") : std::string();
+    // Read-only attributes (outputs, counts the node keeps itself) take no
+    // value, nor do the children of a read-only compound or array.
+    if (!values.empty()) {
+        if (!a->writable) return c.fail("\"" + plugText + "\" is read-only; its value cannot be set.");
+        for (const Attribute* p = a->parent; p; p = p->parent)
+            if (!p->writable)
+                return c.fail("\"" + plugText + "\" is part of \"" + sc.plugName(PlugRef{plug.node, p, plug.element}) +
+                              "\", which is read-only; its value cannot be set.");
+    }
     // What to write, checked before anything changes.
     PlugValue next;
     if (!values.empty()) {
@@ -187,15 +169,22 @@ bool setAttr(Invocation& c)
     // Unlocking comes before the value, locking after it.
     if (lockGiven && !lock && wasLocked) lockStep(false);
     if (!values.empty()) {
-        PlugValue old = stored(plug);
+        // Setting an element of an array that does not have it makes the
+        // element; undo takes it away again.
+        const bool makesElement = !sc.hasElement(plug);
+        PlugValue old = storedValue(plug);
         std::string error;
         HStatus st = next.kind == PlugValue::kTyped    ? sc.setString(plug, next.data.str.str(), &error)
                      : next.kind == PlugValue::kMatrix ? sc.setMatrix(plug, next.matrix, &error)
                                                        : sc.setNumbers(plug, next.numbers.data(), next.numbers.size(), &error);
         if (!st) return c.fail(error);
-        PlugValue now = stored(plug);
-        c.addStep([node, a, element, old](std::string& e) { return restore(node, a, element, old, e); },
-                  [node, a, element, now](std::string& e) { return restore(node, a, element, now, e); });
+        PlugValue now = storedValue(plug);
+        c.addStep(
+            [node, a, element, old, makesElement](std::string& e) {
+                if (makesElement) return removeElementOf(node, a, element, e);
+                return restoreValue(node, a, element, old, e);
+            },
+            [node, a, element, now](std::string& e) { return restoreValue(node, a, element, now, e); });
     }
     if (lockGiven && lock && !sc.isLocked(plug)) lockStep(true);
     return true;
@@ -248,14 +237,17 @@ bool connectAttr(Invocation& c)
                       [was, oldSrc, dstNode](std::string& e) { return static_cast<bool>(activeScene().disconnect(was.src, was.dst, &e)); });
         }
     }
-    PlugValue before = stored(dst);
+    // A connection into an element the array does not have makes the element.
+    const bool makesElement = !sc.hasElement(dst);
+    PlugValue before = storedValue(dst);
     if (!sc.connect(src, dst, &error)) return c.fail(error);
     const Attribute* dstAttr = dst.attr;
     int dstElement = dst.element;
     c.addStep(
-        [src, dst, srcNode, dstNode, dstAttr, dstElement, before](std::string& e) {
+        [src, dst, srcNode, dstNode, dstAttr, dstElement, before, makesElement](std::string& e) {
             if (!activeScene().disconnect(src, dst, &e)) return false;
-            restore(dstNode, dstAttr, dstElement, before, e);
+            if (makesElement) return removeElementOf(dstNode, dstAttr, dstElement, e);
+            restoreValue(dstNode, dstAttr, dstElement, before, e);
             return true;
         },
         [src, dst, srcNode, dstNode](std::string& e) { return static_cast<bool>(activeScene().connect(src, dst, &e)); });

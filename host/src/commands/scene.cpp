@@ -1,9 +1,11 @@
 // Built-in commands of the scene: createNode, delete, rename, ls.
 #include "Builtins.h"
 #include "Components.h"
+#include "Dag.h"
 #include "Selection.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace hevra::commands {
 
@@ -61,6 +63,15 @@ bool deleteNodes(Invocation& c)
         for (auto& item : items)
             if (!take(item, v.toString())) return false;
     }
+    // A node below another one named (a transform's shape) goes with that one.
+    std::unordered_set<Node*> named(nodes.begin(), nodes.end());
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                               [&](Node* n) {
+                                   for (Node* p = scene::dagParent(n); p; p = scene::dagParent(p))
+                                       if (named.count(p)) return true;
+                                   return false;
+                               }),
+                nodes.end());
     for (Node* n : nodes) {
         auto holder = std::make_shared<DetachedHolder>();
         std::string error;

@@ -220,17 +220,29 @@ bool sets(Invocation& c)
     std::string error;
     if (!activeScene().createNode("shadingEngine", f.has("name") ? f.text("name") : std::string(), &group, &error))
         return c.fail(error);
+    // The group's creation is recorded first, so that redo brings the group
+    // back before its members join it again (undo: the other way round).
+    recordCreation(c, group);
     std::vector<Assignment> before;
     for (const Member& m : members) before.push_back(snapshot(m.shape));
     applyMembers(group, members);
-    if (!before.empty())
+    if (!before.empty()) {
+        auto keptGroup = keep(group);
+        for (const Assignment& a : before) c.touch(a.shape);
+        std::vector<std::pair<std::shared_ptr<Node>, Member>> redo;
+        for (const Member& m : members) redo.push_back({keep(m.shape), m});
         c.addStep(
             [before](std::string&) {
                 for (const Assignment& a : before) restore(a);
                 return true;
             },
-            [](std::string&) { return true; });
-    recordCreation(c, group);
+            [keptGroup, redo](std::string&) {
+                std::vector<Member> again;
+                for (auto& [kept, m] : redo) again.push_back(m);
+                applyMembers(keptGroup.get(), again);
+                return true;
+            });
+    }
     c.result = lang::Value(group->name);
     return true;
 }
@@ -269,6 +281,10 @@ bool defaultNavigation(Invocation& c)
     if (old && oldSrc == from) return true;
     if (old && !force)
         return c.fail("\"" + activeScene().plugName(to) + "\" is already connected; use -force true to replace it.");
+    // What the destination held before the new connection, to put back on
+    // undo when no connection was there (an element it makes goes again).
+    const bool makesElement = !activeScene().hasElement(to);
+    const scene::PlugValue before = storedValue(to);
     if (old && !activeScene().disconnect(oldSrc, to, &error)) return c.fail(error);
     if (!activeScene().connect(from, to, &error)) {
         if (old) activeScene().connect(oldSrc, to, nullptr);
@@ -278,9 +294,12 @@ bool defaultNavigation(Invocation& c)
     c.touch(keepSrc);
     c.touch(keepDst);
     c.addStep(
-        [from, to, oldSrc, keepOld](std::string& e) {
+        [from, to, oldSrc, keepOld, keepDst, before, makesElement](std::string& e) {
             if (!activeScene().disconnect(from, to, &e)) return false;
-            return !keepOld || static_cast<bool>(activeScene().connect(oldSrc, to, &e));
+            if (keepOld) return static_cast<bool>(activeScene().connect(oldSrc, to, &e));
+            if (makesElement) return removeElementOf(keepDst, to.attr, to.element, e);
+            restoreValue(keepDst, to.attr, to.element, before, e);
+            return true;
         },
         [from, to, oldSrc, keepOld](std::string& e) {
             if (keepOld && !activeScene().disconnect(oldSrc, to, &e)) return false;

@@ -445,6 +445,44 @@ unsigned char* Scene::storageFor(ValueStore& store, const NodeType& type, const 
     return reinterpret_cast<unsigned char*>(arr.words.data() + pos * layout.elementWords);
 }
 
+bool Scene::hasElement(const PlugRef& plug) const
+{
+    if (!plug.valid()) return false;
+    const Attribute* root = plug.attr->arrayRoot;
+    if (!root) return true;
+    return plug.element >= 0 && plug.node->values.arrays[root->arrayIndex].find(plug.element) >= 0;
+}
+
+HStatus Scene::removeElement(const PlugRef& plug, std::string* error)
+{
+    const Attribute* root = plug.valid() ? plug.attr->arrayRoot : nullptr;
+    if (!root || plug.element < 0) {
+        fail(error, "No array element to remove.");
+        return HStatus::statusInvalidParameter;
+    }
+    Node* n = plug.node;
+    ArrayValue& arr = n->values.arrays[root->arrayIndex];
+    int pos = arr.find(plug.element);
+    if (pos < 0) return HStatus::statusSuccess;
+    const std::string name = plugName(PlugRef{n, root, plug.element});
+    for (const Connection& c : m_connections)
+        for (const PlugRef* p : {&c.src, &c.dst})
+            if (p->node == n && p->attr->arrayRoot == root && p->element == plug.element) {
+                fail(error, "\"" + name + "\" is connected; the element cannot be removed.");
+                return HStatus::statusFailure;
+            }
+    for (const auto& [slot, element] : n->locked)
+        if (element == plug.element && n->type->attributes[slot]->arrayRoot == root) {
+            fail(error, "\"" + name + "\" is locked; the element cannot be removed.");
+            return HStatus::statusFailure;
+        }
+    int words = n->type->arrays[root->arrayIndex].elementWords;
+    arr.indices.erase(arr.indices.begin() + pos);
+    arr.words.erase(arr.words.begin() + pos * words, arr.words.begin() + (pos + 1) * words);
+    dirtyFrom(n, root->slot, false);
+    return HStatus::statusSuccess;
+}
+
 void Scene::readStored(ValueStore& store, const NodeType& type, const PlugRef& plug, PlugValue& value) const
 {
     const Attribute* a = plug.attr;
@@ -853,11 +891,18 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
         fail(error, "Cannot connect " + names + ": a plug cannot feed itself.");
         return HStatus::statusInvalidParameter;
     }
-    if (!src.attr->readable || !src.attr->connectable) {
+    // A child of a compound or array that cannot be read (written) cannot
+    // be read (written) either.
+    auto all = [](const Attribute* a, bool Attribute::*flag) {
+        for (; a; a = a->parent)
+            if (!(a->*flag)) return false;
+        return true;
+    };
+    if (!all(src.attr, &Attribute::readable) || !src.attr->connectable) {
         fail(error, "Cannot connect " + names + ": the source is not readable.");
         return HStatus::statusInvalidParameter;
     }
-    if (!dst.attr->writable || !dst.attr->connectable) {
+    if (!all(dst.attr, &Attribute::writable) || !dst.attr->connectable) {
         fail(error, "Cannot connect " + names + ": the destination is not writable.");
         return HStatus::statusInvalidParameter;
     }
@@ -1048,6 +1093,7 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
         ++m_deleted;
         forgetName(n->name);
         n->dead = true;
+        n->detachedBy = &out;
         if (n->type) --n->type->liveNodes;
     }
     return HStatus::statusSuccess;
@@ -1067,6 +1113,7 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
     for (auto& n : group) {
         n->name = uniqueName(n->name, n->type->name, n.get());
         n->dead = false;
+        n->detachedBy = nullptr;
         ++n->type->liveNodes;
         n->sceneIndex = m_nodes.size();
         m_nodes.push_back(n);
@@ -1087,10 +1134,11 @@ void Scene::destroyDetached(Detached& d)
 {
     std::vector<std::shared_ptr<Node>> group{d.node};
     group.insert(group.end(), d.below.begin(), d.below.end());
-    // Deepest first; only nodes that are still out of the scene.
+    // Deepest first; only nodes that are still out of the scene, taken out
+    // through this record (not put back and taken out again by another).
     for (size_t i = group.size(); i-- > 0;) {
         Node* n = group[i].get();
-        if (!n || !n->dead || !n->impl) continue;
+        if (!n || !n->dead || !n->impl || n->detachedBy != &d) continue;
         if (n->sceneIndex < m_nodes.size() && m_nodes[n->sceneIndex] == group[i]) continue;
         HPxNode* impl = n->impl;
         n->impl = nullptr;

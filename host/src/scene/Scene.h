@@ -48,6 +48,9 @@ public:
     bool defaultNode = false;  // one of the nodes every scene has: not deleted or renamed
     // Locked plugs as (slot, element) pairs; element -1 outside arrays.
     std::vector<std::pair<int, int>> locked;
+    // While detached (Scene::detachNode): the Detached record that took it
+    // out; only that record's destroyDetached ends the node.
+    const void* detachedBy = nullptr;
 
     // Per slot: 1 when nothing connected touches the slot (no pull needed).
     const std::vector<uint8_t>& pullTemplate();
@@ -149,7 +152,8 @@ public:
     };
     HStatus detachNode(Node* node, Detached& out, std::string* error = nullptr);
     HStatus reattachNode(const Detached& detached, std::string* error = nullptr);
-    // Ends a detached node for good: its plug-in object is deleted.
+    // Ends a detached node for good: its plug-in object is deleted. Nodes
+    // put back since, or taken out again through another record, stay.
     void destroyDetached(Detached& detached);
 
     // Used by data blocks: writes the value that comes in through the
@@ -164,6 +168,13 @@ public:
     void writeValue(ValueStore& store, const NodeType& type, const PlugRef& plug, const PlugValue& value,
                     bool clampToHardRange) const;
     void readStored(ValueStore& store, const NodeType& type, const PlugRef& plug, PlugValue& value) const;
+
+    // Array elements. hasElement: the element the plug lies in exists (true
+    // for a plug outside arrays). removeElement takes an element out again
+    // (undo of a command that made it); refused while a connection or a lock
+    // touches the element.
+    bool hasElement(const PlugRef& plug) const;
+    HStatus removeElement(const PlugRef& plug, std::string* error = nullptr);
 
 private:
     HStatus evaluateImpl(const PlugRef& plug, PlugValue& value, std::string* error, bool allowCompute, int depth);
