@@ -257,4 +257,17 @@ inline void expectThreadCountInvariance(Node* node, int size = 48) {
   EXPECT_TRUE(varies);
 }
 
+// Stored values to set on a node: (attribute, values) in order.
+using StoredValues = std::vector<std::pair<std::string, std::vector<double>>>;
+
+// The deliverable loaded, a node of its type made with `settings` stored,
+// and the same swatch of it on 1 and on 8 threads, bit for bit.
+inline void expectThreadCountInvariance(const Deliverable& d, const StoredValues& settings = {}) {
+  PluginScope p(d.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode(d.typeName);
+  for (const auto& [attribute, v] : settings) ASSERT_TRUE(setValues(n, attribute, v)) << attribute;
+  expectThreadCountInvariance(n);
+}
+
 }  // namespace texhost

@@ -99,11 +99,7 @@ TEST(OxideBloom, FilterSizesPerEvaluation) {
   EXPECT_EQ(values(n, "uvFilterSize"), (std::vector<double>{static_cast<float>(0.1), static_cast<float>(0.1)}));
 }
 
-TEST(OxideBloom, OneAndEightThreadsAgree) {
-  PluginScope p(kCorrosion.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  expectThreadCountInvariance(createNode("corrosion"));
-}
+TEST(OxideBloom, OneAndEightThreadsAgree) { expectThreadCountInvariance(kCorrosion); }
 
 }  // namespace
 }  // namespace texhost

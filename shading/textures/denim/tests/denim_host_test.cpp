@@ -323,12 +323,7 @@ TEST(TwillCloth, EdgeCasesThroughTheNode) {
 }
 
 TEST(TwillCloth, OneAndEightThreadsAgree) {
-  PluginScope p(kDenim.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  Node* n = createNode("denim");
-  ASSERT_TRUE(setValues(n, "uFrequency", {8}));
-  ASSERT_TRUE(setValues(n, "vFrequency", {4}));
-  expectThreadCountInvariance(n);
+  expectThreadCountInvariance(kDenim, {{"uFrequency", {8}}, {"vFrequency", {4}}});
 }
 
 }  // namespace

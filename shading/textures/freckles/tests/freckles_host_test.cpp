@@ -174,12 +174,7 @@ TEST(MaculeDots, HugeLayerCountThroughTheNode) {
 }
 
 TEST(MaculeDots, OneAndEightThreadsAgree) {
-  PluginScope p(kFreckles.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  Node* n = createNode("freckles");
-  ASSERT_TRUE(setValues(n, "uFrequency", {4}));
-  ASSERT_TRUE(setValues(n, "vFrequency", {4}));
-  expectThreadCountInvariance(n);
+  expectThreadCountInvariance(kFreckles, {{"uFrequency", {4}}, {"vFrequency", {4}}});
 }
 
 }  // namespace

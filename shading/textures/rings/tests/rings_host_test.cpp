@@ -136,12 +136,7 @@ TEST(HoopBands, HugeSizeCountThroughTheNode) {
 }
 
 TEST(HoopBands, OneAndEightThreadsAgree) {
-  PluginScope p(kRings.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  Node* n = createNode("rings");
-  ASSERT_TRUE(setValues(n, "uFrequency", {4}));
-  ASSERT_TRUE(setValues(n, "vFrequency", {4}));
-  expectThreadCountInvariance(n);
+  expectThreadCountInvariance(kRings, {{"uFrequency", {4}}, {"vFrequency", {4}}});
 }
 
 }  // namespace

@@ -89,11 +89,7 @@ TEST(ShellArcs, HugeAndNaNRowsThroughNode) {
   EXPECT_TRUE(std::isnan(s.result().alpha));
 }
 
-TEST(ShellArcs, OneAndEightThreadsAgree) {
-  PluginScope p(kScallop.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  expectThreadCountInvariance(createNode("scallop"));
-}
+TEST(ShellArcs, OneAndEightThreadsAgree) { expectThreadCountInvariance(kScallop); }
 
 }  // namespace
 }  // namespace texhost

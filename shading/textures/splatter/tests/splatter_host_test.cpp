@@ -158,13 +158,7 @@ TEST(BlotchField, NodeMatchesPatternStep) {
   EXPECT_LT(splats, 24 * 24);
 }
 
-TEST(BlotchField, OneAndEightThreadsAgree) {
-  PluginScope p(kSplatter.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  Node* n = createNode("splatter");
-  ASSERT_TRUE(setValues(n, "minDiameter", {0.05}));
-  expectThreadCountInvariance(n);
-}
+TEST(BlotchField, OneAndEightThreadsAgree) { expectThreadCountInvariance(kSplatter, {{"minDiameter", {0.05}}}); }
 
 }  // namespace
 }  // namespace texhost

@@ -156,13 +156,7 @@ TEST(DripLines, FilterSizeUpdateReachesThePattern) {
 }
 
 TEST(DripLines, OneAndEightThreadsAgree) {
-  PluginScope p(kStreaks.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  Node* n = createNode("streaks");
-  ASSERT_TRUE(setValues(n, "frequency", {10}));
-  ASSERT_TRUE(setValues(n, "length", {3}));
-  ASSERT_TRUE(setValues(n, "moreSpace", {0.4}));
-  expectThreadCountInvariance(n);
+  expectThreadCountInvariance(kStreaks, {{"frequency", {10}}, {"length", {3}}, {"moreSpace", {0.4}}});
 }
 
 }  // namespace

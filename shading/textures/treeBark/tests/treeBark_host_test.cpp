@@ -179,12 +179,7 @@ TEST(RindPattern, CleanPlatesAndFurrowsThroughTheNode) {
 }
 
 TEST(RindPattern, OneAndEightThreadsAgree) {
-  PluginScope p(kTreeBark.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  Node* n = createNode("treeBark");
-  ASSERT_TRUE(setValues(n, "frequency", {4}));
-  ASSERT_TRUE(setValues(n, "hueOffset", {40}));
-  expectThreadCountInvariance(n);
+  expectThreadCountInvariance(kTreeBark, {{"frequency", {4}}, {"hueOffset", {40}}});
 }
 
 }  // namespace

@@ -122,13 +122,7 @@ TEST(LodeThreads, NodeMatchesPatternStep) {
   EXPECT_GT(veined, 0);
 }
 
-TEST(LodeThreads, OneAndEightThreadsAgree) {
-  PluginScope p(kVeining.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  Node* n = createNode("veining");
-  ASSERT_TRUE(setValues(n, "veinWidth", {0.5}));
-  expectThreadCountInvariance(n);
-}
+TEST(LodeThreads, OneAndEightThreadsAgree) { expectThreadCountInvariance(kVeining, {{"veinWidth", {0.5}}}); }
 
 }  // namespace
 }  // namespace texhost

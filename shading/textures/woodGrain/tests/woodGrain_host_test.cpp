@@ -114,11 +114,7 @@ TEST(LumberFiber, UvNeverRead) {
   EXPECT_EQ(after.alpha, before.alpha);
 }
 
-TEST(LumberFiber, OneAndEightThreadsAgree) {
-  PluginScope p(kWood.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  expectThreadCountInvariance(createNode("woodGrain"));
-}
+TEST(LumberFiber, OneAndEightThreadsAgree) { expectThreadCountInvariance(kWood); }
 
 }  // namespace
 }  // namespace texhost
