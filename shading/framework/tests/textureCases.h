@@ -81,12 +81,16 @@ void expectNodeMatches(Node* n, const std::vector<Case>& cases, SetInputs setInp
   }
 }
 
-// numberOfSizes at the int maximum with percentage 1, through a connection
+// The deliverable loaded and a node of its type evaluated with
+// numberOfSizes at the int maximum and percentage 1, through a connection
 // (written into the block): at a few points the evaluation ends with a
 // finite alpha, the pattern's alpha at the cap and the channel `sameChannel`
 // compares. `atCap(u, v)` is the pattern step with the count at its cap.
 template <class AtCap, class SameChannel>
-void expectHugeSizeCountEndsAtTheCap(Node* n, AtCap atCap, SameChannel sameChannel) {
+void expectHugeSizeCountEndsAtTheCap(const Deliverable& d, AtCap atCap, SameChannel sameChannel) {
+  PluginScope p(d.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode(d.typeName);
   Sampler s(n);
   ASSERT_TRUE(s.ok()) << s.error();
   for (float u : {0.17f, 0.52f, 0.9f}) {

@@ -162,14 +162,11 @@ TEST(MaculeDots, NodeMatchesThePatternStep) {
 }
 
 TEST(MaculeDots, HugeLayerCountThroughTheNode) {
-  PluginScope p(kFreckles.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  Node* n = createNode("freckles");
   freckles::Params atCap;
   atCap.percentage = 1.0f;
   atCap.numberOfSizes = freckles::kMaxSizes;
   expectHugeSizeCountEndsAtTheCap(
-      n, [&](float u, float v) { return freckles::pattern(u, v, atCap); },
+      kFreckles, [&](float u, float v) { return freckles::pattern(u, v, atCap); },
       [](const Result& r, const texnode::Sample& want) { return sameBits(r.g, want.color.y); });
 }
 

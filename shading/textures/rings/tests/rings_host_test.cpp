@@ -124,14 +124,11 @@ TEST(HoopBands, NodeMatchesThePatternStep) {
 TEST(HoopBands, HugeSizeCountThroughTheNode) {
   // numberOfSizes at the int maximum with percentage 1: the evaluation ends
   // (at the cap) with the same result as at the cap.
-  PluginScope p(kRings.plugin);
-  ASSERT_TRUE(p.loaded()) << p.error();
-  Node* n = createNode("rings");
   rings::Params atCap;
   atCap.percentage = 1.0f;
   atCap.numberOfSizes = rings::kMaxSizes;
   expectHugeSizeCountEndsAtTheCap(
-      n, [&](float u, float v) { return rings::pattern(u, v, atCap); },
+      kRings, [&](float u, float v) { return rings::pattern(u, v, atCap); },
       [](const Result& r, const texnode::Sample& want) { return sameBits(r.r, want.color.x); });
 }
 
