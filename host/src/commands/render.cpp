@@ -165,38 +165,35 @@ struct SphereSample {
   HFloatVector point, normal, tangentU, tangentV;
 };
 
-// The pixels of a width x height image that see the unit sphere at
-// (0, 0, -3) from a pinhole camera at the origin looking down -z with a 40
-// degree field of view (pixel centres), in row order.
-std::vector<SphereSample> sphereSamples(int width, int height) {
-  std::vector<SphereSample> out;
+// The pixels of row y of a width x height image that see the unit sphere
+// at (0, 0, -3) from a pinhole camera at the origin looking down -z with a
+// 40 degree field of view (pixel centres), left to right.
+void sphereRow(int width, int height, int y, std::vector<SphereSample>& out) {
+  out.clear();
   const double C[3] = {0.0, 0.0, -3.0};
   const double halfSpan = std::tan(20.0 * 3.14159265358979323846 / 180.0);
   const double aspect = static_cast<double>(width) / height;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      double d[3] = {(2.0 * (x + 0.5) / width - 1.0) * halfSpan * aspect, (1.0 - 2.0 * (y + 0.5) / height) * halfSpan,
-                     -1.0};
-      const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-      for (double& e : d) e /= len;
-      const double b = d[0] * C[0] + d[1] * C[1] + d[2] * C[2];
-      const double disc = b * b - (C[0] * C[0] + C[1] * C[1] + C[2] * C[2] - 1.0);
-      if (disc < 0.0) continue;
-      const double t = b - std::sqrt(disc);
-      const double p[3] = {t * d[0], t * d[1], t * d[2]};
-      const double n[3] = {p[0] - C[0], p[1] - C[1], p[2] - C[2]};
-      // u runs around the vertical axis, v = n x u.
-      double u[3] = {n[2], 0.0, -n[0]};
-      const double ul = std::sqrt(u[0] * u[0] + u[2] * u[2]);
-      if (ul > 0.0) u[0] /= ul, u[2] /= ul;
-      const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
-      auto f = [](const double* a) {
-        return HFloatVector(static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]));
-      };
-      out.push_back({x, y, f(p), f(n), f(u), f(v)});
-    }
+  for (int x = 0; x < width; ++x) {
+    double d[3] = {(2.0 * (x + 0.5) / width - 1.0) * halfSpan * aspect, (1.0 - 2.0 * (y + 0.5) / height) * halfSpan,
+                   -1.0};
+    const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (double& e : d) e /= len;
+    const double b = d[0] * C[0] + d[1] * C[1] + d[2] * C[2];
+    const double disc = b * b - (C[0] * C[0] + C[1] * C[1] + C[2] * C[2] - 1.0);
+    if (disc < 0.0) continue;
+    const double t = b - std::sqrt(disc);
+    const double p[3] = {t * d[0], t * d[1], t * d[2]};
+    const double n[3] = {p[0] - C[0], p[1] - C[1], p[2] - C[2]};
+    // u runs around the vertical axis, v = n x u.
+    double u[3] = {n[2], 0.0, -n[0]};
+    const double ul = std::sqrt(u[0] * u[0] + u[2] * u[2]);
+    if (ul > 0.0) u[0] /= ul, u[2] /= ul;
+    const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
+    auto f = [](const double* a) {
+      return HFloatVector(static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]));
+    };
+    out.push_back({x, y, f(p), f(n), f(u), f(v)});
   }
-  return out;
 }
 
 struct ShaderLight {
@@ -315,25 +312,27 @@ bool renderShader(Invocation& c) {
   geometry::Image image(size, size, 3, geometry::Image::Float);
   if (!image.isValid()) return c.fail("Cannot make an image of that size.");
   image.fill(0.2f, 0.2f, 0.2f);
-  const std::vector<SphereSample> samples = sphereSamples(size, size);
   std::vector<HStatus> status(static_cast<size_t>(threads));
-  // Each thread makes its own block and shades every threads-th sample.
+  // Each thread makes its own block and shades every threads-th row.
   onThreads(threads, [&](int first) {
     auto scratch = eval->makeScratch();
-    for (size_t i = static_cast<size_t>(first); i < samples.size(); i += static_cast<size_t>(threads)) {
-      const SphereSample& s = samples[i];
-      const HFloatVector* values[4] = {&s.point, &s.normal, &s.tangentU, &s.tangentV};
-      scene::FastEvaluator::Override o[4];
-      size_t count = 0;
-      for (int k = 0; k < 4; ++k)
-        if (slots[k].valid()) o[count++] = {slots[k], values[k]};
-      const HStatus st = eval->evaluate(*scratch, o, count);
-      if (!st) {
-        status[static_cast<size_t>(first)] = st;
-        return;
+    std::vector<SphereSample> row;
+    for (int y = first; y < size; y += threads) {
+      sphereRow(size, size, y, row);
+      for (const SphereSample& s : row) {
+        const HFloatVector* values[4] = {&s.point, &s.normal, &s.tangentU, &s.tangentV};
+        scene::FastEvaluator::Override o[4];
+        size_t count = 0;
+        for (int k = 0; k < 4; ++k)
+          if (slots[k].valid()) o[count++] = {slots[k], values[k]};
+        const HStatus st = eval->evaluate(*scratch, o, count);
+        if (!st) {
+          status[static_cast<size_t>(first)] = st;
+          return;
+        }
+        const HFloatVector rgb = scratch->get<HFloatVector>(colorSlot);
+        image.setPixel(s.x, s.y, rgb.x, rgb.y, rgb.z);
       }
-      const HFloatVector rgb = scratch->get<HFloatVector>(colorSlot);
-      image.setPixel(s.x, s.y, rgb.x, rgb.y, rgb.z);
     }
   });
   for (const HStatus& st : status)
