@@ -3,7 +3,12 @@
 //
 // BM_TextureShapedOverhead: a node of the benchmark's own whose compute has
 // the shape of a texture's without its pattern (a uv override, 24 inputs read,
-// two outputs written and cleaned): all of its time is host overhead.
+// two outputs written and cleaned): all of its time is host overhead. On 1,
+// 2 and every core (real time; items per second is the total rate).
+// BM_ScratchesMadeInARow/<n>: the same on n threads whose scratch blocks were
+// all made one after another on the main thread, beside
+// BM_ScratchesMadeOnTheirThreads/<n>: each thread makes its own. Equal rates
+// show that blocks made in a row share no cache line.
 // BM_FastEvaluate: the same through the test plug-in, whose compute also
 // walks the light array, reads a typed value and counts its computes.
 // BM_ComputeOnly: the test plug-in's compute alone, no reset.
@@ -19,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 using namespace hevra;
 
@@ -123,11 +130,11 @@ public:
 };
 HObject ShapeNode::aUV, ShapeNode::aIn[22], ShapeNode::aOutAlpha, ShapeNode::aOutColor;
 
-void BM_TextureShapedOverhead(benchmark::State& state)
-{
-    static std::unique_ptr<scene::FastEvaluator> eval;
-    static scene::FastEvaluator::Slot uvSlot, outSlot;
-    if (!eval) {
+struct Shape {
+    std::unique_ptr<scene::FastEvaluator> eval;
+    scene::FastEvaluator::Slot uvSlot, outSlot;
+    Shape()
+    {
         std::string error;
         engine::registerNodeType(nullptr, "benchShape", 0x7F0B0, ShapeNode::creator, ShapeNode::initialize, 0, "",
                                  &error);
@@ -137,16 +144,75 @@ void BM_TextureShapedOverhead(benchmark::State& state)
         uvSlot = eval->slot(ShapeNode::aUV);
         outSlot = eval->slot(ShapeNode::aOutColor);
     }
-    auto scratch = eval->makeScratch();
-    float uv[2] = {0.25f, 0.5f};
-    scene::FastEvaluator::Override o{uvSlot, uv};
-    for (auto _ : state) {
-        uv[0] += 1e-6f;
-        eval->evaluate(*scratch, &o, 1);
-        benchmark::DoNotOptimize(scratch->get<HFloatVector>(outSlot));
+    // `samples` evaluations on one scratch block.
+    void run(scene::FastEvaluator::Scratch& scratch, int samples) const
+    {
+        float uv[2] = {0.25f, 0.5f};
+        const scene::FastEvaluator::Override o{uvSlot, uv};
+        for (int i = 0; i < samples; ++i) {
+            uv[0] += 1e-6f;
+            eval->evaluate(scratch, &o, 1);
+            benchmark::DoNotOptimize(scratch.get<HFloatVector>(outSlot));
+        }
     }
+};
+
+const Shape& shape()
+{
+    static Shape s;
+    return s;
 }
-BENCHMARK(BM_TextureShapedOverhead)->ThreadRange(1, 4);
+
+void BM_TextureShapedOverhead(benchmark::State& state)
+{
+    const Shape& s = shape();
+    auto scratch = s.eval->makeScratch();
+    for (auto _ : state) s.run(*scratch, 1);
+    state.SetItemsProcessed(state.iterations());
+}
+
+int cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+void oneTwoAll(benchmark::internal::Benchmark* b)
+{
+    b->Threads(1);
+    if (cores() > 1) b->Threads(2);
+    if (cores() > 2) b->Threads(cores());
+}
+BENCHMARK(BM_TextureShapedOverhead)->Apply(oneTwoAll)->UseRealTime();
+
+// n threads, 200000 samples each, on scratch blocks made in a row on this
+// thread or each on its own thread.
+void scratchPlacement(benchmark::State& state, bool inARow)
+{
+    const Shape& s = shape();
+    const int threads = static_cast<int>(state.range(0));
+    constexpr int kSamples = 200000;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<scene::FastEvaluator::Scratch>> made;
+        if (inARow)
+            for (int t = 0; t < threads; ++t) made.push_back(s.eval->makeScratch());
+        auto work = [&s, &made, inARow](int t) {
+            std::unique_ptr<scene::FastEvaluator::Scratch> own;
+            if (!inARow) own = s.eval->makeScratch();
+            s.run(inARow ? *made[t] : *own, kSamples);
+        };
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+        for (auto& th : pool) th.join();
+    }
+    state.SetItemsProcessed(state.iterations() * threads * kSamples);
+}
+void BM_ScratchesMadeInARow(benchmark::State& state) { scratchPlacement(state, true); }
+void BM_ScratchesMadeOnTheirThreads(benchmark::State& state) { scratchPlacement(state, false); }
+void threadCounts(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1);
+    if (cores() > 1) b->Arg(2);
+    if (cores() > 2) b->Arg(cores());
+}
+BENCHMARK(BM_ScratchesMadeInARow)->Apply(threadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScratchesMadeOnTheirThreads)->Apply(threadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
