@@ -96,14 +96,26 @@ TEST(HoopBands, NodeMatchesThePatternStep) {
     c.tail.alphaOffset = 0.125f;
     cases.push_back(c);
   }
-  Case shrink("shrinking sizes, luminance and invert", 0.3f, 0.8f);
-  shrink.own.uniformWidth = false;
-  shrink.own.uniformFalloff = false;
-  shrink.own.ringSizeRate = 0.5f;
-  shrink.own.percentage = 0.9f;
-  shrink.tail.alphaIsLuminance = true;
-  shrink.tail.invert = true;
-  cases.push_back(shrink);
+  // Sizes that shrink, with widths and falloffs of their own: (0.175, 0.825)
+  // lies on the soft edge of a smaller ring (a value strictly between 0 and
+  // 1) and (0.225, 0.275) where rings of several sizes overlap, so the size
+  // rate and both uniform switches show in the result.
+  for (const auto& [u, v] : {std::pair{0.3f, 0.8f}, std::pair{0.175f, 0.825f}, std::pair{0.225f, 0.275f}}) {
+    Case shrink("shrinking sizes, luminance and invert", u, v);
+    shrink.own.uniformWidth = false;
+    shrink.own.uniformFalloff = false;
+    shrink.own.ringSizeRate = 0.5f;
+    shrink.own.percentage = 0.9f;
+    shrink.own.maxRadius = 0.45f;
+    shrink.own.maxWidth = 0.3f;
+    shrink.own.edgeFalloff = 0.3f;
+    shrink.tail.alphaIsLuminance = true;
+    shrink.tail.invert = true;
+    cases.push_back(shrink);
+  }
+  Case edge("soft edge", 0.175f, 0.825f);
+  edge.own = cases.back().own;
+  cases.push_back(edge);
   Case none("no sizes", 0.3f, 0.3f);
   none.own.numberOfSizes = 0;
   none.own.backgroundColor = {0.2f, 0.4f, 0.6f};
@@ -112,6 +124,10 @@ TEST(HoopBands, NodeMatchesThePatternStep) {
   none.tail.alphaOffset = 0.3f;
   cases.push_back(none);
   expectNodeMatches(n, cases, setInputs, direct);
+  setInputs(n, edge);
+  const Result soft = evaluate(n);
+  EXPECT_GT(soft.alpha, 0.0f);
+  EXPECT_LT(soft.alpha, 1.0f);
   // No sizes: the background colour through gain and offset, alpha the offset.
   setInputs(n, none);
   const Result r = evaluate(n);
