@@ -1,6 +1,9 @@
 // The shellArcs plug-in loaded in the host: registration data, refresh text,
-// reference values through the node, parallel evaluation.
-#include <textureExpected.h>
+// reference values and the pattern step through the node, parallel
+// evaluation.
+#include <textureCases.h>
+
+#include "scallopPattern.h"
 
 #include <gtest/gtest.h>
 
@@ -41,27 +44,55 @@ TEST(ShellArcs, AffectsInDeclarationOrder) {
   EXPECT_EQ(declaredAffects(kScallop.plugin, kScallop.typeName, &error), want) << error;
 }
 
+// Reference values through the node, and every row against the pattern step
+// (through the 2D skeleton). A reference alpha of -1 is not checked: those
+// rows put each own input, away from its default, on the soft edge of an arc.
 TEST(ShellArcs, ReferencePointsThroughNode) {
   PluginScope p(kScallop.plugin);
   ASSERT_TRUE(p.loaded()) << p.error();
   Node* n = createNode("scallop");
-  ASSERT_TRUE(setValues(n, "uFrequency", {1}));
-  ASSERT_TRUE(setValues(n, "vFrequency", {1}));
+  texnode::ScallopInputs unit, own;
+  unit.uFrequency = unit.vFrequency = 1.0f;
+  own.backgroundColor = {0.9f, 0.8f, 0.6f};
+  own.scallopColor = {0.2f, 0.4f, 0.1f};
+  own.uFrequency = 3.0f;
+  own.vFrequency = 2.0f;
+  own.radius = 0.6f;
+  own.width = 0.15f;
+  own.edgeFalloff = 0.45f;
   struct Case {
     float u, v;
+    texnode::ScallopInputs own;
     Result want;
-  } cases[] = {{0.0f, 0.1f, {0, 0, 0.5f, 1}}, {0.0f, 0.5f, {1, 1, 1, 0}}, {0.5f, 0.5f, {1, 1, 1, 0}},
+  } cases[] = {{0.0f, 0.1f, unit, {0, 0, 0.5f, 1}}, {0.0f, 0.5f, unit, {1, 1, 1, 0}}, {0.5f, 0.5f, unit, {1, 1, 1, 0}},
                // below -1e7: the default colour
-               {-1.0e7f, 0.5f, {0.5f, 0.5f, 0.5f, 0}}};
+               {-1.0e7f, 0.5f, unit, {0.5f, 0.5f, 0.5f, 0}},
+               {0.335f, 0.606f, own, {-1, -1, -1, -1}}, {0.27f, 0.61f, own, {-1, -1, -1, -1}},
+               {0.818f, 0.165f, own, {-1, -1, -1, -1}}, {0.83f, 0.77f, own, {-1, -1, -1, -1}}};
+  int soft = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.u << ", " << c.v);
+    const texnode::ScallopInputs& in = c.own;
     ASSERT_TRUE(setValues(n, "uvCoord", {c.u, c.v}));
+    ASSERT_TRUE(setValues(n, "backgroundColor", rgb(in.backgroundColor)));
+    ASSERT_TRUE(setValues(n, "scallopColor", rgb(in.scallopColor)));
+    ASSERT_TRUE(setValues(n, "uFrequency", {in.uFrequency}));
+    ASSERT_TRUE(setValues(n, "vFrequency", {in.vFrequency}));
+    ASSERT_TRUE(setValues(n, "radius", {in.radius}));
+    ASSERT_TRUE(setValues(n, "width", {in.width}));
+    ASSERT_TRUE(setValues(n, "edgeFalloff", {in.edgeFalloff}));
     const Result r = evaluate(n);
-    EXPECT_EQ(r.r, c.want.r);
-    EXPECT_EQ(r.g, c.want.g);
-    EXPECT_EQ(r.b, c.want.b);
-    EXPECT_EQ(r.alpha, c.want.alpha);
+    if (c.want.alpha >= 0) {
+      EXPECT_EQ(r.r, c.want.r);
+      EXPECT_EQ(r.g, c.want.g);
+      EXPECT_EQ(r.b, c.want.b);
+      EXPECT_EQ(r.alpha, c.want.alpha);
+    }
+    Case2D<texnode::ScallopInputs> k("", c.u, c.v);
+    expectSame(r, direct2D(k, [&](float, float) { return texnode::scallopPattern(c.u, c.v, in); }));
+    soft += r.alpha > 0.0f && r.alpha < 1.0f;
   }
+  EXPECT_GE(soft, 2);
 }
 
 // v through a connection may be beyond any int row, or not a number.
