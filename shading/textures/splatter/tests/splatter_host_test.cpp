@@ -137,10 +137,14 @@ TEST(BlotchField, NodeMatchesPatternStep) {
   Node* n = createNode("splatter");
   ASSERT_TRUE(setValues(n, "minDiameter", {0.03}));
   ASSERT_TRUE(setValues(n, "threshold", {0.62}));
+  ASSERT_TRUE(setValues(n, "backgroundColor", {0.125, 0.25, 0.375}));
+  ASSERT_TRUE(setValues(n, "splatterColor", {0.875, 0.625, 0.5}));
   Sampler s(n);
   ASSERT_TRUE(s.ok()) << s.error();
   texnode::SplatterInputs in;
   in.threshold = 0.62f;
+  in.backgroundColor = {0.125f, 0.25f, 0.375f};
+  in.splatterColor = {0.875f, 0.625f, 0.5f};
   int splats = 0;
   for (int j = 0; j < 24; ++j)
     for (int i = 0; i < 24; ++i) {
@@ -152,6 +156,8 @@ TEST(BlotchField, NodeMatchesPatternStep) {
       const texnode::Sample want = texnode::splatterPattern(u, v, d, in);
       ASSERT_EQ(s.result().alpha, want.alpha) << u << ", " << v;
       ASSERT_EQ(s.result().r, want.color.x);
+      ASSERT_EQ(s.result().g, want.color.y);
+      ASSERT_EQ(s.result().b, want.color.z);
       splats += want.alpha == 1.0f;
     }
   EXPECT_GT(splats, 0);
