@@ -118,6 +118,18 @@ TEST(DripLines, NodeMatchesThePatternStep) {
     c.tail.invert = true;
     cases.push_back(c);
   }
+  // Every own input away from its default, each to a value of its own.
+  for (float v : {0.12f, 0.37f, 0.58f, 0.81f}) {
+    Case c("own inputs", 0.29f + 0.5f * v, v);
+    c.own.backgroundColor = {0.3f, 0.6f, 0.9f};
+    c.own.streakColor = {0.8f, 0.2f, 0.1f};
+    c.own.frequency = 20.0f;
+    c.own.length = 40.0f;
+    c.own.octaves = 3;
+    c.own.moreStreaks = 0.15f;
+    c.own.moreSpace = 0.25f;
+    cases.push_back(c);
+  }
   Case band("band limit 1.25 (filter width 0.8)", 0.4f, 0.3f);
   band.sizeX = band.sizeY = 0.8f;
   cases.push_back(band);
