@@ -100,22 +100,43 @@ TEST(LodeThreads, NodeMatchesPatternStep) {
   Node* n = createNode("veining");
   Sampler s(n);
   ASSERT_TRUE(s.ok()) << s.error();
-  int veined = 0;
+  // A few octave counts, then every own input away from its default.
+  std::vector<texnode::VeiningInputs> settings;
   for (int octaves : {1, 4, 9}) {
     texnode::VeiningInputs in;
     in.octaves = octaves;
     in.veinWidth = 0.35f;
+    settings.push_back(in);
+  }
+  texnode::VeiningInputs own;
+  own.veinColor = {0.3f, 0.5f, 0.9f};
+  own.backgroundColor = {0.9f, 0.85f, 0.7f};
+  own.octaves = 6;
+  own.frequency = 3.0f;
+  own.veinWidth = 0.3f;
+  own.veinDepth = 12.0f;
+  own.veinFalloff = 0.25f;
+  settings.push_back(own);
+  int veined = 0;
+  for (const texnode::VeiningInputs& in : settings) {
     for (int i = 0; i < 64; ++i) {
       const texnode::Vec3f q{-0.9f + 0.028f * i, 0.37f - 0.011f * i, 0.2f + 0.005f * i};
       s.clearOverrides();
       s.setBool("local", true);
-      s.setInt("octaves", octaves);
-      s.setFloat("veinWidth", 0.35f);
+      s.setFloat3("veinColor", in.veinColor.x, in.veinColor.y, in.veinColor.z);
+      s.setFloat3("backgroundColor", in.backgroundColor.x, in.backgroundColor.y, in.backgroundColor.z);
+      s.setInt("octaves", in.octaves);
+      s.setFloat("frequency", in.frequency);
+      s.setFloat("veinWidth", in.veinWidth);
+      s.setFloat("veinDepth", in.veinDepth);
+      s.setFloat("veinFalloff", in.veinFalloff);
       s.setFloat3("refPointObj", q.x, q.y, q.z);
       ASSERT_TRUE(s.run());
       const texnode::Sample want = texnode::veiningPattern(q, in);
-      ASSERT_EQ(s.result().alpha, want.alpha) << octaves << " octaves, point " << i;
+      ASSERT_EQ(s.result().alpha, want.alpha) << in.octaves << " octaves, point " << i;
+      ASSERT_EQ(s.result().r, want.color.x);
       ASSERT_EQ(s.result().g, want.color.y);
+      ASSERT_EQ(s.result().b, want.color.z);
       veined += want.alpha > 0.5f;
     }
   }
