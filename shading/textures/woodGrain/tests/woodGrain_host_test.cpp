@@ -96,6 +96,38 @@ TEST(LumberFiber, GrainAxisFollowsPlacement) {
   // With the axis along the placed point's direction, d = 0 and N = 0.
   ASSERT_TRUE(setValues(n, "refPointObj", {0, 0, -0.5}));  // Q = (0.6, 0, 0)
   EXPECT_EQ(evaluate(n).alpha, texnode::woodGrainPattern({0.6f, 0, 0}, {-1, 0, 0}, 0, 0, in).alpha);
+  // Every own input away from its default, with a slanted grain axis: the
+  // axis (x, y, z) M is (-z, y, x).
+  texnode::WoodGrainInputs own;
+  own.woodColor = {0.9f, 0.6f, 0.3f};
+  own.ringColor = {0.3f, 0.15f, 0.05f};
+  own.grainAxis = {0.3f, 0.5f, 0.8f};
+  own.numberOfRings = 7.0f;
+  own.amountOfSwirl = 3;
+  own.swirlFrequency = 1.5f;
+  own.swirlSize = 0.8f;
+  own.contrast = 0.3f;
+  ASSERT_TRUE(setValues(n, "woodColor", {0.9, 0.6, 0.3}));
+  ASSERT_TRUE(setValues(n, "ringColor", {0.3, 0.15, 0.05}));
+  ASSERT_TRUE(setValues(n, "grainAxisX", {0.3}));
+  ASSERT_TRUE(setValues(n, "grainAxisY", {0.5}));
+  ASSERT_TRUE(setValues(n, "grainAxisZ", {0.8}));
+  ASSERT_TRUE(setValues(n, "numberOfRings", {7}));
+  ASSERT_TRUE(setValues(n, "amountOfSwirl", {3}));
+  ASSERT_TRUE(setValues(n, "swirlFrequency", {1.5}));
+  ASSERT_TRUE(setValues(n, "swirlSize", {0.8}));
+  ASSERT_TRUE(setValues(n, "contrast", {0.3}));
+  const texnode::Vec3f axis{-0.8f, 0.5f, 0.3f};
+  for (const texnode::Vec3f& P : {texnode::Vec3f{0.2f, 0.35f, -0.4f}, texnode::Vec3f{-0.45f, 0.1f, 0.25f},
+                                  texnode::Vec3f{0.6f, -0.3f, 0.15f}}) {
+    ASSERT_TRUE(setValues(n, "refPointObj", {P.x, P.y, P.z}));
+    const Result got = evaluate(n);
+    const texnode::Sample want = texnode::woodGrainPattern({-P.z + 0.1f, P.y, P.x}, axis, 0.0f, 0.0f, own);
+    EXPECT_FLOAT_EQ(got.alpha, want.alpha) << P.x;
+    EXPECT_FLOAT_EQ(got.r, want.color.x) << P.x;
+    EXPECT_FLOAT_EQ(got.g, want.color.y) << P.x;
+    EXPECT_FLOAT_EQ(got.b, want.color.z) << P.x;
+  }
 }
 
 // uCoord, vCoord and uvCoord dirty the outputs but never change them.
