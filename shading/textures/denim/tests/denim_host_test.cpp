@@ -292,6 +292,26 @@ TEST(TwillCloth, NodeMatchesThePatternStep) {
   f.filter = 2.0f;
   f.filterOffset = 0.5f;
   cases.push_back(f);
+  // Every own input away from its default, each to a value of its own; the
+  // last point lies in a warp cell (uColor).
+  for (const auto& [u, v] : {std::pair{0.13f, 0.21f}, std::pair{0.52f, 0.47f}, std::pair{0.87f, 0.66f},
+                             std::pair{0.29635f, 0.65505f}}) {
+    Case own("own inputs", u, v);
+    own.own.vColor = {0.7f, 0.2f, 0.1f};
+    own.own.uColor = {0.1f, 0.6f, 0.3f};
+    own.own.creaseColor = {0.2f, 0.1f, 0.4f};
+    own.own.stainColor = {0.9f, 0.8f, 0.5f};
+    own.own.uFrequency = 17.0f;
+    own.own.vFrequency = 7.0f;
+    own.own.uWidth = 0.55f;
+    own.own.vWidth = 0.65f;
+    own.own.stainIntensity = 1.5f;
+    own.own.stainFrequency = 2.5f;
+    own.own.hueOffset = 25.0f;
+    own.own.saturationOffset = 0.35f;
+    own.own.brightnessOffset = 0.05f;
+    cases.push_back(own);
+  }
   expectNodeMatches(n, cases, setInputs, direct);
 }
 
