@@ -146,6 +146,26 @@ TEST(MaculeDots, NodeMatchesThePatternStep) {
     c.tail.invert = true;
     cases.push_back(c);
   }
+  // Every own input away from its default, each to a value of its own, with
+  // spots of several sizes overlapping on their soft edges.
+  for (const auto& [u, v] : {std::pair{0.17f, 0.29f}, std::pair{0.43f, 0.71f}, std::pair{0.64f, 0.38f},
+                             std::pair{0.86f, 0.93f}, std::pair{0.10111f, 0.894221f}}) {
+    Case c("own inputs", u, v);
+    c.own.backgroundColor = {0.2f, 0.5f, 0.7f};
+    c.own.frecklesColor = {0.9f, 0.3f, 0.1f};
+    c.own.uFrequency = 2.0f;
+    c.own.vFrequency = 3.0f;
+    c.own.uOffset = 0.1f;
+    c.own.vOffset = 0.25f;
+    c.own.maxRadius = 0.15f;
+    c.own.frecklesSizeRate = 0.4f;
+    c.own.seedValue = 0.6f;
+    c.own.numberOfSizes = 5;
+    c.own.percentage = 0.8f;
+    c.own.edgeFalloff = 0.6f;
+    c.own.uniformFalloff = false;
+    cases.push_back(c);
+  }
   Case none("no radius", 0.3f, 0.3f);
   none.own.maxRadius = 0.0f;
   none.own.backgroundColor = {0.2f, 0.4f, 0.6f};
