@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace texhost {
 namespace {
 
@@ -116,6 +118,33 @@ TEST(HoopBands, NodeMatchesThePatternStep) {
   Case edge("soft edge", 0.175f, 0.825f);
   edge.own = cases.back().own;
   cases.push_back(edge);
+  // Every own input away from its default, each to a value of its own (one
+  // uniform switch on, the other off): (0.05189, 0.936219) and (0.05724,
+  // 0.931654) lie on the edges of shrunk rings, where the switches show; with
+  // a size rate of 0, one size more would put a ring on (0.67142, 0.407592),
+  // so the count shows.
+  for (const auto& [u, v, rate] : {std::tuple{0.17f, 0.29f, 0.6f}, std::tuple{0.43f, 0.71f, 0.6f},
+                                   std::tuple{0.64f, 0.38f, 0.6f}, std::tuple{0.86f, 0.93f, 0.6f},
+                                   std::tuple{0.05189f, 0.936219f, 0.6f}, std::tuple{0.05724f, 0.931654f, 0.6f},
+                                   std::tuple{0.67142f, 0.407592f, 0.0f}}) {
+    Case c("own inputs", u, v);
+    c.own.backgroundColor = {0.2f, 0.5f, 0.7f};
+    c.own.ringColor = {0.9f, 0.3f, 0.1f};
+    c.own.numberOfSizes = 6;
+    c.own.percentage = 0.85f;
+    c.own.maxRadius = 0.3f;
+    c.own.maxWidth = 0.2f;
+    c.own.ringSizeRate = rate;
+    c.own.seedValue = 0.3f;
+    c.own.uniformWidth = true;
+    c.own.uFrequency = 2.0f;
+    c.own.vFrequency = 3.0f;
+    c.own.uOffset = 0.2f;
+    c.own.vOffset = 0.3f;
+    c.own.edgeFalloff = 0.7f;
+    c.own.uniformFalloff = false;
+    cases.push_back(c);
+  }
   Case none("no sizes", 0.3f, 0.3f);
   none.own.numberOfSizes = 0;
   none.own.backgroundColor = {0.2f, 0.4f, 0.6f};
