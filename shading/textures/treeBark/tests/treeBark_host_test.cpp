@@ -134,6 +134,30 @@ TEST(RindPattern, NodeMatchesThePatternStep) {
   wide.sizeY = 0.03f;
   wide.own.frequency = 8.0f;
   cases.push_back(wide);
+  // Every own input away from its default, each to a value of its own, with
+  // one of the two switches off in turn; at (0.2255, 0.7827) the wider
+  // furrow shows.
+  for (const bool mottling : {true, false})
+    for (const auto& [u, v] : {std::pair{0.16f, 0.27f}, std::pair{0.53f, 0.62f}, std::pair{0.81f, 0.44f},
+                               std::pair{0.2255f, 0.7827f}}) {
+      Case own("own inputs", u, v);
+      own.own.barkColor = {0.7f, 0.45f, 0.2f};
+      own.own.mottleColor = {0.3f, 0.1f, 0.05f};
+      own.own.furrowColor = {0.15f, 0.08f, 0.02f};
+      own.own.crackColor = {0.05f, 0.02f, 0.1f};
+      own.own.frequency = 2.0f;
+      own.own.uWidth = 6.0f;
+      own.own.vWidth = 3.0f;
+      own.own.mottling = mottling;
+      own.own.mottleFrequency = 7.0f;
+      own.own.furrowWidth = 0.3f;
+      own.own.edgeVariation = !mottling;
+      own.own.edgeFrequency = 3.0f;
+      own.own.hueOffset = 30.0f;
+      own.own.saturationOffset = 0.15f;
+      own.own.brightnessOffset = 0.1f;
+      cases.push_back(own);
+    }
   Case def("undefined coordinates", -1.0e7f, 0.5f);
   def.tail.alphaIsLuminance = true;
   cases.push_back(def);
