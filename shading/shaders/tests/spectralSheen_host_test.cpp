@@ -535,6 +535,15 @@ TEST_F(SheenTest, GoldenScenes) {
          setValues(n, "transparency", {0.1, 0.2, 0.3});
        },
        {ambient, key}},
+      {"relief",
+       [](Node* n) {
+         setValues(n, "height", {0.3});
+         setValues(n, "width", {1.2});
+         setValues(n, "length", {2.5});
+         setValues(n, "reflectivity", {0.5});
+         setValues(n, "reflectedColor", {0.2, 0.3, 0.4});
+       },
+       {ambient, key}},
   };
   const std::string header =
       "# SpectralSheen golden scenes: a unit sphere at (0, 0, -3) in camera space, 12 x 12 pixels,\n"
@@ -544,6 +553,7 @@ TEST_F(SheenTest, GoldenScenes) {
       "# disc: ambient 0.4, reflected colour (0.2, 0.3, 0.4), separation 1.6.\n"
       "# grating: method Grating, twist 0.25, colour (0.9, 0.7, 0.5), brightness 3, highlight 0.05,\n"
       "#   transparency (0.1, 0.2, 0.3).\n"
+      "# relief: height 0.3, width 1.2, length 2.5, reflectivity 0.5, reflected colour (0.2, 0.3, 0.4).\n"
       "# Each line: x y and outColor r g b.\n";
   expectGolden(kSheen.plugin, kSheen.typeName, "spectralSheen.txt", header, scenes);
 }
