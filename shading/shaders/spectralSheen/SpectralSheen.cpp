@@ -112,6 +112,18 @@ inline float limited(float x, float lo, float hi) {
   return x;
 }
 
+// The angle a ray at `theta` takes inside the layer of refractive index
+// `index`. A connected index is not held to its range: below 1 the sine
+// ratio can pass 1 (the ray goes along the surface, 90 degrees), and an
+// index that is not a number bends nothing. Inside the range the ratio is
+// at most 1 and the angle is asinf's own.
+inline float refracted(float theta, float index) {
+  const float s = sinf(theta) / index;
+  if (s >= 1.0f) return asinf(1.0f);
+  if (s <= -1.0f) return asinf(-1.0f);
+  return s == s ? asinf(s) : 0.0f;
+}
+
 // Azimuth of a tangent-plane direction t about the relief's axes X and Y,
 // in [0, 2 pi).
 inline float azimuth(const HFloatVector& t, const HFloatVector& X, const HFloatVector& Y) {
@@ -190,7 +202,7 @@ HStatus SpectralSheen::compute(const HPlug& plug, HDataBlock& data) {
   HFloatVector Vt = V - N * cosf(thetaV);
   Vt.normalize();
   const float phiV = azimuth(Vt, X, Y);
-  const float thetaVr = asinf(sinf(thetaV) / index);
+  const float thetaVr = refracted(thetaV, index);
 
   float Ra = 0.0f, Ga = 0.0f, Ba = 0.0f;
   float Rd = 0.0f, Gd = 0.0f, Bd = 0.0f;
@@ -211,7 +223,7 @@ HStatus SpectralSheen::compute(const HPlug& plug, HDataBlock& data) {
     HFloatVector Lt = L - N * cL;
     Lt.normalize();
     const float phiL = azimuth(Lt, X, Y);
-    const float thetaLr = asinf(sinf(thetaL) / index);
+    const float thetaLr = refracted(thetaL, index);
     float r, g, b;
     gratingSpectrum(method, thetaLr, phiL, thetaVr, phiV, height, width, length, separation, highlight, cr, cg, cb,
                     r, g, b);

@@ -471,6 +471,32 @@ TEST_F(SheenTest, HugeOrUndefinedSeparationThroughAConnection) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+// An index through a connection is not held to its range: below 1 (or 0, or
+// negative) the view and the light bend to the surface at most, and one that
+// is not a number bends nothing; the colour stays finite either way.
+TEST_F(SheenTest, IndexOutsideItsRangeThroughAConnection) {
+  PluginScope p(kSheen.plugin);
+  ASSERT_TRUE(p.loaded()) << p.error();
+  Node* n = createNode(kSheen.typeName);
+  ASSERT_TRUE(setValues(n, "glow", {1}));
+  ASSERT_TRUE(setValues(n, "reflectedColor", {0.5, 0.5, 0.5}));
+  Light l;
+  l.direction = kObliqueLight;
+  ASSERT_TRUE(setLights(n, {l}));
+  Sampler colour(n, "outColor"), glow(n, "outGlowColor");
+  for (float index : {0.5f, 0.0f, -1.0f, kNaN, kInf}) {
+    SCOPED_TRACE(index);
+    for (Sampler* s : {&colour, &glow}) {
+      s->clear();
+      obliqueView(*s);
+      s->setFloat("index", index);
+      ASSERT_TRUE(s->run());
+    }
+    EXPECT_TRUE(finite(colour.float3("outColor"))) << colour.float3("outColor");
+    EXPECT_TRUE(finite(glow.float3("outGlowColor"))) << glow.float3("outGlowColor");
+  }
+}
+
 // The colour outputs are scaled by one minus the transparency, so changing
 // it dirties them and they are computed again.
 TEST_F(SheenTest, TransparencyDirtiesTheColourOutputs) {
