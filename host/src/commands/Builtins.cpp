@@ -26,19 +26,19 @@ bool readFlags(Invocation& c, std::initializer_list<FlagSpec> specs, Flags& out)
             continue;
         }
         std::string name = a.value.stringValue().substr(1);
-        const FlagSpec* spec = nullptr;
+        const FlagSpec* known = nullptr;
         for (const FlagSpec& s : specs)
-            if (name == s.shortName || name == s.longName) spec = &s;
-        if (!spec) return c.fail("Invalid flag: -" + name);
+            if (name == s.shortName || name == s.longName) known = &s;
+        if (!known) return c.fail("Invalid flag: -" + name);
         std::vector<lang::Value> values;
-        for (int k = 0; k < spec->values; ++k) {
+        for (int k = 0; k < known->values; ++k) {
             if (i + 1 >= args.size() || args[i + 1].isFlag)
-                return c.fail("Flag -" + std::string(spec->longName) + " needs " + std::to_string(spec->values) +
-                              (spec->values == 1 ? " value." : " values."));
+                return c.fail("Flag -" + std::string(known->longName) + " needs " + std::to_string(known->values) +
+                              (known->values == 1 ? " value." : " values."));
             values.push_back(args[++i].value);
         }
-        out.uses[spec->longName].push_back(std::move(values));
-        out.order.push_back(spec->longName);
+        out.uses[known->longName].push_back(std::move(values));
+        out.order.push_back(known->longName);
     }
     return true;
 }

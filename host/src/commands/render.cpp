@@ -13,7 +13,7 @@
 //   follows the file's extension (png, jpg, tif). Result: the path written.
 //   Changes nothing in the scene (nothing to undo).
 //
-// renderShader NODE -file PATH [-resolution N] [-light DX DY DZ R G B AMB DIF SPEC ...] [-threads N]
+// renderShader NODE -file PATH [-resolution N] [-light DX DY DZ R G B AMB DIF SPECULAR ...] [-threads N]
 //
 //   Renders a surface shader (classification "shader/surface...") on a lit
 //   sphere to an N x N image (default 256): a unit sphere centred at
@@ -26,7 +26,7 @@
 //   allowed) is one element of lightDataArray, in the order given:
 //   DX DY DZ the direction from the surface towards the light in camera
 //   space (normalised here; it must have a length), R G B the light's colour
-//   times its intensity (lightIntensity), AMB DIF SPEC whether it lights the
+//   times its intensity (lightIntensity), AMB DIF SPECULAR whether it lights the
 //   ambient, diffuse and specular terms (1/0 or true/false). Shadow
 //   fraction, pre-shadow intensity and blind data keep the attribute's
 //   element default. The lights are written into the node's lightDataArray
@@ -215,7 +215,7 @@ bool readLights(Invocation& c, const Flags& f, std::vector<ShaderLight>& lights)
     }
     ShaderLight l;
     if (!toBool(c, v[6], which + " AMB", l.ambient) || !toBool(c, v[7], which + " DIF", l.diffuse) ||
-        !toBool(c, v[8], which + " SPEC", l.specular))
+        !toBool(c, v[8], which + " SPECULAR", l.specular))
       return false;
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (!(length > 0.0) || !std::isfinite(length)) return c.fail("The direction of " + which + " has no length.");
