@@ -12,10 +12,10 @@
 // BM_FastEvaluate: the same through the test plug-in, whose compute also
 // walks the light array, reads a typed value and counts its computes.
 // BM_ComputeOnly: the test plug-in's compute alone, no reset.
-#include "FastEvaluator.h"
-#include "NodeType.h"
-#include "Plugins.h"
-#include "Scene.h"
+#include "scene/FastEvaluator.h"
+#include "scene/NodeType.h"
+#include "engine/Plugins.h"
+#include "scene/Scene.h"
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnNumericAttribute.h>

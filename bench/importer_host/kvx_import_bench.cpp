@@ -6,14 +6,14 @@
 //   small objects: 1,000 and 4,000 objects of 2 triangles each, so that the
 //   time per object shows whether the host stays linear in the objects.
 // Each host import starts in an empty scene (made outside the timing).
-#include "Engine.h"
+#include "engine/Engine.h"
 #include "KvxWriter.h"
-#include "Log.h"
-#include "MeshShape.h"
-#include "Plugins.h"
-#include "Scene.h"
+#include "engine/CommandDoor.h"
+#include "scene/MeshShape.h"
+#include "engine/Plugins.h"
+#include "scene/Scene.h"
 #include "TparseKovex.h"
-#include "Translators.h"
+#include "commands/Translators.h"
 
 #include <benchmark/benchmark.h>
 

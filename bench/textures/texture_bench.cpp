@@ -14,10 +14,10 @@
 // threads = Swatch/n rate / Swatch/1 rate. Every sample takes a different
 // point (a 64 x 64 grid over the uv square, or over the plane z = 0.25 of
 // the unit cube for 3D textures, seen through refPointObj with local on).
-#include "FastEvaluator.h"
-#include "NodeType.h"
-#include "Plugins.h"
-#include "Scene.h"
+#include "scene/FastEvaluator.h"
+#include "scene/NodeType.h"
+#include "engine/Plugins.h"
+#include "scene/Scene.h"
 
 #include <corrosionPattern.h>
 #include <denimPattern.h>

@@ -7,11 +7,11 @@
 // with exit status 1; a bad option gives 2. Without scripts or -c texts the
 // program reads command text from standard input: with a prompt, line by
 // line, when that is a terminal; as one script otherwise.
-#include "Engine.h"
-#include "Log.h"
-#include "Plugins.h"
-#include "Scene.h"
-#include "text.h"
+#include "engine/Engine.h"
+#include "engine/CommandDoor.h"
+#include "engine/Plugins.h"
+#include "scene/Scene.h"
+#include "base/text.h"
 
 #include <cstdio>
 #include <cstdlib>

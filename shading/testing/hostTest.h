@@ -6,11 +6,11 @@
 // GoogleTest expectations built on it are in hostExpect.h.
 #pragma once
 
-#include "Hooks.h"
-#include "Log.h"
-#include "NodeType.h"
-#include "Plugins.h"
-#include "Scene.h"
+#include "scene/Hooks.h"
+#include "engine/CommandDoor.h"
+#include "scene/NodeType.h"
+#include "engine/Plugins.h"
+#include "scene/Scene.h"
 
 #include <hevra/HMath.h>
 

@@ -1,4 +1,4 @@
-#include "Builtins.h"
+#include "commands/Builtins.h"
 
 #include <hevra/HFnData.h>
 

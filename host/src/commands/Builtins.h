@@ -14,8 +14,8 @@
 // not flags or flag values are the objects, in order, arrays spread out.
 #pragma once
 
-#include "Engine.h"
-#include "Scene.h"
+#include "engine/Engine.h"
+#include "scene/Scene.h"
 
 #include <initializer_list>
 #include <map>

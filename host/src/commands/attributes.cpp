@@ -1,6 +1,6 @@
 // Built-in commands of attributes: setAttr, getAttr, connectAttr,
 // disconnectAttr, listAttr, attributeQuery.
-#include "Builtins.h"
+#include "commands/Builtins.h"
 
 #include <hevra/HFnData.h>
 #include <hevra/HFnNumericData.h>

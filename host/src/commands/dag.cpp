@@ -1,11 +1,11 @@
 // Built-in commands of the DAG: hide, showHidden, listRelatives;
 // and the SDK calls that work on the active selection or run command text
 // (HGlobal's selection lists, HDGModifier).
-#include "Builtins.h"
-#include "Components.h"
-#include "Dag.h"
-#include "SdkAccess.h"
-#include "Selection.h"
+#include "commands/Builtins.h"
+#include "scene/Components.h"
+#include "scene/Dag.h"
+#include "scene/SdkAccess.h"
+#include "engine/Selection.h"
 
 #include <hevra/HDGModifier.h>
 #include <hevra/HGlobal.h>

@@ -1,7 +1,7 @@
 // Built-in commands of files and plug-ins: loadPlugin, unloadPlugin, file.
-#include "Builtins.h"
-#include "Plugins.h"
-#include "Translators.h"
+#include "commands/Builtins.h"
+#include "engine/Plugins.h"
+#include "commands/Translators.h"
 
 namespace hevra::commands {
 

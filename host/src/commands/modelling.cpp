@@ -1,10 +1,10 @@
 // Built-in commands of polygon modelling: polySoftEdge, polyNormal.
-#include "Builtins.h"
-#include "Components.h"
-#include "Dag.h"
-#include "SdkAccess.h"
-#include "MeshShape.h"
-#include "Selection.h"
+#include "commands/Builtins.h"
+#include "scene/Components.h"
+#include "scene/Dag.h"
+#include "scene/SdkAccess.h"
+#include "scene/MeshShape.h"
+#include "engine/Selection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -49,9 +49,9 @@
 //   centred in it; cells are 8 pixels apart and from the edge, on dark grey
 //   (0.1). Grey images come out grey; alpha is dropped. Format of PATH by
 //   extension; result: the path written. Changes nothing in the scene.
-#include "Builtins.h"
-#include "FastEvaluator.h"
-#include "Image.h"
+#include "commands/Builtins.h"
+#include "scene/FastEvaluator.h"
+#include "geometry/Image.h"
 
 #include <algorithm>
 #include <cmath>

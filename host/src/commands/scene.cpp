@@ -1,8 +1,8 @@
 // Built-in commands of the scene: createNode, delete, rename, ls.
-#include "Builtins.h"
-#include "Components.h"
-#include "Dag.h"
-#include "Selection.h"
+#include "commands/Builtins.h"
+#include "scene/Components.h"
+#include "scene/Dag.h"
+#include "engine/Selection.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,6 +1,6 @@
 // Built-in commands of the selection: select.
-#include "Builtins.h"
-#include "Selection.h"
+#include "commands/Builtins.h"
+#include "engine/Selection.h"
 
 #include <algorithm>
 

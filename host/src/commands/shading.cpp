@@ -1,11 +1,11 @@
 // Built-in commands of shading: shadingNode, sets, defaultNavigation.
-#include "Builtins.h"
-#include "Components.h"
-#include "Dag.h"
-#include "SdkAccess.h"
-#include "MeshShape.h"
-#include "NodeType.h"
-#include "Shading.h"
+#include "commands/Builtins.h"
+#include "scene/Components.h"
+#include "scene/Dag.h"
+#include "scene/SdkAccess.h"
+#include "scene/MeshShape.h"
+#include "scene/NodeType.h"
+#include "scene/Shading.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // File translators: HFnPlugin::registerFileTranslator and its registry, and
 // reading a file through a translator (`file -import`, `file -open`).
-#include "Translators.h"
+#include "commands/Translators.h"
 
-#include "Engine.h"
-#include "Hooks.h"
-#include "Log.h"
-#include "Plugins.h"
+#include "engine/Engine.h"
+#include "scene/Hooks.h"
+#include "engine/CommandDoor.h"
+#include "engine/Plugins.h"
 
 #include <hevra/HFileObject.h>
 #include <hevra/HFnPlugin.h>

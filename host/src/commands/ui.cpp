@@ -1,7 +1,7 @@
 // Built-in commands of the user interface, as a host without windows has
 // them: print, optionVar, refresh, and the window and control commands,
 // whose existence queries answer 0.
-#include "Builtins.h"
+#include "commands/Builtins.h"
 
 namespace hevra::commands {
 

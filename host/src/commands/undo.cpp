@@ -1,5 +1,5 @@
 // Built-in commands of the undo queue: undo, redo.
-#include "Builtins.h"
+#include "commands/Builtins.h"
 
 namespace hevra::commands {
 

@@ -1,10 +1,10 @@
-#include "Engine.h"
+#include "engine/Engine.h"
 
-#include "Events.h"
-#include "Plugins.h"
-#include "Scene.h"
-#include "Selection.h"
-#include "text.h"
+#include "engine/Events.h"
+#include "engine/Plugins.h"
+#include "scene/Scene.h"
+#include "engine/Selection.h"
+#include "base/text.h"
 
 #include <hevra/HArgList.h>
 #include <hevra/HArgParser.h>

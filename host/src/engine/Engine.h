@@ -33,7 +33,7 @@
 // and those that hold nodes of its types; `file -new` empties both queues.
 #pragma once
 
-#include "Log.h"
+#include "engine/CommandDoor.h"
 #include "lang/Interpreter.h"
 
 #include <hevra/HFnPlugin.h>

@@ -1,6 +1,6 @@
-#include "Events.h"
+#include "engine/Events.h"
 
-#include "Plugins.h"
+#include "engine/Plugins.h"
 
 #include <hevra/HEventMessage.h>
 

@@ -1,7 +1,7 @@
-#include "Engine.h"
-#include "Log.h"
-#include "Hooks.h"
-#include "text.h"
+#include "engine/Engine.h"
+#include "engine/CommandDoor.h"
+#include "scene/Hooks.h"
+#include "base/text.h"
 
 #include <hevra/HGlobal.h>
 

@@ -1,10 +1,10 @@
-#include "Plugins.h"
+#include "engine/Plugins.h"
 
-#include "Engine.h"
-#include "Events.h"
-#include "Hooks.h"
-#include "Log.h"
-#include "NodeType.h"
+#include "engine/Engine.h"
+#include "engine/Events.h"
+#include "scene/Hooks.h"
+#include "engine/CommandDoor.h"
+#include "scene/NodeType.h"
 
 #include <hevra/HFnPlugin.h>
 

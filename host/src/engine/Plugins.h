@@ -3,7 +3,7 @@
 // unloading removes all of it.
 #pragma once
 
-#include "ObjectRecord.h"
+#include "scene/ObjectRecord.h"
 
 #include <hevra/HPxNode.h>
 #include <hevra/HStatus.h>

@@ -1,7 +1,7 @@
 // The SDK's command classes: HArgList, HSyntax, HArgParser, HPxCommand.
-#include "Engine.h"
-#include "Hooks.h"
-#include "text.h"
+#include "engine/Engine.h"
+#include "scene/Hooks.h"
+#include "base/text.h"
 
 #include <hevra/HArgList.h>
 #include <hevra/HArgParser.h>

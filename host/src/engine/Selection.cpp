@@ -1,8 +1,8 @@
-#include "Selection.h"
+#include "engine/Selection.h"
 
-#include "Components.h"
-#include "Events.h"
-#include "Scene.h"
+#include "scene/Components.h"
+#include "engine/Events.h"
+#include "scene/Scene.h"
 
 namespace hevra::engine {
 

@@ -1,4 +1,4 @@
-#include "Image.h"
+#include "geometry/Image.h"
 
 #include <jpeglib.h>
 #include <png.h>

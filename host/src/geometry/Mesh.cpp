@@ -1,4 +1,4 @@
-#include "Mesh.h"
+#include "geometry/Mesh.h"
 
 #include <algorithm>
 #include <cmath>

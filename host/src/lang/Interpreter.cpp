@@ -8,7 +8,7 @@
 
 #include "lang/Ast.h"
 #include "lang/Parser.h"
-#include "text.h"
+#include "base/text.h"
 
 namespace hevra::lang {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "text.h"
+#include "base/text.h"
 
 namespace hevra::lang {
 

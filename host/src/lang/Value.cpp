@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "text.h"
+#include "base/text.h"
 
 namespace hevra::lang {
 

@@ -1,6 +1,6 @@
-#include "Attribute.h"
+#include "scene/Attribute.h"
 
-#include "ValueStore.h"
+#include "scene/ValueStore.h"
 
 #include <algorithm>
 #include <cstring>

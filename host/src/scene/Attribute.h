@@ -2,7 +2,7 @@
 // are made of.
 #pragma once
 
-#include "ObjectRecord.h"
+#include "scene/ObjectRecord.h"
 
 #include <hevra/HDataHandle.h>
 #include <hevra/HMath.h>

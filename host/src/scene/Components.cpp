@@ -1,6 +1,6 @@
-#include "Components.h"
+#include "scene/Components.h"
 
-#include "MeshShape.h"
+#include "scene/MeshShape.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // in command text ("mesh.f[0:2]", "mesh.e[5]", "mesh.vtx[3]", "mesh.f[*]").
 #pragma once
 
-#include "ObjectRecord.h"
+#include "scene/ObjectRecord.h"
 
 #include <hevra/HObject.h>
 

@@ -1,6 +1,6 @@
-#include "Dag.h"
+#include "scene/Dag.h"
 
-#include "Shading.h"
+#include "scene/Shading.h"
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnMatrixAttribute.h>

@@ -7,8 +7,8 @@
 // transformation of its own.
 #pragma once
 
-#include "Builtins.h"
-#include "Scene.h"
+#include "scene/BuiltinNodes.h"
+#include "scene/Scene.h"
 
 #include <hevra/HMath.h>
 #include <hevra/HTransformationMatrix.h>

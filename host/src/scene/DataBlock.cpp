@@ -1,8 +1,8 @@
 // HDataBlock, HDataHandle and HArrayDataHandle over the host's data block.
-#include "DataBlock.h"
+#include "scene/DataBlock.h"
 
-#include "Hooks.h"
-#include "Scene.h"
+#include "scene/Hooks.h"
+#include "scene/Scene.h"
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnData.h>

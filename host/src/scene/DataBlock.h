@@ -8,8 +8,8 @@
 // when it or an attribute above it is marked: ask isClean, never the flags.
 #pragma once
 
-#include "NodeType.h"
-#include "ValueStore.h"
+#include "scene/NodeType.h"
+#include "scene/ValueStore.h"
 
 #include <hevra/HArrayDataHandle.h>
 #include <hevra/HDataHandle.h>

@@ -1,7 +1,7 @@
 // Data objects: the values of typed attributes (strings, string arrays).
 #pragma once
 
-#include "ObjectRecord.h"
+#include "scene/ObjectRecord.h"
 
 #include <hevra/HArrays.h>
 #include <hevra/HString.h>

@@ -1,6 +1,6 @@
-#include "FastEvaluator.h"
+#include "scene/FastEvaluator.h"
 
-#include "Hooks.h"
+#include "scene/Hooks.h"
 
 #include <hevra/HDataBlock.h>
 

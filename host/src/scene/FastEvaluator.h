@@ -28,8 +28,8 @@
 // thread and used on different threads share no cache line.
 #pragma once
 
-#include "DataBlock.h"
-#include "Scene.h"
+#include "scene/DataBlock.h"
+#include "scene/Scene.h"
 
 #include <hevra/HPlug.h>
 

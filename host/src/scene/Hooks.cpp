@@ -1,4 +1,4 @@
-#include "Hooks.h"
+#include "scene/Hooks.h"
 
 #include <limits>
 #include <map>

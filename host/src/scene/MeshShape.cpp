@@ -1,6 +1,6 @@
-#include "MeshShape.h"
+#include "scene/MeshShape.h"
 
-#include "Shading.h"
+#include "scene/Shading.h"
 
 #include <hevra/HFnNumericAttribute.h>
 

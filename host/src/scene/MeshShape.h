@@ -1,8 +1,8 @@
 // Mesh and camera shape nodes.
 #pragma once
 
-#include "Dag.h"
-#include "Mesh.h"
+#include "scene/Dag.h"
+#include "geometry/Mesh.h"
 
 #include <memory>
 

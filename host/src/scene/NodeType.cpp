@@ -1,6 +1,6 @@
-#include "NodeType.h"
+#include "scene/NodeType.h"
 
-#include "DataRecord.h"
+#include "scene/DataRecord.h"
 
 #include <hevra/HFnData.h>
 #include <hevra/HFnNumericData.h>

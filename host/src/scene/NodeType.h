@@ -2,8 +2,8 @@
 // attributes, and the registry of all types.
 #pragma once
 
-#include "Attribute.h"
-#include "ValueStore.h"
+#include "scene/Attribute.h"
+#include "scene/ValueStore.h"
 
 #include <hevra/HPxNode.h>
 

@@ -1,8 +1,8 @@
-#include "Scene.h"
+#include "scene/Scene.h"
 
-#include "Builtins.h"
-#include "Dag.h"
-#include "DataBlock.h"
+#include "scene/BuiltinNodes.h"
+#include "scene/Dag.h"
+#include "scene/DataBlock.h"
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnData.h>

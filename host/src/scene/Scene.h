@@ -6,8 +6,8 @@
 // never touches the stored scene.
 #pragma once
 
-#include "NodeType.h"
-#include "ValueStore.h"
+#include "scene/NodeType.h"
+#include "scene/ValueStore.h"
 
 #include <hevra/HMath.h>
 #include <hevra/HPxNode.h>

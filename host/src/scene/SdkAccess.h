@@ -1,7 +1,7 @@
 // Small helpers of the SDK function sets over the scene.
 #pragma once
 
-#include "Scene.h"
+#include "scene/Scene.h"
 
 #include <hevra/HObject.h>
 #include <hevra/HStatus.h>

@@ -1,8 +1,8 @@
 // The attribute function sets and the data function sets.
-#include "Attribute.h"
-#include "DataRecord.h"
-#include "Hooks.h"
-#include "NodeType.h"
+#include "scene/Attribute.h"
+#include "scene/DataRecord.h"
+#include "scene/Hooks.h"
+#include "scene/NodeType.h"
 
 #include <hevra/HFnAttribute.h>
 #include <hevra/HFnCompoundAttribute.h>

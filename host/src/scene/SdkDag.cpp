@@ -1,8 +1,8 @@
 // HDagPath, HFnDagNode and HFnTransform over the DAG.
-#include "Dag.h"
-#include "Hooks.h"
-#include "MeshShape.h"
-#include "SdkAccess.h"
+#include "scene/Dag.h"
+#include "scene/Hooks.h"
+#include "scene/MeshShape.h"
+#include "scene/SdkAccess.h"
 
 #include <hevra/HDagPath.h>
 #include <hevra/HFnDagNode.h>

@@ -1,7 +1,7 @@
 // HPlug, HPxNode and HFnDependencyNode over the scene.
-#include "Hooks.h"
-#include "NodeType.h"
-#include "Scene.h"
+#include "scene/Hooks.h"
+#include "scene/NodeType.h"
+#include "scene/Scene.h"
 
 #include <hevra/HFnDependencyNode.h>
 #include <hevra/HFnData.h>

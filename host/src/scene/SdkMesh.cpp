@@ -1,9 +1,9 @@
 // HFnMesh, HFnCamera and the component function sets.
-#include "Components.h"
-#include "Dag.h"
-#include "Hooks.h"
-#include "MeshShape.h"
-#include "SdkAccess.h"
+#include "scene/Components.h"
+#include "scene/Dag.h"
+#include "scene/Hooks.h"
+#include "scene/MeshShape.h"
+#include "scene/SdkAccess.h"
 
 #include <hevra/HFnCamera.h>
 #include <hevra/HFnMesh.h>

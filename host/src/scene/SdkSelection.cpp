@@ -1,8 +1,8 @@
 // HSelectionList.
-#include "Components.h"
-#include "Dag.h"
-#include "MeshShape.h"
-#include "SdkAccess.h"
+#include "scene/Components.h"
+#include "scene/Dag.h"
+#include "scene/MeshShape.h"
+#include "scene/SdkAccess.h"
 
 #include <hevra/HSelectionList.h>
 

@@ -1,7 +1,7 @@
 // HFnLambertShader and HFnPhongShader.
-#include "Builtins.h"
-#include "Hooks.h"
-#include "SdkAccess.h"
+#include "scene/BuiltinNodes.h"
+#include "scene/Hooks.h"
+#include "scene/SdkAccess.h"
 
 #include <hevra/HFnPhongShader.h>
 

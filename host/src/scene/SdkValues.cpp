@@ -1,7 +1,7 @@
 // Value types of the SDK: HStatus, HString, the math types, HObject, HFn, HFnBase.
-#include "Attribute.h"
-#include "ObjectRecord.h"
-#include "text.h"
+#include "scene/Attribute.h"
+#include "scene/ObjectRecord.h"
+#include "base/text.h"
 
 #include <hevra/HArrays.h>
 #include <hevra/HFnBase.h>

@@ -1,7 +1,7 @@
-#include "Shading.h"
+#include "scene/Shading.h"
 
-#include "Dag.h"
-#include "MeshShape.h"
+#include "scene/Dag.h"
+#include "scene/MeshShape.h"
 
 #include <hevra/HFnNumericAttribute.h>
 #include <hevra/HFnTypedAttribute.h>

@@ -7,8 +7,8 @@
 // holds per member, so assignments cost time in the faces changed only.
 #pragma once
 
-#include "Builtins.h"
-#include "Scene.h"
+#include "scene/BuiltinNodes.h"
+#include "scene/Scene.h"
 
 #include <string>
 #include <unordered_map>

@@ -3,17 +3,17 @@
 // command texts the import ran.
 #pragma once
 
-#include "Components.h"
-#include "Dag.h"
-#include "Engine.h"
-#include "Hooks.h"
+#include "scene/Components.h"
+#include "scene/Dag.h"
+#include "engine/Engine.h"
+#include "scene/Hooks.h"
 #include "KvxWriter.h"
-#include "Log.h"
-#include "MeshShape.h"
-#include "Plugins.h"
-#include "Scene.h"
-#include "Shading.h"
-#include "Translators.h"
+#include "engine/CommandDoor.h"
+#include "scene/MeshShape.h"
+#include "engine/Plugins.h"
+#include "scene/Scene.h"
+#include "scene/Shading.h"
+#include "commands/Translators.h"
 
 #include <hevra/HGlobal.h>
 

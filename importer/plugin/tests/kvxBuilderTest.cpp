@@ -1,10 +1,10 @@
 // The host scene builder fed with recordings made by hand: the transform
 // stack (translate, rotate, scale in the host's axes), lists that do not
 // balance, and the handles it hands out.
-#include "Dag.h"
-#include "Engine.h"
+#include "scene/Dag.h"
+#include "engine/Engine.h"
 #include "RiCapture.h"
-#include "Scene.h"
+#include "scene/Scene.h"
 #include "TribRenderHevra.h"
 
 #include <hevra/HFnTransform.h>

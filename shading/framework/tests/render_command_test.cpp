@@ -2,8 +2,8 @@
 // image files through the host's per-sample evaluation path.
 #include "textureHostTest.h"
 
-#include "Engine.h"
-#include "Image.h"
+#include "engine/Engine.h"
+#include "geometry/Image.h"
 
 #include <hevra/HGlobal.h>
 

@@ -3,7 +3,7 @@
 // path), registration data and the order of attributeAffects declarations.
 #pragma once
 
-#include "FastEvaluator.h"
+#include "scene/FastEvaluator.h"
 #include "hostTest.h"
 
 #include <hevra/HMath.h>

@@ -6,7 +6,7 @@
 // sphere in camera space.
 #pragma once
 
-#include "FastEvaluator.h"
+#include "scene/FastEvaluator.h"
 #include "hostTest.h"
 
 #include <hevra/HMath.h>

@@ -3,9 +3,9 @@
 // messages captured.
 #pragma once
 
-#include "Engine.h"
-#include "Log.h"
-#include "Plugins.h"
+#include "engine/Engine.h"
+#include "engine/CommandDoor.h"
+#include "engine/Plugins.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // sets.
 #include "EngineFixture.h"
 
-#include "MeshShape.h"
-#include "Scene.h"
-#include "Shading.h"
+#include "scene/MeshShape.h"
+#include "scene/Scene.h"
+#include "scene/Shading.h"
 
 #include <hevra/HFnMesh.h>
 #include <hevra/HFnNumericAttribute.h>

@@ -2,9 +2,9 @@
 // the errors they give, and undo and redo.
 #include "EngineFixture.h"
 
-#include "Dag.h"
-#include "MeshShape.h"
-#include "Shading.h"
+#include "scene/Dag.h"
+#include "scene/MeshShape.h"
+#include "scene/Shading.h"
 
 #include <hevra/HFnMesh.h>
 #include <hevra/HGlobal.h>

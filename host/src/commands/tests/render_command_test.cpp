@@ -3,8 +3,8 @@
 // file read back.
 #include "EngineFixture.h"
 
-#include "Image.h"
-#include "Scene.h"
+#include "geometry/Image.h"
+#include "scene/Scene.h"
 
 #include <cmath>
 #include <cstdio>

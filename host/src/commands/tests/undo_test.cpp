@@ -2,8 +2,8 @@
 // nesting rule on both sides, and what empties or trims the queues. Also
 // the idle queue, event callbacks and command results through HGlobal.
 #include "EngineFixture.h"
-#include "Events.h"
-#include "Scene.h"
+#include "engine/Events.h"
+#include "scene/Scene.h"
 
 #include <hevra/HEventMessage.h>
 #include <hevra/HFnMesh.h>

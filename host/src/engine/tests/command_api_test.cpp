@@ -4,7 +4,7 @@
 #include <hevra/HArgParser.h>
 #include <hevra/HSyntax.h>
 
-#include "Hooks.h"
+#include "scene/Hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // HGlobal: the journal, the command-runner hook, the message log, quoting.
-#include "Log.h"
+#include "engine/CommandDoor.h"
 
 #include <hevra/HGlobal.h>
 

@@ -1,12 +1,12 @@
 // The test plug-in through the loader: registration, nodes, evaluation
 // through a connection and on many threads, injected failures, unloading,
 // and the loader's refusals.
-#include "FastEvaluator.h"
-#include "Hooks.h"
-#include "Log.h"
-#include "NodeType.h"
-#include "Plugins.h"
-#include "Scene.h"
+#include "scene/FastEvaluator.h"
+#include "scene/Hooks.h"
+#include "engine/CommandDoor.h"
+#include "scene/NodeType.h"
+#include "engine/Plugins.h"
+#include "scene/Scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The image writer: every format through its library, read back where a
 // reader is at hand, and refusals that leave no file behind.
-#include "Image.h"
+#include "geometry/Image.h"
 
 #include <tiffio.h>
 

@@ -1,5 +1,5 @@
 // The host mesh model: numbering, the edge table, validation and UV sets.
-#include "Mesh.h"
+#include "geometry/Mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "FakeHost.h"
 #include "lang/Interpreter.h"
-#include "text.h"
+#include "base/text.h"
 
 using namespace hevra::lang;
 using hevra::lang::testing::FakeHost;

@@ -1,12 +1,12 @@
 // The DAG, meshes, cameras, components, selection lists and shading groups
 // through the SDK function sets.
-#include "Builtins.h"
-#include "Dag.h"
-#include "Engine.h"
-#include "MeshShape.h"
-#include "Scene.h"
-#include "SdkAccess.h"
-#include "Shading.h"
+#include "scene/BuiltinNodes.h"
+#include "scene/Dag.h"
+#include "engine/Engine.h"
+#include "scene/MeshShape.h"
+#include "scene/Scene.h"
+#include "scene/SdkAccess.h"
+#include "scene/Shading.h"
 
 #include <hevra/HDagPath.h>
 #include <hevra/HFnCamera.h>

@@ -3,10 +3,10 @@
 // values, wrong accessors and unknown attributes fail without crashing,
 // clean marks cover the children, and armed failure injection still reaches
 // every call.
-#include "FastEvaluator.h"
-#include "Hooks.h"
-#include "NodeType.h"
-#include "Scene.h"
+#include "scene/FastEvaluator.h"
+#include "scene/Hooks.h"
+#include "scene/NodeType.h"
+#include "scene/Scene.h"
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnNumericAttribute.h>

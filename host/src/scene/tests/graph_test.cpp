@@ -1,9 +1,9 @@
 // Attributes, node types, the scene and its dependency graph, data blocks
 // and fast evaluation, driven through in-process node types.
-#include "FastEvaluator.h"
-#include "Hooks.h"
-#include "NodeType.h"
-#include "Scene.h"
+#include "scene/FastEvaluator.h"
+#include "scene/Hooks.h"
+#include "scene/NodeType.h"
+#include "scene/Scene.h"
 
 #include <hevra/HArrayDataHandle.h>
 #include <hevra/HDataBlock.h>

@@ -1,4 +1,4 @@
-#include "Log.h"
+#include "engine/CommandDoor.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "Builtins.h"
+#include "scene/BuiltinNodes.h"
 
-#include "Dag.h"
-#include "MeshShape.h"
-#include "NodeType.h"
-#include "Scene.h"
-#include "Shading.h"
+#include "scene/Dag.h"
+#include "scene/MeshShape.h"
+#include "scene/NodeType.h"
+#include "scene/Scene.h"
+#include "scene/Shading.h"
 
 #include <memory>
 
