@@ -620,6 +620,14 @@ void resetSession()
     s.interpreter.reset();
 }
 
+bool shutdown(std::string* error)
+{
+    clearUndoQueues();
+    clearSelectionQuietly();
+    scene::Scene::active().clear();
+    return plugins().unloadAll(error);
+}
+
 // ---------------------------------------------------------------------------
 // Current command
 
