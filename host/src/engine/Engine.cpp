@@ -620,7 +620,7 @@ void resetSession()
     s.interpreter.reset();
 }
 
-bool shutdown(std::string* error)
+HStatus shutdown(std::string* error)
 {
     clearUndoQueues();
     clearSelectionQuietly();

@@ -193,8 +193,8 @@ void newScene();
 void resetSession();
 // Ends the session before the program exits: both queues and the selection
 // are emptied and the scene cleared, with no events sent, then every plug-in
-// is unloaded. False (with `error` set) when a plug-in could not be unloaded.
-bool shutdown(std::string* error = nullptr);
+// is unloaded. Fails (with `error` set) when a plug-in could not be unloaded.
+HStatus shutdown(std::string* error = nullptr);
 
 // ---------------------------------------------------------------------------
 // Results of the command running now (HPxCommand::setResult and friends).
