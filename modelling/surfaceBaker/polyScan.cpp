@@ -102,8 +102,10 @@ void spanSetup(const Poly_vert& l, const Poly_vert& r, int lx, const FieldList& 
     }
 }
 
-void scanline(int y, const Poly_vert& l, const Poly_vert& r, const Poly_window& win, Poly_pixel_proc pixelproc,
-              const FieldList& fields)
+// Draws one span: calls pixel(x, point, step) for each column from the
+// edge l to the edge r, clipped to the window.
+template <class Pixel>
+void scanline(const Poly_vert& l, const Poly_vert& r, const Poly_window& win, const FieldList& fields, Pixel pixel)
 {
     int lx, rx;
     if (!spanColumns(l, r, win, lx, rx))
@@ -111,21 +113,7 @@ void scanline(int y, const Poly_vert& l, const Poly_vert& r, const Poly_window& 
     Poly_vert point{}, step{};
     spanSetup(l, r, lx, fields, point, step);
     for (int x = lx; x <= rx; ++x) {
-        pixelproc(x, y, &point);
-        advance(point, step, fields);
-    }
-}
-
-void scanline_with_range(int y, const Poly_vert& l, const Poly_vert& r, const Poly_window& win,
-                         Poly_pixel_range_proc pixelproc, const FieldList& fields, Poly_vert* columns)
-{
-    int lx, rx;
-    if (!spanColumns(l, r, win, lx, rx))
-        return;
-    Poly_vert point{}, step{};
-    spanSetup(l, r, lx, fields, point, step);
-    for (int x = lx; x <= rx; ++x) {
-        pixelproc(x, y, &point, &step, &columns[x - win.x0]);
+        pixel(x, point, step);
         advance(point, step, fields);
     }
 }
@@ -254,7 +242,7 @@ void poly_scan(const Poly* p, const Poly_window* win, Poly_pixel_proc pixelproc)
     const FieldList spanFields(mask & ~(POLY_MASK_SX | POLY_MASK_SY));
     const Poly_window w = *win;
     rowPass(p, w, edgeFields, [&](int y, const Poly_vert& l, const Poly_vert& r) {
-        scanline(y, l, r, w, pixelproc, spanFields);
+        scanline(l, r, w, spanFields, [&](int x, Poly_vert& point, Poly_vert&) { pixelproc(x, y, &point); });
     });
 }
 
@@ -319,7 +307,9 @@ void poly_scan_with_ranges(const Poly* p, const Poly_window* win, Poly_pixel_ran
 
     const FieldList edgeFields(mask & ~POLY_MASK_SY);
     rowPass(p, w, edgeFields, [&](int y, const Poly_vert& l, const Poly_vert& r) {
-        scanline_with_range(y, l, r, t, pixelproc, spanFields, columns);
+        scanline(l, r, t, spanFields, [&](int x, Poly_vert& point, Poly_vert& step) {
+            pixelproc(x, y, &point, &step, &columns[x - t.x0]);
+        });
     });
     std::free(columns);
 }
