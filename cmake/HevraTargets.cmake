@@ -127,10 +127,10 @@ endfunction()
 
 # hevra_link_layers(<target>): links every host layer into <target> (the
 # host library, linked with --no-undefined), writes the layer table the
-# hevra.layers test reads, and adds for each object layer with layers under
-# it (the top one aside: <target> is its check) the link check: a shared
-# library of its objects and theirs alone, linked with --no-undefined, so
-# that a call into a layer above fails the build.
+# hevra.layers test reads, and adds for each object layer (the top one
+# aside: <target> is its check) the link check: a shared library of its
+# objects and those of the layers under it alone, linked with
+# --no-undefined, so that a call into a layer above fails the build.
 function(hevra_link_layers target)
   get_property(layers GLOBAL PROPERTY HEVRA_HOST_LAYERS)
   list(GET layers -1 top)
@@ -142,7 +142,7 @@ function(hevra_link_layers target)
     get_property(dir GLOBAL PROPERTY HEVRA_LAYER_DIR_${layer})
     string(APPEND table "set(HEVRA_LAYER_DIR_${layer} \"${dir}\")\nset(HEVRA_LAYER_BELOW_${layer} ${below})\n")
     get_target_property(type hevra_${layer} TYPE)
-    if(type STREQUAL "OBJECT_LIBRARY" AND below AND NOT layer STREQUAL top)
+    if(type STREQUAL "OBJECT_LIBRARY" AND NOT layer STREQUAL top)
       set(check hevra_layer_${layer}_links)
       add_library(${check} SHARED)
       foreach(under IN LISTS below)
