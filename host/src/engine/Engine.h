@@ -140,6 +140,11 @@ lang::Interpreter& interpreter();
 // Commands running now (built-ins and plug-in operations), 0 at the outermost level.
 int commandDepth();
 
+// Runs `action` as the event loop would, outside every command running now:
+// text it runs with undo on is queued like a user's. The commands that drive
+// windows for scripts deliver their clicks and keys through it.
+void runAsFromEventLoop(const std::function<void()>& action);
+
 // ---------------------------------------------------------------------------
 // Undo and redo
 
