@@ -11,9 +11,9 @@ const char* const TpolyDigitsFty::kTranspSet = "TranspUV";
 
 namespace {
 
-enum Segment { bottom, middle, top, lowerLeft, upperLeft, lowerRight, upperRight, segmentCount };
+enum Segment { bottom, middle, top, lowerLeft, upperLeft, lowerRight, upperRight, kSegments };
 
-const unsigned char kLit[10][segmentCount] = {
+const unsigned char kLit[10][kSegments] = {
     {1, 0, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 1, 1}, {1, 1, 1, 1, 0, 0, 1}, {1, 1, 1, 0, 0, 1, 1},
     {0, 1, 0, 0, 1, 1, 1}, {1, 1, 1, 0, 1, 1, 0}, {1, 1, 1, 1, 1, 1, 0}, {0, 0, 1, 0, 0, 1, 1},
     {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 0, 1, 1, 1},
@@ -22,7 +22,7 @@ const unsigned char kLit[10][segmentCount] = {
 // Shared tables, built once under the critical section.
 struct Tables {
     int64_t powers[10] = {};
-    int64_t segmentCount[segmentCount] = {};
+    int64_t segmentCount[kSegments] = {};
     bool built = false;
 };
 
@@ -47,7 +47,7 @@ TpolyDigitsFty::TpolyDigitsFty()
     if (t.built) return;
     int64_t p = 1;
     for (int i = 0; i < 10; ++i, p *= 10) t.powers[i] = p;
-    for (int s = 0; s < segmentCount; ++s) {
+    for (int s = 0; s < kSegments; ++s) {
         t.segmentCount[s] = 0;
         for (int d = 0; d < 10; ++d) t.segmentCount[s] += kLit[d][s];
     }
@@ -148,7 +148,7 @@ void TpolyDigitsFty::addSegment(TpolyGeom& mesh, int segment, float x, float t)
 
 void TpolyDigitsFty::addDigit(TpolyGeom& mesh, int digit, float x)
 {
-    for (int s = 0; s < segmentCount; ++s)
+    for (int s = 0; s < kSegments; ++s)
         if (kLit[digit][s]) addSegment(mesh, s, x, 0.0f);
 }
 
@@ -157,18 +157,18 @@ void TpolyDigitsFty::addBlurredDigit(TpolyGeom& mesh, int d, int64_t a, float x)
     // The values shown are d, d + 1, ..., d + a modulo 10: a / 10 whole
     // cycles and the rest. In 64 bits: a may be the largest 32-bit integer.
     const Tables& tab = tables();
-    int64_t count[segmentCount];
-    for (int s = 0; s < segmentCount; ++s) count[s] = tab.segmentCount[s] * (a / 10);
+    int64_t count[kSegments];
+    for (int s = 0; s < kSegments; ++s) count[s] = tab.segmentCount[s] * (a / 10);
     int64_t e = d + a % 10;
     if (e >= 10) {
         for (int64_t k = 0; k <= e - 10; ++k)
-            for (int s = 0; s < segmentCount; ++s) count[s] += kLit[k][s];
+            for (int s = 0; s < kSegments; ++s) count[s] += kLit[k][s];
         e = 9;
     }
     for (int64_t k = d; k <= e; ++k)
-        for (int s = 0; s < segmentCount; ++s) count[s] += kLit[k][s];
+        for (int s = 0; s < kSegments; ++s) count[s] += kLit[k][s];
     const float values = static_cast<float>(a + 1);
-    for (int s = 0; s < segmentCount; ++s)
+    for (int s = 0; s < kSegments; ++s)
         addSegment(mesh, s, x, 1.0f - static_cast<float>(count[s]) / values);
 }
 

@@ -15,7 +15,6 @@ const TpolyGroup* TmidModifierFty::getActiveGrpName(TmidBody* body, TpolyGrpType
     if (!body || !body->geom()) return nullptr;
     m_group.faces.clear();
     if (type == polyGroup0 || !body->hasFaceGroup()) {
-        if (type != polyGroup0) return nullptr;
         const int n = body->geom()->nbFace();
         m_group.faces.resize(static_cast<size_t>(n));
         for (int f = 0; f < n; ++f) m_group.faces[static_cast<size_t>(f)] = f;

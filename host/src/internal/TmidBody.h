@@ -34,7 +34,8 @@ public:
     void setMidBody(TpolyGeom* geom) { m_geom.reset(geom); }
     std::unique_ptr<TpolyGeom> releaseGeom() { return std::move(m_geom); }
 
-    // The active face group: set (with its faces) or none.
+    // The active face group: the faces set, or every face when none is set
+    // (the whole mesh).
     void setFaceGroup(std::vector<int> faces)
     {
         m_faces = std::move(faces);
@@ -64,8 +65,8 @@ public:
     virtual ~TmidModifierFty() = default;
     // prepareForAction, then the subclass's action; returns what action returned.
     int doAction(TmidBody* body, const void* component = nullptr);
-    // The body's active group of the kind asked for, or null when it has
-    // none: polyGroup0 is always the whole mesh.
+    // The body's active group of the kind asked for (polyGroup0 is always
+    // the whole mesh), or null when the body has no geometry.
     const TpolyGroup* getActiveGrpName(TmidBody* body, TpolyGrpType type);
 
 protected:

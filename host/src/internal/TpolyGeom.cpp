@@ -129,8 +129,8 @@ int TpolyGeom::newEmptyMapSet(const std::string& name)
 void TpolyGeom::update(unsigned mask)
 {
     if ((mask & kUpdateAdjacency) && !(m_valid & kUpdateAdjacency)) buildAdjacency();
-    if ((mask & kUpdateNormals) && !(m_valid & kUpdateNormals)) buildNormals();
-    if ((mask & kUpdateTriangles) && !(m_valid & kUpdateTriangles)) buildTriangles();
+    const unsigned derived = mask & ~m_valid & (kUpdateNormals | kUpdateTriangles);
+    if (derived) buildDerived(derived);
 }
 
 void TpolyGeom::markDirty(unsigned mask)
@@ -173,58 +173,55 @@ void TpolyGeom::buildAdjacency()
     m_valid |= kUpdateAdjacency;
 }
 
-namespace {
-
-// Newell normal of the loop starting at `offset` (not normalised).
-T3dFltVector newell(const TpolyGeom& g, int offset, int n)
+void TpolyGeom::takeNormals(const geometry::Mesh& mesh)
 {
-    double x = 0, y = 0, z = 0;
-    const Tint32Array& fe = g.faceEdgeList();
-    for (int k = 0; k < n; ++k) {
-        const HPoint& a = g.vertex(g.getStartVertex(fe[offset + k]));
-        const HPoint& b = g.vertex(g.getStartVertex(fe[offset + (k + 1 == n ? 0 : k + 1)]));
-        x += (a.y - b.y) * (a.z + b.z);
-        y += (a.z - b.z) * (a.x + b.x);
-        z += (a.x - b.x) * (a.y + b.y);
-    }
-    const double len = std::sqrt(x * x + y * y + z * z);
-    if (len <= 0.0) return T3dFltVector();
-    return T3dFltVector(static_cast<float>(x / len), static_cast<float>(y / len), static_cast<float>(z / len));
-}
-
-}  // namespace
-
-void TpolyGeom::buildNormals()
-{
-    // One normal per face, shared by its face-vertices.
+    std::vector<HVector> normals;
+    mesh.faceVertexNormals(normals);
     m_normals.clear();
-    m_normals.buffer(nbFace());
-    m_normalIndex.setLength(nbFaceEdge());
-    for (int f = 0; f < nbFace(); ++f) {
-        const int first = faceOffset(f), n = faceSize(f);
-        m_normals.addLast(newell(*this, first, n));
-        for (int i = first; i < first + n; ++i) m_normalIndex[i] = f;
+    m_normals.buffer(static_cast<int>(normals.size()));
+    m_normalIndex.setLength(static_cast<int>(normals.size()));
+    for (size_t i = 0; i < normals.size(); ++i) {
+        const HVector& n = normals[i];
+        m_normals.addLast(T3dFltVector(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)));
+        m_normalIndex[static_cast<int>(i)] = static_cast<int>(i);
     }
     m_valid |= kUpdateNormals;
 }
 
-void TpolyGeom::buildTriangles()
+void TpolyGeom::takeTriangles(const geometry::Mesh& mesh)
 {
-    // A fan from the first corner. Corner positions are 16-bit: a face of
-    // more corners than that has no triangles.
-    m_triangleStart.assign(static_cast<size_t>(nbFace()) + 1, 0);
+    // Corner positions are 16-bit: a face of more corners has no triangles.
+    m_triangleStart.assign(static_cast<size_t>(mesh.numFaces()) + 1, 0);
     m_triangles.clear();
-    for (int f = 0; f < nbFace(); ++f) {
-        const int n = faceSize(f);
-        const int count = n >= 3 && n <= 32767 ? n - 2 : 0;
-        for (int k = 1; k <= count; ++k) {
-            m_triangles.push_back(0);
-            m_triangles.push_back(static_cast<int16_t>(k));
-            m_triangles.push_back(static_cast<int16_t>(k + 1));
-        }
-        m_triangleStart[static_cast<size_t>(f) + 1] = m_triangleStart[static_cast<size_t>(f)] + count;
+    std::vector<int> corners;
+    for (int f = 0; f < mesh.numFaces(); ++f) {
+        corners.clear();
+        if (mesh.faceSize(f) <= 32767) mesh.triangulate(f, corners);
+        for (int c : corners) m_triangles.push_back(static_cast<int16_t>(c));
+        m_triangleStart[static_cast<size_t>(f) + 1] =
+            m_triangleStart[static_cast<size_t>(f)] + static_cast<int>(corners.size() / 3);
     }
     m_valid |= kUpdateTriangles;
+}
+
+void TpolyGeom::buildDerived(unsigned mask)
+{
+    // The host's normals and triangles, those of the host mesh of this
+    // geometry (which has the same faces and face-vertices).
+    geometry::Mesh mesh;
+    if (!toMesh(mesh)) {
+        m_normals.clear();
+        m_normalIndex.clear();
+        m_normalIndex.setLength(nbFaceEdge());
+        m_normals.addLast(T3dFltVector());
+        for (int i = 0; i < nbFaceEdge(); ++i) m_normalIndex[i] = 0;
+        m_triangleStart.assign(static_cast<size_t>(nbFace()) + 1, 0);
+        m_triangles.clear();
+        m_valid |= mask;
+        return;
+    }
+    if (mask & kUpdateNormals) takeNormals(mesh);
+    if (mask & kUpdateTriangles) takeTriangles(mesh);
 }
 
 namespace {

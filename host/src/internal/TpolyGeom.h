@@ -5,7 +5,8 @@
 // set when the face runs the edge against its stored direction and kLoopEnd
 // (bit 30) set on the last entry of the face's loop. TpolyGeom adds the
 // vertices, map sets (texture coordinates, one uv reference per face-vertex),
-// and what update() derives: adjacency, face-vertex normals and triangles.
+// and what update() derives: adjacency, and the host's face-vertex normals
+// and triangles.
 //
 // Made from a host mesh, a TpolyGeom keeps its numbering of vertices, edges,
 // faces and face-vertices; its map sets are the mesh's uv sets and its
@@ -260,8 +261,9 @@ public:
 
 private:
     void buildAdjacency();
-    void buildNormals();
-    void buildTriangles();
+    void takeNormals(const geometry::Mesh& mesh);
+    void takeTriangles(const geometry::Mesh& mesh);
+    void buildDerived(unsigned mask);
     void walkVertex(int v, std::vector<int>& edges, std::vector<char>& flags, bool& closed) const;
     friend class TvertexEdgeIterator;
 
