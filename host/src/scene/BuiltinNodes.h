@@ -43,8 +43,9 @@ enum BuiltinTypeId : unsigned int {
 void ensureBuiltinTypes();
 
 // Creates the nodes every scene has (the default shading group
-// "initialShadingGroup") and empties the active selection. The scene runs it
-// when it is made and after every clear.
+// "initialShadingGroup"). The scene runs it when it is made and after every
+// clear; it leaves the active selection alone (the engine's newScene empties
+// it).
 void populateDefaultNodes(Scene& scene);
 
 // The name of the default shading group.
