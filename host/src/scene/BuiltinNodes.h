@@ -36,10 +36,11 @@ enum BuiltinTypeId : unsigned int {
     kPhongTypeId = 0x7F000005,
     kFileTextureTypeId = 0x7F000006,
     kShadingEngineTypeId = 0x7F000007,
+    kPlace2dTextureTypeId = 0x7F000008,
 };
 
 // Registers the built-in types once ("transform", "mesh", "camera",
-// "lambert", "phong", "file", "shadingEngine").
+// "lambert", "phong", "file", "shadingEngine", "place2dTexture").
 void ensureBuiltinTypes();
 
 // Creates the nodes every scene has (the default shading group
