@@ -10,6 +10,12 @@
 // Texture coordinates live in UV sets; each set has its own u and v arrays
 // and a uv id per face-vertex (-1 where none is assigned).
 //
+// Edits keep numbers stable too: untouched vertices, edges and faces keep
+// their numbers, new ones are appended in the order made, deletions close
+// the gaps keeping the order of what remains (geometry/MeshChange.h: the
+// undo data and index map every edit returns; geometry/MeshEdits.h: the
+// pure operations).
+//
 // The mesh knows nothing of the scene; the mesh shape node owns one.
 #pragma once
 
@@ -90,6 +96,8 @@ public:
     bool isConsistent(std::string* why = nullptr) const;
 
 private:
+    friend struct MeshTables;  // pure operations (MeshEdits.cpp) rebuild the tables
+
     std::vector<HPoint> m_points;
     std::vector<int> m_faceStart;     // numFaces + 1 offsets into the face-vertex arrays
     std::vector<int> m_faceVertices;  // vertex of each face-vertex

@@ -1,0 +1,169 @@
+#include "geometry/MeshEdits.h"
+
+#include <algorithm>
+
+namespace hevra::geometry {
+
+// The tables of a mesh, for operations that rebuild them.
+struct MeshTables {
+    static std::vector<HPoint>& points(Mesh& m) { return m.m_points; }
+    static std::vector<int>& faceStart(Mesh& m) { return m.m_faceStart; }
+    static std::vector<int>& faceVertices(Mesh& m) { return m.m_faceVertices; }
+    static std::vector<int>& faceEdges(Mesh& m) { return m.m_faceEdges; }
+    static std::vector<MeshEdge>& edges(Mesh& m) { return m.m_edges; }
+    static std::vector<UVSet>& uvSets(Mesh& m) { return m.m_uvSets; }
+};
+
+std::size_t meshBytes(const Mesh& m)
+{
+    std::size_t n = sizeof m + m.points().capacity() * sizeof(HPoint) +
+                    static_cast<std::size_t>(m.numFaces() + 1) * sizeof(int) +
+                    static_cast<std::size_t>(m.numFaceVertices()) * 2 * sizeof(int) +
+                    static_cast<std::size_t>(m.numEdges()) * sizeof(MeshEdge);
+    for (int i = 0; i < m.numUVSets(); ++i) {
+        const UVSet& s = m.uvSet(i);
+        n += sizeof s + s.name.capacity() + (s.u.capacity() + s.v.capacity()) * sizeof(float) +
+             s.faceVertexUV.capacity() * sizeof(int);
+    }
+    return n;
+}
+
+namespace {
+
+// Old and new soft flags of some edges.
+class EdgeFlagsUndo : public MeshUndo {
+public:
+    std::vector<int> edges;
+    std::vector<char> before, after;
+
+    void revert(Mesh& mesh) const override { set(mesh, before); }
+    void reapply(Mesh& mesh) const override { set(mesh, after); }
+    std::size_t bytes() const override
+    {
+        return sizeof *this + edges.capacity() * sizeof(int) + before.capacity() + after.capacity();
+    }
+
+private:
+    void set(Mesh& mesh, const std::vector<char>& flags) const
+    {
+        for (size_t k = 0; k < edges.size(); ++k)
+            if (edges[k] >= 0 && edges[k] < mesh.numEdges()) mesh.setEdgeSmooth(edges[k], flags[k] != 0);
+    }
+};
+
+// Old to new ids of a kind where `keep` says what stays; empty when all stay.
+std::vector<int> closeGaps(const std::vector<char>& keep)
+{
+    if (std::all_of(keep.begin(), keep.end(), [](char k) { return k != 0; })) return {};
+    std::vector<int> map(keep.size(), -1);
+    int next = 0;
+    for (size_t i = 0; i < keep.size(); ++i)
+        if (keep[i]) map[i] = next++;
+    return map;
+}
+
+int mapped(const std::vector<int>& map, int id) { return map.empty() ? id : map[static_cast<size_t>(id)]; }
+
+}  // namespace
+
+MeshChange replaceMesh(Mesh& mesh, Mesh replacement)
+{
+    MeshChange change;
+    auto identityUpTo = [](int oldCount, int newCount) {
+        std::vector<int> map;
+        if (oldCount <= newCount) return map;
+        map.resize(static_cast<size_t>(oldCount));
+        for (int i = 0; i < oldCount; ++i) map[static_cast<size_t>(i)] = i < newCount ? i : -1;
+        return map;
+    };
+    change.map.vertices = identityUpTo(mesh.numVertices(), replacement.numVertices());
+    change.map.edges = identityUpTo(mesh.numEdges(), replacement.numEdges());
+    change.map.faces = identityUpTo(mesh.numFaces(), replacement.numFaces());
+    std::swap(mesh, replacement);
+    change.undo = std::make_unique<WholeMeshUndo>(std::move(replacement));
+    return change;
+}
+
+MeshChange setEdgesSmooth(Mesh& mesh, const std::vector<int>& edges, const std::vector<char>& soft)
+{
+    auto undo = std::make_unique<EdgeFlagsUndo>();
+    undo->edges.reserve(edges.size());
+    for (size_t k = 0; k < edges.size() && k < soft.size(); ++k) {
+        int e = edges[k];
+        if (e < 0 || e >= mesh.numEdges()) continue;
+        undo->edges.push_back(e);
+        undo->before.push_back(mesh.edge(e).smooth ? 1 : 0);
+        undo->after.push_back(soft[k] ? 1 : 0);
+        mesh.setEdgeSmooth(e, soft[k] != 0);
+    }
+    MeshChange change;
+    change.undo = std::move(undo);
+    return change;
+}
+
+MeshChange removeFace(Mesh& mesh, int face, std::string* error)
+{
+    MeshChange change;
+    if (face < 0 || face >= mesh.numFaces()) {
+        if (error) *error = "The mesh has no face " + std::to_string(face) + ".";
+        return change;
+    }
+    const int nv = mesh.numVertices(), ne = mesh.numEdges(), nf = mesh.numFaces();
+    // What the other faces still use.
+    std::vector<char> keepVertex(static_cast<size_t>(nv), 0), keepEdge(static_cast<size_t>(ne), 0),
+        keepFace(static_cast<size_t>(nf), 1);
+    keepFace[static_cast<size_t>(face)] = 0;
+    for (int f = 0; f < nf; ++f) {
+        if (f == face) continue;
+        for (int k = 0; k < mesh.faceSize(f); ++k) {
+            keepVertex[static_cast<size_t>(mesh.faceVertices(f)[k])] = 1;
+            keepEdge[static_cast<size_t>(mesh.faceEdges(f)[k])] = 1;
+        }
+    }
+    // Vertices no face used before stay: only those the face alone used go.
+    std::vector<char> usedBefore(static_cast<size_t>(nv), 0);
+    for (int v : mesh.allFaceVertices()) usedBefore[static_cast<size_t>(v)] = 1;
+    for (int v = 0; v < nv; ++v)
+        if (!usedBefore[static_cast<size_t>(v)]) keepVertex[static_cast<size_t>(v)] = 1;
+    change.map.vertices = closeGaps(keepVertex);
+    change.map.edges = closeGaps(keepEdge);
+    change.map.faces = closeGaps(keepFace);
+
+    Mesh old = mesh;
+    const int first = mesh.faceOffset(face), size = mesh.faceSize(face);
+    auto& points = MeshTables::points(mesh);
+    auto& start = MeshTables::faceStart(mesh);
+    auto& fv = MeshTables::faceVertices(mesh);
+    auto& fe = MeshTables::faceEdges(mesh);
+    auto& edges = MeshTables::edges(mesh);
+    // Faces: the face's run of face-vertices goes, later runs move down.
+    fv.erase(fv.begin() + first, fv.begin() + first + size);
+    fe.erase(fe.begin() + first, fe.begin() + first + size);
+    start.erase(start.begin() + face + 1);
+    for (size_t f = static_cast<size_t>(face) + 1; f < start.size(); ++f) start[f] -= size;
+    for (int& v : fv) v = mapped(change.map.vertices, v);
+    for (int& e : fe) e = mapped(change.map.edges, e);
+    for (UVSet& set : MeshTables::uvSets(mesh))
+        if (static_cast<int>(set.faceVertexUV.size()) >= first + size)
+            set.faceVertexUV.erase(set.faceVertexUV.begin() + first, set.faceVertexUV.begin() + first + size);
+    // Edges and vertices: the unused ones go, in order.
+    std::vector<MeshEdge> keptEdges;
+    keptEdges.reserve(edges.size());
+    for (int e = 0; e < ne; ++e)
+        if (keepEdge[static_cast<size_t>(e)]) {
+            MeshEdge edge = edges[static_cast<size_t>(e)];
+            edge.v0 = mapped(change.map.vertices, edge.v0);
+            edge.v1 = mapped(change.map.vertices, edge.v1);
+            keptEdges.push_back(edge);
+        }
+    edges = std::move(keptEdges);
+    std::vector<HPoint> keptPoints;
+    keptPoints.reserve(points.size());
+    for (int v = 0; v < nv; ++v)
+        if (keepVertex[static_cast<size_t>(v)]) keptPoints.push_back(points[static_cast<size_t>(v)]);
+    points = std::move(keptPoints);
+    change.undo = std::make_unique<WholeMeshUndo>(std::move(old));
+    return change;
+}
+
+}  // namespace hevra::geometry

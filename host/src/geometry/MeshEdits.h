@@ -1,0 +1,46 @@
+// Pure mesh operations: each changes a mesh in place and returns the
+// MeshChange (undo data and index map) the scene's edit path keeps. They
+// know no scene, so each is tested on a mesh alone. The numbering rule of
+// MeshChange.h holds for every one of them.
+#pragma once
+
+#include "geometry/Mesh.h"
+#include "geometry/MeshChange.h"
+
+#include <string>
+#include <vector>
+
+namespace hevra::geometry {
+
+// Memory a mesh holds, in bytes.
+std::size_t meshBytes(const Mesh& mesh);
+
+// Undo data of an edit that replaces the whole mesh: it keeps the other
+// mesh (the old one while the edit is in, the new one while it is undone)
+// and swaps it in.
+class WholeMeshUndo : public MeshUndo {
+public:
+    explicit WholeMeshUndo(Mesh other) : m_other(std::move(other)) {}
+    void revert(Mesh& mesh) const override { std::swap(mesh, m_other); }
+    void reapply(Mesh& mesh) const override { std::swap(mesh, m_other); }
+    std::size_t bytes() const override { return sizeof *this + meshBytes(m_other); }
+
+private:
+    mutable Mesh m_other;
+};
+
+// Replaces the mesh with `replacement`. The map is the identity up to the
+// smaller count of each kind; elements past the new counts map to -1.
+MeshChange replaceMesh(Mesh& mesh, Mesh replacement);
+
+// Sets the soft (smooth) flag of the given edges, soft[i] for edges[i]. The
+// undo data keeps the old and new flags of those edges only; ids do not move.
+MeshChange setEdgesSmooth(Mesh& mesh, const std::vector<int>& edges, const std::vector<char>& soft);
+
+// Removes one face, the edges only it used and the vertices no face uses
+// any more (with their face-vertex uv ids). Gaps close, keeping the order of
+// what remains. Fails (mesh unchanged, change.undo null) when the face does
+// not exist.
+MeshChange removeFace(Mesh& mesh, int face, std::string* error = nullptr);
+
+}  // namespace hevra::geometry
