@@ -4,16 +4,6 @@
 
 namespace hevra::geometry {
 
-// The tables of a mesh, for operations that rebuild them.
-struct MeshTables {
-    static std::vector<HPoint>& points(Mesh& m) { return m.m_points; }
-    static std::vector<int>& faceStart(Mesh& m) { return m.m_faceStart; }
-    static std::vector<int>& faceVertices(Mesh& m) { return m.m_faceVertices; }
-    static std::vector<int>& faceEdges(Mesh& m) { return m.m_faceEdges; }
-    static std::vector<MeshEdge>& edges(Mesh& m) { return m.m_edges; }
-    static std::vector<UVSet>& uvSets(Mesh& m) { return m.m_uvSets; }
-};
-
 std::size_t meshBytes(const Mesh& m)
 {
     std::size_t n = sizeof m + m.points().capacity() * sizeof(HPoint) +
@@ -25,6 +15,9 @@ std::size_t meshBytes(const Mesh& m)
         n += sizeof s + s.name.capacity() + (s.u.capacity() + s.v.capacity()) * sizeof(float) +
              s.faceVertexUV.capacity() * sizeof(int);
     }
+    for (int i = 0; i < m.numColorSets(); ++i)
+        n += sizeof(ColorSet) + m.colorSet(i).name.capacity() + m.colorSet(i).rgba.capacity() * sizeof(float);
+    for (int i = 0; i < m.numObjectGroups(); ++i) n += sizeof(ObjectGroup) + m.objectGroup(i).faces.capacity() * sizeof(int);
     return n;
 }
 
@@ -131,11 +124,11 @@ MeshChange removeFace(Mesh& mesh, int face, std::string* error)
 
     Mesh old = mesh;
     const int first = mesh.faceOffset(face), size = mesh.faceSize(face);
-    auto& points = MeshTables::points(mesh);
-    auto& start = MeshTables::faceStart(mesh);
-    auto& fv = MeshTables::faceVertices(mesh);
-    auto& fe = MeshTables::faceEdges(mesh);
-    auto& edges = MeshTables::edges(mesh);
+    auto& points = MeshAccess::points(mesh);
+    auto& start = MeshAccess::faceStart(mesh);
+    auto& fv = MeshAccess::faceVertices(mesh);
+    auto& fe = MeshAccess::faceEdges(mesh);
+    auto& edges = MeshAccess::edges(mesh);
     // Faces: the face's run of face-vertices goes, later runs move down.
     fv.erase(fv.begin() + first, fv.begin() + first + size);
     fe.erase(fe.begin() + first, fe.begin() + first + size);
@@ -143,9 +136,19 @@ MeshChange removeFace(Mesh& mesh, int face, std::string* error)
     for (size_t f = static_cast<size_t>(face) + 1; f < start.size(); ++f) start[f] -= size;
     for (int& v : fv) v = mapped(change.map.vertices, v);
     for (int& e : fe) e = mapped(change.map.edges, e);
-    for (UVSet& set : MeshTables::uvSets(mesh))
+    for (UVSet& set : MeshAccess::uvSets(mesh))
         if (static_cast<int>(set.faceVertexUV.size()) >= first + size)
             set.faceVertexUV.erase(set.faceVertexUV.begin() + first, set.faceVertexUV.begin() + first + size);
+    for (ColorSet& set : MeshAccess::colorSets(mesh))
+        if (static_cast<int>(set.rgba.size()) >= 4 * (first + size))
+            set.rgba.erase(set.rgba.begin() + 4 * first, set.rgba.begin() + 4 * (first + size));
+    // Groups lose the face and follow the others to their new numbers.
+    for (ObjectGroup& g : MeshAccess::groups(mesh)) {
+        std::vector<int> kept;
+        for (int f : g.faces)
+            if (f != face) kept.push_back(mapped(change.map.faces, f));
+        g.faces = std::move(kept);
+    }
     // Edges and vertices: the unused ones go, in order.
     std::vector<MeshEdge> keptEdges;
     keptEdges.reserve(edges.size());
@@ -162,6 +165,7 @@ MeshChange removeFace(Mesh& mesh, int face, std::string* error)
     for (int v = 0; v < nv; ++v)
         if (keepVertex[static_cast<size_t>(v)]) keptPoints.push_back(points[static_cast<size_t>(v)]);
     points = std::move(keptPoints);
+    mesh.topologyChanged();
     change.undo = std::make_unique<WholeMeshUndo>(std::move(old));
     return change;
 }

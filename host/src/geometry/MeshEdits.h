@@ -38,7 +38,7 @@ MeshChange replaceMesh(Mesh& mesh, Mesh replacement);
 MeshChange setEdgesSmooth(Mesh& mesh, const std::vector<int>& edges, const std::vector<char>& soft);
 
 // Removes one face, the edges only it used and the vertices no face uses
-// any more (with their face-vertex uv ids). Gaps close, keeping the order of
+// any more (with its face-vertex uv ids and colours; object groups lose it). Gaps close, keeping the order of
 // what remains. Fails (mesh unchanged, change.undo null) when the face does
 // not exist.
 MeshChange removeFace(Mesh& mesh, int face, std::string* error = nullptr);

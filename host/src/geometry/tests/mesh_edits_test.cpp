@@ -53,7 +53,7 @@ bool same(const Mesh& a, const Mesh& b)
         if (a.uvSet(i).name != b.uvSet(i).name || a.uvSet(i).u != b.uvSet(i).u || a.uvSet(i).v != b.uvSet(i).v ||
             a.uvSet(i).faceVertexUV != b.uvSet(i).faceVertexUV)
             return false;
-    return a.currentUVSet() == b.currentUVSet();
+    return a.currentUVSet() == b.currentUVSet() && a == b;
 }
 
 TEST(MeshEdits, RemovingAFaceClosesTheGapsKeepingTheOrder)
