@@ -679,7 +679,8 @@ HStatus setLocked(const PlugRef& plug, bool locked)
     return HStatus::statusSuccess;
 }
 
-HStatus connect(const PlugRef& src, const PlugRef& dst, std::string* error)
+namespace {
+HStatus changeConnection(const PlugRef& src, const PlugRef& dst, bool make, std::string* error)
 {
     if (!src.valid() || !dst.valid()) {
         fail(error, "Both plugs of a connection must exist.");
@@ -688,33 +689,25 @@ HStatus connect(const PlugRef& src, const PlugRef& dst, std::string* error)
     Scene& sc = sceneOf(dst.node);
     Scene::SavedPlug before;
     if (g_current) before = sc.saveStored(dst);
-    HStatus st = sc.connect(src, dst, error);
+    HStatus st = make ? sc.connect(src, dst, error) : sc.disconnect(src, dst, error);
     if (!st) return st;
     if (g_current) {
         g_current->hold(src.node);
-        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, true, std::move(before));
+        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, make, std::move(before));
     }
-    notifyPlug(Change::connected, dst, src);
+    notifyPlug(make ? Change::connected : Change::disconnected, dst, src);
     return st;
+}
+}  // namespace
+
+HStatus connect(const PlugRef& src, const PlugRef& dst, std::string* error)
+{
+    return changeConnection(src, dst, true, error);
 }
 
 HStatus disconnect(const PlugRef& src, const PlugRef& dst, std::string* error)
 {
-    if (!src.valid() || !dst.valid()) {
-        fail(error, "Both plugs of a connection must exist.");
-        return HStatus::statusInvalidParameter;
-    }
-    Scene& sc = sceneOf(dst.node);
-    Scene::SavedPlug before;
-    if (g_current) before = sc.saveStored(dst);
-    HStatus st = sc.disconnect(src, dst, error);
-    if (!st) return st;
-    if (g_current) {
-        g_current->hold(src.node);
-        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, false, std::move(before));
-    }
-    notifyPlug(Change::disconnected, dst, src);
-    return st;
+    return changeConnection(src, dst, false, error);
 }
 
 HStatus setMembership(Node* group, Node* shape, bool whole, const std::vector<int>& faces, std::string* error)
