@@ -90,6 +90,8 @@ public:
     bool isConsistent(std::string* why = nullptr) const;
 
 private:
+    friend struct MeshStorage;  // the edit primitives (geometry/edits) write the tables in one pass
+
     std::vector<HPoint> m_points;
     std::vector<int> m_faceStart;     // numFaces + 1 offsets into the face-vertex arrays
     std::vector<int> m_faceVertices;  // vertex of each face-vertex

@@ -1,0 +1,124 @@
+// The working state of one mesh edit and the undo record it leaves.
+//
+// An edit reads the mesh, makes its changes on a MeshEditor (touched faces
+// are copied out as loops, new elements are appended, removed ones marked)
+// and commits once. Commit checks every touched face, works out the
+// numbering (removals close the gaps, new elements follow the kept ones),
+// writes the mesh in one pass and returns the change: both sides of every
+// touched element, so that undo and redo are the same pass run the other way.
+#pragma once
+
+#include "geometry/Mesh.h"
+#include "geometry/MeshChange.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace hevra::geometry {
+
+// One face as a loop: vertex, edge leaving it and uv id per face-vertex.
+struct FaceLoop {
+    std::vector<int> verts, edges;
+    std::vector<std::vector<int>> uvs;  // per uv set, one id per face-vertex
+
+    int size() const { return static_cast<int>(verts.size()); }
+    int find(int v) const;  // position of v in the loop, -1 when absent
+    int next(int k) const { return k + 1 == size() ? 0 : k + 1; }
+    int prev(int k) const { return k == 0 ? size() - 1 : k - 1; }
+    void erase(int k);
+    std::size_t bytes() const;
+};
+
+// The elements of one side of a change (before or after it). `gone*` are
+// the ids of this side that have no counterpart on the other side (sorted);
+// the records hold the content of those and of every changed element, in
+// this side's numbering.
+struct MeshSide {
+    int nV = 0, nE = 0, nF = 0;
+    std::vector<int> uvCount;                          // per uv set
+    std::vector<std::vector<float>> uvTail;            // per set: u, v pairs of the last ids
+    std::vector<int> goneV, goneE, goneF;
+    std::vector<std::pair<int, HPoint>> points;
+    std::vector<std::pair<int, MeshEdge>> edges;
+    std::vector<std::pair<int, FaceLoop>> faces;
+    std::size_t bytes() const;
+};
+
+// Turns a mesh that is in the state `from` into the state `to`. Fills the
+// old-to-new map when given.
+void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshIndexMap* map);
+
+// Vertex, edge and face neighbours of the mesh as it was when the editor
+// was made (built on first use).
+struct EditAdjacency {
+    std::vector<int> vfStart, vf;  // faces of each vertex
+    std::vector<int> efStart, ef;  // faces of each edge
+    std::vector<int> veStart, ve;  // edges of each vertex
+    void build(const Mesh& mesh);
+    std::vector<int> facesOfVertex(int v) const { return {vf.begin() + vfStart[v], vf.begin() + vfStart[v + 1]}; }
+    std::vector<int> facesOfEdge(int e) const { return {ef.begin() + efStart[e], ef.begin() + efStart[e + 1]}; }
+    std::vector<int> edgesOfVertex(int v) const { return {ve.begin() + veStart[v], ve.begin() + veStart[v + 1]}; }
+};
+
+class MeshEditor {
+public:
+    explicit MeshEditor(Mesh& mesh);
+
+    const Mesh& mesh() const { return m_mesh; }
+    const EditAdjacency& adjacency();
+
+    int oldVertices() const { return m_nV; }
+    int oldEdges() const { return m_nE; }
+    int oldFaces() const { return m_nF; }
+    int numVertices() const { return m_nV + static_cast<int>(m_newPoints.size()); }
+    int numEdges() const { return m_nE + static_cast<int>(m_newEdges.size()); }
+    int numFaces() const { return m_nF + static_cast<int>(m_newFaces.size()); }
+    int numUVSets() const { return m_mesh.numUVSets(); }
+
+    HPoint point(int v) const;
+    void setPoint(int v, const HPoint& p);
+    int addVertex(const HPoint& p);
+
+    MeshEdge edge(int e) const;
+    void setEdge(int e, const MeshEdge& record);
+    int addEdge(int v0, int v1, bool smooth);
+
+    // The working loop of a face (read only) and the same for changing it.
+    const FaceLoop& face(int f);
+    FaceLoop& editFace(int f);
+    int addFace(FaceLoop loop);
+
+    int addUV(int set, float u, float v);
+    std::pair<float, float> uv(int set, int id) const;
+
+    void removeVertex(int v) { m_goneV.insert(v); }
+    void removeEdge(int e) { m_goneE.insert(e); }
+    void removeFace(int f) { m_goneF.insert(f); }
+    bool vertexRemoved(int v) const { return m_goneV.count(v) != 0; }
+    bool edgeRemoved(int e) const { return m_goneE.count(e) != 0; }
+    bool faceRemoved(int f) const { return m_goneF.count(f) != 0; }
+
+    // Checks the touched faces and writes the mesh. On failure the mesh is
+    // unchanged and `error` says why.
+    bool commit(MeshChange& out, std::string* error);
+
+private:
+    Mesh& m_mesh;
+    int m_nV, m_nE, m_nF;
+    EditAdjacency m_adjacency;
+    bool m_haveAdjacency = false;
+    std::unordered_map<int, HPoint> m_points;
+    std::vector<HPoint> m_newPoints;
+    std::unordered_map<int, MeshEdge> m_edges;
+    std::vector<MeshEdge> m_newEdges;
+    std::unordered_map<int, FaceLoop> m_faces;
+    std::unordered_set<int> m_dirtyFaces;
+    std::vector<FaceLoop> m_newFaces;
+    std::vector<std::vector<float>> m_newUVs;  // per set: u, v pairs
+    std::unordered_set<int> m_goneV, m_goneE, m_goneF;
+};
+
+}  // namespace hevra::geometry
