@@ -19,16 +19,21 @@ function(hevra_add_plugin name)
   set_property(GLOBAL APPEND PROPERTY HEVRA_PLUGINS ${name})
 endfunction()
 
-# hevra_add_test(<name> SOURCES <files...> [LIBS <libs...>] [PLUGINS <plug-ins...>])
+# hevra_add_test(<name> SOURCES <files...> [LIBS <libs...>] [PLUGINS <plug-ins...>] [QT])
 # A GoogleTest executable registered with CTest. PLUGINS are built first; the
-# test finds them in HEVRA_TEST_PLUGIN_DIR.
+# test finds them in HEVRA_TEST_PLUGIN_DIR. With QT the program's main makes
+# the host's Qt application first (host/ui) and links the UI library.
 function(hevra_add_test name)
   if(NOT HEVRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PLUGINS" ${ARGN})
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;PLUGINS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+  if(T_QT)
+    target_link_libraries(${name} PRIVATE GTest::gtest hevra_qt_test_main ${T_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+  endif()
   target_compile_definitions(${name} PRIVATE
     HEVRA_TEST_PLUGIN_DIR="${HEVRA_PLUGIN_DIR}"
     HEVRA_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"

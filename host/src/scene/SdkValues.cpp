@@ -580,6 +580,7 @@ HFn::Type HFn::parentType(Type t)
     case typeLambert: return typeDependencyNode;
     case typePhong: return typeLambert;
     case typeFileTexture: return typeDependencyNode;
+    case typePlace2dTexture: return typeDependencyNode;
     case typeObjectSet: return typeDependencyNode;
     case typeShadingEngine: return typeObjectSet;
     case typeSkinCluster: return typeDependencyNode;
@@ -621,6 +622,7 @@ const char* HFn::typeName(Type t)
     case typeLambert: return "typeLambert";
     case typePhong: return "typePhong";
     case typeFileTexture: return "typeFileTexture";
+    case typePlace2dTexture: return "typePlace2dTexture";
     case typeObjectSet: return "typeObjectSet";
     case typeShadingEngine: return "typeShadingEngine";
     case typeMeshFaceComponent: return "typeMeshFaceComponent";

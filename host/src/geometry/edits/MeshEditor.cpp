@@ -5,16 +5,6 @@
 
 namespace hevra::geometry {
 
-// The mesh's tables, for the one pass that writes them.
-struct MeshStorage {
-    static std::vector<HPoint>& points(Mesh& m) { return m.m_points; }
-    static std::vector<int>& faceStart(Mesh& m) { return m.m_faceStart; }
-    static std::vector<int>& faceVertices(Mesh& m) { return m.m_faceVertices; }
-    static std::vector<int>& faceEdges(Mesh& m) { return m.m_faceEdges; }
-    static std::vector<MeshEdge>& edges(Mesh& m) { return m.m_edges; }
-    static std::vector<UVSet>& uvSets(Mesh& m) { return m.m_uvSets; }
-};
-
 int FaceLoop::find(int v) const
 {
     for (int k = 0; k < size(); ++k)
@@ -22,17 +12,38 @@ int FaceLoop::find(int v) const
     return -1;
 }
 
+FaceLoop FaceLoop::shaped(const FaceLoop& like)
+{
+    FaceLoop out;
+    out.uvs.resize(like.uvs.size());
+    out.colors.resize(like.colors.size());
+    return out;
+}
+
+void FaceLoop::append(const FaceLoop& from, int k, int edge)
+{
+    verts.push_back(from.verts[static_cast<size_t>(k)]);
+    edges.push_back(edge);
+    for (size_t s = 0; s < uvs.size(); ++s) uvs[s].push_back(from.uvs[s][static_cast<size_t>(k)]);
+    for (size_t s = 0; s < colors.size(); ++s) {
+        const float* c = from.colors[s].data() + 4 * k;
+        colors[s].insert(colors[s].end(), c, c + 4);
+    }
+}
+
 void FaceLoop::erase(int k)
 {
     verts.erase(verts.begin() + k);
     edges.erase(edges.begin() + k);
     for (auto& ids : uvs) ids.erase(ids.begin() + k);
+    for (auto& c : colors) c.erase(c.begin() + 4 * k, c.begin() + 4 * k + 4);
 }
 
 std::size_t FaceLoop::bytes() const
 {
     std::size_t b = sizeof(FaceLoop) + (verts.size() + edges.size()) * sizeof(int);
     for (const auto& ids : uvs) b += sizeof(ids) + ids.size() * sizeof(int);
+    for (const auto& c : colors) b += sizeof(c) + c.size() * sizeof(float);
     return b;
 }
 
@@ -43,6 +54,7 @@ std::size_t MeshSide::bytes() const
                     points.size() * sizeof(points[0]) + edges.size() * sizeof(edges[0]);
     for (const auto& t : uvTail) b += sizeof(t) + t.size() * sizeof(float);
     for (const auto& f : faces) b += sizeof(int) + f.second.bytes();
+    for (const auto& g : groups) b += sizeof(g) + g.faces.size() * sizeof(int);
     return b;
 }
 
@@ -116,9 +128,9 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
     std::vector<int> fmap = keptMap(from.nF, from.goneF, to.nF, to.goneF);
     const bool vSame = vmap.empty(), eSame = emap.empty();
 
-    applyRecords(MeshStorage::points(mesh), from.nV, from.goneV, to.nV, to.goneV, to.points, vmap,
+    applyRecords(MeshAccess::points(mesh), from.nV, from.goneV, to.nV, to.goneV, to.points, vmap,
                  [](HPoint&) {}, false);
-    applyRecords(MeshStorage::edges(mesh), from.nE, from.goneE, to.nE, to.goneE, to.edges, emap,
+    applyRecords(MeshAccess::edges(mesh), from.nE, from.goneE, to.nE, to.goneE, to.edges, emap,
                  [&](MeshEdge& e) {
                      e.v0 = vmap[static_cast<size_t>(e.v0)];
                      e.v1 = vmap[static_cast<size_t>(e.v1)];
@@ -126,10 +138,11 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
                  !vSame);
 
     // Faces: everything from the first face that changes on is written again.
-    std::vector<int>& start = MeshStorage::faceStart(mesh);
-    std::vector<int>& fverts = MeshStorage::faceVertices(mesh);
-    std::vector<int>& fedges = MeshStorage::faceEdges(mesh);
-    std::vector<UVSet>& sets = MeshStorage::uvSets(mesh);
+    std::vector<int>& start = MeshAccess::faceStart(mesh);
+    std::vector<int>& fverts = MeshAccess::faceVertices(mesh);
+    std::vector<int>& fedges = MeshAccess::faceEdges(mesh);
+    std::vector<UVSet>& sets = MeshAccess::uvSets(mesh);
+    std::vector<ColorSet>& colors = MeshAccess::colorSets(mesh);
     if (start.empty()) start.push_back(0);
     const int keptFaces = from.nF - static_cast<int>(from.goneF.size());
     int first = 0;
@@ -145,6 +158,7 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
     const int base = start[static_cast<size_t>(first)];
     std::vector<int> nStart, nVerts, nEdges;
     std::vector<std::vector<int>> nUVs(sets.size());
+    std::vector<std::vector<float>> nColors(colors.size());
     nStart.reserve(static_cast<size_t>(to.nF - first));
     size_t r = 0;
     while (r < to.faces.size() && to.faces[r].first < first) ++r;
@@ -156,6 +170,8 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
             nEdges.insert(nEdges.end(), loop.edges.begin(), loop.edges.end());
             for (size_t s = 0; s < sets.size(); ++s)
                 nUVs[s].insert(nUVs[s].end(), loop.uvs[s].begin(), loop.uvs[s].end());
+            for (size_t s = 0; s < colors.size(); ++s)
+                nColors[s].insert(nColors[s].end(), loop.colors[s].begin(), loop.colors[s].end());
             offset += loop.size();
         } else {
             const int o = oldOf.empty() ? f : oldOf[static_cast<size_t>(f)];
@@ -167,6 +183,8 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
             }
             for (size_t s = 0; s < sets.size(); ++s)
                 nUVs[s].insert(nUVs[s].end(), sets[s].faceVertexUV.begin() + s0, sets[s].faceVertexUV.begin() + s1);
+            for (size_t s = 0; s < colors.size(); ++s)
+                nColors[s].insert(nColors[s].end(), colors[s].rgba.begin() + 4 * s0, colors[s].rgba.begin() + 4 * s1);
             offset += s1 - s0;
         }
         nStart.push_back(offset);
@@ -191,7 +209,13 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
             sets[s].v[static_cast<size_t>(tailBase) + i] = tail[2 * i + 1];
         }
     }
-    // MESHCACHE
+    for (size_t s = 0; s < colors.size(); ++s) {
+        std::vector<float>& rgba = colors[s].rgba;
+        rgba.resize(4 * static_cast<size_t>(base));
+        rgba.insert(rgba.end(), nColors[s].begin(), nColors[s].end());
+    }
+    if (to.hasGroups) MeshAccess::groups(mesh) = to.groups;
+    mesh.topologyChanged();
     if (indexMap) {
         // The map lists every old id once anything went.
         auto full = [](std::vector<int>& map, int n, const std::vector<int>& gone) {
@@ -207,46 +231,10 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
     }
 }
 
-void EditAdjacency::build(const Mesh& mesh)
-{
-    const int nv = mesh.numVertices(), ne = mesh.numEdges(), nf = mesh.numFaces();
-    auto table = [](std::vector<int>& start, std::vector<int>& ids, int keys, auto&& each) {
-        start.assign(static_cast<size_t>(keys) + 1, 0);
-        each([&](int key, int) { ++start[static_cast<size_t>(key) + 1]; });
-        for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-        ids.assign(static_cast<size_t>(start.back()), 0);
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        each([&](int key, int id) { ids[static_cast<size_t>(fill[static_cast<size_t>(key)]++)] = id; });
-    };
-    table(vfStart, vf, nv, [&](auto put) {
-        for (int f = 0; f < nf; ++f)
-            for (int k = 0; k < mesh.faceSize(f); ++k) put(mesh.faceVertices(f)[k], f);
-    });
-    table(efStart, ef, ne, [&](auto put) {
-        for (int f = 0; f < nf; ++f)
-            for (int k = 0; k < mesh.faceSize(f); ++k) put(mesh.faceEdges(f)[k], f);
-    });
-    table(veStart, ve, nv, [&](auto put) {
-        for (int e = 0; e < ne; ++e) {
-            put(mesh.edge(e).v0, e);
-            put(mesh.edge(e).v1, e);
-        }
-    });
-}
-
 MeshEditor::MeshEditor(Mesh& mesh)
     : m_mesh(mesh), m_nV(mesh.numVertices()), m_nE(mesh.numEdges()), m_nF(mesh.numFaces()),
       m_newUVs(static_cast<size_t>(mesh.numUVSets()))
 {
-}
-
-const EditAdjacency& MeshEditor::adjacency()
-{
-    if (!m_haveAdjacency) {
-        m_adjacency.build(m_mesh);
-        m_haveAdjacency = true;
-    }
-    return m_adjacency;
 }
 
 HPoint MeshEditor::point(int v) const
@@ -299,6 +287,10 @@ const FaceLoop& MeshEditor::face(int f)
     for (int i = 0; i < m_mesh.numUVSets(); ++i) {
         const std::vector<int>& ids = m_mesh.uvSet(i).faceVertexUV;
         loop.uvs.emplace_back(ids.begin() + s, ids.begin() + s + n);
+    }
+    for (int i = 0; i < m_mesh.numColorSets(); ++i) {
+        const std::vector<float>& rgba = m_mesh.colorSet(i).rgba;
+        loop.colors.emplace_back(rgba.begin() + 4 * s, rgba.begin() + 4 * (s + n));
     }
     return m_faces.emplace(f, std::move(loop)).first->second;
 }
@@ -389,6 +381,10 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
             for (int s = 0; s < sets; ++s)
                 if (static_cast<int>(loop.uvs[static_cast<size_t>(s)].size()) != n)
                     return fail("internal: face " + std::to_string(f) + " uv ids");
+            if (static_cast<int>(loop.colors.size()) != m_mesh.numColorSets())
+                return fail("internal: face " + std::to_string(f) + " colour sets");
+            for (const auto& c : loop.colors)
+                if (c.size() != 4 * static_cast<size_t>(n)) return fail("internal: face " + std::to_string(f) + " colours");
         }
         return true;
     };
@@ -462,6 +458,10 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
             const std::vector<int>& ids = m_mesh.uvSet(s).faceVertexUV;
             loop.uvs.emplace_back(ids.begin() + s0, ids.begin() + s0 + n);
         }
+        for (int s = 0; s < m_mesh.numColorSets(); ++s) {
+            const std::vector<float>& rgba = m_mesh.colorSet(s).rgba;
+            loop.colors.emplace_back(rgba.begin() + 4 * s0, rgba.begin() + 4 * (s0 + n));
+        }
         b.faces.emplace_back(f, std::move(loop));
     }
 
@@ -491,6 +491,19 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
     for (size_t i = 0; i < m_newFaces.size(); ++i)
         a.faces.emplace_back(rf(m_nF + static_cast<int>(i)), faceRecord(m_newFaces[i]));
     std::sort(a.faces.begin(), a.faces.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+
+    // Object groups follow their faces when faces go.
+    if (!b.goneF.empty() && m_mesh.numObjectGroups() > 0) {
+        b.hasGroups = a.hasGroups = true;
+        for (int i = 0; i < m_mesh.numObjectGroups(); ++i) {
+            const ObjectGroup& g = m_mesh.objectGroup(i);
+            b.groups.push_back(g);
+            ObjectGroup kept{g.id, {}};
+            for (int f : g.faces)
+                if (!m_goneF.count(f)) kept.faces.push_back(rf(f));
+            a.groups.push_back(std::move(kept));
+        }
+    }
 
     applyMeshSide(m_mesh, b, a, &out.map);
 

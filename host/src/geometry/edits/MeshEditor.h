@@ -19,11 +19,16 @@
 
 namespace hevra::geometry {
 
-// One face as a loop: vertex, edge leaving it and uv id per face-vertex.
+// One face as a loop: vertex, edge leaving it, uv id and colour per face-vertex.
 struct FaceLoop {
     std::vector<int> verts, edges;
-    std::vector<std::vector<int>> uvs;  // per uv set, one id per face-vertex
+    std::vector<std::vector<int>> uvs;       // per uv set, one id per face-vertex
+    std::vector<std::vector<float>> colors;  // per colour set, four per face-vertex
 
+    // An empty loop with the sets of `like`.
+    static FaceLoop shaped(const FaceLoop& like);
+    // Appends face-vertex k of `from`, leaving along `edge`.
+    void append(const FaceLoop& from, int k, int edge);
     int size() const { return static_cast<int>(verts.size()); }
     int find(int v) const;  // position of v in the loop, -1 when absent
     int next(int k) const { return k + 1 == size() ? 0 : k + 1; }
@@ -44,6 +49,8 @@ struct MeshSide {
     std::vector<std::pair<int, HPoint>> points;
     std::vector<std::pair<int, MeshEdge>> edges;
     std::vector<std::pair<int, FaceLoop>> faces;
+    bool hasGroups = false;  // the object groups change: all of them as on this side
+    std::vector<ObjectGroup> groups;
     std::size_t bytes() const;
 };
 
@@ -51,24 +58,15 @@ struct MeshSide {
 // old-to-new map when given.
 void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshIndexMap* map);
 
-// Vertex, edge and face neighbours of the mesh as it was when the editor
-// was made (built on first use).
-struct EditAdjacency {
-    std::vector<int> vfStart, vf;  // faces of each vertex
-    std::vector<int> efStart, ef;  // faces of each edge
-    std::vector<int> veStart, ve;  // edges of each vertex
-    void build(const Mesh& mesh);
-    std::vector<int> facesOfVertex(int v) const { return {vf.begin() + vfStart[v], vf.begin() + vfStart[v + 1]}; }
-    std::vector<int> facesOfEdge(int e) const { return {ef.begin() + efStart[e], ef.begin() + efStart[e + 1]}; }
-    std::vector<int> edgesOfVertex(int v) const { return {ve.begin() + veStart[v], ve.begin() + veStart[v + 1]}; }
-};
+inline std::vector<int> idList(IdRange r) { return std::vector<int>(r.begin(), r.end()); }
 
 class MeshEditor {
 public:
     explicit MeshEditor(Mesh& mesh);
 
     const Mesh& mesh() const { return m_mesh; }
-    const EditAdjacency& adjacency();
+    // Neighbours in the mesh as it was.
+    const MeshAdjacency& adjacency() const { return m_mesh.adjacency(); }
 
     int oldVertices() const { return m_nV; }
     int oldEdges() const { return m_nE; }
@@ -77,6 +75,7 @@ public:
     int numEdges() const { return m_nE + static_cast<int>(m_newEdges.size()); }
     int numFaces() const { return m_nF + static_cast<int>(m_newFaces.size()); }
     int numUVSets() const { return m_mesh.numUVSets(); }
+    int numColorSets() const { return m_mesh.numColorSets(); }
 
     HPoint point(int v) const;
     void setPoint(int v, const HPoint& p);
@@ -108,8 +107,6 @@ public:
 private:
     Mesh& m_mesh;
     int m_nV, m_nE, m_nF;
-    EditAdjacency m_adjacency;
-    bool m_haveAdjacency = false;
     std::unordered_map<int, HPoint> m_points;
     std::vector<HPoint> m_newPoints;
     std::unordered_map<int, MeshEdge> m_edges;

@@ -133,13 +133,8 @@ private:
     // The loop of a and b joined along their shared edge e.
     static FaceLoop joined(const FaceLoop& a, const FaceLoop& b, int e)
     {
-        FaceLoop out;
-        out.uvs.resize(a.uvs.size());
-        auto take = [&](const FaceLoop& from, int k, int edge) {
-            out.verts.push_back(from.verts[static_cast<size_t>(k)]);
-            out.edges.push_back(edge);
-            for (size_t s = 0; s < a.uvs.size(); ++s) out.uvs[s].push_back(from.uvs[s][static_cast<size_t>(k)]);
-        };
+        FaceLoop out = FaceLoop::shaped(a);
+        auto take = [&](const FaceLoop& from, int k, int edge) { out.append(from, k, edge); };
         const int pa = static_cast<int>(std::find(a.edges.begin(), a.edges.end(), e) - a.edges.begin());
         const int pb = static_cast<int>(std::find(b.edges.begin(), b.edges.end(), e) - b.edges.begin());
         const int x = a.verts[static_cast<size_t>(pa)];
@@ -180,7 +175,7 @@ private:
     }
 
     MeshEditor& m_ed;
-    const EditAdjacency& m_adj;
+    const MeshAdjacency& m_adj;
     std::unordered_map<int, int> m_into;
     std::unordered_map<int, std::vector<int>> m_extraEdges, m_edgeFaces;
 };

@@ -53,6 +53,7 @@ void insertEdgeVertices(MeshEditor& ed, int e, const std::vector<std::pair<doubl
         const int sets = static_cast<int>(loop.uvs.size());
         std::vector<int> verts, edges;
         std::vector<std::vector<int>> uvs(static_cast<size_t>(sets));
+        std::vector<std::vector<float>> colors(loop.colors.size());
         for (int n = 0; n < k; ++n) {
             const int i = forward ? n : k - 1 - n;  // point index in edge order
             verts.push_back(points[static_cast<size_t>(i)].second);
@@ -77,6 +78,17 @@ void insertEdgeVertices(MeshEditor& ed, int e, const std::vector<std::pair<doubl
                 }
                 uvs[static_cast<size_t>(s)].push_back(id);
             }
+            // Colours along the edge, where both ends have one.
+            for (size_t c = 0; c < loop.colors.size(); ++c) {
+                const float* a = loop.colors[c].data() + 4 * pos;
+                const float* b = loop.colors[c].data() + 4 * loop.next(pos);
+                if (!forward) std::swap(a, b);
+                const bool set = !(a[0] == -1 && a[1] == -1 && a[2] == -1 && a[3] == -1) &&
+                                 !(b[0] == -1 && b[1] == -1 && b[2] == -1 && b[3] == -1);
+                const double t = points[static_cast<size_t>(i)].first;
+                for (int ch = 0; ch < 4; ++ch)
+                    colors[c].push_back(set ? static_cast<float>(a[ch] + (b[ch] - a[ch]) * t) : -1.0f);
+            }
         }
         if (!forward) loop.edges[static_cast<size_t>(pos)] = piece[static_cast<size_t>(k)];
         const auto at = static_cast<long>(pos) + 1;
@@ -86,17 +98,28 @@ void insertEdgeVertices(MeshEditor& ed, int e, const std::vector<std::pair<doubl
             std::vector<int>& ids = loop.uvs[static_cast<size_t>(s)];
             ids.insert(ids.begin() + at, uvs[static_cast<size_t>(s)].begin(), uvs[static_cast<size_t>(s)].end());
         }
+        for (size_t c = 0; c < colors.size(); ++c)
+            loop.colors[c].insert(loop.colors[c].begin() + 4 * at, colors[c].begin(), colors[c].end());
     }
 }
 
 namespace {
 
-// The uv id (per set) of a point inside a loop: barycentric in the fan
-// triangle holding it, else the loop's mean; -1 where a corner has none.
-std::vector<int> innerUVs(MeshEditor& ed, const FaceLoop& loop, const HPoint& p)
+// A face-vertex for vertex `vertex` inside a loop: its uv id (per set) and
+// colour barycentric in the fan triangle holding it, else the loop's mean;
+// none where a corner has none.
+FaceLoop innerCorner(MeshEditor& ed, const FaceLoop& loop, int vertex)
 {
     const int n = loop.size();
-    if (n < 3) return std::vector<int>(loop.uvs.size(), -1);
+    const HPoint p = ed.point(vertex);
+    FaceLoop out = FaceLoop::shaped(loop);
+    out.verts.push_back(vertex);
+    out.edges.push_back(-1);
+    if (n < 3) {
+        for (auto& ids : out.uvs) ids.push_back(-1);
+        for (auto& c : out.colors) c.assign(4, -1.0f);
+        return out;
+    }
     std::vector<HPoint> q(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) q[static_cast<size_t>(k)] = ed.point(loop.verts[static_cast<size_t>(k)]);
     HVector normal;
@@ -127,7 +150,6 @@ std::vector<int> innerUVs(MeshEditor& ed, const FaceLoop& loop, const HPoint& p)
     }
     if (!found)
         for (double& x : w) x = 1.0 / n;
-    std::vector<int> out;
     for (size_t s = 0; s < loop.uvs.size(); ++s) {
         double u = 0.0, v = 0.0;
         bool ok = true;
@@ -141,7 +163,17 @@ std::vector<int> innerUVs(MeshEditor& ed, const FaceLoop& loop, const HPoint& p)
             u += uv.first * w[static_cast<size_t>(k)];
             v += uv.second * w[static_cast<size_t>(k)];
         }
-        out.push_back(ok ? ed.addUV(static_cast<int>(s), static_cast<float>(u), static_cast<float>(v)) : -1);
+        out.uvs[s].push_back(ok ? ed.addUV(static_cast<int>(s), static_cast<float>(u), static_cast<float>(v)) : -1);
+    }
+    for (size_t s = 0; s < loop.colors.size(); ++s) {
+        double c[4] = {0, 0, 0, 0};
+        bool ok = true;
+        for (int k = 0; k < n && ok; ++k) {
+            const float* x = loop.colors[s].data() + 4 * k;
+            ok = !(x[0] == -1 && x[1] == -1 && x[2] == -1 && x[3] == -1);
+            for (int ch = 0; ch < 4; ++ch) c[ch] += x[ch] * w[static_cast<size_t>(k)];
+        }
+        for (int ch = 0; ch < 4; ++ch) out.colors[s].push_back(ok ? static_cast<float>(c[ch]) : -1.0f);
     }
     return out;
 }
@@ -181,24 +213,13 @@ int FaceCutter::cutFace(int f, int ia, int ib, const std::vector<int>& path)
         std::reverse(cuts.begin(), cuts.end());
     }
     const FaceLoop old = m_ed.face(f);
-    const int sets = static_cast<int>(old.uvs.size());
-    // Inner vertices' uvs, from the loop before the cut.
-    std::vector<std::vector<int>> inner;
-    for (int i = 1; i + 1 < m; ++i) inner.push_back(innerUVs(m_ed, old, m_ed.point(path[static_cast<size_t>(i)])));
+    // Inner vertices' uvs and colours, from the loop before the cut.
+    std::vector<FaceLoop> inner;
+    for (int i = 1; i + 1 < m; ++i) inner.push_back(innerCorner(m_ed, old, path[static_cast<size_t>(i)]));
 
-    FaceLoop keep, other;
-    keep.uvs.resize(static_cast<size_t>(sets));
-    other.uvs.resize(static_cast<size_t>(sets));
-    auto take = [&](FaceLoop& to, int k, int edge) {
-        to.verts.push_back(old.verts[static_cast<size_t>(k)]);
-        to.edges.push_back(edge);
-        for (int s = 0; s < sets; ++s) to.uvs[static_cast<size_t>(s)].push_back(old.uvs[static_cast<size_t>(s)][static_cast<size_t>(k)]);
-    };
-    auto takeInner = [&](FaceLoop& to, int i, int edge) {
-        to.verts.push_back(p[static_cast<size_t>(i)]);
-        to.edges.push_back(edge);
-        for (int s = 0; s < sets; ++s) to.uvs[static_cast<size_t>(s)].push_back(inner[static_cast<size_t>(i) - 1][static_cast<size_t>(s)]);
-    };
+    FaceLoop keep = FaceLoop::shaped(old), other = FaceLoop::shaped(old);
+    auto take = [&](FaceLoop& to, int k, int edge) { to.append(old, k, edge); };
+    auto takeInner = [&](FaceLoop& to, int i, int edge) { to.append(inner[static_cast<size_t>(i) - 1], 0, edge); };
     // Inner uvs were made in path order; after a reversal index them the same way.
     if (ia != ib && p.front() != path.front()) std::reverse(inner.begin(), inner.end());
     for (int k = 0; k < ia; ++k) take(keep, k, old.edges[static_cast<size_t>(k)]);
@@ -294,11 +315,11 @@ public:
     // The faces a point's vertex lies in, in the mesh as it was.
     std::vector<int> origin(int e, double t)
     {
-        const EditAdjacency& adj = m_ed.adjacency();
+        const MeshAdjacency& adj = m_ed.adjacency();
         const MeshEdge edge = m_ed.mesh().edge(e);
-        if (t <= 0.0) return adj.facesOfVertex(edge.v0);
-        if (t >= 1.0) return adj.facesOfVertex(edge.v1);
-        return adj.facesOfEdge(e);
+        if (t <= 0.0) return idList(adj.facesOfVertex(edge.v0));
+        if (t >= 1.0) return idList(adj.facesOfVertex(edge.v1));
+        return idList(adj.facesOfEdge(e));
     }
 
 private:
@@ -336,14 +357,14 @@ bool splitPath(Mesh& mesh, const std::vector<SplitPoint>& path, int subdivisions
         return editFailed(error, "The split would make more than 16000000 vertices.");
 
     MeshEditor ed(mesh);
-    const EditAdjacency& adj = ed.adjacency();
+    const MeshAdjacency& adj = ed.adjacency();
     // Consecutive points must share a face of the mesh as it was.
     auto facesOfPoint = [&](const SplitPoint& p) -> std::vector<int> {
         if (!p.onEdge) return {p.index};
         const MeshEdge e = mesh.edge(p.index);
-        if (p.t <= 0.0) return adj.facesOfVertex(e.v0);
-        if (p.t >= 1.0) return adj.facesOfVertex(e.v1);
-        return adj.facesOfEdge(p.index);
+        if (p.t <= 0.0) return idList(adj.facesOfVertex(e.v0));
+        if (p.t >= 1.0) return idList(adj.facesOfVertex(e.v1));
+        return idList(adj.facesOfEdge(p.index));
     };
     for (int i = 0; i + 1 < n; ++i) {
         const std::vector<int> a = facesOfPoint(path[static_cast<size_t>(i)]);

@@ -18,7 +18,7 @@ bool mapCut(Mesh& mesh, const std::vector<int>& edges, MeshChange& change, std::
             return editFailed(error, "Edge " + std::to_string(e) + " does not exist (the mesh has " +
                                          std::to_string(mesh.numEdges()) + " edges).");
     MeshEditor ed(mesh);
-    const EditAdjacency& adj = ed.adjacency();
+    const MeshAdjacency& adj = ed.adjacency();
     const std::set<int> cut(edges.begin(), edges.end());
     std::set<int> ends;
     for (int e : cut) {
@@ -27,7 +27,7 @@ bool mapCut(Mesh& mesh, const std::vector<int>& edges, MeshChange& change, std::
     }
     for (int v : ends) {
         // The faces round v fall into sectors joined across uncut edges.
-        const std::vector<int> faces = adj.facesOfVertex(v);
+        const std::vector<int> faces = idList(adj.facesOfVertex(v));
         const size_t n = faces.size();
         std::vector<size_t> sector(n);
         std::iota(sector.begin(), sector.end(), 0);

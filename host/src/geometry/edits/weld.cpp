@@ -46,14 +46,8 @@ std::vector<FaceLoop> simpleLoops(const FaceLoop& loop)
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             if (loop.verts[static_cast<size_t>(i)] == loop.verts[static_cast<size_t>(j)]) {
-                FaceLoop a, b;
-                a.uvs.resize(loop.uvs.size());
-                b.uvs.resize(loop.uvs.size());
-                auto take = [&](FaceLoop& to, int k) {
-                    to.verts.push_back(loop.verts[static_cast<size_t>(k)]);
-                    to.edges.push_back(loop.edges[static_cast<size_t>(k)]);
-                    for (size_t s = 0; s < loop.uvs.size(); ++s) to.uvs[s].push_back(loop.uvs[s][static_cast<size_t>(k)]);
-                };
+                FaceLoop a = FaceLoop::shaped(loop), b = FaceLoop::shaped(loop);
+                auto take = [&](FaceLoop& to, int k) { to.append(loop, k, loop.edges[static_cast<size_t>(k)]); };
                 for (int k = 0; k < i; ++k) take(a, k);
                 for (int k = j; k < n; ++k) take(a, k);
                 for (int k = i; k < j; ++k) take(b, k);

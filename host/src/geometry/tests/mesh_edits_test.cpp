@@ -90,6 +90,7 @@ std::string difference(const Mesh& a, const Mesh& b)
                              std::memcmp(x.v.data(), y.v.data(), x.v.size() * sizeof(float))))
             return "uv values";
     }
+    if (a != b) return "colours or groups";
     return "";
 }
 
@@ -328,6 +329,24 @@ TEST(MeshEdits, SplitKeepsNumbersAndInterpolatesUVs)
     EXPECT_FLOAT_EQ(uv.u[static_cast<size_t>(uvOf(0, 5))], 0.4f);
     EXPECT_FLOAT_EQ(uv.v[static_cast<size_t>(uvOf(0, 5))], 0.5f);
     EXPECT_FLOAT_EQ(uv.v[static_cast<size_t>(uvOf(0, 6))], 1.0f);
+}
+
+TEST(MeshEdits, ColoursAndGroupsFollowTheEdit)
+{
+    Mesh m = grid(2, 2);
+    const int set = m.createColorSet("colorSet1");
+    for (int v = 0; v < m.numVertices(); ++v) m.setVertexColor(set, v, HColor(static_cast<float>(v) / 8, 0, 1, 1));
+    ASSERT_TRUE(m.setObjectGroup(7, {1, 3}, nullptr));
+    // A split at the middle of edge 0-1 gets the mean colour of its ends.
+    checkEdit(m, split({SplitPoint::edgePoint(edgeBetween(m, 0, 1), 0.5)}));
+    const int f = 0;
+    ASSERT_EQ(m.faceVertices(f)[1], 9);
+    EXPECT_FLOAT_EQ(m.faceVertexColor(set, m.faceOffset(f) + 1).r, 0.5f / 8);
+    // Deleting the inner vertex joins the four faces into face 0: the group keeps only what stays.
+    checkEdit(m, [](Mesh& mm, MeshChange& c, std::string* e) { return deleteVertices(mm, {4}, c, e); });
+    ASSERT_NE(m.findObjectGroup(7), nullptr);
+    EXPECT_TRUE(m.findObjectGroup(7)->faces.empty());
+    EXPECT_TRUE(m.isConsistent());
 }
 
 TEST(MeshEdits, SharedEdgeSplitSharesOneNewUV)
