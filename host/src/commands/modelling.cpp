@@ -1,6 +1,6 @@
 // Built-in commands of polygon modelling: polySoftEdge, polyNormal.
 #include "commands/Builtins.h"
-#include "geometry/MeshEdits.h"
+#include "geometry/MeshOps.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
 #include "scene/SdkAccess.h"
@@ -121,7 +121,9 @@ bool polySoftEdge(Invocation& c)
         for (int e : edgeLists[i])
             soft.push_back(angle >= 180.0 || angles[static_cast<size_t>(e)] <= limit + 1e-12);
         std::string error;
-        if (!scene::edit::changeMesh(targets[i].shape, geometry::setEdgesSmooth(m, edgeLists[i], soft), &error))
+        geometry::MeshChange change;
+        if (!geometry::setEdgesSmooth(m, edgeLists[i], soft, change, &error) ||
+            !scene::edit::changeMesh(targets[i].shape, std::move(change), &error))
             return c.fail(error);
     }
     return true;

@@ -1,6 +1,6 @@
 #include "scene/Edit.h"
 
-#include "geometry/MeshEdits.h"
+#include "geometry/MeshOps.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
 #include "scene/Shading.h"
@@ -771,7 +771,9 @@ HStatus replaceMesh(Node* shape, geometry::Mesh mesh, std::string* error)
         fail(error, "Only mesh shapes have a mesh to change.");
         return HStatus::statusInvalidParameter;
     }
-    return changeMesh(shape, geometry::replaceMesh(*s->mesh, std::move(mesh)), error);
+    geometry::MeshChange change;
+    if (!geometry::replaceMesh(*s->mesh, std::move(mesh), change, error)) return HStatus::statusFailure;
+    return changeMesh(shape, std::move(change), error);
 }
 
 }  // namespace edit

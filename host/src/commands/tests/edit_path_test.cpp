@@ -5,7 +5,7 @@
 #include "EngineFixture.h"
 
 #include "engine/Selection.h"
-#include "geometry/MeshEdits.h"
+#include "geometry/MeshOps.h"
 #include "scene/Dag.h"
 #include "scene/Edit.h"
 #include "scene/MeshShape.h"
@@ -136,7 +136,9 @@ bool editsThenFail(engine::Invocation& c)
     if (!scene::edit::deleteNode(sc.findNode("a"), &error)) return c.fail(error);
     if (!scene::edit::setVisible(sc.findNode("mesh1"), false, &error)) return c.fail(error);
     engine::setActiveSelection({engine::SelectionItem{n->handle(), HObject()}});
-    if (!scene::edit::changeMesh(sc.findNode("mesh1Shape"), geometry::removeFace(foldMesh(), 1), &error))
+    geometry::MeshChange change;
+    if (!geometry::removeFace(foldMesh(), 1, change, &error) ||
+        !scene::edit::changeMesh(sc.findNode("mesh1Shape"), std::move(change), &error))
         return c.fail(error);
     return c.fail("failed on purpose.");
 }
@@ -148,8 +150,8 @@ bool removeFace(engine::Invocation& c)
     scene::Node* shape = scene::Scene::active().findNode(c.args.at(0).value.toString());
     auto* s = scene::MeshShapeNode::of(shape);
     if (!s) return c.fail("no mesh");
-    geometry::MeshChange change = geometry::removeFace(*s->mesh, face, &error);
-    if (!change.undo) return c.fail(error);
+    geometry::MeshChange change;
+    if (!geometry::removeFace(*s->mesh, face, change, &error)) return c.fail(error);
     if (!scene::edit::changeMesh(shape, std::move(change), &error)) return c.fail(error);
     return true;
 }

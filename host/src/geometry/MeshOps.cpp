@@ -1,4 +1,4 @@
-#include "geometry/MeshEdits.h"
+#include "geometry/MeshOps.h"
 
 #include <algorithm>
 
@@ -59,9 +59,9 @@ int mapped(const std::vector<int>& map, int id) { return map.empty() ? id : map[
 
 }  // namespace
 
-MeshChange replaceMesh(Mesh& mesh, Mesh replacement)
+bool replaceMesh(Mesh& mesh, Mesh replacement, MeshChange& change, std::string*)
 {
-    MeshChange change;
+    change = MeshChange{};
     auto identityUpTo = [](int oldCount, int newCount) {
         std::vector<int> map;
         if (oldCount <= newCount) return map;
@@ -73,34 +73,44 @@ MeshChange replaceMesh(Mesh& mesh, Mesh replacement)
     change.map.edges = identityUpTo(mesh.numEdges(), replacement.numEdges());
     change.map.faces = identityUpTo(mesh.numFaces(), replacement.numFaces());
     std::swap(mesh, replacement);
+    mesh.topologyChanged();
     change.undo = std::make_unique<WholeMeshUndo>(std::move(replacement));
-    return change;
+    return true;
 }
 
-MeshChange setEdgesSmooth(Mesh& mesh, const std::vector<int>& edges, const std::vector<char>& soft)
+bool setEdgesSmooth(Mesh& mesh, const std::vector<int>& edges, const std::vector<char>& soft, MeshChange& change,
+                    std::string* error)
 {
-    auto undo = std::make_unique<EdgeFlagsUndo>();
-    undo->edges.reserve(edges.size());
-    for (size_t k = 0; k < edges.size() && k < soft.size(); ++k) {
-        int e = edges[k];
-        if (e < 0 || e >= mesh.numEdges()) continue;
-        undo->edges.push_back(e);
-        undo->before.push_back(mesh.edge(e).smooth ? 1 : 0);
-        undo->after.push_back(soft[k] ? 1 : 0);
-        mesh.setEdgeSmooth(e, soft[k] != 0);
+    if (edges.size() != soft.size()) {
+        if (error) *error = "Give one soft flag per edge.";
+        return false;
     }
-    MeshChange change;
+    for (int e : edges)
+        if (e < 0 || e >= mesh.numEdges()) {
+            if (error) *error = "The mesh has no edge " + std::to_string(e) + ".";
+            return false;
+        }
+    auto undo = std::make_unique<EdgeFlagsUndo>();
+    undo->edges = edges;
+    undo->before.reserve(edges.size());
+    undo->after.reserve(edges.size());
+    for (size_t k = 0; k < edges.size(); ++k) {
+        undo->before.push_back(mesh.edge(edges[k]).smooth ? 1 : 0);
+        undo->after.push_back(soft[k] ? 1 : 0);
+        mesh.setEdgeSmooth(edges[k], soft[k] != 0);
+    }
+    change = MeshChange{};
     change.undo = std::move(undo);
-    return change;
+    return true;
 }
 
-MeshChange removeFace(Mesh& mesh, int face, std::string* error)
+bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error)
 {
-    MeshChange change;
     if (face < 0 || face >= mesh.numFaces()) {
         if (error) *error = "The mesh has no face " + std::to_string(face) + ".";
-        return change;
+        return false;
     }
+    change = MeshChange{};
     const int nv = mesh.numVertices(), ne = mesh.numEdges(), nf = mesh.numFaces();
     // What the other faces still use.
     std::vector<char> keepVertex(static_cast<size_t>(nv), 0), keepEdge(static_cast<size_t>(ne), 0),
@@ -167,7 +177,7 @@ MeshChange removeFace(Mesh& mesh, int face, std::string* error)
     points = std::move(keptPoints);
     mesh.topologyChanged();
     change.undo = std::make_unique<WholeMeshUndo>(std::move(old));
-    return change;
+    return true;
 }
 
 }  // namespace hevra::geometry
