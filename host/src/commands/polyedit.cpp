@@ -16,6 +16,7 @@
 #include "geometry/MeshEdits.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 #include "scene/MeshShape.h"
 #include "scene/SdkAccess.h"
 
@@ -161,46 +162,30 @@ bool meshIsEditable(Invocation& c, Node* shape)
 
 bool commitMeshEdit(Invocation& c, Node* shape, geometry::MeshChange change, bool topology)
 {
-    MeshShapeNode* s = MeshShapeNode::of(shape);
-    std::shared_ptr<geometry::MeshUndo> undo(std::move(change.undo));
-    auto kept = keep(shape);
-    c.touch(kept);
-    std::vector<HVector> oldTweaks;
-    if (topology) oldTweaks.swap(s->tweaks);
-    s->refresh();
-    c.addStep(
-        [kept, undo, oldTweaks, topology](std::string& error) {
-            MeshShapeNode* m = MeshShapeNode::of(kept.get());
-            if (!m) {
-                error = "The mesh is gone.";
-                return false;
-            }
-            undo->revert(*m->mesh);
-            if (topology) m->tweaks = oldTweaks;
-            m->refresh();
-            return true;
-        },
-        [kept, undo, topology](std::string& error) {
-            MeshShapeNode* m = MeshShapeNode::of(kept.get());
-            if (!m) {
-                error = "The mesh is gone.";
-                return false;
-            }
-            undo->reapply(*m->mesh);
-            if (topology) m->tweaks.clear();
-            m->refresh();
-            return true;
-        });
+    std::string error;
+    if (!scene::edit::changeMesh(shape, std::move(change), &error)) return c.fail(error);
     if (!topology) return true;
+    // Positions stay; every offset from the base positions is 0 again.
+    MeshShapeNode* s = MeshShapeNode::of(shape);
+    if (!s->tweaks.empty()) {
+        auto kept = keep(shape);
+        auto old = std::make_shared<std::vector<HVector>>(std::move(s->tweaks));
+        s->tweaks.clear();
+        scene::edit::record(
+            [kept, old](std::string&) {
+                if (MeshShapeNode* m = MeshShapeNode::of(kept.get())) m->tweaks = *old;
+                return true;
+            },
+            [kept](std::string&) {
+                if (MeshShapeNode* m = MeshShapeNode::of(kept.get())) m->tweaks.clear();
+                return true;
+            });
+    }
     // The selected components of this mesh no longer name what they did.
     std::vector<engine::SelectionItem> before = engine::activeSelection(), after;
     for (const engine::SelectionItem& item : before)
         if (item.component.isNull() || scene::liveNode(item.node) != shape) after.push_back(item);
-    if (after.size() != before.size()) {
-        engine::setActiveSelection(after);
-        c.addStep([before](std::string&) { engine::setActiveSelection(before); return true; },
-                  [after](std::string&) { engine::setActiveSelection(after); return true; });
-    }
+    if (after.size() != before.size()) engine::setActiveSelection(after);
     return true;
 }
 
@@ -524,7 +509,7 @@ bool moveVertices(Invocation& c, Node* shape, const std::vector<int>& vertices, 
         return true;
     };
     shift(1.0);
-    c.addStep([shift](std::string&) { return shift(-1.0); }, [shift](std::string&) { return shift(1.0); });
+    scene::edit::record([shift](std::string&) { return shift(-1.0); }, [shift](std::string&) { return shift(1.0); });
     return true;
 }
 
@@ -626,14 +611,7 @@ bool move(Invocation& c)
             now = {target.x, target.y, target.z};
         }
         std::string error;
-        if (!activeScene().setNumbers(plug, now.data(), 3, &error)) return c.fail(error);
-        auto kept = keep(t);
-        c.touch(kept);
-        auto set = [kept](const std::vector<double>& values) {
-            if (kept->dead) return false;
-            return scene::writeNumbers(kept.get(), "translate", values);
-        };
-        c.addStep([set, old](std::string&) { return set(old); }, [set, now](std::string&) { return set(now); });
+        if (!scene::edit::setNumbers(plug, now.data(), 3, &error)) return c.fail(error);
     }
     return true;
 }
