@@ -1,0 +1,601 @@
+#include "internal/TpolyCmd.h"
+
+#include "internal/TmeshData.h"
+
+#include "engine/Selection.h"
+#include "scene/Components.h"
+#include "scene/Dag.h"
+#include "scene/MeshShape.h"
+#include "scene/Scene.h"
+#include "scene/SdkAccess.h"
+
+#include <hevra/HGlobal.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace hevra::internal {
+
+namespace {
+
+struct CommandRegistry {
+    std::map<std::string, TmetaCommand*> announced;
+    std::map<std::string, HObject> registeredWith;  // command name -> plug-in object
+    std::vector<TmetaCommand*> slots;
+};
+
+CommandRegistry& commands()
+{
+    static CommandRegistry* r = new CommandRegistry;
+    return *r;
+}
+
+// Host creators are plain functions: one per slot, each asking the command
+// type in its slot for a new object.
+constexpr int kSlots = 64;
+
+template <int N>
+void* createInSlot()
+{
+    const auto& slots = commands().slots;
+    TmetaCommand* type = N < static_cast<int>(slots.size()) ? slots[N] : nullptr;
+    return type ? static_cast<HPxCommand*>(type->createCommand()) : nullptr;
+}
+
+template <int... N>
+constexpr std::array<HCreatorFunction, sizeof...(N)> slotCreators(std::integer_sequence<int, N...>)
+{
+    return {&createInSlot<N>...};
+}
+
+const std::array<HCreatorFunction, kSlots> kSlotCreators = slotCreators(std::make_integer_sequence<int, kSlots>());
+
+int slotOf(TmetaCommand* type)
+{
+    auto& slots = commands().slots;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i] == type) return static_cast<int>(i);
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (!slots[i]) {
+            slots[i] = type;
+            return static_cast<int>(i);
+        }
+    if (slots.size() >= static_cast<size_t>(kSlots)) return -1;
+    slots.push_back(type);
+    return static_cast<int>(slots.size()) - 1;
+}
+
+scene::Scene& theScene() { return scene::Scene::active(); }
+
+std::shared_ptr<scene::Node> keep(scene::Node* node) { return node ? node->self.lock() : nullptr; }
+
+scene::PlugRef plugOf(scene::Node* node, const char* attribute)
+{
+    scene::PlugRef plug;
+    if (node) theScene().findPlug(node, attribute, &plug);
+    return plug;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Changes a command made, to take back and make again.
+
+struct TbaseHistoryCmdBase::Change {
+    virtual ~Change() = default;
+    virtual bool undo(std::string& error) = 0;
+    virtual bool redo(std::string& error) = 0;
+};
+
+namespace {
+
+using Change = TbaseHistoryCmdBase::Change;
+
+// A node the command made: taken out on undo, put back on redo, ended when
+// the command is forgotten while the node is out.
+struct MadeNode : Change {
+    explicit MadeNode(scene::Node* n) : node(keep(n)) {}
+    ~MadeNode() override
+    {
+        if (!attached) theScene().destroyDetached(detached);
+    }
+    bool undo(std::string& error) override
+    {
+        if (!attached) return true;
+        detached = scene::Scene::Detached();
+        if (!theScene().detachNode(node.get(), detached, &error)) return false;
+        attached = false;
+        return true;
+    }
+    bool redo(std::string& error) override
+    {
+        if (attached) return true;
+        if (!theScene().reattachNode(detached, &error)) return false;
+        attached = true;
+        return true;
+    }
+    std::shared_ptr<scene::Node> node;
+    scene::Scene::Detached detached;
+    bool attached = true;
+};
+
+struct Connection : Change {
+    Connection(scene::PlugRef s, scene::PlugRef d, bool made) : src(s), dst(d), made(made) {}
+    bool set(bool on, std::string& error)
+    {
+        return on ? static_cast<bool>(theScene().connect(src, dst, &error))
+                  : static_cast<bool>(theScene().disconnect(src, dst, &error));
+    }
+    bool undo(std::string& error) override { return set(!made, error); }
+    bool redo(std::string& error) override { return set(made, error); }
+    scene::PlugRef src, dst;
+    bool made;  // connected (true) or disconnected (false) by the command
+};
+
+struct Value : Change {
+    Value(scene::PlugRef p, double before, double after) : plug(p), before(before), after(after) {}
+    bool undo(std::string& error) override { return static_cast<bool>(theScene().setNumbers(plug, &before, 1, &error)); }
+    bool redo(std::string& error) override { return static_cast<bool>(theScene().setNumbers(plug, &after, 1, &error)); }
+    scene::PlugRef plug;
+    double before, after;
+};
+
+// The mesh a shape held before its history changed, given back on undo.
+struct MeshBack : Change {
+    explicit MeshBack(scene::Node* shape) : node(keep(shape))
+    {
+        if (scene::MeshShapeNode* s = scene::MeshShapeNode::of(shape)) mesh = std::make_shared<geometry::Mesh>(*s->mesh);
+    }
+    bool undo(std::string&) override
+    {
+        scene::MeshShapeNode* s = scene::MeshShapeNode::of(node.get());
+        if (s && mesh) {
+            s->mesh = std::make_shared<geometry::Mesh>(*mesh);
+            s->refresh();
+        }
+        return true;
+    }
+    bool redo(std::string&) override { return true; }
+    std::shared_ptr<scene::Node> node;
+    std::shared_ptr<geometry::Mesh> mesh;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Syntax and command types
+
+void Tsyntax::addFlag(TcommandSyntax* syntax, const char* shortName, const char* longName, int argType)
+{
+    if (syntax) syntax->flags.push_back({shortName, longName, argType});
+}
+
+TmetaCommand::TmetaCommand(const char* name, TcommandSyntax*, int) : m_name(name) {}
+
+TmetaCommand::~TmetaCommand()
+{
+    auto& r = commands();
+    auto it = r.announced.find(m_name);
+    if (it != r.announced.end() && it->second == this) r.announced.erase(it);
+    for (TmetaCommand*& slot : r.slots)
+        if (slot == this) slot = nullptr;
+}
+
+TmetaCommand* TmetaCommand::find(const std::string& name)
+{
+    auto& announced = commands().announced;
+    auto it = announced.find(name);
+    return it == announced.end() ? nullptr : it->second;
+}
+
+bool TmetaCommand::unloadCommand(const char* name)
+{
+    auto& r = commands();
+    auto it = r.registeredWith.find(name);
+    if (it == r.registeredWith.end()) return false;
+    HFnPlugin plugin(it->second);
+    const HStatus status = plugin.deregisterCommand(HString(name));
+    r.registeredWith.erase(it);
+    return static_cast<bool>(status);
+}
+
+bool pythonRegisterHevraCommand(TmetaCommand* command)
+{
+    if (!command) return false;
+    commands().announced[command->name()] = command;
+    return true;
+}
+
+void pythonDispatchHevraCommand(void* arguments, void* result, TmetaCommand* command)
+{
+    if (!command) return;
+    std::string text = command->name();
+    if (arguments) text += std::string(" ") + static_cast<const char*>(arguments);
+    const HStatus status = HGlobal::executeCommand(HString(text.c_str()), false, true);
+    if (result) *static_cast<int*>(result) = status ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// History commands
+
+TbaseHistoryCmdBase::TbaseHistoryCmdBase(TdependNode* node) : m_node(node) {}
+
+TbaseHistoryCmdBase::~TbaseHistoryCmdBase()
+{
+    // Later changes first: a node made by the command ends after the
+    // connections to it are forgotten.
+    while (!m_changes.empty()) m_changes.pop_back();
+}
+
+HStatus TbaseHistoryCmdBase::fail(const std::string& message)
+{
+    HPxCommand::displayError(HString((m_name + ": " + message).c_str()));
+    std::string ignored;
+    for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) (*it)->undo(ignored);
+    m_changes.clear();
+    m_undoable = false;
+    return HStatus::statusFailure;
+}
+
+TdependNode* TbaseHistoryCmdBase::makeNode(Tmetaclass* metaclass, const std::string& name)
+{
+    if (!metaclass) return nullptr;
+    scene::Node* node = nullptr;
+    if (!theScene().createNode(metaclass->name(), name, &node) || !node) return nullptr;
+    return dynamic_cast<TdependNode*>(node->impl);
+}
+
+HStatus TbaseHistoryCmdBase::doIt(const HArgList& args)
+{
+    Tmetaclass* meta = commandMetaclass();
+    const TnodeTypeAttributes* attributes = meta ? nodeTypeAttributes(meta->name()) : nullptr;
+    if (!attributes) return fail("the node type is not registered.");
+    bool editMode = m_edit, queryMode = false;
+    Tattribute* queried = nullptr;
+    std::vector<std::string> objects;
+    m_values.clear();
+    const unsigned n = args.length();
+    for (unsigned i = 0; i < n; ++i) {
+        const std::string text = args.asString(i).asChar();
+        if (!args.isFlag(i)) {
+            objects.push_back(text);
+            continue;
+        }
+        const std::string flag = text.substr(1);
+        if (flag == "e" || flag == "edit") {
+            editMode = true;
+            continue;
+        }
+        if (flag == "q" || flag == "query") {
+            queryMode = true;
+            continue;
+        }
+        Tattribute* a = attributes->findByName(flag);
+        if (!a || !a->isNumeric()) return fail("Unknown flag " + text + ".");
+        if (queryMode) {
+            if (queried) return fail("Query one flag at a time.");
+            queried = a;
+            continue;
+        }
+        if (i + 1 >= n || args.isFlag(i + 1)) return fail("The flag " + text + " needs a value.");
+        HStatus status;
+        double v = 0.0;
+        ++i;
+        switch (a->kind()) {
+        case Tattribute::kInt32: v = args.asInt(i, &status); break;
+        case Tattribute::kBoolean: v = args.asBool(i, &status) ? 1.0 : 0.0; break;
+        default: v = args.asDouble(i, &status); break;
+        }
+        if (!status) {
+            const char* what = a->kind() == Tattribute::kInt32     ? "a whole number"
+                               : a->kind() == Tattribute::kBoolean ? "true or false"
+                                                                   : "a number";
+            return fail("The flag " + text + " takes " + what + ", not \"" + args.asString(i).asChar() + "\".");
+        }
+        if (a->kind() == Tattribute::kDouble || a->kind() == Tattribute::kFloat) {
+            if (!std::isfinite(v)) return fail("The flag " + text + " takes a finite number.");
+        }
+        m_values.emplace_back(a, a->clamp(v));
+    }
+    if (queryMode) {
+        if (!queried) return fail("Name the flag to query.");
+        return query(queried, objects);
+    }
+    if (editMode) return edit(objects);
+    const HStatus status = makeHistory(objects);
+    m_undoable = static_cast<bool>(status) && !m_changes.empty();
+    return status;
+}
+
+namespace {
+
+// The nodes named, which must be nodes of the type.
+bool nodesOfType(const std::vector<std::string>& objects, const Tmetaclass* meta, std::vector<scene::Node*>& out,
+                 std::string& error)
+{
+    for (const std::string& name : objects) {
+        scene::Node* node = theScene().findNode(name);
+        if (!node) {
+            error = "No object matches name: " + name + ".";
+            return false;
+        }
+        if (node->type->name != meta->name()) {
+            error = "\"" + name + "\" is not a " + meta->name() + " node.";
+            return false;
+        }
+        out.push_back(node);
+    }
+    return true;
+}
+
+}  // namespace
+
+HStatus TbaseHistoryCmdBase::edit(const std::vector<std::string>& objects)
+{
+    std::vector<std::string> names(objects);
+    if (names.empty() && m_node && m_node->hostNode()) names.push_back(m_node->hostNode()->name);
+    if (names.empty()) return fail("Name the node to edit.");
+    std::vector<scene::Node*> nodes;
+    std::string error;
+    if (!nodesOfType(names, commandMetaclass(), nodes, error)) return fail(error);
+    for (scene::Node* node : nodes) {
+        for (const auto& [attribute, value] : m_values) {
+            scene::PlugRef plug = plugOf(node, attribute->name().c_str());
+            std::vector<double> before;
+            if (!plug.valid() || !theScene().getNumbers(plug, before, &error) || before.empty())
+                return fail(error.empty() ? "cannot read " + attribute->name() + "." : error);
+            if (!theScene().setNumbers(plug, &value, 1, &error)) return fail(error);
+            std::vector<double> after;
+            theScene().getNumbers(plug, after, &error);
+            m_changes.push_back(std::make_unique<Value>(plug, before[0], after.empty() ? value : after[0]));
+        }
+    }
+    m_undoable = !m_changes.empty();
+    return HStatus::statusSuccess;
+}
+
+HStatus TbaseHistoryCmdBase::query(Tattribute* flag, const std::vector<std::string>& objects)
+{
+    std::vector<std::string> names(objects);
+    if (names.empty() && m_node && m_node->hostNode()) names.push_back(m_node->hostNode()->name);
+    if (names.size() != 1) return fail("Name one node to query.");
+    std::vector<scene::Node*> nodes;
+    std::string error;
+    if (!nodesOfType(names, commandMetaclass(), nodes, error)) return fail(error);
+    std::vector<double> values;
+    scene::PlugRef plug = plugOf(nodes[0], flag->name().c_str());
+    if (!plug.valid() || !theScene().getNumbers(plug, values, &error) || values.empty())
+        return fail(error.empty() ? "cannot read " + flag->name() + "." : error);
+    const double v = flag->clamp(values[0]);
+    switch (flag->kind()) {
+    case Tattribute::kInt32: setResult(static_cast<int>(v)); break;
+    case Tattribute::kBoolean: setResult(v != 0.0); break;
+    default: setResult(v); break;
+    }
+    return HStatus::statusSuccess;
+}
+
+bool TbaseHistoryCmdBase::applyFlags(TdependNode* node, std::string& error)
+{
+    for (const auto& [attribute, value] : m_values) {
+        scene::PlugRef plug = plugOf(node->hostNode(), attribute->name().c_str());
+        if (!plug.valid() || !theScene().setNumbers(plug, &value, 1, &error)) return false;
+    }
+    return true;
+}
+
+HStatus TbaseHistoryCmdBase::undoIt()
+{
+    std::string error;
+    for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it)
+        if (!(*it)->undo(error)) {
+            HPxCommand::displayError(HString((m_name + ": " + error).c_str()));
+            return HStatus::statusFailure;
+        }
+    return HStatus::statusSuccess;
+}
+
+HStatus TbaseHistoryCmdBase::redoIt()
+{
+    std::string error;
+    for (auto& change : m_changes)
+        if (!change->redo(error)) {
+            HPxCommand::displayError(HString((m_name + ": " + error).c_str()));
+            return HStatus::statusFailure;
+        }
+    return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Modifiers
+
+TpolyModifierCmd::TpolyModifierCmd(TdependNode* node, TpolyGrpType group, bool)
+    : TbaseHistoryCmdBase(node), m_group(group)
+{
+}
+
+namespace {
+
+struct MeshTarget {
+    scene::Node* shape = nullptr;
+    std::vector<int> faces;  // the selected faces; empty with `whole`
+    bool whole = true;
+};
+
+bool addTarget(scene::Node* node, const HObject& component, std::vector<MeshTarget>& out)
+{
+    if (!component.isNull()) {
+        scene::ComponentRecord* rec = scene::componentOf(component);
+        if (!scene::MeshShapeNode::of(node) || !rec) return false;
+        MeshTarget t;
+        t.shape = node;
+        t.whole = rec->complete;
+        if (!t.whole) {
+            if (rec->kind() != scene::ComponentKind::face) return false;
+            t.faces = rec->elements;
+        }
+        out.push_back(t);
+        return true;
+    }
+    bool any = false;
+    for (scene::Node* s : scene::shapesOf(node)) {
+        scene::MeshShapeNode* m = scene::MeshShapeNode::of(s);
+        if (!m) continue;
+        scene::PlugRef io = plugOf(s, "intermediateObject");
+        std::vector<double> v;
+        if (io.valid() && theScene().getNumbers(io, v) && !v.empty() && v[0] != 0.0) continue;
+        out.push_back(MeshTarget{s, {}, true});
+        any = true;
+    }
+    return any;
+}
+
+bool meshTargets(const std::vector<std::string>& objects, std::vector<MeshTarget>& out, std::string& error)
+{
+    if (objects.empty()) {
+        for (const engine::SelectionItem& item : engine::activeSelection()) {
+            scene::Node* n = scene::liveNode(item.node);
+            if (n) addTarget(n, item.component, out);
+        }
+        if (out.empty()) {
+            error = "Select a mesh.";
+            return false;
+        }
+        return true;
+    }
+    for (const std::string& text : objects) {
+        HObject node, component;
+        bool isComponent = false;
+        scene::Node* n = nullptr;
+        if (scene::resolveComponentName(text, node, component, isComponent, nullptr) && isComponent)
+            n = scene::liveNode(node);
+        else
+            n = theScene().findNode(text);
+        if (!n) {
+            error = "No object matches name: " + text + ".";
+            return false;
+        }
+        if (!addTarget(n, isComponent ? component : HObject(), out)) {
+            error = "\"" + text + "\" is not a mesh or faces of one.";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+HStatus TpolyModifierCmd::makeHistory(const std::vector<std::string>& objects)
+{
+    std::vector<MeshTarget> targets;
+    std::string error;
+    if (!meshTargets(objects, targets, error)) return fail(error);
+    HStringArray made;
+    for (const MeshTarget& t : targets) {
+        scene::PlugRef shapeIn = plugOf(t.shape, "inMesh");
+        if (!shapeIn.valid()) return fail("\"" + t.shape->name + "\" has no mesh input.");
+        TdependNode* node = createNode();
+        if (!node || !node->hostNode()) return fail("cannot make a " + commandMetaclass()->name() + " node.");
+        scene::Node* hn = node->hostNode();
+        m_changes.push_back(std::make_unique<MadeNode>(hn));
+        if (!applyFlags(node, error)) return fail(error);
+        if (m_group != polyGroup0 && !t.whole) {
+            scene::PlugRef ics = plugOf(hn, "inputComponents");
+            if (!theScene().setString(ics, faceComponentText(t.faces), &error)) return fail(error);
+        }
+        m_changes.push_back(std::make_unique<MeshBack>(t.shape));
+        scene::PlugRef nodeIn = plugOf(hn, "inMesh"), nodeOut = plugOf(hn, "outMesh");
+        if (const scene::Connection* upstream = theScene().incoming(shapeIn)) {
+            const scene::PlugRef src = upstream->src;
+            if (!theScene().disconnect(src, shapeIn, &error)) return fail(error);
+            m_changes.push_back(std::make_unique<Connection>(src, shapeIn, false));
+            if (!theScene().connect(src, nodeIn, &error)) return fail(error);
+            m_changes.push_back(std::make_unique<Connection>(src, nodeIn, true));
+        } else {
+            // A hidden intermediate shape holds the mesh as it was.
+            scene::Node* parent = scene::dagParent(t.shape);
+            scene::Node* orig = scene::createDagNode(theScene(), "mesh", parent, t.shape->name + "Orig", &error);
+            if (!orig) return fail(error);
+            m_changes.push_back(std::make_unique<MadeNode>(orig));
+            scene::MeshShapeNode* origShape = scene::MeshShapeNode::of(orig);
+            origShape->mesh = std::make_shared<geometry::Mesh>(*scene::MeshShapeNode::of(t.shape)->mesh);
+            origShape->refresh();
+            scene::PlugRef io = plugOf(orig, "intermediateObject");
+            const double on = 1.0;
+            if (io.valid()) theScene().setNumbers(io, &on, 1);
+            const scene::PlugRef origOut = plugOf(orig, "outMesh");
+            if (!theScene().connect(origOut, nodeIn, &error)) return fail(error);
+            m_changes.push_back(std::make_unique<Connection>(origOut, nodeIn, true));
+        }
+        if (!theScene().connect(nodeOut, shapeIn, &error)) return fail(error);
+        m_changes.push_back(std::make_unique<Connection>(nodeOut, shapeIn, true));
+        made.append(HString(hn->name.c_str()));
+    }
+    setResult(made);
+    return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Creators
+
+TpolyCreateCmd::TpolyCreateCmd(TdependNode* node) : TbaseHistoryCmdBase(node) {}
+
+HStatus TpolyCreateCmd::makeHistory(const std::vector<std::string>& objects)
+{
+    if (!objects.empty()) return fail("Unexpected argument \"" + objects[0] + "\".");
+    std::string error;
+    const std::string stem = requestedResultName().empty() ? commandMetaclass()->name() : requestedResultName();
+    scene::Node* transform = scene::createDagNode(theScene(), "transform", nullptr, stem + "1", &error);
+    if (!transform) return fail(error);
+    m_changes.push_back(std::make_unique<MadeNode>(transform));
+    // The shape takes the transform's number: "Digits3", "DigitsShape3".
+    std::string number = transform->name.substr(stem.size());
+    scene::Node* shape = scene::createDagNode(theScene(), "mesh", transform, stem + "Shape" + number, &error);
+    if (!shape) return fail(error);
+    TdependNode* node = createNode();
+    if (!node || !node->hostNode()) return fail("cannot make a " + commandMetaclass()->name() + " node.");
+    scene::Node* hn = node->hostNode();
+    m_changes.push_back(std::make_unique<MadeNode>(hn));
+    if (!applyFlags(node, error)) return fail(error);
+    const scene::PlugRef out = plugOf(hn, "outMesh"), in = plugOf(shape, "inMesh");
+    if (!in.valid()) return fail("the mesh shape has no mesh input.");
+    if (!theScene().connect(out, in, &error)) return fail(error);
+    m_changes.push_back(std::make_unique<Connection>(out, in, true));
+    HStringArray made;
+    made.append(HString(transform->name.c_str()));
+    made.append(HString(hn->name.c_str()));
+    setResult(made);
+    return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+HStatus TpluginHevra::registerNode(const Tstring& typeName, const TiffTag* tag, HCreatorFunction creator,
+                                   Tmetaclass* metaclass, int kind, const Tstring* classification)
+{
+    TdependNodeMetaClass* type = TdependGraph::findNodeType(metaclass);
+    if (!type || !tag) return HStatus::statusFailure;
+    setTypeBeingRegistered(type);
+    HString cls(classification ? classification->c_str() : "");
+    const HStatus status = HFnPlugin::registerNode(HString(typeName.c_str()), HTypeId(tag->value), creator,
+                                                   &initializeNodeType, static_cast<HPxNode::Type>(kind),
+                                                   classification ? &cls : nullptr);
+    setTypeBeingRegistered(nullptr);
+    return status;
+}
+
+HStatus TpluginHevra::registerCommand(const Tstring& name)
+{
+    TmetaCommand* type = TmetaCommand::find(name);
+    if (!type) return HStatus::statusFailure;
+    const int slot = slotOf(type);
+    if (slot < 0) return HStatus::statusFailure;
+    const HStatus status = HFnPlugin::registerCommand(HString(name.c_str()), kSlotCreators[static_cast<size_t>(slot)]);
+    if (status) commands().registeredWith[name] = m_plugin;
+    return status;
+}
+
+}  // namespace hevra::internal
