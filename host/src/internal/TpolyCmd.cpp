@@ -5,6 +5,7 @@
 #include "engine/Selection.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
 #include "scene/SdkAccess.h"
@@ -80,22 +81,13 @@ scene::PlugRef plugOf(scene::Node* node, const char* attribute)
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Changes a command made, to take back and make again.
-
-struct TbaseHistoryCmdBase::Change {
-    virtual ~Change() = default;
-    virtual bool undo(std::string& error) = 0;
-    virtual bool redo(std::string& error) = 0;
-};
+// Steps of a command's edit record beyond what the edit path records.
 
 namespace {
 
-using Change = TbaseHistoryCmdBase::Change;
-
-// A node the command made: taken out on undo, put back on redo, ended when
-// the command is forgotten while the node is out.
-struct MadeNode : Change {
+// A DAG node the command made: taken out on undo, put back on redo, ended
+// when the record is forgotten while the node is out.
+struct MadeNode : scene::EditStep {
     explicit MadeNode(scene::Node* n) : node(keep(n)) {}
     ~MadeNode() override
     {
@@ -121,29 +113,8 @@ struct MadeNode : Change {
     bool attached = true;
 };
 
-struct Connection : Change {
-    Connection(scene::PlugRef s, scene::PlugRef d, bool made) : src(s), dst(d), made(made) {}
-    bool set(bool on, std::string& error)
-    {
-        return on ? static_cast<bool>(theScene().connect(src, dst, &error))
-                  : static_cast<bool>(theScene().disconnect(src, dst, &error));
-    }
-    bool undo(std::string& error) override { return set(!made, error); }
-    bool redo(std::string& error) override { return set(made, error); }
-    scene::PlugRef src, dst;
-    bool made;  // connected (true) or disconnected (false) by the command
-};
-
-struct Value : Change {
-    Value(scene::PlugRef p, double before, double after) : plug(p), before(before), after(after) {}
-    bool undo(std::string& error) override { return static_cast<bool>(theScene().setNumbers(plug, &before, 1, &error)); }
-    bool redo(std::string& error) override { return static_cast<bool>(theScene().setNumbers(plug, &after, 1, &error)); }
-    scene::PlugRef plug;
-    double before, after;
-};
-
 // The mesh a shape held before its history changed, given back on undo.
-struct MeshBack : Change {
+struct MeshBack : scene::EditStep {
     explicit MeshBack(scene::Node* shape) : node(keep(shape))
     {
         if (scene::MeshShapeNode* s = scene::MeshShapeNode::of(shape)) mesh = std::make_shared<geometry::Mesh>(*s->mesh);
@@ -161,6 +132,14 @@ struct MeshBack : Change {
     std::shared_ptr<scene::Node> node;
     std::shared_ptr<geometry::Mesh> mesh;
 };
+
+// A DAG node made through the edit record.
+scene::Node* makeDagNode(const std::string& type, scene::Node* parent, const std::string& name, std::string& error)
+{
+    scene::Node* n = scene::createDagNode(theScene(), type, parent, name, &error);
+    if (n) scene::edit::record(std::make_unique<MadeNode>(n));
+    return n;
+}
 
 }  // namespace
 
@@ -222,19 +201,15 @@ void pythonDispatchHevraCommand(void* arguments, void* result, TmetaCommand* com
 
 TbaseHistoryCmdBase::TbaseHistoryCmdBase(TdependNode* node) : m_node(node) {}
 
-TbaseHistoryCmdBase::~TbaseHistoryCmdBase()
-{
-    // Later changes first: a node made by the command ends after the
-    // connections to it are forgotten.
-    while (!m_changes.empty()) m_changes.pop_back();
-}
+TbaseHistoryCmdBase::~TbaseHistoryCmdBase() = default;
 
 HStatus TbaseHistoryCmdBase::fail(const std::string& message)
 {
     HPxCommand::displayError(HString((m_name + ": " + message).c_str()));
+    // Nothing of a refused command stays.
     std::string ignored;
-    for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) (*it)->undo(ignored);
-    m_changes.clear();
+    m_record.undo(ignored);
+    m_record = scene::EditRecord();
     m_undoable = false;
     return HStatus::statusFailure;
 }
@@ -243,12 +218,14 @@ TdependNode* TbaseHistoryCmdBase::makeNode(Tmetaclass* metaclass, const std::str
 {
     if (!metaclass) return nullptr;
     scene::Node* node = nullptr;
-    if (!theScene().createNode(metaclass->name(), name, &node) || !node) return nullptr;
+    if (!scene::edit::createNode(metaclass->name(), name, &node) || !node) return nullptr;
     return dynamic_cast<TdependNode*>(node->impl);
 }
 
 HStatus TbaseHistoryCmdBase::doIt(const HArgList& args)
 {
+    // Changes go through the edit path into this command's own record.
+    scene::RecordingScope recording(&m_record);
     Tmetaclass* meta = commandMetaclass();
     const TnodeTypeAttributes* attributes = meta ? nodeTypeAttributes(meta->name()) : nullptr;
     if (!attributes) return fail("the node type is not registered.");
@@ -305,7 +282,7 @@ HStatus TbaseHistoryCmdBase::doIt(const HArgList& args)
     }
     if (editMode) return edit(objects);
     const HStatus status = makeHistory(objects);
-    m_undoable = static_cast<bool>(status) && !m_changes.empty();
+    m_undoable = static_cast<bool>(status) && !m_record.empty();
     return status;
 }
 
@@ -343,16 +320,10 @@ HStatus TbaseHistoryCmdBase::edit(const std::vector<std::string>& objects)
     for (scene::Node* node : nodes) {
         for (const auto& [attribute, value] : m_values) {
             scene::PlugRef plug = plugOf(node, attribute->name().c_str());
-            std::vector<double> before;
-            if (!plug.valid() || !theScene().getNumbers(plug, before, &error) || before.empty())
-                return fail(error.empty() ? "cannot read " + attribute->name() + "." : error);
-            if (!theScene().setNumbers(plug, &value, 1, &error)) return fail(error);
-            std::vector<double> after;
-            theScene().getNumbers(plug, after, &error);
-            m_changes.push_back(std::make_unique<Value>(plug, before[0], after.empty() ? value : after[0]));
+            if (!plug.valid() || !scene::edit::setNumbers(plug, &value, 1, &error)) return fail(error);
         }
     }
-    m_undoable = !m_changes.empty();
+    m_undoable = !m_record.empty();
     return HStatus::statusSuccess;
 }
 
@@ -381,7 +352,7 @@ bool TbaseHistoryCmdBase::applyFlags(TdependNode* node, std::string& error)
 {
     for (const auto& [attribute, value] : m_values) {
         scene::PlugRef plug = plugOf(node->hostNode(), attribute->name().c_str());
-        if (!plug.valid() || !theScene().setNumbers(plug, &value, 1, &error)) return false;
+        if (!plug.valid() || !scene::edit::setNumbers(plug, &value, 1, &error)) return false;
     }
     return true;
 }
@@ -389,23 +360,17 @@ bool TbaseHistoryCmdBase::applyFlags(TdependNode* node, std::string& error)
 HStatus TbaseHistoryCmdBase::undoIt()
 {
     std::string error;
-    for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it)
-        if (!(*it)->undo(error)) {
-            HPxCommand::displayError(HString((m_name + ": " + error).c_str()));
-            return HStatus::statusFailure;
-        }
-    return HStatus::statusSuccess;
+    if (m_record.undo(error)) return HStatus::statusSuccess;
+    HPxCommand::displayError(HString((m_name + ": " + error).c_str()));
+    return HStatus::statusFailure;
 }
 
 HStatus TbaseHistoryCmdBase::redoIt()
 {
     std::string error;
-    for (auto& change : m_changes)
-        if (!change->redo(error)) {
-            HPxCommand::displayError(HString((m_name + ": " + error).c_str()));
-            return HStatus::statusFailure;
-        }
-    return HStatus::statusSuccess;
+    if (m_record.redo(error)) return HStatus::statusSuccess;
+    HPxCommand::displayError(HString((m_name + ": " + error).c_str()));
+    return HStatus::statusFailure;
 }
 
 // ---------------------------------------------------------------------------
@@ -499,38 +464,31 @@ HStatus TpolyModifierCmd::makeHistory(const std::vector<std::string>& objects)
         TdependNode* node = createNode();
         if (!node || !node->hostNode()) return fail("cannot make a " + commandMetaclass()->name() + " node.");
         scene::Node* hn = node->hostNode();
-        m_changes.push_back(std::make_unique<MadeNode>(hn));
         if (!applyFlags(node, error)) return fail(error);
         if (m_group != polyGroup0 && !t.whole) {
-            scene::PlugRef ics = plugOf(hn, "inputComponents");
-            if (!theScene().setString(ics, faceComponentText(t.faces), &error)) return fail(error);
+            scene::PlugValue text;
+            text.kind = scene::PlugValue::kTyped;
+            text.data.str = HString(faceComponentText(t.faces).c_str());
+            if (!scene::edit::setValue(plugOf(hn, "inputComponents"), text, &error)) return fail(error);
         }
-        m_changes.push_back(std::make_unique<MeshBack>(t.shape));
+        scene::edit::record(std::make_unique<MeshBack>(t.shape));
         scene::PlugRef nodeIn = plugOf(hn, "inMesh"), nodeOut = plugOf(hn, "outMesh");
         if (const scene::Connection* upstream = theScene().incoming(shapeIn)) {
             const scene::PlugRef src = upstream->src;
-            if (!theScene().disconnect(src, shapeIn, &error)) return fail(error);
-            m_changes.push_back(std::make_unique<Connection>(src, shapeIn, false));
-            if (!theScene().connect(src, nodeIn, &error)) return fail(error);
-            m_changes.push_back(std::make_unique<Connection>(src, nodeIn, true));
+            if (!scene::edit::disconnect(src, shapeIn, &error)) return fail(error);
+            if (!scene::edit::connect(src, nodeIn, &error)) return fail(error);
         } else {
             // A hidden intermediate shape holds the mesh as it was.
-            scene::Node* parent = scene::dagParent(t.shape);
-            scene::Node* orig = scene::createDagNode(theScene(), "mesh", parent, t.shape->name + "Orig", &error);
+            scene::Node* orig = makeDagNode("mesh", scene::dagParent(t.shape), t.shape->name + "Orig", error);
             if (!orig) return fail(error);
-            m_changes.push_back(std::make_unique<MadeNode>(orig));
             scene::MeshShapeNode* origShape = scene::MeshShapeNode::of(orig);
             origShape->mesh = std::make_shared<geometry::Mesh>(*scene::MeshShapeNode::of(t.shape)->mesh);
             origShape->refresh();
-            scene::PlugRef io = plugOf(orig, "intermediateObject");
             const double on = 1.0;
-            if (io.valid()) theScene().setNumbers(io, &on, 1);
-            const scene::PlugRef origOut = plugOf(orig, "outMesh");
-            if (!theScene().connect(origOut, nodeIn, &error)) return fail(error);
-            m_changes.push_back(std::make_unique<Connection>(origOut, nodeIn, true));
+            if (!scene::edit::setNumbers(plugOf(orig, "intermediateObject"), &on, 1, &error)) return fail(error);
+            if (!scene::edit::connect(plugOf(orig, "outMesh"), nodeIn, &error)) return fail(error);
         }
-        if (!theScene().connect(nodeOut, shapeIn, &error)) return fail(error);
-        m_changes.push_back(std::make_unique<Connection>(nodeOut, shapeIn, true));
+        if (!scene::edit::connect(nodeOut, shapeIn, &error)) return fail(error);
         made.append(HString(hn->name.c_str()));
     }
     setResult(made);
@@ -547,22 +505,19 @@ HStatus TpolyCreateCmd::makeHistory(const std::vector<std::string>& objects)
     if (!objects.empty()) return fail("Unexpected argument \"" + objects[0] + "\".");
     std::string error;
     const std::string stem = requestedResultName().empty() ? commandMetaclass()->name() : requestedResultName();
-    scene::Node* transform = scene::createDagNode(theScene(), "transform", nullptr, stem + "1", &error);
+    scene::Node* transform = makeDagNode("transform", nullptr, stem + "1", error);
     if (!transform) return fail(error);
-    m_changes.push_back(std::make_unique<MadeNode>(transform));
     // The shape takes the transform's number: "Digits3", "DigitsShape3".
-    std::string number = transform->name.substr(stem.size());
+    const std::string number = transform->name.substr(std::min(stem.size(), transform->name.size()));
     scene::Node* shape = scene::createDagNode(theScene(), "mesh", transform, stem + "Shape" + number, &error);
     if (!shape) return fail(error);
     TdependNode* node = createNode();
     if (!node || !node->hostNode()) return fail("cannot make a " + commandMetaclass()->name() + " node.");
     scene::Node* hn = node->hostNode();
-    m_changes.push_back(std::make_unique<MadeNode>(hn));
     if (!applyFlags(node, error)) return fail(error);
     const scene::PlugRef out = plugOf(hn, "outMesh"), in = plugOf(shape, "inMesh");
     if (!in.valid()) return fail("the mesh shape has no mesh input.");
-    if (!theScene().connect(out, in, &error)) return fail(error);
-    m_changes.push_back(std::make_unique<Connection>(out, in, true));
+    if (!scene::edit::connect(out, in, &error)) return fail(error);
     HStringArray made;
     made.append(HString(transform->name.c_str()));
     made.append(HString(hn->name.c_str()));

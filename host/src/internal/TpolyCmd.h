@@ -13,6 +13,7 @@
 #pragma once
 
 #include "internal/Tdepend.h"
+#include "scene/Edit.h"
 
 #include <hevra/HFnPlugin.h>
 #include <hevra/HPxCommand.h>
@@ -137,8 +138,6 @@ public:
     // Makes a node of a framework type in the host's scene.
     static TdependNode* makeNode(Tmetaclass* metaclass, const std::string& name = std::string());
 
-    struct Change;
-
 protected:
     // Makes the nodes; `targets` are the meshes named (or selected).
     virtual HStatus makeHistory(const std::vector<std::string>& objects) = 0;
@@ -147,7 +146,7 @@ protected:
     HStatus fail(const std::string& message);
 
     std::vector<std::pair<Tattribute*, double>> m_values;  // flags with values, in order
-    std::vector<std::unique_ptr<Change>> m_changes;         // what doIt did, in order
+    scene::EditRecord m_record;                             // what doIt did, to take back
 
 private:
     HStatus edit(const std::vector<std::string>& objects);
