@@ -4,6 +4,7 @@
 
 #include "scene/NodeType.h"
 #include "scene/Scene.h"
+#include "scene/SdkAccess.h"
 
 #include <hevra/HFnNumericAttribute.h>
 #include <hevra/HFnTypedAttribute.h>
@@ -443,6 +444,8 @@ TdependNode::TdependNode() = default;
 TdependNode::~TdependNode() { TpluginNodeList::removeNode(this); }
 
 Tmetaclass* TdependNode::typeof() const { return TdependNodeTmeta(); }
+
+scene::Node* TdependNode::hostNode() const { return scene::NodeAccess::node(*this); }
 
 void* TdependNode::cast(Tmetaclass* metaclass)
 {

@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+namespace hevra::scene {
+class Node;
+}
+
 namespace hevra::internal {
 
 class TdependNode;
@@ -377,6 +381,8 @@ public:
     void clearNodeFlag(uint32_t flag) { m_flags &= ~flag; }
     void setNodeFlag(uint32_t flag) { m_flags |= flag; }
     Tplug& cachedPlug() { return m_cachedPlug; }
+    // The host's node of this one (null before the host knows it).
+    scene::Node* hostNode() const;
     // The host attributes of this node's type.
     const TnodeTypeAttributes* typeAttributes() const;
 
