@@ -36,10 +36,31 @@ class Image {
 public:
     enum PixelType { Byte, Float };
 
+    // The most pixels an image the host makes or reads may have: 2^27
+    // (134,217,728, e.g. 16384 x 8192, the largest renderTexture image).
+    // Every image read is checked against it from its file's header,
+    // before any pixel is decoded (readHeader, readPng).
+    static constexpr long long kMaxPixels = 1LL << 27;
+
     Image() = default;
     // Fails (isValid() false) for sizes of 0, channels outside 1..4, or more
-    // than 2^28 pixels.
+    // than kMaxPixels pixels.
     Image(int width, int height, int channels = 4, PixelType type = Byte);
+
+    // Whether a width x height image fits kMaxPixels (and both sizes are at
+    // least 1); otherwise `error` says so, naming the image by `what`.
+    static bool checkSize(long long width, long long height, const std::string& what, std::string* error = nullptr);
+
+    // What a file's header says, read without decoding a pixel.
+    struct Header {
+        int width = 0, height = 0, channels = 0;
+        std::string format;  // "png", "jpeg" or "tiff"
+    };
+    // Reads the header of a PNG, JPEG or TIFF file (told by its first bytes,
+    // not its name) and checks its size with checkSize. False, with `error`
+    // set, for a file that cannot be opened, is in none of these formats,
+    // has a damaged header or is too large.
+    static bool readHeader(const std::string& path, Header& out, std::string* error = nullptr);
 
     bool isValid() const { return m_width > 0; }
     int width() const { return m_width; }
@@ -68,7 +89,8 @@ public:
     // "tiff"), or "" when none is supported.
     static std::string formatOf(const std::string& formatOrPath);
 
-    // Reads back a PNG (8-bit, any colour type; for tests and tools).
+    // Reads a PNG (8-bit, any colour type) as RGBA; its size is checked from
+    // its header before it is decoded.
     static bool readPng(const std::string& path, Image& out, std::string* error = nullptr);
 
 private:
