@@ -857,7 +857,10 @@ Scene::EvaluationScope::EvaluationScope(Scene& scene) : m_scene(scene)
 
 Scene::EvaluationScope::~EvaluationScope()
 {
-    if (--m_scene.m_evaluations == 0) m_scene.m_cycleWarned = false;
+    if (--m_scene.m_evaluations == 0) {
+        m_scene.m_cycleWarned = false;
+        m_scene.m_nestingError.clear();
+    }
 }
 
 namespace {
@@ -882,17 +885,17 @@ void Scene::noteCycle(const PlugRef& plug)
 
 std::string Scene::computeChain(const PlugRef& plug) const
 {
-    // The plug, then the computes it waits for, nearest first; a long chain
-    // shows its two ends.
+    // The plug, then the computes waiting for it, innermost first: the chain
+    // in the direction values flow. A long chain shows its two ends.
     std::vector<std::string> names{plugName(plug)};
     for (size_t i = m_computing.size(); i-- > 0;) names.push_back(plugName(m_computing[i]));
     std::string out;
     for (size_t i = 0; i < names.size(); ++i) {
         if (names.size() > 8 && i == 4) {
-            out += " <- ... (" + std::to_string(names.size() - 8) + " more)";
+            out += " -> ... (" + std::to_string(names.size() - 8) + " more)";
             i = names.size() - 4;
         }
-        out += (i ? " <- \"" : "\"") + names[i] + "\"";
+        out += (i ? " -> \"" : "\"") + names[i] + "\"";
     }
     return out;
 }
@@ -969,8 +972,11 @@ HStatus Scene::compute(Node* n, const PlugRef& plug, std::string* error, int dep
     // declares no dependency on) is refused before the stack runs out.
     if (m_computing.size() >= kPrepareNesting && !m_preparing) prepareUpstream(plug);
     if (m_computing.size() >= static_cast<size_t>(kMaxComputeNesting)) {
-        fail(error, "Evaluation of \"" + plugName(plug) + "\" nests more than " + std::to_string(kMaxComputeNesting) +
-                        " computes: " + computeChain(plug) + ".");
+        // The computes the refusal unwinds through fail with this text, not
+        // their own: it names the chain.
+        m_nestingError = "Evaluation of \"" + plugName(plug) + "\" nests more than " +
+                         std::to_string(kMaxComputeNesting) + " computes: " + computeChain(plug) + ".";
+        fail(error, m_nestingError);
         return HStatus::statusFailure;
     }
     const NodeType& type = *n->type;
@@ -988,6 +994,7 @@ HStatus Scene::compute(Node* n, const PlugRef& plug, std::string* error, int dep
     HStatus st = n->impl ? n->impl->compute(hplug, hblock) : HStatus(HStatus::statusFailure);
     m_computing.pop_back();
     n->evaluating = false;
+    if (!m_nestingError.empty()) st = HStatus::statusFailure;  // an input it read was refused
     (void)depth;
     if (st == HStatus::statusUnknownParameter) {
         // Not a plug the node computes: the stored value stands.
@@ -1012,7 +1019,7 @@ HStatus Scene::compute(Node* n, const PlugRef& plug, std::string* error, int dep
         }
     }
     if (!st) {
-        fail(error, "The compute of \"" + plugName(plug) + "\" failed.");
+        fail(error, m_nestingError.empty() ? "The compute of \"" + plugName(plug) + "\" failed." : m_nestingError);
         return st;
     }
     for (int s = 0; s < slots; ++s)

@@ -235,6 +235,7 @@ private:
     bool m_preparing = false;          // prepareUpstream runs
     int m_evaluations = 0;             // evaluation scopes open
     bool m_cycleWarned = false;        // this evaluation named a cycle
+    std::string m_nestingError;        // this evaluation went too deep: why
 };
 
 }  // namespace hevra::scene
