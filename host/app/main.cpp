@@ -10,13 +10,14 @@
 #include "engine/Engine.h"
 #include "engine/CommandDoor.h"
 #include "engine/Plugins.h"
-#include "scene/Scene.h"
 #include "base/text.h"
+#include "ui/QtHost.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <poll.h>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -57,8 +58,10 @@ void printResult(const lang::Value& v)
 
 bool runOne(const std::string& text, const std::string& source, bool showResult)
 {
+    ui::processEvents();
     engine::TextOutcome out = engine::runText(text, source, false, true);
     engine::runIdleQueue();
+    ui::processEvents();
     if (!out.status) return false;
     if (showResult) printResult(out.result);
     return true;
@@ -122,6 +125,9 @@ void interactive()
     for (;;) {
         std::fputs(pending.empty() ? "hevra> " : "...> ", stdout);
         std::fflush(stdout);
+        // Windows opened at the prompt get their events while it waits.
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        while (std::cin.rdbuf()->in_avail() <= 0 && ::poll(&in, 1, 20) == 0) ui::processEvents();
         if (!std::getline(std::cin, line)) break;
         pending += line + "\n";
         if (openCount(pending) > 0) continue;
@@ -136,6 +142,8 @@ void interactive()
 
 int main(int argc, char** argv)
 {
+    // The application exists before any plug-in is loaded.
+    ui::ensureApplication();
     std::vector<std::string> path;
     std::vector<std::pair<char, std::string>> steps;  // 'c' text, 'f' script file, 'l' plug-in
     for (int i = 1; i < argc; ++i) {
@@ -204,12 +212,12 @@ int main(int argc, char** argv)
         }
     }
 
-    engine::clearUndoQueues();
-    scene::Scene::active().clear();
     std::string error;
-    if (!engine::plugins().unloadAll(&error)) {
+    if (!engine::shutdown(&error)) {
         std::fprintf(stderr, "hevra: %s\n", error.c_str());
         status = 1;
     }
+    // The plug-ins are gone: now the main window and the application.
+    ui::shutdown();
     return status;
 }

@@ -143,4 +143,21 @@ TEST_F(HevraProgram, OptionsAndTheirErrors)
         << notFound.err;
 }
 
+TEST_F(HevraProgram, DrivesAndGrabsAWindow)
+{
+    // Without a display the program runs on the offscreen platform.
+    std::string png = dir() + "window.png";
+    std::string script = "loadPlugin testCommands; loadPlugin testWindow; testWindow;\n"
+                         "driveWindow \"Test Window\" -name valueEdit -setText 0.5;\n"
+                         "driveWindow \"Test Window\" -text Apply -click;\n"
+                         "for ($entry in `testWindow -log`) print ($entry + \" \");\n"
+                         "print (`testCounter` + \"\\n\");\n"
+                         "undo; print (`testCounter` + \"\\n\");\n"
+                         "grabWindow \"Test Window\" -file \"" + png + "\";\n";
+    Proc p = hevra({write("window.hev", script)});
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.out, "edit:0.5 click:Apply 1\n0\n");
+    EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
 }  // namespace

@@ -451,6 +451,30 @@ HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, s
 lang::Interpreter& interpreter() { return state().interpreter; }
 int commandDepth() { return state().depth; }
 
+void runAsFromEventLoop(const std::function<void()>& action)
+{
+    State& s = state();
+    struct Saved {
+        State& s;
+        int depth;
+        std::vector<Frame*> frames;
+        std::vector<bool> textUndo;
+        explicit Saved(State& st) : s(st), depth(st.depth), frames(st.frames), textUndo(st.textUndo)
+        {
+            s.depth = 0;
+            s.frames.clear();
+            s.textUndo.clear();
+        }
+        ~Saved()
+        {
+            s.depth = depth;
+            s.frames = frames;
+            s.textUndo = textUndo;
+        }
+    } saved(s);
+    action();
+}
+
 HStatus runWithEngine(const CommandRequest& request, CommandResult& result)
 {
     State& s = state();
@@ -618,6 +642,14 @@ void resetSession()
     s.idle.clear();
     s.optionVars.values.clear();
     s.interpreter.reset();
+}
+
+HStatus shutdown(std::string* error)
+{
+    clearUndoQueues();
+    clearSelectionQuietly();
+    scene::Scene::active().clear();
+    return plugins().unloadAll(error);
 }
 
 // ---------------------------------------------------------------------------

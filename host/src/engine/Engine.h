@@ -140,6 +140,11 @@ lang::Interpreter& interpreter();
 // Commands running now (built-ins and plug-in operations), 0 at the outermost level.
 int commandDepth();
 
+// Runs `action` as the event loop would, outside every command running now:
+// text it runs with undo on is queued like a user's. The commands that drive
+// windows for scripts deliver their clicks and keys through it.
+void runAsFromEventLoop(const std::function<void()>& action);
+
 // ---------------------------------------------------------------------------
 // Undo and redo
 
@@ -191,6 +196,10 @@ void newScene();
 // For tests: a new scene, and also the idle queue, the option variables and
 // the language's globals are emptied.
 void resetSession();
+// Ends the session before the program exits: both queues and the selection
+// are emptied and the scene cleared, with no events sent, then every plug-in
+// is unloaded. Fails (with `error` set) when a plug-in could not be unloaded.
+HStatus shutdown(std::string* error = nullptr);
 
 // ---------------------------------------------------------------------------
 // Results of the command running now (HPxCommand::setResult and friends).

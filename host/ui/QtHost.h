@@ -1,0 +1,31 @@
+// The host's Qt application: made once before plug-ins are loaded, on the
+// offscreen platform when there is no display (or as QT_QPA_PLATFORM says),
+// and destroyed with the main window after the plug-ins are unloaded.
+//
+// Events are delivered only where the host calls processEvents: between
+// commands (the hevra program after each script, text and typed line, and
+// while it waits at the prompt) and by the commands that drive windows for
+// scripts, which act as from the event loop (engine::runAsFromEventLoop).
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace hevra::ui {
+
+// Makes the application when there is none (the program's arguments are
+// used when given). Safe to call again.
+void ensureApplication(int* argc = nullptr, char** argv = nullptr);
+bool hasApplication();
+// Delivers pending Qt events (posted events, timers, paints).
+void processEvents();
+// Destroys the main window and then the application made here. Call after
+// every plug-in with windows is unloaded.
+void shutdown();
+
+// Windows (top-level widgets) whose title is `title`, shown ones first.
+std::vector<QWidget*> windowsTitled(const std::string& title);
+
+}  // namespace hevra::ui

@@ -1,0 +1,377 @@
+// Built-in commands of the Qt host: writing a window into an image file and
+// driving windows from scripts as a user would.
+//
+//   grabWindow TITLE -file PATH
+//   driveWindow TITLE [-name OBJECTNAME | -text TEXT | -class CLASS [-index N]] ACTION
+//
+// ACTION is one of -click, -setText TEXT (typed, then Return), -slider N
+// (moved there, then released), -pick ENTRY (a combo box entry by its text),
+// -cells "R C R C ..." / -rows "R ..." / -columns "C ..." (clicked in an
+// item view or its headers, the first alone, the others with Ctrl), -keys
+// SEQUENCE ("Ctrl+Z"), -type TEXT, -action TEXT (a menu action by its text),
+// or a query: -q with -exists, -text, -value, -checked or -visible.
+// Everything a driving command delivers runs as from the event loop, outside
+// any command: texts run with undo on are queued as a user's are.
+#include "ui/QtHost.h"
+
+#include "commands/Builtins.h"
+#include "geometry/Image.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <sstream>
+
+namespace hevra::ui {
+
+namespace {
+
+using commands::Flags;
+using commands::Invocation;
+
+bool findWindow(Invocation& c, const std::string& title, QWidget*& window)
+{
+    ensureApplication();
+    std::vector<QWidget*> found = windowsTitled(title);
+    if (found.empty()) return c.fail("No window is titled \"" + title + "\".");
+    window = found.front();
+    return true;
+}
+
+QString plainText(QString t)
+{
+    return t.remove('&');
+}
+
+QString widgetText(QWidget* w)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return plainText(b->text());
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return plainText(g->title());
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* b = qobject_cast<QComboBox*>(w)) return b->currentText();
+    return w->windowTitle();
+}
+
+// The widget the selector flags name, or null with the command failed.
+QWidget* findWidget(Invocation& c, QWidget* window, const Flags& f)
+{
+    const QList<QWidget*> all = window->findChildren<QWidget*>();
+    if (f.has("name")) {
+        QString name = QString::fromStdString(f.text("name"));
+        if (window->objectName() == name) return window;
+        for (QWidget* w : all)
+            if (w->objectName() == name) return w;
+        c.fail("No widget named \"" + f.text("name") + "\" in the window.");
+        return nullptr;
+    }
+    if (f.has("text")) {
+        QString text = QString::fromStdString(f.text("text"));
+        for (QWidget* w : all) {
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) continue;
+            if (widgetText(w) == text) return w;
+        }
+        c.fail("No widget shows \"" + f.text("text") + "\" in the window.");
+        return nullptr;
+    }
+    if (f.has("class")) {
+        int index = 0;
+        if (f.has("index") && !commands::toInt(c, f.value("index"), "The -index value", index)) return nullptr;
+        std::string cls = f.text("class");
+        int seen = 0;
+        for (QWidget* w : all)
+            if (w->inherits(cls.c_str()) && seen++ == index) return w;
+        c.fail("The window has no " + cls + " number " + std::to_string(index) + ".");
+        return nullptr;
+    }
+    return window;
+}
+
+bool readInts(Invocation& c, const lang::Value& v, const std::string& what, std::vector<int>& out)
+{
+    std::vector<std::string> words;
+    if (v.isArray()) {
+        words = v.toStringArray();
+    } else {
+        std::istringstream in(v.toString());
+        std::string w;
+        while (in >> w) words.push_back(w);
+    }
+    for (const std::string& w : words) {
+        int i;
+        if (!commands::toInt(c, lang::Value(w), what, i)) return false;
+        out.push_back(i);
+    }
+    if (out.empty()) return c.fail(what + " needs at least one number.");
+    return true;
+}
+
+QAbstractItemView* itemView(QWidget* w, QWidget* window)
+{
+    if (auto* v = qobject_cast<QAbstractItemView*>(w)) return v;
+    return window->findChild<QAbstractItemView*>();
+}
+
+void clickIndex(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardModifiers mods)
+{
+    view->scrollTo(index);
+    QRect r = view->visualRect(index);
+    if (view->isVisible() && r.isValid() && view->viewport()->rect().contains(r.center())) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, r.center());
+        return;
+    }
+    auto flags = mods & Qt::ControlModifier ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
+    view->selectionModel()->setCurrentIndex(index, flags);
+    QMetaObject::invokeMethod(view, "clicked", Q_ARG(QModelIndex, index));
+}
+
+void clickSection(QTableView* view, Qt::Orientation orientation, int section, Qt::KeyboardModifiers mods)
+{
+    QHeaderView* header = orientation == Qt::Vertical ? view->verticalHeader() : view->horizontalHeader();
+    QModelIndex index = orientation == Qt::Vertical ? view->model()->index(section, 0)
+                                                    : view->model()->index(0, section);
+    if (index.isValid()) view->scrollTo(index);
+    int pos = header->sectionViewportPosition(section);
+    int size = header->sectionSize(section);
+    QRect area = header->viewport()->rect();
+    QPoint at = orientation == Qt::Vertical ? QPoint(area.width() / 2, pos + size / 2)
+                                            : QPoint(pos + size / 2, area.height() / 2);
+    if (header->isVisible() && size > 0 && area.contains(at)) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, mods, at);
+        return;
+    }
+    QItemSelectionModel* sm = view->selectionModel();
+    auto flags = (mods & Qt::ControlModifier ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
+                 (orientation == Qt::Vertical ? QItemSelectionModel::Rows : QItemSelectionModel::Columns);
+    sm->setCurrentIndex(index, flags);
+    QMetaObject::invokeMethod(header, "sectionClicked", Q_ARG(int, section));
+}
+
+bool sendKeys(Invocation& c, QWidget* target, const std::string& sequence)
+{
+    QKeySequence keys = QKeySequence::fromString(QString::fromStdString(sequence), QKeySequence::PortableText);
+    if (keys.isEmpty()) return c.fail("\"" + sequence + "\" is no key sequence.");
+    for (int i = 0; i < keys.count(); ++i) {
+        int k = keys[static_cast<uint>(i)];
+        auto mods = Qt::KeyboardModifiers(k & Qt::KeyboardModifierMask);
+        auto key = Qt::Key(k & ~Qt::KeyboardModifierMask);
+        QTest::keyClick(target, key, mods);
+    }
+    return true;
+}
+
+bool grabWindow(Invocation& c)
+{
+    Flags f;
+    if (!commands::readFlags(c, {{"f", "file", 1}}, f)) return false;
+    if (f.objects.size() != 1) return c.fail("Name one window by its title.");
+    if (!f.has("file")) return c.fail("Give the image file with -file PATH.");
+    QWidget* window = nullptr;
+    if (!findWindow(c, f.objects[0].toString(), window)) return false;
+    processEvents();
+    QImage grabbed = window->grab().toImage().convertToFormat(QImage::Format_RGBA8888);
+    if (grabbed.isNull() || grabbed.width() == 0 || grabbed.height() == 0)
+        return c.fail("The window \"" + f.objects[0].toString() + "\" has no size to grab.");
+    geometry::Image image(grabbed.width(), grabbed.height(), 4);
+    for (int y = 0; y < grabbed.height(); ++y)
+        std::copy_n(grabbed.constScanLine(y), grabbed.width() * 4, image.bytes() + size_t(y) * grabbed.width() * 4);
+    std::string error;
+    if (!image.write(f.text("file"), "", &error)) return c.fail(error);
+    c.result = lang::Value(f.text("file"));
+    return true;
+}
+
+bool driveWindow(Invocation& c)
+{
+    Flags f;
+    if (!commands::readFlags(c,
+                             {{"n", "name", 1},
+                              {"t", "text", 1},
+                              {"cls", "class", 1},
+                              {"i", "index", 1},
+                              {"c", "click", 0},
+                              {"st", "setText", 1},
+                              {"sl", "slider", 1},
+                              {"p", "pick", 1},
+                              {"ce", "cells", 1},
+                              {"r", "rows", 1},
+                              {"co", "columns", 1},
+                              {"k", "keys", 1},
+                              {"ty", "type", 1},
+                              {"a", "action", 1},
+                              {"q", "query", 0},
+                              {"ex", "exists", 0},
+                              {"v", "value", 0},
+                              {"ch", "checked", 0},
+                              {"vis", "visible", 0}},
+                             f))
+        return false;
+    if (f.objects.size() != 1) return c.fail("Name one window by its title.");
+    if (f.has("name") + f.has("text") + f.has("class") > 1) return c.fail("Use one of -name, -text and -class.");
+    if (f.has("index") && !f.has("class")) return c.fail("-index goes with -class.");
+    std::string title = f.objects[0].toString();
+
+    if (f.has("query")) {
+        ensureApplication();
+        std::vector<QWidget*> windows = windowsTitled(title);
+        if (f.has("exists") && windows.empty()) {
+            c.result = lang::Value(0);
+            return true;
+        }
+        QWidget* window = nullptr;
+        if (!findWindow(c, title, window)) return false;
+        if (f.has("exists")) {
+            Invocation probe(c.name, c.args);
+            c.result = lang::Value(findWidget(probe, window, f) ? 1 : 0);
+            return true;
+        }
+        QWidget* w = findWidget(c, window, f);
+        if (!w) return false;
+        if (f.has("value")) {
+            if (auto* s = qobject_cast<QAbstractSlider*>(w)) c.result = lang::Value(s->value());
+            else if (auto* b = qobject_cast<QComboBox*>(w)) c.result = lang::Value(b->currentIndex());
+            else return c.fail("The widget has no value to query.");
+        } else if (f.has("checked")) {
+            auto* b = qobject_cast<QAbstractButton*>(w);
+            if (!b) return c.fail("The widget is no button.");
+            c.result = lang::Value(b->isChecked() ? 1 : 0);
+        } else if (f.has("visible")) {
+            c.result = lang::Value(w->isVisible() ? 1 : 0);
+        } else {
+            c.result = lang::Value(widgetText(w).toStdString());
+        }
+        return true;
+    }
+
+    static const char* const actions[] = {"click", "setText", "slider", "pick", "cells", "rows",
+                                          "columns", "keys", "type", "action"};
+    std::string action;
+    for (const char* a : actions)
+        if (f.has(a)) {
+            if (!action.empty()) return c.fail("Give one action (-" + action + " and -" + a + " were given).");
+            action = a;
+        }
+    if (action.empty()) return c.fail("Give an action (-click, -setText, -slider, -pick, -cells, ...) or -q.");
+
+    QWidget* window = nullptr;
+    if (!findWindow(c, title, window)) return false;
+    QWidget* w = findWidget(c, window, f);
+    if (!w) return false;
+
+    // Arguments are checked before anything is delivered.
+    int number = 0;
+    std::vector<int> list;
+    if (action == "slider") {
+        if (!commands::toInt(c, f.value("slider"), "The -slider value", number)) return false;
+        if (!qobject_cast<QAbstractSlider*>(w)) return c.fail("The widget is no slider.");
+    } else if (action == "click") {
+        if (!qobject_cast<QAbstractButton*>(w)) return c.fail("The widget is no button to click.");
+    } else if (action == "setText") {
+        if (!qobject_cast<QLineEdit*>(w)) return c.fail("The widget is no line edit.");
+    } else if (action == "pick") {
+        auto* box = qobject_cast<QComboBox*>(w);
+        if (!box) return c.fail("The widget is no combo box.");
+        number = box->findText(QString::fromStdString(f.text("pick")));
+        if (number < 0) return c.fail("The combo box has no entry \"" + f.text("pick") + "\".");
+    } else if (action == "cells" || action == "rows" || action == "columns") {
+        if (!readInts(c, f.value(action), "The -" + action + " value", list)) return false;
+        QAbstractItemView* view = itemView(w, window);
+        if (!view || !view->model()) return c.fail("The window has no table.");
+        if (action == "cells" && list.size() % 2) return c.fail("-cells takes pairs of row and column.");
+        if (action != "cells" && !qobject_cast<QTableView*>(view)) return c.fail("The view has no headers.");
+        QAbstractItemModel* m = view->model();
+        for (size_t i = 0; i < list.size(); ++i) {
+            bool row = action == "rows" || (action == "cells" && i % 2 == 0);
+            int limit = row ? m->rowCount() : m->columnCount();
+            if (list[i] < 0 || list[i] >= limit)
+                return c.fail(std::string(row ? "Row " : "Column ") + std::to_string(list[i]) +
+                              " is outside the table.");
+        }
+        w = view;
+    } else if (action == "action") {
+        QAction* found = nullptr;
+        for (QAction* a : window->findChildren<QAction*>())
+            if (plainText(a->text()).toStdString() == f.text("action")) {
+                found = a;
+                break;
+            }
+        if (!found) return c.fail("The window has no action \"" + f.text("action") + "\".");
+    } else if (action == "keys") {
+        if (QKeySequence::fromString(QString::fromStdString(f.text("keys")), QKeySequence::PortableText).isEmpty())
+            return c.fail("\"" + f.text("keys") + "\" is no key sequence.");
+    }
+
+    std::string error;
+    engine::runAsFromEventLoop([&] {
+        processEvents();
+        if (action == "click") {
+            qobject_cast<QAbstractButton*>(w)->click();
+        } else if (action == "setText") {
+            auto* edit = qobject_cast<QLineEdit*>(w);
+            edit->setFocus();
+            edit->setText(QString::fromStdString(f.text("setText")));
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else if (action == "slider") {
+            auto* s = qobject_cast<QAbstractSlider*>(w);
+            s->setSliderDown(true);
+            s->setSliderPosition(number);
+            s->setSliderDown(false);
+        } else if (action == "pick") {
+            auto* box = qobject_cast<QComboBox*>(w);
+            box->setCurrentIndex(number);
+            QMetaObject::invokeMethod(box, "activated", Q_ARG(int, number));
+            QMetaObject::invokeMethod(box, "textActivated", Q_ARG(QString, box->itemText(number)));
+        } else if (action == "cells") {
+            auto* view = qobject_cast<QAbstractItemView*>(w);
+            view->setFocus();
+            for (size_t i = 0; i + 1 < list.size(); i += 2)
+                clickIndex(view, view->model()->index(list[i], list[i + 1]),
+                           i ? Qt::ControlModifier : Qt::NoModifier);
+        } else if (action == "rows" || action == "columns") {
+            auto* view = qobject_cast<QTableView*>(w);
+            view->setFocus();
+            for (size_t i = 0; i < list.size(); ++i)
+                clickSection(view, action == "rows" ? Qt::Vertical : Qt::Horizontal, list[i],
+                             i ? Qt::ControlModifier : Qt::NoModifier);
+        } else if (action == "keys" || action == "type") {
+            QWidget* target = w;
+            if (target == window && window->focusWidget()) target = window->focusWidget();
+            if (action == "keys") {
+                Invocation ignored(c.name, c.args);
+                sendKeys(ignored, target, f.text("keys"));
+            } else {
+                QTest::keyClicks(target, QString::fromStdString(f.text("type")));
+            }
+        } else if (action == "action") {
+            for (QAction* a : window->findChildren<QAction*>())
+                if (plainText(a->text()).toStdString() == f.text("action")) {
+                    a->trigger();
+                    break;
+                }
+        }
+        processEvents();
+    });
+    return true;
+}
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("ui", {
+    {"grabWindow", grabWindow},
+    {"driveWindow", driveWindow},
+});
+
+}  // namespace
+
+}  // namespace hevra::ui
