@@ -276,9 +276,10 @@ std::string declaredPng(const std::string& name, uint32_t width, uint32_t height
 // refused before any image is decoded (these could not be), and no sheet is
 // written.
 TEST_F(ContactSheet, SizesAreCheckedBeforeAnythingIsDecoded) {
-  const std::string huge = declaredPng("huge.png", 16384, 16384);
+  const std::string huge = declaredPng("huge.png", 20000, 20000);
   const std::string big = declaredPng("big.png", 8192, 8192);
-  const std::string wide = declaredPng("wide.png", 100000, 2000);
+  const std::string wide = declaredPng("wide.png", 100000, 3000);
+  const std::string small = declaredPng("small.png", 64, 64);
   const std::string jpeg = tempPath("photo.jpg");
   ASSERT_TRUE(geometry::Image(2, 2, 3).write(jpeg));
   const std::string sheet = tempPath("limitSheet.png");
@@ -288,13 +289,14 @@ TEST_F(ContactSheet, SizesAreCheckedBeforeAnythingIsDecoded) {
   const struct {
     std::string images, error;
   } cases[] = {
-      {q + huge + q, q + huge + "\" is too large: 16384 x 16384 pixels, more than the 134217728"},
+      {q + huge + q, q + huge + "\" is too large: 20000 x 20000 pixels, more than the 268435456"},
       {q + big + q + " " + q + huge + q, q + huge + "\" is too large"},
-      {q + wide + q, "is too large: 100000 x 2000 pixels"},
+      {q + wide + q, "is too large: 100000 x 3000 pixels"},
       {q + big + q + " " + q + big + q + " " + q + big + q + " " + q + big + q, "The sheet is too large: 16408 x 16408"},
-      {"-columns 4 " + q + big + q + " " + q + big + q, "The sheet is too large: 16408 x 8208"},
+      {"-columns 4 " + q + big + q + " " + q + big + q + " " + q + big + q + " " + q + big + q,
+       "The sheet is too large: 32808 x 8208"},
       {q + jpeg + q, q + jpeg + "\" is not a PNG image."},
-      {q + big + q, "Cannot read \"" + big + "\""},  // within the limits, so it is decoded (and fails)
+      {q + small + q, "Cannot read \"" + small + "\""},  // within the limits, so it is decoded (and fails)
   };
   for (const auto& k : cases) {
     const Ran r = run("contactSheet" + file + k.images);
@@ -302,7 +304,7 @@ TEST_F(ContactSheet, SizesAreCheckedBeforeAnythingIsDecoded) {
     EXPECT_NE(r.error.find(k.error), std::string::npos) << k.images << "\n  " << r.error;
   }
   EXPECT_FALSE(exists(sheet));
-  for (const std::string& p : {huge, big, wide, jpeg}) std::remove(p.c_str());
+  for (const std::string& p : {huge, big, wide, small, jpeg}) std::remove(p.c_str());
 }
 
 TEST_F(ContactSheet, RefusesBadArguments) {

@@ -160,7 +160,7 @@ TEST(Image, HeadersGiveSizeAndFormatWithoutDecoding)
         int fileChannels;
     } cases[] = {
         {"h.png", 7, 3, 4, "png", 4}, {"h.jpg", 5, 9, 3, "jpeg", 3}, {"h.tif", 6, 2, 2, "tiff", 2},
-        {"h_jpeg_named.png", 4, 4, 1, "jpeg", 1},
+        {"h.iff", 3, 8, 3, "iff", 3}, {"h_jpeg_named.png", 4, 4, 1, "jpeg", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +180,7 @@ TEST(Image, HeadersGiveSizeAndFormatWithoutDecoding)
     Image::Header h;
     std::string error;
     EXPECT_FALSE(Image::readHeader(text, h, &error));
-    EXPECT_NE(error.find("is not a PNG, JPEG or TIFF image"), std::string::npos) << error;
+    EXPECT_NE(error.find("is not a PNG, JPEG, TIFF or iff image"), std::string::npos) << error;
     std::ofstream(text, std::ios::binary | std::ios::trunc) << "\x89PNG\r\n\x1a\n";  // a signature, nothing after
     EXPECT_FALSE(Image::readHeader(text, h, &error));
     EXPECT_NE(error.find("Cannot read"), std::string::npos) << error;
@@ -195,8 +195,8 @@ TEST(Image, SizesBeyondThePixelLimitAreRefused)
         long long width, height;
         bool ok;
     } cases[] = {
-        {1, 1, true},           {16384, 8192, true},       {8192, 16384, true},  {16384, 8193, false},
-        {1LL << 27, 1, true},   {(1LL << 27) + 1, 1, false}, {0, 5, false},      {5, -1, false},
+        {1, 1, true},           {16384, 16384, true},        {8192, 32768, true}, {16385, 16384, false},
+        {1LL << 28, 1, true},   {(1LL << 28) + 1, 1, false}, {0, 5, false},       {5, -1, false},
         {1LL << 40, 1LL << 40, false},
     };
     for (const auto& c : cases) {
@@ -206,5 +206,5 @@ TEST(Image, SizesBeyondThePixelLimitAreRefused)
             EXPECT_EQ(error.rfind("The image ", 0), 0u) << error;
         }
     }
-    EXPECT_FALSE(Image(16384, 8193, 1).isValid());  // nothing is allocated for it
+    EXPECT_FALSE(Image(16385, 16384, 1).isValid());  // nothing is allocated for it
 }
