@@ -24,7 +24,12 @@ public:
     // Updates the count attributes after the geometry changed.
     void refresh();
 
+    // The mesh to change in place. A mesh the shape shows from its input
+    // (shared with the upstream data) is copied first.
+    geometry::Mesh& writableMesh();
+
     std::shared_ptr<geometry::Mesh> mesh;
+    bool sharedWithInput = false;  // the mesh came from the evaluated inMesh
 
     static HObject aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount;
 };
