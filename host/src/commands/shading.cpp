@@ -1,5 +1,6 @@
 // Built-in commands of shading: shadingNode, sets, defaultNavigation.
 #include "commands/Builtins.h"
+#include "engine/CommandDoor.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
 #include "scene/SdkAccess.h"
@@ -247,35 +248,11 @@ bool sets(Invocation& c)
     return true;
 }
 
-// defaultNavigation -connectToExisting -source NODE -destination NODE[.ATTR]
-// [-force BOOL]: connects the source's outColor to the destination (a
-// shading group's surfaceShader unless an attribute is named). With -force
-// true a connection already there is replaced; without it that is an error.
-bool defaultNavigation(Invocation& c)
+// Connects `from` to `to`, replacing a connection already there when
+// `force` is set (failing otherwise), with undo.
+bool connectWithUndo(Invocation& c, const scene::PlugRef& from, const scene::PlugRef& to, bool force)
 {
-    Flags f;
-    if (!readFlags(c, {{"f", "force", 1}, {"ce", "connectToExisting", 0}, {"s", "source", 1}, {"d", "destination", 1}},
-                   f))
-        return false;
-    if (!f.has("connectToExisting")) return c.fail("This host's defaultNavigation knows -connectToExisting only.");
-    if (!f.has("source") || !f.has("destination")) return c.fail("-connectToExisting needs -source and -destination.");
-    bool force = false;
-    if (f.has("force") && !toBool(c, f.value("force"), "-force", force)) return false;
-    Node* src = nullptr;
-    if (!findNode(c, f.text("source"), src)) return false;
-    scene::PlugRef from, to;
     std::string error;
-    if (!activeScene().findPlug(src, "outColor", &from, &error))
-        return c.fail("\"" + src->name + "\" has no outColor to connect.");
-    std::string dest = f.text("destination");
-    if (dest.find('.') != std::string::npos) {
-        if (!findPlug(c, dest, to)) return false;
-    } else {
-        Node* d = nullptr;
-        if (!findNode(c, dest, d)) return false;
-        if (!scene::isShadingEngine(d)) return c.fail("\"" + dest + "\" is not a shading group; name its attribute.");
-        activeScene().findPlug(d, "surfaceShader", &to, nullptr);
-    }
     const scene::Connection* old = activeScene().incoming(to);
     scene::PlugRef oldSrc = old ? old->src : scene::PlugRef{};
     if (old && oldSrc == from) return true;
@@ -306,6 +283,86 @@ bool defaultNavigation(Invocation& c)
             return static_cast<bool>(activeScene().connect(from, to, &e));
         });
     return true;
+}
+
+// The first mesh shape a node names (itself, or the first below a transform).
+Node* meshShapeOf(Node* node)
+{
+    for (Node* s : scene::shapesOf(node))
+        if (scene::MeshShapeNode::of(s)) return s;
+    return nullptr;
+}
+
+// The first shading group of a mesh: the whole shape's, else that of its
+// lowest-numbered face that has one.
+Node* firstShadingGroup(Node* mesh)
+{
+    scene::DagNode* d = scene::DagNode::of(mesh);
+    if (!d) return nullptr;
+    if (d->shadingGroup) return d->shadingGroup;
+    for (Node* g : d->faceShadingGroups)
+        if (g) return g;
+    return nullptr;
+}
+
+// defaultNavigation -connectToExisting -source NODE -destination NODE[.ATTR]
+// [-force BOOL]: connects the source to the destination:
+//   - a place2dTexture to a texture: outUV to the texture's uvCoord;
+//   - a texture to a mesh (or its transform): outColor to the color of the
+//     surface shader of the mesh's first shading group; with no group or no
+//     shader it connects nothing and warns;
+//   - anything else: outColor to the destination (a shading group's
+//     surfaceShader unless an attribute is named).
+// With -force true a connection already there is replaced; without it that
+// is an error, except for the first two forms, which always replace.
+bool defaultNavigation(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"f", "force", 1}, {"ce", "connectToExisting", 0}, {"s", "source", 1}, {"d", "destination", 1}},
+                   f))
+        return false;
+    if (!f.has("connectToExisting")) return c.fail("This host's defaultNavigation knows -connectToExisting only.");
+    if (!f.has("source") || !f.has("destination")) return c.fail("-connectToExisting needs -source and -destination.");
+    bool force = false;
+    if (f.has("force") && !toBool(c, f.value("force"), "-force", force)) return false;
+    Node* src = nullptr;
+    if (!findNode(c, f.text("source"), src)) return false;
+    scene::PlugRef from, to;
+    std::string dest = f.text("destination");
+    Node* d = nullptr;
+    if (dest.find('.') == std::string::npos) {
+        if (!findNode(c, dest, d)) return false;
+        if (src->type && src->type->name == "place2dTexture" && activeScene().findPlug(d, "uvCoord", &to, nullptr)) {
+            activeScene().findPlug(src, "outUV", &from, nullptr);
+            return connectWithUndo(c, from, to, true);
+        }
+    }
+    if (!activeScene().findPlug(src, "outColor", &from, nullptr))
+        return c.fail("\"" + src->name + "\" has no outColor to connect.");
+    if (dest.find('.') != std::string::npos) {
+        if (!findPlug(c, dest, to)) return false;
+        return connectWithUndo(c, from, to, force);
+    }
+    if (Node* mesh = meshShapeOf(d)) {
+        Node* group = firstShadingGroup(mesh);
+        const scene::Connection* shader = nullptr;
+        scene::PlugRef surface;
+        if (group && activeScene().findPlug(group, "surfaceShader", &surface, nullptr))
+            shader = activeScene().incoming(surface);
+        if (!group || !shader) {
+            engine::postMessage(engine::MessageKind::warning,
+                                "defaultNavigation: \"" + mesh->name + "\" has " +
+                                    (group ? "no surface shader in \"" + group->name + "\"" : "no shading group") +
+                                    "; nothing connected.");
+            return true;
+        }
+        if (!activeScene().findPlug(shader->src.node, "color", &to, nullptr))
+            return c.fail("\"" + shader->src.node->name + "\" has no color to connect.");
+        return connectWithUndo(c, from, to, true);
+    }
+    if (!scene::isShadingEngine(d)) return c.fail("\"" + dest + "\" is not a shading group; name its attribute.");
+    activeScene().findPlug(d, "surfaceShader", &to, nullptr);
+    return connectWithUndo(c, from, to, force);
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("shading", {

@@ -644,6 +644,14 @@ void resetSession()
     s.interpreter.reset();
 }
 
+HStatus shutdown(std::string* error)
+{
+    clearUndoQueues();
+    clearSelectionQuietly();
+    scene::Scene::active().clear();
+    return plugins().unloadAll(error);
+}
+
 // ---------------------------------------------------------------------------
 // Current command
 

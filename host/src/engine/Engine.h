@@ -196,6 +196,10 @@ void newScene();
 // For tests: a new scene, and also the idle queue, the option variables and
 // the language's globals are emptied.
 void resetSession();
+// Ends the session before the program exits: both queues and the selection
+// are emptied and the scene cleared, with no events sent, then every plug-in
+// is unloaded. Fails (with `error` set) when a plug-in could not be unloaded.
+HStatus shutdown(std::string* error = nullptr);
 
 // ---------------------------------------------------------------------------
 // Results of the command running now (HPxCommand::setResult and friends).

@@ -51,6 +51,8 @@ void ensureBuiltinTypes()
                             &FileTextureNode::initialize, "texture/2d");
         registerBuiltinType("shadingEngine", kShadingEngineTypeId, HFn::typeShadingEngine,
                             &ShadingEngineNode::creator, &ShadingEngineNode::initialize);
+        registerBuiltinType("place2dTexture", kPlace2dTextureTypeId, HFn::typePlace2dTexture,
+                            &Place2dTextureNode::creator, &Place2dTextureNode::initialize, "utility/general");
         return true;
     }();
     (void)done;

@@ -36,15 +36,17 @@ enum BuiltinTypeId : unsigned int {
     kPhongTypeId = 0x7F000005,
     kFileTextureTypeId = 0x7F000006,
     kShadingEngineTypeId = 0x7F000007,
+    kPlace2dTextureTypeId = 0x7F000008,
 };
 
 // Registers the built-in types once ("transform", "mesh", "camera",
-// "lambert", "phong", "file", "shadingEngine").
+// "lambert", "phong", "file", "shadingEngine", "place2dTexture").
 void ensureBuiltinTypes();
 
 // Creates the nodes every scene has (the default shading group
-// "initialShadingGroup") and empties the active selection. The scene runs it
-// when it is made and after every clear.
+// "initialShadingGroup"). The scene runs it when it is made and after every
+// clear; it leaves the active selection alone (the engine's newScene empties
+// it).
 void populateDefaultNodes(Scene& scene);
 
 // The name of the default shading group.

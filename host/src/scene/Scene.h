@@ -107,7 +107,8 @@ public:
     std::vector<Node*> nodes() const;
     int countNodesOfType(const NodeType* type) const;
     // Deletes every node and creates the nodes every scene has (the default
-    // shading group); the active selection is emptied.
+    // shading group). The active selection is not touched: the engine's
+    // newScene empties it first.
     void clear();
     std::string uniqueName(const std::string& requested, const std::string& fallback, const Node* ignore) const;
     static std::string legalName(const std::string& requested);
