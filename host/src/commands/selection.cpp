@@ -41,8 +41,6 @@ bool select(Invocation& c)
         for (auto& i : named) addUnique(i);
     }
     engine::setActiveSelection(after);
-    c.addStep([before](std::string&) { engine::setActiveSelection(before); return true; },
-              [after](std::string&) { engine::setActiveSelection(after); return true; });
     return true;
 }
 
