@@ -4,6 +4,8 @@
 
 #include "FacetKitNodes.h"
 
+#include "scene/Hooks.h"
+
 #include <dlfcn.h>
 
 using namespace facetkit_test;
@@ -125,6 +127,27 @@ TEST_F(Registration, ASecondUninitializeUnloadsNothing)
     ASSERT_TRUE(hevra::engine::plugins().unload("FacetKit", &error)) << error;
     load();
     EXPECT_NE(hevra::engine::findCommand("polyDual"), nullptr);
+}
+
+TEST_F(Registration, AFailedRegistrationIsReportedAndReturned)
+{
+    std::string error;
+    for (const char* call : {"HFnPlugin::registerNode", "HFnPlugin::registerCommand"}) {
+        SCOPED_TRACE(call);
+        ASSERT_TRUE(hevra::engine::plugins().unload("FacetKit", &error)) << error;
+        hevra::hooks::arm(call, 2);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(hevra::engine::plugins().load("FacetKit", nullptr, &error));
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        hevra::hooks::disarmAll();
+        const std::string name = std::string(call).substr(std::string("HFnPlugin::").size());
+        EXPECT_NE(printed.find(name + ": "), std::string::npos) << printed;
+        EXPECT_FALSE(hevra::engine::plugins().isLoaded("FacetKit"));
+        // Nothing stays registered: a clean load works.
+        load();
+        EXPECT_NE(hevra::engine::findCommand("polySubdivideFaceAny"), nullptr);
+        EXPECT_TRUE(run("createNode polyTriPatch; delete polyTriPatch1"));
+    }
 }
 
 }  // namespace
