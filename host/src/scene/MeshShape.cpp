@@ -86,6 +86,14 @@ void MeshShapeNode::refresh()
         leaveShadingGroups(this, n);
 }
 
+geometry::Mesh& MeshShapeNode::writableMesh()
+{
+    if (!mesh) mesh = std::make_shared<geometry::Mesh>();
+    else if (sharedWithInput && mesh.use_count() > 1) mesh = std::make_shared<geometry::Mesh>(*mesh);
+    sharedWithInput = false;
+    return *mesh;
+}
+
 // ---------------------------------------------------------------------------
 // CameraShapeNode
 
