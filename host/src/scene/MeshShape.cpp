@@ -33,15 +33,6 @@ HObject number(const char* name, const char* brief, double value, double min = -
     return a;
 }
 
-HStatus addAll(std::initializer_list<HObject> attributes)
-{
-    for (const HObject& a : attributes) {
-        HStatus st = HPxNode::addAttribute(a);
-        if (!st) return st;
-    }
-    return HStatus::statusSuccess;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -67,7 +58,7 @@ HStatus MeshShapeNode::initialize()
     aFaceCount = readOnlyInt("faceCount", "fc");
     aUVCount = readOnlyInt("uvCount", "uvc");
     aSoftEdgeCount = readOnlyInt("softEdgeCount", "sec");
-    return addAll({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount});
+    return addAttributes({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount});
 }
 
 void MeshShapeNode::refresh()
@@ -119,7 +110,7 @@ HStatus CameraShapeNode::initialize()
     aCenterOfInterest = number("centerOfInterest", "coi", 5.0, 0.0);
     HFnNumericAttribute n;
     aOrthographic = n.create("orthographic", "o", HNumericTypes::numericBoolean, 0.0);
-    return addAll({aVisibility, aFocalLength, aHorizontalFilmAperture, aVerticalFilmAperture, aNearClipPlane,
+    return addAttributes({aVisibility, aFocalLength, aHorizontalFilmAperture, aVerticalFilmAperture, aNearClipPlane,
                    aFarClipPlane, aCenterOfInterest, aOrthographic});
 }
 
