@@ -1,5 +1,5 @@
 // The SDK's tool classes: HEvent, HCursor, HSelectionMask, HPxContext,
-// HPxContextCommand, and HGlobal's selection mode, masks and select calls.
+// HPxContextCommand, and HGlobal's selection mode and masks.
 #include "engine/Selection.h"
 #include "engine/Tools.h"
 #include "scene/SdkAccess.h"
@@ -186,7 +186,7 @@ HStatus HPxContextCommand::doQueryFlags() { return HStatus::statusSuccess; }
 HStatus HPxContextCommand::appendSyntax() { return HStatus::statusSuccess; }
 
 // ---------------------------------------------------------------------------
-// HGlobal: selection mode, masks and single selections
+// HGlobal: selection mode and masks
 
 HGlobal::HSelectionMode HGlobal::selectionMode(HStatus* st)
 {
@@ -223,19 +223,4 @@ HStatus HGlobal::setComponentSelectionMask(const HSelectionMask& mask)
 {
     hevra::engine::selectionSettings().componentMask = mask;
     return HStatus::statusSuccess;
-}
-
-HStatus HGlobal::select(const HDagPath& path, const HObject& component, ListAdjustment mode)
-{
-    HObject node = path.node();
-    if (!hevra::scene::liveNode(node)) return HStatus::statusInvalidParameter;
-    HSelectionList list;
-    HStatus st = list.add(path, component);
-    if (!st) return st;
-    return setActiveSelectionList(list, mode);
-}
-
-HStatus HGlobal::selectCommand(const HSelectionList& list, ListAdjustment mode)
-{
-    return setActiveSelectionList(list, mode);
 }

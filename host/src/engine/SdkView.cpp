@@ -1,18 +1,9 @@
-// The SDK's view: H3dView, and HGlobal's picks from the screen.
+// The SDK's view: H3dView.
 #include "engine/ActiveView.h"
-#include "engine/Selection.h"
-#include "engine/Tools.h"
-#include "scene/Components.h"
-#include "scene/Dag.h"
-#include "scene/MeshShape.h"
-#include "scene/SdkAccess.h"
+#include "scene/Scene.h"
 
 #include <hevra/H3dView.h>
-#include <hevra/HGlobal.h>
-#include <hevra/HSelectionList.h>
 
-#include <algorithm>
-#include <cmath>
 
 using namespace hevra;
 
@@ -93,68 +84,3 @@ HStatus H3dView::beginXorDrawing(bool, bool, float, LineStipplePattern, const HC
 }
 
 HStatus H3dView::endXorDrawing() { return m_valid ? HStatus::statusSuccess : HStatus::statusFailure; }
-
-// ---------------------------------------------------------------------------
-// HGlobal: picks from the screen
-
-namespace {
-
-// The mesh shapes of the hilited objects (a transform stands for its shapes).
-std::vector<scene::Node*> hilitedMeshes()
-{
-    std::vector<scene::Node*> out;
-    auto add = [&](scene::Node* n) {
-        if (scene::MeshShapeNode::of(n) && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
-    };
-    for (const engine::SelectionItem& item : engine::hilitedObjects()) {
-        scene::Node* n = scene::liveNode(item.node);
-        if (!n) continue;
-        add(n);
-        for (scene::Node* s : scene::shapesOf(n)) add(s);
-    }
-    return out;
-}
-
-// What a mesh pick selects in object mode: the shape's transform.
-HObject objectOf(scene::Node* shape)
-{
-    scene::Node* parent = scene::dagParent(shape);
-    return parent && !scene::MeshShapeNode::of(parent) ? parent->handle() : shape->handle();
-}
-
-HStatus pick(const engine::PickBox& box, bool point, HGlobal::ListAdjustment mode)
-{
-    const engine::SelectionSettings& settings = engine::selectionSettings();
-    HSelectionList list;
-    if (settings.mode == HGlobal::selectionModeComponent) {
-        if (settings.componentMask.intersects(HSelectionMask::selectMeshEdges)) {
-            for (engine::PickedEdges& picked : engine::pickEdges(hilitedMeshes(), box)) {
-                HObject component = scene::makeComponent(HFn::typeMeshEdgeComponent);
-                scene::componentOf(component)->elements = std::move(picked.edges);
-                list.items().push_back(HSelectionList::Item{picked.shape->handle(), component});
-            }
-        }
-    } else if (settings.objectMask.intersects(HSelectionMask::selectMeshes)) {
-        if (point) {
-            if (scene::Node* hit = engine::pickMeshAt(box.x0, box.y0))
-                list.items().push_back(HSelectionList::Item{objectOf(hit), HObject()});
-        } else {
-            for (scene::Node* hit : engine::pickMeshes(box))
-                list.items().push_back(HSelectionList::Item{objectOf(hit), HObject()});
-        }
-    }
-    return HGlobal::setActiveSelectionList(list, mode);
-}
-
-}  // namespace
-
-HStatus HGlobal::selectFromScreen(short x, short y, ListAdjustment mode, SelectionMethod)
-{
-    return pick(engine::PickBox{x, y, x, y}, true, mode);
-}
-
-HStatus HGlobal::selectFromScreen(short startX, short startY, short endX, short endY, ListAdjustment mode,
-                                  SelectionMethod)
-{
-    return pick(engine::PickBox{startX, startY, endX, endY}, false, mode);
-}

@@ -8,7 +8,6 @@
 #include "scene/SdkAccess.h"
 
 #include <hevra/HFnPlugin.h>
-#include <hevra/HGlobal.h>
 #include <hevra/HPxContextCommand.h>
 
 #include <algorithm>
@@ -34,18 +33,12 @@ struct MadeContext {
     std::string command;
 };
 
-struct SelectGesture {
-    bool pressed = false;
-    short x = 0, y = 0;
-    bool shift = false;
-};
-
 struct ToolState {
     std::map<std::string, ContextCommand> commands;
     std::map<std::string, MadeContext> made;
     SelectionSettings selection;
     DisplaySettings display;
-    SelectGesture select;
+    std::map<std::string, HostToolHandler> handlers;
     std::vector<SelectionItem> hilite;
 };
 
@@ -166,26 +159,6 @@ void removeContextsOf(PluginRecord* plugin)
 
 [[maybe_unused]] const bool removerAdded = addPluginRemover(removeContextsOf);
 
-// The host's select tool: a click picks the mesh under the pointer, a drag
-// the meshes its marquee touches; Shift adds to the selection.
-void selectToolEvent(ToolEvent kind, const HEvent::State& e)
-{
-    SelectGesture& g = tools().select;
-    if (kind == ToolEvent::press) {
-        g = SelectGesture{true, e.x, e.y, e.shift};
-        return;
-    }
-    if (kind != ToolEvent::release || !g.pressed) return;
-    g.pressed = false;
-    SelectionSettings saved = tools().selection;
-    HGlobal::ListAdjustment adjust = e.shift ? HGlobal::listAdjustAdd : HGlobal::listAdjustReplace;
-    if (std::abs(e.x - g.x) <= 1 && std::abs(e.y - g.y) <= 1)
-        HGlobal::selectFromScreen(g.x, g.y, adjust);
-    else
-        HGlobal::selectFromScreen(g.x, g.y, e.x, e.y, adjust);
-    tools().selection = saved;
-}
-
 }  // namespace
 
 HStatus registerContextCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
@@ -261,12 +234,19 @@ bool deliverToolEvent(ToolEvent kind, const HEvent::State& state, std::string* e
             case ToolEvent::completeKey: context->completeAction(); break;
             case ToolEvent::abortKey: context->abortAction(); break;
             }
-        } else if (tool->kind == "select") {
-            selectToolEvent(kind, state);
+        } else {
+            auto handler = tools().handlers.find(tool->kind);
+            if (handler != tools().handlers.end()) handler->second(kind, state);
         }
         endUndoGroup();
         deliverChanges();
     });
+    return true;
+}
+
+bool setHostToolHandler(const std::string& kind, HostToolHandler handler)
+{
+    tools().handlers[kind] = handler;
     return true;
 }
 
@@ -295,7 +275,6 @@ void resetToolState()
     made.clear();
     tools().selection = SelectionSettings{};
     tools().display = DisplaySettings{};
-    tools().select = SelectGesture{};
     tools().hilite.clear();
     resetTools();
 }

@@ -51,6 +51,11 @@ enum class ToolEvent { press, drag, hold, release, deleteKey, completeKey, abort
 bool deliverToolEvent(ToolEvent kind, const HEvent::State& event, std::string* error);
 std::string toolEventName(ToolEvent kind);
 
+// What the host's own tools of a kind ("select") do with events; returns
+// true (for static registration).
+using HostToolHandler = void (*)(ToolEvent kind, const HEvent::State& event);
+bool setHostToolHandler(const std::string& kind, HostToolHandler handler);
+
 // Selection mode (HGlobal::HSelectionMode) and masks.
 struct SelectionSettings {
     int mode = 0;

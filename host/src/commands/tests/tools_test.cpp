@@ -47,25 +47,7 @@ protected:
         Value v = value("testContextLog");
         return v.kind() == lang::Kind::StringArray ? v.stringArray() : Strings{};
     }
-    // "mesh1": a grid of nx by ny unit quads in the xy plane (normals +z),
-    // vertex (i, j) numbered j (nx + 1) + i.
-    static void makeGrid(int nx, int ny)
-    {
-        HPointArray p;
-        for (int j = 0; j <= ny; ++j)
-            for (int i = 0; i <= nx; ++i) p.append(HPoint(i, j, 0));
-        HIntArray counts, ids;
-        for (int j = 0; j < ny; ++j)
-            for (int i = 0; i < nx; ++i) {
-                const int a = j * (nx + 1) + i;
-                counts.append(4);
-                for (int v : {a, a + 1, a + nx + 2, a + nx + 1}) ids.append(v);
-            }
-        HFnMesh fn;
-        HStatus st;
-        fn.create((nx + 1) * (ny + 1), nx * ny, p, counts, ids, HObject::kNullObj, &st);
-        ASSERT_TRUE(st);
-    }
+    static void makeGrid(int nx, int ny) { makeGridMesh(nx, ny); }
     // A camera named `name` (its transform) at `eye` looking along `dir`,
     // made the view's camera; orthographic (10 units across) or with a 60
     // degree horizontal field of view.
