@@ -42,6 +42,7 @@ public:
         typeDependencyNode = 4,
         typeDagNode = 107,
         typeTransform = 110,
+        typeJoint = 121,
         typeCamera = 291,
         typeMesh = 296,
         typeLambert = 460,

@@ -130,33 +130,20 @@ HStatus HGlobal::setActiveSelectionList(const HSelectionList& src, ListAdjustmen
     for (const HSelectionList::Item& i : src.items())
         if (hevra::scene::liveNode(i.node)) given.push_back(SelectionItem{i.node, i.component});
     std::vector<SelectionItem> before = hevra::engine::activeSelection(), after;
-    auto has = [](const std::vector<SelectionItem>& list, const SelectionItem& i) {
-        return std::find(list.begin(), list.end(), i) != list.end();
-    };
-    auto addUnique = [&](const SelectionItem& i) {
-        if (!has(after, i)) after.push_back(i);
-    };
     switch (mode) {
-    case listAdjustReplace:
-        for (auto& i : given) addUnique(i);
-        break;
+    case listAdjustReplace: after = given; break;
     case listAdjustAdd:
-        for (auto& i : before) addUnique(i);
-        for (auto& i : given) addUnique(i);
+        after = before;
+        after.insert(after.end(), given.begin(), given.end());
         break;
     case listAdjustAddToHead:
-        for (auto& i : given) addUnique(i);
-        for (auto& i : before) addUnique(i);
+        after = given;
+        after.insert(after.end(), before.begin(), before.end());
         break;
-    case listAdjustRemove:
-        for (auto& i : before)
-            if (!has(given, i)) addUnique(i);
-        break;
+    case listAdjustRemove: after = hevra::engine::subtractItems(before, given); break;
     case listAdjustToggle:
-        for (auto& i : before)
-            if (!has(given, i)) addUnique(i);
-        for (auto& i : given)
-            if (!has(before, i)) addUnique(i);
+        after = hevra::engine::subtractItems(before, given);
+        for (auto& i : hevra::engine::subtractItems(given, before)) after.push_back(i);
         break;
     default:
         return HStatus::statusInvalidParameter;
@@ -198,5 +185,38 @@ HStatus HDGModifier::doIt()
         if (!st) return st;
         op.done = true;
     }
+    return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// HGlobal: the hilite list
+
+HStatus HGlobal::getHiliteList(HSelectionList& dest)
+{
+    dest.clear();
+    for (const hevra::engine::SelectionItem& item : hevra::engine::hiliteList())
+        dest.items().push_back(HSelectionList::Item{item.node, item.component});
+    return HStatus::statusSuccess;
+}
+
+HStatus HGlobal::setHiliteList(const HSelectionList& src, ListAdjustment mode)
+{
+    using hevra::engine::SelectionItem;
+    std::vector<SelectionItem> given;
+    for (const HSelectionList::Item& i : src.items())
+        if (hevra::scene::liveNode(i.node)) given.push_back(SelectionItem{i.node, i.component});
+    std::vector<SelectionItem> before = hevra::engine::hiliteList(), after;
+    switch (mode) {
+    case listAdjustReplace: after = given; break;
+    case listAdjustAdd: after = before; after.insert(after.end(), given.begin(), given.end()); break;
+    case listAdjustAddToHead: after = given; after.insert(after.end(), before.begin(), before.end()); break;
+    case listAdjustRemove: after = hevra::engine::subtractItems(before, given); break;
+    case listAdjustToggle:
+        after = hevra::engine::subtractItems(before, given);
+        for (auto& i : hevra::engine::subtractItems(given, before)) after.push_back(i);
+        break;
+    default: return HStatus::statusInvalidParameter;
+    }
+    hevra::engine::setHiliteList(after);
     return HStatus::statusSuccess;
 }

@@ -13,17 +13,24 @@ namespace {
 
 using scene::Node;
 
-// createNode TYPE [-n NAME]: the new node's name.
+// createNode TYPE [-n NAME] [-p PARENT]: the new node's name. With -p the
+// new DAG node goes under PARENT.
 bool createNode(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"n", "name", 1}}, f)) return false;
-    if (f.objects.size() != 1) return c.fail("Name one node type (createNode TYPE [-n NAME]).");
+    if (!readFlags(c, {{"n", "name", 1}, {"p", "parent", 1}}, f)) return false;
+    if (f.objects.size() != 1) return c.fail("Name one node type (createNode TYPE [-n NAME] [-p PARENT]).");
     std::string type = f.objects[0].toString();
     std::string name = f.has("name") ? f.text("name") : std::string();
+    Node* parent = nullptr;
+    if (f.has("parent") && !findNode(c, f.text("parent"), parent)) return false;
     Node* node = nullptr;
     std::string error;
     if (!activeScene().createNode(type, name, &node, &error)) return c.fail(error);
+    if (parent && !scene::setParent(node, parent, &error)) {
+        activeScene().deleteNode(node);
+        return c.fail(error);
+    }
     auto holder = std::make_shared<DetachedHolder>();
     holder->detached.node = keep(node);
     c.touch(holder->detached.node);

@@ -5,6 +5,7 @@
 #include "scene/NodeType.h"
 #include "scene/Scene.h"
 #include "scene/Shading.h"
+#include "scene/Skin.h"
 
 #include <memory>
 
@@ -51,6 +52,11 @@ void ensureBuiltinTypes()
                             &FileTextureNode::initialize, "texture/2d");
         registerBuiltinType("shadingEngine", kShadingEngineTypeId, HFn::typeShadingEngine,
                             &ShadingEngineNode::creator, &ShadingEngineNode::initialize);
+        registerBuiltinType("joint", kJointTypeId, HFn::typeJoint, &JointNode::creator, &JointNode::initialize);
+        registerBuiltinType("objectSet", kObjectSetTypeId, HFn::typeObjectSet, &ObjectSetNode::creator,
+                            &ObjectSetNode::initialize);
+        registerBuiltinType("skinCluster", kSkinClusterTypeId, HFn::typeSkinCluster, &SkinClusterNode::creator,
+                            &SkinClusterNode::initialize);
         return true;
     }();
     (void)done;

@@ -36,10 +36,14 @@ enum BuiltinTypeId : unsigned int {
     kPhongTypeId = 0x7F000005,
     kFileTextureTypeId = 0x7F000006,
     kShadingEngineTypeId = 0x7F000007,
+    kJointTypeId = 0x7F000008,
+    kObjectSetTypeId = 0x7F000009,
+    kSkinClusterTypeId = 0x7F00000A,
 };
 
 // Registers the built-in types once ("transform", "mesh", "camera",
-// "lambert", "phong", "file", "shadingEngine").
+// "lambert", "phong", "file", "shadingEngine", "joint", "objectSet",
+// "skinCluster").
 void ensureBuiltinTypes();
 
 // Creates the nodes every scene has (the default shading group

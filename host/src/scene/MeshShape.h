@@ -26,7 +26,7 @@ public:
 
     std::shared_ptr<geometry::Mesh> mesh;
 
-    static HObject aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount;
+    static HObject aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInstObjGroups;
 };
 
 // A camera shape: lens and film settings; where it stands and looks comes
