@@ -217,34 +217,10 @@ bool gridMesh(Invocation& c)
     if (f.has("subdivisionsY") && !toInt(c, f.value("subdivisionsY"), "The -sy value", sy)) return false;
     if (f.has("width") && !toNumber(c, f.value("width"), "The -w value", width)) return false;
     if (f.has("height") && !toNumber(c, f.value("height"), "The -h value", height)) return false;
-    if (sx < 1 || sy < 1 || sx > 4096 || sy > 4096) return c.fail("The subdivisions must be from 1 to 4096.");
-    if (!std::isfinite(width) || !std::isfinite(height) || width <= 0.0 || height <= 0.0)
-        return c.fail("The width and height must be finite and above 0.");
-    std::vector<HPoint> points;
-    for (int j = 0; j <= sy; ++j)
-        for (int i = 0; i <= sx; ++i) points.emplace_back(-width / 2 + width * i / sx, -height / 2 + height * j / sy, 0.0);
-    std::vector<int> counts(static_cast<size_t>(sx) * sy, 4), ids;
-    for (int j = 0; j < sy; ++j)
-        for (int i = 0; i < sx; ++i) {
-            int a = j * (sx + 1) + i;
-            ids.insert(ids.end(), {a, a + 1, a + sx + 2, a + sx + 1});
-        }
     std::string error;
-    std::string name = f.has("name") ? f.text("name") : std::string("grid");
-    Node* transform = scene::createDagNode(activeScene(), "transform", nullptr, name, &error);
+    Node* transform = scene::createGrid(activeScene(), f.has("name") ? f.text("name") : std::string("grid"), sx, sy,
+                                        width, height, &error);
     if (!transform) return c.fail(error);
-    Node* shape = scene::createDagNode(activeScene(), "mesh", transform, transform->name + "Shape", &error);
-    if (!shape) {
-        activeScene().deleteNode(transform);
-        return c.fail(error);
-    }
-    scene::MeshShapeNode* m = scene::MeshShapeNode::of(shape);
-    if (!m->mesh->build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(),
-                        &error)) {
-        activeScene().deleteNode(transform);
-        return c.fail(error);
-    }
-    m->refresh();
     auto holder = std::make_shared<DetachedHolder>();
     holder->detached.node = keep(transform);
     c.touch(holder->detached.node);

@@ -474,6 +474,12 @@ unsigned char* Scene::storageFor(ValueStore& store, const NodeType& type, const 
         arr.indices.insert(it, element);
         arr.words.insert(arr.words.begin() + pos * layout.elementWords, layout.elementDefault.begin(),
                          layout.elementDefault.end());
+        // An inner array's element lies in element 0 of the outer array.
+        for (const Attribute* p = root->parent; p; p = p->parent)
+            if (p->array) {
+                storageFor(store, type, p, 0, true);
+                break;
+            }
     }
     return reinterpret_cast<unsigned char*>(arr.words.data() + pos * layout.elementWords);
 }

@@ -523,3 +523,95 @@ void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& vertices, si
 }
 
 }  // namespace hevra::scene
+
+namespace hevra::scene {
+
+Node* createGrid(Scene& scene, const std::string& name, int sx, int sy, double width, double height,
+                 std::string* error)
+{
+    if (sx < 1 || sy < 1 || sx > 4096 || sy > 4096) {
+        fail(error, "The subdivisions must be from 1 to 4096.");
+        return nullptr;
+    }
+    if (!std::isfinite(width) || !std::isfinite(height) || width <= 0.0 || height <= 0.0) {
+        fail(error, "The width and height must be finite and above 0.");
+        return nullptr;
+    }
+    std::vector<HPoint> points;
+    points.reserve(size_t(sx + 1) * size_t(sy + 1));
+    for (int j = 0; j <= sy; ++j)
+        for (int i = 0; i <= sx; ++i)
+            points.emplace_back(-width / 2 + width * i / sx, -height / 2 + height * j / sy, 0.0);
+    std::vector<int> counts(size_t(sx) * size_t(sy), 4), ids;
+    ids.reserve(counts.size() * 4);
+    for (int j = 0; j < sy; ++j)
+        for (int i = 0; i < sx; ++i) {
+            int a = j * (sx + 1) + i;
+            ids.insert(ids.end(), {a, a + 1, a + sx + 2, a + sx + 1});
+        }
+    Node* transform = createDagNode(scene, "transform", nullptr, name.empty() ? std::string("grid") : name, error);
+    if (!transform) return nullptr;
+    Node* shape = createDagNode(scene, "mesh", transform, transform->name + "Shape", error);
+    if (!shape) {
+        scene.deleteNode(transform);
+        return nullptr;
+    }
+    MeshShapeNode* m = MeshShapeNode::of(shape);
+    if (!m->mesh->build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(),
+                        error)) {
+        scene.deleteNode(transform);
+        return nullptr;
+    }
+    m->refresh();
+    return transform;
+}
+
+bool makeSkinnedGrid(Scene& scene, const SkinnedGridSpec& spec, SkinnedGrid& out, std::string* error)
+{
+    out = SkinnedGrid{};
+    if (spec.influences < 1) {
+        fail(error, "A skinned grid needs at least one joint.");
+        return false;
+    }
+    double height = spec.rows;
+    Node* transform = createGrid(scene, spec.name, spec.columns, spec.rows, spec.columns, height, error);
+    if (!transform) return false;
+    std::vector<Node*> joints;
+    Node* parent = nullptr;
+    for (int i = 0; i < spec.influences; ++i) {
+        Node* j = createDagNode(scene, "joint", parent, transform->name + "Joint" + std::to_string(i + 1), error);
+        if (!j) {
+            scene.deleteNode(transform);
+            if (!joints.empty()) scene.deleteNode(joints.front());
+            return false;
+        }
+        double y = i == 0 ? -height / 2 : height / std::max(1, spec.influences - 1);
+        if (spec.influences == 1) y = 0.0;
+        writeNumbers(j, "translate", {0.0, y, 0.0});
+        joints.push_back(j);
+        parent = j;
+    }
+    SkinClusterNode* skin = bindSkin(scene, joints, transform, spec.maxInfluences, transform->name + "Skin", nullptr,
+                                     error);
+    if (!skin) {
+        scene.deleteNode(transform);
+        scene.deleteNode(joints.front());
+        return false;
+    }
+    out.transform = transform;
+    out.shape = skin->shape();
+    out.skin = skin;
+    out.joints = joints;
+    out.vertexCount = skin->vertexCount();
+    if (!spec.weights.empty()) {
+        std::vector<int> vertices(static_cast<size_t>(out.vertexCount)), all(joints.size());
+        for (size_t v = 0; v < vertices.size(); ++v) vertices[v] = static_cast<int>(v);
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+        if (!writeWeights(skin, vertices, all, spec.weights.data(), spec.weights.size(), false, nullptr, error))
+            return false;
+    }
+    writeNumbers(skin->self(), "normalizeWeights", {double(spec.normalizeWeights)});
+    return true;
+}
+
+}  // namespace hevra::scene

@@ -131,3 +131,40 @@ void smoothWeights(SkinClusterNode* skin, const std::vector<int>& vertices, doub
 void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& vertices, size_t influence, double opacity);
 
 }  // namespace hevra::scene
+
+namespace hevra::scene {
+
+// A grid of sx x sy quads in the xy plane, centred on the origin, vertices
+// row by row from the bottom left ((sx + 1) * (sy + 1) of them): a transform
+// `name` (a default when empty) above the mesh shape name + "Shape". Gives
+// the transform, or null with `error` set.
+Node* createGrid(Scene& scene, const std::string& name, int sx, int sy, double width, double height,
+                 std::string* error);
+
+// A skinned grid for tests and benchmarks: a grid of `columns` x `rows`
+// quads bound to `influences` joints in a chain up the y axis (root at the
+// bottom, the others children of the one before). `weights`, when given,
+// are written as they are (vertices x influences, vertex-major); otherwise
+// the binding's distance weights stay. normalizeWeights is set to
+// `normalizeWeights` afterwards (0 by default, so that given weights stay
+// unnormalised).
+struct SkinnedGridSpec {
+    std::string name = "grid";
+    int columns = 4, rows = 4;
+    int influences = 3;
+    int maxInfluences = 0;  // 0: every joint weighs each vertex at binding
+    std::vector<double> weights;
+    int normalizeWeights = 0;
+};
+
+struct SkinnedGrid {
+    Node* transform = nullptr;
+    Node* shape = nullptr;
+    SkinClusterNode* skin = nullptr;
+    std::vector<Node*> joints;
+    int vertexCount = 0;
+};
+
+bool makeSkinnedGrid(Scene& scene, const SkinnedGridSpec& spec, SkinnedGrid& out, std::string* error);
+
+}  // namespace hevra::scene
