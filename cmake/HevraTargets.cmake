@@ -82,3 +82,83 @@ function(hevra_add_fuzzer name)
     add_test(NAME ${name}.corpus COMMAND ${name} ${F_CORPUS})
   endif()
 endfunction()
+
+# hevra_add_layer(<name> [STATIC] SOURCES <files...> [USES <layers...>] [LIBS <libs...>])
+# One layer of the host library: the folder host/src/<name> as the library
+# hevra_<name>. A layer builds only on the layers under it: USES names those
+# it calls directly (each must have been added already; host/CMakeLists.txt
+# adds them bottom to top) and brings their usage requirements; LIBS are
+# outside libraries it needs. Every layer goes into hevra_sdk: an object
+# library by default, STATIC for a layer that also serves on its own (the
+# language). The test hevra.layers checks that no layer includes a header of
+# a layer above it, and the target hevra_layer_<name>_links that its objects
+# link with those of the layers under it alone.
+function(hevra_add_layer name)
+  cmake_parse_arguments(L "STATIC" "" "SOURCES;USES;LIBS" ${ARGN})
+  get_property(known GLOBAL PROPERTY HEVRA_HOST_LAYERS)
+  set(below "")
+  foreach(use IN LISTS L_USES)
+    if(NOT use IN_LIST known)
+      message(FATAL_ERROR "Layer ${name} uses ${use}, which is not a layer added before it.")
+    endif()
+    get_property(under GLOBAL PROPERTY HEVRA_LAYER_BELOW_${use})
+    list(APPEND below ${use} ${under})
+  endforeach()
+  list(REMOVE_DUPLICATES below)
+  if(L_STATIC)
+    add_library(hevra_${name} STATIC ${L_SOURCES})
+  else()
+    add_library(hevra_${name} OBJECT ${L_SOURCES})
+  endif()
+  set_target_properties(hevra_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # Calls inside the host library need not go through its symbol table.
+  target_compile_options(hevra_${name} PRIVATE -fno-semantic-interposition)
+  target_include_directories(hevra_${name} PUBLIC ${HEVRA_HOST_SOURCE_DIR} ${HEVRA_SDK_INCLUDE_DIR})
+  foreach(use IN LISTS L_USES)
+    target_link_libraries(hevra_${name} PUBLIC hevra_${use})
+  endforeach()
+  if(L_LIBS)
+    target_link_libraries(hevra_${name} PUBLIC ${L_LIBS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY HEVRA_HOST_LAYERS ${name})
+  set_property(GLOBAL PROPERTY HEVRA_LAYER_BELOW_${name} ${below})
+  set_property(GLOBAL PROPERTY HEVRA_LAYER_DIR_${name} ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# hevra_link_layers(<target>): links every host layer into <target> (the
+# host library, linked with --no-undefined), writes the layer table the
+# hevra.layers test reads, and adds for each object layer (the top one
+# aside: <target> is its check) the link check: a shared library of its
+# objects and those of the layers under it alone, linked with
+# --no-undefined, so that a call into a layer above fails the build.
+function(hevra_link_layers target)
+  get_property(layers GLOBAL PROPERTY HEVRA_HOST_LAYERS)
+  list(GET layers -1 top)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  set(table "set(HEVRA_LAYERS ${layers})\n")
+  foreach(layer IN LISTS layers)
+    target_link_libraries(${target} PRIVATE hevra_${layer})
+    get_property(below GLOBAL PROPERTY HEVRA_LAYER_BELOW_${layer})
+    get_property(dir GLOBAL PROPERTY HEVRA_LAYER_DIR_${layer})
+    string(APPEND table "set(HEVRA_LAYER_DIR_${layer} \"${dir}\")\nset(HEVRA_LAYER_BELOW_${layer} ${below})\n")
+    get_target_property(type hevra_${layer} TYPE)
+    if(type STREQUAL "OBJECT_LIBRARY" AND NOT layer STREQUAL top)
+      set(check hevra_layer_${layer}_links)
+      add_library(${check} SHARED)
+      foreach(under IN LISTS below)
+        get_target_property(under_type hevra_${under} TYPE)
+        if(under_type STREQUAL "OBJECT_LIBRARY")
+          target_sources(${check} PRIVATE $<TARGET_OBJECTS:hevra_${under}>)
+        endif()
+      endforeach()
+      target_link_libraries(${check} PRIVATE hevra_${layer} ${CMAKE_DL_LIBS})
+      target_link_options(${check} PRIVATE -Wl,--no-undefined)
+      set_target_properties(${check} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer-checks)
+    endif()
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/hevra_layers.cmake "${table}")
+  if(HEVRA_BUILD_TESTS)
+    add_test(NAME hevra.layers
+      COMMAND ${CMAKE_COMMAND} -DTABLE=${CMAKE_BINARY_DIR}/hevra_layers.cmake -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  endif()
+endfunction()

@@ -13,7 +13,7 @@
 #include "engine/Plugins.h"
 #include "scene/Scene.h"
 #include "TparseKovex.h"
-#include "commands/Translators.h"
+#include "engine/Translators.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,7 +120,7 @@ void importThroughHost(benchmark::State& state, const std::string& path)
         hevra::engine::resetSession();
         hevra::engine::clearJournal();
         state.ResumeTiming();
-        if (!hevra::commands::importFile(path, "", "", &error)) {
+        if (!hevra::engine::importFile(path, "", "", &error)) {
             failed = true;
             break;
         }

@@ -10,7 +10,6 @@
 #include "engine/Engine.h"
 #include "engine/CommandDoor.h"
 #include "engine/Plugins.h"
-#include "scene/Scene.h"
 #include "base/text.h"
 #include "ui/QtHost.h"
 
@@ -213,10 +212,8 @@ int main(int argc, char** argv)
         }
     }
 
-    engine::clearUndoQueues();
-    scene::Scene::active().clear();
     std::string error;
-    if (!engine::plugins().unloadAll(&error)) {
+    if (!engine::shutdown(&error)) {
         std::fprintf(stderr, "hevra: %s\n", error.c_str());
         status = 1;
     }

@@ -1,5 +1,5 @@
-// Commands for the host's own tests of its command engine (not a
-// deliverable).
+// Commands for the host's own tests of its command engine (not one of the
+// suite's plug-ins).
 //
 //   testNested [-restore] PLUG VALUE  undoable; doIt runs "setAttr PLUG VALUE"
 //                                     with undo on. undoIt does nothing, or

@@ -1,4 +1,4 @@
-// A small node type for the host's own tests (not a deliverable).
+// A small node type for the host's own tests (not one of the suite's plug-ins).
 //
 // "testMix" mixes two floats, scaled, with the uv coordinates, a filter size
 // that compute doubles inside its data block, the light data array and a

@@ -1,5 +1,5 @@
-// A small window for the host's own tests of its Qt side (not a
-// deliverable).
+// A small window for the host's own tests of its Qt side (not one of the
+// suite's plug-ins).
 //
 //   testWindow            opens the window "Test Window" (made once, a child
 //                         of the host's main window) and shows it

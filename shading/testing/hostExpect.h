@@ -36,7 +36,7 @@ void expectRows(const std::vector<Row>& got, const std::vector<Row>& want, Same 
   }
 }
 
-// What a deliverable registers, and the refresh texts it runs.
+// What a plug-in registers, and the refresh texts it runs.
 struct RegistrationWant {
   std::string plugin, typeName;
   unsigned int typeId;

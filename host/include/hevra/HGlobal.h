@@ -68,4 +68,8 @@ public:
 
     // The host's API version ("20180000").
     static HString apiVersion();
+
+    // The folder for temporary files, ending in "/": $TMPDIR when it is set
+    // and not empty, otherwise the system's ("/tmp/").
+    static HString tempDirectory();
 };

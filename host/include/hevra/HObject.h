@@ -48,6 +48,7 @@ public:
         typeLambert = 460,
         typePhong = 461,
         typeFileTexture = 462,
+        typePlace2dTexture = 463,
         typeObjectSet = 467,
         typeShadingEngine = 468,
         typeMeshFaceComponent = 545,

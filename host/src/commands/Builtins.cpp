@@ -82,44 +82,4 @@ std::shared_ptr<scene::Node> keep(scene::Node* node)
     return node ? node->self.lock() : nullptr;
 }
 
-scene::PlugValue storedValue(const scene::PlugRef& plug)
-{
-    scene::PlugValue v;
-    activeScene().readStored(plug.node->values, *plug.node->type, plug, v);
-    return v;
-}
-
-bool restoreValue(const std::shared_ptr<scene::Node>& node, const scene::Attribute* attr, int element,
-                  const scene::PlugValue& v, std::string& error)
-{
-    scene::PlugRef p{node.get(), attr, element};
-    if (!p.valid()) {
-        error = "the node no longer exists.";
-        return false;
-    }
-    scene::Scene& sc = activeScene();
-    switch (v.kind) {
-    case scene::PlugValue::kNumbers:
-        return static_cast<bool>(sc.setNumbers(p, v.numbers.data(), v.numbers.size(), &error));
-    case scene::PlugValue::kMatrix: return static_cast<bool>(sc.setMatrix(p, v.matrix, &error));
-    case scene::PlugValue::kTyped:
-        if (attr->dataType == HFnData::dataString) return static_cast<bool>(sc.setString(p, v.data.str.str(), &error));
-        return true;
-    default: return true;
-    }
-}
-
-bool removeElementOf(const std::shared_ptr<scene::Node>& node, const scene::Attribute* attr, int element,
-                     std::string& error)
-{
-    scene::PlugRef p{node.get(), attr, element};
-    if (!p.valid()) {
-        error = "the node no longer exists.";
-        return false;
-    }
-    return static_cast<bool>(activeScene().removeElement(p, &error));
-}
-
-DetachedHolder::~DetachedHolder() { activeScene().destroyDetached(detached); }
-
 }  // namespace hevra::commands

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "scene/Edit.h"
 #include "scene/Scene.h"
 
 #include <initializer_list>
@@ -58,23 +59,5 @@ scene::Scene& activeScene();
 bool findNode(Invocation& c, const std::string& name, scene::Node*& node);
 bool findPlug(Invocation& c, const std::string& name, scene::PlugRef& plug);
 std::shared_ptr<scene::Node> keep(scene::Node* node);
-
-// Undo support for commands that change values (setAttr, connectAttr,
-// defaultNavigation): the stored value of a plug (no evaluation), putting
-// it back, and taking out an array element the command made. The last two
-// fail with an error when the node is gone or the plug refuses.
-scene::PlugValue storedValue(const scene::PlugRef& plug);
-bool restoreValue(const std::shared_ptr<scene::Node>& node, const scene::Attribute* attr, int element,
-                  const scene::PlugValue& value, std::string& error);
-bool removeElementOf(const std::shared_ptr<scene::Node>& node, const scene::Attribute* attr, int element,
-                     std::string& error);
-
-// A node taken out of the scene by an undoable command. While it is out,
-// the holder owns it; when the holder goes (its queue entry is dropped)
-// with the node still out, the node is destroyed for good.
-struct DetachedHolder {
-    scene::Scene::Detached detached;
-    ~DetachedHolder();
-};
 
 }  // namespace hevra::commands

@@ -149,44 +149,13 @@ bool setAttr(Invocation& c)
         }
     }
 
-    std::shared_ptr<Node> node = keep(plug.node);
-    const int element = plug.element;
-    c.touch(node);
-    bool wasLocked = sc.isLocked(plug);
-    auto lockStep = [&](bool to) {
-        bool from = sc.isLocked(plug);
-        sc.setLocked(plug, to);
-        c.addStep(
-            [node, a, element, from](std::string&) {
-                activeScene().setLocked(PlugRef{node.get(), a, element}, from);
-                return true;
-            },
-            [node, a, element, to](std::string&) {
-                activeScene().setLocked(PlugRef{node.get(), a, element}, to);
-                return true;
-            });
-    };
     // Unlocking comes before the value, locking after it.
-    if (lockGiven && !lock && wasLocked) lockStep(false);
+    if (lockGiven && !lock && sc.isLocked(plug)) scene::edit::setLocked(plug, false);
     if (!values.empty()) {
-        // Setting an element of an array that does not have it makes the
-        // element; undo takes it away again.
-        const bool makesElement = !sc.hasElement(plug);
-        PlugValue old = storedValue(plug);
         std::string error;
-        HStatus st = next.kind == PlugValue::kTyped    ? sc.setString(plug, next.data.str.str(), &error)
-                     : next.kind == PlugValue::kMatrix ? sc.setMatrix(plug, next.matrix, &error)
-                                                       : sc.setNumbers(plug, next.numbers.data(), next.numbers.size(), &error);
-        if (!st) return c.fail(error);
-        PlugValue now = storedValue(plug);
-        c.addStep(
-            [node, a, element, old, makesElement](std::string& e) {
-                if (makesElement) return removeElementOf(node, a, element, e);
-                return restoreValue(node, a, element, old, e);
-            },
-            [node, a, element, now](std::string& e) { return restoreValue(node, a, element, now, e); });
+        if (!scene::edit::setValue(plug, next, &error)) return c.fail(error);
     }
-    if (lockGiven && lock && !sc.isLocked(plug)) lockStep(true);
+    if (lockGiven && lock && !sc.isLocked(plug)) scene::edit::setLocked(plug, true);
     return true;
 }
 
@@ -224,33 +193,13 @@ bool connectAttr(Invocation& c)
     if (!findPlug(c, f.objects[0].toString(), src) || !findPlug(c, f.objects[1].toString(), dst)) return false;
     scene::Scene& sc = activeScene();
     std::string error;
-    auto srcNode = keep(src.node), dstNode = keep(dst.node);
-    c.touch(srcNode);
-    c.touch(dstNode);
     if (f.has("force")) {
         if (const scene::Connection* old = sc.incoming(dst)) {
             scene::Connection was = *old;
-            auto oldSrc = keep(was.src.node);
-            c.touch(oldSrc);
-            if (!sc.disconnect(was.src, was.dst, &error)) return c.fail(error);
-            c.addStep([was, oldSrc, dstNode](std::string& e) { return static_cast<bool>(activeScene().connect(was.src, was.dst, &e)); },
-                      [was, oldSrc, dstNode](std::string& e) { return static_cast<bool>(activeScene().disconnect(was.src, was.dst, &e)); });
+            if (!scene::edit::disconnect(was.src, was.dst, &error)) return c.fail(error);
         }
     }
-    // A connection into an element the array does not have makes the element.
-    const bool makesElement = !sc.hasElement(dst);
-    PlugValue before = storedValue(dst);
-    if (!sc.connect(src, dst, &error)) return c.fail(error);
-    const Attribute* dstAttr = dst.attr;
-    int dstElement = dst.element;
-    c.addStep(
-        [src, dst, srcNode, dstNode, dstAttr, dstElement, before, makesElement](std::string& e) {
-            if (!activeScene().disconnect(src, dst, &e)) return false;
-            if (makesElement) return removeElementOf(dstNode, dstAttr, dstElement, e);
-            restoreValue(dstNode, dstAttr, dstElement, before, e);
-            return true;
-        },
-        [src, dst, srcNode, dstNode](std::string& e) { return static_cast<bool>(activeScene().connect(src, dst, &e)); });
+    if (!scene::edit::connect(src, dst, &error)) return c.fail(error);
     c.result = lang::Value(sc.plugName(src) + " " + sc.plugName(dst));
     return true;
 }
@@ -263,12 +212,7 @@ bool disconnectAttr(Invocation& c)
     PlugRef src, dst;
     if (!findPlug(c, f.objects[0].toString(), src) || !findPlug(c, f.objects[1].toString(), dst)) return false;
     std::string error;
-    if (!activeScene().disconnect(src, dst, &error)) return c.fail(error);
-    auto srcNode = keep(src.node), dstNode = keep(dst.node);
-    c.touch(srcNode);
-    c.touch(dstNode);
-    c.addStep([src, dst, srcNode, dstNode](std::string& e) { return static_cast<bool>(activeScene().connect(src, dst, &e)); },
-              [src, dst, srcNode, dstNode](std::string& e) { return static_cast<bool>(activeScene().disconnect(src, dst, &e)); });
+    if (!scene::edit::disconnect(src, dst, &error)) return c.fail(error);
     return true;
 }
 

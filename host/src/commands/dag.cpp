@@ -46,13 +46,8 @@ bool setVisibility(Invocation& c, bool visible)
     std::vector<Node*> nodes;
     if (!dagTargets(c, f, nodes, false)) return false;
     for (Node* n : nodes) {
-        bool before = scene::isVisible(n);
-        if (before == visible) continue;
-        if (!scene::setVisible(n, visible)) return c.fail("The visibility of \"" + n->name + "\" cannot be set.");
-        auto kept = keep(n);
-        c.touch(kept);
-        c.addStep([kept, before](std::string&) { return scene::setVisible(kept.get(), before); },
-                  [kept, visible](std::string&) { return scene::setVisible(kept.get(), visible); });
+        std::string error;
+        if (!scene::edit::setVisible(n, visible, &error)) return c.fail(error);
     }
     return true;
 }

@@ -1,7 +1,7 @@
 // Built-in commands of files and plug-ins: loadPlugin, unloadPlugin, file.
 #include "commands/Builtins.h"
 #include "engine/Plugins.h"
-#include "commands/Translators.h"
+#include "engine/Translators.h"
 
 namespace hevra::commands {
 
@@ -38,7 +38,7 @@ bool unloadPlugin(Invocation& c)
 
 // file -new [-f]: a new, empty scene. Not undoable: both queues are emptied.
 // file -import PATH | -open PATH [-type NAME] [-options TEXT]: reads a file
-// through a plug-in's file translator (Translators.h); not undoable.
+// through a plug-in's file translator (engine/Translators.h); not undoable.
 bool file(Invocation& c)
 {
     Flags f;
@@ -52,7 +52,8 @@ bool file(Invocation& c)
         std::string path = f.text(f.has("import") ? "import" : "open"), error;
         std::string type = f.has("type") ? f.text("type") : std::string();
         std::string options = f.has("options") ? f.text("options") : std::string();
-        HStatus st = f.has("import") ? importFile(path, type, options, &error) : openFile(path, type, options, &error);
+        HStatus st = f.has("import") ? engine::importFile(path, type, options, &error)
+                                      : engine::openFile(path, type, options, &error);
         if (!st) return c.fail(error);
         c.result = lang::Value(path);
         return true;

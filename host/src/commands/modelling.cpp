@@ -1,5 +1,6 @@
 // Built-in commands of polygon modelling: polySoftEdge, polyNormal.
 #include "commands/Builtins.h"
+#include "geometry/MeshOps.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
 #include "scene/SdkAccess.h"
@@ -113,32 +114,17 @@ bool polySoftEdge(Invocation& c)
         if (!targetEdges(c, targets[i], edgeLists[i])) return false;
     const double limit = angle * (3.14159265358979323846 / 180.0);
     for (size_t i = 0; i < targets.size(); ++i) {
-        scene::MeshShapeNode* shape = scene::MeshShapeNode::of(targets[i].shape);
-        geometry::Mesh& m = *shape->mesh;
+        geometry::Mesh& m = *scene::MeshShapeNode::of(targets[i].shape)->mesh;
         std::vector<double> angles = angle >= 180.0 ? std::vector<double>() : m.edgeAngles();
-        auto edges = std::make_shared<std::vector<int>>(std::move(edgeLists[i]));
-        auto before = std::make_shared<std::vector<char>>(), after = std::make_shared<std::vector<char>>();
-        before->reserve(edges->size());
-        after->reserve(edges->size());
-        for (int e : *edges) {
-            before->push_back(m.edge(e).smooth);
-            bool soft = angle >= 180.0 || angles[static_cast<size_t>(e)] <= limit + 1e-12;
-            m.setEdgeSmooth(e, soft);
-            after->push_back(soft);
-        }
-        shape->refresh();
-        auto kept = keep(targets[i].shape);
-        c.touch(kept);
-        auto setAll = [kept, edges](const std::vector<char>& values) {
-            scene::MeshShapeNode* s = scene::MeshShapeNode::of(kept.get());
-            if (!s) return false;
-            for (size_t k = 0; k < edges->size() && (*edges)[k] < s->mesh->numEdges(); ++k)
-                s->mesh->setEdgeSmooth((*edges)[k], values[k] != 0);
-            s->refresh();
-            return true;
-        };
-        c.addStep([setAll, before](std::string&) { return setAll(*before); },
-                  [setAll, after](std::string&) { return setAll(*after); });
+        std::vector<char> soft;
+        soft.reserve(edgeLists[i].size());
+        for (int e : edgeLists[i])
+            soft.push_back(angle >= 180.0 || angles[static_cast<size_t>(e)] <= limit + 1e-12);
+        std::string error;
+        geometry::MeshChange change;
+        if (!geometry::setEdgesSmooth(m, edgeLists[i], soft, change, &error) ||
+            !scene::edit::changeMesh(targets[i].shape, std::move(change), &error))
+            return c.fail(error);
     }
     return true;
 }

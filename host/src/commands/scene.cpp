@@ -26,20 +26,10 @@ bool createNode(Invocation& c)
     if (f.has("parent") && !findNode(c, f.text("parent"), parent)) return false;
     Node* node = nullptr;
     std::string error;
-    if (!activeScene().createNode(type, name, &node, &error)) return c.fail(error);
-    if (parent && !scene::setParent(node, parent, &error)) {
-        activeScene().deleteNode(node);
-        return c.fail(error);
-    }
-    auto holder = std::make_shared<DetachedHolder>();
-    holder->detached.node = keep(node);
-    c.touch(holder->detached.node);
-    c.addStep(
-        [holder](std::string& e) {
-            Node* n = holder->detached.node.get();
-            return static_cast<bool>(activeScene().detachNode(n, holder->detached, &e));
-        },
-        [holder](std::string& e) { return static_cast<bool>(activeScene().reattachNode(holder->detached, &e)); });
+    if (!scene::edit::createNode(type, name, &node, &error)) return c.fail(error);
+    // The parent goes with the node: undoing the creation takes the node out
+    // from under it, redoing puts it back there (a refusal takes it back).
+    if (parent && !scene::setParent(node, parent, &error)) return c.fail(error);
     c.result = lang::Value(node->name);
     return true;
 }
@@ -80,15 +70,8 @@ bool deleteNodes(Invocation& c)
                                }),
                 nodes.end());
     for (Node* n : nodes) {
-        auto holder = std::make_shared<DetachedHolder>();
         std::string error;
-        if (!activeScene().detachNode(n, holder->detached, &error)) return c.fail(error);
-        c.touch(holder->detached.node);
-        c.addStep([holder](std::string& e) { return static_cast<bool>(activeScene().reattachNode(holder->detached, &e)); },
-                  [holder](std::string& e) {
-                      Node* node = holder->detached.node.get();
-                      return static_cast<bool>(activeScene().detachNode(node, holder->detached, &e));
-                  });
+        if (!scene::edit::deleteNode(n, &error)) return c.fail(error);
     }
     return true;
 }
@@ -113,15 +96,9 @@ bool renameNode(Invocation& c)
         return c.fail("Give the node and its new name (rename OLD NEW).");
     }
     if (wanted.empty()) return c.fail("A node's name cannot be empty.");
-    std::string oldName = node->name;
     std::string error;
-    if (!activeScene().renameNode(node, wanted, &error)) return c.fail(error);
-    std::shared_ptr<Node> kept = keep(node);
-    std::string newName = node->name;
-    c.touch(kept);
-    c.addStep([kept, oldName](std::string& e) { return static_cast<bool>(activeScene().renameNode(kept.get(), oldName, &e)); },
-              [kept, newName](std::string& e) { return static_cast<bool>(activeScene().renameNode(kept.get(), newName, &e)); });
-    c.result = lang::Value(newName);
+    if (!scene::edit::renameNode(node, wanted, &error)) return c.fail(error);
+    c.result = lang::Value(node->name);
     return true;
 }
 

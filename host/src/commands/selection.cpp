@@ -40,8 +40,6 @@ bool select(Invocation& c)
     }
     after = engine::mergeItems(after);
     engine::setActiveSelection(after);
-    c.addStep([before](std::string&) { engine::setActiveSelection(before); return true; },
-              [after](std::string&) { engine::setActiveSelection(after); return true; });
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Built-in commands of shading: shadingNode, sets, defaultNavigation.
 #include "commands/Builtins.h"
+#include "engine/CommandDoor.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
 #include "scene/SdkAccess.h"
@@ -14,20 +15,6 @@ namespace hevra::commands {
 namespace {
 
 using scene::Node;
-
-// Records the creation of a node so that undo takes it out and redo puts it back.
-void recordCreation(Invocation& c, Node* node)
-{
-    auto holder = std::make_shared<DetachedHolder>();
-    holder->detached.node = keep(node);
-    c.touch(holder->detached.node);
-    c.addStep(
-        [holder](std::string& e) {
-            Node* n = holder->detached.node.get();
-            return static_cast<bool>(activeScene().detachNode(n, holder->detached, &e));
-        },
-        [holder](std::string& e) { return static_cast<bool>(activeScene().reattachNode(holder->detached, &e)); });
-}
 
 // shadingNode -asTexture|-asShader|-asUtility TYPE [-n NAME]: a new shading
 // node of a type of that classification ("texture/...", "shader/...";
@@ -51,52 +38,14 @@ bool shadingNode(Invocation& c)
         return c.fail("\"" + type + "\" is not a shader (its classification is \"" + cls + "\").");
     Node* node = nullptr;
     std::string error;
-    if (!activeScene().createNode(type, f.has("name") ? f.text("name") : std::string(), &node, &error))
+    if (!scene::edit::createNode(type, f.has("name") ? f.text("name") : std::string(), &node, &error))
         return c.fail(error);
-    recordCreation(c, node);
     c.result = lang::Value(node->name);
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // sets
-
-// What a shape's shading looked like, to put it back on undo.
-struct Assignment {
-    std::shared_ptr<Node> shape;
-    std::shared_ptr<Node> whole;
-    std::vector<std::shared_ptr<Node>> faces;
-};
-
-Assignment snapshot(Node* shape)
-{
-    Assignment a;
-    a.shape = keep(shape);
-    scene::DagNode* d = scene::DagNode::of(shape);
-    a.whole = keep(d->shadingGroup);
-    for (Node* g : d->faceShadingGroups) a.faces.push_back(keep(g));
-    return a;
-}
-
-void restore(const Assignment& a)
-{
-    Node* shape = a.shape.get();
-    if (!scene::DagNode::of(shape)) return;
-    scene::leaveShadingGroups(shape);
-    if (a.whole && !a.whole->dead) {
-        scene::forceWhole(a.whole.get(), shape);
-        return;
-    }
-    std::vector<std::pair<Node*, std::vector<int>>> byGroup;
-    for (size_t f = 0; f < a.faces.size(); ++f) {
-        Node* g = a.faces[f].get();
-        if (!g || g->dead) continue;
-        auto it = std::find_if(byGroup.begin(), byGroup.end(), [g](auto& p) { return p.first == g; });
-        if (it == byGroup.end()) byGroup.push_back({g, {static_cast<int>(f)}});
-        else it->second.push_back(static_cast<int>(f));
-    }
-    for (auto& [g, faces] : byGroup) scene::forceFaces(g, shape, faces);
-}
 
 // One member named in command text: a whole shape or faces of a mesh.
 struct Member {
@@ -130,12 +79,13 @@ bool resolveMembers(Invocation& c, const std::vector<lang::Value>& names, std::v
     return true;
 }
 
-void applyMembers(Node* group, const std::vector<Member>& members)
+bool applyMembers(Invocation& c, Node* group, const std::vector<Member>& members)
 {
     for (const Member& m : members) {
-        if (m.whole) scene::forceWhole(group, m.shape);
-        else scene::forceFaces(group, m.shape, m.faces);
+        std::string error;
+        if (!scene::edit::setMembership(group, m.shape, m.whole, m.faces, &error)) return c.fail(error);
     }
+    return true;
 }
 
 bool findGroup(Invocation& c, const std::string& name, Node*& group)
@@ -180,28 +130,7 @@ bool sets(Invocation& c)
         if (!findGroup(c, f.text("forceElement"), group)) return false;
         std::vector<Member> members;
         if (!resolveMembers(c, f.objects, members)) return false;
-        std::vector<Assignment> before;
-        for (const Member& m : members)
-            if (std::none_of(before.begin(), before.end(), [&](const Assignment& a) { return a.shape.get() == m.shape; }))
-                before.push_back(snapshot(m.shape));
-        applyMembers(group, members);
-        auto keptGroup = keep(group);
-        c.touch(keptGroup);
-        for (const Assignment& a : before) c.touch(a.shape);
-        std::vector<std::pair<std::shared_ptr<Node>, Member>> redo;
-        for (const Member& m : members) redo.push_back({keep(m.shape), m});
-        c.addStep(
-            [before](std::string&) {
-                for (const Assignment& a : before) restore(a);
-                return true;
-            },
-            [keptGroup, redo](std::string&) {
-                std::vector<Member> again;
-                for (auto& [kept, m] : redo) again.push_back(m);
-                applyMembers(keptGroup.get(), again);
-                return true;
-            });
-        return true;
+        return applyMembers(c, group, members);
     }
     // A new shading group.
     bool renderable = false;
@@ -218,39 +147,58 @@ bool sets(Invocation& c)
     if (f.has("empty") && !f.objects.empty()) return c.fail("-empty takes no members.");
     Node* group = nullptr;
     std::string error;
-    if (!activeScene().createNode("shadingEngine", f.has("name") ? f.text("name") : std::string(), &group, &error))
+    if (!scene::edit::createNode("shadingEngine", f.has("name") ? f.text("name") : std::string(), &group, &error))
         return c.fail(error);
-    // The group's creation is recorded first, so that redo brings the group
-    // back before its members join it again (undo: the other way round).
-    recordCreation(c, group);
-    std::vector<Assignment> before;
-    for (const Member& m : members) before.push_back(snapshot(m.shape));
-    applyMembers(group, members);
-    if (!before.empty()) {
-        auto keptGroup = keep(group);
-        for (const Assignment& a : before) c.touch(a.shape);
-        std::vector<std::pair<std::shared_ptr<Node>, Member>> redo;
-        for (const Member& m : members) redo.push_back({keep(m.shape), m});
-        c.addStep(
-            [before](std::string&) {
-                for (const Assignment& a : before) restore(a);
-                return true;
-            },
-            [keptGroup, redo](std::string&) {
-                std::vector<Member> again;
-                for (auto& [kept, m] : redo) again.push_back(m);
-                applyMembers(keptGroup.get(), again);
-                return true;
-            });
-    }
+    if (!applyMembers(c, group, members)) return false;
     c.result = lang::Value(group->name);
     return true;
 }
 
+// Connects `from` to `to`, replacing a connection already there when
+// `force` is set (failing otherwise), with undo.
+bool connectWithUndo(Invocation& c, const scene::PlugRef& from, const scene::PlugRef& to, bool force)
+{
+    std::string error;
+    const scene::Connection* old = activeScene().incoming(to);
+    scene::PlugRef oldSrc = old ? old->src : scene::PlugRef{};
+    if (old && oldSrc == from) return true;
+    if (old && !force)
+        return c.fail("\"" + activeScene().plugName(to) + "\" is already connected; use -force true to replace it.");
+    if (old && !scene::edit::disconnect(oldSrc, to, &error)) return c.fail(error);
+    if (!scene::edit::connect(from, to, &error)) return c.fail(error);
+    return true;
+}
+
+// The first mesh shape a node names (itself, or the first below a transform).
+Node* meshShapeOf(Node* node)
+{
+    for (Node* s : scene::shapesOf(node))
+        if (scene::MeshShapeNode::of(s)) return s;
+    return nullptr;
+}
+
+// The first shading group of a mesh: the whole shape's, else that of its
+// lowest-numbered face that has one.
+Node* firstShadingGroup(Node* mesh)
+{
+    scene::DagNode* d = scene::DagNode::of(mesh);
+    if (!d) return nullptr;
+    if (d->shadingGroup) return d->shadingGroup;
+    for (Node* g : d->faceShadingGroups)
+        if (g) return g;
+    return nullptr;
+}
+
 // defaultNavigation -connectToExisting -source NODE -destination NODE[.ATTR]
-// [-force BOOL]: connects the source's outColor to the destination (a
-// shading group's surfaceShader unless an attribute is named). With -force
-// true a connection already there is replaced; without it that is an error.
+// [-force BOOL]: connects the source to the destination:
+//   - a place2dTexture to a texture: outUV to the texture's uvCoord;
+//   - a texture to a mesh (or its transform): outColor to the color of the
+//     surface shader of the mesh's first shading group; with no group or no
+//     shader it connects nothing and warns;
+//   - anything else: outColor to the destination (a shading group's
+//     surfaceShader unless an attribute is named).
+// With -force true a connection already there is replaced; without it that
+// is an error, except for the first two forms, which always replace.
 bool defaultNavigation(Invocation& c)
 {
     Flags f;
@@ -264,48 +212,41 @@ bool defaultNavigation(Invocation& c)
     Node* src = nullptr;
     if (!findNode(c, f.text("source"), src)) return false;
     scene::PlugRef from, to;
-    std::string error;
-    if (!activeScene().findPlug(src, "outColor", &from, &error))
-        return c.fail("\"" + src->name + "\" has no outColor to connect.");
     std::string dest = f.text("destination");
+    Node* d = nullptr;
+    if (dest.find('.') == std::string::npos) {
+        if (!findNode(c, dest, d)) return false;
+        if (src->type && src->type->name == "place2dTexture" && activeScene().findPlug(d, "uvCoord", &to, nullptr)) {
+            activeScene().findPlug(src, "outUV", &from, nullptr);
+            return connectWithUndo(c, from, to, true);
+        }
+    }
+    if (!activeScene().findPlug(src, "outColor", &from, nullptr))
+        return c.fail("\"" + src->name + "\" has no outColor to connect.");
     if (dest.find('.') != std::string::npos) {
         if (!findPlug(c, dest, to)) return false;
-    } else {
-        Node* d = nullptr;
-        if (!findNode(c, dest, d)) return false;
-        if (!scene::isShadingEngine(d)) return c.fail("\"" + dest + "\" is not a shading group; name its attribute.");
-        activeScene().findPlug(d, "surfaceShader", &to, nullptr);
+        return connectWithUndo(c, from, to, force);
     }
-    const scene::Connection* old = activeScene().incoming(to);
-    scene::PlugRef oldSrc = old ? old->src : scene::PlugRef{};
-    if (old && oldSrc == from) return true;
-    if (old && !force)
-        return c.fail("\"" + activeScene().plugName(to) + "\" is already connected; use -force true to replace it.");
-    // What the destination held before the new connection, to put back on
-    // undo when no connection was there (an element it makes goes again).
-    const bool makesElement = !activeScene().hasElement(to);
-    const scene::PlugValue before = storedValue(to);
-    if (old && !activeScene().disconnect(oldSrc, to, &error)) return c.fail(error);
-    if (!activeScene().connect(from, to, &error)) {
-        if (old) activeScene().connect(oldSrc, to, nullptr);
-        return c.fail(error);
-    }
-    auto keepSrc = keep(from.node), keepDst = keep(to.node), keepOld = keep(oldSrc.node);
-    c.touch(keepSrc);
-    c.touch(keepDst);
-    c.addStep(
-        [from, to, oldSrc, keepOld, keepDst, before, makesElement](std::string& e) {
-            if (!activeScene().disconnect(from, to, &e)) return false;
-            if (keepOld) return static_cast<bool>(activeScene().connect(oldSrc, to, &e));
-            if (makesElement) return removeElementOf(keepDst, to.attr, to.element, e);
-            restoreValue(keepDst, to.attr, to.element, before, e);
+    if (Node* mesh = meshShapeOf(d)) {
+        Node* group = firstShadingGroup(mesh);
+        const scene::Connection* shader = nullptr;
+        scene::PlugRef surface;
+        if (group && activeScene().findPlug(group, "surfaceShader", &surface, nullptr))
+            shader = activeScene().incoming(surface);
+        if (!group || !shader) {
+            engine::postMessage(engine::MessageKind::warning,
+                                "defaultNavigation: \"" + mesh->name + "\" has " +
+                                    (group ? "no surface shader in \"" + group->name + "\"" : "no shading group") +
+                                    "; nothing connected.");
             return true;
-        },
-        [from, to, oldSrc, keepOld](std::string& e) {
-            if (keepOld && !activeScene().disconnect(oldSrc, to, &e)) return false;
-            return static_cast<bool>(activeScene().connect(from, to, &e));
-        });
-    return true;
+        }
+        if (!activeScene().findPlug(shader->src.node, "color", &to, nullptr))
+            return c.fail("\"" + shader->src.node->name + "\" has no color to connect.");
+        return connectWithUndo(c, from, to, true);
+    }
+    if (!scene::isShadingEngine(d)) return c.fail("\"" + dest + "\" is not a shading group; name its attribute.");
+    activeScene().findPlug(d, "surfaceShader", &to, nullptr);
+    return connectWithUndo(c, from, to, force);
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("shading", {

@@ -90,30 +90,10 @@ bool bind(Invocation& c, const Flags& f)
         if (!toInt(c, f.value("maximumInfluences"), "The -mi value", limit)) return false;
         if (limit < 1) return c.fail("The -mi value must be 1 or more.");
     }
-    std::vector<Node*> made;
     std::string error;
     SkinClusterNode* skin = scene::bindSkin(activeScene(), joints, mesh, limit,
-                                            f.has("name") ? f.text("name") : std::string(), &made, &error);
+                                            f.has("name") ? f.text("name") : std::string(), nullptr, &error);
     if (!skin) return c.fail(error);
-    // Undone set first, then the cluster; redone the other way round.
-    std::vector<std::shared_ptr<DetachedHolder>> holders;
-    for (Node* n : made) {
-        auto h = std::make_shared<DetachedHolder>();
-        h->detached.node = keep(n);
-        c.touch(h->detached.node);
-        holders.push_back(h);
-    }
-    c.addStep(
-        [holders](std::string& e) {
-            for (auto it = holders.rbegin(); it != holders.rend(); ++it)
-                if (!activeScene().detachNode((*it)->detached.node.get(), (*it)->detached, &e)) return false;
-            return true;
-        },
-        [holders](std::string& e) {
-            for (auto& h : holders)
-                if (!activeScene().reattachNode(h->detached, &e)) return false;
-            return true;
-        });
     c.result = lang::Value(skin->self()->name);
     return true;
 }
@@ -221,14 +201,6 @@ bool gridMesh(Invocation& c)
     Node* transform = scene::createGrid(activeScene(), f.has("name") ? f.text("name") : std::string("grid"), sx, sy,
                                         width, height, &error);
     if (!transform) return c.fail(error);
-    auto holder = std::make_shared<DetachedHolder>();
-    holder->detached.node = keep(transform);
-    c.touch(holder->detached.node);
-    c.addStep(
-        [holder](std::string& e) {
-            return static_cast<bool>(activeScene().detachNode(holder->detached.node.get(), holder->detached, &e));
-        },
-        [holder](std::string& e) { return static_cast<bool>(activeScene().reattachNode(holder->detached, &e)); });
     c.result = lang::Value(transform->name);
     return true;
 }

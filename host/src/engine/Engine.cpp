@@ -29,30 +29,14 @@ public:
     std::string description;
 };
 
-// A built-in's recorded steps.
+// A built-in's undo record.
 class BuiltinEntry : public UndoEntry {
 public:
-    std::vector<Invocation::Step> steps;
-    std::vector<std::shared_ptr<scene::Node>> touched;
+    scene::EditRecord record;
 
-    bool undo(std::string& error) override
-    {
-        for (size_t i = steps.size(); i-- > 0;)
-            if (!steps[i].undo(error)) return false;
-        return true;
-    }
-    bool redo(std::string& error) override
-    {
-        for (auto& s : steps)
-            if (!s.redo(error)) return false;
-        return true;
-    }
-    bool belongsTo(const PluginRecord* plugin) const override
-    {
-        for (auto& n : touched)
-            if (n && n->type && n->type->plugin == plugin) return true;
-        return false;
-    }
+    bool undo(std::string& error) override { return record.undo(error); }
+    bool redo(std::string& error) override { return record.redo(error); }
+    bool belongsTo(const PluginRecord* plugin) const override { return record.holdsNodeOf(plugin); }
 };
 
 class PluginEntry : public UndoEntry {
@@ -89,6 +73,9 @@ struct State {
     std::vector<Frame*> frames;  // commands running, innermost last
     std::function<void(const std::string&)> output;
     OptionVars optionVars;
+    std::vector<std::pair<int, ChangeSubscriber>> subscribers;
+    int nextSubscriber = 1;
+    bool delivering = false;
 };
 
 State& state()
@@ -184,6 +171,7 @@ bool runPluginOperation(PluginEntry& e, bool undoing, std::string& error)
 {
     DepthGuard depth(e.registration);
     FrameGuard frame(e.registration);
+    scene::RecordingScope none(nullptr);  // the command owns its undo
     HStatus st = undoing ? e.command->undoIt() : e.command->redoIt();
     if (!st) error = e.registration->name + ": " + (undoing ? "undo" : "redo") + " failed (" +
                      st.errorString().str() + ").";
@@ -202,12 +190,14 @@ lang::CallStatus callBuiltin(CommandRegistration* reg, const std::vector<lang::A
     {
         DepthGuard depth(reg);
         FrameGuard frame(reg);
-        ok = reg->builtin(c);
+        {
+            scene::RecordingScope recording(&c.record());
+            ok = reg->builtin(c);
+        }
         if (!ok && c.hasSteps()) {
             // Take back what the command changed before it failed.
-            auto& steps = c.steps();
             std::string ignored;
-            for (size_t i = steps.size(); i-- > 0;) steps[i].undo(ignored);
+            c.record().undo(ignored);
         }
     }
     if (!ok) {
@@ -217,8 +207,7 @@ lang::CallStatus callBuiltin(CommandRegistration* reg, const std::vector<lang::A
     if (queue && c.hasSteps()) {
         auto entry = std::make_shared<BuiltinEntry>();
         entry->description = describe(reg->name, args);
-        entry->steps = std::move(c.steps());
-        entry->touched = std::move(c.touched());
+        entry->record = std::move(c.record());
         pushUndo(std::move(entry));
     }
     result = std::move(c.result);
@@ -251,6 +240,7 @@ lang::CallStatus callPlugin(CommandRegistration* reg, const std::vector<lang::Ar
     {
         DepthGuard depth(reg);
         FrameGuard frame(reg);
+        scene::RecordingScope none(nullptr);  // the command owns its undo
         st = command->doIt(list);
         commandResult = std::move(frame.frame.result);
     }
@@ -277,7 +267,9 @@ lang::CallStatus Host::call(const std::string& name, const std::vector<lang::Arg
     auto it = s.byName.find(name);
     if (it == s.byName.end()) return lang::CallStatus::Unknown;
     CommandRegistration* reg = it->second;
-    return reg->builtin ? callBuiltin(reg, args, result, error) : callPlugin(reg, args, result, error);
+    lang::CallStatus status = reg->builtin ? callBuiltin(reg, args, result, error) : callPlugin(reg, args, result, error);
+    if (s.depth == 0) deliverChanges();
+    return status;
 }
 
 CommandResult toCommandResult(const lang::Value& v)
@@ -346,13 +338,11 @@ bool Invocation::fail(const std::string& message)
 
 void Invocation::addStep(StepFunction undo, StepFunction redo)
 {
-    m_steps.push_back(Step{std::move(undo), std::move(redo)});
+    scene::RecordingScope into(&m_record);
+    scene::edit::record(std::move(undo), std::move(redo));
 }
 
-void Invocation::touch(const std::shared_ptr<scene::Node>& node)
-{
-    if (node && std::find(m_touched.begin(), m_touched.end(), node) == m_touched.end()) m_touched.push_back(node);
-}
+void Invocation::touch(const std::shared_ptr<scene::Node>& node) { m_record.hold(node); }
 
 // ---------------------------------------------------------------------------
 // Registry
@@ -482,6 +472,7 @@ HStatus runWithEngine(const CommandRequest& request, CommandResult& result)
     s.textUndo.push_back(request.undo);
     lang::Outcome outcome = s.interpreter.run(request.text, request.source.empty() ? "<command>" : request.source);
     s.textUndo.pop_back();
+    if (s.depth == 0) deliverChanges();
     if (!outcome.ok) {
         postMessage(MessageKind::error, outcome.error);
         result = CommandResult{};
@@ -519,8 +510,19 @@ TextOutcome runText(const std::string& text, const std::string& sourceName, bool
 // ---------------------------------------------------------------------------
 // Undo and redo
 
-HStatus undo(std::string* error) { return moveEntry(true, error); }
-HStatus redo(std::string* error) { return moveEntry(false, error); }
+HStatus undo(std::string* error)
+{
+    HStatus st = moveEntry(true, error);
+    if (state().depth == 0) deliverChanges();
+    return st;
+}
+
+HStatus redo(std::string* error)
+{
+    HStatus st = moveEntry(false, error);
+    if (state().depth == 0) deliverChanges();
+    return st;
+}
 
 std::vector<std::string> undoQueue()
 {
@@ -559,6 +561,43 @@ void dropEntriesOf(const PluginRecord* plugin)
 }
 
 bool pluginBusy(const PluginRecord* plugin) { return plugin && plugin->running > 0; }
+
+// ---------------------------------------------------------------------------
+// Change notices
+
+int subscribeChanges(ChangeSubscriber subscriber)
+{
+    State& s = state();
+    int id = s.nextSubscriber++;
+    s.subscribers.emplace_back(id, std::move(subscriber));
+    scene::setChangesWanted(true);
+    return id;
+}
+
+void unsubscribeChanges(int id)
+{
+    State& s = state();
+    s.subscribers.erase(std::remove_if(s.subscribers.begin(), s.subscribers.end(),
+                                       [id](auto& p) { return p.first == id; }),
+                        s.subscribers.end());
+    if (s.subscribers.empty()) scene::setChangesWanted(false);
+}
+
+void deliverChanges()
+{
+    State& s = state();
+    if (s.depth != 0 || s.delivering) return;
+    s.delivering = true;
+    // Changes a subscriber makes are handed out in the next round.
+    for (int round = 0; round < 100; ++round) {
+        std::vector<scene::Change> changes = scene::takeChanges();
+        if (changes.empty()) break;
+        auto subscribers = s.subscribers;  // one may leave while called
+        for (auto& [id, fn] : subscribers)
+            if (fn) fn(changes);
+    }
+    s.delivering = false;
+}
 
 // ---------------------------------------------------------------------------
 // Idle queue
@@ -631,7 +670,9 @@ void newScene()
     clearUndoQueues();
     bool hadSelection = !activeSelection().empty();
     clearSelectionQuietly();
+    deliverChanges();
     scene::Scene::active().clear();
+    scene::takeChanges();  // about the scene that went
     if (hadSelection) sendEvent("SelectionChanged");
     sendEvent("SceneOpened");
 }
@@ -644,6 +685,14 @@ void resetSession()
     s.optionVars.values.clear();
     s.interpreter.reset();
     resetTools();
+}
+
+HStatus shutdown(std::string* error)
+{
+    clearUndoQueues();
+    clearSelectionQuietly();
+    scene::Scene::active().clear();
+    return plugins().unloadAll(error);
 }
 
 // ---------------------------------------------------------------------------

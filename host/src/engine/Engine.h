@@ -14,12 +14,21 @@
 //
 // The function reads c.args (lang::Arg: value and whether it is a flag;
 // commands/Builtins.h has a flag reader), checks them and reports a refusal
-// with `return c.fail("text")` before changing anything, sets c.result, and
-// records every change it makes with c.addStep(undo, redo) (c.touch(node)
-// for each node a step holds). The engine queues the steps when the command
-// ran with undo on at the outermost level, and runs the undo steps at once
-// when the command fails after a change, so a failed command leaves the
-// scene as it was.
+// with `return c.fail("text")`, sets c.result, and changes the scene only
+// through the edit path (scene/Edit.h: scene::edit::createNode, setValue,
+// connect, ...; engine::setActiveSelection for the selection). Each
+// operation records its own inverse into the command's undo record, so a
+// built-in writes no undo code. The engine queues the record when the
+// command ran with undo on at the outermost level, and takes back what was
+// recorded at once when the command fails, so a failed command leaves the
+// scene as it was, even after several changes. A change the path has no
+// operation for is recorded with c.addStep(undo, redo) (c.touch(node) for
+// each node a step holds) or scene::edit::record with an EditStep.
+//
+// Change notices. Every operation of the path posts a scene::Change; after
+// each command run at the outermost level (and after undo and redo) the
+// engine hands the changes to the subscribers (subscribeChanges), in the
+// order they were made, each change once.
 //
 // Undo rules. A text run with undo on (HGlobal::executeCommand(..., true),
 // the hevra program's scripts and prompt) queues each undoable command it
@@ -35,6 +44,7 @@
 
 #include "engine/CommandDoor.h"
 #include "lang/Interpreter.h"
+#include "scene/Edit.h"
 
 #include <hevra/HFnPlugin.h>
 #include <hevra/HPxCommand.h>
@@ -46,10 +56,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace hevra::scene {
-class Node;
-}
 
 namespace hevra::engine {
 
@@ -72,22 +78,20 @@ public:
     // Sets the error ("<name>: <message>") and returns false.
     bool fail(const std::string& message);
 
-    // Records a change already made: `undo` takes it back, `redo` makes it
-    // again. Each returns false with an error when it cannot.
+    // Records a change the edit path has no operation for, already made:
+    // `undo` takes it back, `redo` makes it again. Each returns false with an
+    // error when it cannot.
     void addStep(StepFunction undo, StepFunction redo);
     // A node a step holds (so that unloading its plug-in drops the entry).
     void touch(const std::shared_ptr<scene::Node>& node);
-    bool hasSteps() const { return !m_steps.empty(); }
+    bool hasSteps() const { return !m_record.empty(); }
 
-    struct Step {
-        StepFunction undo, redo;
-    };
-    std::vector<Step>& steps() { return m_steps; }
-    std::vector<std::shared_ptr<scene::Node>>& touched() { return m_touched; }
+    // The command's undo record: the edit path writes into it while the
+    // command runs.
+    scene::EditRecord& record() { return m_record; }
 
 private:
-    std::vector<Step> m_steps;
-    std::vector<std::shared_ptr<scene::Node>> m_touched;
+    scene::EditRecord m_record;
 };
 
 using BuiltinFunction = bool (*)(Invocation&);
@@ -161,6 +165,18 @@ void dropEntriesOf(const PluginRecord* plugin);
 bool pluginBusy(const PluginRecord* plugin);
 
 // ---------------------------------------------------------------------------
+// Change notices
+
+using ChangeSubscriber = std::function<void(const std::vector<scene::Change>&)>;
+// Subscribers get the changes of each command (and of each undo and redo)
+// after it, in the order made; the id removes the subscription.
+int subscribeChanges(ChangeSubscriber subscriber);
+void unsubscribeChanges(int id);
+// Hands the changes posted so far to the subscribers now (at the outermost
+// level only; inside a command they wait for its end).
+void deliverChanges();
+
+// ---------------------------------------------------------------------------
 // Idle queue
 
 void queueIdle(const std::string& text, bool display);
@@ -196,6 +212,10 @@ void newScene();
 // For tests: a new scene, and also the idle queue, the option variables and
 // the language's globals are emptied.
 void resetSession();
+// Ends the session before the program exits: both queues and the selection
+// are emptied and the scene cleared, with no events sent, then every plug-in
+// is unloaded. Fails (with `error` set) when a plug-in could not be unloaded.
+HStatus shutdown(std::string* error = nullptr);
 
 // ---------------------------------------------------------------------------
 // Results of the command running now (HPxCommand::setResult and friends).

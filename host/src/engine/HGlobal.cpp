@@ -6,6 +6,8 @@
 #include <hevra/HGlobal.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace hevra::engine;
 
@@ -156,3 +158,11 @@ void HGlobal::displayError(const HString& text) { postMessage(MessageKind::error
 HString HGlobal::quoteText(const HString& freeText) { return HString(hevra::text::quote(freeText.str())); }
 
 HString HGlobal::apiVersion() { return "20180000"; }
+
+HString HGlobal::tempDirectory()
+{
+    const char* env = std::getenv("TMPDIR");
+    std::string dir = env && *env ? env : P_tmpdir;
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return HString(dir);
+}

@@ -71,8 +71,8 @@ private:
 
 PluginLoader& plugins();
 
-// What a plug-in registers with parts of the host above the loader (file
-// translators) is taken back through a remover those parts add once: when
+// What a plug-in registers with other parts of the host (file translators)
+// is taken back through a remover those parts add once: when
 // a plug-in unloads (or its initializePlugin fails), each remover is called
 // with it after its uninitializePlugin ran, removes whatever the plug-in
 // left registered there and logs each removal like the loader logs the

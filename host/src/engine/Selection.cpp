@@ -2,6 +2,7 @@
 
 #include "scene/Components.h"
 #include "engine/Events.h"
+#include "scene/Edit.h"
 #include "scene/Scene.h"
 
 #include <algorithm>
@@ -40,10 +41,30 @@ std::vector<SelectionItem> activeSelection()
     return out;
 }
 
-void setActiveSelection(const std::vector<SelectionItem>& list)
+namespace {
+void replaceSelection(const std::vector<SelectionItem>& list)
 {
     items() = mergeItems(list);
+    scene::postChange(scene::Change{scene::Change::selection, nullptr, nullptr, {}, {}, {}, nullptr});
     sendEvent("SelectionChanged");
+}
+}  // namespace
+
+void setActiveSelection(const std::vector<SelectionItem>& list)
+{
+    if (scene::currentRecord()) {
+        std::vector<SelectionItem> before = activeSelection();
+        scene::edit::record(
+            [before](std::string&) {
+                replaceSelection(before);
+                return true;
+            },
+            [list](std::string&) {
+                replaceSelection(list);
+                return true;
+            });
+    }
+    replaceSelection(list);
 }
 
 namespace {

@@ -22,7 +22,9 @@ struct SelectionItem {
 
 // The items whose node still exists.
 std::vector<SelectionItem> activeSelection();
-// Replaces the selection (merged, see mergeItems) and sends "SelectionChanged".
+// Replaces the selection (merged, see mergeItems) and sends
+// "SelectionChanged" at once. The edit path's selection operation: inside a
+// built-in it records its inverse, and it posts a selection change notice.
 void setActiveSelection(const std::vector<SelectionItem>& items);
 
 // One item per node for whole objects and one per node and component kind:

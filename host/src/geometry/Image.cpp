@@ -116,6 +116,7 @@ std::string Image::formatOf(const std::string& formatOrPath)
     if (f == "png") return "png";
     if (f == "jpg" || f == "jpeg") return "jpeg";
     if (f == "tif" || f == "tiff") return "tiff";
+    if (f == "iff") return "iff";
     return std::string();
 }
 
@@ -128,11 +129,12 @@ bool Image::write(const std::string& path, const std::string& format, std::strin
     std::string f = formatOf(format.empty() ? path : format);
     if (f.empty()) {
         fail(error, "Cannot write \"" + path + "\": unknown image format \"" + (format.empty() ? path : format) +
-                        "\" (png, jpg, tif).");
+                        "\" (png, jpg, tif, iff).");
         return false;
     }
     if (f == "png") return writePng(path, error);
     if (f == "jpeg") return writeJpeg(path, error);
+    if (f == "iff") return writeIff(path, error);
     return writeTiff(path, error);
 }
 
@@ -305,6 +307,130 @@ bool Image::writeTiff(const std::string& path, std::string* error) const
         return false;
     }
     return tmp.commit(error);
+}
+
+// ---------------------------------------------------------------------------
+// IFF: the host's own format (see Image.h)
+
+namespace {
+
+const char kIffMagic[4] = {'H', 'I', 'F', 'F'};
+constexpr size_t kIffHeader = 20;
+
+void putU32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t getU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+bool Image::writeIff(const std::string& path, std::string* error) const
+{
+    TempFile tmp(path);
+    FILE* fp = std::fopen(tmp.temp.c_str(), "wb");
+    if (!fp) {
+        fail(error, "Cannot write \"" + path + "\": " + std::strerror(errno) + ".");
+        return false;
+    }
+    uint8_t header[kIffHeader];
+    std::memcpy(header, kIffMagic, 4);
+    putU32(header + 4, static_cast<uint32_t>(m_width));
+    putU32(header + 8, static_cast<uint32_t>(m_height));
+    putU32(header + 12, static_cast<uint32_t>(m_channels));
+    putU32(header + 16, m_type == Byte ? 1u : 2u);
+    bool ok = std::fwrite(header, 1, kIffHeader, fp) == kIffHeader;
+    const size_t rowValues = static_cast<size_t>(m_width) * m_channels;
+    std::vector<uint8_t> row(m_type == Byte ? 0 : rowValues * 4);
+    for (int y = m_height - 1; y >= 0 && ok; --y) {
+        if (m_type == Byte) {
+            ok = std::fwrite(m_bytes.data() + static_cast<size_t>(y) * rowValues, 1, rowValues, fp) == rowValues;
+            continue;
+        }
+        const float* src = m_floats.data() + static_cast<size_t>(y) * rowValues;
+        for (size_t i = 0; i < rowValues; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, &src[i], 4);
+            putU32(&row[i * 4], bits);
+        }
+        ok = std::fwrite(row.data(), 1, row.size(), fp) == row.size();
+    }
+    if (std::fclose(fp) != 0) ok = false;
+    if (!ok) {
+        fail(error, "Cannot write \"" + path + "\": " + std::strerror(errno) + ".");
+        return false;
+    }
+    return tmp.commit(error);
+}
+
+bool Image::readIff(const std::string& path, Image& out, std::string* error)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> fp(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!fp) {
+        fail(error, "Cannot read \"" + path + "\": " + std::strerror(errno) + ".");
+        return false;
+    }
+    uint8_t header[kIffHeader];
+    if (std::fread(header, 1, kIffHeader, fp.get()) != kIffHeader || std::memcmp(header, kIffMagic, 4) != 0) {
+        fail(error, "Cannot read \"" + path + "\": not an iff image.");
+        return false;
+    }
+    const uint32_t width = getU32(header + 4), height = getU32(header + 8);
+    const uint32_t channels = getU32(header + 12), type = getU32(header + 16);
+    if (width == 0 || height == 0 || width > (1u << 28) || height > (1u << 28) ||
+        static_cast<unsigned long long>(width) * height > (1ULL << 28) || channels < 1 || channels > 4 ||
+        (type != 1 && type != 2)) {
+        fail(error, "Cannot read \"" + path + "\": its iff header is not valid.");
+        return false;
+    }
+    const size_t sampleSize = type == 1 ? 1 : 4;
+    const size_t rowValues = static_cast<size_t>(width) * channels;
+    const size_t expected = kIffHeader + rowValues * height * sampleSize;
+    if (std::fseek(fp.get(), 0, SEEK_END) != 0 || std::ftell(fp.get()) != static_cast<long>(expected) ||
+        std::fseek(fp.get(), static_cast<long>(kIffHeader), SEEK_SET) != 0) {
+        fail(error, "Cannot read \"" + path + "\": its size does not match its iff header.");
+        return false;
+    }
+    Image result(static_cast<int>(width), static_cast<int>(height), static_cast<int>(channels),
+                 type == 1 ? Byte : Float);
+    if (!result.isValid()) {
+        fail(error, "Cannot read \"" + path + "\": the image is too large.");
+        return false;
+    }
+    std::vector<uint8_t> row(rowValues * sampleSize);
+    for (int y = result.m_height - 1; y >= 0; --y) {
+        if (std::fread(row.data(), 1, row.size(), fp.get()) != row.size()) {
+            fail(error, "Cannot read \"" + path + "\": the file ends early.");
+            return false;
+        }
+        if (type == 1) {
+            std::memcpy(result.m_bytes.data() + static_cast<size_t>(y) * rowValues, row.data(), rowValues);
+            continue;
+        }
+        float* dst = result.m_floats.data() + static_cast<size_t>(y) * rowValues;
+        for (size_t i = 0; i < rowValues; ++i) {
+            const uint32_t bits = getU32(&row[i * 4]);
+            std::memcpy(&dst[i], &bits, 4);
+        }
+    }
+    out = std::move(result);
+    return true;
+}
+
+bool Image::read(const std::string& path, Image& out, std::string* error)
+{
+    uint8_t magic[4] = {0, 0, 0, 0};
+    if (FILE* fp = std::fopen(path.c_str(), "rb")) {
+        const size_t got = std::fread(magic, 1, 4, fp);
+        std::fclose(fp);
+        if (got == 4 && std::memcmp(magic, kIffMagic, 4) == 0) return readIff(path, out, error);
+    }
+    return readPng(path, out, error);
 }
 
 }  // namespace hevra::geometry

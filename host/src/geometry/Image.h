@@ -11,9 +11,26 @@
 //                      quality 95
 //   "tif" / "tiff"     libtiff, 8 bits, or 32-bit float samples when the
 //                      image holds floats
+//   "iff"              the host's own format, written and read here (below)
 //
 // Float pixels go to 8 bits as round(clamp(v, 0, 1) * 255); not-a-number
 // gives 0. Row 0 is the top row of the file.
+//
+// The "iff" format keeps the image as it is (bytes or floats), uncompressed,
+// every number little-endian:
+//
+//   offset  size  what
+//   0       4     magic "HIFF"
+//   4       4     width, unsigned (1 or more)
+//   8       4     height, unsigned (1 or more)
+//   12      4     channels, unsigned (1 to 4)
+//   16      4     pixel type, unsigned: 1 bytes, 2 32-bit IEEE floats
+//   20      ...   the samples, rows bottom-up (the file's first row is the
+//                 image's last), channels interleaved; width * height *
+//                 channels samples of 1 or 4 bytes, and nothing after them
+//
+// A reader refuses a file whose header does not hold these values, whose
+// size does not match its header or whose pixels pass the limit of 2^28.
 //
 // Example (a render command of a texture plug-in's test):
 //
@@ -65,17 +82,22 @@ public:
     bool write(const std::string& path, const std::string& format = "", std::string* error = nullptr) const;
 
     // The format a name or a path's extension stands for ("png", "jpeg",
-    // "tiff"), or "" when none is supported.
+    // "tiff", "iff"), or "" when none is supported.
     static std::string formatOf(const std::string& formatOrPath);
 
     // Reads back a PNG (8-bit, any colour type; for tests and tools).
     static bool readPng(const std::string& path, Image& out, std::string* error = nullptr);
+    // Reads an "iff" file as it was written (bytes or floats).
+    static bool readIff(const std::string& path, Image& out, std::string* error = nullptr);
+    // Reads an "iff" or a PNG file, told apart by their first bytes.
+    static bool read(const std::string& path, Image& out, std::string* error = nullptr);
 
 private:
     uint8_t byteAt(size_t index) const;
     bool writePng(const std::string& path, std::string* error) const;
     bool writeJpeg(const std::string& path, std::string* error) const;
     bool writeTiff(const std::string& path, std::string* error) const;
+    bool writeIff(const std::string& path, std::string* error) const;
 
     int m_width = 0, m_height = 0, m_channels = 0;
     PixelType m_type = Byte;

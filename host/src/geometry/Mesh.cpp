@@ -126,6 +126,10 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
     map1.faceVertexUV.assign(total, -1);
     m_uvSets.push_back(std::move(map1));
     m_currentUVSet = 0;
+    m_colorSets.clear();
+    m_currentColorSet = -1;
+    m_groups.clear();
+    topologyChanged();
     return true;
 }
 
@@ -279,6 +283,390 @@ bool Mesh::isConsistent(std::string* why) const
     }
     for (const UVSet& s : m_uvSets)
         if (s.faceVertexUV.size() != m_faceVertices.size() || s.u.size() != s.v.size()) return no("uv set " + s.name);
+    for (const ColorSet& s : m_colorSets)
+        if (s.rgba.size() != m_faceVertices.size() * 4) return no("colour set " + s.name);
+    for (const ObjectGroup& g : m_groups)
+        for (int f : g.faces)
+            if (f < 0 || f >= numFaces()) return no("object group " + std::to_string(g.id));
+    return true;
+}
+
+}  // namespace hevra::geometry
+
+// ---------------------------------------------------------------------------
+// Colour sets, object groups, adjacency, normals and triangles
+
+namespace hevra::geometry {
+
+bool ColorSet::isSet(int faceVertex) const
+{
+    const float* c = rgba.data() + static_cast<size_t>(faceVertex) * 4;
+    return !(c[0] == -1.0f && c[1] == -1.0f && c[2] == -1.0f && c[3] == -1.0f);
+}
+
+AdjacencyCache::AdjacencyCache(const AdjacencyCache& other)
+{
+    std::lock_guard<std::mutex> lock(other.m_mutex);
+    m_owner = other.m_owner;
+    m_fast.store(m_owner.get(), std::memory_order_release);
+}
+
+AdjacencyCache& AdjacencyCache::operator=(const AdjacencyCache& other)
+{
+    if (this == &other) return *this;
+    std::shared_ptr<const MeshAdjacency> shared;
+    {
+        std::lock_guard<std::mutex> lock(other.m_mutex);
+        shared = other.m_owner;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_owner = std::move(shared);
+    m_fast.store(m_owner.get(), std::memory_order_release);
+    return *this;
+}
+
+void AdjacencyCache::clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fast.store(nullptr, std::memory_order_release);
+    m_owner.reset();
+}
+
+namespace {
+
+// Counting sort of (key, id) pairs met in ascending id order into a table
+// with one run per key: the ids of every run come out ascending.
+struct TableBuilder {
+    std::vector<int>& start;
+    std::vector<int>& ids;
+    std::vector<int> fill;
+
+    TableBuilder(std::vector<int>& s, std::vector<int>& i, size_t keys) : start(s), ids(i)
+    {
+        start.assign(keys + 1, 0);
+    }
+    void count(int key) { ++start[static_cast<size_t>(key) + 1]; }
+    void allocate()
+    {
+        for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        ids.assign(static_cast<size_t>(start.back()), 0);
+        fill.assign(start.begin(), start.end() - 1);
+    }
+    void put(int key, int id) { ids[static_cast<size_t>(fill[static_cast<size_t>(key)]++)] = id; }
+};
+
+}  // namespace
+
+const MeshAdjacency& AdjacencyCache::get(const Mesh& mesh) const
+{
+    if (const MeshAdjacency* a = m_fast.load(std::memory_order_acquire)) return *a;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_owner) return *m_owner;
+    auto a = std::make_shared<MeshAdjacency>();
+    const int nv = mesh.numVertices(), nf = mesh.numFaces(), ne = mesh.numEdges();
+
+    TableBuilder ve(a->vertexEdgeStart, a->vertexEdges, static_cast<size_t>(nv));
+    for (int e = 0; e < ne; ++e) {
+        ve.count(mesh.edge(e).v0);
+        ve.count(mesh.edge(e).v1);
+    }
+    ve.allocate();
+    for (int e = 0; e < ne; ++e) {
+        ve.put(mesh.edge(e).v0, e);
+        ve.put(mesh.edge(e).v1, e);
+    }
+
+    TableBuilder vf(a->vertexFaceStart, a->vertexFaces, static_cast<size_t>(nv));
+    TableBuilder ef(a->edgeFaceStart, a->edgeFaces, static_cast<size_t>(ne));
+    for (int f = 0; f < nf; ++f) {
+        const int* fv = mesh.faceVertices(f);
+        const int* fe = mesh.faceEdges(f);
+        for (int k = 0; k < mesh.faceSize(f); ++k) {
+            vf.count(fv[k]);
+            ef.count(fe[k]);
+        }
+    }
+    vf.allocate();
+    ef.allocate();
+    for (int f = 0; f < nf; ++f) {
+        const int* fv = mesh.faceVertices(f);
+        const int* fe = mesh.faceEdges(f);
+        for (int k = 0; k < mesh.faceSize(f); ++k) {
+            vf.put(fv[k], f);
+            ef.put(fe[k], f);
+        }
+    }
+    m_owner = std::move(a);
+    m_fast.store(m_owner.get(), std::memory_order_release);
+    return *m_owner;
+}
+
+namespace {
+
+// Position of vertex v in the loop of face f, or -1.
+int cornerOf(const Mesh& m, int f, int v)
+{
+    const int* fv = m.faceVertices(f);
+    for (int k = 0, n = m.faceSize(f); k < n; ++k)
+        if (fv[k] == v) return k;
+    return -1;
+}
+
+}  // namespace
+
+HVector Mesh::faceVertexNormal(int f, int k) const
+{
+    const int n = faceSize(f);
+    const int* fe = faceEdges(f);
+    const int out = fe[k], in = fe[k == 0 ? n - 1 : k - 1];
+    if (!m_edges[static_cast<size_t>(out)].smooth && !m_edges[static_cast<size_t>(in)].smooth) return faceNormal(f);
+
+    const int v = faceVertices(f)[k];
+    const MeshAdjacency& adj = adjacency();
+    // The faces of v reachable from f across soft edges around v.
+    IdRange around = adj.facesOfVertex(v);
+    std::vector<char> reached(static_cast<size_t>(around.size()), 0);
+    std::vector<int> stack{f};
+    auto mark = [&](int g) {
+        for (int i = 0; i < around.size(); ++i)
+            if (around[i] == g) {
+                if (reached[static_cast<size_t>(i)]) return false;
+                reached[static_cast<size_t>(i)] = 1;
+                return true;
+            }
+        return false;
+    };
+    mark(f);
+    HVector sum;
+    while (!stack.empty()) {
+        int g = stack.back();
+        stack.pop_back();
+        sum += faceNormal(g);
+        int c = cornerOf(*this, g, v);
+        const int gn = faceSize(g);
+        const int* ge = faceEdges(g);
+        for (int e : {ge[c], ge[c == 0 ? gn - 1 : c - 1]}) {
+            if (!m_edges[static_cast<size_t>(e)].smooth) continue;
+            for (int h : adj.facesOfEdge(e))
+                if (mark(h)) stack.push_back(h);
+        }
+    }
+    double len = sum.length();
+    if (len > 0.0 && std::isfinite(len)) sum /= len;
+    return sum;
+}
+
+void Mesh::faceVertexNormals(std::vector<HVector>& normals) const
+{
+    normals.resize(m_faceVertices.size());
+    for (int f = 0; f < numFaces(); ++f) {
+        const int s = m_faceStart[f], n = faceSize(f);
+        bool anySoft = false;
+        for (int k = 0; k < n; ++k) anySoft = anySoft || m_edges[static_cast<size_t>(m_faceEdges[s + k])].smooth;
+        if (!anySoft) {
+            HVector fn = faceNormal(f);
+            for (int k = 0; k < n; ++k) normals[static_cast<size_t>(s + k)] = fn;
+        } else {
+            for (int k = 0; k < n; ++k) normals[static_cast<size_t>(s + k)] = faceVertexNormal(f, k);
+        }
+    }
+}
+
+namespace {
+
+struct P2 {
+    double x, y;
+};
+
+double cross(const P2& a, const P2& b, const P2& c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+
+}  // namespace
+
+void Mesh::triangulate(int f, std::vector<int>& corners) const
+{
+    const int n = faceSize(f);
+    if (n < 3) return;
+    auto fan = [&](const std::vector<int>& loop) {
+        for (size_t k = 1; k + 1 < loop.size(); ++k) corners.insert(corners.end(), {loop[0], loop[k], loop[k + 1]});
+    };
+    if (n == 3) {
+        corners.insert(corners.end(), {0, 1, 2});
+        return;
+    }
+    const HVector normal = faceNormal(f);
+    std::vector<int> loop(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) loop[static_cast<size_t>(k)] = k;
+    if (normal.length() < 0.5) {  // degenerate: no plane
+        fan(loop);
+        return;
+    }
+    // A frame (ax, ay, normal) in which the loop runs counter-clockwise.
+    HVector ax = std::fabs(normal.x) < 0.6 ? HVector(1, 0, 0) ^ normal : HVector(0, 1, 0) ^ normal;
+    ax.normalize();
+    HVector ay = normal ^ ax;
+    const int* fv = faceVertices(f);
+    std::vector<P2> p(static_cast<size_t>(n));
+    double scale = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const HPoint& q = m_points[static_cast<size_t>(fv[k])];
+        HVector d(q.x, q.y, q.z);
+        p[static_cast<size_t>(k)] = P2{d * ax, d * ay};
+        scale = std::max(scale, std::fabs(p[static_cast<size_t>(k)].x) + std::fabs(p[static_cast<size_t>(k)].y));
+    }
+    const double eps = 1e-12 * scale * scale;
+
+    auto inside = [&](const P2& a, const P2& b, const P2& c, const P2& q) {
+        return cross(a, b, q) >= -eps && cross(b, c, q) >= -eps && cross(c, a, q) >= -eps;
+    };
+    size_t cursor = 1;
+    size_t misses = 0;
+    while (loop.size() > 3) {
+        const size_t m = loop.size();
+        if (cursor >= m) cursor = 0;
+        const int ia = loop[(cursor + m - 1) % m], ib = loop[cursor], ic = loop[(cursor + 1) % m];
+        const P2 &a = p[static_cast<size_t>(ia)], &b = p[static_cast<size_t>(ib)], &c = p[static_cast<size_t>(ic)];
+        bool ear = cross(a, b, c) > eps;
+        for (size_t j = 0; ear && j < m; ++j) {
+            int iq = loop[j];
+            if (iq == ia || iq == ib || iq == ic) continue;
+            const P2& q = p[static_cast<size_t>(iq)];
+            if ((q.x == a.x && q.y == a.y) || (q.x == b.x && q.y == b.y) || (q.x == c.x && q.y == c.y)) continue;
+            if (inside(a, b, c, q)) ear = false;
+        }
+        if (ear) {
+            corners.insert(corners.end(), {ia, ib, ic});
+            loop.erase(loop.begin() + static_cast<long>(cursor));
+            misses = 0;
+            continue;
+        }
+        ++cursor;
+        if (++misses >= m) {  // no ear left: a degenerate rest
+            fan(loop);
+            return;
+        }
+    }
+    corners.insert(corners.end(), {loop[0], loop[1], loop[2]});
+}
+
+int Mesh::findColorSet(const std::string& name) const
+{
+    for (size_t i = 0; i < m_colorSets.size(); ++i)
+        if (m_colorSets[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool Mesh::setCurrentColorSet(const std::string& name)
+{
+    int i = findColorSet(name);
+    if (i < 0) return false;
+    m_currentColorSet = i;
+    return true;
+}
+
+int Mesh::createColorSet(const std::string& name)
+{
+    int i = findColorSet(name);
+    if (i >= 0) return i;
+    ColorSet s;
+    s.name = name;
+    s.rgba.assign(m_faceVertices.size() * 4, -1.0f);
+    m_colorSets.push_back(std::move(s));
+    i = static_cast<int>(m_colorSets.size() - 1);
+    if (m_currentColorSet < 0) m_currentColorSet = i;
+    return i;
+}
+
+bool Mesh::removeColorSet(const std::string& name)
+{
+    int i = findColorSet(name);
+    if (i < 0) return false;
+    m_colorSets.erase(m_colorSets.begin() + i);
+    if (m_currentColorSet == i) m_currentColorSet = m_colorSets.empty() ? -1 : 0;
+    else if (m_currentColorSet > i) --m_currentColorSet;
+    return true;
+}
+
+HColor Mesh::faceVertexColor(int set, int faceVertex) const
+{
+    const float* c = m_colorSets[static_cast<size_t>(set)].rgba.data() + static_cast<size_t>(faceVertex) * 4;
+    return HColor(c[0], c[1], c[2], c[3]);
+}
+
+void Mesh::setFaceVertexColor(int set, int faceVertex, const HColor& color)
+{
+    float* c = m_colorSets[static_cast<size_t>(set)].rgba.data() + static_cast<size_t>(faceVertex) * 4;
+    c[0] = color.r;
+    c[1] = color.g;
+    c[2] = color.b;
+    c[3] = color.a;
+}
+
+void Mesh::setVertexColor(int set, int v, const HColor& color)
+{
+    const MeshAdjacency& adj = adjacency();
+    for (int f : adj.facesOfVertex(v)) {
+        int k = cornerOf(*this, f, v);
+        if (k >= 0) setFaceVertexColor(set, m_faceStart[f] + k, color);
+    }
+}
+
+const ObjectGroup* Mesh::findObjectGroup(int id) const
+{
+    for (const ObjectGroup& g : m_groups)
+        if (g.id == id) return &g;
+    return nullptr;
+}
+
+bool Mesh::setObjectGroup(int id, std::vector<int> faces, std::string* error)
+{
+    if (id < 0) {
+        fail(error, "Object group ids start at 0, not " + std::to_string(id) + ".");
+        return false;
+    }
+    for (int f : faces)
+        if (f < 0 || f >= numFaces()) {
+            fail(error, "Face " + std::to_string(f) + " is not one of the mesh's " + std::to_string(numFaces()) +
+                            " faces.");
+            return false;
+        }
+    for (ObjectGroup& g : m_groups)
+        if (g.id == id) {
+            g.faces = std::move(faces);
+            return true;
+        }
+    m_groups.push_back(ObjectGroup{id, std::move(faces)});
+    return true;
+}
+
+bool Mesh::removeObjectGroup(int id)
+{
+    for (size_t i = 0; i < m_groups.size(); ++i)
+        if (m_groups[i].id == id) {
+            m_groups.erase(m_groups.begin() + static_cast<long>(i));
+            return true;
+        }
+    return false;
+}
+
+bool Mesh::operator==(const Mesh& o) const
+{
+    if (m_points != o.m_points || m_faceStart != o.m_faceStart || m_faceVertices != o.m_faceVertices ||
+        m_faceEdges != o.m_faceEdges || m_edges.size() != o.m_edges.size() || m_uvSets.size() != o.m_uvSets.size() ||
+        m_currentUVSet != o.m_currentUVSet || m_colorSets.size() != o.m_colorSets.size() ||
+        m_currentColorSet != o.m_currentColorSet || m_groups.size() != o.m_groups.size())
+        return false;
+    for (size_t i = 0; i < m_edges.size(); ++i) {
+        const MeshEdge &a = m_edges[i], &b = o.m_edges[i];
+        if (a.v0 != b.v0 || a.v1 != b.v1 || a.smooth != b.smooth) return false;
+    }
+    for (size_t i = 0; i < m_uvSets.size(); ++i) {
+        const UVSet &a = m_uvSets[i], &b = o.m_uvSets[i];
+        if (a.name != b.name || a.u != b.u || a.v != b.v || a.faceVertexUV != b.faceVertexUV) return false;
+    }
+    for (size_t i = 0; i < m_colorSets.size(); ++i)
+        if (m_colorSets[i].name != o.m_colorSets[i].name || m_colorSets[i].rgba != o.m_colorSets[i].rgba) return false;
+    for (size_t i = 0; i < m_groups.size(); ++i)
+        if (m_groups[i].id != o.m_groups[i].id || m_groups[i].faces != o.m_groups[i].faces) return false;
     return true;
 }
 

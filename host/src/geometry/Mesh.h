@@ -8,18 +8,35 @@
 // the next vertex of the loop. Each edge is soft (smooth) or hard.
 //
 // Texture coordinates live in UV sets; each set has its own u and v arrays
-// and a uv id per face-vertex (-1 where none is assigned).
+// and a uv id per face-vertex (-1 where none is assigned). Colour sets hold
+// an RGBA colour per face-vertex (every channel -1 where none is set).
+// Object groups are numbered face lists that travel with the mesh.
+//
+// Adjacency (the edges and faces of each vertex, the faces of each edge) is
+// built on demand and kept until the topology changes; face-vertex normals
+// and triangles are computed on demand.
+//
+// Edits keep numbers stable too: untouched vertices, edges and faces keep
+// their numbers, new ones are appended in the order made, deletions close
+// the gaps keeping the order of what remains (geometry/MeshChange.h: the
+// undo data and index map every edit returns; geometry/MeshEdits.h and
+// MeshOps.h: the pure operations).
 //
 // The mesh knows nothing of the scene; the mesh shape node owns one.
 #pragma once
 
 #include <hevra/HMath.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace hevra::geometry {
+
+struct MeshAccess;
 
 struct MeshEdge {
     int v0 = 0, v1 = 0;  // as first met: v0 is the loop vertex the edge starts from
@@ -31,6 +48,64 @@ struct UVSet {
     std::vector<float> u, v;
     std::vector<int> faceVertexUV;  // one per face-vertex; -1 for none
     bool hasAssignments() const;
+};
+
+struct ColorSet {
+    std::string name;
+    std::vector<float> rgba;  // four per face-vertex; -1 in every channel where unset
+    // False when all four channels are -1.
+    bool isSet(int faceVertex) const;
+};
+
+// A numbered list of faces (ids in the order given).
+struct ObjectGroup {
+    int id = 0;
+    std::vector<int> faces;
+};
+
+// A run of ids inside one of the adjacency tables.
+struct IdRange {
+    const int* first = nullptr;
+    const int* last = nullptr;
+    const int* begin() const { return first; }
+    const int* end() const { return last; }
+    int size() const { return static_cast<int>(last - first); }
+    int operator[](int i) const { return first[i]; }
+};
+
+// Who touches whom, in ascending id order everywhere.
+struct MeshAdjacency {
+    std::vector<int> vertexEdgeStart, vertexEdges;  // edges of each vertex
+    std::vector<int> vertexFaceStart, vertexFaces;  // faces of each vertex
+    std::vector<int> edgeFaceStart, edgeFaces;      // faces of each edge
+
+    IdRange edgesOfVertex(int v) const { return range(vertexEdgeStart, vertexEdges, v); }
+    IdRange facesOfVertex(int v) const { return range(vertexFaceStart, vertexFaces, v); }
+    IdRange facesOfEdge(int e) const { return range(edgeFaceStart, edgeFaces, e); }
+
+private:
+    static IdRange range(const std::vector<int>& start, const std::vector<int>& ids, int i)
+    {
+        return IdRange{ids.data() + start[static_cast<size_t>(i)], ids.data() + start[static_cast<size_t>(i) + 1]};
+    }
+};
+
+// Holds the adjacency of a mesh once built; copies share it (it is never
+// changed once made, only dropped). Safe to build from several readers.
+class AdjacencyCache {
+public:
+    AdjacencyCache() = default;
+    AdjacencyCache(const AdjacencyCache& other);
+    AdjacencyCache& operator=(const AdjacencyCache& other);
+
+    const MeshAdjacency* peek() const { return m_fast.load(std::memory_order_acquire); }
+    const MeshAdjacency& get(const class Mesh& mesh) const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::shared_ptr<const MeshAdjacency> m_owner;
+    mutable std::atomic<const MeshAdjacency*> m_fast{nullptr};
 };
 
 class Mesh {
@@ -86,10 +161,62 @@ public:
     bool assignUVs(int set, const int* counts, int countLength, const int* ids, size_t idLength,
                    std::string* error);
 
+    // Adjacency, built on the first call after a topology change. The
+    // reference stays valid until the topology changes.
+    const MeshAdjacency& adjacency() const { return m_adjacency.get(*this); }
+    // Drops what was derived from the topology (edit operations call it
+    // after changing faces or edges).
+    void topologyChanged() { m_adjacency.clear(); }
+
+    // The normal of face-vertex k of face f: the normalised sum of the
+    // Newell normals of the faces around its vertex that can be reached from
+    // f across soft edges of that vertex (a hard edge stops the sum).
+    HVector faceVertexNormal(int f, int k) const;
+    // All face-vertex normals, in face-vertex order.
+    void faceVertexNormals(std::vector<HVector>& normals) const;
+
+    // Triangles of a face by ear clipping in the plane of its Newell normal,
+    // starting at face vertex 0: a convex face gives the fan (0, k, k + 1).
+    // Appends 3 (k - 2) face-relative corner indices for a face of k
+    // vertices; degenerate faces give the fan.
+    static int numTriangles(int faceSize) { return faceSize - 2; }
+    void triangulate(int f, std::vector<int>& corners) const;
+
+    // Colour sets (none at first); -1 when there is no current set.
+    int numColorSets() const { return static_cast<int>(m_colorSets.size()); }
+    const ColorSet& colorSet(int i) const { return m_colorSets[static_cast<size_t>(i)]; }
+    ColorSet& colorSet(int i) { return m_colorSets[static_cast<size_t>(i)]; }
+    int findColorSet(const std::string& name) const;  // -1 when absent
+    int currentColorSet() const { return m_currentColorSet; }
+    bool setCurrentColorSet(const std::string& name);
+    // The index of the (possibly existing) set; a new set has no colours and
+    // becomes current when there was none.
+    int createColorSet(const std::string& name);
+    bool removeColorSet(const std::string& name);
+    // Colour of a face-vertex in a set (every channel -1 where unset).
+    HColor faceVertexColor(int set, int faceVertex) const;
+    void setFaceVertexColor(int set, int faceVertex, const HColor& color);
+    // Colours every face-vertex of vertex v in a set.
+    void setVertexColor(int set, int v, const HColor& color);
+
+    // Object groups.
+    int numObjectGroups() const { return static_cast<int>(m_groups.size()); }
+    const ObjectGroup& objectGroup(int i) const { return m_groups[static_cast<size_t>(i)]; }
+    const ObjectGroup* findObjectGroup(int id) const;
+    // Adds (or replaces) group `id`; faces outside the mesh are refused.
+    bool setObjectGroup(int id, std::vector<int> faces, std::string* error);
+    bool removeObjectGroup(int id);
+
+    // Same points, faces, edges, uv sets, colour sets and groups.
+    bool operator==(const Mesh& other) const;
+    bool operator!=(const Mesh& other) const { return !(*this == other); }
+
     // A cheap check of the internal tables (used by tests).
     bool isConsistent(std::string* why = nullptr) const;
 
 private:
+    friend struct MeshAccess;
+
     std::vector<HPoint> m_points;
     std::vector<int> m_faceStart;     // numFaces + 1 offsets into the face-vertex arrays
     std::vector<int> m_faceVertices;  // vertex of each face-vertex
@@ -97,6 +224,26 @@ private:
     std::vector<MeshEdge> m_edges;
     std::vector<UVSet> m_uvSets;
     int m_currentUVSet = 0;
+    std::vector<ColorSet> m_colorSets;
+    int m_currentColorSet = -1;
+    std::vector<ObjectGroup> m_groups;
+    AdjacencyCache m_adjacency;
+};
+
+// The stored tables of a mesh, for edit operations that rebuild them. After
+// changing faces or edges call mesh.topologyChanged(); keep every per
+// face-vertex table (uv ids, colours) the length of the face-vertex list.
+struct MeshAccess {
+    static std::vector<HPoint>& points(Mesh& m) { return m.m_points; }
+    static std::vector<int>& faceStart(Mesh& m) { return m.m_faceStart; }
+    static std::vector<int>& faceVertices(Mesh& m) { return m.m_faceVertices; }
+    static std::vector<int>& faceEdges(Mesh& m) { return m.m_faceEdges; }
+    static std::vector<MeshEdge>& edges(Mesh& m) { return m.m_edges; }
+    static std::vector<UVSet>& uvSets(Mesh& m) { return m.m_uvSets; }
+    static int& currentUVSet(Mesh& m) { return m.m_currentUVSet; }
+    static std::vector<ColorSet>& colorSets(Mesh& m) { return m.m_colorSets; }
+    static int& currentColorSet(Mesh& m) { return m.m_currentColorSet; }
+    static std::vector<ObjectGroup>& groups(Mesh& m) { return m.m_groups; }
 };
 
 }  // namespace hevra::geometry

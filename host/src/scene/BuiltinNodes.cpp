@@ -52,6 +52,8 @@ void ensureBuiltinTypes()
                             &FileTextureNode::initialize, "texture/2d");
         registerBuiltinType("shadingEngine", kShadingEngineTypeId, HFn::typeShadingEngine,
                             &ShadingEngineNode::creator, &ShadingEngineNode::initialize);
+        registerBuiltinType("place2dTexture", kPlace2dTextureTypeId, HFn::typePlace2dTexture,
+                            &Place2dTextureNode::creator, &Place2dTextureNode::initialize, "utility/general");
         registerBuiltinType("joint", kJointTypeId, HFn::typeJoint, &JointNode::creator, &JointNode::initialize);
         registerBuiltinType("objectSet", kObjectSetTypeId, HFn::typeObjectSet, &ObjectSetNode::creator,
                             &ObjectSetNode::initialize);

@@ -36,19 +36,21 @@ enum BuiltinTypeId : unsigned int {
     kPhongTypeId = 0x7F000005,
     kFileTextureTypeId = 0x7F000006,
     kShadingEngineTypeId = 0x7F000007,
-    kJointTypeId = 0x7F000008,
-    kObjectSetTypeId = 0x7F000009,
-    kSkinClusterTypeId = 0x7F00000A,
+    kPlace2dTextureTypeId = 0x7F000008,
+    kJointTypeId = 0x7F000009,
+    kObjectSetTypeId = 0x7F00000A,
+    kSkinClusterTypeId = 0x7F00000B,
 };
 
 // Registers the built-in types once ("transform", "mesh", "camera",
-// "lambert", "phong", "file", "shadingEngine", "joint", "objectSet",
-// "skinCluster").
+// "lambert", "phong", "file", "shadingEngine", "place2dTexture", "joint",
+// "objectSet", "skinCluster").
 void ensureBuiltinTypes();
 
 // Creates the nodes every scene has (the default shading group
-// "initialShadingGroup") and empties the active selection. The scene runs it
-// when it is made and after every clear.
+// "initialShadingGroup"). The scene runs it when it is made and after every
+// clear; it leaves the active selection alone (the engine's newScene empties
+// it).
 void populateDefaultNodes(Scene& scene);
 
 // The name of the default shading group.

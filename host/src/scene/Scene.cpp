@@ -1121,8 +1121,14 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
     out.below.clear();
     for (size_t i = 1; i < group.size(); ++i) out.below.push_back(m_nodes[group[i]->sceneIndex]);
     out.connections.clear();
+    out.destinations.clear();
     for (const Connection& c : m_connections)
-        if (inGroup(c.src.node) || inGroup(c.dst.node)) out.connections.push_back(c);
+        if (inGroup(c.src.node) || inGroup(c.dst.node)) {
+            out.connections.push_back(c);
+            // Removing the connection resets (or removes) what its
+            // destination stores; kept to put back with it.
+            out.destinations.push_back(saveStored(c.dst));
+        }
     for (size_t i = m_connections.size(); i-- > 0;) {
         if (i >= m_connections.size()) continue;
         const Connection& c = m_connections[i];
@@ -1152,6 +1158,17 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
             return HStatus::statusFailure;
         }
     }
+    auto inGroup = [&](const Node* x) {
+        return std::find_if(group.begin(), group.end(), [x](auto& n) { return n.get() == x; }) != group.end();
+    };
+    auto endBack = [&](const PlugRef& p) { return p.node && p.attr && (inGroup(p.node) || !p.node->dead); };
+    // A destination outside the group that took another connection since
+    // cannot take its old one back: refused before anything changes.
+    for (const Connection& c : d.connections)
+        if (endBack(c.src) && endBack(c.dst) && !inGroup(c.dst.node) && incomingAt(c.dst.node, c.dst.attr, c.dst.element)) {
+            fail(error, "The node cannot be put back: \"" + plugName(c.dst) + "\" has another incoming connection.");
+            return HStatus::statusFailure;
+        }
     for (auto& n : group) {
         n->name = uniqueName(n->name, n->type->name, n.get());
         n->dead = false;
@@ -1164,11 +1181,79 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
             if (n->type->computed[s]) n->dirty[s] = 1;
     }
     relinkToParent(d.node.get());
-    for (const Connection& c : d.connections) {
+    for (size_t i = 0; i < d.connections.size(); ++i) {
+        const Connection& c = d.connections[i];
         if (!c.src.valid() || !c.dst.valid()) continue;
-        std::string ignored;
-        connect(c.src, c.dst, &ignored);
+        restoreConnection(c, nullptr);
+        if (i < d.destinations.size()) restoreSaved(c.dst, d.destinations[i]);
     }
+    return HStatus::statusSuccess;
+}
+
+Scene::SavedPlug Scene::saveStored(const PlugRef& plug) const
+{
+    SavedPlug saved;
+    if (!plug.valid()) return saved;
+    if (const Attribute* root = plug.attr->arrayRoot) {
+        const ArrayValue& arr = plug.node->values.arrays[root->arrayIndex];
+        int pos = arr.find(plug.element);
+        saved.hadElement = pos >= 0;
+        int size = plug.node->type->arrays[root->arrayIndex].elementWords;
+        if (pos >= 0) saved.elementWords.assign(arr.words.begin() + pos * size, arr.words.begin() + (pos + 1) * size);
+        return saved;
+    }
+    readStored(plug.node->values, *plug.node->type, plug, saved.value);
+    return saved;
+}
+
+void Scene::restoreSaved(const PlugRef& plug, const SavedPlug& saved)
+{
+    if (!plug.valid()) return;
+    if (const Attribute* root = plug.attr->arrayRoot) {
+        ArrayValue& arr = plug.node->values.arrays[root->arrayIndex];
+        int size = plug.node->type->arrays[root->arrayIndex].elementWords;
+        int pos = arr.find(plug.element);
+        if (!saved.hadElement) {
+            if (pos >= 0) {
+                arr.indices.erase(arr.indices.begin() + pos);
+                arr.words.erase(arr.words.begin() + pos * size, arr.words.begin() + (pos + 1) * size);
+            }
+        } else if (static_cast<int>(saved.elementWords.size()) == size) {
+            storageFor(plug.node->values, *plug.node->type, plug.attr, plug.element, true);
+            pos = arr.find(plug.element);
+            std::copy(saved.elementWords.begin(), saved.elementWords.end(), arr.words.begin() + pos * size);
+        }
+        dirtyFrom(plug.node, root->slot, false);
+        return;
+    }
+    if (saved.value.kind != PlugValue::kNone) writeValue(plug.node->values, *plug.node->type, plug, saved.value, false);
+    dirtyFrom(plug.node, plug.attr->slot, false);
+}
+
+void Scene::restoreStored(const PlugRef& plug, const PlugValue& value)
+{
+    if (!plug.valid()) return;
+    writeValue(plug.node->values, *plug.node->type, plug, value, false);
+    dirtyFrom(plug.node, plug.attr->slot, false);
+}
+
+HStatus Scene::restoreConnection(const Connection& c, std::string* error)
+{
+    if (!c.src.valid() || !c.dst.valid()) {
+        fail(error, "Both plugs of a connection must exist.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (incomingAt(c.dst.node, c.dst.attr, c.dst.element)) {
+        fail(error, "\"" + plugName(c.dst) + "\" has another incoming connection.");
+        return HStatus::statusFailure;
+    }
+    m_connections.push_back(c);
+    ++c.src.node->outCount[c.src.attr->slot];
+    ++c.dst.node->inCount[c.dst.attr->slot];
+    ++c.dst.node->totalIn;
+    c.dst.node->pullTemplateValid = false;
+    if (c.dst.attr->arrayRoot) storageFor(c.dst.node->values, *c.dst.node->type, c.dst.attr, c.dst.element, true);
+    dirtyFrom(c.dst.node, c.dst.attr->slot, true);
     return HStatus::statusSuccess;
 }
 

@@ -107,7 +107,8 @@ public:
     std::vector<Node*> nodes() const;
     int countNodesOfType(const NodeType* type) const;
     // Deletes every node and creates the nodes every scene has (the default
-    // shading group); the active selection is emptied.
+    // shading group). The active selection is not touched: the engine's
+    // newScene empties it first.
     void clear();
     std::string uniqueName(const std::string& requested, const std::string& fallback, const Node* ignore) const;
     static std::string legalName(const std::string& requested);
@@ -140,15 +141,32 @@ public:
     bool isLocked(const PlugRef& plug) const;
     void setLocked(const PlugRef& plug, bool locked);
 
+    // What a plug stores, kept to put back exactly: the whole array element
+    // for a plug inside an array (missing: the element did not exist), else
+    // the plug's stored value.
+    struct SavedPlug {
+        bool hadElement = true;
+        std::vector<double> elementWords;
+        PlugValue value;
+    };
+    SavedPlug saveStored(const PlugRef& plug) const;
+    // Puts it back without checks (an element that did not exist is taken
+    // out again) and marks what depends on it dirty.
+    void restoreSaved(const PlugRef& plug, const SavedPlug& saved);
+
     // Undo support. A detached node is out of the scene (its handles read as
     // null, its connections are removed, its type may be unloaded) but whole:
     // reattachNode puts it back, under its old name when that is free, with
-    // the connections it had whose other end still exists.
-    // The nodes below a DAG node go out and come back with it.
+    // the connections it had whose other end still exists. The connections
+    // come back as they were (records, not re-made through the checks a new
+    // connection passes: a plug locked since still gets its connection back),
+    // and so do the stored values that removing them changed on the other
+    // nodes. The nodes below a DAG node go out and come back with it.
     struct Detached {
         std::shared_ptr<Node> node;
         std::vector<std::shared_ptr<Node>> below;
         std::vector<Connection> connections;
+        std::vector<SavedPlug> destinations;  // per connection, before it was removed
     };
     HStatus detachNode(Node* node, Detached& out, std::string* error = nullptr);
     HStatus reattachNode(const Detached& detached, std::string* error = nullptr);
@@ -175,6 +193,14 @@ public:
     // touches the element.
     bool hasElement(const PlugRef& plug) const;
     HStatus removeElement(const PlugRef& plug, std::string* error = nullptr);
+
+    // Undo support for the edit path: puts a stored value back as it was
+    // read (no checks, no clamping; an array element is made when missing)
+    // and marks what depends on it dirty; puts a connection back as a record
+    // (only refused when an end is gone or the destination has another
+    // incoming connection now).
+    void restoreStored(const PlugRef& plug, const PlugValue& value);
+    HStatus restoreConnection(const Connection& connection, std::string* error = nullptr);
 
 private:
     HStatus evaluateImpl(const PlugRef& plug, PlugValue& value, std::string* error, bool allowCompute, int depth);

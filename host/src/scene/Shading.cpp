@@ -92,7 +92,31 @@ HStatus PhongNode::initialize()
 // ---------------------------------------------------------------------------
 // File texture
 
-HObject FileTextureNode::aFileTextureName, FileTextureNode::aOutColor, FileTextureNode::aOutAlpha;
+// A pair of float attributes under one parent (uvCoord, outUV).
+HObject floatPair(const char* name, const char* brief, const char* u, const char* ub, const char* v, const char* vb,
+                  HObject& uChild, HObject& vChild, bool output)
+{
+    HFnNumericAttribute n;
+    uChild = n.create(u, ub, HNumericTypes::numericFloat, 0.0);
+    vChild = n.create(v, vb, HNumericTypes::numericFloat, 0.0);
+    HObject pair = n.create(name, brief, uChild, vChild);
+    if (output) {
+        n.setWritable(false);
+        n.setStorable(false);
+    }
+    return pair;
+}
+
+HObject floatInput(const char* name, const char* brief, double value)
+{
+    HFnNumericAttribute n;
+    HObject a = n.create(name, brief, HNumericTypes::numericFloat, value);
+    n.setKeyable(true);
+    return a;
+}
+
+HObject FileTextureNode::aFileTextureName, FileTextureNode::aUvCoord, FileTextureNode::aUCoord,
+    FileTextureNode::aVCoord, FileTextureNode::aOutColor, FileTextureNode::aOutAlpha;
 
 void* FileTextureNode::creator() { return new FileTextureNode; }
 
@@ -100,12 +124,48 @@ HStatus FileTextureNode::initialize()
 {
     HFnTypedAttribute t;
     aFileTextureName = t.create("fileTextureName", "ftn", HFnData::dataString);
+    aUvCoord = floatPair("uvCoord", "uv", "uCoord", "u", "vCoord", "v", aUCoord, aVCoord, false);
     aOutColor = color("outColor", "oc", 0.5f, 0.5f, 0.5f, true);
     HFnNumericAttribute n;
     aOutAlpha = n.create("outAlpha", "oa", HNumericTypes::numericFloat, 1.0);
     n.setWritable(false);
     n.setStorable(false);
-    return addAll({aFileTextureName, aOutColor, aOutAlpha});
+    return addAll({aFileTextureName, aUvCoord, aOutColor, aOutAlpha});
+}
+
+// ---------------------------------------------------------------------------
+// 2D placement
+
+HObject Place2dTextureNode::aUvCoord, Place2dTextureNode::aUCoord, Place2dTextureNode::aVCoord,
+    Place2dTextureNode::aRepeatU, Place2dTextureNode::aRepeatV, Place2dTextureNode::aOffsetU,
+    Place2dTextureNode::aOffsetV, Place2dTextureNode::aOutUV, Place2dTextureNode::aOutU, Place2dTextureNode::aOutV;
+
+void* Place2dTextureNode::creator() { return new Place2dTextureNode; }
+
+HStatus Place2dTextureNode::initialize()
+{
+    aUvCoord = floatPair("uvCoord", "uv", "uCoord", "u", "vCoord", "v", aUCoord, aVCoord, false);
+    aRepeatU = floatInput("repeatU", "reu", 1.0);
+    aRepeatV = floatInput("repeatV", "rev", 1.0);
+    aOffsetU = floatInput("offsetU", "ofu", 0.0);
+    aOffsetV = floatInput("offsetV", "ofv", 0.0);
+    aOutUV = floatPair("outUV", "ouv", "outU", "ou", "outV", "ov", aOutU, aOutV, true);
+    HStatus st = addAll({aUvCoord, aRepeatU, aRepeatV, aOffsetU, aOffsetV, aOutUV});
+    for (const HObject& in : {aUvCoord, aRepeatU, aRepeatV, aOffsetU, aOffsetV})
+        if (st) st = attributeAffects(in, aOutUV);
+    return st;
+}
+
+HStatus Place2dTextureNode::compute(const HPlug& plug, HDataBlock& block)
+{
+    if (plug != aOutUV && plug != aOutU && plug != aOutV) return HStatus::statusUnknownParameter;
+    const float2& uv = block.inputValue(aUvCoord).asFloat2();
+    const float u = uv[0] * block.inputValue(aRepeatU).asFloat() + block.inputValue(aOffsetU).asFloat();
+    const float v = uv[1] * block.inputValue(aRepeatV).asFloat() + block.inputValue(aOffsetV).asFloat();
+    HDataHandle out = block.outputValue(aOutUV);
+    out.set2Float(u, v);
+    out.setClean();
+    return HStatus::statusSuccess;
 }
 
 // ---------------------------------------------------------------------------

@@ -30,13 +30,24 @@ public:
     static HObject aColor, aTransparency, aAmbientColor, aIncandescence, aSpecularColor, aCosinePower, aOutColor;
 };
 
-// A file texture: the image named by fileTextureName. The name is kept as
-// given; loading the image is the renderer's business.
+// A file texture: the image named by fileTextureName, looked up at the
+// texture coordinates uvCoord (uCoord, vCoord). The name is kept as given;
+// loading the image is the renderer's business.
 class FileTextureNode : public BuiltinNode {
 public:
     static void* creator();
     static HStatus initialize();
-    static HObject aFileTextureName, aOutColor, aOutAlpha;
+    static HObject aFileTextureName, aUvCoord, aUCoord, aVCoord, aOutColor, aOutAlpha;
+};
+
+// The placement of a 2D texture: outUV (outU, outV) is uvCoord scaled by
+// repeatU and repeatV and moved by offsetU and offsetV.
+class Place2dTextureNode : public BuiltinNode {
+public:
+    static void* creator();
+    static HStatus initialize();
+    HStatus compute(const HPlug& plug, HDataBlock& block) override;
+    static HObject aUvCoord, aUCoord, aVCoord, aRepeatU, aRepeatV, aOffsetU, aOffsetV, aOutUV, aOutU, aOutV;
 };
 
 class ShadingEngineNode : public BuiltinNode {

@@ -1,5 +1,6 @@
 #include "scene/Skin.h"
 
+#include "scene/Edit.h"
 #include "scene/MeshShape.h"
 #include "scene/NodeType.h"
 
@@ -274,21 +275,22 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
             }
     }
 
+    // Made through the edit path: inside a command every step is recorded
+    // for its undo (and taken back when the command fails).
     Node* skinNode = nullptr;
     Node* setNode = nullptr;
     std::string skinName = name.empty() ? std::string("skinCluster") : name;
-    if (!scene.createNode("skinCluster", skinName, &skinNode, error)) return nullptr;
-    if (!scene.createNode("objectSet", skinNode->name + "Set", &setNode, error)) {
-        scene.deleteNode(skinNode);
+    if (!edit::createNode("skinCluster", skinName, &skinNode, error)) return nullptr;
+    if (!edit::createNode("objectSet", skinNode->name + "Set", &setNode, error)) {
+        edit::deleteNode(skinNode);
         return nullptr;
     }
     auto undoAll = [&]() {
-        scene.deleteNode(setNode);
-        scene.deleteNode(skinNode);
+        edit::deleteNode(setNode);
+        edit::deleteNode(skinNode);
     };
     // The walk's wiring: the set feeds the mesh's next object group, the
     // cluster feeds the set.
-    PlugRef groups;
     std::string ignored;
     int k = 0;
     for (;; ++k) {
@@ -301,16 +303,16 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
     PlugRef color, from, usedBy, message;
     if (!scene.findPlug(shape, "instObjGroups[0].objectGroups[" + std::to_string(k) + "].objectGroupColor", &color,
                         error) ||
-        !scene.findPlug(setNode, "memberColor", &from, error) || !scene.connect(from, color, error) ||
+        !scene.findPlug(setNode, "memberColor", &from, error) || !edit::connect(from, color, error) ||
         !scene.findPlug(setNode, "usedBy[0]", &usedBy, error) || !scene.findPlug(skinNode, "message", &message, error) ||
-        !scene.connect(message, usedBy, error)) {
+        !edit::connect(message, usedBy, error)) {
         undoAll();
         return nullptr;
     }
     PlugRef limit;
     if (maxInfluences > 0 && scene.findPlug(skinNode, "maxInfluences", &limit)) {
         double v = maxInfluences;
-        scene.setNumbers(limit, &v, 1);
+        edit::setNumbers(limit, &v, 1);
     }
 
     SkinClusterNode* skin = SkinClusterNode::of(skinNode);
@@ -526,8 +528,24 @@ void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& vertices, si
 
 namespace hevra::scene {
 
-Node* createGrid(Scene& scene, const std::string& name, int sx, int sy, double width, double height,
-                 std::string* error)
+namespace {
+
+// A DAG node made through the edit path and put under `parent` (undoing the
+// creation takes it out from under it, redoing puts it back there).
+Node* createDagNodeEdited(const std::string& type, Node* parent, const std::string& name, std::string* error)
+{
+    Node* node = nullptr;
+    if (!edit::createNode(type, name, &node, error)) return nullptr;
+    if (!setParent(node, parent, error)) {
+        edit::deleteNode(node);
+        return nullptr;
+    }
+    return node;
+}
+
+}  // namespace
+
+Node* createGrid(Scene&, const std::string& name, int sx, int sy, double width, double height, std::string* error)
 {
     if (sx < 1 || sy < 1 || sx > 4096 || sy > 4096) {
         fail(error, "The subdivisions must be from 1 to 4096.");
@@ -549,17 +567,18 @@ Node* createGrid(Scene& scene, const std::string& name, int sx, int sy, double w
             int a = j * (sx + 1) + i;
             ids.insert(ids.end(), {a, a + 1, a + sx + 2, a + sx + 1});
         }
-    Node* transform = createDagNode(scene, "transform", nullptr, name.empty() ? std::string("grid") : name, error);
+    Node* transform = createDagNodeEdited("transform", nullptr, name.empty() ? std::string("grid") : name, error);
     if (!transform) return nullptr;
-    Node* shape = createDagNode(scene, "mesh", transform, transform->name + "Shape", error);
+    Node* shape = createDagNodeEdited("mesh", transform, transform->name + "Shape", error);
     if (!shape) {
-        scene.deleteNode(transform);
+        edit::deleteNode(transform);
         return nullptr;
     }
     MeshShapeNode* m = MeshShapeNode::of(shape);
+    // A new shape's mesh: its undo is the node's.
     if (!m->mesh->build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(),
                         error)) {
-        scene.deleteNode(transform);
+        edit::deleteNode(transform);
         return nullptr;
     }
     m->refresh();
@@ -579,10 +598,10 @@ bool makeSkinnedGrid(Scene& scene, const SkinnedGridSpec& spec, SkinnedGrid& out
     std::vector<Node*> joints;
     Node* parent = nullptr;
     for (int i = 0; i < spec.influences; ++i) {
-        Node* j = createDagNode(scene, "joint", parent, transform->name + "Joint" + std::to_string(i + 1), error);
+        Node* j = createDagNodeEdited("joint", parent, transform->name + "Joint" + std::to_string(i + 1), error);
         if (!j) {
-            scene.deleteNode(transform);
-            if (!joints.empty()) scene.deleteNode(joints.front());
+            edit::deleteNode(transform);
+            if (!joints.empty()) edit::deleteNode(joints.front());
             return false;
         }
         double y = i == 0 ? -height / 2 : height / std::max(1, spec.influences - 1);
@@ -594,8 +613,8 @@ bool makeSkinnedGrid(Scene& scene, const SkinnedGridSpec& spec, SkinnedGrid& out
     SkinClusterNode* skin = bindSkin(scene, joints, transform, spec.maxInfluences, transform->name + "Skin", nullptr,
                                      error);
     if (!skin) {
-        scene.deleteNode(transform);
-        scene.deleteNode(joints.front());
+        edit::deleteNode(transform);
+        edit::deleteNode(joints.front());
         return false;
     }
     out.transform = transform;

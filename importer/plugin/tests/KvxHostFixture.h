@@ -13,7 +13,7 @@
 #include "engine/Plugins.h"
 #include "scene/Scene.h"
 #include "scene/Shading.h"
-#include "commands/Translators.h"
+#include "engine/Translators.h"
 
 #include <hevra/HGlobal.h>
 

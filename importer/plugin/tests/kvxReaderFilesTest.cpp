@@ -34,7 +34,7 @@ TEST_F(KvxHostTest, RecognizeFileLooksAtTheFirstTwoBytes)
         {"empty", {}, HPxFileTranslator::fileMatchNo},
         {"M then L", {0x4D, 0x4C}, HPxFileTranslator::fileMatchNo},
     };
-    std::unique_ptr<HPxFileTranslator> reader = hevra::commands::makeTranslator("KVX");
+    std::unique_ptr<HPxFileTranslator> reader = hevra::engine::makeTranslator("KVX");
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->supportsReading());
     EXPECT_FALSE(reader->supportsOpening());
@@ -92,7 +92,7 @@ TEST_F(KvxHostTest, ReadFileResults)
         std::string path = file(c.bytes);
         if (!c.exists) std::remove(path.c_str());
         size_t before = scene().nodes().size();
-        std::unique_ptr<HPxFileTranslator> reader = hevra::commands::makeTranslator("KVX");
+        std::unique_ptr<HPxFileTranslator> reader = hevra::engine::makeTranslator("KVX");
         HFileObject f;
         f.setRawFullName(HString(path));
         EXPECT_EQ(static_cast<bool>(reader->readFile(f, "any options", HPxFileTranslator::importAccessMode)), c.ok)
@@ -154,7 +154,7 @@ TEST_F(KvxHostTest, RegistrationAndUnloading)
         registered = registered || (r.call == "registerFileTranslator" && r.plugin == "kvxReader" && r.name == "KVX" &&
                                     r.status == HStatus::statusSuccess);
     EXPECT_TRUE(registered);
-    EXPECT_EQ(hevra::commands::translatorNames(), (Strings{"KVX"}));
+    EXPECT_EQ(hevra::engine::translatorNames(), (Strings{"KVX"}));
 
     // The calls about translators in the registration log, as "call plug-in name status".
     auto translatorLog = [] {
@@ -184,7 +184,7 @@ TEST_F(KvxHostTest, RegistrationAndUnloading)
         EXPECT_EQ(logged.back().rfind("unloadPlugin kvxReader", 0), 0u) << logged.back();
         logged.pop_back();
         EXPECT_EQ(logged, expected);
-        EXPECT_TRUE(hevra::commands::translatorNames().empty());
+        EXPECT_TRUE(hevra::engine::translatorNames().empty());
         // No translator is left to read a KVX file: a clear error, nothing made.
         EXPECT_FALSE(import(kvx, &error));
         EXPECT_NE(error.find("No file translator recognises \"" + kvx + "\""), std::string::npos) << error;
@@ -193,7 +193,7 @@ TEST_F(KvxHostTest, RegistrationAndUnloading)
         EXPECT_TRUE(namesOfType("mesh").empty());
         // Loading it again brings the translator back.
         ASSERT_TRUE(hevra::engine::plugins().load("kvxReader", nullptr, &error)) << error;
-        EXPECT_EQ(hevra::commands::translatorNames(), (Strings{"KVX"}));
+        EXPECT_EQ(hevra::engine::translatorNames(), (Strings{"KVX"}));
         EXPECT_TRUE(import(kvx, &error)) << error;
         EXPECT_EQ(namesOfType("mesh").size(), 1u);
         ASSERT_TRUE(run("file -new -f"));

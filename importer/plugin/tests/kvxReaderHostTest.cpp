@@ -133,7 +133,7 @@ TEST_F(KvxHostTest, TwoGroupsAreAssignedAgainOnIdle)
 
     // Through the translator itself, so that the idle queue can be seen
     // before it runs (`file -import` runs it).
-    std::unique_ptr<HPxFileTranslator> reader = hevra::commands::makeTranslator("KVX");
+    std::unique_ptr<HPxFileTranslator> reader = hevra::engine::makeTranslator("KVX");
     ASSERT_TRUE(reader);
     HFileObject f;
     f.setRawFullName(HString(path));

@@ -81,13 +81,13 @@ void expectNodeMatches(Node* n, const std::vector<Case>& cases, SetInputs setInp
   }
 }
 
-// The deliverable loaded and a node of its type evaluated with
+// The plug-in loaded and a node of its type evaluated with
 // numberOfSizes at the int maximum and percentage 1, through a connection
 // (written into the block): at a few points the evaluation ends with a
 // finite alpha, the pattern's alpha at the cap and the channel `sameChannel`
 // compares. `atCap(u, v)` is the pattern step with the count at its cap.
 template <class AtCap, class SameChannel>
-void expectHugeSizeCountEndsAtTheCap(const Deliverable& d, AtCap atCap, SameChannel sameChannel) {
+void expectHugeSizeCountEndsAtTheCap(const Plugin& d, AtCap atCap, SameChannel sameChannel) {
   PluginScope p(d.plugin);
   ASSERT_TRUE(p.loaded()) << p.error();
   Node* n = createNode(d.typeName);

@@ -203,15 +203,15 @@ inline void expectAttributes(const std::vector<AttributeData>& got, const std::v
 
 namespace texhost {
 
-// What every texture deliverable registers.
-struct Deliverable {
+// What every texture plug-in registers.
+struct Plugin {
   std::string plugin, typeName;
   unsigned int typeId;
   std::string classification, vendor, version, apiVersion;
   int blanks;
 };
 
-inline std::string expectedRefreshText(const Deliverable& d) {
+inline std::string expectedRefreshText(const Plugin& d) {
   return "if( `window -exists createRenderNodeWindow` )" + std::string(static_cast<size_t>(d.blanks), ' ') +
          "{refreshCreateRenderNodeWindow(\"" + d.classification + "\");}\n";
 }
@@ -219,7 +219,7 @@ inline std::string expectedRefreshText(const Deliverable& d) {
 // Registration values, and the refresh text run once after registering and
 // once after deregistering (display and undo off), byte for byte. A node is
 // safe for parallel evaluation and exists without inputs.
-inline void expectRegistrationAndRefresh(const Deliverable& d) {
+inline void expectRegistrationAndRefresh(const Plugin& d) {
   shadingtest::RegistrationWant w;
   w.plugin = d.plugin, w.typeName = d.typeName, w.typeId = d.typeId;
   w.classification = d.classification, w.vendor = d.vendor, w.version = d.version, w.apiVersion = d.apiVersion;
@@ -234,7 +234,7 @@ inline void expectRegistrationAndRefresh(const Deliverable& d) {
 // A failed registration is returned (the plug-in does not load) and runs no
 // refresh text; a failed deregistration keeps the plug-in loaded, likewise
 // without the text.
-inline void expectRegistrationFailuresPassedOn(const Deliverable& d) {
+inline void expectRegistrationFailuresPassedOn(const Plugin& d) {
   shadingtest::expectRegistrationFailuresPassedOn(d.plugin, d.typeName);
 }
 
@@ -260,9 +260,9 @@ inline void expectThreadCountInvariance(Node* node, int size = 48) {
 // Stored values to set on a node: (attribute, values) in order.
 using StoredValues = std::vector<std::pair<std::string, std::vector<double>>>;
 
-// The deliverable loaded, a node of its type made with `settings` stored,
+// The plug-in loaded, a node of its type made with `settings` stored,
 // and the same swatch of it on 1 and on 8 threads, bit for bit.
-inline void expectThreadCountInvariance(const Deliverable& d, const StoredValues& settings = {}) {
+inline void expectThreadCountInvariance(const Plugin& d, const StoredValues& settings = {}) {
   PluginScope p(d.plugin);
   ASSERT_TRUE(p.loaded()) << p.error();
   Node* n = createNode(d.typeName);

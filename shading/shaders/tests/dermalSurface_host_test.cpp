@@ -16,7 +16,7 @@
 namespace shaderhost {
 namespace {
 
-const Deliverable kDermal{"dermalSurface", "DermalSurface", 0x81061, "20180000", 1, 1, 1.0};
+const Plugin kDermal{"dermalSurface", "DermalSurface", 0x81061, "20180000", 1, 1, 1.0};
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 using DermalTest = ShaderHostTest;

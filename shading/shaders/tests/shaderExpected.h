@@ -142,8 +142,8 @@ inline std::vector<std::string> frameAndLightInputs(bool shadowFraction) {
   return inputs;
 }
 
-// What a shader deliverable registers.
-struct Deliverable {
+// What a shader plug-in registers.
+struct Plugin {
   std::string plugin, typeName;
   unsigned int typeId;
   std::string apiVersion;
@@ -159,7 +159,7 @@ inline std::string refreshText(int blanks) {
 // Registration values, and the refresh text run once after registering and
 // once after deregistering (display and undo off), byte for byte. The node
 // does not declare itself safe for parallel evaluation.
-inline void expectRegistrationAndRefresh(const Deliverable& d) {
+inline void expectRegistrationAndRefresh(const Plugin& d) {
   shadingtest::RegistrationWant w;
   w.plugin = d.plugin, w.typeName = d.typeName, w.typeId = d.typeId;
   w.classification = "shader/surface", w.vendor = "Corlen|Stelvane", w.version = "1.0", w.apiVersion = d.apiVersion;
@@ -172,13 +172,13 @@ inline void expectRegistrationAndRefresh(const Deliverable& d) {
 // A failed registration is returned (the plug-in does not load) and runs no
 // refresh text; a failed deregistration keeps the plug-in loaded, likewise
 // without the text.
-inline void expectRegistrationFailuresPassedOn(const Deliverable& d) {
+inline void expectRegistrationFailuresPassedOn(const Plugin& d) {
   shadingtest::expectRegistrationFailuresPassedOn(d.plugin, d.typeName);
 }
 
 // Every element of the light array that was never set holds the element
 // default.
-inline void expectLightElementDefault(const Deliverable& d) {
+inline void expectLightElementDefault(const Plugin& d) {
   PluginScope p(d.plugin);
   ASSERT_TRUE(p.loaded()) << p.error();
   Node* n = createNode(d.typeName);

@@ -14,7 +14,7 @@
 namespace shaderhost {
 namespace {
 
-const Deliverable kSheen{"spectralSheen", "SpectralSheen", 0x81204, "201600", 2, 1, 0.0};
+const Plugin kSheen{"spectralSheen", "SpectralSheen", 0x81204, "201600", 2, 1, 0.0};
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 

@@ -173,3 +173,93 @@ TEST_F(DagCommands, TheDefaultShadingGroupStays)
 }
 
 }  // namespace
+
+namespace {
+
+// The plug connected into `plug` ("node.attribute"), or "" for none.
+std::string sourceOf(const std::string& plug)
+{
+    scene::Scene& s = scene::Scene::active();
+    scene::PlugRef to;
+    if (!s.findPlug(plug, &to, nullptr)) return "?";
+    const scene::Connection* c = s.incoming(to);
+    return c ? s.plugName(c->src) : std::string();
+}
+
+TEST_F(DagCommands, PlaceTwoDimensionalTextureRepeatsAndOffsets)
+{
+    EXPECT_EQ(value("shadingNode -asUtility place2dTexture"), Value("place2dTexture1"));
+    EXPECT_EQ(value("getAttr place2dTexture1.repeatU"), Value(1.0));
+    EXPECT_EQ(value("getAttr place2dTexture1.offsetV"), Value(0.0));
+    ASSERT_TRUE(run("setAttr place2dTexture1.uvCoord 0.5 0.25").ok);
+    ASSERT_TRUE(run("setAttr place2dTexture1.repeatU 4").ok);
+    ASSERT_TRUE(run("setAttr place2dTexture1.repeatV 2").ok);
+    ASSERT_TRUE(run("setAttr place2dTexture1.offsetU -0.5").ok);
+    ASSERT_TRUE(run("setAttr place2dTexture1.offsetV 0.125").ok);
+    EXPECT_EQ(value("getAttr place2dTexture1.outU"), Value(1.5));
+    EXPECT_EQ(value("getAttr place2dTexture1.outV"), Value(0.625));
+    EXPECT_FALSE(run("setAttr place2dTexture1.outU 3").ok);
+}
+
+TEST_F(DagCommands, DefaultNavigationPlacesAFileTexture)
+{
+    value("shadingNode -asTexture file");
+    value("shadingNode -asUtility place2dTexture");
+    ASSERT_TRUE(run("setAttr place2dTexture1.offsetU 0.75").ok);
+    ASSERT_TRUE(
+        run("defaultNavigation -connectToExisting -source place2dTexture1 -destination file1").ok);
+    EXPECT_EQ(sourceOf("file1.uvCoord"), "place2dTexture1.outUV");
+    EXPECT_EQ(value("getAttr file1.uCoord"), Value(0.75));
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(sourceOf("file1.uvCoord"), "");
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(sourceOf("file1.uvCoord"), "place2dTexture1.outUV");
+    // A second placement takes the first one's place.
+    value("shadingNode -asUtility place2dTexture");
+    ASSERT_TRUE(run("defaultNavigation -ce -s place2dTexture2 -d file1").ok);
+    EXPECT_EQ(sourceOf("file1.uvCoord"), "place2dTexture2.outUV");
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(sourceOf("file1.uvCoord"), "place2dTexture1.outUV");
+}
+
+TEST_F(DagCommands, DefaultNavigationConnectsAFileToTheShaderOfAMesh)
+{
+    makeFold();
+    value("shadingNode -asTexture file");
+    value("sets -renderable true -noSurfaceShader true -empty -name paint");
+    ASSERT_TRUE(run("sets -edit -forceElement paint mesh1Shape.f[1]").ok);
+
+    // A group without a shader: nothing is connected, with a warning.
+    engine::clearMessages();
+    ASSERT_TRUE(run("defaultNavigation -connectToExisting -source file1 -destination mesh1Shape -connectToExisting").ok);
+    ASSERT_FALSE(engine::messages().empty());
+    EXPECT_EQ(engine::messages().back().kind, engine::MessageKind::warning);
+    EXPECT_NE(lastMessage().find("mesh1Shape"), std::string::npos) << lastMessage();
+
+    // With a shader on the first group (face 0 in the default group, face
+    // 1 in paint): that shader's color.
+    ASSERT_TRUE(run("sets -edit -forceElement initialShadingGroup mesh1Shape.f[0]").ok);
+    value("shadingNode -asShader lambert -n clay");
+    value("shadingNode -asShader phong -n gloss");
+    ASSERT_TRUE(run("defaultNavigation -ce -source clay -destination initialShadingGroup").ok);
+    ASSERT_TRUE(run("defaultNavigation -ce -source gloss -destination paint").ok);
+    ASSERT_TRUE(run("defaultNavigation -connectToExisting -source file1 -destination mesh1 -connectToExisting").ok);
+    EXPECT_EQ(sourceOf("clay.color"), "file1.outColor");
+    EXPECT_EQ(sourceOf("gloss.color"), "");
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(sourceOf("clay.color"), "");
+
+    // Whole-shape membership counts first; a second file replaces the first.
+    ASSERT_TRUE(run("sets -edit -forceElement paint mesh1").ok);
+    ASSERT_TRUE(run("defaultNavigation -ce -source file1 -destination mesh1Shape").ok);
+    value("shadingNode -asTexture file");
+    ASSERT_TRUE(run("defaultNavigation -ce -source file2 -destination mesh1Shape").ok);
+    EXPECT_EQ(sourceOf("gloss.color"), "file2.outColor");
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(sourceOf("gloss.color"), "file1.outColor");
+
+    EXPECT_FALSE(run("defaultNavigation -ce -source file1 -destination nothing").ok);
+    EXPECT_FALSE(run("defaultNavigation -ce -source nothing -destination mesh1").ok);
+}
+
+}  // namespace

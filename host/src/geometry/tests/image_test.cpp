@@ -131,7 +131,7 @@ TEST(Image, RefusalsSayWhyAndLeaveNoFile)
     EXPECT_FALSE(Image().write(tempPath("x.png"), "", &error));
     EXPECT_NE(error.find("empty"), std::string::npos);
 
-    std::string path = tempPath("x.iff");
+    std::string path = tempPath("x.bmp");
     EXPECT_FALSE(gradient(Image::Byte).write(path, "", &error));
     EXPECT_NE(error.find("unknown image format"), std::string::npos);
     EXPECT_FALSE(exists(path));

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using hevra::geometry::Mesh;
 
 namespace {
@@ -107,6 +110,173 @@ TEST(MeshModel, EdgeAnglesBetweenFaceNormals)
     EXPECT_NEAR(a[1], 3.14159265358979 / 2, 1e-12);
     EXPECT_EQ(a[0], 0.0);  // a border edge
     EXPECT_TRUE(twoQuads().edgeAngles()[1] < 1e-12);
+}
+
+// A unit cube, faces outwards: bottom, top, front, right, back, left.
+Mesh cube()
+{
+    std::vector<HPoint> p = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}};
+    const int counts[] = {4, 4, 4, 4, 4, 4};
+    const int ids[] = {0, 1, 2, 3, 4, 7, 6, 5, 3, 2, 6, 7, 2, 1, 5, 6, 1, 0, 4, 5, 0, 3, 7, 4};
+    Mesh m;
+    EXPECT_TRUE(m.build(p, counts, 6, ids, 24, nullptr));
+    return m;
+}
+
+std::vector<int> ids(hevra::geometry::IdRange r) { return std::vector<int>(r.begin(), r.end()); }
+
+TEST(MeshModel, AdjacencyIsInAscendingOrder)
+{
+    Mesh m = cube();
+    ASSERT_EQ(m.numEdges(), 12);
+    const auto& adj = m.adjacency();
+    for (int v = 0; v < 8; ++v) {
+        EXPECT_EQ(adj.edgesOfVertex(v).size(), 3) << v;
+        EXPECT_EQ(adj.facesOfVertex(v).size(), 3) << v;
+        std::vector<int> e = ids(adj.edgesOfVertex(v)), f = ids(adj.facesOfVertex(v));
+        EXPECT_TRUE(std::is_sorted(e.begin(), e.end())) << v;
+        EXPECT_TRUE(std::is_sorted(f.begin(), f.end())) << v;
+    }
+    EXPECT_EQ(ids(adj.facesOfVertex(0)), (std::vector<int>{0, 4, 5}));
+    EXPECT_EQ(ids(adj.facesOfVertex(6)), (std::vector<int>{1, 2, 3}));
+    for (int e = 0; e < 12; ++e) {
+        std::vector<int> f = ids(adj.facesOfEdge(e));
+        ASSERT_EQ(f.size(), 2u) << e;
+        EXPECT_LT(f[0], f[1]) << e;
+    }
+    // Edge 0 runs 0-1: the bottom and the back.
+    EXPECT_EQ(ids(adj.facesOfEdge(0)), (std::vector<int>{0, 4}));
+    // Kept until the topology changes; copies share it.
+    EXPECT_EQ(&m.adjacency(), &adj);
+    Mesh copy = m;
+    EXPECT_EQ(&copy.adjacency(), &adj);
+    m.topologyChanged();
+    EXPECT_NE(&m.adjacency(), &adj);
+    EXPECT_EQ(ids(m.adjacency().facesOfEdge(0)), (std::vector<int>{0, 4}));
+}
+
+TEST(MeshModel, FaceVertexNormalsStopAtHardEdges)
+{
+    Mesh m = cube();
+    // All hard: every face-vertex has its face's normal.
+    std::vector<HVector> n;
+    m.faceVertexNormals(n);
+    ASSERT_EQ(n.size(), 24u);
+    for (int f = 0; f < 6; ++f)
+        for (int k = 0; k < 4; ++k) {
+            HVector a = n[static_cast<size_t>(f * 4 + k)], b = m.faceNormal(f);
+            EXPECT_NEAR((a - b).length(), 0.0, 1e-12) << f << " " << k;
+        }
+    EXPECT_NEAR(m.faceNormal(1).y, 1.0, 1e-12);
+    // All soft: the corner normal is the diagonal.
+    for (int e = 0; e < 12; ++e) m.setEdgeSmooth(e, true);
+    HVector corner = m.faceVertexNormal(1, 2);  // vertex 6 at (1, 1, 1)
+    const double d = 1.0 / std::sqrt(3.0);
+    EXPECT_NEAR(corner.x, d, 1e-12);
+    EXPECT_NEAR(corner.y, d, 1e-12);
+    EXPECT_NEAR(corner.z, d, 1e-12);
+    // Only the top-front edge (6-7) soft: at vertex 6 the top and the front
+    // share their normal; the right face keeps its own.
+    for (int e = 0; e < 12; ++e) {
+        const auto& ed = m.edge(e);
+        m.setEdgeSmooth(e, (ed.v0 == 6 && ed.v1 == 7) || (ed.v0 == 7 && ed.v1 == 6));
+    }
+    HVector top = m.faceVertexNormal(1, 2), front = m.faceVertexNormal(2, 2), right = m.faceVertexNormal(3, 3);
+    const double h = 1.0 / std::sqrt(2.0);
+    EXPECT_NEAR(top.y, h, 1e-12);
+    EXPECT_NEAR(top.z, h, 1e-12);
+    EXPECT_NEAR((top - front).length(), 0.0, 1e-12);
+    EXPECT_NEAR(right.x, 1.0, 1e-12);
+    m.faceVertexNormals(n);
+    EXPECT_NEAR((n[6] - top).length(), 0.0, 1e-12);
+}
+
+double area2(const std::vector<HPoint>& p, int a, int b, int c)
+{
+    HVector n = (p[static_cast<size_t>(b)] - p[static_cast<size_t>(a)]) ^ (p[static_cast<size_t>(c)] - p[static_cast<size_t>(a)]);
+    return n.length();
+}
+
+TEST(MeshModel, TriangulationByEarClipping)
+{
+    // An L-shaped hexagon (concave at vertex 4), area 3.
+    std::vector<HPoint> p = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    Mesh m;
+    const int counts[] = {6};
+    const int loop[] = {0, 1, 2, 3, 4, 5};
+    ASSERT_TRUE(m.build(p, counts, 1, loop, 6, nullptr));
+    std::vector<int> t;
+    m.triangulate(0, t);
+    ASSERT_EQ(t.size(), 12u);
+    double area = 0.0;
+    for (size_t i = 0; i < t.size(); i += 3) {
+        double a = area2(p, t[i], t[i + 1], t[i + 2]);
+        EXPECT_GT(a, 1e-12) << i;
+        // Every triangle turns the same way as the face.
+        HVector n = (p[static_cast<size_t>(t[i + 1])] - p[static_cast<size_t>(t[i])]) ^
+                    (p[static_cast<size_t>(t[i + 2])] - p[static_cast<size_t>(t[i])]);
+        EXPECT_GT(n.z, 0.0) << i;
+        area += a / 2;
+    }
+    EXPECT_NEAR(area, 3.0, 1e-12);
+
+    // A convex face gives the fan from vertex 0; a degenerate one too.
+    struct Case {
+        std::vector<HPoint> points;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0, 2, 3}},
+        {{{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 2, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3, 0, 3, 4}},
+        {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 1, 2, 0, 2, 3}},
+        {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 1, 2, 0, 2, 3, 0, 3, 4}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        Mesh q;
+        std::vector<int> loopIds;
+        for (int k = 0; k < static_cast<int>(cases[c].points.size()); ++k) loopIds.push_back(k);
+        int n = static_cast<int>(loopIds.size());
+        ASSERT_TRUE(q.build(cases[c].points, &n, 1, loopIds.data(), loopIds.size(), nullptr)) << c;
+        std::vector<int> out;
+        q.triangulate(0, out);
+        EXPECT_EQ(out, cases[c].expected) << c;
+        EXPECT_EQ(static_cast<int>(out.size()) / 3, Mesh::numTriangles(n)) << c;
+    }
+}
+
+TEST(MeshModel, ColourSetsAndObjectGroups)
+{
+    Mesh m = twoQuads();
+    EXPECT_EQ(m.numColorSets(), 0);
+    EXPECT_EQ(m.currentColorSet(), -1);
+    int s = m.createColorSet("colours");
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(m.currentColorSet(), 0);
+    EXPECT_EQ(m.createColorSet("second"), 1);
+    EXPECT_EQ(m.currentColorSet(), 0);
+    EXPECT_FALSE(m.colorSet(0).isSet(0));
+    EXPECT_EQ(m.faceVertexColor(0, 3), HColor(-1, -1, -1, -1));
+    // Vertex 1 is in both faces: both face-vertices take the colour.
+    m.setVertexColor(0, 1, HColor(1, 0.5f, 0, 1));
+    EXPECT_EQ(m.faceVertexColor(0, 1), HColor(1, 0.5f, 0, 1));
+    EXPECT_EQ(m.faceVertexColor(0, 4), HColor(1, 0.5f, 0, 1));
+    EXPECT_FALSE(m.colorSet(0).isSet(0));
+    EXPECT_TRUE(m.setCurrentColorSet("second"));
+    EXPECT_TRUE(m.removeColorSet("second"));
+    EXPECT_EQ(m.currentColorSet(), 0);
+    EXPECT_TRUE(m.isConsistent());
+
+    std::string error;
+    EXPECT_FALSE(m.setObjectGroup(0, {0, 2}, &error));
+    EXPECT_NE(error.find("Face 2"), std::string::npos);
+    EXPECT_TRUE(m.setObjectGroup(3, {1}, &error));
+    ASSERT_NE(m.findObjectGroup(3), nullptr);
+    EXPECT_EQ(m.findObjectGroup(3)->faces, std::vector<int>{1});
+    EXPECT_EQ(m.findObjectGroup(0), nullptr);
+    Mesh copy = m;
+    EXPECT_TRUE(copy == m);
+    copy.setFaceVertexColor(0, 0, HColor(0, 0, 0, 1));
+    EXPECT_FALSE(copy == m);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace texhost {
 namespace {
 
-const Deliverable kCorrosion{"oxideBloom", "corrosion", 0x105341, "texture/3d", "Corlen", "Hevra4.0", "201600", 2};
+const Plugin kCorrosion{"oxideBloom", "corrosion", 0x105341, "texture/3d", "Corlen", "Hevra4.0", "201600", 2};
 
 CommonBlock block() {
   CommonBlock b;

@@ -13,7 +13,7 @@
 namespace texhost {
 namespace {
 
-const Deliverable kDenim{"twillCloth", "denim", 0x105349, "texture/2d", "Corlen", "Hevra4.0", "201600", 1};
+const Plugin kDenim{"twillCloth", "denim", 0x105349, "texture/2d", "Corlen", "Hevra4.0", "201600", 1};
 
 TEST(TwillCloth, RegistrationAndRefreshText) { expectRegistrationAndRefresh(kDenim); }
 

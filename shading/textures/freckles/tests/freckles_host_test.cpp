@@ -11,7 +11,7 @@
 namespace texhost {
 namespace {
 
-const Deliverable kFreckles{"maculeDots", "freckles", 0x105342, "texture/2d", "Corlen", "Hevra4.0", "201600", 2};
+const Plugin kFreckles{"maculeDots", "freckles", 0x105342, "texture/2d", "Corlen", "Hevra4.0", "201600", 2};
 
 TEST(MaculeDots, RegistrationAndRefreshText) { expectRegistrationAndRefresh(kFreckles); }
 

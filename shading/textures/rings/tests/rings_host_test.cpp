@@ -12,7 +12,7 @@
 namespace texhost {
 namespace {
 
-const Deliverable kRings{"hoopBands", "rings", 0x105343, "texture/2d", "Corlen", "Hevra4.0", "201600", 2};
+const Plugin kRings{"hoopBands", "rings", 0x105343, "texture/2d", "Corlen", "Hevra4.0", "201600", 2};
 
 TEST(HoopBands, RegistrationAndRefreshText) { expectRegistrationAndRefresh(kRings); }
 

@@ -13,7 +13,7 @@
 namespace texhost {
 namespace {
 
-const Deliverable kScallop{"shellArcs", "scallop", 0x105344, "texture/2d", "Corlen", "Hevra4.0", "201650", 2};
+const Plugin kScallop{"shellArcs", "scallop", 0x105344, "texture/2d", "Corlen", "Hevra4.0", "201650", 2};
 
 TEST(ShellArcs, RegistrationAndRefreshText) { expectRegistrationAndRefresh(kScallop); }
 

@@ -12,7 +12,7 @@
 namespace texhost {
 namespace {
 
-const Deliverable kSplatter{"blotchField", "splatter", 0x10534A, "texture/2d", "Corlen", "1.0", "201650", 2};
+const Plugin kSplatter{"blotchField", "splatter", 0x10534A, "texture/2d", "Corlen", "1.0", "201650", 2};
 
 TEST(BlotchField, RegistrationAndRefreshText) { expectRegistrationAndRefresh(kSplatter); }
 

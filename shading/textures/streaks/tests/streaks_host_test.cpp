@@ -14,7 +14,7 @@ namespace {
 using hevra::scene::PlugRef;
 using hevra::scene::Scene;
 
-const Deliverable kStreaks{"dripLines", "streaks", 0x105345, "texture/2d", "Corlen", "Hevra4.0", "201600", 2};
+const Plugin kStreaks{"dripLines", "streaks", 0x105345, "texture/2d", "Corlen", "Hevra4.0", "201600", 2};
 
 TEST(DripLines, RegistrationAndRefreshText) { expectRegistrationAndRefresh(kStreaks); }
 

@@ -10,7 +10,7 @@
 namespace texhost {
 namespace {
 
-const Deliverable kTreeBark{"rindPattern", "treeBark", 0x105346, "texture/2d", "Corlen", "1.0", "201600", 2};
+const Plugin kTreeBark{"rindPattern", "treeBark", 0x105346, "texture/2d", "Corlen", "1.0", "201600", 2};
 
 TEST(RindPattern, RegistrationAndRefreshText) { expectRegistrationAndRefresh(kTreeBark); }
 

@@ -9,7 +9,7 @@
 namespace texhost {
 namespace {
 
-const Deliverable kVeining{"lodeThreads", "veining", 0x105347, "texture/3d", "Corlen", "Hevra4.0", "201600", 2};
+const Plugin kVeining{"lodeThreads", "veining", 0x105347, "texture/3d", "Corlen", "Hevra4.0", "201600", 2};
 
 CommonBlock block() {
   CommonBlock b;

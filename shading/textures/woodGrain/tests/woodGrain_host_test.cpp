@@ -9,7 +9,7 @@
 namespace texhost {
 namespace {
 
-const Deliverable kWood{"lumberFiber", "woodGrain", 0x105348, "texture/3d", "Corlen", "1.0", "201600", 2};
+const Plugin kWood{"lumberFiber", "woodGrain", 0x105348, "texture/3d", "Corlen", "1.0", "201600", 2};
 
 CommonBlock block() {
   CommonBlock b;

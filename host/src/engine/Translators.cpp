@@ -1,11 +1,11 @@
 // File translators: HFnPlugin::registerFileTranslator and its registry, and
 // reading a file through a translator (`file -import`, `file -open`).
-#include "commands/Translators.h"
+#include "engine/Translators.h"
 
-#include "engine/Engine.h"
-#include "scene/Hooks.h"
 #include "engine/CommandDoor.h"
+#include "engine/Engine.h"
 #include "engine/Plugins.h"
+#include "scene/Hooks.h"
 
 #include <hevra/HFileObject.h>
 #include <hevra/HFnPlugin.h>
@@ -14,7 +14,7 @@
 #include <cctype>
 #include <cstdio>
 
-namespace hevra::commands {
+namespace hevra::engine {
 
 namespace {
 
@@ -50,7 +50,7 @@ std::vector<Registration>& liveRegistry()
 }
 
 // Unloading a plug-in removes the translators it did not deregister itself.
-void removeTranslatorsOf(engine::PluginRecord* plugin)
+void removeTranslatorsOf(PluginRecord* plugin)
 {
     auto& list = registry();
     for (auto it = list.begin(); it != list.end();) {
@@ -58,13 +58,13 @@ void removeTranslatorsOf(engine::PluginRecord* plugin)
             ++it;
             continue;
         }
-        engine::logRegistration(
-            engine::RegistrationEntry{"deregisterFileTranslator", plugin->name, it->name, 0, HStatus()});
+        logRegistration(
+            RegistrationEntry{"deregisterFileTranslator", plugin->name, it->name, 0, HStatus()});
         it = list.erase(it);
     }
 }
 
-[[maybe_unused]] const bool removerAdded = engine::addPluginRemover(removeTranslatorsOf);
+[[maybe_unused]] const bool removerAdded = addPluginRemover(removeTranslatorsOf);
 
 std::unique_ptr<HPxFileTranslator> make(const Registration& r)
 {
@@ -107,13 +107,13 @@ HStatus readThrough(const std::string& path, const std::string& type, const std:
                         "\" instead.");
         return HStatus::statusFailure;
     }
-    if (open) engine::newScene();
+    if (open) newScene();
     HFileObject file;
     file.setRawFullName(HString(path));
     st = translator->readFile(file, HString(options),
                               open ? HPxFileTranslator::openAccessMode : HPxFileTranslator::importAccessMode);
     translator.reset();
-    engine::runIdleQueue();
+    runIdleQueue();
     if (!st) {
         fail(error, "The \"" + chosen + "\" translator could not read \"" + path + "\".");
         return st;
@@ -199,12 +199,11 @@ HStatus openFile(const std::string& path, const std::string& type, const std::st
     return readThrough(path, type, options, true, error);
 }
 
-}  // namespace hevra::commands
+}  // namespace hevra::engine
 
 // ---------------------------------------------------------------------------
 // HFnPlugin
 
-using namespace hevra::commands;
 using namespace hevra::engine;
 
 HStatus HFnPlugin::registerFileTranslator(const HString& translatorName, const char* pixmapName,

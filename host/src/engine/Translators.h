@@ -1,4 +1,5 @@
-// File translators registered by plug-ins, and reading a file through one.
+// The registry of file translators that plug-ins register (beside the
+// command and node-type registries), and reading a file through one.
 #pragma once
 
 #include <hevra/HPxFileTranslator.h>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace hevra::commands {
+namespace hevra::engine {
 
 // Names of the registered translators, in registration order.
 std::vector<std::string> translatorNames();
@@ -34,4 +35,4 @@ HStatus importFile(const std::string& path, const std::string& type, const std::
                    std::string* error);
 HStatus openFile(const std::string& path, const std::string& type, const std::string& options, std::string* error);
 
-}  // namespace hevra::commands
+}  // namespace hevra::engine

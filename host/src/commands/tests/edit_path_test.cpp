@@ -1,0 +1,421 @@
+// The edit path through the engine: each operation's undo and redo give the
+// scene back exactly, a failing built-in leaves nothing changed, change
+// notices arrive once per change and in order, nothing is recorded outside
+// a built-in, and mesh edits undo bit for bit with their index map.
+#include "EngineFixture.h"
+
+#include "engine/Selection.h"
+#include "geometry/MeshOps.h"
+#include "scene/Dag.h"
+#include "scene/Edit.h"
+#include "scene/MeshShape.h"
+
+#include <hevra/HFnMesh.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+using namespace hevra;
+using namespace hevra::testing;
+using lang::Value;
+
+namespace {
+
+std::string bits(double d)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%a", d);
+    return buf;
+}
+
+// Everything a change could touch, in text; node and connection lines are
+// sorted (the scene keeps no order a change must restore).
+std::string describeMesh(const geometry::Mesh& m)
+{
+    std::ostringstream o;
+    o << " mesh";
+    for (const HPoint& p : m.points()) o << ' ' << bits(p.x) << ',' << bits(p.y) << ',' << bits(p.z);
+    for (int f = 0; f < m.numFaces(); ++f) {
+        o << " f" << m.faceOffset(f) << ':';
+        for (int k = 0; k < m.faceSize(f); ++k) o << m.faceVertices(f)[k] << '/' << m.faceEdges(f)[k] << ' ';
+    }
+    for (int e = 0; e < m.numEdges(); ++e) o << " e" << m.edge(e).v0 << '-' << m.edge(e).v1 << (m.edge(e).smooth ? 's' : 'h');
+    for (int i = 0; i < m.numUVSets(); ++i) {
+        const geometry::UVSet& s = m.uvSet(i);
+        o << " uv " << s.name;
+        for (size_t k = 0; k < s.u.size(); ++k) o << ' ' << bits(s.u[k]) << ',' << bits(s.v[k]);
+        for (int id : s.faceVertexUV) o << ' ' << id;
+    }
+    return o.str();
+}
+
+std::string snapshot()
+{
+    scene::Scene& sc = scene::Scene::active();
+    std::vector<std::string> lines;
+    for (scene::Node* n : sc.nodes()) {
+        std::ostringstream o;
+        o << n->name << ':' << n->type->name;
+        // Stored values of the inputs (outputs hold what evaluation left).
+        for (const scene::Attribute* a : n->type->attributes) {
+            if (a->hasChildren() || a->arrayRoot || a->kind == scene::AttrKind::typed || n->type->computed[a->slot])
+                continue;
+            scene::PlugValue v;
+            sc.readStored(n->values, *n->type, scene::PlugRef{n, a, -1}, v);
+            o << ' ' << a->shortName << '=';
+            for (double d : v.numbers) o << bits(d) << ',';
+            if (v.kind == scene::PlugValue::kMatrix)
+                for (int r = 0; r < 4; ++r)
+                    for (int k = 0; k < 4; ++k) o << bits(v.matrix[r][k]) << ',';
+        }
+        for (const scene::TypedValue& t : n->values.typed) {
+            o << " \"" << t.str.str() << '"';
+            for (unsigned i = 0; i < t.strings.length(); ++i) o << ",\"" << t.strings[i].str() << '"';
+        }
+        for (const scene::ArrayValue& a : n->values.arrays) {
+            o << " [";
+            for (int i : a.indices) o << i << ' ';
+            for (double w : a.words) o << bits(w) << ' ';
+            o << ']';
+        }
+        auto locked = n->locked;
+        std::sort(locked.begin(), locked.end());
+        for (auto& [slot, element] : locked) o << " lock" << slot << '/' << element;
+        if (scene::isDagNode(n)) {
+            scene::DagNode* d = scene::DagNode::of(n);
+            o << " visible" << scene::isVisible(n) << " parent:" << (scene::dagParent(n) ? scene::dagParent(n)->name : "");
+            o << " sg:" << (d->shadingGroup ? d->shadingGroup->name : "");
+            for (scene::Node* g : d->faceShadingGroups) o << ',' << (g ? g->name : "");
+        }
+        if (scene::MeshShapeNode* m = scene::MeshShapeNode::of(n)) o << describeMesh(*m->mesh);
+        lines.push_back(o.str());
+    }
+    for (const scene::Connection& c : sc.connections()) lines.push_back(sc.plugName(c.src) + " -> " + sc.plugName(c.dst));
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (auto& l : lines) out += l + "\n";
+    out += "selection:";
+    for (auto& item : engine::activeSelection()) out += " " + engine::selectionItemName(item);
+    return out;
+}
+
+// Two quads folded 90 degrees along their shared edge (edge 1).
+void makeFold()
+{
+    HPointArray p = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}};
+    HFnMesh fn;
+    fn.create(6, 2, p, HIntArray{4, 4}, HIntArray{0, 1, 4, 3, 1, 2, 5, 4});
+}
+
+geometry::Mesh& foldMesh()
+{
+    return *scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh;
+}
+
+// Built-ins of the test: several edits then a failure; a face removed
+// through the path.
+bool editsThenFail(engine::Invocation& c)
+{
+    std::string error;
+    scene::Node* n = nullptr;
+    scene::PlugRef plug, src;
+    if (!scene::edit::createNode("testMix", "made", &n, &error)) return c.fail(error);
+    scene::Scene& sc = scene::Scene::active();
+    sc.findPlug("a.inputA", &plug);
+    if (!scene::edit::setNumbers(plug, std::vector<double>{9}.data(), 1, &error)) return c.fail(error);
+    scene::edit::setLocked(plug, true);
+    sc.findPlug("made.outValue", &src);
+    sc.findPlug("b.inputB", &plug);
+    if (!scene::edit::connect(src, plug, &error)) return c.fail(error);
+    sc.findPlug("a.outValue", &src);
+    sc.findPlug("b.inputA", &plug);
+    if (!scene::edit::disconnect(src, plug, &error)) return c.fail(error);
+    if (!scene::edit::renameNode(sc.findNode("b"), "renamed", &error)) return c.fail(error);
+    if (!scene::edit::deleteNode(sc.findNode("a"), &error)) return c.fail(error);
+    if (!scene::edit::setVisible(sc.findNode("mesh1"), false, &error)) return c.fail(error);
+    engine::setActiveSelection({engine::SelectionItem{n->handle(), HObject()}});
+    geometry::MeshChange change;
+    if (!geometry::removeFace(foldMesh(), 1, change, &error) ||
+        !scene::edit::changeMesh(sc.findNode("mesh1Shape"), std::move(change), &error))
+        return c.fail(error);
+    return c.fail("failed on purpose.");
+}
+
+bool removeFace(engine::Invocation& c)
+{
+    std::string error;
+    int face = c.args.at(1).value.intValue();
+    scene::Node* shape = scene::Scene::active().findNode(c.args.at(0).value.toString());
+    auto* s = scene::MeshShapeNode::of(shape);
+    if (!s) return c.fail("no mesh");
+    geometry::MeshChange change;
+    if (!geometry::removeFace(*s->mesh, face, change, &error)) return c.fail(error);
+    if (!scene::edit::changeMesh(shape, std::move(change), &error)) return c.fail(error);
+    return true;
+}
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("editPathTest", {
+    {"testEditsThenFail", editsThenFail},
+    {"testRemoveFace", removeFace},
+});
+
+class EditPath : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        makeFold();
+        ASSERT_TRUE(run("createNode testMix -n a; createNode testMix -n b; createNode testMix -n c;"
+                        "connectAttr a.outValue b.inputA;"
+                        "sets -renderable true -noSurfaceShader true -empty -name sg;"
+                        "shadingNode -asShader phong -n p",
+                        false)
+                        .ok);
+    }
+    void TearDown() override
+    {
+        for (int id : m_subscriptions) engine::unsubscribeChanges(id);
+        EngineTest::TearDown();
+    }
+    // Each change as "kind name" (the plug's or node's name).
+    std::vector<std::vector<std::string>>& listen()
+    {
+        m_subscriptions.push_back(engine::subscribeChanges([this](const std::vector<scene::Change>& changes) {
+            std::vector<std::string> batch;
+            scene::Scene& sc = scene::Scene::active();
+            for (const scene::Change& c : changes) {
+                static const char* kinds[] = {"added", "removed", "renamed", "value", "lock", "connected",
+                                              "disconnected", "membership", "visibility", "selection", "geometry"};
+                std::string text = kinds[c.kind];
+                if (c.plug.node && !c.plug.node->dead) text += " " + sc.plugName(c.plug);
+                else if (c.node) text += " " + c.node->name;
+                if (c.kind == scene::Change::nodeRenamed) text += " from " + c.name;
+                if (c.source.node) text += " from " + sc.plugName(c.source);
+                batch.push_back(text);
+                if (c.map) maps.push_back(*c.map);
+            }
+            batches.push_back(batch);
+        }));
+        return batches;
+    }
+    std::vector<std::vector<std::string>> batches;
+    std::vector<geometry::MeshIndexMap> maps;
+
+private:
+    std::vector<int> m_subscriptions;
+};
+
+struct EditCase {
+    const char* setup;    // run with undo off
+    const char* command;  // run with undo on, then undone and redone
+};
+
+TEST_F(EditPath, EachOperationUndoesAndRedoesExactly)
+{
+    const EditCase cases[] = {
+        {"", "createNode testMix -n d"},
+        {"", "shadingNode -asTexture file -n tex"},
+        {"setAttr b.lightDataArray[2].lightShadowFraction 0.75; connectAttr c.outValue b.lightDataArray[2].preShadowIntensity;"
+         "setAttr b.inputB 4; connectAttr c.outColor a.color",
+         "delete c"},
+        // A connection into a plug locked after it was made comes back with
+        // the node (and later undos still work).
+        {"setAttr -lock true b.inputA", "delete a"},
+        {"", "delete mesh1"},
+        {"", "rename a z"},
+        {"", "setAttr a.inputA 0.25"},
+        {"", "setAttr a.color 0.5 0.6 0.7"},
+        {"", "setAttr a.count 7"},
+        {"", "setAttr -type \"string\" a.label \"new label\""},
+        {"", "setAttr a.placement 1 0 0 0 0 2 0 0 0 0 3 0 4 5 6 1"},
+        {"", "setAttr a.lightDataArray[3].lightShadowFraction 0.5"},
+        {"setAttr a.lightDataArray[3].lightShadowFraction 0.5", "setAttr a.lightDataArray[3].lightShadowFraction 0.25"},
+        {"", "setAttr -lock true a.inputB"},
+        {"setAttr -lock true a.inputB", "setAttr -lock false a.inputB"},
+        {"", "setAttr -lock true a.lightDataArray[1].lightShadowFraction"},
+        {"setAttr b.inputB 3", "connectAttr a.outValue b.inputB"},
+        {"", "connectAttr a.outValue b.lightDataArray[4].lightShadowFraction"},
+        {"setAttr b.lightDataArray[4].preShadowIntensity 0.5", "connectAttr a.outValue b.lightDataArray[4].lightShadowFraction"},
+        {"", "connectAttr -f c.outValue b.inputA"},
+        {"", "disconnectAttr a.outValue b.inputA"},
+        {"setAttr b.lightDataArray[6].preShadowIntensity 0.5; connectAttr a.outValue b.lightDataArray[6].lightShadowFraction",
+         "disconnectAttr a.outValue b.lightDataArray[6].lightShadowFraction"},
+        {"", "sets -e -forceElement sg mesh1"},
+        {"sets -e -forceElement sg mesh1", "sets -e -forceElement initialShadingGroup mesh1Shape.f[1]"},
+        {"", "sets -renderable true -name sg2 mesh1Shape.f[0]"},
+        {"", "defaultNavigation -connectToExisting -source p -destination sg"},
+        {"defaultNavigation -connectToExisting -source p -destination sg; shadingNode -asShader lambert -n l",
+         "defaultNavigation -force true -connectToExisting -source l -destination sg"},
+        {"", "hide mesh1"},
+        {"hide mesh1", "showHidden mesh1"},
+        {"", "select a b"},
+        {"select a", "select -add mesh1Shape.f[1]"},
+        {"select a b", "select -cl"},
+        {"", "polySoftEdge -a 30 mesh1"},
+        {"polySoftEdge -a 180 mesh1", "polySoftEdge -a 45 mesh1Shape.e[1]"},
+        {"", "testRemoveFace mesh1Shape 0"},
+    };
+    for (const EditCase& t : cases) {
+        SCOPED_TRACE(std::string(t.setup) + " | " + t.command);
+        TearDown();
+        SetUp();
+        if (*t.setup) {
+            Ran set = run(t.setup, false);
+            ASSERT_TRUE(set.ok) << set.error;
+        }
+        const std::string before = snapshot();
+        Ran r = run(t.command);
+        ASSERT_TRUE(r.ok) << r.error;
+        const std::string after = snapshot();
+        EXPECT_NE(before, after);
+        ASSERT_EQ(engine::undoQueue().size(), 1u);
+        r = run("undo");
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(snapshot(), before);
+        r = run("redo");
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(snapshot(), after);
+        // And once more each way, from the redone state.
+        ASSERT_TRUE(run("undo").ok);
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_TRUE(run("redo").ok);
+        EXPECT_EQ(snapshot(), after);
+    }
+}
+
+TEST_F(EditPath, UndoOfDeleteRestoresConnectionsIntoPlugsLockedSince)
+{
+    auto incomingOf = [](const char* name) {
+        scene::PlugRef plug;
+        scene::Scene& sc = scene::Scene::active();
+        sc.findPlug(name, &plug);
+        const scene::Connection* c = sc.incoming(plug);
+        return c ? sc.plugName(c->src) : std::string();
+    };
+    ASSERT_TRUE(run("setAttr -lock true b.inputA; delete a").ok);
+    EXPECT_EQ(incomingOf("b.inputA"), "");
+    Ran r = run("undo");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(incomingOf("b.inputA"), "a.outValue");
+    EXPECT_EQ(value("getAttr -lock b.inputA"), Value(1));
+    // The undos before it still work, and redo goes the whole way again.
+    r = run("undo");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(value("getAttr -lock b.inputA"), Value(0));
+    EXPECT_EQ(incomingOf("b.inputA"), "a.outValue");
+    ASSERT_TRUE(run("redo; redo").ok);
+    EXPECT_EQ(incomingOf("b.inputA"), "");
+    EXPECT_EQ(scene::Scene::active().findNode("a"), nullptr);
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(incomingOf("b.inputA"), "a.outValue");
+}
+
+TEST_F(EditPath, AFailingBuiltinAfterSeveralEditsLeavesNothingChanged)
+{
+    ASSERT_TRUE(run("select b").ok);
+    engine::clearUndoQueues();
+    const std::string before = snapshot();
+    auto& seen = listen();
+    Ran r = run("testEditsThenFail");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("testEditsThenFail: failed on purpose."), std::string::npos) << r.error;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(engine::undoQueue().empty());
+    // The changes and their taking back were both announced.
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].front(), "added made");
+    // Built-ins that fail part-way.
+    for (const char* text : {"sets -e -forceElement sg mesh1Shape.f[0] mesh1Shape.f[7]",
+                             "connectAttr -f c.outColor b.inputA", "delete c initialShadingGroup"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(run(text).ok);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(engine::undoQueue().empty());
+    }
+}
+
+TEST_F(EditPath, NoticesArriveOncePerChangeInOrderAfterEachCommand)
+{
+    auto& seen = listen();
+    ASSERT_TRUE(run("createNode testMix -n d; setAttr d.inputA 2; rename d e; connectAttr e.outValue c.inputA; "
+                    "setAttr -lock true c.inputB; select e; hide mesh1; sets -e -forceElement sg mesh1; delete e")
+                    .ok);
+    using Batches = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(seen, (Batches{{"added d"},
+                             {"value d.inputA"},
+                             {"renamed e from d"},
+                             {"connected c.inputA from e.outValue"},
+                             {"lock c.inputB"},
+                             {"selection"},
+                             {"visibility mesh1"},
+                             {"membership mesh1Shape"},
+                             {"disconnected c.inputA from e.outValue", "removed e"}}));
+    seen.clear();
+    ASSERT_TRUE(run("undo; undo").ok);
+    EXPECT_EQ(seen, (Batches{{"added e", "connected c.inputA from e.outValue"}, {"membership mesh1Shape"}}));
+    // Nothing changed, nothing sent; a subscriber that leaves gets nothing more.
+    seen.clear();
+    ASSERT_TRUE(run("getAttr c.inputA; ls").ok);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(EditPath, NothingIsRecordedOutsideABuiltinOrInsideAPluginCommand)
+{
+    // The operations outside any command: changed, announced, not recorded.
+    auto& seen = listen();
+    scene::PlugRef plug;
+    ASSERT_TRUE(scene::Scene::active().findPlug("c.inputA", &plug));
+    EXPECT_EQ(scene::currentRecord(), nullptr);
+    ASSERT_TRUE(scene::edit::setNumbers(plug, std::vector<double>{5}.data(), 1));
+    EXPECT_TRUE(engine::undoQueue().empty());
+    engine::deliverChanges();
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"value c.inputA"}}));
+    // A plug-in command whose doIt runs setAttr: only the plug-in command is
+    // queued and its undo (which restores nothing without -restore) is all
+    // that undo runs.
+    ASSERT_TRUE(run("testNested c.inputB 7").ok);
+    EXPECT_EQ(engine::undoQueue(), Strings{"testNested c.inputB 7"});
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(value("getAttr c.inputB"), Value(7.0));
+}
+
+TEST_F(EditPath, AMeshEditUndoesBitForBitAndItsNoticeCarriesTheIndexMap)
+{
+    const std::string before = describeMesh(foldMesh());
+    auto& seen = listen();
+    ASSERT_TRUE(run("testRemoveFace mesh1Shape 0").ok);
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"geometry mesh1Shape"}}));
+    EXPECT_EQ(foldMesh().numFaces(), 1);
+    EXPECT_TRUE(foldMesh().isConsistent());
+    const std::string after = describeMesh(foldMesh());
+    EXPECT_EQ(value("getAttr mesh1Shape.faceCount"), Value(1));
+    ASSERT_EQ(maps.size(), 1u);
+    // Face 0 (vertices 0 1 4 3) goes; vertices 0 and 3 and three of its
+    // edges went with it; the shared edge 1 stays.
+    EXPECT_EQ(maps[0].vertices, (std::vector<int>{-1, 0, 1, -1, 2, 3}));
+    EXPECT_EQ(maps[0].edges, (std::vector<int>{-1, 0, -1, -1, 1, 2, 3}));
+    EXPECT_EQ(maps[0].faces, (std::vector<int>{-1, 0}));
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(describeMesh(foldMesh()), before);
+    EXPECT_EQ(value("getAttr mesh1Shape.faceCount"), Value(2));
+    ASSERT_EQ(maps.size(), 2u);
+    // Undo's map runs from the edited ids back to the old ones.
+    EXPECT_EQ(maps[1].vertices, (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(maps[1].edges, (std::vector<int>{1, 4, 5, 6}));
+    EXPECT_EQ(maps[1].faces, (std::vector<int>{1}));
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(describeMesh(foldMesh()), after);
+    EXPECT_EQ(maps.size(), 3u);
+    // polySoftEdge keeps every id: its notice's map is the identity.
+    maps.clear();
+    ASSERT_TRUE(run("undo; polySoftEdge -a 30 mesh1").ok);
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_TRUE(maps[1].identity());
+    EXPECT_FALSE(foldMesh().edge(1).smooth);
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(describeMesh(foldMesh()), before);
+}
+
+}  // namespace

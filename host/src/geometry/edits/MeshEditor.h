@@ -1,0 +1,121 @@
+// The working state of one mesh edit and the undo record it leaves.
+//
+// An edit reads the mesh, makes its changes on a MeshEditor (touched faces
+// are copied out as loops, new elements are appended, removed ones marked)
+// and commits once. Commit checks every touched face, works out the
+// numbering (removals close the gaps, new elements follow the kept ones),
+// writes the mesh in one pass and returns the change: both sides of every
+// touched element, so that undo and redo are the same pass run the other way.
+#pragma once
+
+#include "geometry/Mesh.h"
+#include "geometry/MeshChange.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace hevra::geometry {
+
+// One face as a loop: vertex, edge leaving it, uv id and colour per face-vertex.
+struct FaceLoop {
+    std::vector<int> verts, edges;
+    std::vector<std::vector<int>> uvs;       // per uv set, one id per face-vertex
+    std::vector<std::vector<float>> colors;  // per colour set, four per face-vertex
+
+    // An empty loop with the sets of `like`.
+    static FaceLoop shaped(const FaceLoop& like);
+    // Appends face-vertex k of `from`, leaving along `edge`.
+    void append(const FaceLoop& from, int k, int edge);
+    int size() const { return static_cast<int>(verts.size()); }
+    int find(int v) const;  // position of v in the loop, -1 when absent
+    int next(int k) const { return k + 1 == size() ? 0 : k + 1; }
+    int prev(int k) const { return k == 0 ? size() - 1 : k - 1; }
+    void erase(int k);
+    std::size_t bytes() const;
+};
+
+// The elements of one side of a change (before or after it). `gone*` are
+// the ids of this side that have no counterpart on the other side (sorted);
+// the records hold the content of those and of every changed element, in
+// this side's numbering.
+struct MeshSide {
+    int nV = 0, nE = 0, nF = 0;
+    std::vector<int> uvCount;                          // per uv set
+    std::vector<std::vector<float>> uvTail;            // per set: u, v pairs of the last ids
+    std::vector<int> goneV, goneE, goneF;
+    std::vector<std::pair<int, HPoint>> points;
+    std::vector<std::pair<int, MeshEdge>> edges;
+    std::vector<std::pair<int, FaceLoop>> faces;
+    bool hasGroups = false;  // the object groups change: all of them as on this side
+    std::vector<ObjectGroup> groups;
+    std::size_t bytes() const;
+};
+
+// Turns a mesh that is in the state `from` into the state `to`. Fills the
+// old-to-new map when given.
+void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshIndexMap* map);
+
+inline std::vector<int> idList(IdRange r) { return std::vector<int>(r.begin(), r.end()); }
+
+class MeshEditor {
+public:
+    explicit MeshEditor(Mesh& mesh);
+
+    const Mesh& mesh() const { return m_mesh; }
+    // Neighbours in the mesh as it was.
+    const MeshAdjacency& adjacency() const { return m_mesh.adjacency(); }
+
+    int oldVertices() const { return m_nV; }
+    int oldEdges() const { return m_nE; }
+    int oldFaces() const { return m_nF; }
+    int numVertices() const { return m_nV + static_cast<int>(m_newPoints.size()); }
+    int numEdges() const { return m_nE + static_cast<int>(m_newEdges.size()); }
+    int numFaces() const { return m_nF + static_cast<int>(m_newFaces.size()); }
+    int numUVSets() const { return m_mesh.numUVSets(); }
+    int numColorSets() const { return m_mesh.numColorSets(); }
+
+    HPoint point(int v) const;
+    void setPoint(int v, const HPoint& p);
+    int addVertex(const HPoint& p);
+
+    MeshEdge edge(int e) const;
+    void setEdge(int e, const MeshEdge& record);
+    int addEdge(int v0, int v1, bool smooth);
+
+    // The working loop of a face (read only) and the same for changing it.
+    const FaceLoop& face(int f);
+    FaceLoop& editFace(int f);
+    int addFace(FaceLoop loop);
+
+    int addUV(int set, float u, float v);
+    std::pair<float, float> uv(int set, int id) const;
+
+    void removeVertex(int v) { m_goneV.insert(v); }
+    void removeEdge(int e) { m_goneE.insert(e); }
+    void removeFace(int f) { m_goneF.insert(f); }
+    bool vertexRemoved(int v) const { return m_goneV.count(v) != 0; }
+    bool edgeRemoved(int e) const { return m_goneE.count(e) != 0; }
+    bool faceRemoved(int f) const { return m_goneF.count(f) != 0; }
+
+    // Checks the touched faces and writes the mesh. On failure the mesh is
+    // unchanged and `error` says why.
+    bool commit(MeshChange& out, std::string* error);
+
+private:
+    Mesh& m_mesh;
+    int m_nV, m_nE, m_nF;
+    std::unordered_map<int, HPoint> m_points;
+    std::vector<HPoint> m_newPoints;
+    std::unordered_map<int, MeshEdge> m_edges;
+    std::vector<MeshEdge> m_newEdges;
+    std::unordered_map<int, FaceLoop> m_faces;
+    std::unordered_set<int> m_dirtyFaces;
+    std::vector<FaceLoop> m_newFaces;
+    std::vector<std::vector<float>> m_newUVs;  // per set: u, v pairs
+    std::unordered_set<int> m_goneV, m_goneE, m_goneF;
+};
+
+}  // namespace hevra::geometry

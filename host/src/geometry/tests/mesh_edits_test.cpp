@@ -1,0 +1,513 @@
+// The pure polygon edits: counts, positions, consistency and exact undo/redo.
+#include "geometry/MeshEdits.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+
+using namespace hevra::geometry;
+
+namespace {
+
+// A grid of nx by ny unit quads in the xy plane, one uv per vertex (x/nx, y/ny).
+Mesh grid(int nx, int ny)
+{
+    std::vector<HPoint> points;
+    std::vector<float> u, v;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            points.emplace_back(i, j, 0);
+            u.push_back(static_cast<float>(i) / nx);
+            v.push_back(static_cast<float>(j) / ny);
+        }
+    std::vector<int> counts, ids;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const int a = j * (nx + 1) + i;
+            counts.push_back(4);
+            ids.insert(ids.end(), {a, a + 1, a + nx + 2, a + nx + 1});
+        }
+    Mesh m;
+    EXPECT_TRUE(m.build(points, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr));
+    EXPECT_TRUE(m.setUVs(0, u, v, nullptr));
+    EXPECT_TRUE(m.assignUVs(0, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr));
+    return m;
+}
+
+// A unit cube: vertices 0-3 at z = 0 (counter-clockwise from the origin), 4-7 above them; one uv per vertex.
+Mesh cube()
+{
+    std::vector<HPoint> p = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int counts[] = {4, 4, 4, 4, 4, 4};
+    const int ids[] = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7};
+    Mesh m;
+    EXPECT_TRUE(m.build(p, counts, 6, ids, 24, nullptr));
+    std::vector<float> u, v;
+    for (int i = 0; i < 8; ++i) {
+        u.push_back(static_cast<float>(i) / 8);
+        v.push_back(static_cast<float>(i % 3) / 3);
+    }
+    EXPECT_TRUE(m.setUVs(0, u, v, nullptr));
+    EXPECT_TRUE(m.assignUVs(0, counts, 6, ids, 24, nullptr));
+    return m;
+}
+
+int edgeBetween(const Mesh& m, int a, int b)
+{
+    for (int e = 0; e < m.numEdges(); ++e)
+        if ((m.edge(e).v0 == a && m.edge(e).v1 == b) || (m.edge(e).v0 == b && m.edge(e).v1 == a)) return e;
+    ADD_FAILURE() << "no edge " << a << "-" << b;
+    return -1;
+}
+
+// Bit-for-bit comparison of every table.
+std::string difference(const Mesh& a, const Mesh& b)
+{
+    if (a.numVertices() != b.numVertices()) return "vertex count";
+    if (a.numEdges() != b.numEdges()) return "edge count";
+    if (a.numFaces() != b.numFaces()) return "face count";
+    if (a.numVertices() && std::memcmp(a.points().data(), b.points().data(), sizeof(HPoint) * a.points().size()))
+        return "points";
+    for (int e = 0; e < a.numEdges(); ++e)
+        if (a.edge(e).v0 != b.edge(e).v0 || a.edge(e).v1 != b.edge(e).v1 || a.edge(e).smooth != b.edge(e).smooth)
+            return "edge " + std::to_string(e);
+    for (int f = 0; f < a.numFaces(); ++f) {
+        if (a.faceSize(f) != b.faceSize(f) || a.faceOffset(f) != b.faceOffset(f)) return "face size " + std::to_string(f);
+        for (int k = 0; k < a.faceSize(f); ++k)
+            if (a.faceVertices(f)[k] != b.faceVertices(f)[k] || a.faceEdges(f)[k] != b.faceEdges(f)[k])
+                return "face " + std::to_string(f);
+    }
+    if (a.numUVSets() != b.numUVSets()) return "uv set count";
+    for (int s = 0; s < a.numUVSets(); ++s) {
+        const UVSet &x = a.uvSet(s), &y = b.uvSet(s);
+        if (x.name != y.name || x.u.size() != y.u.size() || x.faceVertexUV != y.faceVertexUV) return "uv ids";
+        if (!x.u.empty() && (std::memcmp(x.u.data(), y.u.data(), x.u.size() * sizeof(float)) ||
+                             std::memcmp(x.v.data(), y.v.data(), x.v.size() * sizeof(float))))
+            return "uv values";
+    }
+    if (a != b) return "colours or groups";
+    return "";
+}
+
+using Edit = std::function<bool(Mesh&, MeshChange&, std::string*)>;
+
+// Runs an edit and checks consistency and exact undo and redo.
+void checkEdit(Mesh& m, const Edit& edit)
+{
+    const Mesh before = m;
+    MeshChange change;
+    std::string error;
+    ASSERT_TRUE(edit(m, change, &error)) << error;
+    std::string why;
+    ASSERT_TRUE(m.isConsistent(&why)) << why;
+    ASSERT_TRUE(change.undo);
+    EXPECT_GT(change.undo->bytes(), 0u);
+    const Mesh after = m;
+    change.undo->revert(m);
+    EXPECT_EQ(difference(m, before), "");
+    change.undo->reapply(m);
+    EXPECT_EQ(difference(m, after), "");
+    change.undo->revert(m);
+    EXPECT_EQ(difference(m, before), "");
+    change.undo->reapply(m);
+}
+
+// Every face: at least 3 vertices, none twice.
+void checkFaces(const Mesh& m)
+{
+    for (int f = 0; f < m.numFaces(); ++f) {
+        ASSERT_GE(m.faceSize(f), 3) << f;
+        std::vector<int> vs(m.faceVertices(f), m.faceVertices(f) + m.faceSize(f));
+        std::sort(vs.begin(), vs.end());
+        EXPECT_EQ(std::adjacent_find(vs.begin(), vs.end()), vs.end()) << f;
+    }
+}
+
+struct Case {
+    const char* name;
+    std::function<Mesh()> make;
+    std::function<Edit(const Mesh&)> edit;
+    int vertices, edges, faces;
+    std::vector<std::pair<int, HPoint>> positions;  // vertex, expected position
+};
+
+std::vector<SplitPoint> edgePath(const Mesh& m, const std::vector<std::array<int, 2>>& ends, double t)
+{
+    std::vector<SplitPoint> path;
+    for (const auto& e : ends) path.push_back(SplitPoint::edgePoint(edgeBetween(m, e[0], e[1]), t));
+    return path;
+}
+
+Edit split(std::vector<SplitPoint> path, int s = 1)
+{
+    return [=](Mesh& m, MeshChange& c, std::string* e) { return splitPath(m, path, s, c, e); };
+}
+
+MultiSlice slices(const Mesh& m, const std::vector<std::array<int, 2>>& ends, int n, double t)
+{
+    MultiSlice cut;
+    cut.slices = n;
+    cut.dropoffPower = 1.0;
+    for (const auto& pair : ends) {
+        const int e = edgeBetween(m, pair[0], pair[1]);
+        cut.edges.push_back(e);
+        cut.vertex0.push_back(m.edge(e).v0);
+        cut.sideA.push_back(std::min(pair[0], pair[1]));  // side A: the lower-numbered ends
+        cut.sideB.push_back(std::max(pair[0], pair[1]));
+        cut.t.push_back(t);
+    }
+    return cut;
+}
+
+Edit sliceEdit(MultiSlice cut)
+{
+    return [=](Mesh& m, MeshChange& c, std::string* e) { return multiSliceSplit(m, cut, c, e); };
+}
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> table = {
+        {"split across a 3-quad strip", [] { return grid(3, 1); },
+         [](const Mesh& m) { return split(edgePath(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}, 0.5)); }, 12, 17, 6,
+         {{8, {0, 0.5, 0}}, {11, {3, 0.5, 0}}}},
+        {"split around a cube's band", cube,
+         [](const Mesh& m) { return split(edgePath(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 4}}, 0.5)); }, 12, 20,
+         10, {{8, {0, 0, 0.5}}, {10, {1, 1, 0.5}}}},
+        {"split from a vertex", [] { return grid(2, 1); },
+         [](const Mesh& m) {
+             return split({SplitPoint::edgePoint(edgeBetween(m, 1, 2), 0.0),
+                           SplitPoint::edgePoint(edgeBetween(m, 2, 5), 0.5)});
+         },
+         7, 9, 3, {{6, {2, 0.5, 0}}}},
+        {"split through a face point", [] { return grid(1, 1); },
+         [](const Mesh& m) {
+             return split({SplitPoint::edgePoint(edgeBetween(m, 0, 1), 0.5), SplitPoint::facePoint(0, {0.4, 0.5, 0}),
+                           SplitPoint::edgePoint(edgeBetween(m, 3, 2), 0.5)});
+         },
+         7, 8, 2, {{4, {0.5, 0, 0}}, {5, {0.4, 0.5, 0}}, {6, {0.5, 1, 0}}}},
+        {"split with 3 subdivisions", [] { return grid(3, 1); },
+         [](const Mesh& m) { return split(edgePath(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}, 0.5), 3); }, 18, 23, 6,
+         {{12, {1.0 / 3, 0.5, 0}}, {13, {2.0 / 3, 0.5, 0}}}},
+        {"split at one point", [] { return grid(1, 1); },
+         [](const Mesh& m) { return split(edgePath(m, {{0, 1}}, 0.25)); }, 5, 5, 1, {{4, {0.25, 0, 0}}}},
+        {"two points on one edge cut nothing", [] { return grid(1, 1); },
+         [](const Mesh& m) {
+             return split({SplitPoint::edgePoint(edgeBetween(m, 0, 1), 0.25),
+                           SplitPoint::edgePoint(edgeBetween(m, 0, 1), 0.75)});
+         },
+         6, 6, 1, {}},
+        {"subdivide an edge 3 times", [] { return grid(1, 1); },
+         [](const Mesh& m) {
+             const int e = edgeBetween(m, 0, 1);
+             return Edit([e](Mesh& mm, MeshChange& c, std::string* err) { return subdivideEdges(mm, {e, e}, 3, c, err); });
+         },
+         7, 7, 1, {{4, {0.25, 0, 0}}, {5, {0.5, 0, 0}}, {6, {0.75, 0, 0}}}},
+        {"3 slices across a strip", [] { return grid(3, 1); },
+         [](const Mesh& m) { return sliceEdit(slices(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}, 3, 0.5)); }, 20, 31, 12,
+         {{8, {0, 0.25, 0}}, {9, {0, 0.5, 0}}, {10, {0, 0.75, 0}}}},
+        {"3 slices from a snapped start", [] { return grid(3, 1); },
+         [](const Mesh& m) {
+             MultiSlice cut = slices(m, {{1, 5}, {2, 6}, {3, 7}}, 3, 0.5);
+             cut.startEdge = edgeBetween(m, 0, 1);
+             cut.startT = 0.0;
+             return sliceEdit(cut);
+         },
+         17, 28, 12, {{8, {1, 0.5 - 0.25 / 3, 0}}, {14, {3, 0.25, 0}}}},
+        {"2 closed slices round a cube", cube,
+         [](const Mesh& m) { return sliceEdit(slices(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 4}}, 2, 0.5)); }, 16, 28,
+         14, {{8, {0, 0, 1.0 / 3}}, {9, {0, 0, 2.0 / 3}}}},
+        {"collapse an edge chain", [] { return grid(3, 1); },
+         [](const Mesh& m) {
+             std::vector<int> edges{edgeBetween(m, 0, 1), edgeBetween(m, 1, 2)};
+             return Edit([edges](Mesh& mm, MeshChange& c, std::string* e) { return collapseEdges(mm, edges, c, e); });
+         },
+         6, 8, 3, {{0, {1, 0, 0}}, {1, {3, 0, 0}}}},
+        {"collapse a triangle's edge", [] {
+             Mesh m;
+             const int counts[] = {3, 3};
+             const int ids[] = {0, 1, 2, 1, 3, 2};
+             EXPECT_TRUE(m.build({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, counts, 2, ids, 6, nullptr));
+             return m;
+         },
+         [](const Mesh& m) {
+             std::vector<int> edges{edgeBetween(m, 1, 2)};
+             return Edit([edges](Mesh& mm, MeshChange& c, std::string* e) { return collapseEdges(mm, edges, c, e); });
+         },
+         3, 0, 0, {{1, {0.5, 0.5, 0}}}},
+        {"merge close vertices", [] { return grid(2, 1); },
+         [](const Mesh& m) {
+             (void)m;
+             return Edit([](Mesh& mm, MeshChange& c, std::string* e) {
+                 return mergeVertices(mm, {1, 4}, 1.5, HMatrix(), c, e);
+             });
+         },
+         5, 6, 2, {{1, {1, 0.5, 0}}}},
+        {"delete an edge, vertices kept", [] { return grid(2, 1); },
+         [](const Mesh& m) {
+             const int e = edgeBetween(m, 1, 4);
+             return Edit([e](Mesh& mm, MeshChange& c, std::string* err) { return deleteEdges(mm, {e}, false, c, err); });
+         },
+         6, 6, 1, {}},
+        {"delete an edge, clean vertices", [] { return grid(2, 1); },
+         [](const Mesh& m) {
+             const int e = edgeBetween(m, 1, 4);
+             return Edit([e](Mesh& mm, MeshChange& c, std::string* err) { return deleteEdges(mm, {e}, true, c, err); });
+         },
+         4, 4, 1, {{1, {2, 0, 0}}}},
+        {"delete a vertex with two edges", [] { return grid(1, 1); },
+         [](const Mesh&) {
+             return Edit([](Mesh& mm, MeshChange& c, std::string* err) { return deleteVertices(mm, {0}, c, err); });
+         },
+         3, 3, 1, {{0, {1, 0, 0}}}},
+        {"delete an inner vertex", [] { return grid(2, 2); },
+         [](const Mesh&) {
+             return Edit([](Mesh& mm, MeshChange& c, std::string* err) { return deleteVertices(mm, {4}, c, err); });
+         },
+         8, 8, 1, {{4, {2, 1, 0}}}},
+        {"map cut round the cube's top", cube,
+         [](const Mesh& m) {
+             std::vector<int> edges{edgeBetween(m, 4, 5), edgeBetween(m, 5, 6), edgeBetween(m, 6, 7),
+                                    edgeBetween(m, 7, 4)};
+             return Edit([edges](Mesh& mm, MeshChange& c, std::string* e) { return mapCut(mm, edges, c, e); });
+         },
+         8, 12, 6, {}},
+    };
+    return table;
+}
+
+TEST(MeshEdits, TableOfEdits)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        Mesh m = c.make();
+        checkEdit(m, c.edit(m));
+        EXPECT_EQ(m.numVertices(), c.vertices);
+        EXPECT_EQ(m.numEdges(), c.edges);
+        EXPECT_EQ(m.numFaces(), c.faces);
+        checkFaces(m);
+        for (const auto& p : c.positions) {
+            ASSERT_LT(p.first, m.numVertices());
+            EXPECT_NEAR(m.point(p.first).x, p.second.x, 1e-12) << p.first;
+            EXPECT_NEAR(m.point(p.first).y, p.second.y, 1e-12) << p.first;
+            EXPECT_NEAR(m.point(p.first).z, p.second.z, 1e-12) << p.first;
+        }
+    }
+}
+
+TEST(MeshEdits, SplitKeepsNumbersAndInterpolatesUVs)
+{
+    Mesh m = grid(1, 1);
+    MeshChange c;
+    std::string error;
+    ASSERT_TRUE(splitPath(m,
+                          {SplitPoint::edgePoint(edgeBetween(m, 0, 1), 0.5), SplitPoint::facePoint(0, {0.4, 0.5, 0}),
+                           SplitPoint::edgePoint(edgeBetween(m, 3, 2), 0.5)},
+                          1, c, &error))
+        << error;
+    EXPECT_TRUE(c.map.identity());
+    // Face 0 keeps its first face-vertex (vertex 0); the other part is face 1.
+    EXPECT_EQ(m.faceVertices(0)[0], 0);
+    EXPECT_EQ(std::vector<int>(m.faceVertices(0), m.faceVertices(0) + 5), (std::vector<int>{0, 4, 5, 6, 2}));
+    EXPECT_EQ(std::vector<int>(m.faceVertices(1), m.faceVertices(1) + 5), (std::vector<int>{4, 1, 3, 6, 5}));
+    // Edge 0 (0-1) keeps vertex 0 and ends at the new vertex.
+    EXPECT_EQ(m.edge(0).v0, 0);
+    EXPECT_EQ(m.edge(0).v1, 4);
+    const UVSet& uv = m.uvSet(0);
+    auto uvOf = [&](int f, int v) {
+        for (int k = 0; k < m.faceSize(f); ++k)
+            if (m.faceVertices(f)[k] == v) return uv.faceVertexUV[static_cast<size_t>(m.faceOffset(f) + k)];
+        return -2;
+    };
+    // Both parts share the new ids; the face point's uv is where it lies.
+    for (int v : {4, 5, 6}) EXPECT_EQ(uvOf(0, v), uvOf(1, v)) << v;
+    EXPECT_FLOAT_EQ(uv.u[static_cast<size_t>(uvOf(0, 4))], 0.5f);
+    EXPECT_FLOAT_EQ(uv.u[static_cast<size_t>(uvOf(0, 5))], 0.4f);
+    EXPECT_FLOAT_EQ(uv.v[static_cast<size_t>(uvOf(0, 5))], 0.5f);
+    EXPECT_FLOAT_EQ(uv.v[static_cast<size_t>(uvOf(0, 6))], 1.0f);
+}
+
+TEST(MeshEdits, ColoursAndGroupsFollowTheEdit)
+{
+    Mesh m = grid(2, 2);
+    const int set = m.createColorSet("colorSet1");
+    for (int v = 0; v < m.numVertices(); ++v) m.setVertexColor(set, v, HColor(static_cast<float>(v) / 8, 0, 1, 1));
+    ASSERT_TRUE(m.setObjectGroup(7, {1, 3}, nullptr));
+    // A split at the middle of edge 0-1 gets the mean colour of its ends.
+    checkEdit(m, split({SplitPoint::edgePoint(edgeBetween(m, 0, 1), 0.5)}));
+    const int f = 0;
+    ASSERT_EQ(m.faceVertices(f)[1], 9);
+    EXPECT_FLOAT_EQ(m.faceVertexColor(set, m.faceOffset(f) + 1).r, 0.5f / 8);
+    // Deleting the inner vertex joins the four faces into face 0: the group keeps only what stays.
+    checkEdit(m, [](Mesh& mm, MeshChange& c, std::string* e) { return deleteVertices(mm, {4}, c, e); });
+    ASSERT_NE(m.findObjectGroup(7), nullptr);
+    EXPECT_TRUE(m.findObjectGroup(7)->faces.empty());
+    EXPECT_TRUE(m.isConsistent());
+}
+
+TEST(MeshEdits, SharedEdgeSplitSharesOneNewUV)
+{
+    Mesh m = grid(2, 1);
+    MeshChange c;
+    ASSERT_TRUE(splitPath(m, {SplitPoint::edgePoint(edgeBetween(m, 1, 4), 0.5)}, 1, c, nullptr));
+    EXPECT_EQ(m.uvSet(0).u.size(), 7u);
+}
+
+TEST(MeshEdits, DeletionsRenumberAndMapIds)
+{
+    Mesh m = grid(2, 2);
+    MeshChange c;
+    ASSERT_TRUE(deleteVertices(m, {4}, c, nullptr));
+    ASSERT_EQ(c.map.vertices.size(), 9u);
+    EXPECT_EQ(c.map.vertices[4], -1);
+    EXPECT_EQ(c.map.vertices[5], 4);
+    EXPECT_EQ(c.map.faces, (std::vector<int>{0, -1, -1, -1}));
+}
+
+TEST(MeshEdits, MapCutGivesTheTopItsOwnUVs)
+{
+    Mesh m = cube();
+    MeshChange c;
+    std::vector<int> edges{edgeBetween(m, 4, 5), edgeBetween(m, 5, 6), edgeBetween(m, 6, 7), edgeBetween(m, 7, 4)};
+    ASSERT_TRUE(mapCut(m, edges, c, nullptr));
+    const UVSet& uv = m.uvSet(0);
+    ASSERT_EQ(uv.u.size(), 12u);
+    // The top face (1, the lowest face at its corners) keeps its ids; the sides' top corners get one
+    // new id per corner, a copy of the old value; the bottom keeps its ids.
+    std::map<int, int> sideIds;
+    for (int f = 0; f < 6; ++f)
+        for (int k = 0; k < 4; ++k) {
+            const int v = m.faceVertices(f)[k];
+            const int id = uv.faceVertexUV[static_cast<size_t>(m.faceOffset(f) + k)];
+            if (f < 2 || v < 4) {
+                EXPECT_EQ(id, v) << f;
+                continue;
+            }
+            EXPECT_GE(id, 8) << f;
+            EXPECT_EQ(uv.u[static_cast<size_t>(id)], uv.u[static_cast<size_t>(v)]);
+            if (sideIds.count(v)) EXPECT_EQ(sideIds[v], id) << v;
+            sideIds[v] = id;
+        }
+    // A single seam edge leaves every corner fan in one piece.
+    Mesh n = cube();
+    ASSERT_TRUE(mapCut(n, {edgeBetween(n, 4, 5)}, c, nullptr));
+    EXPECT_EQ(n.uvSet(0).u.size(), 8u);
+}
+
+TEST(MeshEdits, SlicePlacement)
+{
+    Mesh m = grid(3, 1);
+    MultiSlice cut = slices(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}, 3, 0.4);
+    std::vector<std::vector<double>> p;
+    ASSERT_TRUE(multiSliceParameters(m, cut, p, nullptr));
+    const double g = 2 * 0.4 / 4;
+    // Edge 0-4 runs from 4: side A (vertex 0) is its vertex 1, so slice 0 has the larger parameter.
+    EXPECT_DOUBLE_EQ(p[0][0], 0.4 + g);
+    EXPECT_DOUBLE_EQ(p[0][1], 0.4);
+    EXPECT_DOUBLE_EQ(p[0][2], 0.4 - g);
+    EXPECT_DOUBLE_EQ(p[1][0], 0.4 - g);  // edge 1-5 runs from side A
+    // Snapped end: the drop-off shrinks the spread towards it.
+    cut.endEdge = edgeBetween(m, 3, 7);
+    cut.endT = 1.0;
+    cut.dropoffPower = 2.0;
+    ASSERT_TRUE(multiSliceParameters(m, cut, p, nullptr));
+    EXPECT_DOUBLE_EQ(p[3][0], 0.4 - g * std::pow(1.0 / 4, 2.0));
+    EXPECT_DOUBLE_EQ(p[0][0], 0.4 + g);
+}
+
+struct Bad {
+    const char* name;
+    std::function<Mesh()> make;
+    std::function<Edit(const Mesh&)> edit;
+    const char* message;
+};
+
+TEST(MeshEdits, BadInputChangesNothing)
+{
+    const double nan = std::nan("");
+    const std::vector<Bad> table = {
+        {"unknown edge", [] { return grid(1, 1); },
+         [](const Mesh&) { return split({SplitPoint::edgePoint(99, 0.5)}); }, "does not exist"},
+        {"parameter above 1", [] { return grid(1, 1); },
+         [](const Mesh&) { return split({SplitPoint::edgePoint(0, 1.5)}); }, "from 0 to 1"},
+        {"parameter not a number", [] { return grid(1, 1); },
+         [nan](const Mesh&) { return split({SplitPoint::edgePoint(0, nan)}); }, "from 0 to 1"},
+        {"no common face", [] { return grid(3, 1); },
+         [](const Mesh& m) { return split(edgePath(m, {{0, 4}, {3, 7}}, 0.5)); }, "share no face"},
+        {"subdivisions below 1", [] { return grid(1, 1); },
+         [](const Mesh&) { return split({SplitPoint::edgePoint(0, 0.5)}, 0); }, "at least 1"},
+        {"face point first", [] { return grid(1, 1); },
+         [](const Mesh& m) {
+             return split({SplitPoint::facePoint(0, {0.5, 0.5, 0}), SplitPoint::edgePoint(edgeBetween(m, 0, 1), 0.5)});
+         },
+         "after a point on an edge"},
+        {"divisions below 1", [] { return grid(1, 1); },
+         [](const Mesh&) {
+             return Edit([](Mesh& m, MeshChange& c, std::string* e) { return subdivideEdges(m, {0}, 0, c, e); });
+         },
+         "at least 1"},
+        {"too many vertices", [] { return grid(1, 1); },
+         [](const Mesh&) {
+             return Edit([](Mesh& m, MeshChange& c, std::string* e) { return subdivideEdges(m, {0}, 20000000, c, e); });
+         },
+         "16000000"},
+        {"slice lists of unequal length", [] { return grid(3, 1); },
+         [](const Mesh& m) {
+             MultiSlice cut = slices(m, {{0, 4}, {1, 5}}, 2, 0.5);
+             cut.t.pop_back();
+             return sliceEdit(cut);
+         },
+         "same length"},
+        {"slice edge not matching its vertices", [] { return grid(3, 1); },
+         [](const Mesh& m) {
+             MultiSlice cut = slices(m, {{0, 4}, {1, 5}}, 2, 0.5);
+             cut.vertex0[1] = 0;
+             return sliceEdit(cut);
+         },
+         "do not match"},
+        {"no slices", [] { return grid(3, 1); },
+         [](const Mesh& m) { return sliceEdit(slices(m, {{0, 4}, {1, 5}}, 0, 0.5)); }, "at least 1"},
+        {"merge of an unknown vertex", [] { return grid(1, 1); },
+         [](const Mesh&) {
+             return Edit([](Mesh& m, MeshChange& c, std::string* e) { return mergeVertices(m, {0, 9}, 1, HMatrix(), c, e); });
+         },
+         "does not exist"},
+        {"move to infinity", [] { return grid(1, 1); },
+         [](const Mesh&) {
+             return Edit([](Mesh& m, MeshChange& c, std::string* e) {
+                 return movePoints(m, {0}, {HPoint(INFINITY, 0, 0)}, c, e);
+             });
+         },
+         "not finite"},
+    };
+    for (const Bad& b : table) {
+        SCOPED_TRACE(b.name);
+        Mesh m = b.make();
+        const Mesh before = m;
+        MeshChange c;
+        std::string error;
+        EXPECT_FALSE(b.edit(m)(m, c, &error));
+        EXPECT_NE(error.find(b.message), std::string::npos) << error;
+        EXPECT_EQ(difference(m, before), "");
+    }
+}
+
+TEST(MeshEdits, VerticesThatCannotGoAreListed)
+{
+    Mesh m = grid(2, 1);
+    MeshChange c;
+    std::vector<int> skipped;
+    ASSERT_TRUE(deleteVertices(m, {1}, c, nullptr, &skipped));  // a border vertex with three edges
+    EXPECT_EQ(skipped, (std::vector<int>{1}));
+    EXPECT_EQ(m.numVertices(), 6);
+    std::vector<int> skippedEdges;
+    ASSERT_TRUE(deleteEdges(m, {edgeBetween(m, 0, 1)}, false, c, nullptr, &skippedEdges));  // a border edge
+    EXPECT_EQ(skippedEdges.size(), 1u);
+    EXPECT_EQ(m.numEdges(), 7);
+}
+
+}  // namespace

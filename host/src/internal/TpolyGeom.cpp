@@ -1,0 +1,366 @@
+#include "internal/TpolyGeom.h"
+
+#include "geometry/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hevra::internal {
+
+std::unique_ptr<TpolyGeom> TpolyGeom::fromMesh(const geometry::Mesh& mesh)
+{
+    auto g = std::make_unique<TpolyGeom>();
+    g->m_vertices.items() = mesh.points();
+    g->m_edges.buffer(mesh.numEdges());
+    for (int e = 0; e < mesh.numEdges(); ++e) {
+        const geometry::MeshEdge& me = mesh.edge(e);
+        g->m_edges.addLast(TpolyEdge{me.v0, me.v1, !me.smooth});
+    }
+    g->m_faceStart.buffer(mesh.numFaces());
+    g->m_faceEdges.buffer(mesh.numFaceVertices());
+    for (int f = 0; f < mesh.numFaces(); ++f) {
+        g->bgnFace();
+        const int n = mesh.faceSize(f);
+        const int* verts = mesh.faceVertices(f);
+        const int* edges = mesh.faceEdges(f);
+        for (int k = 0; k < n; ++k) {
+            const int e = edges[k];
+            int32_t entry = mesh.edge(e).v0 == verts[k] ? e : reversedEntry(e);
+            if (k + 1 == n) entry = withLoopEnd(entry);
+            g->m_faceEdges.addLast(entry);
+        }
+    }
+    for (int s = 0; s < mesh.numUVSets(); ++s) {
+        const geometry::UVSet& set = mesh.uvSet(s);
+        TmapSet m;
+        m.name = set.name;
+        m.u.items() = set.u;
+        m.v.items() = set.v;
+        m.faceRef.items().assign(set.faceVertexUV.begin(), set.faceVertexUV.end());
+        g->m_mapSets.push_back(std::move(m));
+    }
+    g->m_currentMapSet = mesh.numUVSets() > 0 ? mesh.currentUVSet() : -1;
+    return g;
+}
+
+std::unique_ptr<TpolyGeom> TpolyGeom::fromFaces(std::vector<HPoint> points, const std::vector<int>& counts,
+                                                const std::vector<int>& vertices, bool hard)
+{
+    geometry::Mesh mesh;
+    if (!mesh.build(std::move(points), counts.data(), static_cast<int>(counts.size()), vertices.data(),
+                    vertices.size(), nullptr))
+        return nullptr;
+    auto g = fromMesh(mesh);
+    for (TpolyEdge& e : g->m_edges.items()) e.hard = hard;
+    return g;
+}
+
+bool TpolyGeom::toMesh(geometry::Mesh& mesh, std::string* error) const
+{
+    std::vector<int> counts(static_cast<size_t>(nbFace()));
+    std::vector<int> verts(static_cast<size_t>(nbFaceEdge()));
+    for (int f = 0; f < nbFace(); ++f) counts[static_cast<size_t>(f)] = faceSize(f);
+    for (int i = 0; i < nbFaceEdge(); ++i) {
+        const int e = entryEdge(m_faceEdges[i]);
+        if (e >= nbEdge()) {
+            if (error) *error = "A face uses an edge the geometry does not have.";
+            return false;
+        }
+        verts[static_cast<size_t>(i)] = getStartVertex(m_faceEdges[i]);
+    }
+    geometry::Mesh out;
+    if (!out.build(m_vertices.items(), counts.data(), static_cast<int>(counts.size()), verts.data(), verts.size(),
+                   error))
+        return false;
+    // Edge flags through the face-vertices, which both numberings share.
+    for (int f = 0; f < nbFace(); ++f) {
+        const int* meshEdges = out.faceEdges(f);
+        for (int k = 0; k < counts[static_cast<size_t>(f)]; ++k)
+            out.setEdgeSmooth(meshEdges[k], !m_edges[entryEdge(m_faceEdges[faceOffset(f) + k])].hard);
+    }
+    for (const TmapSet& m : m_mapSets) {
+        const int s = out.createUVSet(m.name);
+        if (!out.setUVs(s, m.u.items(), m.v.items(), error)) return false;
+        std::vector<int>& ids = out.uvSet(s).faceVertexUV;
+        ids.assign(static_cast<size_t>(nbFaceEdge()), -1);
+        const int nu = m.u.length();
+        for (int i = 0; i < std::min(m.faceRef.length(), nbFaceEdge()); ++i)
+            if (m.faceRef[i] >= 0 && m.faceRef[i] < nu) ids[static_cast<size_t>(i)] = m.faceRef[i];
+    }
+    if (m_currentMapSet >= 0 && m_currentMapSet < nbMapSet()) out.setCurrentUVSet(mapSet(m_currentMapSet).name);
+    mesh = std::move(out);
+    return true;
+}
+
+HPoint TpolyGeom::getFaceCenterFromOffset(int offset, int) const
+{
+    double x = 0, y = 0, z = 0;
+    int n = 0;
+    for (int i = offset; i < nbFaceEdge(); ++i) {
+        const HPoint& p = m_vertices[getStartVertex(m_faceEdges[i])];
+        x += p.x;
+        y += p.y;
+        z += p.z;
+        ++n;
+        if (entryLast(m_faceEdges[i])) break;
+    }
+    if (n == 0) return HPoint(0, 0, 0);
+    return HPoint(x / n, y / n, z / n);
+}
+
+int TpolyGeom::findMapSet(const std::string& name) const
+{
+    for (size_t s = 0; s < m_mapSets.size(); ++s)
+        if (m_mapSets[s].name == name) return static_cast<int>(s);
+    return -1;
+}
+
+int TpolyGeom::newEmptyMapSet(const std::string& name)
+{
+    const int existing = findMapSet(name);
+    if (existing >= 0) {
+        m_mapSets[static_cast<size_t>(existing)] = TmapSet{name, {}, {}, {}};
+        return existing;
+    }
+    m_mapSets.push_back(TmapSet{name, {}, {}, {}});
+    return static_cast<int>(m_mapSets.size()) - 1;
+}
+
+void TpolyGeom::update(unsigned mask)
+{
+    if ((mask & kUpdateAdjacency) && !(m_valid & kUpdateAdjacency)) buildAdjacency();
+    const unsigned derived = mask & ~m_valid & (kUpdateNormals | kUpdateTriangles);
+    if (derived) buildDerived(derived);
+}
+
+void TpolyGeom::markDirty(unsigned mask)
+{
+    m_valid &= ~mask;
+}
+
+void TpolyGeom::buildAdjacency()
+{
+    const int nv = nbVertex(), ne = nbEdge(), nf = nbFace(), nfe = nbFaceEdge();
+    m_vertexEdgeStart.assign(static_cast<size_t>(nv) + 1, 0);
+    for (int e = 0; e < ne; ++e) {
+        const TpolyEdge& ed = m_edges[e];
+        ++m_vertexEdgeStart[static_cast<size_t>(ed.v0) + 1];
+        if (ed.v1 != ed.v0) ++m_vertexEdgeStart[static_cast<size_t>(ed.v1) + 1];
+    }
+    for (int v = 0; v < nv; ++v) m_vertexEdgeStart[v + 1] += m_vertexEdgeStart[v];
+    m_vertexEdges.assign(static_cast<size_t>(m_vertexEdgeStart[nv]), 0);
+    std::vector<int> fill(m_vertexEdgeStart.begin(), m_vertexEdgeStart.end() - 1);
+    for (int e = 0; e < ne; ++e) {
+        const TpolyEdge& ed = m_edges[e];
+        m_vertexEdges[static_cast<size_t>(fill[ed.v0]++)] = e;
+        if (ed.v1 != ed.v0) m_vertexEdges[static_cast<size_t>(fill[ed.v1]++)] = e;
+    }
+
+    m_edgeFaceStart.assign(static_cast<size_t>(ne) + 1, 0);
+    m_entryFace.assign(static_cast<size_t>(nfe), -1);
+    for (int f = 0; f < nf; ++f) {
+        const int first = faceOffset(f), n = faceSize(f);
+        for (int i = first; i < first + n; ++i) {
+            m_entryFace[static_cast<size_t>(i)] = f;
+            ++m_edgeFaceStart[static_cast<size_t>(entryEdge(m_faceEdges[i])) + 1];
+        }
+    }
+    for (int e = 0; e < ne; ++e) m_edgeFaceStart[e + 1] += m_edgeFaceStart[e];
+    m_edgeFaces.assign(static_cast<size_t>(m_edgeFaceStart[ne]), 0);
+    fill.assign(m_edgeFaceStart.begin(), m_edgeFaceStart.end() - 1);
+    for (int i = 0; i < nfe; ++i)
+        m_edgeFaces[static_cast<size_t>(fill[entryEdge(m_faceEdges[i])]++)] = m_entryFace[static_cast<size_t>(i)];
+    m_valid |= kUpdateAdjacency;
+}
+
+void TpolyGeom::takeNormals(const geometry::Mesh& mesh)
+{
+    std::vector<HVector> normals;
+    mesh.faceVertexNormals(normals);
+    m_normals.clear();
+    m_normals.buffer(static_cast<int>(normals.size()));
+    m_normalIndex.setLength(static_cast<int>(normals.size()));
+    for (size_t i = 0; i < normals.size(); ++i) {
+        const HVector& n = normals[i];
+        m_normals.addLast(T3dFltVector(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)));
+        m_normalIndex[static_cast<int>(i)] = static_cast<int>(i);
+    }
+    m_valid |= kUpdateNormals;
+}
+
+void TpolyGeom::takeTriangles(const geometry::Mesh& mesh)
+{
+    // Corner positions are 16-bit: a face of more corners has no triangles.
+    m_triangleStart.assign(static_cast<size_t>(mesh.numFaces()) + 1, 0);
+    m_triangles.clear();
+    std::vector<int> corners;
+    for (int f = 0; f < mesh.numFaces(); ++f) {
+        corners.clear();
+        if (mesh.faceSize(f) <= 32767) mesh.triangulate(f, corners);
+        for (int c : corners) m_triangles.push_back(static_cast<int16_t>(c));
+        m_triangleStart[static_cast<size_t>(f) + 1] =
+            m_triangleStart[static_cast<size_t>(f)] + static_cast<int>(corners.size() / 3);
+    }
+    m_valid |= kUpdateTriangles;
+}
+
+void TpolyGeom::buildDerived(unsigned mask)
+{
+    // The host's normals and triangles, those of the host mesh of this
+    // geometry (which has the same faces and face-vertices).
+    geometry::Mesh mesh;
+    if (!toMesh(mesh)) {
+        m_normals.clear();
+        m_normalIndex.clear();
+        m_normalIndex.setLength(nbFaceEdge());
+        m_normals.addLast(T3dFltVector());
+        for (int i = 0; i < nbFaceEdge(); ++i) m_normalIndex[i] = 0;
+        m_triangleStart.assign(static_cast<size_t>(nbFace()) + 1, 0);
+        m_triangles.clear();
+        m_valid |= mask;
+        return;
+    }
+    if (mask & kUpdateNormals) takeNormals(mesh);
+    if (mask & kUpdateTriangles) takeTriangles(mesh);
+}
+
+namespace {
+
+// The other edge of face f at vertex v, given the edge e of f at v.
+int otherEdgeAt(const TpolyGeom& g, int f, int e, int v)
+{
+    const int first = g.faceOffset(f), n = g.faceSize(f);
+    const Tint32Array& fe = g.faceEdgeList();
+    for (int k = 0; k < n; ++k) {
+        const int32_t entry = fe[first + k];
+        if (TpolyTopo::entryEdge(entry) != e) continue;
+        if (g.getStartVertex(entry) == v) return TpolyTopo::entryEdge(fe[first + (k == 0 ? n - 1 : k - 1)]);
+        return TpolyTopo::entryEdge(fe[first + (k + 1 == n ? 0 : k + 1)]);
+    }
+    return -1;
+}
+
+// Whether face f's loop leaves vertex v along edge e.
+bool leavesAlong(const TpolyGeom& g, int f, int e, int v)
+{
+    const int first = g.faceOffset(f), n = g.faceSize(f);
+    const Tint32Array& fe = g.faceEdgeList();
+    for (int k = 0; k < n; ++k)
+        if (TpolyTopo::entryEdge(fe[first + k]) == e && g.getStartVertex(fe[first + k]) == v) return true;
+    return false;
+}
+
+}  // namespace
+
+void TpolyGeom::walkVertex(int v, std::vector<int>& edges, std::vector<char>& flags, bool& closed) const
+{
+    edges.clear();
+    flags.clear();
+    closed = false;
+    const int order = vertexOrder(v);
+    if (order == 0) return;
+    const int* around = vertexEdges(v);
+    int start = -1, from = -1;
+    for (int i = 0; i < order && start < 0; ++i)
+        if (edgeFaceCount(around[i]) == 1 && leavesAlong(*this, edgeFaces(around[i])[0], around[i], v))
+            start = around[i];
+    for (int i = 0; i < order && start < 0; ++i)
+        if (edgeFaceCount(around[i]) == 1) start = around[i];
+    if (start < 0) {
+        start = around[0];
+        const int* faces = edgeFaces(start);
+        const int nf = edgeFaceCount(start);
+        // Come from the face whose loop arrives along the start edge.
+        for (int i = 0; i < nf && from < 0; ++i)
+            if (!leavesAlong(*this, faces[i], start, v)) from = faces[i];
+        if (from < 0 && nf > 0) from = faces[0];
+    }
+    int e = start;
+    while (static_cast<int>(edges.size()) < order) {
+        const int* faces = edgeFaces(e);
+        const int nf = edgeFaceCount(e);
+        edges.push_back(e);
+        flags.push_back(from >= 0 && nf > 0 && faces[0] == from ? 1 : 0);
+        int into = -1;
+        for (int i = 0; i < nf && into < 0; ++i)
+            if (faces[i] != from) into = faces[i];
+        if (into < 0) return;
+        const int nextEdge = otherEdgeAt(*this, into, e, v);
+        if (nextEdge < 0) return;
+        if (nextEdge == start) {
+            closed = true;
+            return;
+        }
+        from = into;
+        e = nextEdge;
+    }
+}
+
+bool TpolyGeom::isVertexTwoManifold(int v) const
+{
+    const int order = vertexOrder(v);
+    if (order == 0) return false;
+    int border = 0;
+    for (int i = 0; i < order; ++i) {
+        const int nf = edgeFaceCount(vertexEdges(v)[i]);
+        if (nf < 1 || nf > 2) return false;
+        if (nf == 1) ++border;
+    }
+    if (border != 0 && border != 2) return false;
+    std::vector<int> edges;
+    std::vector<char> flags;
+    bool closed = false;
+    walkVertex(v, edges, flags, closed);
+    if (static_cast<int>(edges.size()) != order || closed != (border == 0)) return false;
+    std::vector<int> sorted(edges);
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+void TvertexEdgeIterator::reset(int vertex)
+{
+    bool closed = false;
+    m_geom.walkVertex(vertex, m_edges, m_flags, closed);
+    m_pos = 0;
+}
+
+void TpolyGeom::remUnusedVertex(bool, bool, bool, std::vector<int>* indexMap)
+{
+    const int nv = nbVertex();
+    std::vector<int> map(static_cast<size_t>(nv), -1);
+    for (int i = 0; i < nbFaceEdge(); ++i) {
+        const TpolyEdge& e = m_edges[entryEdge(m_faceEdges[i])];
+        map[static_cast<size_t>(e.v0)] = 0;
+        map[static_cast<size_t>(e.v1)] = 0;
+    }
+    int kept = 0;
+    for (int v = 0; v < nv; ++v)
+        if (map[static_cast<size_t>(v)] == 0) {
+            m_vertices[kept] = m_vertices[v];
+            map[static_cast<size_t>(v)] = kept++;
+        }
+    m_vertices.setLength(kept);
+    // Edges no face uses that touch a removed vertex go too.
+    std::vector<int> edgeMap(static_cast<size_t>(nbEdge()), -1);
+    int keptEdges = 0;
+    for (int e = 0; e < nbEdge(); ++e) {
+        TpolyEdge ed = m_edges[e];
+        if (map[static_cast<size_t>(ed.v0)] < 0 || map[static_cast<size_t>(ed.v1)] < 0) continue;
+        ed.v0 = map[static_cast<size_t>(ed.v0)];
+        ed.v1 = map[static_cast<size_t>(ed.v1)];
+        m_edges[keptEdges] = ed;
+        edgeMap[static_cast<size_t>(e)] = keptEdges++;
+    }
+    if (keptEdges != nbEdge()) {
+        for (int i = 0; i < nbFaceEdge(); ++i) {
+            const uint32_t entry = static_cast<uint32_t>(m_faceEdges[i]);
+            m_faceEdges[i] = static_cast<int32_t>((entry & ~kEdgeMask) |
+                                                  static_cast<uint32_t>(edgeMap[static_cast<size_t>(entry & kEdgeMask)]));
+        }
+    }
+    m_edges.setLength(keptEdges);
+    markDirty(kUpdateAll);
+    if (indexMap) *indexMap = std::move(map);
+}
+
+}  // namespace hevra::internal

@@ -1,0 +1,781 @@
+#include "scene/Edit.h"
+
+#include "geometry/MeshOps.h"
+#include "scene/Dag.h"
+#include "scene/MeshShape.h"
+#include "scene/Shading.h"
+
+#include <hevra/HFnData.h>
+
+#include <algorithm>
+
+namespace hevra::scene {
+
+namespace {
+
+EditRecord* g_current = nullptr;
+bool g_wanted = false;
+std::vector<Change> g_changes;
+
+Scene& sceneOf(const Node* node) { return node && node->scene ? *node->scene : Scene::active(); }
+
+std::shared_ptr<Node> held(Node* node) { return node ? node->self.lock() : nullptr; }
+
+void fail(std::string* error, const std::string& text)
+{
+    if (error) *error = text;
+}
+
+// Notices, built only while someone listens.
+void notifyNode(Change::Kind kind, Node* node, const std::string& name = std::string())
+{
+    if (!g_wanted) return;
+    Change c{kind, held(node), nullptr, PlugRef{}, PlugRef{}, name, nullptr};
+    g_changes.push_back(std::move(c));
+}
+
+void notifyPlug(Change::Kind kind, const PlugRef& plug, const PlugRef& source = PlugRef{})
+{
+    if (!g_wanted) return;
+    Change c{kind, held(plug.node), held(source.node), plug, source, std::string(), nullptr};
+    g_changes.push_back(std::move(c));
+}
+
+void notifyGroup(Change::Kind kind, Node* node, Node* other)
+{
+    if (!g_wanted) return;
+    Change c{kind, held(node), held(other), PlugRef{}, PlugRef{}, std::string(), nullptr};
+    g_changes.push_back(std::move(c));
+}
+
+// Puts a value back through the scene's setters: a plug locked or connected
+// since refuses it (the undo fails and says why).
+bool putValue(const PlugRef& plug, const PlugValue& v, std::string& error)
+{
+    Scene& sc = sceneOf(plug.node);
+    switch (v.kind) {
+    case PlugValue::kNumbers: return static_cast<bool>(sc.setNumbers(plug, v.numbers.data(), v.numbers.size(), &error));
+    case PlugValue::kMatrix: return static_cast<bool>(sc.setMatrix(plug, v.matrix, &error));
+    case PlugValue::kTyped:
+        if (plug.attr->dataType == HFnData::dataString) return static_cast<bool>(sc.setString(plug, v.data.str.str(), &error));
+        if (sc.isLocked(plug)) {
+            error = "\"" + sc.plugName(plug) + "\" is locked; its value cannot be set.";
+            return false;
+        }
+        sc.restoreStored(plug, v);
+        return true;
+    default: return true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Steps
+
+class FunctionStep : public EditStep {
+public:
+    FunctionStep(std::function<bool(std::string&)> u, std::function<bool(std::string&)> r)
+        : m_undo(std::move(u)), m_redo(std::move(r))
+    {
+    }
+    bool undo(std::string& error) override { return m_undo(error); }
+    bool redo(std::string& error) override { return m_redo(error); }
+    size_t bytes() const override { return sizeof *this; }
+
+private:
+    std::function<bool(std::string&)> m_undo, m_redo;
+};
+
+// A node made (undo takes it out) or deleted (undo puts it back). While the
+// node is out, the step owns it; a step dropped with the node still out
+// ends the node for good.
+class PresenceStep : public EditStep {
+public:
+    explicit PresenceStep(bool created) : m_created(created) {}
+    ~PresenceStep() override
+    {
+        if (m_detached.node) sceneOf(m_detached.node.get()).destroyDetached(m_detached);
+    }
+    Scene::Detached& detached() { return m_detached; }
+
+    bool undo(std::string& error) override { return m_created ? takeOut(error) : putBack(error); }
+    bool redo(std::string& error) override { return m_created ? putBack(error) : takeOut(error); }
+    size_t bytes() const override
+    {
+        return sizeof *this + m_detached.below.capacity() * sizeof(std::shared_ptr<Node>) +
+               m_detached.connections.capacity() * sizeof(Connection) +
+               m_detached.destinations.capacity() * sizeof(Scene::SavedPlug);
+    }
+
+    bool takeOut(std::string& error)
+    {
+        Node* n = m_detached.node.get();
+        if (!sceneOf(n).detachNode(n, m_detached, &error)) return false;
+        notifyOut(m_detached);
+        return true;
+    }
+    bool putBack(std::string& error)
+    {
+        if (!sceneOf(m_detached.node.get()).reattachNode(m_detached, &error)) return false;
+        notifyIn(m_detached);
+        return true;
+    }
+
+    static void notifyOut(const Scene::Detached& d)
+    {
+        if (!g_wanted) return;
+        for (const Connection& c : d.connections) notifyPlug(Change::disconnected, c.dst, c.src);
+        notifyNode(Change::nodeRemoved, d.node.get());
+        for (auto& b : d.below) notifyNode(Change::nodeRemoved, b.get());
+    }
+    static void notifyIn(const Scene::Detached& d)
+    {
+        if (!g_wanted) return;
+        notifyNode(Change::nodeAdded, d.node.get());
+        for (auto& b : d.below) notifyNode(Change::nodeAdded, b.get());
+        for (const Connection& c : d.connections)
+            if (c.src.valid() && c.dst.valid()) notifyPlug(Change::connected, c.dst, c.src);
+    }
+
+private:
+    Scene::Detached m_detached;
+    bool m_created;
+};
+
+class RenameStep : public EditStep {
+public:
+    RenameStep(Node* node, std::string before, std::string after)
+        : m_node(node), m_before(std::move(before)), m_after(std::move(after))
+    {
+    }
+    bool undo(std::string& error) override { return to(m_before, error); }
+    bool redo(std::string& error) override { return to(m_after, error); }
+    size_t bytes() const override { return sizeof *this + m_before.capacity() + m_after.capacity(); }
+
+private:
+    bool to(const std::string& name, std::string& error)
+    {
+        std::string was = m_node->name;
+        if (!sceneOf(m_node).renameNode(m_node, name, &error)) return false;
+        notifyNode(Change::nodeRenamed, m_node, was);
+        return true;
+    }
+    Node* m_node;
+    std::string m_before, m_after;
+};
+
+// A number value set: the old and new numbers kept in the step itself.
+class NumbersStep : public EditStep {
+public:
+    static constexpr size_t kMax = 4;
+    NumbersStep(const PlugRef& plug, bool madeElement, const std::vector<double>& before,
+                const std::vector<double>& after)
+        : m_node(plug.node), m_attr(plug.attr), m_element(plug.element), m_made(madeElement),
+          m_count(static_cast<unsigned char>(after.size()))
+    {
+        std::copy(before.begin(), before.end(), m_before);
+        std::copy(after.begin(), after.end(), m_after);
+    }
+    bool undo(std::string& error) override
+    {
+        PlugRef plug{m_node, m_attr, m_element};
+        if (!plug.valid()) return gone(error);
+        if (m_made) {
+            if (!sceneOf(m_node).removeElement(plug, &error)) return false;
+        } else if (!putValue(plug, value(m_before), error)) {
+            return false;
+        }
+        notifyPlug(Change::valueSet, plug);
+        return true;
+    }
+    bool redo(std::string& error) override
+    {
+        PlugRef plug{m_node, m_attr, m_element};
+        if (!plug.valid()) return gone(error);
+        if (!putValue(plug, value(m_after), error)) return false;
+        notifyPlug(Change::valueSet, plug);
+        return true;
+    }
+    size_t bytes() const override { return sizeof *this; }
+    static bool gone(std::string& error)
+    {
+        error = "the node no longer exists.";
+        return false;
+    }
+
+private:
+    PlugValue value(const double* numbers) const
+    {
+        PlugValue v;
+        v.kind = PlugValue::kNumbers;
+        v.numbers.assign(numbers, numbers + m_count);
+        return v;
+    }
+    Node* m_node;
+    const Attribute* m_attr;
+    int m_element;
+    bool m_made;
+    unsigned char m_count;
+    double m_before[kMax], m_after[kMax];
+};
+
+// Any other value set (more numbers, a matrix, a string).
+class ValueStep : public EditStep {
+public:
+    ValueStep(const PlugRef& plug, bool madeElement, PlugValue before, PlugValue after)
+        : m_node(plug.node), m_attr(plug.attr), m_element(plug.element), m_made(madeElement),
+          m_before(std::move(before)), m_after(std::move(after))
+    {
+    }
+    bool undo(std::string& error) override
+    {
+        PlugRef plug{m_node, m_attr, m_element};
+        if (!plug.valid()) return NumbersStep::gone(error);
+        if (m_made) {
+            if (!sceneOf(m_node).removeElement(plug, &error)) return false;
+        } else if (!putValue(plug, m_before, error)) {
+            return false;
+        }
+        notifyPlug(Change::valueSet, plug);
+        return true;
+    }
+    bool redo(std::string& error) override
+    {
+        PlugRef plug{m_node, m_attr, m_element};
+        if (!plug.valid()) return NumbersStep::gone(error);
+        if (!putValue(plug, m_after, error)) return false;
+        notifyPlug(Change::valueSet, plug);
+        return true;
+    }
+    size_t bytes() const override
+    {
+        return sizeof *this + (m_before.numbers.capacity() + m_after.numbers.capacity()) * sizeof(double);
+    }
+
+private:
+    Node* m_node;
+    const Attribute* m_attr;
+    int m_element;
+    bool m_made;
+    PlugValue m_before, m_after;
+};
+
+class LockStep : public EditStep {
+public:
+    LockStep(const PlugRef& plug, bool before) : m_plug(plug), m_before(before) {}
+    bool undo(std::string& error) override { return set(m_before, error); }
+    bool redo(std::string& error) override { return set(!m_before, error); }
+    size_t bytes() const override { return sizeof *this; }
+
+private:
+    bool set(bool locked, std::string& error)
+    {
+        if (!m_plug.valid()) return NumbersStep::gone(error);
+        sceneOf(m_plug.node).setLocked(m_plug, locked);
+        notifyPlug(Change::lockChanged, m_plug);
+        return true;
+    }
+    PlugRef m_plug;
+    bool m_before;
+};
+
+// A connection made or broken, with what its destination stored before.
+class ConnectionStep : public EditStep {
+public:
+    ConnectionStep(const Connection& c, bool made, Scene::SavedPlug before)
+        : m_connection(c), m_made(made), m_before(std::move(before))
+    {
+    }
+    bool undo(std::string& error) override { return m_made ? breakIt(error) : makeIt(error); }
+    bool redo(std::string& error) override { return m_made ? makeIt(error) : breakIt(error); }
+    size_t bytes() const override
+    {
+        return sizeof *this + m_before.elementWords.capacity() * sizeof(double) +
+               m_before.value.numbers.capacity() * sizeof(double);
+    }
+
+private:
+    // Undo of a connection made puts back what the destination stored before
+    // it; redo of one broken lets the scene's disconnect rule apply again.
+    bool breakIt(std::string& error)
+    {
+        Scene& sc = sceneOf(m_connection.dst.node);
+        if (!sc.disconnect(m_connection.src, m_connection.dst, &error)) return false;
+        if (m_made) sc.restoreSaved(m_connection.dst, m_before);
+        notifyPlug(Change::disconnected, m_connection.dst, m_connection.src);
+        return true;
+    }
+    bool makeIt(std::string& error)
+    {
+        Scene& sc = sceneOf(m_connection.dst.node);
+        if (!sc.restoreConnection(m_connection, &error)) return false;
+        if (!m_made) sc.restoreSaved(m_connection.dst, m_before);
+        notifyPlug(Change::connected, m_connection.dst, m_connection.src);
+        return true;
+    }
+    Connection m_connection;
+    bool m_made;
+    Scene::SavedPlug m_before;
+};
+
+// What a shape's shading looked like: its group, or the group of each face.
+struct Assignment {
+    Node* shape = nullptr;
+    std::shared_ptr<Node> whole;
+    std::vector<std::shared_ptr<Node>> faces;
+};
+
+Assignment snapshot(Node* shape)
+{
+    Assignment a;
+    a.shape = shape;
+    DagNode* d = DagNode::of(shape);
+    a.whole = held(d->shadingGroup);
+    for (Node* g : d->faceShadingGroups) a.faces.push_back(held(g));
+    return a;
+}
+
+void restore(const Assignment& a)
+{
+    Node* shape = a.shape;
+    if (!DagNode::of(shape)) return;
+    leaveShadingGroups(shape);
+    if (a.whole && !a.whole->dead) {
+        forceWhole(a.whole.get(), shape);
+        return;
+    }
+    std::vector<std::pair<Node*, std::vector<int>>> byGroup;
+    for (size_t f = 0; f < a.faces.size(); ++f) {
+        Node* g = a.faces[f].get();
+        if (!g || g->dead) continue;
+        auto it = std::find_if(byGroup.begin(), byGroup.end(), [g](auto& p) { return p.first == g; });
+        if (it == byGroup.end()) byGroup.push_back({g, {static_cast<int>(f)}});
+        else it->second.push_back(static_cast<int>(f));
+    }
+    for (auto& [g, faces] : byGroup) forceFaces(g, shape, faces);
+}
+
+class MembershipStep : public EditStep {
+public:
+    MembershipStep(Assignment before, Assignment after) : m_before(std::move(before)), m_after(std::move(after)) {}
+    bool undo(std::string&) override { return set(m_before); }
+    bool redo(std::string&) override { return set(m_after); }
+    size_t bytes() const override
+    {
+        return sizeof *this + (m_before.faces.capacity() + m_after.faces.capacity()) * sizeof(std::shared_ptr<Node>);
+    }
+
+private:
+    bool set(const Assignment& a)
+    {
+        restore(a);
+        notifyGroup(Change::membership, a.shape, a.whole.get());
+        return true;
+    }
+    Assignment m_before, m_after;
+};
+
+class VisibilityStep : public EditStep {
+public:
+    VisibilityStep(Node* node, bool before) : m_node(node), m_before(before) {}
+    bool undo(std::string& error) override { return set(m_before, error); }
+    bool redo(std::string& error) override { return set(!m_before, error); }
+    size_t bytes() const override { return sizeof *this; }
+
+private:
+    bool set(bool visible, std::string& error)
+    {
+        if (m_node->dead || !scene::setVisible(m_node, visible)) {
+            error = "the visibility of \"" + m_node->name + "\" cannot be set.";
+            return false;
+        }
+        notifyNode(Change::visibility, m_node);
+        return true;
+    }
+    Node* m_node;
+    bool m_before;
+};
+
+// The map of an undo: ids after the edit to ids before it.
+std::shared_ptr<geometry::MeshIndexMap> inverse(const geometry::MeshIndexMap& map, int edited[3], int before[3])
+{
+    auto out = std::make_shared<geometry::MeshIndexMap>();
+    const std::vector<int>* forward[3] = {&map.vertices, &map.edges, &map.faces};
+    std::vector<int>* back[3] = {&out->vertices, &out->edges, &out->faces};
+    for (int k = 0; k < 3; ++k) {
+        std::vector<int> inv(static_cast<size_t>(edited[k]), -1);
+        for (int i = 0; i < before[k]; ++i) {
+            int j = forward[k]->empty() ? i : (*forward[k])[static_cast<size_t>(i)];
+            if (j >= 0 && j < edited[k]) inv[static_cast<size_t>(j)] = i;
+        }
+        bool identity = edited[k] <= before[k];
+        for (int i = 0; identity && i < edited[k]; ++i) identity = inv[static_cast<size_t>(i)] == i;
+        if (!identity) *back[k] = std::move(inv);
+    }
+    return out;
+}
+
+void counts(const geometry::Mesh& m, int out[3])
+{
+    out[0] = m.numVertices();
+    out[1] = m.numEdges();
+    out[2] = m.numFaces();
+}
+
+class MeshStep : public EditStep {
+public:
+    MeshStep(Node* shape, std::unique_ptr<geometry::MeshUndo> undo, std::shared_ptr<const geometry::MeshIndexMap> map)
+        : m_shape(shape), m_undo(std::move(undo)), m_map(std::move(map))
+    {
+    }
+    bool undo(std::string& error) override
+    {
+        MeshShapeNode* s = live(error);
+        if (!s) return false;
+        int edited[3], before[3];
+        counts(*s->mesh, edited);
+        m_undo->revert(*s->mesh);
+        counts(*s->mesh, before);
+        s->refresh();
+        if (g_wanted) post(inverse(*m_map, edited, before));
+        return true;
+    }
+    bool redo(std::string& error) override
+    {
+        MeshShapeNode* s = live(error);
+        if (!s) return false;
+        m_undo->reapply(*s->mesh);
+        s->refresh();
+        post(m_map);
+        return true;
+    }
+    size_t bytes() const override { return sizeof *this + m_undo->bytes(); }
+
+    static void postFor(Node* shape, std::shared_ptr<const geometry::MeshIndexMap> map)
+    {
+        if (!g_wanted) return;
+        Change c{Change::geometry, held(shape), nullptr, PlugRef{}, PlugRef{}, std::string(), std::move(map)};
+        g_changes.push_back(std::move(c));
+    }
+
+private:
+    MeshShapeNode* live(std::string& error)
+    {
+        MeshShapeNode* s = m_shape->dead ? nullptr : MeshShapeNode::of(m_shape);
+        if (!s) error = "the mesh no longer exists.";
+        return s;
+    }
+    void post(std::shared_ptr<const geometry::MeshIndexMap> map) { postFor(m_shape, std::move(map)); }
+    Node* m_shape;
+    std::unique_ptr<geometry::MeshUndo> m_undo;
+    std::shared_ptr<const geometry::MeshIndexMap> m_map;
+};
+
+// Adds the step (and holds the node) when a record is running.
+template <class Step, class... Args>
+void recordStep(Node* node, Args&&... args)
+{
+    if (!g_current) return;
+    g_current->hold(node);
+    g_current->add(std::make_unique<Step>(std::forward<Args>(args)...));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+
+EditRecord::~EditRecord()
+{
+    // Last first, as they were made (a node made and deleted in one command
+    // is ended by the step that deleted it).
+    while (!m_steps.empty()) m_steps.pop_back();
+}
+
+void EditRecord::hold(Node* node)
+{
+    if (!node) return;
+    if (!m_held.empty() && m_held.back().get() == node) return;
+    if (m_held.size() < 64 &&
+        std::find_if(m_held.begin(), m_held.end(), [node](auto& n) { return n.get() == node; }) != m_held.end())
+        return;
+    if (auto kept = node->self.lock()) m_held.push_back(std::move(kept));
+}
+
+void EditRecord::hold(const std::shared_ptr<Node>& node) { hold(node.get()); }
+
+bool EditRecord::undo(std::string& error)
+{
+    RecordingScope none(nullptr);
+    for (size_t i = m_steps.size(); i-- > 0;)
+        if (!m_steps[i]->undo(error)) return false;
+    return true;
+}
+
+bool EditRecord::redo(std::string& error)
+{
+    RecordingScope none(nullptr);
+    for (auto& s : m_steps)
+        if (!s->redo(error)) return false;
+    return true;
+}
+
+bool EditRecord::holdsNodeOf(const void* plugin) const
+{
+    for (auto& n : m_held)
+        if (n && n->type && n->type->plugin == plugin) return true;
+    return false;
+}
+
+size_t EditRecord::bytes() const
+{
+    size_t n = sizeof *this + m_held.capacity() * sizeof(std::shared_ptr<Node>) +
+               m_steps.capacity() * sizeof(std::unique_ptr<EditStep>);
+    for (auto& s : m_steps) n += s->bytes();
+    return n;
+}
+
+EditRecord* currentRecord() { return g_current; }
+
+RecordingScope::RecordingScope(EditRecord* record) : m_previous(g_current) { g_current = record; }
+RecordingScope::~RecordingScope() { g_current = m_previous; }
+
+// ---------------------------------------------------------------------------
+// Notices
+
+void postChange(Change change)
+{
+    if (g_wanted) g_changes.push_back(std::move(change));
+}
+
+void setChangesWanted(bool wanted)
+{
+    g_wanted = wanted;
+    if (!wanted) g_changes.clear();
+}
+
+bool changesWanted() { return g_wanted; }
+
+std::vector<Change> takeChanges()
+{
+    std::vector<Change> out;
+    out.swap(g_changes);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+namespace edit {
+
+void record(std::unique_ptr<EditStep> step)
+{
+    if (g_current) g_current->add(std::move(step));
+}
+
+void record(std::function<bool(std::string&)> undo, std::function<bool(std::string&)> redo)
+{
+    if (g_current) g_current->add(std::make_unique<FunctionStep>(std::move(undo), std::move(redo)));
+}
+
+HStatus createNode(const std::string& typeName, const std::string& requestedName, Node** created, std::string* error)
+{
+    Node* node = nullptr;
+    HStatus st = Scene::active().createNode(typeName, requestedName, &node, error);
+    if (!st) return st;
+    if (created) *created = node;
+    if (g_current) {
+        auto step = std::make_unique<PresenceStep>(true);
+        step->detached().node = held(node);
+        g_current->hold(node);
+        g_current->add(std::move(step));
+    }
+    notifyNode(Change::nodeAdded, node);
+    return st;
+}
+
+HStatus deleteNode(Node* node, std::string* error)
+{
+    auto step = std::make_unique<PresenceStep>(false);
+    Scene& sc = sceneOf(node);
+    HStatus st = sc.detachNode(node, step->detached(), error);
+    if (!st) return st;
+    PresenceStep::notifyOut(step->detached());
+    if (g_current) {
+        g_current->hold(step->detached().node);
+        for (auto& b : step->detached().below) g_current->hold(b);
+        g_current->add(std::move(step));
+    }
+    // Not recorded: the step ends the node now.
+    return st;
+}
+
+HStatus renameNode(Node* node, const std::string& requestedName, std::string* error)
+{
+    if (!node || node->dead) {
+        fail(error, "No such node.");
+        return HStatus::statusInvalidParameter;
+    }
+    std::string before = node->name;
+    HStatus st = sceneOf(node).renameNode(node, requestedName, error);
+    if (!st || node->name == before) return st;
+    recordStep<RenameStep>(node, node, before, node->name);
+    notifyNode(Change::nodeRenamed, node, before);
+    return st;
+}
+
+HStatus setValue(const PlugRef& plug, const PlugValue& value, std::string* error)
+{
+    if (!plug.valid()) {
+        fail(error, "No such plug.");
+        return HStatus::statusInvalidParameter;
+    }
+    Scene& sc = sceneOf(plug.node);
+    const bool made = !sc.hasElement(plug);
+    PlugValue before;
+    if (g_current) sc.readStored(plug.node->values, *plug.node->type, plug, before);
+    HStatus st;
+    switch (value.kind) {
+    case PlugValue::kNumbers: st = sc.setNumbers(plug, value.numbers.data(), value.numbers.size(), error); break;
+    case PlugValue::kMatrix: st = sc.setMatrix(plug, value.matrix, error); break;
+    case PlugValue::kTyped: st = sc.setString(plug, value.data.str.str(), error); break;
+    default:
+        fail(error, "No value given.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (!st) return st;
+    if (g_current) {
+        PlugValue after;
+        sc.readStored(plug.node->values, *plug.node->type, plug, after);
+        if (after.kind == PlugValue::kNumbers && after.numbers.size() <= NumbersStep::kMax &&
+            before.numbers.size() == after.numbers.size())
+            recordStep<NumbersStep>(plug.node, plug, made, before.numbers, after.numbers);
+        else
+            recordStep<ValueStep>(plug.node, plug, made, std::move(before), std::move(after));
+    }
+    notifyPlug(Change::valueSet, plug);
+    return st;
+}
+
+HStatus setNumbers(const PlugRef& plug, const double* values, size_t count, std::string* error)
+{
+    PlugValue v;
+    v.kind = PlugValue::kNumbers;
+    v.numbers.assign(values, values + count);
+    return setValue(plug, v, error);
+}
+
+HStatus setLocked(const PlugRef& plug, bool locked)
+{
+    if (!plug.valid()) return HStatus::statusInvalidParameter;
+    Scene& sc = sceneOf(plug.node);
+    // The lock the plug itself carries (not one inherited from a parent).
+    auto key = std::make_pair(plug.attr->slot, plug.attr->arrayRoot ? plug.element : -1);
+    auto& list = plug.node->locked;
+    bool before = std::find(list.begin(), list.end(), key) != list.end();
+    if (before == locked) return HStatus::statusSuccess;
+    sc.setLocked(plug, locked);
+    recordStep<LockStep>(plug.node, plug, before);
+    notifyPlug(Change::lockChanged, plug);
+    return HStatus::statusSuccess;
+}
+
+namespace {
+HStatus changeConnection(const PlugRef& src, const PlugRef& dst, bool make, std::string* error)
+{
+    if (!src.valid() || !dst.valid()) {
+        fail(error, "Both plugs of a connection must exist.");
+        return HStatus::statusInvalidParameter;
+    }
+    Scene& sc = sceneOf(dst.node);
+    Scene::SavedPlug before;
+    if (g_current) before = sc.saveStored(dst);
+    HStatus st = make ? sc.connect(src, dst, error) : sc.disconnect(src, dst, error);
+    if (!st) return st;
+    if (g_current) {
+        g_current->hold(src.node);
+        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, make, std::move(before));
+    }
+    notifyPlug(make ? Change::connected : Change::disconnected, dst, src);
+    return st;
+}
+}  // namespace
+
+HStatus connect(const PlugRef& src, const PlugRef& dst, std::string* error)
+{
+    return changeConnection(src, dst, true, error);
+}
+
+HStatus disconnect(const PlugRef& src, const PlugRef& dst, std::string* error)
+{
+    return changeConnection(src, dst, false, error);
+}
+
+HStatus setMembership(Node* group, Node* shape, bool whole, const std::vector<int>& faces, std::string* error)
+{
+    if (!group || group->dead || !isShadingEngine(group) || !shape || shape->dead || !DagNode::of(shape)) {
+        fail(error, "A member needs a shading group and a shape.");
+        return HStatus::statusInvalidParameter;
+    }
+    Assignment before;
+    if (g_current) before = snapshot(shape);
+    bool ok = whole ? forceWhole(group, shape, error) : forceFaces(group, shape, faces, error);
+    if (!ok) return HStatus::statusFailure;
+    if (g_current) {
+        g_current->hold(group);
+        for (auto& g : before.faces) g_current->hold(g);
+        recordStep<MembershipStep>(shape, std::move(before), snapshot(shape));
+    }
+    notifyGroup(Change::membership, shape, group);
+    return HStatus::statusSuccess;
+}
+
+HStatus setVisible(Node* node, bool visible, std::string* error)
+{
+    if (!node || node->dead || !isDagNode(node)) {
+        fail(error, "Only DAG objects have a visibility.");
+        return HStatus::statusInvalidParameter;
+    }
+    bool before = isVisible(node);
+    if (before == visible) return HStatus::statusSuccess;
+    if (!scene::setVisible(node, visible)) {
+        fail(error, "The visibility of \"" + node->name + "\" cannot be set.");
+        return HStatus::statusFailure;
+    }
+    recordStep<VisibilityStep>(node, node, before);
+    notifyNode(Change::visibility, node);
+    return HStatus::statusSuccess;
+}
+
+HStatus changeMesh(Node* shape, geometry::MeshChange change, std::string* error)
+{
+    MeshShapeNode* s = shape && !shape->dead ? MeshShapeNode::of(shape) : nullptr;
+    if (!s) {
+        fail(error, "Only mesh shapes have a mesh to change.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (!change.undo) {
+        fail(error, "The mesh change carries no undo data.");
+        return HStatus::statusInvalidParameter;
+    }
+    s->refresh();
+    auto map = std::make_shared<const geometry::MeshIndexMap>(std::move(change.map));
+    recordStep<MeshStep>(shape, shape, std::move(change.undo), map);
+    MeshStep::postFor(shape, std::move(map));
+    return HStatus::statusSuccess;
+}
+
+HStatus replaceMesh(Node* shape, geometry::Mesh mesh, std::string* error)
+{
+    MeshShapeNode* s = shape && !shape->dead ? MeshShapeNode::of(shape) : nullptr;
+    if (!s) {
+        fail(error, "Only mesh shapes have a mesh to change.");
+        return HStatus::statusInvalidParameter;
+    }
+    geometry::MeshChange change;
+    if (!geometry::replaceMesh(*s->mesh, std::move(mesh), change, error)) return HStatus::statusFailure;
+    return changeMesh(shape, std::move(change), error);
+}
+
+}  // namespace edit
+
+}  // namespace hevra::scene

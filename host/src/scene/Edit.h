@@ -1,0 +1,188 @@
+// The edit path: every change of the scene a command makes goes through one
+// of the operations below. Each operation makes the change (with the checks
+// the scene makes), records its own inverse into the undo record of the
+// built-in command running now, and posts a change notice.
+//
+// How a built-in uses it: check the arguments first, then call the
+// operations; return c.fail(...) on an error at any point. Nothing else is
+// needed for undo: the engine runs each built-in with its own record (see
+// engine/Engine.h), queues the record when the command ran with undo on at
+// the outermost level, and takes back what was recorded when the command
+// fails, so a failed command leaves the scene as it was.
+//
+//     Node* node = nullptr;
+//     if (!scene::edit::createNode(type, name, &node, &error)) return c.fail(error);
+//     if (!scene::edit::setValue(plug, value, &error)) return c.fail(error);
+//     if (!scene::edit::connect(src, dst, &error)) return c.fail(error);
+//
+// Nesting rule: only a built-in's own operations are recorded. While a
+// plug-in command's doIt, undoIt or redoIt runs (it owns its undo), while an
+// undo record is undone or redone, and outside any command, nothing is
+// recorded; text a command runs belongs to that command, and a built-in run
+// from inside another command keeps its record to itself (used only to take
+// back a failure).
+//
+// Notices: each change posts a Change; the engine hands the changes of a
+// command to the subscribers after the command (engine::subscribeChanges).
+// Undo and redo post notices too. "SelectionChanged" and "SceneOpened" keep
+// their timing (sent at once, inside the change). The selection's operation
+// is engine::setActiveSelection, which lives with the selection.
+//
+// Anything else a command must take back goes through edit::record with an
+// EditStep of its own (or Invocation::addStep, the same as closures).
+#pragma once
+
+#include "geometry/MeshChange.h"
+#include "scene/Scene.h"
+
+#include <hevra/HStatus.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hevra::geometry {
+class Mesh;
+}
+
+namespace hevra::scene {
+
+// ---------------------------------------------------------------------------
+// Undo records
+
+// One recorded change: undo takes it back, redo makes it again. Each returns
+// false with an error when it cannot.
+class EditStep {
+public:
+    virtual ~EditStep() = default;
+    virtual bool undo(std::string& error) = 0;
+    virtual bool redo(std::string& error) = 0;
+    // Memory held, in bytes (for reports and benchmarks).
+    virtual size_t bytes() const { return 0; }
+};
+
+// The steps of one command, in the order made, and the nodes they hold.
+class EditRecord {
+public:
+    EditRecord() = default;
+    EditRecord(EditRecord&&) = default;
+    EditRecord& operator=(EditRecord&&) = default;
+    ~EditRecord();
+
+    void add(std::unique_ptr<EditStep> step) { m_steps.push_back(std::move(step)); }
+    // Keeps the node alive as long as the record (and lets the engine drop
+    // records that hold nodes of a plug-in being unloaded).
+    void hold(Node* node);
+    void hold(const std::shared_ptr<Node>& node);
+    bool empty() const { return m_steps.empty(); }
+    size_t size() const { return m_steps.size(); }
+    // Takes every step back, last first / makes them again, first first.
+    // Nothing is recorded meanwhile. Stops at the first step that fails.
+    bool undo(std::string& error);
+    bool redo(std::string& error);
+    // Whether a node held belongs to a type of the plug-in (engine record).
+    bool holdsNodeOf(const void* plugin) const;
+    size_t bytes() const;
+
+private:
+    std::vector<std::shared_ptr<Node>> m_held;  // declared first: outlives the steps
+    std::vector<std::unique_ptr<EditStep>> m_steps;
+};
+
+// The record operations write into now; null while nothing is recorded.
+EditRecord* currentRecord();
+
+// Sets the current record for its lifetime (null: record nothing).
+class RecordingScope {
+public:
+    explicit RecordingScope(EditRecord* record);
+    ~RecordingScope();
+    RecordingScope(const RecordingScope&) = delete;
+    RecordingScope& operator=(const RecordingScope&) = delete;
+
+private:
+    EditRecord* m_previous;
+};
+
+// ---------------------------------------------------------------------------
+// Change notices
+
+struct Change {
+    enum Kind {
+        nodeAdded,
+        nodeRemoved,
+        nodeRenamed,   // `name`: the old name
+        valueSet,      // `plug`
+        lockChanged,   // `plug`
+        connected,     // `source` to `plug`
+        disconnected,  // `source` to `plug`
+        membership,    // `node`: the shape whose shading groups changed; `other`: the group joined (or null)
+        visibility,
+        selection,     // read engine::activeSelection()
+        geometry,      // `node`: the mesh shape; `map`: old to new element ids
+    };
+    Kind kind;
+    std::shared_ptr<Node> node;   // the node changed (a connection's destination node)
+    std::shared_ptr<Node> other;  // a connection's source node; a membership's group
+    PlugRef plug, source;         // their nodes are held by `node` and `other`
+    std::string name;
+    std::shared_ptr<const geometry::MeshIndexMap> map;
+};
+
+// Posts a notice; kept only while the engine wants them (someone listens).
+void postChange(Change change);
+void setChangesWanted(bool wanted);
+bool changesWanted();
+// The notices posted since the last call, oldest first.
+std::vector<Change> takeChanges();
+
+// ---------------------------------------------------------------------------
+// Operations
+
+namespace edit {
+
+// Adds a step to the current record (dropped when nothing is recorded).
+void record(std::unique_ptr<EditStep> step);
+// A step made of two functions (what Invocation::addStep records).
+void record(std::function<bool(std::string&)> undo, std::function<bool(std::string&)> redo);
+
+// Nodes.
+HStatus createNode(const std::string& typeName, const std::string& requestedName, Node** created,
+                   std::string* error = nullptr);
+// Takes the node (with the nodes below it) out of the scene; undo puts it
+// back with its connections and the values they changed, exactly.
+HStatus deleteNode(Node* node, std::string* error = nullptr);
+HStatus renameNode(Node* node, const std::string& requestedName, std::string* error = nullptr);
+
+// Stored values: numbers (limited to the hard range), a string, a matrix,
+// as the scene's setters check them. Setting an element an array does not
+// have makes it; undo takes it out again.
+HStatus setValue(const PlugRef& plug, const PlugValue& value, std::string* error = nullptr);
+HStatus setNumbers(const PlugRef& plug, const double* values, size_t count, std::string* error = nullptr);
+HStatus setLocked(const PlugRef& plug, bool locked);
+
+// Connections. Undo of connect also puts back what the destination stored
+// before (or takes out the element the connection made); undo of disconnect
+// puts the connection back as it was and the destination's stored value.
+HStatus connect(const PlugRef& src, const PlugRef& dst, std::string* error = nullptr);
+HStatus disconnect(const PlugRef& src, const PlugRef& dst, std::string* error = nullptr);
+
+// Set membership: the whole shape, or faces of a mesh, into a shading group
+// (out of any other, membership is exclusive).
+HStatus setMembership(Node* group, Node* shape, bool whole, const std::vector<int>& faces,
+                      std::string* error = nullptr);
+
+// Visibility of a DAG node.
+HStatus setVisible(Node* node, bool visible, std::string* error = nullptr);
+
+// Geometry. A pure mesh operation changed the shape's mesh in place and gave
+// its MeshChange; the path keeps the undo data, refreshes the shape and
+// posts a geometry notice with the index map. replaceMesh swaps in a whole
+// new mesh (the undo data is the old mesh).
+HStatus changeMesh(Node* shape, geometry::MeshChange change, std::string* error = nullptr);
+HStatus replaceMesh(Node* shape, geometry::Mesh mesh, std::string* error = nullptr);
+
+}  // namespace edit
+
+}  // namespace hevra::scene

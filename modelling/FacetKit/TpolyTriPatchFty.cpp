@@ -1,0 +1,130 @@
+#include "TpolyTriPatchFty.h"
+
+#include <memory>
+
+namespace facetkit {
+
+int TpolyTriPatchFty::action(TmidBody* body, const void*)
+{
+    if (divisions <= 0) return 0;
+    const TpolyGroup* group = getActiveGrpName(body, polyGroupFaces);
+    if (!group) return -1;
+    TpolyGeom& S = *body->geom();
+    S.update(kUpdateAll);
+
+    // Refuse a result too large to hold before making anything.
+    const long long n = divisions;
+    long long triangles = 0;
+    for (int f : group->faces)
+        if (S.faceSize(f) <= kMaxFaceSize) triangles += S.triangleNumber(f);
+    const long double pointsPer = static_cast<long double>(n + 2) * static_cast<long double>(n + 3) / 2;
+    const long double facesPer = hole ? static_cast<long double>(n + 1) * static_cast<long double>(n + 2) / 2
+                                      : static_cast<long double>(n + 1) * static_cast<long double>(n + 1);
+    if (triangles * pointsPer > kMaxResultElements || triangles * facesPer > kMaxResultElements) return -1;
+
+    auto R = std::make_unique<TpolyGeom>();
+    R->vertexBuffer().buffer(static_cast<int>(triangles * pointsPer));
+    R->edgeList().buffer(static_cast<int>(triangles * 3 * (n + 1) * (n + 2) / 2));
+    R->faceEdgeList().buffer(static_cast<int>(triangles * facesPer * 3));
+
+    const float a = tangent * 0.6666667f;
+    const float b = 1.0f - a;
+    const Tint32Array& fe = S.faceEdgeList();
+    Tint32Array& out = R->faceEdgeList();
+
+    TpolyIter it;
+    if (it.grpInit(group, polyGroupFaces)) {
+        for (; !it.isDone(); it.grpFwd()) {
+            const int f = it.face();
+            if (S.faceSize(f) > kMaxFaceSize) continue;
+            const int offset = S.faceOffset(f);
+            const int firstTriangle = S.firstTriangle(f);
+            for (int t = 0; t < S.triangleNumber(f); ++t) {
+                int16_t c[3];
+                S.getTriangle(firstTriangle + t, c);
+                T3dFltPoint P[3];
+                T3dFltVector N[3];
+                for (int i = 0; i < 3; ++i) {
+                    const HPoint& p = S.vertex(S.getStartVertex(fe[offset + c[i]]));
+                    P[i] = T3dFltPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+                    N[i] = S.normal(S.normalIndex(offset + c[i]));
+                }
+                T3dFltPoint E01 = P[0] * a + P[1] * b, E10 = P[0] * b + P[1] * a;
+                T3dFltPoint E02 = P[0] * a + P[2] * b, E20 = P[0] * b + P[2] * a;
+                T3dFltPoint E12 = P[1] * a + P[2] * b, E21 = P[1] * b + P[2] * a;
+                auto pull = [&](T3dFltPoint& E, const T3dFltPoint& corner, const T3dFltVector& normal) {
+                    E = E - normal * (flatness * (E - corner).dotProduct(normal));
+                };
+                pull(E01, P[0], N[0]);
+                pull(E10, P[1], N[1]);
+                pull(E20, P[2], N[2]);
+                pull(E02, P[0], N[0]);
+                pull(E21, P[2], N[2]);
+                pull(E12, P[1], N[1]);
+                const T3dFltPoint V = (P[0] + P[1] + P[2]) * 0.33333334f;
+                T3dFltPoint M = E01;
+                M += E10;
+                M += E02;
+                M += E20;
+                M += E12;
+                M += E21;
+                M = M * 0.16666667f;
+                const T3dFltPoint C = V + (M - V) * bulge;
+
+                const int first = R->nbVertex();
+                const int firstEdge = R->nbEdge();
+                const float steps = static_cast<float>(n + 1);
+                for (int i = 0; i <= n + 1; ++i) {
+                    for (int j = 0; j <= i; ++j) {
+                        const float u = static_cast<float>(n + 1 - i) / steps;
+                        const float w = i == 0 ? 0.0f : (static_cast<float>(j) / static_cast<float>(i)) * (1.0f - u);
+                        const float v = (1.0f - u) - w;
+                        T3dFltPoint B = P[0] * (u * u * u);
+                        B += P[1] * (v * v * v);
+                        B += P[2] * (w * w * w);
+                        B += E01 * (3.0f * u * u * v);
+                        B += E10 * (3.0f * u * v * v);
+                        B += E02 * (3.0f * u * u * w);
+                        B += E20 * (3.0f * u * w * w);
+                        B += E12 * (3.0f * v * v * w);
+                        B += E21 * (3.0f * v * w * w);
+                        B += C * (6.0f * u * v * w);
+                        R->appendVertex(B.x, B.y, B.z);
+                    }
+                }
+                for (int r = 0; r <= n; ++r) {
+                    for (int k = 0; k <= r; ++k) {
+                        const int A = first + r * (r + 1) / 2 + k;
+                        const int s = r + 1;
+                        const int e0 = R->nbEdge();
+                        R->appendEdge(A, A + s, false);
+                        R->appendEdge(A + s, A + s + 1, false);
+                        R->appendEdge(A + s + 1, A, false);
+                        if (!hole && k > 0) {
+                            const int g = firstEdge + 3 * ((k - 1) + (r - 1) * r / 2) + 1;
+                            R->bgnFace();
+                            R->bgnLoop();
+                            out.addLast(TpolyTopo::reversedEntry(e0));
+                            out.addLast(TpolyTopo::reversedEntry(g));
+                            out.addLast(TpolyTopo::reversedEntry(e0 - 1));
+                            out.last() = TpolyTopo::withLoopEnd(out.last());
+                            R->endFace();
+                        }
+                        R->bgnFace();
+                        R->bgnLoop();
+                        out.addLast(e0);
+                        out.addLast(e0 + 1);
+                        out.addLast(e0 + 2);
+                        out.last() = TpolyTopo::withLoopEnd(out.last());
+                        R->endFace();
+                    }
+                }
+            }
+        }
+    }
+    R->markDirty(kUpdateAll);
+    body->setMidBody(std::move(R));
+    return 0;
+}
+
+}  // namespace facetkit

@@ -1,0 +1,198 @@
+// The attribute baker's pixels, tangents, file names and texture script.
+#include "bakePixels.h"
+
+#include <hevra/HGlobal.h>
+
+#include <cmath>
+#include <string>
+
+namespace bake {
+
+unsigned char* _currentImage = nullptr;
+unsigned int _currentWidth = 0;
+
+const AttributeInfo kAttributes[kAttributeCount] = {
+    {"position", 0x73, positionPixelProcessor},
+    {"normal", 0xE003, normalPixelProcessor},
+    {"color", 0x1E03, colorPixelProcessor},
+    {"uv", 0x183, uvPixelProcessor},
+    {"tangent", 0xE003, normalPixelProcessor},
+    {"binormal", 0xE003, normalPixelProcessor},
+};
+
+namespace {
+
+// Beyond 2^63 every double is a whole multiple of 256: its low byte is 0.
+constexpr double kWrapLimit = 9223372036854775808.0;
+
+inline unsigned char* pixelAt(int x, int y)
+{
+    return _currentImage + 4u * (static_cast<unsigned>(x) + static_cast<unsigned>(y) * _currentWidth);
+}
+
+// The byte of a normal channel: 127 for a value that is not finite.
+inline uint8_t normalByte(double n)
+{
+    if (!std::isfinite(n)) return 127;
+    return lowByte((n + 1.0) * 127.0 + 0.5);
+}
+
+// Normalised when the squared length is above 1e-20; unchanged otherwise.
+HVector normalised(const HVector& v)
+{
+    const double sq = (v.x * v.x + v.y * v.y) + v.z * v.z;
+    if (!(sq > 1e-20)) return v;
+    const double len = std::sqrt(sq);
+    return HVector(v.x / len, v.y / len, v.z / len);
+}
+
+}  // namespace
+
+uint8_t lowByte(double value)
+{
+    if (!(std::fabs(value) < kWrapLimit)) return 0;  // also not a number
+    return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(value)) & 0xFFu);
+}
+
+uint8_t lowByte(float value)
+{
+    return lowByte(static_cast<double>(value));
+}
+
+void positionPixelProcessor(int x, int y, Poly_vert* v)
+{
+    unsigned char* p = pixelAt(x, y);
+    p[0] = lowByte(v->x * 255.0);
+    p[1] = lowByte(v->y * 255.0);
+    p[2] = lowByte(v->z * 255.0);
+    p[3] = 255;
+}
+
+void uvPixelProcessor(int x, int y, Poly_vert* v)
+{
+    unsigned char* p = pixelAt(x, y);
+    p[0] = lowByte(v->u * 255.0);
+    p[1] = lowByte(v->v * 255.0);
+    p[2] = 0;
+    p[3] = 255;
+}
+
+void colorPixelProcessor(int x, int y, Poly_vert* v)
+{
+    unsigned char* p = pixelAt(x, y);
+    const double channels[4] = {v->r, v->g, v->b, v->a};
+    for (int c = 0; c < 4; ++c) {
+        float f = static_cast<float>(channels[c]);
+        if (f > 1.0f) f = 1.0f;
+        p[c] = lowByte(f * 255.0f);
+    }
+}
+
+void normalPixelProcessor(int x, int y, Poly_vert* v)
+{
+    const HVector n = normalised(HVector(v->nx, v->ny, v->nz));
+    unsigned char* p = pixelAt(x, y);
+    p[0] = normalByte(n.x);
+    p[1] = normalByte(n.y);
+    p[2] = normalByte(n.z);
+    p[3] = 255;
+}
+
+void fillBackground(unsigned char* pixels, unsigned int width, unsigned int height, const double rgba[4])
+{
+    const uint8_t bytes[4] = {lowByte(rgba[0] * 255.0), lowByte(rgba[1] * 255.0), lowByte(rgba[2] * 255.0),
+                              lowByte(rgba[3] * 255.0)};
+    const size_t count = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char* p = pixels + 4 * i;
+        p[0] = bytes[0];
+        p[1] = bytes[1];
+        p[2] = bytes[2];
+        p[3] = bytes[3];
+    }
+}
+
+void computeTangents(const HPointArray& P, const HVectorArray& N, const HPointArray& uvs, HVectorArray& tangents,
+                     HVectorArray& binormals)
+{
+    tangents.setLength(3);
+    binormals.setLength(3);
+    double du[3], dv[3];
+    for (int c = 0; c < 3; ++c) {
+        // (position, u, v) differences of corners 0 and 1 from corner 2.
+        const double Ec = P[0][c] - P[2][c], Eu = uvs[0].x - uvs[2].x, Ev = uvs[0].y - uvs[2].y;
+        const double Fc = P[1][c] - P[2][c], Fu = uvs[1].x - uvs[2].x, Fv = uvs[1].y - uvs[2].y;
+        const double A = Ev * Fu - Eu * Fv;
+        const double B = Fv * Ec - Ev * Fc;
+        const double C = Eu * Fc - Fu * Ec;
+        du[c] = -B / A;
+        dv[c] = -C / A;
+    }
+    HVector T = normalised(HVector(du[0], du[1], du[2]));
+    const HVector S = normalised(HVector(dv[0], dv[1], dv[2]));
+    if (((T ^ S) * N[0]) < 0) T = -T;
+    for (unsigned k = 0; k < 3; ++k) {
+        const HVector b = N[k] ^ T;
+        tangents[k] = normalised(b ^ N[k]);
+        binormals[k] = normalised(b);
+    }
+}
+
+HString composeFileName(const HString& prefix, bool inFolder, const HString& partialPath,
+                        const HString& attributeName, const HString& fileType)
+{
+    std::string name = prefix.str();
+    if (!inFolder) name += '_';
+    name += partialPath.str();
+    for (char& c : name) {
+        if (c == '|') c = '_';
+        else if (c == '\\') c = '/';
+    }
+    name += "_" + attributeName.str() + "." + fileType.str();
+    return HString(name);
+}
+
+Placement placementOf(float umin, float umax, float vmin, float vmax)
+{
+    Placement p;
+    const double repeatU = 1.0 / static_cast<double>(umax - umin);
+    const double repeatV = 1.0 / static_cast<double>(vmax - vmin);
+    if (std::isfinite(repeatU) && std::isfinite(-umin * repeatU)) {
+        p.repeatU = repeatU;
+        p.offsetU = -umin * repeatU;
+    }
+    if (std::isfinite(repeatV) && std::isfinite(-vmin * repeatV)) {
+        p.repeatV = repeatV;
+        p.offsetV = -vmin * repeatV;
+    }
+    return p;
+}
+
+HString textureScript(const HString& fileName, const HString& meshName, const Placement& placement)
+{
+    HString s("string $newFileName = `shadingNode -asTexture file`;\n"
+              "string $newPlace2D = `shadingNode -asUtility place2dTexture`;\n"
+              "defaultNavigation -connectToExisting -source $newPlace2D -destination $newFileName;\n");
+    s += "getAttr ($newFileName+\".fileTextureName\");";
+    s += "setAttr -type \"string\" ($newFileName+\".fileTextureName\") ";
+    s += HGlobal::quoteText(fileName);
+    s += ";";
+    s += "setAttr ($newPlace2D+\".repeatU\") ";
+    s += placement.repeatU;
+    s += ";";
+    s += "setAttr ($newPlace2D+\".repeatV\") ";
+    s += placement.repeatV;
+    s += ";";
+    s += "setAttr ($newPlace2D+\".offsetU\") ";
+    s += placement.offsetU;
+    s += ";";
+    s += "setAttr ($newPlace2D+\".offsetV\") ";
+    s += placement.offsetV;
+    s += ";";
+    s += "defaultNavigation -connectToExisting -source $newFileName -destination ";
+    s += meshName;
+    s += " -connectToExisting;";
+    return s;
+}
+
+}  // namespace bake

@@ -1,0 +1,103 @@
+// What the attribute baker does without a mesh: the six attributes, the
+// image being baked and the pixel procedures that write into it, the bytes
+// of a value, tangents of a triangle, the output file name and the texture
+// script.
+//
+// Bytes: every channel byte is the low 8 bits of the value truncated toward
+// zero (so 255 * 1.5 = 382.5 gives 382, whose low byte is 126); a value
+// that is not finite gives 0, and a normal, tangent or binormal channel
+// that is not finite gives 127 (the byte of 0).
+//
+// Example (bake one triangle of uvs into a 64 x 64 image):
+//
+//   std::vector<unsigned char> pixels(64 * 64 * 4);
+//   bake::fillBackground(pixels.data(), 64, 64, background);
+//   bake::ImageScope scope(pixels.data(), 64);
+//   Poly p{};  p.n = 3;  p.mask = bake::kAttributes[bake::uv].mask;  ...
+//   Poly_window win{0, 0, 64, 64};
+//   poly_scan(&p, &win, bake::kAttributes[bake::uv].pixel);
+#pragma once
+
+#include "polyScan.h"
+
+#include <hevra/HArrays.h>
+#include <hevra/HMath.h>
+#include <hevra/HString.h>
+
+#include <cstdint>
+
+namespace bake {
+
+enum Attribute { position = 0, normal = 1, color = 2, uv = 3, tangent = 4, binormal = 5 };
+constexpr int kAttributeCount = 6;
+
+struct AttributeInfo {
+    const char* name;      // as -attribute takes it and the file name shows it
+    unsigned mask;         // the Poly fields interpolated
+    Poly_pixel_proc pixel; // the pixel procedure
+};
+extern const AttributeInfo kAttributes[kAttributeCount];
+
+// The image of the bake under way: 4 bytes a pixel (R, G, B, A), rows of
+// _currentWidth pixels; pixel (x, y) starts at 4 * (x + y * _currentWidth).
+// Only one bake runs at a time.
+extern unsigned char* _currentImage;
+extern unsigned int _currentWidth;
+
+// Sets the image for its lifetime and clears it at the end.
+class ImageScope {
+public:
+    ImageScope(unsigned char* pixels, unsigned int width)
+    {
+        _currentWidth = width;
+        _currentImage = pixels;
+    }
+    ~ImageScope() { _currentImage = nullptr; }
+    ImageScope(const ImageScope&) = delete;
+    ImageScope& operator=(const ImageScope&) = delete;
+};
+
+// The low 8 bits of value truncated toward zero; 0 when it is not finite.
+uint8_t lowByte(double value);
+uint8_t lowByte(float value);
+
+// Pixel procedures (Poly_pixel_proc).
+// position: x, y, z times 255, alpha 255.
+void positionPixelProcessor(int x, int y, Poly_vert* v);
+// uv: u and v times 255, blue 0, alpha 255.
+void uvPixelProcessor(int x, int y, Poly_vert* v);
+// color: r, g, b, a in single precision, each above 1 taken as 1, times 255.
+void colorPixelProcessor(int x, int y, Poly_vert* v);
+// normal (also tangents and binormals): (n + 1) * 127 + 0.5 per channel
+// after normalising (when the squared length is above 1e-20), alpha 255.
+void normalPixelProcessor(int x, int y, Poly_vert* v);
+
+// Every pixel of a width x height RGBA image to the colour (each channel
+// the low byte of trunc(c * 255)).
+void fillBackground(unsigned char* pixels, unsigned int width, unsigned int height, const double rgba[4]);
+
+// Tangents and binormals at the three corners of a triangle from its
+// points, corner normals and uvs (x = u, y = v of the uv points).
+void computeTangents(const HPointArray& points, const HVectorArray& normals, const HPointArray& uvs,
+                     HVectorArray& tangents, HVectorArray& binormals);
+
+// The file of a mesh's bake: "<folder or prefix_><path with | as _ and \ as
+// />_<attribute>.<type>". With `inFolder` the prefix is a folder (ending in
+// "/"), otherwise a name prefix followed by "_".
+HString composeFileName(const HString& prefix, bool inFolder, const HString& partialPath,
+                        const HString& attributeName, const HString& fileType);
+
+// The placement of the uv range [umin, umax] x [vmin, vmax] on the unit
+// square: repeat = 1 / extent and offset = -min * repeat per direction;
+// repeat 1 and offset 0 where the extent is 0 or not finite.
+struct Placement {
+    double repeatU = 1, repeatV = 1, offsetU = 0, offsetV = 0;
+};
+Placement placementOf(float umin, float umax, float vmin, float vmax);
+
+// The host command text that makes a file texture with a 2D placement for
+// the baked file and connects it to the mesh's shader. The file name goes
+// in quoted (HGlobal::quoteText); `meshName` is a node name.
+HString textureScript(const HString& fileName, const HString& meshName, const Placement& placement);
+
+}  // namespace bake

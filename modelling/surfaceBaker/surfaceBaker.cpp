@@ -1,0 +1,386 @@
+// The attribute baker command: flags, the selection walk, one mesh's bake.
+#include "surfaceBaker.h"
+
+#include <hevra/HFnDagNode.h>
+#include <hevra/HFnMesh.h>
+#include <hevra/HGlobal.h>
+#include <hevra/HImage.h>
+#include <hevra/HItMeshPolygon.h>
+#include <hevra/HSelectionList.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+// Where the bake of one mesh is: the uv range mapped onto the image.
+struct ScreenMap {
+    float umin, vmin;
+    double su, sv;
+};
+
+// The box of the mesh's points in the space of the bake: offsets and scales
+// that take it onto the unit cube (scale 0 along an axis of no extent).
+void positionNormalisation(const HFnMesh& mesh, HSpace::Space space, double offset[3], double scale[3])
+{
+    HPointArray points;
+    mesh.getPoints(points, space);
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (unsigned i = 0; i < points.length(); ++i)
+        for (int c = 0; c < 3; ++c) {
+            const double v = points[i][c];
+            if (i == 0 || v < lo[c]) lo[c] = v;
+            if (i == 0 || v > hi[c]) hi[c] = v;
+        }
+    for (int c = 0; c < 3; ++c) {
+        const double extent = hi[c] - lo[c];
+        offset[c] = lo[c];
+        scale[c] = extent > 0 && std::isfinite(extent) ? 1.0 / extent : 0.0;
+    }
+}
+
+// One face's data, fetched once.
+struct Face {
+    HFloatArray u, v;
+    HIntArray vertices;
+    HPointArray points;
+    HVectorArray normals;
+    HColorArray colors;
+
+    // The face-relative index of a mesh vertex (-1 when it is not the face's).
+    int relative(int vertexId) const
+    {
+        for (unsigned j = 0; j < vertices.length(); ++j)
+            if (vertices[j] == vertexId) return static_cast<int>(j);
+        return -1;
+    }
+};
+
+}  // namespace
+
+surfaceBaker::surfaceBaker() : m_fileOutputType("iff")
+{
+    for (int i = 0; i < bake::kAttributeCount; ++i) {
+        m_attributeNames[i] = bake::kAttributes[i].name;
+        m_attributeCodes[i] = i;
+    }
+}
+
+surfaceBaker::~surfaceBaker() = default;
+
+void* surfaceBaker::creator() { return new surfaceBaker; }
+
+bool surfaceBaker::isUndoable() const { return true; }
+
+HStatus surfaceBaker::undoIt()
+{
+    HGlobal::displayInfo("surfaceBaker command undone!\n");
+    return HStatus::statusSuccess;
+}
+
+void surfaceBaker::appendHelp() const
+{
+    const HString folder = HGlobal::tempDirectory();
+    const HString lines[17] = {
+        "Synopsis : surfaceBaker [flags]\n",
+        "   -at/attribute [string]\t: Attribute to bake to map. Where [string] is\n",
+        "                             position, normal, tangent, binormal, uv or color. Default value is uv\n",
+        "   -ca/copyAttrib          : Copy the attribute from the second selected surface to the first\n",
+        "   -cf/createFileTextureNode : Create a file texture and 2D placement node. This is\n",
+        "                               done by default\n",
+        "   -dac/defaultAttributeColor : Default color when no attribute value specified on the geometry\n",
+        "                                Default is black (RGBA=0,0,0,1).\n",
+        "   -dbc/defaultBackgroundColor : Default background color. Default is black (RGBA=0,0,0,1)\n",
+        "   -fn/fileName            : Filename path + filename to write image as (including extension).\n",
+        "                             Default value is " + folder + "<polyPathName>_<attributeName>.<outputType>.",
+        "                             If a value is specified than the name is "
+        "<fileName>_<polyPathName>_<attributeName>.<outputType>",
+        "   -fo/fileOutputType      : File output type.\n",
+        "                             Default type is \"iff\".\n",
+        "   -ht/height              : Height of image to write to disk. Default is 512.\n",
+        "   -h/help                 : Print this help message.\n"
+        "   -os/objectSpace         : Compute normals and positions in object space. Default is world space.\n",
+        "   -wt/width               : Width of image to write to disk. Default is 512.\n",
+    };
+    for (const HString& line : lines) appendToResult(line);
+}
+
+bool surfaceBaker::parseFlags(const HArgList& args, bool& helpShown)
+{
+    helpShown = false;
+    const unsigned n = args.length();
+    for (unsigned i = 0; i < n;) {
+        HStatus st;
+        const HString flag = args.asString(i, &st);
+        auto is = [&](const char* longName, const char* shortName) {
+            return st && (flag == longName || flag == shortName);
+        };
+        HStatus vs;
+        if (is("-width", "-wt")) {
+            const int v = args.asInt(i + 1, &vs);
+            if (vs) m_width = static_cast<unsigned>(v);
+            i += 2;
+        } else if (is("-height", "-ht")) {
+            const int v = args.asInt(i + 1, &vs);
+            if (vs) m_height = static_cast<unsigned>(v);
+            i += 2;
+        } else if (is("-fileName", "-fn")) {
+            const HString v = args.asString(i + 1, &vs);
+            if (vs) {
+                m_fileName = v;
+                m_useDefaultDirectory = false;
+            }
+            i += 2;
+        } else if (is("-fileOutputType", "-fo")) {
+            const HString v = args.asString(i + 1, &vs);
+            if (vs) m_fileOutputType = v;
+            i += 2;
+        } else if (is("-createFileTextureNode", "-cf")) {
+            const bool v = args.asBool(i + 1, &vs);
+            if (vs) m_createFileTextureNode = v;
+            i += 2;
+        } else if (is("-attribute", "-at")) {
+            const HString v = args.asString(i + 1, &vs);
+            if (vs)
+                for (int k = 0; k < bake::kAttributeCount; ++k)
+                    if (v == m_attributeNames[k]) m_attribute = m_attributeCodes[k];
+            i += 2;
+        } else if (is("-objectSpace", "-os")) {
+            const bool v = args.asBool(i + 1, &vs);
+            if (vs) m_objectSpace = v;
+            i += 2;
+        } else if (is("-defaultAttributeColor", "-dac") || is("-defaultBackgroundColor", "-dbc")) {
+            double* colour = is("-defaultAttributeColor", "-dac") ? m_defaultAttributeColor : m_defaultBackgroundColor;
+            for (unsigned c = 0; c < 4; ++c) {
+                const double v = args.asDouble(i + 1 + c, &vs);
+                if (vs) colour[c] = clamp01(v);
+            }
+            i += 5;
+        } else if (is("-help", "-h")) {
+            appendHelp();
+            helpShown = true;
+            return true;
+        } else {
+            displayError("Invalid flag: " + args.asString(i), false);
+            return false;
+        }
+    }
+    return true;
+}
+
+HStatus surfaceBaker::doIt(const HArgList& args)
+{
+    m_width = 512;
+    m_height = 512;
+    bool helpShown = false;
+    if (!parseFlags(args, helpShown)) return HStatus::statusFailure;
+    if (helpShown) return HStatus::statusSuccess;
+    if (m_width == 0) m_width = m_height;
+    if (m_width == 0 || m_width == 1) m_width = 2;
+    if (m_height == 0) m_height = m_width;
+    else if (m_height == 1) m_height = 2;
+    if (m_width > kMaxSide || m_height > kMaxSide) {
+        HString text("The image size ");
+        text += static_cast<long long>(static_cast<int>(m_width));
+        text += " x ";
+        text += static_cast<long long>(static_cast<int>(m_height));
+        text += " is outside 1 to 16384 pixels a side; nothing baked.";
+        displayError(text, true);
+        return HStatus::statusFailure;
+    }
+    return redoIt();
+}
+
+HStatus surfaceBaker::redoIt()
+{
+    HSelectionList list;
+    HGlobal::getActiveSelectionList(list, false);
+    if (list.length() == 0) {
+        setResult("No objects selected for command to work on.\n");
+        return HStatus::statusFailure;
+    }
+    bool baked = false, written = true;
+    for (unsigned i = 0; i < list.length(); ++i) {
+        HDagPath path;
+        HObject component;
+        if (!list.getDagPath(i, path, component) || !path.hasFn(HFn::typeMesh)) continue;
+        baked = true;
+        const HStatus st = createAttributeMap(path, component);
+        if (st && st != HStatus::statusNotFound) continue;
+        if (st != HStatus::statusNotFound) written = false;
+    }
+    if (baked) HGlobal::setActiveSelectionList(list, HGlobal::listAdjustReplace);
+    return written ? HStatus::statusSuccess : HStatus::statusFailure;
+}
+
+HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject& component)
+{
+    const HString meshName = HFnDagNode(meshPath).partialPathName();
+    const bake::AttributeInfo& attribute = bake::kAttributes[m_attribute];
+    const HSpace::Space space = m_objectSpace ? HSpace::spaceObject : HSpace::spaceWorld;
+
+    HImage image;
+    if (!image.create(m_width, m_height, 4, HImage::pixelTypeByte)) {
+        displayError("Cannot make an image of that size for \"" + meshName + "\".", true);
+        return HStatus::statusFailure;
+    }
+    unsigned char* pixels = image.pixels();
+    bake::fillBackground(pixels, m_width, m_height, m_defaultBackgroundColor);
+    bake::ImageScope scope(pixels, m_width);
+
+    HFnMesh mesh(meshPath);
+    HString uvSet;
+    mesh.getCurrentUVSetName(uvSet, -1);
+    HFloatArray us, vs;
+    mesh.getUVs(us, vs, &uvSet);
+    if (us.length() == 0 || vs.length() == 0) {
+        displayWarning("\"" + meshName + "\" has no uvs in its current uv set \"" + uvSet +
+                           "\": nothing is baked for it.",
+                       true);
+        return HStatus::statusNotFound;
+    }
+    float umin = us[0], umax = us[0], vmin = vs[0], vmax = vs[0];
+    for (unsigned i = 1; i < us.length(); ++i) {
+        if (us[i] < umin) umin = us[i];
+        if (us[i] > umax) umax = us[i];
+    }
+    for (unsigned i = 1; i < vs.length(); ++i) {
+        if (vs[i] < vmin) vmin = vs[i];
+        if (vs[i] > vmax) vmax = vs[i];
+    }
+    ScreenMap map{umin, vmin, (1.0 / static_cast<double>(umax - umin)) * m_width,
+                  (1.0 / static_cast<double>(vmax - vmin)) * m_height};
+
+    double offset[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
+    if (m_attribute == bake::position) positionNormalisation(mesh, space, offset, scale);
+
+    const Poly_window window{0, 0, static_cast<int>(m_width), static_cast<int>(m_height)};
+    // All u (or all v) alike: the range has no area and nothing is drawn.
+    const bool drawable = std::isfinite(map.su) && std::isfinite(map.sv);
+    HItMeshPolygon faces(meshPath, HObject::kNullObj);
+    faces.reset(meshPath, component);
+    Poly poly{}, tri{};
+    poly.mask = tri.mask = attribute.mask;
+    Face f;
+    HPointArray triPoints;
+    HIntArray triVertices;
+    HPointArray triUVs;
+    HVectorArray triNormals, tangents, binormals;
+    for (; drawable && !faces.isDone(); faces.next()) {
+        if (!faces.hasUVs()) continue;
+        if (m_attribute == bake::color && !faces.hasColor()) continue;
+        faces.getUVs(f.u, f.v);
+        faces.getVertices(f.vertices);
+        const int n = static_cast<int>(f.u.length());
+        if (n <= 0 || f.vertices.length() != static_cast<unsigned>(n)) continue;
+        switch (m_attribute) {
+        case bake::position: faces.getPoints(f.points, space); break;
+        case bake::normal:
+        case bake::tangent:
+        case bake::binormal: faces.getNormals(f.normals, space); break;
+        case bake::color: faces.getColors(f.colors); break;
+        default: break;
+        }
+        if (m_attribute == bake::tangent || m_attribute == bake::binormal) faces.getPoints(f.points, space);
+
+        // The attribute of face vertex j into a Poly vertex.
+        auto fill = [&](Poly_vert& pv, int j) {
+            pv.sx = static_cast<float>(f.u[j] - map.umin) * map.su;
+            pv.sy = static_cast<float>(f.v[j] - map.vmin) * map.sv;
+            switch (m_attribute) {
+            case bake::position:
+                pv.x = (f.points[j].x - offset[0]) * scale[0];
+                pv.y = (f.points[j].y - offset[1]) * scale[1];
+                pv.z = (f.points[j].z - offset[2]) * scale[2];
+                break;
+            case bake::normal:
+                pv.nx = f.normals[j].x;
+                pv.ny = f.normals[j].y;
+                pv.nz = f.normals[j].z;
+                break;
+            case bake::color: {
+                const HColor& c = f.colors[j];
+                pv.r = c.r < 0 ? m_defaultAttributeColor[0] : c.r;
+                pv.g = c.g < 0 ? m_defaultAttributeColor[1] : c.g;
+                pv.b = c.b < 0 ? m_defaultAttributeColor[2] : c.b;
+                pv.a = c.a < 0 ? m_defaultAttributeColor[3] : c.a;
+                break;
+            }
+            case bake::uv:
+                pv.u = f.u[j];
+                pv.v = f.v[j];
+                break;
+            default: break;
+            }
+        };
+
+        int triangles = 0;
+        faces.numTriangles(triangles);
+        const bool byTriangles = m_attribute == bake::tangent || m_attribute == bake::binormal;
+        if (!byTriangles && triangles < 2) {
+            poly.n = n;
+            for (int j = 0; j < n && j < POLY_NMAX; ++j) fill(poly.vert[j], j);
+            poly_scan(&poly, &window, attribute.pixel);
+            continue;
+        }
+        tri.n = 3;
+        for (int k = 0; k < triangles; ++k) {
+            if (!faces.getTriangle(k, triPoints, triVertices, space) || triVertices.length() != 3) continue;
+            int js[3];
+            for (int i = 0; i < 3; ++i) js[i] = f.relative(triVertices[i]);
+            if (js[0] < 0 || js[1] < 0 || js[2] < 0) continue;
+            if (!byTriangles) {
+                for (int i = 0; i < 3; ++i) {
+                    fill(tri.vert[i], js[i]);
+                    if (m_attribute == bake::position) {
+                        tri.vert[i].x = (triPoints[i].x - offset[0]) * scale[0];
+                        tri.vert[i].y = (triPoints[i].y - offset[1]) * scale[1];
+                        tri.vert[i].z = (triPoints[i].z - offset[2]) * scale[2];
+                    }
+                }
+                poly_scan(&tri, &window, attribute.pixel);
+                continue;
+            }
+            triUVs.setLength(3);
+            triNormals.setLength(3);
+            for (int i = 0; i < 3; ++i) {
+                triUVs[i] = HPoint(f.u[js[i]], f.v[js[i]], 0, 1);
+                triNormals[i] = f.normals[js[i]];
+            }
+            computeTangentsForTriangle(triPoints, triNormals, triUVs, tangents, binormals);
+            const HVectorArray& out = m_attribute == bake::tangent ? tangents : binormals;
+            for (int i = 0; i < 3; ++i) {
+                tri.vert[i].sx = (triUVs[i].x - map.umin) * map.su;
+                tri.vert[i].sy = (triUVs[i].y - map.vmin) * map.sv;
+                tri.vert[i].nx = out[i].x;
+                tri.vert[i].ny = out[i].y;
+                tri.vert[i].nz = out[i].z;
+            }
+            poly_scan(&tri, &window, attribute.pixel);
+        }
+    }
+
+    const HString fileName = bake::composeFileName(m_useDefaultDirectory ? HGlobal::tempDirectory() : m_fileName,
+                                                   m_useDefaultDirectory, meshName, m_attributeNames[m_attribute],
+                                                   m_fileOutputType);
+    if (!image.writeToFile(fileName, m_fileOutputType)) {
+        displayError("Cannot write the " + m_attributeNames[m_attribute] + " map of \"" + meshName + "\" to \"" +
+                         fileName + "\": " + image.lastError(),
+                     true);
+        return HStatus::statusFailure;
+    }
+    if (m_createFileTextureNode)
+        HGlobal::executeCommand(bake::textureScript(fileName, meshName, bake::placementOf(umin, umax, vmin, vmax)),
+                                true, true);
+    return HStatus::statusSuccess;
+}
+
+void surfaceBaker::computeTangentsForTriangle(const HPointArray& positions, const HVectorArray& normals,
+                                              const HPointArray& uvs, HVectorArray& tangents,
+                                              HVectorArray& binormals) const
+{
+    bake::computeTangents(positions, normals, uvs, tangents, binormals);
+}
