@@ -15,42 +15,20 @@
 
 class HEVRA_API HDataBlock {
 public:
-    HDataHandle inputValue(const HObject& attribute, HStatus* ReturnStatus = nullptr)
-    {
-        if (const int offset = inlineOffset(attribute.layout()); offset >= 0) {
-            if (ReturnStatus) *ReturnStatus = HStatus::statusSuccess;
-            return inlineHandle(attribute.layout(), offset);
-        }
-        return copy(inputValueSlow(attribute, ReturnStatus));
-    }
+    HDataHandle inputValue(const HObject& attribute, HStatus* ReturnStatus = nullptr);
     HDataHandle inputValue(const HPlug& plug, HStatus* ReturnStatus = nullptr);
-    HDataHandle outputValue(const HObject& attribute, HStatus* ReturnStatus = nullptr)
-    {
-        if (const int offset = inlineOffset(attribute.layout()); offset >= 0) {
-            if (ReturnStatus) *ReturnStatus = HStatus::statusSuccess;
-            return inlineHandle(attribute.layout(), offset);
-        }
-        return copy(outputValueSlow(attribute, ReturnStatus));
-    }
+    HDataHandle outputValue(const HObject& attribute, HStatus* ReturnStatus = nullptr);
     HDataHandle outputValue(const HPlug& plug, HStatus* ReturnStatus = nullptr);
     HArrayDataHandle inputArrayValue(const HObject& attribute, HStatus* ReturnStatus = nullptr);
     HArrayDataHandle outputArrayValue(const HObject& attribute, HStatus* ReturnStatus = nullptr);
 
     // Marks a plug (or an attribute) clean: its value in this block is final.
     HStatus setClean(const HPlug& plug) { return setClean(plug.attributeObject()); }
-    HStatus setClean(const HObject& attribute)
-    {
-        const hevra::sdk::AttrLayout* a = attribute.layout();
-        if (a && a->owner == m_inlineType) {
-            m_clean[a->slot] = 1;
-            return HStatus::statusSuccess;
-        }
-        return setCleanSlow(attribute);
-    }
+    HStatus setClean(const HObject& attribute);
     bool isClean(const HObject& attribute, HStatus* ReturnStatus = nullptr);
     bool isClean(const HPlug& plug, HStatus* ReturnStatus = nullptr);
 
-    // Host side.
+    // Host side: not for plug-ins.
     explicit HDataBlock(hevra::scene::DataBlock* impl);
     // A block whose inline paths run over `view` when `inlineType` (the node
     // type) is given; the host has set view->fast to match.
@@ -67,14 +45,8 @@ private:
     // Where an inline read finds the attribute's value, or -1 when the call
     // has to go through the host library (another type's attribute, no
     // storage in the block, failure injection armed, ...).
-    int inlineOffset(const hevra::sdk::AttrLayout* a) const
-    {
-        return a && a->owner == m_inlineType ? m_inlineOffsets[a->slot] : -1;
-    }
-    HDataHandle inlineHandle(const hevra::sdk::AttrLayout* a, int offset) const
-    {
-        return HDataHandle(m_view, a, m_bytes, m_bytes + offset, a->valueKind, -1);
-    }
+    int inlineOffset(const hevra::sdk::AttrLayout* a) const;
+    HDataHandle inlineHandle(const hevra::sdk::AttrLayout* a, int offset) const;
     // A copy, not the returned object itself: the handle an inline read makes
     // then never has its address taken, and stays in registers.
     static HDataHandle copy(const HDataHandle& h) { return h; }
@@ -92,3 +64,45 @@ private:
     unsigned char* m_clean;
     const int* m_inlineOffsets;
 };
+
+// ===========================================================================
+// Host-side details: the inline paths, over the layouts at the end of
+// HObject.h and HDataHandle.h (not part of the SDK's API).
+
+inline HDataHandle HDataBlock::inputValue(const HObject& attribute, HStatus* ReturnStatus)
+{
+    if (const int offset = inlineOffset(attribute.layout()); offset >= 0) {
+        if (ReturnStatus) *ReturnStatus = HStatus::statusSuccess;
+        return inlineHandle(attribute.layout(), offset);
+    }
+    return copy(inputValueSlow(attribute, ReturnStatus));
+}
+
+inline HDataHandle HDataBlock::outputValue(const HObject& attribute, HStatus* ReturnStatus)
+{
+    if (const int offset = inlineOffset(attribute.layout()); offset >= 0) {
+        if (ReturnStatus) *ReturnStatus = HStatus::statusSuccess;
+        return inlineHandle(attribute.layout(), offset);
+    }
+    return copy(outputValueSlow(attribute, ReturnStatus));
+}
+
+inline HStatus HDataBlock::setClean(const HObject& attribute)
+{
+    const hevra::sdk::AttrLayout* a = attribute.layout();
+    if (a && a->owner == m_inlineType) {
+        m_clean[a->slot] = 1;
+        return HStatus::statusSuccess;
+    }
+    return setCleanSlow(attribute);
+}
+
+inline int HDataBlock::inlineOffset(const hevra::sdk::AttrLayout* a) const
+{
+    return a && a->owner == m_inlineType ? m_inlineOffsets[a->slot] : -1;
+}
+
+inline HDataHandle HDataBlock::inlineHandle(const hevra::sdk::AttrLayout* a, int offset) const
+{
+    return HDataHandle(m_view, a, m_bytes, m_bytes + offset, a->valueKind, -1);
+}

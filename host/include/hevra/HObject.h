@@ -9,27 +9,16 @@
 
 #include <memory>
 
+// Host-side types the classes below refer to (AttrLayout is defined at the
+// end of this file).
 namespace hevra::scene {
 class ObjectRecord;
 class NodeType;
 class Attribute;
 }
-
 namespace hevra::sdk {
-// Host side: where an attribute's value lives in a data block. Every
-// attribute record carries one; handles to attributes point at it so that
-// data block lookups need no call into the host library.
-struct AttrLayout {
-    hevra::scene::NodeType* owner = nullptr;         // the node type the attribute belongs to
-    const hevra::scene::Attribute* arrayRoot = nullptr;  // the nearest array attribute at or above it
-    int slot = -1;        // index among the type's attributes
-    int offset = -1;      // bytes from the start of its storage (block values or array element)
-    int byteSize = 0;     // bytes the value spans (compounds: all children)
-    int typedIndex = -1;  // typed attributes outside arrays
-    int arrayIndex = -1;  // array attributes
-    unsigned char valueKind = 0;
-};
-}  // namespace hevra::sdk
+struct AttrLayout;
+}
 
 // Object kinds. An object "has" the function set of its own kind and of every
 // kind above it in the chain (a mesh is also a DAG node and a dependency node).
@@ -107,7 +96,7 @@ public:
 
     static const HObject kNullObj;
 
-    // Host side.
+    // Host side: not for plug-ins.
     explicit HObject(std::shared_ptr<hevra::scene::ObjectRecord> record);
     hevra::scene::ObjectRecord* record() const { return m_rec.get(); }
     // The value layout of an attribute; null for other objects.
@@ -118,3 +107,23 @@ private:
     std::shared_ptr<hevra::scene::ObjectRecord> m_rec;
     const hevra::sdk::AttrLayout* m_layout = nullptr;
 };
+
+// ===========================================================================
+// Host-side details: not part of the SDK's API. Plug-ins never name them;
+// the inline paths of HDataBlock and HDataHandle read them.
+
+namespace hevra::sdk {
+// Where an attribute's value lives in a data block. Every attribute record
+// carries one; handles to attributes point at it so that data block lookups
+// need no call into the host library.
+struct AttrLayout {
+    hevra::scene::NodeType* owner = nullptr;         // the node type the attribute belongs to
+    const hevra::scene::Attribute* arrayRoot = nullptr;  // the nearest array attribute at or above it
+    int slot = -1;        // index among the type's attributes
+    int offset = -1;      // bytes from the start of its storage (block values or array element)
+    int byteSize = 0;     // bytes the value spans (compounds: all children)
+    int typedIndex = -1;  // typed attributes outside arrays
+    int arrayIndex = -1;  // array attributes
+    unsigned char valueKind = 0;
+};
+}  // namespace hevra::sdk

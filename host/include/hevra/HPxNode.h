@@ -14,8 +14,10 @@
 #include <hevra/HString.h>
 #include <hevra/HTypeId.h>
 
+// Host side: the host's record of the node, reached through NodeAccess.
 namespace hevra::scene {
 class Node;
+struct NodeAccess;
 }
 
 class HEVRA_API HPxNode {
@@ -55,11 +57,8 @@ public:
     static HStatus addAttribute(const HObject& attribute);
     static HStatus attributeAffects(const HObject& whenChanges, const HObject& isAffected);
 
-    // Host side.
-    hevra::scene::Node* hostNode() const { return m_node; }
-    void setHostNode(hevra::scene::Node* node) { m_node = node; }
-
 private:
+    friend struct hevra::scene::NodeAccess;
     HPxNode(const HPxNode&) = delete;
     HPxNode& operator=(const HPxNode&) = delete;
     hevra::scene::Node* m_node = nullptr;

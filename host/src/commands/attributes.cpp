@@ -1,6 +1,7 @@
 // Built-in commands of attributes: setAttr, getAttr, connectAttr,
 // disconnectAttr, listAttr, attributeQuery.
 #include "commands/Builtins.h"
+#include "commands/MeshEditing.h"
 
 #include <hevra/HFnData.h>
 #include <hevra/HFnNumericData.h>
@@ -88,6 +89,10 @@ bool setAttr(Invocation& c)
     Flags f;
     if (!readFlags(c, {{"typ", "type", 1}, {"l", "lock", 1}}, f)) return false;
     if (f.objects.empty()) return c.fail("Name the attribute to set (setAttr NODE.ATTRIBUTE VALUE ...).");
+    scene::Node* mesh = nullptr;
+    int vertex = 0;
+    if (!f.has("lock") && isVertexOffsetName(f.objects[0].toString(), mesh, vertex))
+        return setVertexOffset(c, mesh, vertex, std::vector<lang::Value>(f.objects.begin() + 1, f.objects.end()));
     PlugRef plug;
     if (!findPlug(c, f.objects[0].toString(), plug)) return false;
     std::vector<lang::Value> values(f.objects.begin() + 1, f.objects.end());
@@ -166,6 +171,10 @@ bool getAttr(Invocation& c)
     Flags f;
     if (!readFlags(c, {{"l", "lock", 0}, {"typ", "type", 0}}, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one attribute (getAttr NODE.ATTRIBUTE).");
+    scene::Node* mesh = nullptr;
+    int vertex = 0;
+    if (!f.has("lock") && !f.has("type") && isVertexOffsetName(f.objects[0].toString(), mesh, vertex))
+        return getVertexOffset(c, mesh, vertex);
     PlugRef plug;
     if (!findPlug(c, f.objects[0].toString(), plug)) return false;
     if (f.has("lock")) {

@@ -3,6 +3,7 @@
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
 #include "scene/NodeType.h"
+#include "scene/SdkAccess.h"
 #include "scene/Scene.h"
 #include "scene/Shading.h"
 #include "scene/Skin.h"
@@ -15,7 +16,7 @@ const char* const kInitialShadingGroup = "initialShadingGroup";
 
 BuiltinNode::~BuiltinNode() = default;
 
-void BuiltinNode::postConstructor() { m_self = hostNode(); }
+void BuiltinNode::postConstructor() { m_self = NodeAccess::node(*this); }
 
 bool registerBuiltinType(const std::string& name, unsigned int id, HFn::Type apiType, HCreatorFunction creator,
                          HInitializeFunction initializer, const std::string& classification)

@@ -19,7 +19,7 @@ class BuiltinNode : public HPxNode {
 public:
     ~BuiltinNode() override;
     void postConstructor() override;
-    // The scene node; unlike hostNode() it stays set while the node is
+    // The scene node; unlike NodeAccess::node it stays set while the node is
     // being destroyed, so destructors can unlink it from others.
     Node* self() const { return m_self; }
 

@@ -25,6 +25,9 @@ public:
     void refresh();
 
     std::shared_ptr<geometry::Mesh> mesh;
+    // Offset of each vertex from its base position (set through MESH.pt[V];
+    // missing entries are 0). A topology edit sets them all back to 0.
+    std::vector<HVector> tweaks;
 
     static HObject aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInstObjGroups;
 };

@@ -4,6 +4,7 @@
 #include "scene/BuiltinNodes.h"
 #include "scene/Dag.h"
 #include "scene/DataBlock.h"
+#include "scene/SdkAccess.h"
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnData.h>
@@ -199,7 +200,7 @@ HStatus Scene::createNode(const std::string& typeName, const std::string& reques
     for (int s = 0; s < type->slotCount(); ++s) node->dirty[s] = type->computed[s];
     node->inCount.assign(type->slotCount(), 0);
     node->outCount.assign(type->slotCount(), 0);
-    node->impl->setHostNode(node.get());
+    NodeAccess::setNode(*node->impl, node.get());
     ++type->liveNodes;
     node->sceneIndex = m_nodes.size();
     m_nodes.push_back(node);
@@ -241,7 +242,7 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
     HPxNode* impl = node->impl;
     node->impl = nullptr;
     if (impl) {
-        impl->setHostNode(nullptr);
+        NodeAccess::setNode(*impl, nullptr);
         delete impl;
     }
     if (node->type) --node->type->liveNodes;
@@ -1269,7 +1270,7 @@ void Scene::destroyDetached(Detached& d)
         if (n->sceneIndex < m_nodes.size() && m_nodes[n->sceneIndex] == group[i]) continue;
         HPxNode* impl = n->impl;
         n->impl = nullptr;
-        impl->setHostNode(nullptr);
+        NodeAccess::setNode(*impl, nullptr);
         delete impl;
     }
     d.node.reset();

@@ -21,4 +21,11 @@ inline void setStatus(HStatus* st, HStatus value)
     if (st) *st = value;
 }
 
+// The scene node behind a plug-in's node object (HPxNode keeps it private):
+// set while the node lives in the scene, null once it is deleted.
+struct NodeAccess {
+    static Node* node(const HPxNode& impl) { return impl.m_node; }
+    static void setNode(HPxNode& impl, Node* node) { impl.m_node = node; }
+};
+
 }  // namespace hevra::scene

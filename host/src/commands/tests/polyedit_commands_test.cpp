@@ -1,0 +1,302 @@
+// The polygon editing built-ins through command text: counts, positions,
+// consistency, exact undo and redo, refusals, vertex offsets, selection.
+#include "EngineFixture.h"
+
+#include "geometry/Mesh.h"
+#include "scene/MeshShape.h"
+#include "scene/Scene.h"
+
+#include <hevra/HFnMesh.h>
+
+#include <array>
+#include <functional>
+
+using namespace hevra;
+using namespace hevra::testing;
+using lang::Value;
+
+namespace {
+
+class PolyEdit : public EngineTest {
+protected:
+    // "mesh1": a grid of nx by ny unit quads in the xy plane, vertex (i, j) numbered j (nx + 1) + i.
+    static void makeGrid(int nx, int ny)
+    {
+        HPointArray p;
+        for (int j = 0; j <= ny; ++j)
+            for (int i = 0; i <= nx; ++i) p.append(HPoint(i, j, 0));
+        HIntArray counts, ids;
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const int a = j * (nx + 1) + i;
+                counts.append(4);
+                for (int v : {a, a + 1, a + nx + 2, a + nx + 1}) ids.append(v);
+            }
+        HFnMesh fn;
+        HStatus st;
+        fn.create((nx + 1) * (ny + 1), nx * ny, p, counts, ids, HObject::kNullObj, &st);
+        ASSERT_TRUE(st);
+    }
+    // "mesh1": a unit cube, vertices 0-3 at z = 0, 4-7 above them.
+    static void makeCube()
+    {
+        HPointArray p = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        HFnMesh fn;
+        HStatus st;
+        fn.create(8, 6, p, HIntArray{4, 4, 4, 4, 4, 4},
+                  HIntArray{0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7}, HObject::kNullObj,
+                  &st);
+        ASSERT_TRUE(st);
+    }
+    static geometry::Mesh& mesh()
+    {
+        return *scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh;
+    }
+    static int edge(int a, int b)
+    {
+        const geometry::Mesh& m = mesh();
+        for (int e = 0; e < m.numEdges(); ++e)
+            if ((m.edge(e).v0 == a && m.edge(e).v1 == b) || (m.edge(e).v0 == b && m.edge(e).v1 == a)) return e;
+        ADD_FAILURE() << "no edge " << a << "-" << b;
+        return -1;
+    }
+    static std::string e(int a, int b) { return "mesh1.e[" + std::to_string(edge(a, b)) + "]"; }
+};
+
+struct Row {
+    const char* name;
+    std::function<void()> make;
+    std::function<std::string()> text;
+    int vertices, edges, faces;
+    std::vector<std::pair<int, std::array<double, 3>>> positions;
+};
+
+TEST_F(PolyEdit, EveryCommandCountsPositionsUndoAndRedo)
+{
+    auto grid = [](int nx, int ny) { return [nx, ny] { makeGrid(nx, ny); }; };
+    const std::vector<Row> rows = {
+        {"polySplit across a strip", grid(3, 1),
+         [] {
+             return "select -r mesh1; polySplit -ch on -s 1 -ep " + std::to_string(edge(0, 4)) + " 0.5 -ep " +
+                    std::to_string(edge(1, 5)) + " 0.5 -ep " + std::to_string(edge(2, 6)) + " 0.5 -ep " +
+                    std::to_string(edge(3, 7)) + " 0.5";
+         },
+         12, 17, 6, {{8, {0, 0.5, 0}}}},
+        {"polySplit around a cube's band", [] { makeCube(); },
+         [] {
+             std::string t = "polySplit -s 1";
+             for (auto p : {std::array<int, 2>{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 4}})
+                 t += " -ep " + std::to_string(edge(p[0], p[1])) + " 0.5";
+             return t + " mesh1";
+         },
+         12, 20, 10, {{9, {1, 0, 0.5}}}},
+        {"polySplit with a face point and 2 subdivisions", grid(1, 1),
+         [] {
+             return "polySplit -s 2 -ep " + std::to_string(edge(0, 1)) + " 0.5 -fp 0 0.5 0.5 0 -ep " +
+                    std::to_string(edge(2, 3)) + " 0.5 mesh1";
+         },
+         9, 10, 2, {{5, {0.5, 0.5, 0}}, {7, {0.5, 0.25, 0}}}},
+        {"polySubdivideEdge", grid(1, 1), [] { return "polySubdivideEdge -ch 1 -ws 0 -s 0 -dv 3 " + e(0, 1); }, 7,
+         7, 1, {{5, {0.5, 0, 0}}}},
+        {"multiSliceSplit", grid(3, 1),
+         [] {
+             std::string es, v0, a, b;
+             for (auto p : {std::array<int, 2>{0, 4}, {1, 5}, {2, 6}, {3, 7}}) {
+                 const int x = edge(p[0], p[1]);
+                 const std::string sep = es.empty() ? "" : ", ";
+                 es += sep + std::to_string(x);
+                 v0 += sep + std::to_string(mesh().edge(x).v0);
+                 a += sep + std::to_string(p[0]);
+                 b += sep + std::to_string(p[1]);
+             }
+             return "multiSliceSplit(\"mesh1Shape\", 3, 1, 1, {" + es + "}, {" + v0 + "}, {" + a + "}, {" + b +
+                    "}, {0.5, 0.5, 0.5, 0.5}, -1, -1, -1, -1)";
+         },
+         20, 31, 12, {{8, {0, 0.25, 0}}}},
+        {"polyCollapseEdge", grid(3, 1),
+         [] { return "select -r " + e(0, 1) + " " + e(1, 2) + "; polyCollapseEdge -ch on"; }, 6, 8, 3,
+         {{0, {1, 0, 0}}}},
+        {"polyMergeVertex", grid(2, 1), [] { return "polyMergeVertex -d 1.5 -ch on mesh1.vtx[1] mesh1.vtx[4]"; }, 5, 6,
+         2, {{1, {1, 0.5, 0}}}},
+        {"polyDelEdge -cv off", grid(2, 1), [] { return "polyDelEdge -ch on -cv off " + e(1, 4); }, 6, 6, 1, {}},
+        {"polyDelEdge -cv on", grid(2, 1), [] { return "polyDelEdge -ch on -cv on " + e(1, 4); }, 4, 4, 1,
+         {{1, {2, 0, 0}}}},
+        {"polyDelVertex with two edges", grid(1, 1), [] { return "select -r mesh1.vtx[0]; polyDelVertex -ch on"; }, 3,
+         3, 1, {{0, {1, 0, 0}}}},
+        {"polyDeleteVertex inside", grid(2, 2), [] { return "polyDeleteVertex mesh1.vtx[4]"; }, 8, 8, 1,
+         {{4, {2, 1, 0}}}},
+        {"polyMapCut", [] { makeCube(); },
+         [] { return "polyMapCut " + e(4, 5) + " " + e(5, 6) + " " + e(6, 7) + " " + e(7, 4); }, 8, 12, 6, {}},
+        {"move -r -os", grid(1, 1), [] { return "move -r -os 0 0 2 mesh1.vtx[3] mesh1.e[0]"; }, 4, 4, 1,
+         {{0, {0, 0, 2}}, {1, {1, 0, 2}}, {3, {1, 1, 2}}, {2, {0, 1, 0}}}},
+        {"move -a -ws", grid(1, 1), [] { return "move -a -ws 5 5 5 mesh1.vtx[2]"; }, 4, 4, 1, {{2, {5, 5, 5}}}},
+        {"setAttr of a vertex offset", grid(1, 1), [] { return "polyMoveVertex; setAttr mesh1.pt[1] 0 0.5 0"; }, 4,
+         4, 1, {{1, {1, 0.5, 0}}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        engine::resetSession();
+        r.make();
+        const geometry::Mesh before = mesh();
+        const std::string text = r.text();
+        Ran ran = run(text);
+        ASSERT_TRUE(ran.ok) << text << ": " << ran.error;
+        std::string why;
+        EXPECT_TRUE(mesh().isConsistent(&why)) << why;
+        EXPECT_EQ(mesh().numVertices(), r.vertices);
+        EXPECT_EQ(mesh().numEdges(), r.edges);
+        EXPECT_EQ(mesh().numFaces(), r.faces);
+        EXPECT_EQ(value("getAttr mesh1Shape.faceCount"), Value(r.faces));
+        for (const auto& p : r.positions) {
+            ASSERT_LT(p.first, mesh().numVertices());
+            EXPECT_NEAR(mesh().point(p.first).x, p.second[0], 1e-12) << p.first;
+            EXPECT_NEAR(mesh().point(p.first).y, p.second[1], 1e-12) << p.first;
+            EXPECT_NEAR(mesh().point(p.first).z, p.second[2], 1e-12) << p.first;
+        }
+        const geometry::Mesh after = mesh();
+        ASSERT_TRUE(run("undo").ok);
+        EXPECT_TRUE(mesh() == before);
+        ASSERT_TRUE(run("redo").ok);
+        EXPECT_TRUE(mesh() == after);
+    }
+}
+
+struct Refusal {
+    const char* name;
+    std::function<std::string()> text;
+    const char* message;
+};
+
+TEST_F(PolyEdit, BadInputIsRefusedAndChangesNothing)
+{
+    makeGrid(3, 1);
+    const std::vector<Refusal> rows = {
+        {"unknown edge", [] { return std::string("polySplit -ep 99 0.5 mesh1"); }, "does not exist"},
+        {"parameter outside", [] { return "polySplit -ep " + std::to_string(edge(0, 4)) + " 1.5 mesh1"; }, "0 to 1"},
+        {"parameter not finite", [] { return "polySplit -ep " + std::to_string(edge(0, 4)) + " (1.0/0) mesh1"; },
+         "0 to 1"},
+        {"no common face",
+         [] {
+             return "polySplit -ep " + std::to_string(edge(0, 4)) + " 0.5 -ep " + std::to_string(edge(3, 7)) +
+                    " 0.5 mesh1";
+         },
+         "share no face"},
+        {"subdivisions below 1", [] { return "polySplit -s 0 -ep 0 0.5 mesh1"; }, "at least 1"},
+        {"no points", [] { return std::string("polySplit mesh1"); }, "points of the split"},
+        {"divisions below 1", [] { return "polySubdivideEdge -dv 0 " + e(0, 1); }, "at least 1"},
+        {"too many vertices", [] { return "polySubdivideEdge -dv 20000000 " + e(0, 1); }, "16000000"},
+        {"unknown component", [] { return std::string("polyCollapseEdge mesh1.e[99]"); }, "No object matches"},
+        {"unequal lists",
+         [] { return std::string("multiSliceSplit(\"mesh1\", 2, 1, 1, {0, 1}, {0}, {0, 1}, {4, 5}, {0.5, 0.5}, -1, -1, -1, -1)"); },
+         "same length"},
+        {"edge not matching its vertices",
+         [] {
+             return "multiSliceSplit(\"mesh1\", 2, 1, 1, {" + std::to_string(edge(1, 5)) + "}, {3}, {1}, {5}, {0.5}, -1, -1, -1, -1)";
+         },
+         "do not match"},
+        {"no slices",
+         [] {
+             const int x = edge(1, 5);
+             return "multiSliceSplit(\"mesh1\", 0, 1, 1, {" + std::to_string(x) + "}, {" +
+                    std::to_string(mesh().edge(x).v0) + "}, {1}, {5}, {0.5}, -1, -1, -1, -1)";
+         },
+         "at least 1"},
+        {"move not finite", [] { return std::string("move -r (1.0/0) 0 0 mesh1.vtx[0]"); }, "finite"},
+        {"offset of an unknown vertex", [] { return std::string("setAttr mesh1.pt[99] 1 2 3"); }, "no vertex 99"},
+    };
+    const geometry::Mesh before = mesh();
+    for (const Refusal& r : rows) {
+        SCOPED_TRACE(r.name);
+        Ran ran = run(r.text());
+        EXPECT_FALSE(ran.ok);
+        EXPECT_NE(ran.error.find(r.message), std::string::npos) << ran.error;
+        EXPECT_TRUE(mesh() == before);
+    }
+}
+
+TEST_F(PolyEdit, ConnectedInMeshIsRefusedNamingBakeHistory)
+{
+    makeGrid(1, 1);
+    makeGrid(1, 1);  // mesh2
+    scene::Scene& sc = scene::Scene::active();
+    scene::PlugRef in, out;
+    if (!sc.findPlug("mesh1Shape.inMesh", &in) || !sc.findPlug("mesh2Shape.outMesh", &out))
+        GTEST_SKIP() << "meshes have no inMesh here";
+    ASSERT_TRUE(sc.connect(out, in));
+    Ran ran = run("polySubdivideEdge -dv 1 mesh1.e[0]");
+    EXPECT_FALSE(ran.ok);
+    EXPECT_NE(ran.error.find("bakeHistory"), std::string::npos) << ran.error;
+}
+
+TEST_F(PolyEdit, VertexOffsetsFollowSetAttrAndResetOnTopologyEdits)
+{
+    makeGrid(1, 1);
+    EXPECT_EQ(value("getAttr mesh1.pt[1]"), Value(std::vector<double>{0, 0, 0}));
+    ASSERT_TRUE(run("setAttr mesh1.pt[1] 0.25 0 0").ok);
+    ASSERT_TRUE(run("setAttr mesh1.pt[1] 0.5 0 0").ok);  // moves by the change
+    EXPECT_DOUBLE_EQ(mesh().point(1).x, 1.5);
+    EXPECT_EQ(value("getAttr mesh1Shape.pt[1]"), Value(std::vector<double>{0.5, 0, 0}));
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_DOUBLE_EQ(mesh().point(1).x, 1.25);
+    EXPECT_EQ(value("getAttr mesh1.pt[1]"), Value(std::vector<double>{0.25, 0, 0}));
+    ASSERT_TRUE(run("polySubdivideEdge -dv 1 mesh1.e[1]").ok);
+    EXPECT_DOUBLE_EQ(mesh().point(1).x, 1.25);  // the position stays
+    EXPECT_EQ(value("getAttr mesh1.pt[1]"), Value(std::vector<double>{0, 0, 0}));
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(value("getAttr mesh1.pt[1]"), Value(std::vector<double>{0.25, 0, 0}));
+}
+
+// The reduce tool's collapse text: offsets bring both ends of each edge to
+// the crossing, then the edges collapse there.
+TEST_F(PolyEdit, CollapseAtTheCrossingThroughOffsets)
+{
+    makeGrid(2, 1);
+    const int x = edge(1, 4);
+    const geometry::MeshEdge me = mesh().edge(x);
+    const double p = 0.25;
+    const HPoint a = mesh().point(me.v0), b = mesh().point(me.v1);
+    const HVector v = b - a;
+    std::string text = "polyMoveVertex;\nsetAttr mesh1.pt[" + std::to_string(me.v0) + "] " + std::to_string(p * v.x) +
+                       " " + std::to_string(p * v.y) + " " + std::to_string(p * v.z) + "; setAttr mesh1.pt[" +
+                       std::to_string(me.v1) + "] " + std::to_string(-(1 - p) * v.x) + " " +
+                       std::to_string(-(1 - p) * v.y) + " " + std::to_string(-(1 - p) * v.z) + "; \nselect -r " +
+                       e(1, 4) + ";\npolyCollapseEdge -ch on;\nselect -r mesh1;";
+    ASSERT_TRUE(run(text).ok) << text;
+    EXPECT_EQ(mesh().numVertices(), 5);
+    EXPECT_NEAR(mesh().point(1).x, 1.0, 1e-12);
+    EXPECT_NEAR(mesh().point(1).y, 0.25, 1e-12);
+}
+
+TEST_F(PolyEdit, ComponentConversionGivesOneNamePerRun)
+{
+    makeGrid(2, 1);
+    EXPECT_EQ(value("polyListComponentConversion -ff -tv mesh1.f[1]").toStringArray(),
+              (Strings{"mesh1.vtx[1:2]", "mesh1.vtx[4:5]"}));
+    EXPECT_EQ(value("polyListComponentConversion -fv -tf mesh1.vtx[1]").toStringArray(), (Strings{"mesh1.f[0:1]"}));
+    EXPECT_EQ(value("polyListComponentConversion -fe -tf " + e(1, 4)).toStringArray(), (Strings{"mesh1.f[0:1]"}));
+    EXPECT_EQ(value("polyListComponentConversion -fv -tv mesh1.vtx[3] mesh1.vtx[0]").toStringArray(),
+              (Strings{"mesh1.vtx[0]", "mesh1.vtx[3]"}));
+    EXPECT_FALSE(run("polyListComponentConversion -fe mesh1.e[0]").ok);
+}
+
+TEST_F(PolyEdit, TopologyEditsDropTheMeshsSelectedComponents)
+{
+    makeGrid(2, 1);
+    ASSERT_TRUE(run("select -r mesh1.vtx[0] mesh1; polySubdivideEdge -dv 1 mesh1.e[0]").ok);
+    EXPECT_EQ(value("ls -sl").toStringArray(), (Strings{"mesh1"}));
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(value("ls -sl").toStringArray().size(), 2u);
+}
+
+TEST_F(PolyEdit, UnusableEdgesAndVerticesWarn)
+{
+    makeGrid(2, 1);
+    ASSERT_TRUE(run("polyDelVertex mesh1.vtx[1]").ok);
+    EXPECT_NE(lastMessage().find("Vertex 1 of mesh1Shape"), std::string::npos) << lastMessage();
+    ASSERT_TRUE(run("polyDelEdge " + e(0, 1)).ok);
+    EXPECT_NE(lastMessage().find("stays"), std::string::npos) << lastMessage();
+    EXPECT_EQ(mesh().numEdges(), 7);
+    ASSERT_TRUE(run("select -cl; polyMapCut").ok);  // nothing named or selected: nothing to do
+}
+
+}  // namespace
