@@ -27,11 +27,35 @@ struct FieldList {
     int index[16];
     explicit FieldList(unsigned mask)
     {
-        for (int k = 0; k < 16; ++k)
-            if (mask & (1u << k))
-                index[count++] = k;
+        for (mask &= 0xFFFFu; mask; mask &= mask - 1)
+            index[count++] = __builtin_ctz(mask);
     }
 };
+
+// Working values of one polygon: the two edges with their steps, and a
+// span's point with its step. Zeroed once, so that fields outside the mask
+// hold 0 and their steps add nothing.
+struct Scratch {
+    Poly_vert l, r, dl, dr, point, step;
+};
+
+// floor and ceil without a library call for the values a scan meets
+// (finite and within 2^52); anything else goes to the library.
+constexpr double kWhole = 4503599627370496.0;  // 2^52
+
+inline double floorOf(double x)
+{
+    if (!(std::fabs(x) < kWhole)) return std::floor(x);
+    const double t = static_cast<double>(static_cast<long long>(x));
+    return t > x ? t - 1.0 : t;
+}
+
+inline double ceilOf(double x)
+{
+    if (!(std::fabs(x) < kWhole)) return std::ceil(x);
+    const double t = static_cast<double>(static_cast<long long>(x));
+    return t < x ? t + 1.0 : t;
+}
 
 bool coordinatesUsable(const Poly* p)
 {
@@ -45,7 +69,7 @@ bool coordinatesUsable(const Poly* p)
 
 // Edge from a to b, holding its values at the centre of row (or column)
 // `at`, measured along the coordinate `along` (sy for rows, sx for columns).
-void edgeSetup(const Poly_vert& a, const Poly_vert& b, double Poly_vert::* along, int at, const FieldList& fields,
+inline void edgeSetup(const Poly_vert& a, const Poly_vert& b, double Poly_vert::* along, int at, const FieldList& fields,
                Poly_vert& value, Poly_vert& step)
 {
     double d = b.*along - a.*along;
@@ -59,23 +83,38 @@ void edgeSetup(const Poly_vert& a, const Poly_vert& b, double Poly_vert::* along
     }
 }
 
-void advance(Poly_vert& value, const Poly_vert& step, const FieldList& fields)
+// Adds the step to every field. Steps of fields outside the mask stay 0
+// (the scratch is zeroed once per polygon), so only the masked fields
+// change; adding all sixteen keeps the loop free of branches and lookups.
+inline void advance(Poly_vert& value, const Poly_vert& step, const FieldList&)
 {
-    for (int i = 0; i < fields.count; ++i) {
-        double Poly_vert::* f = kFields[fields.index[i]];
-        value.*f += step.*f;
-    }
+    value.sx += step.sx;
+    value.sy += step.sy;
+    value.sz += step.sz;
+    value.sw += step.sw;
+    value.x += step.x;
+    value.y += step.y;
+    value.z += step.z;
+    value.u += step.u;
+    value.v += step.v;
+    value.r += step.r;
+    value.g += step.g;
+    value.b += step.b;
+    value.a += step.a;
+    value.nx += step.nx;
+    value.ny += step.ny;
+    value.nz += step.nz;
 }
 
 // The columns of one span: first lx, last rx (both clipped to the window).
 // False when the span is empty.
-bool spanColumns(const Poly_vert& l, const Poly_vert& r, const Poly_window& win, int& lx, int& rx)
+inline bool spanColumns(const Poly_vert& l, const Poly_vert& r, const Poly_window& win, int& lx, int& rx)
 {
-    double first = std::ceil(l.sx - 0.5);
+    double first = ceilOf(l.sx - 0.5);
     if (first < win.x0)
         first = win.x0;
     const double t = r.sx - 0.5;
-    double last = std::floor(t);
+    double last = floorOf(t);
     if (last == t)
         last -= 1.0;
     if (last > win.x1)
@@ -88,7 +127,7 @@ bool spanColumns(const Poly_vert& l, const Poly_vert& r, const Poly_window& win,
 }
 
 // Sets up the span's start point and per-column step; `fields` excludes sx.
-void spanSetup(const Poly_vert& l, const Poly_vert& r, int lx, const FieldList& fields, Poly_vert& point,
+inline void spanSetup(const Poly_vert& l, const Poly_vert& r, int lx, const FieldList& fields, Poly_vert& point,
                Poly_vert& step)
 {
     double dx = r.sx - l.sx;
@@ -103,14 +142,15 @@ void spanSetup(const Poly_vert& l, const Poly_vert& r, int lx, const FieldList& 
 }
 
 // Draws one span: calls pixel(x, point, step) for each column from the
-// edge l to the edge r, clipped to the window.
+// edge l to the edge r, clipped to the window. `point` and `step` are the
+// caller's scratch (zeroed once per polygon).
 template <class Pixel>
-void scanline(const Poly_vert& l, const Poly_vert& r, const Poly_window& win, const FieldList& fields, Pixel pixel)
+inline void scanline(const Poly_vert& l, const Poly_vert& r, const Poly_window& win, const FieldList& fields,
+                     Poly_vert& point, Poly_vert& step, Pixel pixel)
 {
     int lx, rx;
     if (!spanColumns(l, r, win, lx, rx))
         return;
-    Poly_vert point{}, step{};
     spanSetup(l, r, lx, fields, point, step);
     for (int x = lx; x <= rx; ++x) {
         pixel(x, point, step);
@@ -123,8 +163,8 @@ void scanline(const Poly_vert& l, const Poly_vert& r, const Poly_window& win, co
 // decreasing and the right chain by increasing vertex index.
 class ChainWalk {
 public:
-    ChainWalk(const Poly* p, double Poly_vert::* along, const FieldList& fields)
-        : m_p(p), m_along(along), m_fields(fields)
+    ChainWalk(const Poly* p, double Poly_vert::* along, const FieldList& fields, Scratch& scratch)
+        : m_p(p), m_along(along), m_fields(fields), m_l(scratch.l), m_r(scratch.r), m_dl(scratch.dl), m_dr(scratch.dr)
     {
         double least = p->vert[0].*along;
         if (least > FLT_MAX)
@@ -135,7 +175,7 @@ public:
                 least = p->vert[i].*along;
                 top = i;
             }
-        m_at = static_cast<int>(std::ceil(least - 0.5));
+        m_at = static_cast<int>(ceilOf(least - 0.5));
         m_li = m_ri = top;
         m_lEnd = m_rEnd = m_at - 1;
         m_rem = p->n;
@@ -156,7 +196,7 @@ public:
             if (i < 0)
                 i = m_p->n - 1;
             edgeSetup(m_p->vert[m_li], m_p->vert[i], m_along, m_at, m_fields, m_l, m_dl);
-            m_lEnd = static_cast<int>(std::floor(m_p->vert[i].*m_along + 0.5));
+            m_lEnd = static_cast<int>(floorOf(m_p->vert[i].*m_along + 0.5));
             m_li = i;
         }
         while (m_rEnd <= m_at && m_rem > 0) {
@@ -165,7 +205,7 @@ public:
             if (i >= m_p->n)
                 i = 0;
             edgeSetup(m_p->vert[m_ri], m_p->vert[i], m_along, m_at, m_fields, m_r, m_dr);
-            m_rEnd = static_cast<int>(std::floor(m_p->vert[i].*m_along + 0.5));
+            m_rEnd = static_cast<int>(floorOf(m_p->vert[i].*m_along + 0.5));
             m_ri = i;
         }
     }
@@ -182,15 +222,15 @@ private:
     double Poly_vert::* m_along;
     const FieldList& m_fields;
     int m_at, m_li, m_ri, m_lEnd, m_rEnd, m_rem;
-    Poly_vert m_l{}, m_r{}, m_dl{}, m_dr{};
+    Poly_vert &m_l, &m_r, &m_dl, &m_dr;
 };
 
 // The row pass: calls span(y, l, r) for every row in the window, with l the
 // edge of smaller sx.
 template <class Span>
-void rowPass(const Poly* p, const Poly_window& win, const FieldList& edgeFields, Span span)
+void rowPass(const Poly* p, const Poly_window& win, const FieldList& edgeFields, Scratch& scratch, Span span)
 {
-    ChainWalk walk(p, &Poly_vert::sy, edgeFields);
+    ChainWalk walk(p, &Poly_vert::sy, edgeFields, scratch);
     while (walk.more()) {
         walk.nextEdges();
         while (walk.inside()) {
@@ -241,8 +281,10 @@ void poly_scan(const Poly* p, const Poly_window* win, Poly_pixel_proc pixelproc)
     const FieldList edgeFields(mask & ~POLY_MASK_SY);
     const FieldList spanFields(mask & ~(POLY_MASK_SX | POLY_MASK_SY));
     const Poly_window w = *win;
-    rowPass(p, w, edgeFields, [&](int y, const Poly_vert& l, const Poly_vert& r) {
-        scanline(l, r, w, spanFields, [&](int x, Poly_vert& point, Poly_vert&) { pixelproc(x, y, &point); });
+    Scratch scratch{};
+    rowPass(p, w, edgeFields, scratch, [&](int y, const Poly_vert& l, const Poly_vert& r) {
+        scanline(l, r, w, spanFields, scratch.point, scratch.step,
+                 [&](int x, Poly_vert& at, Poly_vert&) { pixelproc(x, y, &at); });
     });
 }
 
@@ -265,8 +307,8 @@ void poly_scan_with_ranges(const Poly* p, const Poly_window* win, Poly_pixel_ran
         xmax = std::max(xmax, p->vert[i].sx);
     }
     Poly_window t = w;
-    t.x0 = static_cast<int>(std::max<double>(w.x0, std::floor(xmin) - 2));
-    t.x1 = static_cast<int>(std::min<double>(w.x1, std::ceil(xmax) + 2));
+    t.x0 = static_cast<int>(std::max<double>(w.x0, floorOf(xmin) - 2));
+    t.x1 = static_cast<int>(std::min<double>(w.x1, ceilOf(xmax) + 2));
     if (t.x1 < t.x0)
         return;
     const size_t width = static_cast<size_t>(static_cast<long long>(t.x1) - t.x0 + 1);
@@ -274,7 +316,8 @@ void poly_scan_with_ranges(const Poly* p, const Poly_window* win, Poly_pixel_ran
     if (!columns)
         return;
     const FieldList columnFields(mask & ~POLY_MASK_SX);
-    ChainWalk walk(p, &Poly_vert::sx, columnFields);
+    Scratch columnScratch{};
+    ChainWalk walk(p, &Poly_vert::sx, columnFields, columnScratch);
     while (walk.more()) {
         walk.nextEdges();
         while (walk.inside()) {
@@ -284,8 +327,8 @@ void poly_scan_with_ranges(const Poly* p, const Poly_window* win, Poly_pixel_ran
                 const Poly_vert* lower = &walk.right();
                 if (lower->sy < upper->sy)
                     std::swap(upper, lower);
-                double top = std::ceil(upper->sy - 0.5);
-                double bottom = std::floor(lower->sy - 0.5);
+                double top = ceilOf(upper->sy - 0.5);
+                double bottom = floorOf(lower->sy - 0.5);
                 if (top < w.y0)
                     top = w.y0;
                 if (bottom > w.y1)
@@ -306,9 +349,10 @@ void poly_scan_with_ranges(const Poly* p, const Poly_window* win, Poly_pixel_ran
     }
 
     const FieldList edgeFields(mask & ~POLY_MASK_SY);
-    rowPass(p, w, edgeFields, [&](int y, const Poly_vert& l, const Poly_vert& r) {
-        scanline(l, r, t, spanFields, [&](int x, Poly_vert& point, Poly_vert& step) {
-            pixelproc(x, y, &point, &step, &columns[x - t.x0]);
+    Scratch scratch{};
+    rowPass(p, w, edgeFields, scratch, [&](int y, const Poly_vert& l, const Poly_vert& r) {
+        scanline(l, r, t, spanFields, scratch.point, scratch.step, [&](int x, Poly_vert& at, Poly_vert& dx) {
+            pixelproc(x, y, &at, &dx, &columns[x - t.x0]);
         });
     });
     std::free(columns);

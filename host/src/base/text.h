@@ -35,6 +35,11 @@ bool parseNumber(std::string_view text, double& value, bool& isInteger, long lon
 // string).
 std::string quote(std::string_view text);
 
+// Text for a message: valid UTF-8 passes unchanged; every byte that is not
+// part of a valid UTF-8 sequence becomes \xHH, so raw bytes a user typed
+// never reach the message line or a terminal as they are.
+std::string escapeNonUtf8(std::string_view text);
+
 // Decodes one escape sequence that follows a backslash inside a string
 // literal. `in` points just after the backslash; on success the decoded byte
 // is appended to `out`, `consumed` tells how many bytes of `in` were used.

@@ -3,6 +3,12 @@
 #include "engine/Plugins.h"
 #include "engine/Translators.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace hevra::commands {
 
 namespace {
@@ -36,6 +42,22 @@ bool unloadPlugin(Invocation& c)
     return true;
 }
 
+// A file to read must exist and open before a translator is asked, so the
+// error says which of the two it is, not that the translator failed.
+bool readableFile(Invocation& c, const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return c.fail("The file \"" + path + "\" does not exist.");
+        return c.fail("Cannot open \"" + path + "\": " + std::strerror(errno) + ".");
+    }
+    if (S_ISDIR(st.st_mode)) return c.fail("\"" + path + "\" is a folder, not a file.");
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp) return c.fail("Cannot open \"" + path + "\": " + std::strerror(errno) + ".");
+    std::fclose(fp);
+    return true;
+}
+
 // file -new [-f]: a new, empty scene. Not undoable: both queues are emptied.
 // file -import PATH | -open PATH [-type NAME] [-options TEXT]: reads a file
 // through a plug-in's file translator (engine/Translators.h); not undoable.
@@ -52,6 +74,7 @@ bool file(Invocation& c)
         std::string path = f.text(f.has("import") ? "import" : "open"), error;
         std::string type = f.has("type") ? f.text("type") : std::string();
         std::string options = f.has("options") ? f.text("options") : std::string();
+        if (!path.empty() && !readableFile(c, path)) return false;
         HStatus st = f.has("import") ? engine::importFile(path, type, options, &error)
                                       : engine::openFile(path, type, options, &error);
         if (!st) return c.fail(error);

@@ -49,6 +49,9 @@
 //   centred in it; cells are 8 pixels apart and from the edge, on dark grey
 //   (0.1). Grey images come out grey; alpha is dropped. Format of PATH by
 //   extension; result: the path written. Changes nothing in the scene.
+//   Each image and the sheet may have at most 2^27 pixels (the host's image
+//   limit, geometry::Image::kMaxPixels): the sizes come from the images'
+//   headers and are checked before any image is decoded.
 #include "commands/Builtins.h"
 #include "scene/FastEvaluator.h"
 #include "geometry/Image.h"
@@ -120,6 +123,7 @@ bool renderTexture(Invocation& c) {
     return c.fail("\"" + node->name + "\" is not a texture node.");
   if (!eval->parallel()) threads = 1;
 
+  if (!geometry::Image::checkSize(2LL * size, size, "The image", &error)) return c.fail(error);
   geometry::Image image(2 * size, size, 3, geometry::Image::Float);
   if (!image.isValid()) return c.fail("Cannot make an image of that size.");
   std::vector<HStatus> status(static_cast<size_t>(threads));
@@ -363,24 +367,35 @@ bool contactSheet(Invocation& c) {
   columns = std::min(columns, count);
   const int rows = (count + columns - 1) / columns;
 
-  std::vector<geometry::Image> images(static_cast<size_t>(count));
+  // Sizes from the headers first: an image or a sheet beyond the pixel
+  // limit is refused before a pixel is decoded, and the images are then
+  // decoded one at a time into the sheet.
+  std::vector<geometry::Image::Header> headers(static_cast<size_t>(count));
   int cellW = 0, cellH = 0;
   for (int i = 0; i < count; ++i) {
     std::string error;
-    if (!geometry::Image::readPng(f.objects[static_cast<size_t>(i)].toString(), images[static_cast<size_t>(i)], &error))
-      return c.fail(error);
-    cellW = std::max(cellW, images[static_cast<size_t>(i)].width());
-    cellH = std::max(cellH, images[static_cast<size_t>(i)].height());
+    const std::string name = f.objects[static_cast<size_t>(i)].toString();
+    geometry::Image::Header& h = headers[static_cast<size_t>(i)];
+    if (!geometry::Image::readHeader(name, h, &error)) return c.fail(error);
+    if (h.format != "png") return c.fail("\"" + name + "\" is not a PNG image.");
+    cellW = std::max(cellW, h.width);
+    cellH = std::max(cellH, h.height);
   }
   constexpr int kGap = 8;
   const long long width = static_cast<long long>(columns) * (cellW + kGap) + kGap;
   const long long height = static_cast<long long>(rows) * (cellH + kGap) + kGap;
-  if (width > 65536 || height > 65536) return c.fail("The sheet would be too large.");
+  std::string tooLarge;
+  if (width > 65536 || height > 65536 || !geometry::Image::checkSize(width, height, "The sheet", &tooLarge))
+    return c.fail(tooLarge.empty() ? "The sheet would be too large." : tooLarge);
   geometry::Image sheet(static_cast<int>(width), static_cast<int>(height), 3, geometry::Image::Byte);
   if (!sheet.isValid()) return c.fail("The sheet would be too large.");
   sheet.fill(0.1f, 0.1f, 0.1f);
   for (int i = 0; i < count; ++i) {
-    const geometry::Image& im = images[static_cast<size_t>(i)];
+    geometry::Image im;
+    std::string error;
+    if (!geometry::Image::readPng(f.objects[static_cast<size_t>(i)].toString(), im, &error)) return c.fail(error);
+    if (im.width() != headers[static_cast<size_t>(i)].width || im.height() != headers[static_cast<size_t>(i)].height)
+      return c.fail("\"" + f.objects[static_cast<size_t>(i)].toString() + "\" changed while it was read.");
     const int left = kGap + (i % columns) * (cellW + kGap) + (cellW - im.width()) / 2;
     const int top = kGap + (i / columns) * (cellH + kGap) + (cellH - im.height()) / 2;
     const bool grey = im.channels() < 3;

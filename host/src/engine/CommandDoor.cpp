@@ -1,4 +1,6 @@
 #include "engine/CommandDoor.h"
+#include "scene/Scene.h"
+#include "base/text.h"
 
 #include <cstdio>
 
@@ -18,6 +20,9 @@ State& state()
     static State* s = new State;  // lives as long as the process
     return *s;
 }
+// The scene's warnings (a dependency cycle met while evaluating) go to the message log.
+void sceneWarning(const std::string& text) { postMessage(MessageKind::warning, text); }
+[[maybe_unused]] const bool sceneWarningsLogged = (scene::Scene::setWarningSink(sceneWarning), true);
 }  // namespace
 
 void setCommandRunner(CommandRunner runner) { state().runner = std::move(runner); }
@@ -40,9 +45,10 @@ HStatus runCommand(const CommandRequest& request, CommandResult& result)
 const std::vector<JournalEntry>& journal() { return state().journal; }
 void clearJournal() { state().journal.clear(); }
 
-void postMessage(MessageKind kind, const std::string& text)
+void postMessage(MessageKind kind, const std::string& raw)
 {
     State& s = state();
+    const std::string text = text::escapeNonUtf8(raw);
     s.messages.push_back(Message{kind, text});
     if (!s.echo) return;
     const char* prefix = kind == MessageKind::info ? "// Info: " : kind == MessageKind::warning ? "// Warning: " : "// Error: ";

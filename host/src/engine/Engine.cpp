@@ -476,7 +476,7 @@ HStatus runWithEngine(const CommandRequest& request, CommandResult& result)
     if (!outcome.ok) {
         postMessage(MessageKind::error, outcome.error);
         result = CommandResult{};
-        result.error = outcome.error;
+        result.error = text::escapeNonUtf8(outcome.error);
         return HStatus::statusFailure;
     }
     result = toCommandResult(outcome.result);

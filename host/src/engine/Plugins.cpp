@@ -9,9 +9,13 @@
 #include <hevra/HFnPlugin.h>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,6 +57,92 @@ void runRemovers(PluginRecord* plugin)
 }
 
 }  // namespace
+
+std::string checkSharedObject(const std::string& path)
+{
+#if defined(__LP64__)
+    using Ehdr = Elf64_Ehdr;
+    using Phdr = Elf64_Phdr;
+    using Shdr = Elf64_Shdr;
+    const unsigned char elfClass = ELFCLASS64;
+#else
+    using Ehdr = Elf32_Ehdr;
+    using Phdr = Elf32_Phdr;
+    using Shdr = Elf32_Shdr;
+    const unsigned char elfClass = ELFCLASS32;
+#endif
+#if defined(__x86_64__)
+    const int machine = EM_X86_64;
+#elif defined(__aarch64__)
+    const int machine = EM_AARCH64;
+#elif defined(__i386__)
+    const int machine = EM_386;
+#elif defined(__arm__)
+    const int machine = EM_ARM;
+#elif defined(__riscv)
+    const int machine = EM_RISCV;
+#elif defined(__powerpc64__)
+    const int machine = EM_PPC64;
+#else
+    const int machine = -1;  // not checked
+#endif
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const unsigned char byteOrder = ELFDATA2LSB;
+#else
+    const unsigned char byteOrder = ELFDATA2MSB;
+#endif
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string("cannot be opened (") + std::strerror(errno) + ")";
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "is not a regular file";
+    const unsigned long long size = static_cast<unsigned long long>(st.st_size);
+    auto readAt = [fd](void* out, size_t bytes, unsigned long long offset) {
+        return ::pread(fd, out, bytes, static_cast<off_t>(offset)) == static_cast<ssize_t>(bytes);
+    };
+    // [offset, offset + bytes) within the file, without overflow.
+    auto within = [size](unsigned long long offset, unsigned long long bytes) {
+        return offset <= size && bytes <= size - offset;
+    };
+    Ehdr eh;
+    if (size < sizeof eh || !readAt(&eh, sizeof eh, 0)) return "is too short to be a shared object";
+    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0) return "is not a shared object (no ELF header)";
+    if (eh.e_ident[EI_CLASS] != elfClass)
+        return std::string("is built for ") + (eh.e_ident[EI_CLASS] == ELFCLASS32 ? "32" : "64") +
+               "-bit machines, not this one";
+    if (eh.e_ident[EI_DATA] != byteOrder) return "has the byte order of another machine";
+    if (eh.e_ident[EI_VERSION] != EV_CURRENT || eh.e_version != EV_CURRENT) return "has an unknown ELF version";
+    if (eh.e_type != ET_DYN) return "is not a shared object (ELF type " + std::to_string(eh.e_type) + ")";
+    if (machine >= 0 && eh.e_machine != machine)
+        return "is built for another machine (ELF machine " + std::to_string(eh.e_machine) + ")";
+    if (eh.e_ehsize != sizeof(Ehdr)) return "has a damaged ELF header";
+    if (eh.e_phnum == 0 || eh.e_phentsize != sizeof(Phdr) ||
+        !within(eh.e_phoff, static_cast<unsigned long long>(eh.e_phnum) * sizeof(Phdr)))
+        return "is damaged or cut short: its program headers lie outside the file";
+    for (unsigned i = 0; i < eh.e_phnum; ++i) {
+        Phdr ph;
+        if (!readAt(&ph, sizeof ph, eh.e_phoff + static_cast<unsigned long long>(i) * sizeof ph))
+            return "cannot be read";
+        if (ph.p_type != PT_NULL && !within(ph.p_offset, ph.p_filesz))
+            return "is damaged or cut short: segment " + std::to_string(i) + " lies outside the file";
+    }
+    if (eh.e_shoff != 0 || eh.e_shnum != 0) {
+        if (eh.e_shentsize != sizeof(Shdr) ||
+            !within(eh.e_shoff, static_cast<unsigned long long>(eh.e_shnum) * sizeof(Shdr)))
+            return "is damaged or cut short: its section headers lie outside the file";
+        for (unsigned i = 0; i < eh.e_shnum; ++i) {
+            Shdr sh;
+            if (!readAt(&sh, sizeof sh, eh.e_shoff + static_cast<unsigned long long>(i) * sizeof sh))
+                return "cannot be read";
+            if (sh.sh_type != SHT_NOBITS && sh.sh_type != SHT_NULL && !within(sh.sh_offset, sh.sh_size))
+                return "is damaged or cut short: section " + std::to_string(i) + " lies outside the file";
+        }
+    }
+    return std::string();
+}
 
 bool addPluginRemover(PluginRemover remover)
 {
@@ -143,6 +233,14 @@ HStatus PluginLoader::load(const std::string& nameOrPath, std::string* loadedNam
             fail(error, "The file \"" + path + "\" is already loaded as plug-in \"" + p->name + "\".");
             return HStatus::statusFailure;
         }
+
+    // A damaged or foreign file can end the process inside the system
+    // loader, so it never gets there.
+    const std::string damage = checkSharedObject(path);
+    if (!damage.empty()) {
+        fail(error, "Cannot load plug-in \"" + name + "\": \"" + path + "\" " + damage + ".");
+        return HStatus::statusFailure;
+    }
 
     dlerror();
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

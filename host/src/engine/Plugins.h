@@ -90,6 +90,14 @@ HStatus registerNodeType(PluginRecord* plugin, const std::string& typeName, unsi
 // Removes a type of the host's own (refused while nodes of it exist).
 HStatus deregisterBuiltinType(const std::string& typeName, std::string* error = nullptr);
 
+// Whether `path` is a shared object the system loader of this machine can
+// take whole, checked before the loader sees it: the ELF magic, the class
+// (32 or 64 bit), byte order and version of this build, the type (a shared
+// object), the machine, and that the program headers, the bytes of every
+// segment they declare, the section headers and the bytes of every section
+// lie within the file. "" when it is; otherwise why not, for an error.
+std::string checkSharedObject(const std::string& path);
+
 // Turns "201600" or "20180000" into 20160000 / 20180000; -1 when it is not a version.
 long long parseApiVersion(const std::string& text);
 

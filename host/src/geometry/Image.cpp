@@ -60,7 +60,7 @@ struct TempFile {
 Image::Image(int width, int height, int channels, PixelType type)
 {
     if (width <= 0 || height <= 0 || channels < 1 || channels > 4) return;
-    if (static_cast<long long>(width) * height > (1LL << 28)) return;
+    if (static_cast<long long>(width) * height > kMaxPixels) return;
     m_width = width;
     m_height = height;
     m_channels = channels;
@@ -178,6 +178,20 @@ bool Image::writePng(const std::string& path, std::string* error) const
     return tmp.commit(error);
 }
 
+bool Image::checkSize(long long width, long long height, const std::string& what, std::string* error)
+{
+    if (width < 1 || height < 1) {
+        fail(error, what + " has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ").");
+        return false;
+    }
+    if (width > kMaxPixels || height > kMaxPixels || width * height > kMaxPixels) {
+        fail(error, what + " is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels, more than the " + std::to_string(kMaxPixels) + " an image may have.");
+        return false;
+    }
+    return true;
+}
+
 bool Image::readPng(const std::string& path, Image& out, std::string* error)
 {
     png_image image;
@@ -185,6 +199,11 @@ bool Image::readPng(const std::string& path, Image& out, std::string* error)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
         fail(error, "Cannot read \"" + path + "\": " + image.message + ".");
+        return false;
+    }
+    // The header is read; nothing is decoded before the size is checked.
+    if (!checkSize(image.width, image.height, "\"" + path + "\"", error)) {
+        png_image_free(&image);
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
@@ -382,12 +401,11 @@ bool Image::readIff(const std::string& path, Image& out, std::string* error)
     }
     const uint32_t width = getU32(header + 4), height = getU32(header + 8);
     const uint32_t channels = getU32(header + 12), type = getU32(header + 16);
-    if (width == 0 || height == 0 || width > (1u << 28) || height > (1u << 28) ||
-        static_cast<unsigned long long>(width) * height > (1ULL << 28) || channels < 1 || channels > 4 ||
-        (type != 1 && type != 2)) {
+    if (width == 0 || height == 0 || channels < 1 || channels > 4 || (type != 1 && type != 2)) {
         fail(error, "Cannot read \"" + path + "\": its iff header is not valid.");
         return false;
     }
+    if (!checkSize(width, height, "\"" + path + "\"", error)) return false;
     const size_t sampleSize = type == 1 ? 1 : 4;
     const size_t rowValues = static_cast<size_t>(width) * channels;
     const size_t expected = kIffHeader + rowValues * height * sampleSize;
@@ -420,6 +438,131 @@ bool Image::readIff(const std::string& path, Image& out, std::string* error)
     }
     out = std::move(result);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Headers
+
+namespace {
+
+bool pngHeader(const std::string& path, Image::Header& out, std::string* error)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        fail(error, "Cannot read \"" + path + "\": " + image.message + ".");
+        return false;
+    }
+    out.width = static_cast<int>(std::min<png_uint_32>(image.width, 0x7FFFFFFF));
+    out.height = static_cast<int>(std::min<png_uint_32>(image.height, 0x7FFFFFFF));
+    out.channels = static_cast<int>(PNG_IMAGE_SAMPLE_CHANNELS(image.format));
+    png_image_free(&image);
+    return true;
+}
+
+bool jpegHeader(const std::string& path, Image::Header& out, std::string* error)
+{
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp) {
+        fail(error, "Cannot read \"" + path + "\": " + std::strerror(errno) + ".");
+        return false;
+    }
+    jpeg_decompress_struct cinfo;
+    JpegError jerr;
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = jpegErrorExit;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(fp);
+        fail(error, "Cannot read \"" + path + "\": " + jerr.message + ".");
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, fp);
+    jpeg_read_header(&cinfo, TRUE);
+    out.width = static_cast<int>(cinfo.image_width);
+    out.height = static_cast<int>(cinfo.image_height);
+    out.channels = cinfo.num_components;
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(fp);
+    return true;
+}
+
+bool tiffHeader(const std::string& path, Image::Header& out, std::string* error)
+{
+    // The library's own messages would go to standard error; the error
+    // below says what went wrong.
+    TIFFErrorHandler oldError = TIFFSetErrorHandler(nullptr);
+    TIFFErrorHandler oldWarning = TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    uint32_t width = 0, height = 0;
+    uint16_t channels = 1;
+    const bool ok = tif && TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 &&
+                    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1;
+    if (tif) {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &channels);
+        TIFFClose(tif);
+    }
+    TIFFSetErrorHandler(oldError);
+    TIFFSetWarningHandler(oldWarning);
+    if (!ok) {
+        fail(error, "Cannot read \"" + path + "\": its TIFF header is damaged.");
+        return false;
+    }
+    out.width = static_cast<int>(std::min<uint32_t>(width, 0x7FFFFFFF));
+    out.height = static_cast<int>(std::min<uint32_t>(height, 0x7FFFFFFF));
+    out.channels = channels;
+    return true;
+}
+
+bool iffHeader(const std::string& path, Image::Header& out, std::string* error)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> fp(std::fopen(path.c_str(), "rb"), &std::fclose);
+    uint8_t header[kIffHeader];
+    if (!fp || std::fread(header, 1, kIffHeader, fp.get()) != kIffHeader) {
+        fail(error, "Cannot read \"" + path + "\": its iff header is cut short.");
+        return false;
+    }
+    out.width = static_cast<int>(std::min<uint32_t>(getU32(header + 4), 0x7FFFFFFF));
+    out.height = static_cast<int>(std::min<uint32_t>(getU32(header + 8), 0x7FFFFFFF));
+    out.channels = static_cast<int>(std::min<uint32_t>(getU32(header + 12), 0x7FFFFFFF));
+    return true;
+}
+
+}  // namespace
+
+bool Image::readHeader(const std::string& path, Header& out, std::string* error)
+{
+    out = Header{};
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp) {
+        fail(error, "Cannot read \"" + path + "\": " + std::strerror(errno) + ".");
+        return false;
+    }
+    unsigned char magic[8] = {0};
+    const size_t got = std::fread(magic, 1, sizeof magic, fp);
+    std::fclose(fp);
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    bool ok;
+    if (got == 8 && std::memcmp(magic, png, 8) == 0) {
+        out.format = "png";
+        ok = pngHeader(path, out, error);
+    } else if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+        out.format = "jpeg";
+        ok = jpegHeader(path, out, error);
+    } else if (got >= 4 && ((magic[0] == 'I' && magic[1] == 'I' && (magic[2] == 42 || magic[2] == 43) && magic[3] == 0) ||
+                            (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && (magic[3] == 42 || magic[3] == 43)))) {
+        out.format = "tiff";
+        ok = tiffHeader(path, out, error);
+    } else if (got >= 4 && std::memcmp(magic, kIffMagic, 4) == 0) {
+        out.format = "iff";
+        ok = iffHeader(path, out, error);
+    } else {
+        fail(error, "\"" + path + "\" is not a PNG, JPEG, TIFF or iff image.");
+        return false;
+    }
+    return ok && checkSize(out.width, out.height, "\"" + path + "\"", error);
 }
 
 bool Image::read(const std::string& path, Image& out, std::string* error)

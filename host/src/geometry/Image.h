@@ -30,7 +30,7 @@
 //                 channels samples of 1 or 4 bytes, and nothing after them
 //
 // A reader refuses a file whose header does not hold these values, whose
-// size does not match its header or whose pixels pass the limit of 2^28.
+// size does not match its header or whose pixels pass kMaxPixels (2^28).
 //
 // Example (a render command of a texture plug-in's test):
 //
@@ -53,10 +53,32 @@ class Image {
 public:
     enum PixelType { Byte, Float };
 
+    // The most pixels an image the host makes or reads may have: 2^28
+    // (268,435,456, e.g. 16384 x 16384). Every image read is checked
+    // against it from its file's header, before any pixel is decoded
+    // (readHeader, readPng, readIff, read); a caller that reads several
+    // images checks their total from the headers first (contactSheet).
+    static constexpr long long kMaxPixels = 1LL << 28;
+
     Image() = default;
     // Fails (isValid() false) for sizes of 0, channels outside 1..4, or more
-    // than 2^28 pixels.
+    // than kMaxPixels pixels.
     Image(int width, int height, int channels = 4, PixelType type = Byte);
+
+    // Whether a width x height image fits kMaxPixels (and both sizes are at
+    // least 1); otherwise `error` says so, naming the image by `what`.
+    static bool checkSize(long long width, long long height, const std::string& what, std::string* error = nullptr);
+
+    // What a file's header says, read without decoding a pixel.
+    struct Header {
+        int width = 0, height = 0, channels = 0;
+        std::string format;  // "png", "jpeg", "tiff" or "iff"
+    };
+    // Reads the header of a PNG, JPEG, TIFF or iff file (told by its first
+    // bytes, not its name) and checks its size with checkSize. False, with `error`
+    // set, for a file that cannot be opened, is in none of these formats,
+    // has a damaged header or is too large.
+    static bool readHeader(const std::string& path, Header& out, std::string* error = nullptr);
 
     bool isValid() const { return m_width > 0; }
     int width() const { return m_width; }
@@ -85,7 +107,8 @@ public:
     // "tiff", "iff"), or "" when none is supported.
     static std::string formatOf(const std::string& formatOrPath);
 
-    // Reads back a PNG (8-bit, any colour type; for tests and tools).
+    // Reads a PNG (8-bit, any colour type) as RGBA; its size is checked from
+    // its header before it is decoded.
     static bool readPng(const std::string& path, Image& out, std::string* error = nullptr);
     // Reads an "iff" file as it was written (bytes or floats).
     static bool readIff(const std::string& path, Image& out, std::string* error = nullptr);

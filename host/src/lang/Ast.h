@@ -49,7 +49,7 @@ struct CmdArg {
 struct Expr {
     ExprKind kind = ExprKind::Literal;
     Pos pos;
-    int depth = 1;  // height of the tree under this node
+    int depth = 1;  // nesting under this node: a chain of one operator kind (a + b - c) counts once
     Op op = Op::None;
     Value literal;
     std::string name;  // variable (without '$'), procedure or command
@@ -58,6 +58,20 @@ struct Expr {
     std::vector<CmdArg> args;
     int delta = 0;
     bool prefix = false;
+
+    Expr() = default;
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+    // A long chain of operators (a + b + c ...) hangs off the left operand;
+    // it is taken apart in a loop, not by recursion.
+    ~Expr()
+    {
+        ExprPtr next = std::move(a);
+        while (next && next->a) {
+            ExprPtr after = std::move(next->a);
+            next = std::move(after);
+        }
+    }
 };
 
 enum class StmtKind { Empty, Expr, Decl, Block, If, While, For, ForIn, Break, Continue, Return };

@@ -290,12 +290,23 @@ size_t arrayIndex(const Value& v, const Pos& pos)
         if (!v.toNumber(d))
             fail(pos, "An array index must be a number, not " + text::quote(v.stringValue()) + ".");
     }
-    int i = toIntLenient(v, pos);
-    if (i < 0)
-        fail(pos, "Array index " + text::formatInt(i) + " is negative.");
-    if (static_cast<size_t>(i) >= kMaxArrayElements)
-        fail(pos, "Array index " + text::formatInt(i) + " is too large.");
-    return static_cast<size_t>(i);
+    // Checked before it becomes an int, and named as it was given: a float
+    // or text beyond the int range must not show up as the clamped value.
+    double d = 0.0;
+    std::string given;
+    switch (v.kind()) {
+    case Kind::Int: d = v.intValue(); given = text::formatInt(v.intValue()); break;
+    case Kind::Float: d = v.floatValue(); given = text::formatDouble(d); break;
+    case Kind::String: d = leadingNumber(v.stringValue()); given = text::quote(v.stringValue()); break;
+    default: d = toIntLenient(v, pos); given = text::formatDouble(d); break;
+    }
+    if (std::isnan(d))
+        fail(pos, "Array index " + given + " is not a number.");
+    if (d < 0.0 && std::trunc(d) < 0.0)
+        fail(pos, "Array index " + given + " is negative.");
+    if (d >= static_cast<double>(kMaxArrayElements))
+        fail(pos, "Array index " + given + " is too large.");
+    return static_cast<size_t>(toIntLenient(v, pos));
 }
 
 void setElement(Value& array, size_t i, const Value& element)
@@ -605,10 +616,8 @@ private:
         }
     }
 
-    [[gnu::noinline]] Value evalBinary(const Expr& e, Frame& f)
+    static Value applyBinary(const Expr& e, const Value& a, const Value& b)
     {
-        Value a = eval(*e.a, f);
-        Value b = eval(*e.b, f);
         switch (e.op) {
         case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod:
             return arithmetic(e.op, a, b, e.pos);
@@ -617,12 +626,48 @@ private:
         }
     }
 
+    // The nodes of a chain of one kind from `e` down its left operands,
+    // outermost first; the chain's first operand is the last one's `a`.
+    static std::vector<const Expr*> chainOf(const Expr& e)
+    {
+        std::vector<const Expr*> chain{&e};
+        while (chain.back()->a->kind == e.kind)
+            chain.push_back(chain.back()->a.get());
+        return chain;
+    }
+
+    [[gnu::noinline]] Value evalBinary(const Expr& e, Frame& f)
+    {
+        if (e.a->kind != ExprKind::Binary) {
+            Value a = eval(*e.a, f);
+            Value b = eval(*e.b, f);
+            return applyBinary(e, a, b);
+        }
+        // a + b + c ...: left to right in a loop.
+        std::vector<const Expr*> chain = chainOf(e);
+        Value acc = eval(*chain.back()->a, f);
+        for (size_t i = chain.size(); i-- > 0;) {
+            Value b = eval(*chain[i]->b, f);
+            acc = applyBinary(*chain[i], acc, b);
+        }
+        return acc;
+    }
+
     [[gnu::noinline]] bool evalLogic(const Expr& e, Frame& f)
     {
-        bool first = condition(*e.a, f);
-        if (e.kind == ExprKind::And ? !first : first)
-            return first;
-        return condition(*e.b, f);
+        // a && b && c ... (or ||): operands in order until one decides.
+        const bool decides = e.kind == ExprKind::Or;
+        if (e.a->kind != e.kind) {
+            bool first = condition(*e.a, f);
+            if (first == decides)
+                return first;
+            return condition(*e.b, f);
+        }
+        std::vector<const Expr*> chain = chainOf(e);
+        bool r = condition(*chain.back()->a, f);
+        for (size_t i = chain.size(); i-- > 0 && r != decides;)
+            r = condition(*chain[i]->b, f);
+        return r;
     }
 
     [[gnu::noinline]] Value evalCall(const Expr& e, Frame& f)

@@ -351,7 +351,13 @@ private:
     ExprPtr finish(ExprPtr e)
     {
         int d = 0;
-        if (e->a) d = std::max(d, e->a->depth);
+        // The left operand of a chain of one operator kind (a + b + c ...,
+        // a && b && c ...) continues the chain: it adds no nesting, and the
+        // interpreter runs such chains in a loop.
+        const bool chain = (e->kind == ExprKind::Binary || e->kind == ExprKind::And || e->kind == ExprKind::Or) &&
+                           e->a && e->a->kind == e->kind;
+        if (chain) d = e->a->depth - 1;
+        else if (e->a) d = std::max(d, e->a->depth);
         if (e->b) d = std::max(d, e->b->depth);
         for (const auto& x : e->list) d = std::max(d, x->depth);
         for (const auto& x : e->args) d = std::max(d, x.expr->depth);

@@ -1,4 +1,5 @@
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 
 #include "scene/Shading.h"
 
@@ -220,17 +221,19 @@ Node* createDagNode(Scene& scene, const std::string& typeName, Node* parent, con
     }
     Node* node = nullptr;
     std::string why;
-    if (!scene.createNode(typeName, name, &node, &why) || !node) {
-        fail(error, why);
+    // An SDK call: through the edit path, not recorded.
+    Unrecorded sdk;
+    if (&scene != &Scene::active() || !edit::createNode(typeName, name, &node, &why) || !node) {
+        fail(error, why.empty() ? "Only the host's scene makes DAG nodes." : why);
         return nullptr;
     }
     if (!isDagNode(node)) {
-        scene.deleteNode(node);
+        edit::deleteNode(node);
         fail(error, "\"" + typeName + "\" is not a DAG node type.");
         return nullptr;
     }
     if (!setParent(node, parent, error)) {
-        scene.deleteNode(node);
+        edit::deleteNode(node);
         return nullptr;
     }
     return node;

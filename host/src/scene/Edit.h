@@ -105,6 +105,14 @@ private:
     EditRecord* m_previous;
 };
 
+// SDK calls change the scene through the path's operations inside one of
+// these: they post notices but record nothing (the plug-in command that
+// makes them owns its undo).
+class Unrecorded : public RecordingScope {
+public:
+    Unrecorded() : RecordingScope(nullptr) {}
+};
+
 // ---------------------------------------------------------------------------
 // Change notices
 

@@ -28,6 +28,7 @@ std::unique_ptr<FastEvaluator> FastEvaluator::prepare(Node* node, const HObject&
     // Bring every connected input into the template, evaluating upstream nodes once.
     const NodeType& type = *node->type;
     if (node->totalIn) {
+        Scene::EvaluationScope scope(*node->scene);  // the inputs are pulled as one evaluation
         std::vector<uint8_t> clean(type.slotCount(), 0), touched(type.slotCount(), 0);
         std::vector<uint8_t> pulled = node->pullTemplate();
         DataBlock block(&type, node, node->scene, &e->m_template, clean.data(), pulled.data(), touched.data());

@@ -5,6 +5,7 @@
 #include "scene/Dag.h"
 #include "scene/DataBlock.h"
 #include "scene/SdkAccess.h"
+#include "base/text.h"
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnData.h>
@@ -14,8 +15,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <cstring>
+#include <cstdio>
 #include <set>
+#include <tuple>
 
 namespace hevra::scene {
 
@@ -67,6 +72,59 @@ bool hasSimpleValue(const Attribute* a, PlugValue::Kind& kind, size_t& leaves, i
     kind = PlugValue::kNumbers;
     leaves = l.size();
     return !l.empty();
+}
+
+// Whether a leaf can hold `v` (after the clamp to its hard range); `why`
+// says what is wrong otherwise.
+//
+// Whole-number leaves (bool, char, short, int, enum) take finite numbers
+// that their type holds; an enum with fields takes only its fields' values.
+// Float and double leaves take any number their type holds. Infinity and
+// not-a-number stay allowed there: node inputs are specified for them (a
+// value that is not a number passes through a shader unchanged, an index
+// that is not a number must not read outside its table), and connections
+// carry them anyway. With a hard range an infinity is limited like any
+// other number beyond it, while not-a-number, which no range holds, is
+// refused.
+bool leafCanHold(const Attribute* l, double v, std::string& why)
+{
+    using namespace hevra::sdk;
+    const bool whole = l->kind == AttrKind::enumeration || l->valueKind == vkBool || l->valueKind == vkChar ||
+                       l->valueKind == vkShort || l->valueKind == vkInt;
+    if (whole) {
+        if (!std::isfinite(v)) {
+            why = "holds finite whole numbers only";
+            return false;
+        }
+        if (l->kind == AttrKind::enumeration && !l->fields.empty()) {
+            for (const auto& field : l->fields)
+                if (static_cast<double>(field.second) == std::trunc(v)) return true;
+            why = "takes the values of its fields (";
+            for (size_t i = 0; i < l->fields.size(); ++i)
+                why += (i ? ", " : "") + std::to_string(l->fields[i].second) + " " + l->fields[i].first;
+            why += ")";
+            return false;
+        }
+        if (l->valueKind == vkBool) return true;  // any other number than 0 is true
+        double lo = -2147483648.0, hi = 2147483647.0;
+        if (l->valueKind == vkChar) lo = -128.0, hi = 127.0;
+        if (l->valueKind == vkShort || l->kind == AttrKind::enumeration) lo = -32768.0, hi = 32767.0;
+        if (std::trunc(v) < lo || std::trunc(v) > hi) {
+            why = "holds whole numbers from " + std::to_string(static_cast<long long>(lo)) + " to " +
+                  std::to_string(static_cast<long long>(hi));
+            return false;
+        }
+        return true;
+    }
+    if (std::isnan(v) && (l->hasMin || l->hasMax)) {
+        why = "has a range that not-a-number does not lie in";
+        return false;
+    }
+    if (l->valueKind == vkFloat && std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
+        why = "holds single-precision numbers";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -604,12 +662,17 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
         fail(error, "\"" + plugName(plug) + "\" is locked; its value cannot be set.");
         return HStatus::statusFailure;
     }
+    const PlugRef lockedChild = lockedBelow(plug);
+    if (lockedChild.valid()) {
+        fail(error, "\"" + plugName(lockedChild) + "\" is locked; \"" + plugName(plug) + "\" cannot be set.");
+        return HStatus::statusFailure;
+    }
     if (count != n) {
         fail(error, "\"" + plugName(plug) + "\" takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s") + ", not " +
                         std::to_string(count) + ".");
         return HStatus::statusInvalidParameter;
     }
-    if (incomingAt(plug.node, a, plug.element) || descendantConnected(plug.node, a)) {
+    if (incomingAt(plug.node, a, plug.element) || descendantConnected(plug.node, a, plug.element)) {
         fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
         return HStatus::statusFailure;
     }
@@ -618,6 +681,18 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
             fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
             return HStatus::statusFailure;
         }
+    for (size_t i = 0; i < count; ++i) {
+        const Attribute* l = leaves[i];
+        double x = values[i];
+        if (l->hasMin && x < l->minValue) x = l->minValue;
+        if (l->hasMax && x > l->maxValue) x = l->maxValue;
+        std::string why;
+        if (!leafCanHold(l, x, why)) {
+            const std::string leafName = plugName(PlugRef{plug.node, l, plug.element});
+            fail(error, "Cannot set \"" + leafName + "\" to " + text::formatDouble(values[i]) + ": it " + why + ".");
+            return HStatus::statusInvalidParameter;
+        }
+    }
     PlugValue v;
     v.kind = PlugValue::kNumbers;
     v.numbers.assign(values, values + count);
@@ -680,7 +755,7 @@ const Connection* Scene::incomingAt(Node* node, const Attribute* attr, int eleme
     return nullptr;
 }
 
-bool Scene::descendantConnected(Node* node, const Attribute* attr) const
+bool Scene::descendantConnected(Node* node, const Attribute* attr, int element) const
 {
     if (!node->totalIn) return false;
     std::vector<const Attribute*> stack;
@@ -688,7 +763,8 @@ bool Scene::descendantConnected(Node* node, const Attribute* attr) const
     while (!stack.empty()) {
         const Attribute* x = stack.back();
         stack.pop_back();
-        if (node->inCount[x->slot]) return true;
+        // Under an array element only that element's connections count.
+        if (node->inCount[x->slot] && (!x->arrayRoot || element < 0 || incomingAt(node, x, element))) return true;
         for (auto& c : x->children) stack.push_back(c.get());
     }
     return false;
@@ -718,6 +794,7 @@ HStatus Scene::evaluate(const PlugRef& plug, PlugValue& value, std::string* erro
         fail(error, "\"" + plugName(plug) + "\" is an array; name one of its elements.");
         return HStatus::statusInvalidParameter;
     }
+    EvaluationScope scope(*this);
     return evaluateImpl(plug, value, error, true, 0);
 }
 
@@ -734,69 +811,212 @@ HStatus Scene::getNumbers(const PlugRef& plug, std::vector<double>& values, std:
     return HStatus::statusSuccess;
 }
 
-HStatus Scene::evaluateImpl(const PlugRef& plug, PlugValue& value, std::string* error, bool allowCompute, int depth)
+HStatus Scene::evaluateImpl(const PlugRef& start, PlugValue& value, std::string* error, bool allowCompute, int depth)
 {
+    // Connections into the plug (or into one of its ancestors) are followed
+    // in a loop, not by recursion: a chain of connected plugs may be long.
+    // Each hop remembers which plug was connected, so that a child can take
+    // its part of its parent's value on the way back.
+    struct Hop {
+        PlugRef plug;
+        const Attribute* connected;
+    };
+    std::vector<Hop> hops;
+    PlugRef plug = start;
+    for (;;) {
+        Node* n = plug.node;
+        if (!n->totalIn) break;
+        const Connection* c = nullptr;
+        const Attribute* q = plug.attr;
+        for (; q && q->owner == n->type; q = q->parent)
+            if ((c = incomingAt(n, q, plug.element))) break;
+        if (!c) break;
+        hops.push_back(Hop{plug, q});
+        if (hops.size() > m_connections.size()) {  // a plug came round again
+            noteCycle(start);
+            fail(error, "Evaluation of \"" + plugName(start) + "\" runs in a cycle.");
+            return HStatus::statusFailure;
+        }
+        plug = c->src;
+        allowCompute = true;
+    }
+
     Node* n = plug.node;
     const Attribute* a = plug.attr;
-    if (depth > 200) {
-        fail(error, "Evaluation of \"" + plugName(plug) + "\" runs in a cycle.");
-        return HStatus::statusFailure;
-    }
-    if (n->totalIn) {
-        // A connection into the plug or into one of its ancestors.
-        for (const Attribute* q = a; q; q = q->parent) {
-            if (q->owner != n->type) break;
-            const Connection* c = incomingAt(n, q, plug.element);
-            if (!c) continue;
-            PlugRef src = c->src;
+    bool done = false;
+    // Children with connections of their own.
+    if (n->totalIn && a->hasChildren() && descendantConnected(n, a, plug.element)) {
+        value = PlugValue{};
+        value.kind = PlugValue::kNumbers;
+        for (auto& c : a->children) {
             PlugValue v;
-            HStatus st = evaluateImpl(src, v, error, true, depth + 1);
+            HStatus st = evaluateImpl(PlugRef{n, c.get(), plug.element}, v, error, allowCompute, depth + 1);
             if (!st) return st;
-            if (q == a) {
-                value = std::move(v);
-            } else {
-                size_t start = 0, count = 0;
-                if (v.kind != PlugValue::kNumbers || !leafRange(q, a, start, count) ||
-                    start + count > v.numbers.size()) {
-                    fail(error, "Cannot read \"" + plugName(plug) + "\" through its parent's connection.");
-                    return HStatus::statusFailure;
-                }
-                value = PlugValue{};
-                value.kind = PlugValue::kNumbers;
-                value.numbers.assign(v.numbers.begin() + start, v.numbers.begin() + start + count);
+            if (v.kind != PlugValue::kNumbers) {
+                fail(error, "\"" + plugName(plug) + "\" does not hold numbers.");
+                return HStatus::statusFailure;
             }
-            n->dirty[a->slot] = 0;
-            return HStatus::statusSuccess;
+            value.numbers.insert(value.numbers.end(), v.numbers.begin(), v.numbers.end());
         }
-        // Children with connections of their own.
-        if (a->hasChildren() && descendantConnected(n, a)) {
-            value = PlugValue{};
-            value.kind = PlugValue::kNumbers;
-            for (auto& c : a->children) {
-                PlugValue v;
-                HStatus st = evaluateImpl(PlugRef{n, c.get(), plug.element}, v, error, allowCompute, depth + 1);
-                if (!st) return st;
-                if (v.kind != PlugValue::kNumbers) {
-                    fail(error, "\"" + plugName(plug) + "\" does not hold numbers.");
-                    return HStatus::statusFailure;
-                }
-                value.numbers.insert(value.numbers.end(), v.numbers.begin(), v.numbers.end());
+        done = true;
+    }
+    if (!done) {
+        if (allowCompute && n->type->computed[a->slot] && n->dirty[a->slot]) {
+            HStatus st = compute(n, plug, error, depth);
+            if (!st) return st;
+        }
+        readStored(n->values, *n->type, plug, value);
+    }
+
+    for (size_t i = hops.size(); i-- > 0;) {
+        const Hop& h = hops[i];
+        if (h.connected != h.plug.attr) {
+            size_t first = 0, count = 0;
+            if (value.kind != PlugValue::kNumbers || !leafRange(h.connected, h.plug.attr, first, count) ||
+                first + count > value.numbers.size()) {
+                fail(error, "Cannot read \"" + plugName(h.plug) + "\" through its parent's connection.");
+                return HStatus::statusFailure;
             }
-            return HStatus::statusSuccess;
+            PlugValue part;
+            part.kind = PlugValue::kNumbers;
+            part.numbers.assign(value.numbers.begin() + first, value.numbers.begin() + first + count);
+            value = std::move(part);
         }
+        h.plug.node->dirty[h.plug.attr->slot] = 0;
     }
-    if (allowCompute && n->type->computed[a->slot] && n->dirty[a->slot]) {
-        HStatus st = compute(n, plug, error, depth);
-        if (!st) return st;
-    }
-    readStored(n->values, *n->type, plug, value);
     return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Deep chains and cycles
+
+Scene::EvaluationScope::EvaluationScope(Scene& scene) : m_scene(scene)
+{
+    ++m_scene.m_evaluations;
+}
+
+Scene::EvaluationScope::~EvaluationScope()
+{
+    if (--m_scene.m_evaluations == 0) {
+        m_scene.m_cycleWarned = false;
+        m_scene.m_nestingError.clear();
+    }
+}
+
+namespace {
+void warnOnStandardError(const std::string& text)
+{
+    std::fprintf(stderr, "// Warning: %s\n", text.c_str());
+}
+Scene::WarningSink g_warningSink = warnOnStandardError;
+}  // namespace
+
+void Scene::setWarningSink(WarningSink sink)
+{
+    g_warningSink = sink ? sink : warnOnStandardError;
+}
+
+void Scene::noteCycle(const PlugRef& plug)
+{
+    if (m_cycleWarned) return;
+    m_cycleWarned = m_evaluations > 0;  // outside any evaluation scope: each time
+    g_warningSink("\"" + plugName(plug) + "\" lies on a dependency cycle; values read around the cycle are zero.");
+}
+
+std::string Scene::computeChain(const PlugRef& plug) const
+{
+    // The plug, then the computes waiting for it, innermost first: the chain
+    // in the direction values flow. A long chain shows its two ends.
+    std::vector<std::string> names{plugName(plug)};
+    for (size_t i = m_computing.size(); i-- > 0;) names.push_back(plugName(m_computing[i]));
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names.size() > 8 && i == 4) {
+            out += " -> ... (" + std::to_string(names.size() - 8) + " more)";
+            i = names.size() - 4;
+        }
+        out += (i ? " -> \"" : "\"") + names[i] + "\"";
+    }
+    return out;
+}
+
+void Scene::prepareUpstream(const PlugRef& plug)
+{
+    // The dirty computed plugs `plug` reads through declared dependencies
+    // and connections, found without recursion and evaluated farthest
+    // first, so that each of their computes finds its inputs clean and
+    // nests no deeper. Failures are left for the evaluation that needs the
+    // value to report.
+    auto sources = [this](const PlugRef& p, std::vector<PlugRef>& out) {
+        Node* n = p.node;
+        if (!n->totalIn) return;
+        for (const Attribute* q = p.attr; q && q->owner == n->type; q = q->parent)
+            if (const Connection* c = incomingAt(n, q, p.element)) {
+                out.push_back(c->src);
+                return;
+            }
+        if (!n->type->computed[p.attr->slot] || !n->dirty[p.attr->slot]) return;
+        for (const Connection& c : m_connections) {
+            if (c.dst.node != n) continue;
+            const std::vector<int>& affected = n->type->closure[c.dst.attr->slot];
+            if (std::find(affected.begin(), affected.end(), p.attr->slot) != affected.end()) out.push_back(c.src);
+        }
+    };
+    struct Item {
+        PlugRef plug;
+        bool expanded;
+    };
+    std::vector<Item> stack;
+    std::vector<PlugRef> up, order;
+    sources(plug, up);
+    for (const PlugRef& u : up) stack.push_back(Item{u, false});
+    std::set<std::tuple<const Node*, const Attribute*, int>> seen;
+    while (!stack.empty()) {
+        Item& item = stack.back();
+        if (item.expanded) {
+            order.push_back(item.plug);
+            stack.pop_back();
+            continue;
+        }
+        item.expanded = true;
+        const PlugRef p = item.plug;
+        if (!p.valid() || !seen.insert({p.node, p.attr, p.element}).second) {
+            stack.pop_back();
+            continue;
+        }
+        up.clear();
+        sources(p, up);
+        for (const PlugRef& u : up) stack.push_back(Item{u, false});
+    }
+    m_preparing = true;
+    for (const PlugRef& p : order) {
+        if (!p.valid() || !p.node->type->computed[p.attr->slot] || !p.node->dirty[p.attr->slot]) continue;
+        if (p.attr->array && p.element < 0) continue;
+        PlugValue ignored;
+        std::string why;
+        evaluateImpl(p, ignored, &why, true, 0);
+    }
+    m_preparing = false;
 }
 
 HStatus Scene::compute(Node* n, const PlugRef& plug, std::string* error, int depth)
 {
     if (n->evaluating) {
+        noteCycle(plug);
         fail(error, "Evaluation of \"" + plugName(plug) + "\" runs in a cycle.");
+        return HStatus::statusFailure;
+    }
+    // A compute asks for its inputs from inside, so a chain of computes
+    // nests. Deep down a chain its far end is evaluated first instead; what
+    // still nests past kMaxComputeNesting (a compute that reads inputs it
+    // declares no dependency on) is refused before the stack runs out.
+    if (m_computing.size() >= kPrepareNesting && !m_preparing) prepareUpstream(plug);
+    if (m_computing.size() >= static_cast<size_t>(kMaxComputeNesting)) {
+        // The computes the refusal unwinds through fail with this text, not
+        // their own: it names the chain.
+        m_nestingError = "Evaluation of \"" + plugName(plug) + "\" nests more than " +
+                         std::to_string(kMaxComputeNesting) + " computes: " + computeChain(plug) + ".";
+        fail(error, m_nestingError);
         return HStatus::statusFailure;
     }
     const NodeType& type = *n->type;
@@ -810,8 +1030,11 @@ HStatus Scene::compute(Node* n, const PlugRef& plug, std::string* error, int dep
     HPlug hplug(n->handle(), n->attributeHandle(plug.attr), plug.element);
     std::shared_ptr<ObjectRecord> keepAlive = n->self.lock();
     n->evaluating = true;
+    m_computing.push_back(plug);
     HStatus st = n->impl ? n->impl->compute(hplug, hblock) : HStatus(HStatus::statusFailure);
+    m_computing.pop_back();
     n->evaluating = false;
+    if (!m_nestingError.empty()) st = HStatus::statusFailure;  // an input it read was refused
     (void)depth;
     if (st == HStatus::statusUnknownParameter) {
         // Not a plug the node computes: the stored value stands.
@@ -836,7 +1059,7 @@ HStatus Scene::compute(Node* n, const PlugRef& plug, std::string* error, int dep
         }
     }
     if (!st) {
-        fail(error, "The compute of \"" + plugName(plug) + "\" failed.");
+        fail(error, m_nestingError.empty() ? "The compute of \"" + plugName(plug) + "\" failed." : m_nestingError);
         return st;
     }
     for (int s = 0; s < slots; ++s)
@@ -847,6 +1070,7 @@ HStatus Scene::compute(Node* n, const PlugRef& plug, std::string* error, int dep
 HStatus Scene::pullIntoBlock(DataBlock& block, const Attribute* a, std::string* error)
 {
     Node* n = block.node;
+    EvaluationScope scope(*this);
     PlugValue v;
     HStatus st = evaluateImpl(PlugRef{n, a, -1}, v, error, false, 1);
     if (!st) return st;
@@ -864,6 +1088,7 @@ HStatus Scene::pullIntoBlock(DataBlock& block, const Attribute* a, std::string* 
 HStatus Scene::pullArrayIntoBlock(DataBlock& block, const Attribute* arrayAttr, std::string* error)
 {
     Node* n = block.node;
+    EvaluationScope scope(*this);
     std::set<int> elements;
     for (const Connection& c : m_connections)
         if (c.dst.node == n && c.dst.attr->arrayRoot == arrayAttr) elements.insert(c.dst.element);
@@ -968,7 +1193,12 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
         fail(error, "Cannot connect " + names + ": the destination is locked.");
         return HStatus::statusFailure;
     }
-    if (incomingAt(dst.node, dst.attr, dst.element) || descendantConnected(dst.node, dst.attr)) {
+    const PlugRef lockedChild = lockedBelow(dst);
+    if (lockedChild.valid()) {
+        fail(error, "Cannot connect " + names + ": \"" + plugName(lockedChild) + "\" is locked.");
+        return HStatus::statusFailure;
+    }
+    if (incomingAt(dst.node, dst.attr, dst.element) || descendantConnected(dst.node, dst.attr, dst.element)) {
         fail(error, "Cannot connect " + names + ": the destination already has an incoming connection.");
         return HStatus::statusFailure;
     }
@@ -1013,6 +1243,7 @@ HStatus Scene::removeConnection(size_t index, std::string* error)
     bool keepLast = false;
     if (behaviour == 2 && c.src.valid() && !c.dst.node->dead) {
         std::string ignored;
+        EvaluationScope scope(*this);
         keepLast = evaluateImpl(c.src, last, &ignored, true, 1) == HStatus::statusSuccess;
     }
     // The evaluation may not change the list; find the connection again.
@@ -1069,6 +1300,19 @@ bool Scene::isLocked(const PlugRef& plug) const
         if (q->arrayRoot && plug.element >= 0 && has(q->slot, plug.element)) return true;
     }
     return false;
+}
+
+PlugRef Scene::lockedBelow(const PlugRef& plug) const
+{
+    if (!plug.valid() || plug.node->locked.empty()) return PlugRef{};
+    for (const auto& [slot, element] : plug.node->locked) {
+        const Attribute* x = plug.node->type->attributes[slot];
+        if (!plug.attr->isAncestorOf(x)) continue;
+        // Under an array element: a lock of that element's plug counts.
+        if (x->arrayRoot && plug.attr->arrayRoot && element >= 0 && element != plug.element) continue;
+        return PlugRef{plug.node, x, x->arrayRoot ? (element >= 0 ? element : plug.element) : -1};
+    }
+    return PlugRef{};
 }
 
 void Scene::setLocked(const PlugRef& plug, bool lock)

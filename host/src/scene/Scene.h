@@ -140,6 +140,10 @@ public:
     // refuses new values and incoming connections.
     bool isLocked(const PlugRef& plug) const;
     void setLocked(const PlugRef& plug, bool locked);
+    // A locked plug below `plug` (a child of a compound, under the same
+    // array element), invalid when there is none. Setting or connecting
+    // the parent would overwrite it, so both are refused.
+    PlugRef lockedBelow(const PlugRef& plug) const;
 
     // What a plug stores, kept to put back exactly: the whole array element
     // for a plug inside an array (missing: the element did not exist), else
@@ -194,6 +198,34 @@ public:
     bool hasElement(const PlugRef& plug) const;
     HStatus removeElement(const PlugRef& plug, std::string* error = nullptr);
 
+    // Evaluation of deep chains and cycles. A compute pulls its inputs from
+    // inside, so a chain of nodes nests computes. Once kPrepareNesting
+    // computes are running inside one another, the dirty plugs upstream of
+    // the next one are evaluated farthest first (found without recursion),
+    // so a chain of any length evaluates in bounded stack. Computes that
+    // still nest past kMaxComputeNesting (inputs read without a declared
+    // dependency) are refused with an error naming the chain's ends.
+    static constexpr int kPrepareNesting = 32;
+    static constexpr int kMaxComputeNesting = 200;
+    // A dependency cycle reads as zero where it closes; the first plug found
+    // on a cycle is named in one warning per evaluation. Scene::evaluate and
+    // the pulls of a data block open an evaluation; a caller that pulls many
+    // plugs as one (FastEvaluator::prepare) opens one around them.
+    class EvaluationScope {
+    public:
+        explicit EvaluationScope(Scene& scene);
+        ~EvaluationScope();
+        EvaluationScope(const EvaluationScope&) = delete;
+        EvaluationScope& operator=(const EvaluationScope&) = delete;
+
+    private:
+        Scene& m_scene;
+    };
+    // Where the scene's warnings go; standard error until the engine sets
+    // its message log (null puts standard error back).
+    using WarningSink = void (*)(const std::string& text);
+    static void setWarningSink(WarningSink sink);
+
     // Undo support for the edit path: puts a stored value back as it was
     // read (no checks, no clamping; an array element is made when missing)
     // and marks what depends on it dirty; puts a connection back as a record
@@ -205,9 +237,12 @@ public:
 private:
     HStatus evaluateImpl(const PlugRef& plug, PlugValue& value, std::string* error, bool allowCompute, int depth);
     HStatus compute(Node* node, const PlugRef& plug, std::string* error, int depth);
+    void prepareUpstream(const PlugRef& plug);
+    void noteCycle(const PlugRef& plug);
+    std::string computeChain(const PlugRef& plug) const;
     void dirtyFrom(Node* node, int slot, bool includeSelf);
     const Connection* incomingAt(Node* node, const Attribute* attr, int element) const;
-    bool descendantConnected(Node* node, const Attribute* attr) const;
+    bool descendantConnected(Node* node, const Attribute* attr, int element) const;
     void resetToDefault(const PlugRef& plug);
     HStatus removeConnection(size_t index, std::string* error);
 
@@ -222,6 +257,11 @@ private:
     // Per name stem, a suffix below which every suffix is taken.
     mutable std::unordered_map<std::string, long long> m_nextSuffix;
     std::vector<Connection> m_connections;
+    std::vector<PlugRef> m_computing;  // computes running, outermost first
+    bool m_preparing = false;          // prepareUpstream runs
+    int m_evaluations = 0;             // evaluation scopes open
+    bool m_cycleWarned = false;        // this evaluation named a cycle
+    std::string m_nestingError;        // this evaluation went too deep: why
 };
 
 }  // namespace hevra::scene

@@ -1,4 +1,5 @@
 // HPlug, HPxNode and HFnDependencyNode over the scene.
+#include "scene/Edit.h"
 #include "scene/Hooks.h"
 #include "scene/NodeType.h"
 #include "scene/Scene.h"
@@ -256,7 +257,8 @@ HStatus writeOne(HPlug& plug, double v, const char* call)
     if (shouldFail(call)) return HStatus::statusFailure;
     PlugRef r = refOf(plug);
     if (!r.valid()) return HStatus::statusFailure;
-    return r.node->scene->setNumbers(r, &v, 1);
+    Unrecorded sdk;
+    return edit::setNumbers(r, &v, 1);
 }
 }  // namespace
 
@@ -301,7 +303,11 @@ HStatus HPlug::setValue(const HString& v)
     if (shouldFail("HPlug::setValue")) return HStatus::statusFailure;
     PlugRef r = refOf(*this);
     if (!r.valid()) return HStatus::statusFailure;
-    return r.node->scene->setString(r, v.str());
+    PlugValue value;
+    value.kind = PlugValue::kTyped;
+    value.data.str = v;
+    Unrecorded sdk;
+    return edit::setValue(r, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -399,7 +405,8 @@ HString HFnDependencyNode::setName(const HString& name, HStatus* st)
     }
     Node* n = fnNode(m_object, st);
     if (!n) return HString();
-    HStatus s = n->scene->renameNode(n, name.str());
+    Unrecorded sdk;
+    HStatus s = edit::renameNode(n, name.str());
     setStatus(st, s);
     return HString(n->name);
 }

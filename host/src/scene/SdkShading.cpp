@@ -1,4 +1,5 @@
 // HFnLambertShader and HFnPhongShader.
+#include "scene/Edit.h"
 #include "scene/BuiltinNodes.h"
 #include "scene/Hooks.h"
 #include "scene/SdkAccess.h"
@@ -20,7 +21,8 @@ HObject createShader(HFnBase& fn, const char* typeName, const char* call, HStatu
 {
     Node* n = nullptr;
     ensureBuiltinTypes();
-    if (shouldFail(call) || !Scene::active().createNode(typeName, "", &n) || !n) {
+    Unrecorded sdk;
+    if (shouldFail(call) || !edit::createNode(typeName, "", &n) || !n) {
         setStatus(st, HStatus::statusFailure);
         return HObject();
     }

@@ -106,3 +106,22 @@ TEST(QuoteText, IncompleteEscapesFail)
     EXPECT_TRUE(decodeEscape("q", out, used));
     EXPECT_EQ(out, "q");
 }
+
+TEST(MessageText, BytesThatAreNotUtf8AreEscaped)
+{
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {"plain text", "plain text"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82"},  // 2, 3, 4 bytes
+        {"a\xff" "b", "a\\xFFb"},
+        {"\xc3", "\\xC3"},                              // cut short at the end
+        {"\xc3(", "\\xC3("},                            // cut short in the middle
+        {"\xc0\xaf", "\\xC0\\xAF"},                     // overlong
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},            // a surrogate
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},   // beyond U+10FFFF
+        {"\x80x", "\\x80x"},                            // a lone continuation byte
+        {std::string("nul\0in", 6), std::string("nul\0in", 6)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(escapeNonUtf8(c.in), c.out) << c.out;
+}

@@ -10,7 +10,10 @@
 #include "scene/Edit.h"
 #include "scene/MeshShape.h"
 
+#include <hevra/HFnDependencyNode.h>
 #include <hevra/HFnMesh.h>
+#include <hevra/HFnPhongShader.h>
+#include <hevra/HPlug.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -372,6 +375,17 @@ TEST_F(EditPath, NothingIsRecordedOutsideABuiltinOrInsideAPluginCommand)
     EXPECT_TRUE(engine::undoQueue().empty());
     engine::deliverChanges();
     EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"value c.inputA"}}));
+    // SDK calls go through the path too: announced, never recorded.
+    seen.clear();
+    HFnDependencyNode fn(scene::Scene::active().findNode("c")->handle());
+    HPlug inputB = fn.findPlug("inputB");
+    ASSERT_TRUE(inputB.setValue(3.5));
+    fn.setName("sdkName");
+    HFnPhongShader().create();
+    EXPECT_TRUE(engine::undoQueue().empty());
+    engine::deliverChanges();
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"value sdkName.inputB", "renamed sdkName from c", "added phong1"}}));
+    ASSERT_TRUE(run("rename sdkName c", false).ok);
     // A plug-in command whose doIt runs setAttr: only the plug-in command is
     // queued and its undo (which restores nothing without -restore) is all
     // that undo runs.

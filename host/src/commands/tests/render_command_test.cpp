@@ -6,9 +6,12 @@
 #include "geometry/Image.h"
 #include "scene/Scene.h"
 
+#include <zlib.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 using namespace hevra;
 using namespace hevra::testing;
@@ -245,6 +248,63 @@ TEST_F(ContactSheet, TilesImagesInOrder) {
   s = readBack(sheet);
   EXPECT_EQ(s.width(), 4 + 16);
   EXPECT_EQ(s.height(), 2 * (2 + 8) + 8);
+}
+
+// A PNG file whose header declares width x height pixels while it holds the
+// data of one pixel: its header reads, its pixels do not decode.
+std::string declaredPng(const std::string& name, uint32_t width, uint32_t height) {
+  const std::string path = tempPath(name);
+  EXPECT_TRUE(geometry::Image(1, 1, 3).write(path));
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Signature (8), then the IHDR chunk: length (4), type (4), width and
+  // height big-endian at 16 and 20, 13 bytes of data, the CRC of type and data.
+  for (int i = 0; i < 4; ++i) {
+    bytes[static_cast<size_t>(16 + i)] = static_cast<char>(width >> (24 - 8 * i));
+    bytes[static_cast<size_t>(20 + i)] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17);
+  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(29 + i)] = static_cast<char>(crc >> (24 - 8 * i));
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+// Sizes come from the headers: an image or a sheet beyond the pixel limit is
+// refused before any image is decoded (these could not be), and no sheet is
+// written.
+TEST_F(ContactSheet, SizesAreCheckedBeforeAnythingIsDecoded) {
+  const std::string huge = declaredPng("huge.png", 20000, 20000);
+  const std::string big = declaredPng("big.png", 8192, 8192);
+  const std::string wide = declaredPng("wide.png", 100000, 3000);
+  const std::string small = declaredPng("small.png", 64, 64);
+  const std::string jpeg = tempPath("photo.jpg");
+  ASSERT_TRUE(geometry::Image(2, 2, 3).write(jpeg));
+  const std::string sheet = tempPath("limitSheet.png");
+  std::remove(sheet.c_str());
+  const std::string file = " -file \"" + sheet + "\" ";
+  const std::string q = "\"";
+  const struct {
+    std::string images, error;
+  } cases[] = {
+      {q + huge + q, q + huge + "\" is too large: 20000 x 20000 pixels, more than the 268435456"},
+      {q + big + q + " " + q + huge + q, q + huge + "\" is too large"},
+      {q + wide + q, "is too large: 100000 x 3000 pixels"},
+      {q + big + q + " " + q + big + q + " " + q + big + q + " " + q + big + q, "The sheet is too large: 16408 x 16408"},
+      {"-columns 4 " + q + big + q + " " + q + big + q + " " + q + big + q + " " + q + big + q,
+       "The sheet is too large: 32808 x 8208"},
+      {q + jpeg + q, q + jpeg + "\" is not a PNG image."},
+      {q + small + q, "Cannot read \"" + small + "\""},  // within the limits, so it is decoded (and fails)
+  };
+  for (const auto& k : cases) {
+    const Ran r = run("contactSheet" + file + k.images);
+    EXPECT_FALSE(r.ok) << k.images;
+    EXPECT_NE(r.error.find(k.error), std::string::npos) << k.images << "\n  " << r.error;
+  }
+  EXPECT_FALSE(exists(sheet));
+  for (const std::string& p : {huge, big, wide, small, jpeg}) std::remove(p.c_str());
 }
 
 TEST_F(ContactSheet, RefusesBadArguments) {

@@ -11,7 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 
+#include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace hevra;
@@ -207,6 +212,57 @@ TEST_F(LoaderTest, RefusalsGiveClearErrors)
     EXPECT_TRUE(plugins().unload("testNodes", &error)) << error;
     EXPECT_FALSE(plugins().unload("testNodes", &error));
     EXPECT_EQ(error, "Plug-in \"testNodes\" is not loaded.");
+}
+
+// Files that are not whole shared objects of this machine never reach the
+// system loader: cut short, damaged headers, another class or machine, not
+// ELF at all. Each is refused with a clear error and the host goes on.
+TEST_F(LoaderTest, DamagedAndForeignFilesAreRefused)
+{
+    std::ifstream in(kDir + "/testNodes.so", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 10000u);
+    EXPECT_EQ(checkSharedObject(kDir + "/testNodes.so"), "");
+    auto patched = [&](size_t at, const std::string& bytes) {
+        std::string s = whole;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    auto put16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"the first 5,000 bytes", whole.substr(0, 5000), "is damaged or cut short"},
+        {"all but its last 100 bytes", whole.substr(0, whole.size() - 100), "is damaged or cut short"},
+        {"half of it", whole.substr(0, whole.size() / 2), "is damaged or cut short"},
+        {"its ELF header only", whole.substr(0, 64), "is damaged or cut short"},
+        {"30 bytes", whole.substr(0, 30), "is too short to be a shared object"},
+        {"empty", "", "is too short to be a shared object"},
+        {"text", std::string(200, 'x'), "is not a shared object (no ELF header)"},
+        {"32-bit class", patched(EI_CLASS, std::string(1, ELFCLASS32)), "is built for 32-bit machines"},
+        {"other byte order", patched(EI_DATA, std::string(1, ELFDATA2MSB)), "byte order of another machine"},
+        {"other machine", patched(offsetof(Elf64_Ehdr, e_machine), put16(EM_S390)), "built for another machine"},
+        {"an executable", patched(offsetof(Elf64_Ehdr, e_type), put16(ET_EXEC)), "is not a shared object (ELF type"},
+        {"program headers past the end", patched(offsetof(Elf64_Ehdr, e_phnum), put16(60000)),
+         "program headers lie outside the file"},
+    };
+    const std::string path = testing::TempDir() + "/damagedPlugin.so";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        std::string error;
+        EXPECT_FALSE(load(path, &error));
+        EXPECT_EQ(error.rfind("Cannot load plug-in \"damagedPlugin\": \"" + path + "\" ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(plugins().loaded().empty());
+    }
+    std::remove(path.c_str());
+    EXPECT_TRUE(load("testNodes"));  // the loader still works
 }
 
 TEST_F(LoaderTest, DuplicateNamesAndIdsAreRefused)

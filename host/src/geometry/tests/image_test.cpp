@@ -147,3 +147,64 @@ TEST(Image, RefusalsSayWhyAndLeaveNoFile)
     EXPECT_EQ(small.channel(5, 5, 0), 0.0f);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(small.bytes()[i], 0);
 }
+
+// Headers are read without decoding: size, channels and format of files of
+// each format, told by their bytes; sizes beyond the pixel limit and files
+// that are no image are refused.
+TEST(Image, HeadersGiveSizeAndFormatWithoutDecoding)
+{
+    const struct {
+        std::string name;
+        int width, height, channels;
+        const char* format;
+        int fileChannels;
+    } cases[] = {
+        {"h.png", 7, 3, 4, "png", 4}, {"h.jpg", 5, 9, 3, "jpeg", 3}, {"h.tif", 6, 2, 2, "tiff", 2},
+        {"h.iff", 3, 8, 3, "iff", 3}, {"h_jpeg_named.png", 4, 4, 1, "jpeg", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tempPath(c.name);
+        std::string error;
+        ASSERT_TRUE(Image(c.width, c.height, c.channels).write(path, c.format, &error)) << error;
+        Image::Header h;
+        ASSERT_TRUE(Image::readHeader(path, h, &error)) << error;
+        EXPECT_EQ(h.width, c.width);
+        EXPECT_EQ(h.height, c.height);
+        EXPECT_EQ(h.channels, c.fileChannels);
+        EXPECT_EQ(h.format, c.format);
+        std::remove(path.c_str());
+    }
+    const std::string text = tempPath("text.png");
+    std::ofstream(text) << "not an image at all";
+    Image::Header h;
+    std::string error;
+    EXPECT_FALSE(Image::readHeader(text, h, &error));
+    EXPECT_NE(error.find("is not a PNG, JPEG, TIFF or iff image"), std::string::npos) << error;
+    std::ofstream(text, std::ios::binary | std::ios::trunc) << "\x89PNG\r\n\x1a\n";  // a signature, nothing after
+    EXPECT_FALSE(Image::readHeader(text, h, &error));
+    EXPECT_NE(error.find("Cannot read"), std::string::npos) << error;
+    std::remove(text.c_str());
+    EXPECT_FALSE(Image::readHeader(tempPath("missing.png"), h, &error));
+    EXPECT_NE(error.find("Cannot read"), std::string::npos) << error;
+}
+
+TEST(Image, SizesBeyondThePixelLimitAreRefused)
+{
+    const struct {
+        long long width, height;
+        bool ok;
+    } cases[] = {
+        {1, 1, true},           {16384, 16384, true},        {8192, 32768, true}, {16385, 16384, false},
+        {1LL << 28, 1, true},   {(1LL << 28) + 1, 1, false}, {0, 5, false},       {5, -1, false},
+        {1LL << 40, 1LL << 40, false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(Image::checkSize(c.width, c.height, "The image", &error), c.ok) << c.width << " x " << c.height;
+        if (!c.ok) {
+            EXPECT_EQ(error.rfind("The image ", 0), 0u) << error;
+        }
+    }
+    EXPECT_FALSE(Image(16385, 16384, 1).isValid());  // nothing is allocated for it
+}

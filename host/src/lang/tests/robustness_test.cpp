@@ -115,12 +115,12 @@ TEST(LangRobustness, DeepNestingGivesAnErrorNotACrash)
              return s;
          }(),
          "nested too deep"},
-        {"$x = 1" + [] {
+        {"$x = " + [] {
              std::string s;
-             for (int i = 0; i < n; ++i)
-                 s += "+1";
+             for (int i = 0; i < 600; ++i)
+                 s += "$x = ";
              return s;
-         }(),
+         }() + "1",
          "Expression too complex."},
         {[] {
              std::string s;
@@ -149,6 +149,36 @@ TEST(LangRobustness, DeepNestingGivesAnErrorNotACrash)
     out = runGuarded("proc int down(int $n) { if ($n == 0) return 0; return 1 + down($n - 1); } down(500)");
     EXPECT_TRUE(out.ok) << out.error;
     EXPECT_EQ(out.result, Value(500));
+}
+
+// A long chain of one operator kind is long, not deep: it runs (in a loop)
+// however many terms it has, as do chains under other operators.
+TEST(LangRobustness, LongFlatChainsRun)
+{
+    auto chain = [](const std::string& first, const std::string& op, const std::string& term, int terms) {
+        std::string s = first;
+        for (int i = 1; i < terms; ++i)
+            s += op + term;
+        return s;
+    };
+    const struct {
+        std::string text;
+        Value result;
+    } cases[] = {
+        {chain("\"a\"", " + ", "\"a\"", 500), Value(std::string(500, 'a'))},
+        {chain("1", "+", "1", 100000), Value(100000)},
+        {chain("100000", " - ", "1", 100000), Value(1)},
+        {chain("1", " * 2 + ", "1", 2000), Value(3999)},
+        {chain("1", " && ", "1", 100000), Value(1)},
+        {chain("0", " || ", "0", 100000) + " || 1", Value(1)},
+        {chain("1", " && ", "1", 1000) + " && 0 && $undefinedVariableIsNeverRead", Value(0)},
+        {"(" + chain("1", " + ", "1", 3000) + ") * (" + chain("2", " * ", "1", 3000) + ")", Value(6000)},
+    };
+    for (const auto& c : cases) {
+        Outcome out = runGuarded(c.text);
+        EXPECT_TRUE(out.ok) << c.text.substr(0, 40) << ": " << out.error;
+        EXPECT_EQ(out.result, c.result) << c.text.substr(0, 40);
+    }
 }
 
 TEST(LangRobustness, HugeValuesAreRefused)

@@ -1,0 +1,130 @@
+// FacetKit loaded in the host: registration, the node types as host node
+// types, and loading again in one process.
+#include "FacetKitHost.h"
+
+#include "FacetKitNodes.h"
+
+#include <dlfcn.h>
+
+using namespace facetkit_test;
+using namespace facetkit;
+
+namespace {
+
+using Registration = FacetKitHost;
+
+TEST_F(Registration, RegistersFourNodeTypesAndCommandsInOrder)
+{
+    // Load again from scratch so the registration log shows this load.
+    std::string error;
+    ASSERT_TRUE(hevra::engine::plugins().unload("FacetKit", &error)) << error;
+    hevra::engine::clearRegistrations();
+    load();
+    std::vector<std::string> calls;
+    for (const hevra::engine::RegistrationEntry& e : hevra::engine::registrations())
+        if (e.plugin == "FacetKit" && e.call.rfind("register", 0) == 0) calls.push_back(e.call + " " + e.name);
+    EXPECT_EQ(calls, (std::vector<std::string>{"registerNode polyDigits", "registerNode polyDual",
+                                               "registerNode polySubdFaceAny", "registerNode polyTriPatch",
+                                               "registerCommand polyDigits", "registerCommand polyDual",
+                                               "registerCommand polyTriPatch",
+                                               "registerCommand polySubdivideFaceAny"}));
+    hevra::engine::PluginRecord* p = hevra::engine::plugins().find("FacetKit");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->vendor, "Quorvane");
+    EXPECT_EQ(p->version, "Version 8.0, unsupported - cut 201502261803");
+    EXPECT_EQ(p->apiVersion, "201600");
+}
+
+struct TypeRow {
+    const char* type;
+    unsigned id;
+    int apiType;
+    const char* apiTypeString;
+    std::vector<std::string> attributes;
+};
+
+TEST_F(Registration, NodeTypesAreHostNodeTypes)
+{
+    const std::vector<TypeRow> table = {
+        {"polySubdFaceAny", 0x50534641, 392, "kMidModifier", {"outMesh", "inMesh", "inputComponents", "divisions"}},
+        {"polyDual", 0x50445541, 392, "kMidModifier", {"outMesh", "inMesh", "inputComponents", "nbSteps"}},
+        {"polyDigits", 0x50444947, 428, "kPolyCreator",
+         {"outMesh", "counter", "counterBlurRange", "blurFlicker", "numDigits", "dotPosition", "displayComma",
+          "noLeadZero", "digitSpacing", "thickness", "segmentSpacing", "heightStretch", "slant"}},
+        {"polyTriPatch", 0x50547250, 392, "kMidModifier",
+         {"outMesh", "inMesh", "inputComponents", "divisions", "flatness", "tangent", "bulge", "hole"}},
+    };
+    for (const TypeRow& row : table) {
+        SCOPED_TRACE(row.type);
+        std::string name;
+        ASSERT_TRUE(run(std::string("createNode ") + row.type, &name));
+        Node* n = node(name);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->type->id, row.id);
+        EXPECT_EQ(static_cast<int>(n->apiType()), row.apiType);
+        auto* fn = dynamic_cast<TdependNode*>(n->impl);
+        ASSERT_NE(fn, nullptr);
+        EXPECT_STREQ(fn->apiTypeString(), row.apiTypeString);
+        std::unique_ptr<Tstring> label(fn->nodeLabel());
+        EXPECT_EQ(*label, row.type);
+        // cast: the node itself for its own metaclass and its bases', null otherwise.
+        EXPECT_EQ(fn->cast(fn->typeof()), fn);
+        EXPECT_EQ(fn->cast(TdependNodeTmeta()), fn);
+        EXPECT_EQ(fn->cast(Tmetaclass::find(row.type == std::string("polyDual") ? "polyTriPatch" : "polyDual")),
+                  nullptr);
+        EXPECT_EQ(fn->nodeIffTag()->value, row.id);
+        EXPECT_EQ(fn->nodeFlags() & TdependNode::kDefaultFlags, 0u);
+        std::vector<std::string> attributes;
+        for (const hevra::scene::Attribute* a : n->type->attributes)
+            if (!a->parent) attributes.push_back(a->longName);
+        EXPECT_EQ(attributes, row.attributes);
+        // Every own attribute carries the framework's flag and text.
+        const TnodeTypeAttributes* own = fn->typeAttributes();
+        ASSERT_NE(own, nullptr);
+        for (const auto& [a, handle] : own->handles)
+            if (a->isNumeric()) {
+                EXPECT_EQ(a->flags(), 0x80u) << a->name();
+                EXPECT_EQ(a->text(), std::string("n_") + row.type) << a->name();
+            }
+        EXPECT_EQ(HObjBase::chain(row.apiType), (std::vector<int>{1, 2, 4, row.apiType}));
+        EXPECT_EQ(TclassificationMgr::classification(row.type), "geometry");
+    }
+}
+
+TEST_F(Registration, AttributesWorkWithTheAttributeCommands)
+{
+    std::string name = result("createNode polyDigits");
+    ASSERT_EQ(name, "polyDigits1");
+    EXPECT_EQ(result("getAttr polyDigits1.numDigits"), "3");
+    EXPECT_EQ(result("getAttr polyDigits1.nd"), "3");
+    ASSERT_TRUE(run("setAttr polyDigits1.numDigits 25"));
+    EXPECT_EQ(result("getAttr polyDigits1.numDigits"), "10");  // held at the maximum
+    ASSERT_TRUE(run("setAttr polyDigits1.dp -4"));
+    EXPECT_EQ(result("getAttr polyDigits1.dotPosition"), "0");
+    EXPECT_EQ(result("getAttr polyDigits1.slant"), "0.1");
+    const std::string listed = result("listAttr polyDigits1");
+    for (const char* a : {"counter", "counterBlurRange", "heightStretch", "outMesh"})
+        EXPECT_NE(listed.find(a), std::string::npos) << a;
+    ASSERT_TRUE(run("createNode polyDual; connectAttr polyDigits1.counter polyDual1.nbSteps"));
+    EXPECT_EQ(result("getAttr polyDual1.nbSteps"), "0");
+}
+
+TEST_F(Registration, ASecondUninitializeUnloadsNothing)
+{
+    hevra::engine::PluginRecord* p = hevra::engine::plugins().find("FacetKit");
+    ASSERT_NE(p, nullptr);
+    // The plug-in's own exit point, called while it is loaded.
+    auto exit = reinterpret_cast<HStatus (*)(HObject)>(dlsym(p->handle, "uninitializePlugin"));
+    ASSERT_NE(exit, nullptr);
+    HObject object(p->shared_from_this());
+    EXPECT_TRUE(exit(object));
+    EXPECT_EQ(hevra::engine::findCommand("polyDual"), nullptr);  // the first call unloads
+    EXPECT_TRUE(exit(object));                                     // the second unloads nothing
+    // Unload and load again: everything back.
+    std::string error;
+    ASSERT_TRUE(hevra::engine::plugins().unload("FacetKit", &error)) << error;
+    load();
+    EXPECT_NE(hevra::engine::findCommand("polyDual"), nullptr);
+}
+
+}  // namespace
