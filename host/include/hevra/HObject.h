@@ -67,6 +67,8 @@ public:
         typeStringData = 742,
         typeStringArrayData = 743,
         typeMatrixData = 744,
+        typeGeometryData = 745,
+        typeMeshData = 746,
 
         typeLast = 1000
     };

@@ -493,6 +493,23 @@ void Mesh::triangulate(int f, std::vector<int>& corners) const
         corners.insert(corners.end(), {0, 1, 2});
         return;
     }
+    if (n == 4) {
+        // Convex at vertices 1 and 3: the diagonal 0-2 lies inside, and ear
+        // clipping gives the fan.
+        const int* q = faceVertices(f);
+        const HPoint& a = m_points[static_cast<size_t>(q[0])];
+        const HPoint& b = m_points[static_cast<size_t>(q[1])];
+        const HPoint& c = m_points[static_cast<size_t>(q[2])];
+        const HPoint& d = m_points[static_cast<size_t>(q[3])];
+        HVector ac = c - a, bd = d - b;
+        HVector nn = ac ^ bd;  // twice the area vector of the quad
+        double turn1 = ((b - a) ^ (c - b)) * nn, turn3 = ((d - c) ^ (a - d)) * nn;
+        double scale = nn * nn;
+        if (turn1 > 1e-12 * scale && turn3 > 1e-12 * scale) {
+            corners.insert(corners.end(), {0, 1, 2, 0, 2, 3});
+            return;
+        }
+    }
     const HVector normal = faceNormal(f);
     std::vector<int> loop(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) loop[static_cast<size_t>(k)] = k;

@@ -18,6 +18,15 @@ BuiltinNode::~BuiltinNode() = default;
 
 void BuiltinNode::postConstructor() { m_self = NodeAccess::node(*this); }
 
+HStatus BuiltinNode::addAttributes(std::initializer_list<HObject> attributes)
+{
+    for (const HObject& a : attributes) {
+        HStatus st = addAttribute(a);
+        if (!st) return st;
+    }
+    return HStatus::statusSuccess;
+}
+
 bool registerBuiltinType(const std::string& name, unsigned int id, HFn::Type apiType, HCreatorFunction creator,
                          HInitializeFunction initializer, const std::string& classification)
 {

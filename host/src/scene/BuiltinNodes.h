@@ -7,6 +7,7 @@
 
 #include <hevra/HPxNode.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ public:
     // The scene node; unlike NodeAccess::node it stays set while the node is
     // being destroyed, so destructors can unlink it from others.
     Node* self() const { return m_self; }
+
+protected:
+    // Adds the attributes to the type being registered, in order; stops at
+    // the first failure and returns it.
+    static HStatus addAttributes(std::initializer_list<HObject> attributes);
 
 private:
     Node* m_self = nullptr;

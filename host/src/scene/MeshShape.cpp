@@ -52,15 +52,6 @@ HObject objectGroups()
     return instance;
 }
 
-HStatus addAll(std::initializer_list<HObject> attributes)
-{
-    for (const HObject& a : attributes) {
-        HStatus st = HPxNode::addAttribute(a);
-        if (!st) return st;
-    }
-    return HStatus::statusSuccess;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -87,7 +78,7 @@ HStatus MeshShapeNode::initialize()
     aUVCount = readOnlyInt("uvCount", "uvc");
     aSoftEdgeCount = readOnlyInt("softEdgeCount", "sec");
     aInstObjGroups = objectGroups();
-    return addAll({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInstObjGroups});
+    return addAttributes({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInstObjGroups});
 }
 
 void MeshShapeNode::refresh()
@@ -104,6 +95,14 @@ void MeshShapeNode::refresh()
     // Per-face shading that no longer fits the faces is dropped.
     if (!faceShadingGroups.empty() && faceShadingGroups.size() != static_cast<size_t>(m.numFaces()))
         leaveShadingGroups(this, n);
+}
+
+geometry::Mesh& MeshShapeNode::writableMesh()
+{
+    if (!mesh) mesh = std::make_shared<geometry::Mesh>();
+    else if (sharedWithInput && mesh.use_count() > 1) mesh = std::make_shared<geometry::Mesh>(*mesh);
+    sharedWithInput = false;
+    return *mesh;
 }
 
 // ---------------------------------------------------------------------------
@@ -131,7 +130,7 @@ HStatus CameraShapeNode::initialize()
     aCenterOfInterest = number("centerOfInterest", "coi", 5.0, 0.0);
     HFnNumericAttribute n;
     aOrthographic = n.create("orthographic", "o", HNumericTypes::numericBoolean, 0.0);
-    return addAll({aVisibility, aFocalLength, aHorizontalFilmAperture, aVerticalFilmAperture, aNearClipPlane,
+    return addAttributes({aVisibility, aFocalLength, aHorizontalFilmAperture, aVerticalFilmAperture, aNearClipPlane,
                    aFarClipPlane, aCenterOfInterest, aOrthographic});
 }
 

@@ -24,7 +24,12 @@ public:
     // Updates the count attributes after the geometry changed.
     void refresh();
 
+    // The mesh to change in place. A mesh the shape shows from its input
+    // (shared with the upstream data) is copied first.
+    geometry::Mesh& writableMesh();
+
     std::shared_ptr<geometry::Mesh> mesh;
+    bool sharedWithInput = false;  // the mesh came from the evaluated inMesh
     // Offset of each vertex from its base position (set through MESH.pt[V];
     // missing entries are 0). A topology edit sets them all back to 0.
     std::vector<HVector> tweaks;

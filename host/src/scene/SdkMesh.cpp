@@ -2,11 +2,16 @@
 #include "scene/Components.h"
 #include "scene/Dag.h"
 #include "scene/Hooks.h"
+#include "scene/MeshData.h"
 #include "scene/MeshShape.h"
+#include "scene/SdkMeshSource.h"
+#include "geometry/MeshQuery.h"
 #include "scene/SdkAccess.h"
 
 #include <hevra/HFnCamera.h>
+#include <hevra/HFnGeometryData.h>
 #include <hevra/HFnMesh.h>
+#include <hevra/HFnMeshData.h>
 #include <hevra/HFnSingleIndexedComponent.h>
 
 #include <cmath>
@@ -51,11 +56,14 @@ bool makeShape(const char* shapeType, const char* transformName, const HObject& 
     return true;
 }
 
-MeshShapeNode* meshOf(const HObject& o) { return MeshShapeNode::of(liveNode(o)); }
-
 int uvSetIndex(const geometry::Mesh& m, const HString* name)
 {
     return name ? m.findUVSet(name->str()) : m.currentUVSet();
+}
+
+int colorSetIndex(const geometry::Mesh& m, const HString* name)
+{
+    return name ? m.findColorSet(name->str()) : m.currentColorSet();
 }
 
 }  // namespace
@@ -67,6 +75,18 @@ HFnMesh::HFnMesh(const HObject& node, HStatus* st) { setStatus(st, setObject(nod
 HFnMesh::HFnMesh(const HDagPath& path, HStatus* st) { setStatus(st, setObject(path)); }
 
 HFn::Type HFnMesh::type() const { return HFn::typeMesh; }
+
+HStatus HFnMesh::setObject(const HObject& object)
+{
+    if (meshDataOf(object)) {
+        m_object = object;
+        m_path = HDagPath();
+        return HStatus::statusSuccess;
+    }
+    return HFnDagNode::setObject(object);
+}
+
+HStatus HFnMesh::setObject(const HDagPath& path) { return HFnDagNode::setObject(path); }
 
 namespace {
 
@@ -84,6 +104,12 @@ HObject createMesh(HFnMesh& fn, int numVertices, int numPolygons, std::vector<HP
                      connects.length(), nullptr)) {
         setStatus(st, HStatus::statusInvalidParameter);
         return HObject();
+    }
+    if (MeshDataRecord* data = meshDataOf(parent)) {
+        data->mesh = std::move(mesh);
+        fn.setObject(parent);
+        setStatus(st, HStatus::statusSuccess);
+        return parent;
     }
     Node *shape = nullptr, *returned = nullptr;
     HStatus made;
@@ -121,107 +147,116 @@ HObject HFnMesh::create(int numVertices, int numPolygons, const HPointArray& ver
     return createMesh(*this, numVertices, numPolygons, std::move(points), polygonCounts, polygonConnects, parent, st);
 }
 
-#define MESH_OR(fail_value)                                   \
-    MeshShapeNode* m = meshOf(m_object);                      \
-    setStatus(st, m ? HStatus::statusSuccess : HStatus::statusFailure); \
-    if (!m) return fail_value
+// Reading: `src` is the mesh (shape or data); `m` its geometry.
+#define MESH_OR(fail_value)                                             \
+    MeshSource src = meshSource(m_object);                              \
+    setStatus(st, src ? HStatus::statusSuccess : HStatus::statusFailure); \
+    if (!src) return fail_value;                                        \
+    const geometry::Mesh& m = *src.mesh
 
-int HFnMesh::numVertices(HStatus* st) const { MESH_OR(0); return m->mesh->numVertices(); }
-int HFnMesh::numEdges(HStatus* st) const { MESH_OR(0); return m->mesh->numEdges(); }
-int HFnMesh::numPolygons(HStatus* st) const { MESH_OR(0); return m->mesh->numFaces(); }
-int HFnMesh::numFaceVertices(HStatus* st) const { MESH_OR(0); return m->mesh->numFaceVertices(); }
+#define MESH_OR_FAIL()                                 \
+    MeshSource src = meshSource(m_object);             \
+    if (!src) return HStatus::statusFailure;           \
+    const geometry::Mesh& m = *src.mesh
+
+int HFnMesh::numVertices(HStatus* st) const { MESH_OR(0); return m.numVertices(); }
+int HFnMesh::numEdges(HStatus* st) const { MESH_OR(0); return m.numEdges(); }
+int HFnMesh::numPolygons(HStatus* st) const { MESH_OR(0); return m.numFaces(); }
+int HFnMesh::numFaceVertices(HStatus* st) const { MESH_OR(0); return m.numFaceVertices(); }
 
 HStatus HFnMesh::getPoints(HPointArray& points, HSpace::Space space) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (!m) return HStatus::statusFailure;
+    MESH_OR_FAIL();
     points.clear();
-    HMatrix w = space == HSpace::spaceWorld ? worldMatrix(m->self()) : HMatrix();
-    for (const HPoint& p : m->mesh->points()) points.append(space == HSpace::spaceWorld ? p * w : p);
+    if (space == HSpace::spaceWorld && src.shape) {
+        HMatrix w = src.world();
+        for (const HPoint& p : m.points()) points.append(p * w);
+    } else {
+        points.vector() = m.points();
+    }
     return HStatus::statusSuccess;
 }
 
 HStatus HFnMesh::getPoint(int vertexId, HPoint& point, HSpace::Space space) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (!m || vertexId < 0 || vertexId >= m->mesh->numVertices()) return HStatus::statusInvalidParameter;
-    point = m->mesh->point(vertexId);
-    if (space == HSpace::spaceWorld) point = point * worldMatrix(m->self());
+    MeshSource src = meshSource(m_object);
+    if (!src || vertexId < 0 || vertexId >= src.mesh->numVertices()) return HStatus::statusInvalidParameter;
+    point = src.mesh->point(vertexId);
+    if (space == HSpace::spaceWorld && src.shape) point = point * src.world();
     return HStatus::statusSuccess;
 }
 
 int HFnMesh::polygonVertexCount(int f, HStatus* st) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (!m || f < 0 || f >= m->mesh->numFaces()) {
+    MeshSource src = meshSource(m_object);
+    if (!src || f < 0 || f >= src.mesh->numFaces()) {
         setStatus(st, HStatus::statusInvalidParameter);
         return 0;
     }
     setStatus(st, HStatus::statusSuccess);
-    return m->mesh->faceSize(f);
+    return src.mesh->faceSize(f);
 }
 
 HStatus HFnMesh::getPolygonVertices(int f, HIntArray& vertexList) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (!m || f < 0 || f >= m->mesh->numFaces()) return HStatus::statusInvalidParameter;
-    vertexList = HIntArray(m->mesh->faceVertices(f), static_cast<unsigned int>(m->mesh->faceSize(f)));
+    MeshSource src = meshSource(m_object);
+    if (!src || f < 0 || f >= src.mesh->numFaces()) return HStatus::statusInvalidParameter;
+    vertexList = HIntArray(src.mesh->faceVertices(f), static_cast<unsigned int>(src.mesh->faceSize(f)));
     return HStatus::statusSuccess;
 }
 
 HStatus HFnMesh::getEdgeVertices(int e, int vertexList[2]) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (!m || e < 0 || e >= m->mesh->numEdges()) return HStatus::statusInvalidParameter;
-    vertexList[0] = m->mesh->edge(e).v0;
-    vertexList[1] = m->mesh->edge(e).v1;
+    MeshSource src = meshSource(m_object);
+    if (!src || e < 0 || e >= src.mesh->numEdges()) return HStatus::statusInvalidParameter;
+    vertexList[0] = src.mesh->edge(e).v0;
+    vertexList[1] = src.mesh->edge(e).v1;
     return HStatus::statusSuccess;
 }
 
 bool HFnMesh::isEdgeSmooth(int e, HStatus* st) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (!m || e < 0 || e >= m->mesh->numEdges()) {
+    MeshSource src = meshSource(m_object);
+    if (!src || e < 0 || e >= src.mesh->numEdges()) {
         setStatus(st, HStatus::statusInvalidParameter);
         return false;
     }
     setStatus(st, HStatus::statusSuccess);
-    return m->mesh->edge(e).smooth;
+    return src.mesh->edge(e).smooth;
 }
 
 HStatus HFnMesh::setEdgeSmoothing(int e, bool smooth)
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (shouldFail("HFnMesh::setEdgeSmoothing") || !m || e < 0 || e >= m->mesh->numEdges())
+    MeshSource src = meshSource(m_object);
+    if (shouldFail("HFnMesh::setEdgeSmoothing") || !src || e < 0 || e >= src.mesh->numEdges())
         return HStatus::statusInvalidParameter;
-    m->mesh->setEdgeSmooth(e, smooth);
+    meshTarget(m_object).mesh->setEdgeSmooth(e, smooth);
     return HStatus::statusSuccess;
 }
 
-int HFnMesh::numUVSets(HStatus* st) const { MESH_OR(0); return m->mesh->numUVSets(); }
+int HFnMesh::numUVSets(HStatus* st) const { MESH_OR(0); return m.numUVSets(); }
 
 int HFnMesh::numUVs(const HString* uvSet, HStatus* st) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    int set = m ? uvSetIndex(*m->mesh, uvSet) : -1;
+    MeshSource src = meshSource(m_object);
+    int set = src ? uvSetIndex(*src.mesh, uvSet) : -1;
     setStatus(st, set >= 0 ? HStatus::statusSuccess : HStatus::statusInvalidParameter);
-    return set >= 0 ? static_cast<int>(m->mesh->uvSet(set).u.size()) : 0;
+    return set >= 0 ? static_cast<int>(src.mesh->uvSet(set).u.size()) : 0;
 }
 
 HStatus HFnMesh::getUVSetNames(HStringArray& names) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (!m) return HStatus::statusFailure;
+    MESH_OR_FAIL();
     names.clear();
-    for (int i = 0; i < m->mesh->numUVSets(); ++i) names.append(HString(m->mesh->uvSet(i).name));
+    for (int i = 0; i < m.numUVSets(); ++i) names.append(HString(m.uvSet(i).name));
     return HStatus::statusSuccess;
 }
 
-HStatus HFnMesh::getCurrentUVSetName(HString& name) const
+HStatus HFnMesh::getCurrentUVSetName(HString& name, int) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (!m || m->mesh->numUVSets() == 0) return HStatus::statusFailure;
-    name = HString(m->mesh->uvSet(m->mesh->currentUVSet()).name);
+    MESH_OR_FAIL();
+    if (m.numUVSets() == 0) return HStatus::statusFailure;
+    name = HString(m.uvSet(m.currentUVSet()).name);
     return HStatus::statusSuccess;
 }
 
@@ -234,50 +269,55 @@ HString HFnMesh::currentUVSetName(HStatus* st) const
 
 HStatus HFnMesh::setUVs(const HFloatArray& u, const HFloatArray& v, const HString* uvSet)
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (shouldFail("HFnMesh::setUVs") || !m) return HStatus::statusFailure;
-    int set = uvSetIndex(*m->mesh, uvSet);
-    if (set < 0 || !m->mesh->setUVs(set, u.vector(), v.vector(), nullptr)) return HStatus::statusInvalidParameter;
-    m->refresh();
+    if (shouldFail("HFnMesh::setUVs") || !meshSource(m_object)) return HStatus::statusFailure;
+    int set = uvSetIndex(*meshSource(m_object).mesh, uvSet);
+    if (set < 0 || u.length() != v.length()) return HStatus::statusInvalidParameter;
+    MeshTarget t = meshTarget(m_object);
+    if (!t.mesh->setUVs(set, u.vector(), v.vector(), nullptr)) return HStatus::statusInvalidParameter;
+    t.changed();
     return HStatus::statusSuccess;
 }
 
 HStatus HFnMesh::getUVs(HFloatArray& u, HFloatArray& v, const HString* uvSet) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (!m) return HStatus::statusFailure;
-    int set = uvSetIndex(*m->mesh, uvSet);
+    MESH_OR_FAIL();
+    int set = uvSetIndex(m, uvSet);
     if (set < 0) return HStatus::statusInvalidParameter;
-    u.vector() = m->mesh->uvSet(set).u;
-    v.vector() = m->mesh->uvSet(set).v;
+    u.vector() = m.uvSet(set).u;
+    v.vector() = m.uvSet(set).v;
     return HStatus::statusSuccess;
 }
 
 HStatus HFnMesh::assignUVs(const HIntArray& counts, const HIntArray& ids, const HString* uvSet)
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (shouldFail("HFnMesh::assignUVs") || !m) return HStatus::statusFailure;
-    int set = uvSetIndex(*m->mesh, uvSet);
-    if (set < 0 || !m->mesh->assignUVs(set, counts.vector().data(), static_cast<int>(counts.length()),
-                                       ids.vector().data(), ids.length(), nullptr))
+    if (shouldFail("HFnMesh::assignUVs") || !meshSource(m_object)) return HStatus::statusFailure;
+    const geometry::Mesh& now = *meshSource(m_object).mesh;
+    int set = uvSetIndex(now, uvSet);
+    if (set < 0) return HStatus::statusInvalidParameter;
+    // Checked on the mesh as it is, so that a refused call copies nothing.
+    bool countsFit = counts.length() == static_cast<unsigned int>(now.numFaces()) &&
+                     ids.length() == static_cast<unsigned int>(now.numFaceVertices());
+    if (!countsFit) return HStatus::statusInvalidParameter;
+    MeshTarget t = meshTarget(m_object);
+    if (!t.mesh->assignUVs(set, counts.vector().data(), static_cast<int>(counts.length()), ids.vector().data(),
+                           ids.length(), nullptr))
         return HStatus::statusInvalidParameter;
+    t.changed();
     return HStatus::statusSuccess;
 }
 
 HStatus HFnMesh::getAssignedUVs(HIntArray& counts, HIntArray& ids, const HString* uvSet) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (!m) return HStatus::statusFailure;
-    int set = uvSetIndex(*m->mesh, uvSet);
+    MESH_OR_FAIL();
+    int set = uvSetIndex(m, uvSet);
     if (set < 0) return HStatus::statusInvalidParameter;
     counts.clear();
     ids.clear();
-    const geometry::Mesh& mesh = *m->mesh;
-    const auto& fv = mesh.uvSet(set).faceVertexUV;
-    for (int f = 0; f < mesh.numFaces(); ++f) {
+    const auto& fv = m.uvSet(set).faceVertexUV;
+    for (int f = 0; f < m.numFaces(); ++f) {
         int n = 0;
-        for (int k = 0; k < mesh.faceSize(f); ++k) {
-            int id = fv[static_cast<size_t>(mesh.faceOffset(f) + k)];
+        for (int k = 0; k < m.faceSize(f); ++k) {
+            int id = fv[static_cast<size_t>(m.faceOffset(f) + k)];
             if (id < 0) continue;
             ids.append(id);
             ++n;
@@ -289,24 +329,283 @@ HStatus HFnMesh::getAssignedUVs(HIntArray& counts, HIntArray& ids, const HString
 
 HStatus HFnMesh::getPolygonUVid(int f, int k, int& uvId, const HString* uvSet) const
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (!m) return HStatus::statusFailure;
-    const geometry::Mesh& mesh = *m->mesh;
-    int set = uvSetIndex(mesh, uvSet);
-    if (set < 0 || f < 0 || f >= mesh.numFaces() || k < 0 || k >= mesh.faceSize(f))
-        return HStatus::statusInvalidParameter;
-    int id = mesh.uvSet(set).faceVertexUV[static_cast<size_t>(mesh.faceOffset(f) + k)];
+    MESH_OR_FAIL();
+    int set = uvSetIndex(m, uvSet);
+    if (set < 0 || f < 0 || f >= m.numFaces() || k < 0 || k >= m.faceSize(f)) return HStatus::statusInvalidParameter;
+    int id = m.uvSet(set).faceVertexUV[static_cast<size_t>(m.faceOffset(f) + k)];
     if (id < 0) return HStatus::statusFailure;
     uvId = id;
     return HStatus::statusSuccess;
 }
 
+int HFnMesh::numColorSets(HStatus* st) const { MESH_OR(0); return m.numColorSets(); }
+
+HStatus HFnMesh::getColorSetNames(HStringArray& names) const
+{
+    MESH_OR_FAIL();
+    names.clear();
+    for (int i = 0; i < m.numColorSets(); ++i) names.append(HString(m.colorSet(i).name));
+    return HStatus::statusSuccess;
+}
+
+HString HFnMesh::createColorSetWithName(const HString& name, HStatus* st)
+{
+    if (shouldFail("HFnMesh::createColorSetWithName") || !meshSource(m_object) || name.length() == 0) {
+        setStatus(st, meshSource(m_object) ? HStatus::statusInvalidParameter : HStatus::statusFailure);
+        return HString();
+    }
+    MeshTarget t = meshTarget(m_object);
+    t.mesh->createColorSet(name.str());
+    t.changed();
+    setStatus(st, HStatus::statusSuccess);
+    return name;
+}
+
+HStatus HFnMesh::deleteColorSet(const HString& name)
+{
+    MeshSource src = meshSource(m_object);
+    if (!src) return HStatus::statusFailure;
+    if (src.mesh->findColorSet(name.str()) < 0) return HStatus::statusInvalidParameter;
+    MeshTarget t = meshTarget(m_object);
+    t.mesh->removeColorSet(name.str());
+    t.changed();
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnMesh::getCurrentColorSetName(HString& name, int) const
+{
+    MESH_OR_FAIL();
+    if (m.currentColorSet() < 0) return HStatus::statusFailure;
+    name = HString(m.colorSet(m.currentColorSet()).name);
+    return HStatus::statusSuccess;
+}
+
+HString HFnMesh::currentColorSetName(int instance, HStatus* st) const
+{
+    HString name;
+    setStatus(st, getCurrentColorSetName(name, instance));
+    return name;
+}
+
+HStatus HFnMesh::setCurrentColorSetName(const HString& name)
+{
+    MeshSource src = meshSource(m_object);
+    if (!src) return HStatus::statusFailure;
+    if (src.mesh->findColorSet(name.str()) < 0) return HStatus::statusInvalidParameter;
+    meshTarget(m_object).mesh->setCurrentColorSet(name.str());
+    return HStatus::statusSuccess;
+}
+
+namespace {
+
+// The colour set a colour call changes, checked before anything is copied.
+int colorSetToChange(const HObject& object, const HString* colorSet)
+{
+    MeshSource src = meshSource(object);
+    return src ? colorSetIndex(*src.mesh, colorSet) : -1;
+}
+
+}  // namespace
+
+HStatus HFnMesh::setFaceVertexColor(const HColor& color, int faceId, int vertexId, const HString* colorSet)
+{
+    const int set = colorSetToChange(m_object, colorSet);
+    if (set < 0) return HStatus::statusInvalidParameter;
+    const geometry::Mesh& now = *meshSource(m_object).mesh;
+    if (faceId < 0 || faceId >= now.numFaces() || vertexId < 0) return HStatus::statusInvalidParameter;
+    int k = 0;
+    while (k < now.faceSize(faceId) && now.faceVertices(faceId)[k] != vertexId) ++k;
+    if (k == now.faceSize(faceId)) return HStatus::statusInvalidParameter;
+    MeshTarget t = meshTarget(m_object);
+    t.mesh->setFaceVertexColor(set, t.mesh->faceOffset(faceId) + k, color);
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnMesh::setVertexColor(const HColor& color, int vertexId, const HString* colorSet)
+{
+    HColorArray colors;
+    colors.append(color);
+    HIntArray ids;
+    ids.append(vertexId);
+    return setVertexColors(colors, ids, colorSet);
+}
+
+HStatus HFnMesh::setVertexColors(const HColorArray& colors, const HIntArray& vertexIds, const HString* colorSet)
+{
+    const int set = colorSetToChange(m_object, colorSet);
+    if (set < 0 || colors.length() != vertexIds.length()) return HStatus::statusInvalidParameter;
+    const int nv = meshSource(m_object).mesh->numVertices();
+    for (int v : vertexIds)
+        if (v < 0 || v >= nv) return HStatus::statusInvalidParameter;
+    MeshTarget t = meshTarget(m_object);
+    for (unsigned int i = 0; i < vertexIds.length(); ++i) t.mesh->setVertexColor(set, vertexIds[i], colors[i]);
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnMesh::getFaceVertexColors(HColorArray& colors, const HString* colorSet) const
+{
+    MESH_OR_FAIL();
+    const int set = colorSetIndex(m, colorSet);
+    if (set < 0) return HStatus::statusInvalidParameter;
+    std::vector<HColor>& out = colors.vector();
+    out.resize(static_cast<size_t>(m.numFaceVertices()));
+    for (int i = 0; i < m.numFaceVertices(); ++i) out[static_cast<size_t>(i)] = m.faceVertexColor(set, i);
+    return HStatus::statusSuccess;
+}
+
+bool HFnMesh::intersect(const HPoint& raySource, const HVector& rayDirection, HPointArray& hitPoints, double tolerance,
+                        HSpace::Space space, HIntArray* hitFaces, HStatus* st) const
+{
+    hitPoints.clear();
+    if (hitFaces) hitFaces->clear();
+    MeshSource src = meshSource(m_object);
+    if (!src) {
+        setStatus(st, HStatus::statusFailure);
+        return false;
+    }
+    HPoint origin = raySource;
+    HVector direction = rayDirection;
+    const bool world = space == HSpace::spaceWorld && src.shape;
+    HMatrix w;
+    if (world) {
+        w = src.world();
+        HMatrix inv = w.inverse();
+        origin = raySource * inv;
+        direction = rayDirection * inv;
+    }
+    std::vector<geometry::RayHit> hits;
+    if (!geometry::intersectRay(*src.mesh, origin, direction, tolerance, hits)) {
+        setStatus(st, HStatus::statusInvalidParameter);
+        return false;
+    }
+    for (const geometry::RayHit& h : hits) {
+        hitPoints.append(world ? h.point * w : h.point);
+        if (hitFaces) hitFaces->append(h.face);
+    }
+    setStatus(st, HStatus::statusSuccess);
+    return !hits.empty();
+}
+
 HStatus HFnMesh::updateSurface()
 {
-    MeshShapeNode* m = meshOf(m_object);
-    if (shouldFail("HFnMesh::updateSurface") || !m) return HStatus::statusFailure;
-    m->refresh();
+    MeshSource src = meshSource(m_object);
+    if (shouldFail("HFnMesh::updateSurface") || !src) return HStatus::statusFailure;
+    if (MeshShapeNode* m = MeshShapeNode::of(src.shape)) m->refresh();
     return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// HFnGeometryData, HFnMeshData
+
+HFnGeometryData::HFnGeometryData(const HObject& data, HStatus* st) { setStatus(st, setObject(data)); }
+HFn::Type HFnGeometryData::type() const { return HFn::typeGeometryData; }
+
+#define GROUPS_OR(fail_value)                                                         \
+    MeshDataRecord* d = meshDataOf(m_object);                                         \
+    setStatus(st, d ? HStatus::statusSuccess : HStatus::statusFailure);               \
+    if (!d) return fail_value
+
+bool HFnGeometryData::hasObjectGroup(unsigned int id, HStatus* st) const
+{
+    GROUPS_OR(false);
+    return d->mesh && d->mesh->findObjectGroup(static_cast<int>(id)) != nullptr;
+}
+
+unsigned int HFnGeometryData::objectGroupCount(HStatus* st) const
+{
+    GROUPS_OR(0u);
+    return d->mesh ? static_cast<unsigned int>(d->mesh->numObjectGroups()) : 0u;
+}
+
+unsigned int HFnGeometryData::objectGroup(unsigned int index, HStatus* st) const
+{
+    GROUPS_OR(0u);
+    if (!d->mesh || index >= static_cast<unsigned int>(d->mesh->numObjectGroups())) {
+        setStatus(st, HStatus::statusInvalidParameter);
+        return 0u;
+    }
+    return static_cast<unsigned int>(d->mesh->objectGroup(static_cast<int>(index)).id);
+}
+
+HObject HFnGeometryData::objectGroupComponent(unsigned int id, HStatus* st) const
+{
+    GROUPS_OR(HObject());
+    const geometry::ObjectGroup* g = d->mesh ? d->mesh->findObjectGroup(static_cast<int>(id)) : nullptr;
+    if (!g || id > 0x7fffffffu) {
+        setStatus(st, HStatus::statusInvalidParameter);
+        return HObject();
+    }
+    HObject c = makeComponent(HFn::typeMeshFaceComponent);
+    componentOf(c)->elements = g->faces;
+    return c;
+}
+
+namespace {
+
+HStatus changeGroup(const HObject& data, unsigned int id, const HObject& component, bool add)
+{
+    MeshDataRecord* d = meshDataOf(data);
+    if (!d) return HStatus::statusFailure;
+    if (id > 0x7fffffffu) return HStatus::statusInvalidParameter;
+    std::vector<int> faces;
+    if (!component.isNull()) {
+        ComponentRecord* c = componentOf(component);
+        if (!c || c->kind() != ComponentKind::face) return HStatus::statusInvalidParameter;
+        faces = c->complete ? std::vector<int>() : c->elements;
+        if (c->complete)
+            for (int f = 0; f < (d->mesh ? d->mesh->numFaces() : 0); ++f) faces.push_back(f);
+    }
+    const geometry::Mesh* now = d->mesh.get();
+    if (add && now)
+        if (const geometry::ObjectGroup* g = now->findObjectGroup(static_cast<int>(id)))
+            faces.insert(faces.begin(), g->faces.begin(), g->faces.end());
+    for (int f : faces)
+        if (!now || f < 0 || f >= now->numFaces()) return HStatus::statusInvalidParameter;
+    if (!d->writable().setObjectGroup(static_cast<int>(id), std::move(faces), nullptr))
+        return HStatus::statusInvalidParameter;
+    return HStatus::statusSuccess;
+}
+
+}  // namespace
+
+HStatus HFnGeometryData::addObjectGroup(unsigned int id)
+{
+    MeshDataRecord* d = meshDataOf(m_object);
+    if (d && d->mesh && d->mesh->findObjectGroup(static_cast<int>(id))) return HStatus::statusSuccess;
+    return changeGroup(m_object, id, HObject(), false);
+}
+
+HStatus HFnGeometryData::removeObjectGroup(unsigned int id)
+{
+    MeshDataRecord* d = meshDataOf(m_object);
+    if (!d) return HStatus::statusFailure;
+    if (!d->mesh || !d->mesh->findObjectGroup(static_cast<int>(id))) return HStatus::statusInvalidParameter;
+    d->writable().removeObjectGroup(static_cast<int>(id));
+    return HStatus::statusSuccess;
+}
+
+HStatus HFnGeometryData::addObjectGroupComponent(unsigned int id, const HObject& component)
+{
+    return changeGroup(m_object, id, component, true);
+}
+
+HStatus HFnGeometryData::setObjectGroupComponent(unsigned int id, const HObject& component)
+{
+    return changeGroup(m_object, id, component, false);
+}
+
+HFnMeshData::HFnMeshData(const HObject& data, HStatus* st) { setStatus(st, setObject(data)); }
+HFn::Type HFnMeshData::type() const { return HFn::typeMeshData; }
+
+HObject HFnMeshData::create(HStatus* st)
+{
+    if (shouldFail("HFnMeshData::create")) {
+        setStatus(st, HStatus::statusFailure);
+        return HObject();
+    }
+    m_object = makeMeshData(std::make_shared<geometry::Mesh>());
+    setStatus(st, HStatus::statusSuccess);
+    return m_object;
 }
 
 // ---------------------------------------------------------------------------

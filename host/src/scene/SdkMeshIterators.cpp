@@ -1,11 +1,21 @@
-// The mesh iterators: HItMeshVertex (and the walk they share).
+// The mesh iterators: HItMeshVertex, HItMeshEdge, HItMeshPolygon (and the
+// walk they share).
 #include "scene/Components.h"
+#include "scene/Hooks.h"
 #include "scene/Dag.h"
+#include "scene/MeshData.h"
 #include "scene/MeshShape.h"
 #include "scene/SdkAccess.h"
 #include "scene/SdkMeshSource.h"
 
+#include <hevra/HItMeshEdge.h>
+#include <hevra/HItMeshPolygon.h>
 #include <hevra/HItMeshVertex.h>
+
+#include "geometry/MeshQuery.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace hevra::scene;
 using hevra::sdk::MeshWalk;
@@ -25,8 +35,28 @@ MeshSource meshSource(const HObject& object)
     if (MeshShapeNode* m = MeshShapeNode::of(n)) {
         s.mesh = m->mesh.get();
         s.shape = n;
+    } else if (MeshDataRecord* d = meshDataOf(object)) {
+        s.mesh = d->mesh.get();
     }
     return s;
+}
+
+MeshTarget meshTarget(const HObject& object)
+{
+    MeshTarget t;
+    Node* n = liveNode(object);
+    if (MeshShapeNode* m = MeshShapeNode::of(n)) {
+        t.mesh = &m->writableMesh();
+        t.shape = n;
+    } else if (MeshDataRecord* d = meshDataOf(object)) {
+        t.mesh = &d->writable();
+    }
+    return t;
+}
+
+void MeshTarget::changed() const
+{
+    if (MeshShapeNode* m = MeshShapeNode::of(shape)) m->refresh();
 }
 
 }  // namespace hevra::scene
@@ -178,47 +208,6 @@ HItMeshVertex::HItMeshVertex(const HDagPath& polyObject, const HObject& componen
     setStatus(st, m_walk.attach(polyObject, component));
 }
 
-bool HItMeshVertex::isDone(HStatus* st) const
-{
-    setStatus(st, m_walk.valid() ? HStatus::statusSuccess : HStatus::statusFailure);
-    return m_walk.done();
-}
-
-HStatus HItMeshVertex::next()
-{
-    if (m_walk.done()) return HStatus::statusFailure;
-    m_walk.advance();
-    return HStatus::statusSuccess;
-}
-
-HStatus HItMeshVertex::reset() { return m_walk.restart(); }
-HStatus HItMeshVertex::reset(const HObject& polyObject) { return m_walk.attach(polyObject); }
-HStatus HItMeshVertex::reset(const HDagPath& polyObject, const HObject& component)
-{
-    return m_walk.attach(polyObject, component);
-}
-
-int HItMeshVertex::count(HStatus* st) const
-{
-    setStatus(st, m_walk.valid() ? HStatus::statusSuccess : HStatus::statusFailure);
-    return m_walk.valid() ? m_walk.count() : 0;
-}
-
-int HItMeshVertex::index(HStatus* st) const
-{
-    const bool ok = currentMesh(m_walk) != nullptr;
-    setStatus(st, ok ? HStatus::statusSuccess : HStatus::statusFailure);
-    return ok ? m_walk.current() : -1;
-}
-
-HStatus HItMeshVertex::setIndex(int index, int& prevIndex)
-{
-    int previous = m_walk.done() ? -1 : m_walk.current();
-    HStatus st = m_walk.jump(index);
-    if (st) prevIndex = previous;
-    return st;
-}
-
 HPoint HItMeshVertex::position(HSpace::Space space, HStatus* st) const
 {
     MeshSource s;
@@ -267,4 +256,414 @@ bool HItMeshVertex::onBoundary(HStatus* st) const
     for (int e : adj.edgesOfVertex(m_walk.current()))
         if (adj.facesOfEdge(e).size() == 1) return true;
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// The walk calls every iterator shares
+
+#define WALK_CALLS(Class)                                                                          \
+    bool Class::isDone(HStatus* st) const                                                          \
+    {                                                                                              \
+        setStatus(st, m_walk.valid() ? HStatus::statusSuccess : HStatus::statusFailure);           \
+        return m_walk.done();                                                                      \
+    }                                                                                              \
+    HStatus Class::next()                                                                          \
+    {                                                                                              \
+        if (m_walk.done()) return HStatus::statusFailure;                                          \
+        m_walk.advance();                                                                          \
+        return HStatus::statusSuccess;                                                             \
+    }                                                                                              \
+    HStatus Class::reset() { return m_walk.restart(); }                                            \
+    HStatus Class::reset(const HObject& polyObject) { return m_walk.attach(polyObject); }          \
+    HStatus Class::reset(const HDagPath& polyObject, const HObject& component)                     \
+    {                                                                                              \
+        return m_walk.attach(polyObject, component);                                               \
+    }                                                                                              \
+    int Class::count(HStatus* st) const                                                            \
+    {                                                                                              \
+        setStatus(st, m_walk.valid() ? HStatus::statusSuccess : HStatus::statusFailure);           \
+        return m_walk.valid() ? m_walk.count() : 0;                                                \
+    }                                                                                              \
+    int Class::index(HStatus* st) const                                                            \
+    {                                                                                              \
+        const bool ok = currentMesh(m_walk) != nullptr;                                            \
+        setStatus(st, ok ? HStatus::statusSuccess : HStatus::statusFailure);                       \
+        return ok ? m_walk.current() : -1;                                                         \
+    }                                                                                              \
+    HStatus Class::setIndex(int index, int& prevIndex)                                             \
+    {                                                                                              \
+        int previous = m_walk.done() ? -1 : m_walk.current();                                      \
+        HStatus st = m_walk.jump(index);                                                           \
+        if (st) prevIndex = previous;                                                              \
+        return st;                                                                                 \
+    }
+
+WALK_CALLS(HItMeshVertex)
+WALK_CALLS(HItMeshEdge)
+WALK_CALLS(HItMeshPolygon)
+
+namespace {
+
+HPoint placed(const HPoint& p, const MeshSource& s, HSpace::Space space)
+{
+    return space == HSpace::spaceWorld && s.shape ? p * s.world() : p;
+}
+
+// Normals to world space through the inverse transpose of the world matrix.
+struct NormalSpace {
+    bool world = false;
+    HMatrix m;
+    NormalSpace(const MeshSource& s, HSpace::Space space)
+    {
+        if (space == HSpace::spaceWorld && s.shape) {
+            world = true;
+            m = s.world().inverse().transpose();
+        }
+    }
+    HVector operator()(const HVector& n) const
+    {
+        if (!world) return n;
+        HVector w = n * m;
+        double len = w.length();
+        return len > 0.0 && std::isfinite(len) ? w / len : w;
+    }
+};
+
+int uvSetOf(const geometry::Mesh& m, const HString* name)
+{
+    return name ? m.findUVSet(name->str()) : m.currentUVSet();
+}
+
+int colorSetOf(const geometry::Mesh& m, const HString* name)
+{
+    return name ? m.findColorSet(name->str()) : m.currentColorSet();
+}
+
+bool faceHasAllUVs(const geometry::Mesh& m, int set, int f)
+{
+    if (set < 0 || set >= m.numUVSets()) return false;
+    const std::vector<int>& ids = m.uvSet(set).faceVertexUV;
+    for (int k = 0; k < m.faceSize(f); ++k)
+        if (ids[static_cast<size_t>(m.faceOffset(f) + k)] < 0) return false;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// HItMeshEdge
+
+HItMeshEdge::HItMeshEdge(const HObject& polyObject, HStatus* st) { setStatus(st, m_walk.attach(polyObject)); }
+
+HItMeshEdge::HItMeshEdge(const HDagPath& polyObject, const HObject& component, HStatus* st)
+{
+    setStatus(st, m_walk.attach(polyObject, component));
+}
+
+int HItMeshEdge::index(int vertex, HStatus* st) const
+{
+    const geometry::Mesh* m = currentMesh(m_walk);
+    const bool ok = m && (vertex == 0 || vertex == 1);
+    setStatus(st, ok ? HStatus::statusSuccess : HStatus::statusInvalidParameter);
+    if (!ok) return -1;
+    const geometry::MeshEdge& e = m->edge(m_walk.current());
+    return vertex == 0 ? e.v0 : e.v1;
+}
+
+HPoint HItMeshEdge::point(int vertex, HSpace::Space space, HStatus* st) const
+{
+    MeshSource s;
+    const geometry::Mesh* m = currentMesh(m_walk, &s);
+    const bool ok = m && (vertex == 0 || vertex == 1);
+    setStatus(st, ok ? HStatus::statusSuccess : HStatus::statusInvalidParameter);
+    if (!ok) return HPoint();
+    const geometry::MeshEdge& e = m->edge(m_walk.current());
+    return placed(m->point(vertex == 0 ? e.v0 : e.v1), s, space);
+}
+
+int HItMeshEdge::getConnectedFaces(HIntArray& faceList, HStatus* st) const
+{
+    const geometry::Mesh* m = currentMesh(m_walk);
+    setStatus(st, m ? HStatus::statusSuccess : HStatus::statusFailure);
+    if (!m) return 0;
+    putIds(faceList, m->adjacency().facesOfEdge(m_walk.current()));
+    return static_cast<int>(faceList.length());
+}
+
+bool HItMeshEdge::onBoundary(HStatus* st) const
+{
+    const geometry::Mesh* m = currentMesh(m_walk);
+    setStatus(st, m ? HStatus::statusSuccess : HStatus::statusFailure);
+    return m && m->adjacency().facesOfEdge(m_walk.current()).size() == 1;
+}
+
+bool HItMeshEdge::isSmooth(HStatus* st) const
+{
+    const geometry::Mesh* m = currentMesh(m_walk);
+    setStatus(st, m ? HStatus::statusSuccess : HStatus::statusFailure);
+    return m && m->edge(m_walk.current()).smooth;
+}
+
+// ---------------------------------------------------------------------------
+// HItMeshPolygon
+
+HItMeshPolygon::HItMeshPolygon(const HObject& polyObject, HStatus* st) { setStatus(st, m_walk.attach(polyObject)); }
+
+HItMeshPolygon::HItMeshPolygon(const HDagPath& polyObject, const HObject& component, HStatus* st)
+{
+    setStatus(st, m_walk.attach(polyObject, component));
+}
+
+#define FACE_OR(fail_value)                                                   \
+    MeshSource src;                                                           \
+    const geometry::Mesh* m = currentMesh(m_walk, &src);                      \
+    setStatus(st, m ? HStatus::statusSuccess : HStatus::statusFailure);       \
+    if (!m) return fail_value;                                                \
+    const int f = m_walk.current()
+
+#define FACE_OR_FAIL()                                                        \
+    MeshSource src;                                                           \
+    const geometry::Mesh* m = currentMesh(m_walk, &src);                      \
+    if (!m) return HStatus::statusFailure;                                    \
+    const int f = m_walk.current()
+
+unsigned int HItMeshPolygon::polygonVertexCount(HStatus* st) const
+{
+    FACE_OR(0u);
+    return static_cast<unsigned int>(m->faceSize(f));
+}
+
+HStatus HItMeshPolygon::getVertices(HIntArray& vertices) const
+{
+    FACE_OR_FAIL();
+    vertices.vector().assign(m->faceVertices(f), m->faceVertices(f) + m->faceSize(f));
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::getEdges(HIntArray& edges) const
+{
+    FACE_OR_FAIL();
+    edges.vector().assign(m->faceEdges(f), m->faceEdges(f) + m->faceSize(f));
+    return HStatus::statusSuccess;
+}
+
+int HItMeshPolygon::vertexIndex(int k, HStatus* st) const
+{
+    FACE_OR(-1);
+    if (k < 0 || k >= m->faceSize(f)) {
+        setStatus(st, HStatus::statusInvalidParameter);
+        return -1;
+    }
+    return m->faceVertices(f)[k];
+}
+
+HPoint HItMeshPolygon::point(int k, HSpace::Space space, HStatus* st) const
+{
+    FACE_OR(HPoint());
+    if (k < 0 || k >= m->faceSize(f)) {
+        setStatus(st, HStatus::statusInvalidParameter);
+        return HPoint();
+    }
+    return placed(m->point(m->faceVertices(f)[k]), src, space);
+}
+
+HStatus HItMeshPolygon::getPoints(HPointArray& points, HSpace::Space space) const
+{
+    FACE_OR_FAIL();
+    const int n = m->faceSize(f);
+    const int* fv = m->faceVertices(f);
+    std::vector<HPoint>& out = points.vector();
+    out.resize(static_cast<size_t>(n));
+    if (space == HSpace::spaceWorld && src.shape) {
+        HMatrix w = src.world();
+        for (int k = 0; k < n; ++k) out[static_cast<size_t>(k)] = m->point(fv[k]) * w;
+    } else {
+        for (int k = 0; k < n; ++k) out[static_cast<size_t>(k)] = m->point(fv[k]);
+    }
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::getNormal(HVector& normal, HSpace::Space space) const
+{
+    FACE_OR_FAIL();
+    normal = NormalSpace(src, space)(m->faceNormal(f));
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::getNormals(HVectorArray& normals, HSpace::Space space) const
+{
+    FACE_OR_FAIL();
+    const int n = m->faceSize(f);
+    NormalSpace to(src, space);
+    std::vector<HVector>& out = normals.vector();
+    out.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) out[static_cast<size_t>(k)] = to(m->faceVertexNormal(f, k));
+    return HStatus::statusSuccess;
+}
+
+bool HItMeshPolygon::onBoundary(HStatus* st) const
+{
+    FACE_OR(false);
+    const auto& adj = m->adjacency();
+    for (int k = 0; k < m->faceSize(f); ++k)
+        if (adj.facesOfEdge(m->faceEdges(f)[k]).size() == 1) return true;
+    return false;
+}
+
+HStatus HItMeshPolygon::getConnectedFaces(HIntArray& faces) const
+{
+    FACE_OR_FAIL();
+    const auto& adj = m->adjacency();
+    std::vector<int>& out = faces.vector();
+    out.clear();
+    for (int k = 0; k < m->faceSize(f); ++k)
+        for (int g : adj.facesOfEdge(m->faceEdges(f)[k]))
+            if (g != f && std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+    return HStatus::statusSuccess;
+}
+
+bool HItMeshPolygon::hasUVs(HStatus* st) const
+{
+    FACE_OR(false);
+    return faceHasAllUVs(*m, m->currentUVSet(), f);
+}
+
+bool HItMeshPolygon::hasUVs(const HString& uvSet, HStatus* st) const
+{
+    FACE_OR(false);
+    int set = m->findUVSet(uvSet.str());
+    if (set < 0) setStatus(st, HStatus::statusInvalidParameter);
+    return faceHasAllUVs(*m, set, f);
+}
+
+HStatus HItMeshPolygon::getUVs(HFloatArray& uArray, HFloatArray& vArray, const HString* uvSet) const
+{
+    FACE_OR_FAIL();
+    const int set = uvSetOf(*m, uvSet);
+    if (set < 0) return HStatus::statusInvalidParameter;
+    const geometry::UVSet& s = m->uvSet(set);
+    const int n = m->faceSize(f), start = m->faceOffset(f);
+    std::vector<float>& u = uArray.vector();
+    std::vector<float>& v = vArray.vector();
+    u.resize(static_cast<size_t>(n));
+    v.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        int id = s.faceVertexUV[static_cast<size_t>(start + k)];
+        if (id < 0) return HStatus::statusFailure;
+        u[static_cast<size_t>(k)] = s.u[static_cast<size_t>(id)];
+        v[static_cast<size_t>(k)] = s.v[static_cast<size_t>(id)];
+    }
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::getUVIndex(int k, int& index, const HString* uvSet) const
+{
+    FACE_OR_FAIL();
+    const int set = uvSetOf(*m, uvSet);
+    if (set < 0 || k < 0 || k >= m->faceSize(f)) return HStatus::statusInvalidParameter;
+    int id = m->uvSet(set).faceVertexUV[static_cast<size_t>(m->faceOffset(f) + k)];
+    if (id < 0) return HStatus::statusFailure;
+    index = id;
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::getUV(int k, float2& uvPoint, const HString* uvSet) const
+{
+    int id = -1;
+    HStatus st = getUVIndex(k, id, uvSet);
+    if (!st) return st;
+    const geometry::Mesh* m = currentMesh(m_walk);
+    const geometry::UVSet& s = m->uvSet(uvSetOf(*m, uvSet));
+    uvPoint[0] = s.u[static_cast<size_t>(id)];
+    uvPoint[1] = s.v[static_cast<size_t>(id)];
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::setUV(int k, float2& uvPoint, const HString* uvSet)
+{
+    if (hevra::hooks::shouldFail("HItMeshPolygon::setUV") || !currentMesh(m_walk)) return HStatus::statusFailure;
+    MeshTarget t = meshTarget(m_walk.object);
+    if (!t) return HStatus::statusFailure;
+    const int f = m_walk.current();
+    const int set = uvSetOf(*t.mesh, uvSet);
+    if (set < 0 || k < 0 || k >= t.mesh->faceSize(f)) return HStatus::statusInvalidParameter;
+    const geometry::UVSet& s = t.mesh->uvSet(set);
+    if (m_uvMesh != t.mesh || m_uvSet != set || m_uvUsers.size() != s.u.size()) {
+        geometry::countUVUsers(s, m_uvUsers);
+        m_uvMesh = t.mesh;
+        m_uvSet = set;
+    }
+    geometry::setFaceVertexUV(*t.mesh, set, f, k, uvPoint[0], uvPoint[1], m_uvUsers);
+    t.changed();
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::setUVs(const HFloatArray& uArray, const HFloatArray& vArray, const HString* uvSet)
+{
+    const geometry::Mesh* m = currentMesh(m_walk);
+    if (!m) return HStatus::statusFailure;
+    const unsigned int n = static_cast<unsigned int>(m->faceSize(m_walk.current()));
+    if (uArray.length() != n || vArray.length() != n) return HStatus::statusInvalidParameter;
+    for (unsigned int k = 0; k < n; ++k) {
+        float2 uv = {uArray[k], vArray[k]};
+        HStatus st = setUV(static_cast<int>(k), uv, uvSet);
+        if (!st) return st;
+    }
+    return HStatus::statusSuccess;
+}
+
+bool HItMeshPolygon::hasColor(HStatus* st) const
+{
+    FACE_OR(false);
+    const int set = m->currentColorSet();
+    if (set < 0) return false;
+    for (int k = 0; k < m->faceSize(f); ++k)
+        if (m->colorSet(set).isSet(m->faceOffset(f) + k)) return true;
+    return false;
+}
+
+HStatus HItMeshPolygon::getColors(HColorArray& colors, const HString* colorSetName) const
+{
+    FACE_OR_FAIL();
+    const int set = colorSetOf(*m, colorSetName);
+    if (set < 0) return HStatus::statusInvalidParameter;
+    const int n = m->faceSize(f);
+    std::vector<HColor>& out = colors.vector();
+    out.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) out[static_cast<size_t>(k)] = m->faceVertexColor(set, m->faceOffset(f) + k);
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::getColor(HColor& color, int k, const HString* colorSetName) const
+{
+    FACE_OR_FAIL();
+    const int set = colorSetOf(*m, colorSetName);
+    if (set < 0 || k < 0 || k >= m->faceSize(f)) return HStatus::statusInvalidParameter;
+    color = m->faceVertexColor(set, m->faceOffset(f) + k);
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::numTriangles(int& triangleCount) const
+{
+    FACE_OR_FAIL();
+    triangleCount = geometry::Mesh::numTriangles(m->faceSize(f));
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::getTriangle(int k, HPointArray& points, HIntArray& vertexList, HSpace::Space space) const
+{
+    FACE_OR_FAIL();
+    if (k < 0 || k >= geometry::Mesh::numTriangles(m->faceSize(f))) return HStatus::statusInvalidParameter;
+    thread_local std::vector<int> corners;
+    corners.clear();
+    m->triangulate(f, corners);
+    const int* fv = m->faceVertices(f);
+    points.vector().resize(3);
+    vertexList.vector().resize(3);
+    for (int i = 0; i < 3; ++i) {
+        int v = fv[corners[static_cast<size_t>(3 * k + i)]];
+        vertexList.vector()[static_cast<size_t>(i)] = v;
+        points.vector()[static_cast<size_t>(i)] = placed(m->point(v), src, space);
+    }
+    return HStatus::statusSuccess;
 }

@@ -21,4 +21,17 @@ struct MeshSource {
 
 MeshSource meshSource(const HObject& object);
 
+// The mesh an SDK call changes: a shape's own mesh, or the mesh of a data
+// object (copied first when shared: see MeshData.h).
+struct MeshTarget {
+    geometry::Mesh* mesh = nullptr;
+    Node* shape = nullptr;
+
+    explicit operator bool() const { return mesh != nullptr; }
+    // Brings the shape's count attributes up to date after a change.
+    void changed() const;
+};
+
+MeshTarget meshTarget(const HObject& object);
+
 }  // namespace hevra::scene

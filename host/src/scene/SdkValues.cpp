@@ -226,6 +226,8 @@ HFn::Type HFn::parentType(Type t)
     case typeStringData:
     case typeStringArrayData:
     case typeMatrixData: return typeData;
+    case typeGeometryData: return typeData;
+    case typeMeshData: return typeGeometryData;
     default: return typeBase;
     }
 }
@@ -269,6 +271,8 @@ const char* HFn::typeName(Type t)
     case typeStringData: return "typeStringData";
     case typeStringArrayData: return "typeStringArrayData";
     case typeMatrixData: return "typeMatrixData";
+    case typeGeometryData: return "typeGeometryData";
+    case typeMeshData: return "typeMeshData";
     default: return "typeUnknown";
     }
 }

@@ -30,15 +30,6 @@ HObject messageAttribute(const char* name, const char* brief, bool array)
     return HObject(a);
 }
 
-HStatus addAll(std::initializer_list<HObject> attributes)
-{
-    for (const HObject& a : attributes) {
-        HStatus st = HPxNode::addAttribute(a);
-        if (!st) return st;
-    }
-    return HStatus::statusSuccess;
-}
-
 double numberOf(const Node* node, const char* attribute, double fallback)
 {
     std::vector<double> v;
@@ -86,7 +77,7 @@ HStatus JointNode::initialize()
     if (!st) return st;
     HFnNumericAttribute n;
     aLockInfluenceWeights = n.create("lockInfluenceWeights", "liw", HNumericTypes::numericBoolean, 0.0);
-    return addAll({aLockInfluenceWeights});
+    return addAttributes({aLockInfluenceWeights});
 }
 
 HStatus JointNode::compute(const HPlug& plug, HDataBlock& block)
@@ -122,7 +113,7 @@ HStatus ObjectSetNode::initialize()
     HFnNumericAttribute n;
     aMemberColor = n.create("memberColor", "mc", HNumericTypes::numericShort, 0.0);
     aUsedBy = messageAttribute("usedBy", "ub", true);
-    return addAll({aMemberColor, aUsedBy});
+    return addAttributes({aMemberColor, aUsedBy});
 }
 
 // ---------------------------------------------------------------------------
@@ -148,7 +139,7 @@ HStatus SkinClusterNode::initialize()
     n.setMin(1.0);
     aLockVertex = n.create("lockVertex", "lv", HNumericTypes::numericBoolean, 0.0);
     n.setArray(true);
-    return addAll({aMessage, aNormalizeWeights, aMaxInfluences, aLockVertex});
+    return addAttributes({aMessage, aNormalizeWeights, aMaxInfluences, aLockVertex});
 }
 
 Node* SkinClusterNode::shape() const

@@ -7,7 +7,14 @@
 #include <hevra/HFnMesh.h>
 #include <hevra/HFnSingleIndexedComponent.h>
 #include <hevra/HFnTransform.h>
+#include <hevra/HFnGeometryData.h>
+#include <hevra/HFnMeshData.h>
+#include <hevra/HItMeshEdge.h>
+#include <hevra/HItMeshPolygon.h>
 #include <hevra/HItMeshVertex.h>
+
+#include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +140,275 @@ TEST_F(MeshSdkTest, VertexIteratorRefusesWhatIsNoMesh)
     Scene::active().deleteNode(liveNode(transform));
     EXPECT_FALSE(e.reset());
     EXPECT_TRUE(e.isDone());
+}
+
+template <typename It>
+std::vector<int> walk(It& it)
+{
+    std::vector<int> order;
+    for (; !it.isDone(); it.next()) order.push_back(it.index());
+    return order;
+}
+
+TEST_F(MeshSdkTest, IteratorOrders)
+{
+    HDagPath path;
+    makeCube(&path);
+    struct Case {
+        const char* what;
+        HFn::Type type;  // typeNone: no component
+        HIntArray elements;
+        std::vector<int> vertices, edges, faces;
+    };
+    const std::vector<int> v8 = {0, 1, 2, 3, 4, 5, 6, 7};
+    const std::vector<int> e12 = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const std::vector<int> f6 = {0, 1, 2, 3, 4, 5};
+    const std::vector<Case> table = {
+        {"whole", HFn::typeNone, {}, v8, e12, f6},
+        {"vertices", HFn::typeMeshVertexComponent, {5, 0, 3}, {5, 0, 3}, {}, {}},
+        {"edges", HFn::typeMeshEdgeComponent, {11, 2}, {}, {11, 2}, {}},
+        {"faces", HFn::typeMeshFaceComponent, {4, 1, 4}, {}, {}, {4, 1, 4}},
+    };
+    for (const Case& c : table) {
+        HObject comp = c.type == HFn::typeNone ? HObject() : component(c.type, c.elements);
+        HStatus st;
+        HItMeshVertex vi(path, comp, &st);
+        if (c.type == HFn::typeNone || c.type == HFn::typeMeshVertexComponent) EXPECT_EQ(walk(vi), c.vertices) << c.what;
+        else EXPECT_FALSE(st) << c.what;
+        HItMeshEdge ei(path, comp, &st);
+        if (c.type == HFn::typeNone || c.type == HFn::typeMeshEdgeComponent) EXPECT_EQ(walk(ei), c.edges) << c.what;
+        else EXPECT_FALSE(st) << c.what;
+        HItMeshPolygon fi(path, comp, &st);
+        if (c.type == HFn::typeNone || c.type == HFn::typeMeshFaceComponent) EXPECT_EQ(walk(fi), c.faces) << c.what;
+        else EXPECT_FALSE(st) << c.what;
+    }
+}
+
+TEST_F(MeshSdkTest, PolygonAndEdgeIterators)
+{
+    HDagPath path;
+    HObject transform = makeCube(&path);
+    HStatus st;
+    HItMeshPolygon it(path, HObject::kNullObj, &st);
+    ASSERT_TRUE(st);
+    int previous = -1;
+    ASSERT_TRUE(it.setIndex(2, previous));  // front: 3 2 6 7
+    EXPECT_EQ(previous, 0);
+    HIntArray v, e;
+    ASSERT_TRUE(it.getVertices(v));
+    ASSERT_TRUE(it.getEdges(e));
+    EXPECT_EQ(v.vector(), (std::vector<int>{3, 2, 6, 7}));
+    EXPECT_EQ(e.vector(), (std::vector<int>{2, 8, 5, 9}));
+    EXPECT_EQ(it.vertexIndex(2), 6);
+    it.vertexIndex(4, &st);
+    EXPECT_FALSE(st);
+    int tris = 0;
+    ASSERT_TRUE(it.numTriangles(tris));
+    EXPECT_EQ(tris, 2);
+    HPointArray tp;
+    HIntArray tv;
+    ASSERT_TRUE(it.getTriangle(1, tp, tv));
+    EXPECT_EQ(tv.vector(), (std::vector<int>{3, 6, 7}));
+    EXPECT_EQ(tp[1], HPoint(1, 1, 1));
+    EXPECT_FALSE(it.getTriangle(2, tp, tv));
+    EXPECT_FALSE(it.onBoundary());
+
+    // World space: points through the world matrix, normals through its
+    // inverse transpose.
+    HFnTransform xf(transform);
+    xf.setTranslation(HVector(0, 5, 0), HSpace::spaceTransform);
+    const double scale[3] = {2, 1, 1};
+    xf.setScale(scale);
+    HPointArray pts;
+    ASSERT_TRUE(it.getPoints(pts, HSpace::spaceWorld));
+    EXPECT_EQ(pts[2], HPoint(2, 6, 1));
+    EXPECT_EQ(it.point(2, HSpace::spaceWorld), HPoint(2, 6, 1));
+    ASSERT_TRUE(it.setIndex(3, previous));  // right: x = 1
+    HVectorArray normals;
+    ASSERT_TRUE(it.getNormals(normals, HSpace::spaceWorld));
+    ASSERT_EQ(normals.length(), 4u);
+    EXPECT_NEAR(normals[0].x, 1.0, 1e-12);
+    EXPECT_NEAR(normals[0].length(), 1.0, 1e-12);
+    // A slanted face: the normal of the face x + y = const after scaling x by 2.
+    HVector n;
+    HPointArray slantP = {{0, 0, 0}, {1, -1, 0}, {1, -1, 1}, {0, 0, 1}};
+    HFnMesh slant;
+    HObject st2 = slant.create(4, 1, slantP, HIntArray{4}, HIntArray{0, 1, 2, 3});
+    HFnTransform(st2).setScale(scale);
+    HItMeshPolygon s(slant.dagPath());
+    ASSERT_TRUE(s.getNormal(n, HSpace::spaceWorld));
+    HVector expected = HVector(-0.5, -1, 0).normal();
+    HVector o;
+    s.getNormal(o);
+    if (o.x > 0) expected = -expected;
+    EXPECT_NEAR((n - expected).length(), 0.0, 1e-12);
+
+    HItMeshEdge edges(path);
+    ASSERT_TRUE(edges.setIndex(8, previous));  // 2-6
+    EXPECT_EQ(edges.index(0), 2);
+    EXPECT_EQ(edges.index(1), 6);
+    edges.index(2, &st);
+    EXPECT_FALSE(st);
+    EXPECT_EQ(edges.point(1), HPoint(1, 1, 1));
+    HIntArray faces;
+    EXPECT_EQ(edges.getConnectedFaces(faces), 2);
+    EXPECT_EQ(faces.vector(), (std::vector<int>{2, 3}));
+    EXPECT_FALSE(edges.onBoundary());
+    HItMeshEdge open(slant.dagPath());
+    EXPECT_TRUE(open.onBoundary());
+}
+
+TEST_F(MeshSdkTest, IntersectFindsEveryHitNearestFirst)
+{
+    HDagPath path;
+    HObject transform = makeCube(&path);
+    HFnMesh fn(path);
+    HPointArray hits;
+    HIntArray faces;
+    HStatus st;
+    struct Case {
+        const char* what;
+        HPoint source;
+        HVector direction;
+        std::vector<int> faces;
+        std::vector<double> y;
+    };
+    const std::vector<Case> table = {
+        {"from outside, down", {0.25, 3, 0.5}, {0, -1, 0}, {1, 0}, {1, 0}},
+        {"from inside, up", {0.25, 0.5, 0.5}, {0, 1, 0}, {1}, {1}},
+        {"along the top face", {-1, 1, 0.5}, {1, 0, 0}, {5, 3}, {1, 1}},
+        {"missing", {3, 3, 3}, {0, 1, 0}, {}, {}},
+        {"behind the source", {0.5, 3, 0.5}, {0, 1, 0}, {}, {}},
+    };
+    for (const Case& c : table) {
+        bool hit = fn.intersect(c.source, c.direction, hits, 1e-9, HSpace::spaceObject, &faces, &st);
+        EXPECT_TRUE(st) << c.what;
+        EXPECT_EQ(hit, !c.faces.empty()) << c.what;
+        EXPECT_EQ(faces.vector(), c.faces) << c.what;
+        ASSERT_EQ(hits.length(), c.y.size()) << c.what;
+        for (size_t i = 0; i < c.y.size(); ++i) EXPECT_NEAR(hits[static_cast<unsigned>(i)].y, c.y[i], 1e-12) << c.what;
+    }
+    // World space: the ray and the points go through the transform.
+    HFnTransform(transform).setTranslation(HVector(10, 0, 0), HSpace::spaceTransform);
+    EXPECT_TRUE(fn.intersect(HPoint(10.5, 3, 0.5), HVector(0, -2, 0), hits, 0.0, HSpace::spaceWorld, &faces));
+    EXPECT_EQ(hits[0], HPoint(10.5, 1, 0.5));
+    EXPECT_FALSE(fn.intersect(HPoint(0.5, 3, 0.5), HVector(0, -1, 0), hits, 0.0, HSpace::spaceWorld));
+    // Bad rays and an unattached function set fail.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(fn.intersect(HPoint(0, 3, 0), HVector(0, 0, 0), hits, 0.0, HSpace::spaceObject, nullptr, &st));
+    EXPECT_FALSE(st);
+    EXPECT_FALSE(fn.intersect(HPoint(0, 3, 0), HVector(nan, 1, 0), hits, 0.0, HSpace::spaceObject, nullptr, &st));
+    EXPECT_FALSE(st);
+    HFnMesh none;
+    EXPECT_FALSE(none.intersect(HPoint(0, 3, 0), HVector(0, -1, 0), hits, 0.0, HSpace::spaceObject, nullptr, &st));
+    EXPECT_FALSE(st);
+}
+
+TEST_F(MeshSdkTest, SetUVKeepsOtherFacesUVs)
+{
+    // Two quads sharing the edge 1-4 and the uvs along it.
+    HPointArray p = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
+    HFnMesh fn;
+    fn.create(6, 2, p, HIntArray{4, 4}, HIntArray{0, 1, 4, 3, 1, 2, 5, 4});
+    ASSERT_TRUE(fn.setUVs(HFloatArray{0, 0.5f, 1, 0, 0.5f, 1}, HFloatArray{0, 0, 0, 1, 1, 1}));
+    ASSERT_TRUE(fn.assignUVs(HIntArray{4, 4}, HIntArray{0, 1, 4, 3, 1, 2, 5, 4}));
+    HItMeshPolygon it(fn.dagPath());
+    EXPECT_TRUE(it.hasUVs());
+    // Face 0, corner 0 (uv 0, used by face 0 alone): changed in place.
+    float2 a = {-1, -2};
+    ASSERT_TRUE(it.setUV(0, a));
+    EXPECT_EQ(fn.numUVs(), 6);
+    // Face 0, corner 1 (uv 1, shared with face 1): a new uv for face 0.
+    float2 b = {7, 8};
+    ASSERT_TRUE(it.setUV(1, b));
+    EXPECT_EQ(fn.numUVs(), 7);
+    int id = -1;
+    fn.getPolygonUVid(0, 1, id);
+    EXPECT_EQ(id, 6);
+    fn.getPolygonUVid(1, 0, id);
+    EXPECT_EQ(id, 1);
+    HFloatArray u, v;
+    it.getUVs(u, v);
+    EXPECT_EQ(u.vector(), (std::vector<float>{-1, 7, 0.5f, 0}));
+    // The second face keeps all its uvs.
+    int previous = 0;
+    it.setIndex(1, previous);
+    it.getUVs(u, v);
+    EXPECT_EQ(u.vector(), (std::vector<float>{0.5f, 1, 1, 0.5f}));
+    // Now that face 0 no longer uses uv 1, face 1 changes it in place.
+    ASSERT_TRUE(it.setUV(0, b));
+    EXPECT_EQ(fn.numUVs(), 7);
+    EXPECT_FALSE(it.setUV(4, b));
+    // A face without uvs in a new set gets new ids.
+    HString other("other");
+    EXPECT_FALSE(it.hasUVs(other));
+}
+
+TEST_F(MeshSdkTest, MeshDataObjectsGroupsAndColours)
+{
+    HFnMeshData dataFn;
+    HObject data = dataFn.create();
+    EXPECT_TRUE(data.hasFn(HFn::typeGeometryData));
+    HPointArray p = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}};
+    HFnMesh fn;
+    HStatus st;
+    HObject owner = fn.create(5, 2, p, HIntArray{4, 3}, HIntArray{0, 1, 2, 3, 1, 4, 2}, data, &st);
+    ASSERT_TRUE(st);
+    EXPECT_EQ(owner, data);
+    EXPECT_EQ(fn.numPolygons(), 2);
+    // No transform: world space is object space.
+    HPoint q;
+    fn.getPoint(4, q, HSpace::spaceWorld);
+    EXPECT_EQ(q, HPoint(2, 0, 0));
+    HItMeshPolygon it(data, &st);
+    ASSERT_TRUE(st);
+    EXPECT_EQ(it.count(), 2);
+
+    HFnGeometryData groups(data, &st);
+    ASSERT_TRUE(st);
+    EXPECT_FALSE(groups.hasObjectGroup(0));
+    groups.objectGroupComponent(0, &st);
+    EXPECT_FALSE(st);
+    ASSERT_TRUE(groups.addObjectGroup(0));
+    ASSERT_TRUE(groups.addObjectGroupComponent(0, component(HFn::typeMeshFaceComponent, {1})));
+    EXPECT_FALSE(groups.addObjectGroupComponent(1, component(HFn::typeMeshFaceComponent, {2})));
+    EXPECT_EQ(groups.objectGroupCount(), 1u);
+    HObject c = groups.objectGroupComponent(0, &st);
+    ASSERT_TRUE(st);
+    HIntArray elements;
+    HFnSingleIndexedComponent(c).getElements(elements);
+    EXPECT_EQ(elements.vector(), std::vector<int>{1});
+
+    // Colour sets.
+    EXPECT_EQ(fn.numColorSets(), 0);
+    EXPECT_FALSE(it.hasColor());
+    EXPECT_EQ(fn.createColorSetWithName("paint"), HString("paint"));
+    EXPECT_EQ(fn.currentColorSetName(), HString("paint"));
+    ASSERT_TRUE(fn.setVertexColor(HColor(1, 0, 0, 1), 2));
+    ASSERT_TRUE(fn.setFaceVertexColor(HColor(0, 0, 1, 1), 1, 4));
+    EXPECT_FALSE(fn.setFaceVertexColor(HColor(0, 0, 1, 1), 0, 4));
+    EXPECT_FALSE(fn.setVertexColor(HColor(0, 0, 1, 1), 5));
+    HColorArray colors;
+    ASSERT_TRUE(fn.getFaceVertexColors(colors));
+    ASSERT_EQ(colors.length(), 7u);
+    EXPECT_EQ(colors[2], HColor(1, 0, 0, 1));
+    EXPECT_EQ(colors[6], HColor(1, 0, 0, 1));
+    EXPECT_EQ(colors[5], HColor(0, 0, 1, 1));
+    EXPECT_EQ(colors[4], HColor(-1, -1, -1, -1));
+    EXPECT_TRUE(it.hasColor());
+    ASSERT_TRUE(it.getColors(colors));
+    EXPECT_EQ(colors.length(), 4u);
+    HStringArray names;
+    fn.getColorSetNames(names);
+    EXPECT_EQ(names.length(), 1u);
+    EXPECT_FALSE(fn.setCurrentColorSetName("none"));
+    EXPECT_TRUE(fn.deleteColorSet("paint"));
+    EXPECT_EQ(fn.numColorSets(), 0);
+    HString current;
+    EXPECT_FALSE(fn.getCurrentColorSetName(current));
+    HString uvName;
+    EXPECT_TRUE(fn.getCurrentUVSetName(uvName, -1));
+    EXPECT_EQ(uvName, HString("map1"));
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// Iterator over the faces of a mesh: every face in index order, or the faces
+// of a face component in the component's order.
+//
+// Built like HItMeshVertex on a mesh shape or a mesh data object. Face-
+// relative vertex k runs from 0 to the face's vertex count - 1; edge k of the
+// face runs from face vertex k to face vertex k + 1. spaceWorld goes through
+// the shape's world matrix (normals through its inverse transpose); a data
+// object has no transform.
+#pragma once
+
+#include <hevra/HArrays.h>
+#include <hevra/HDagPath.h>
+#include <hevra/HDataHandle.h>
+#include <hevra/HItMeshBase.h>
+#include <hevra/HMath.h>
+#include <hevra/HObject.h>
+#include <hevra/HSpace.h>
+#include <hevra/HStatus.h>
+#include <hevra/HString.h>
+
+class HEVRA_API HItMeshPolygon {
+public:
+    explicit HItMeshPolygon(const HObject& polyObject, HStatus* ReturnStatus = nullptr);
+    HItMeshPolygon(const HDagPath& polyObject, const HObject& component = HObject::kNullObj,
+                   HStatus* ReturnStatus = nullptr);
+
+    bool isDone(HStatus* ReturnStatus = nullptr) const;
+    HStatus next();
+    HStatus reset();
+    HStatus reset(const HObject& polyObject);
+    HStatus reset(const HDagPath& polyObject, const HObject& component = HObject::kNullObj);
+    // The number of faces the iterator visits.
+    int count(HStatus* ReturnStatus = nullptr) const;
+    int index(HStatus* ReturnStatus = nullptr) const;
+    // Makes face `index` current (for a component walk: a face of the
+    // component); `prevIndex` gets the one that was.
+    HStatus setIndex(int index, int& prevIndex);
+
+    unsigned int polygonVertexCount(HStatus* ReturnStatus = nullptr) const;
+    // Mesh vertex ids in face order.
+    HStatus getVertices(HIntArray& vertices) const;
+    // Mesh edge ids in face order.
+    HStatus getEdges(HIntArray& edges) const;
+    // The mesh vertex id of face vertex k.
+    int vertexIndex(int index, HStatus* ReturnStatus = nullptr) const;
+    HPoint point(int index, HSpace::Space space = HSpace::spaceObject, HStatus* ReturnStatus = nullptr) const;
+    HStatus getPoints(HPointArray& points, HSpace::Space space = HSpace::spaceObject) const;
+    // The face's (Newell) normal.
+    HStatus getNormal(HVector& normal, HSpace::Space space = HSpace::spaceObject) const;
+    // One normal per face vertex (see the mesh's face-vertex normals).
+    HStatus getNormals(HVectorArray& normals, HSpace::Space space = HSpace::spaceObject) const;
+    bool onBoundary(HStatus* ReturnStatus = nullptr) const;
+    HStatus getConnectedFaces(HIntArray& faces) const;
+
+    // UVs of a set (null: the current set). hasUVs is true when every face
+    // vertex has a uv.
+    bool hasUVs(HStatus* ReturnStatus = nullptr) const;
+    bool hasUVs(const HString& uvSet, HStatus* ReturnStatus = nullptr) const;
+    HStatus getUVs(HFloatArray& uArray, HFloatArray& vArray, const HString* uvSet = nullptr) const;
+    HStatus getUV(int vertex, float2& uvPoint, const HString* uvSet = nullptr) const;
+    HStatus getUVIndex(int vertex, int& index, const HString* uvSet = nullptr) const;
+    // Sets the uv of face vertex k: in place when no face vertex of another
+    // face uses its uv id, else the face vertex gets a new uv id, so faces
+    // outside the ones being set keep their uvs.
+    HStatus setUV(int vertexId, float2& uvPoint, const HString* uvSet = nullptr);
+    HStatus setUVs(const HFloatArray& uArray, const HFloatArray& vArray, const HString* uvSet = nullptr);
+
+    // Colours of a colour set (null: the current set). hasColor is true when
+    // the set exists and every face vertex has a colour; unset channels read -1.
+    bool hasColor(HStatus* ReturnStatus = nullptr) const;
+    HStatus getColors(HColorArray& colors, const HString* colorSetName = nullptr) const;
+    HStatus getColor(HColor& color, int vertexIndex, const HString* colorSetName = nullptr) const;
+
+    // The face's triangles (see the mesh's triangulation).
+    HStatus numTriangles(int& triangleCount) const;
+    // Triangle k: its three points and mesh vertex ids.
+    HStatus getTriangle(int localTriIndex, HPointArray& points, HIntArray& vertexList,
+                        HSpace::Space space = HSpace::spaceObject) const;
+
+private:
+    hevra::sdk::MeshWalk m_walk{hevra::sdk::MeshWalk::faces};
+    // Host side: uv users of one set, for setUV's sharing rule.
+    const void* m_uvMesh = nullptr;
+    int m_uvSet = -1;
+    std::vector<int> m_uvUsers;
+};

@@ -1,0 +1,32 @@
+#include "scene/MeshData.h"
+
+namespace hevra::scene {
+
+geometry::Mesh& MeshDataRecord::writable()
+{
+    if (!mesh) mesh = std::make_shared<geometry::Mesh>();
+    else if (mesh.use_count() > 1) mesh = std::make_shared<geometry::Mesh>(*mesh);
+    return *mesh;
+}
+
+MeshDataRecord* meshDataOf(const HObject& object)
+{
+    DataRecord* d = dataOf(object);
+    return d && d->type == HFn::typeMeshData ? static_cast<MeshDataRecord*>(d) : nullptr;
+}
+
+HObject makeMeshData(std::shared_ptr<geometry::Mesh> mesh)
+{
+    return HObject(std::make_shared<MeshDataRecord>(std::move(mesh)));
+}
+
+void privatiseMeshData(HObject& value, const void* block)
+{
+    MeshDataRecord* r = meshDataOf(value);
+    if (!r || r->block == block) return;
+    auto own = std::make_shared<MeshDataRecord>(r->mesh);
+    own->block = block;
+    value = HObject(own);
+}
+
+}  // namespace hevra::scene
