@@ -97,8 +97,10 @@ HStatus addTransformAttributes(TransformAttributes& out)
     out.matrix = m.create("matrix", "m");
     m.setWritable(false);
     m.setStorable(false);
-    HStatus st = BuiltinNode::addAttributes({out.translate, out.rotate, out.scale, out.shear, out.visibility, out.matrix});
-    if (!st) return st;
+    for (const HObject& a : {out.translate, out.rotate, out.scale, out.shear, out.visibility, out.matrix}) {
+        HStatus st = HPxNode::addAttribute(a);
+        if (!st) return st;
+    }
     for (const HObject& a : {out.translate, out.rotate, out.scale, out.shear}) HPxNode::attributeAffects(a, out.matrix);
     return HStatus::statusSuccess;
 }
