@@ -32,6 +32,7 @@ public:
         typeDagNode = 107,
         typeTransform = 110,
         typeJoint = 121,
+        typeNurbsCurve = 267,
         typeCamera = 291,
         typeMesh = 296,
         typeLambert = 460,

@@ -1,5 +1,6 @@
 #include "scene/BuiltinNodes.h"
 
+#include "scene/CurveShape.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
 #include "scene/NodeType.h"
@@ -52,6 +53,8 @@ void ensureBuiltinTypes()
         registerBuiltinType("transform", kTransformTypeId, HFn::typeTransform, &TransformNode::creator,
                             &TransformNode::initialize);
         registerBuiltinType("mesh", kMeshTypeId, HFn::typeMesh, &MeshShapeNode::creator, &MeshShapeNode::initialize);
+        registerBuiltinType("nurbsCurve", kNurbsCurveTypeId, HFn::typeNurbsCurve, &CurveShapeNode::creator,
+                            &CurveShapeNode::initialize);
         registerBuiltinType("camera", kCameraTypeId, HFn::typeCamera, &CameraShapeNode::creator,
                             &CameraShapeNode::initialize);
         registerBuiltinType("lambert", kLambertTypeId, HFn::typeLambert, &LambertNode::creator,

@@ -46,6 +46,7 @@ enum BuiltinTypeId : unsigned int {
     kJointTypeId = 0x7F000009,
     kObjectSetTypeId = 0x7F00000A,
     kSkinClusterTypeId = 0x7F00000B,
+    kNurbsCurveTypeId = 0x7F000040,
 };
 
 // Registers the built-in types once ("transform", "mesh", "camera",
