@@ -158,6 +158,7 @@ HStatus HGlobal::setActiveSelectionList(const HSelectionList& src, ListAdjustmen
 {
     std::vector<SelectionItem> after;
     if (!adjusted(hevra::engine::activeSelection(), src, mode, after)) return HStatus::statusInvalidParameter;
+    hevra::scene::Unrecorded sdk;  // an SDK call: the plug-in command owns its undo
     hevra::engine::setActiveSelection(after);
     return HStatus::statusSuccess;
 }
