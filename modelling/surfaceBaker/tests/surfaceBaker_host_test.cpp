@@ -340,8 +340,11 @@ TEST_F(SurfaceBakerHost, RefusalsBakeNothing)
 
     // Nothing selected.
     ASSERT_TRUE(run("select -cl").ok);
+    hevra::engine::clearMessages();
     const Ran empty = run("surfaceBaker");
     EXPECT_FALSE(empty.ok);
+    EXPECT_TRUE(hasMessage(hevra::engine::MessageKind::error, "No objects selected for command to work on."))
+        << lastMessage();
     // Only other things selected: nothing to bake, no error.
     run("shadingNode -asTexture file -n pic");
     ASSERT_TRUE(run("select -r pic").ok);
