@@ -25,6 +25,10 @@ public:
     // order they were selected. Items of deleted nodes are left out.
     static HStatus getActiveSelectionList(HSelectionList& dest, bool orderedSelectionIfZero = false);
     static HStatus setActiveSelectionList(const HSelectionList& src, ListAdjustment mode = listAdjustReplace);
+    // The hilite list: objects shown highlighted, apart from the active
+    // selection. Setting it sends no event.
+    static HStatus getHiliteList(HSelectionList& dest);
+    static HStatus setHiliteList(const HSelectionList& src, ListAdjustment mode = listAdjustReplace);
 
     // What a pick from the screen selects: whole objects (through the
     // object mask) or components of hilited objects (through the component

@@ -47,7 +47,7 @@ std::vector<scene::Node*> hilitedMeshes()
     auto add = [&](scene::Node* n) {
         if (scene::MeshShapeNode::of(n) && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
     };
-    for (const engine::SelectionItem& item : engine::hilitedObjects()) {
+    for (const engine::SelectionItem& item : engine::hiliteList()) {
         scene::Node* n = scene::liveNode(item.node);
         if (!n) continue;
         add(n);

@@ -119,7 +119,7 @@ bool hilite(Invocation& c)
         std::string error;
         if (!engine::resolveSelectionName(v.toString(), named, &error)) return c.fail(error);
     }
-    std::vector<SelectionItem> list = f.has("replace") ? std::vector<SelectionItem>{} : engine::hilitedObjects();
+    std::vector<SelectionItem> list = f.has("replace") ? std::vector<SelectionItem>{} : engine::hiliteList();
     for (const SelectionItem& item : named) {
         SelectionItem whole{item.node, HObject()};
         auto at = std::find(list.begin(), list.end(), whole);
@@ -129,7 +129,7 @@ bool hilite(Invocation& c)
             list.push_back(whole);
         }
     }
-    engine::setHilitedObjects(list);
+    engine::setHiliteList(list);
     return true;
 }
 
@@ -192,23 +192,6 @@ bool viewSize(Invocation& c)
     return true;
 }
 
-// currentCtx: the current tool context.
-bool currentCtx(Invocation& c)
-{
-    if (!c.args.empty()) return c.fail("currentCtx takes no arguments.");
-    c.result = lang::Value(engine::currentContext());
-    return true;
-}
-
-// setToolTo CTX: the old tool's cleanup, then the new one's setup.
-bool setToolTo(Invocation& c)
-{
-    if (c.args.size() != 1 || c.args[0].isFlag) return c.fail("Name one tool context.");
-    std::string error;
-    if (!engine::setCurrentContext(c.args[0].value.toString(), &error)) return c.fail(error);
-    return true;
-}
-
 // The tool property window does not exist here: closing and opening it do
 // nothing and succeed.
 bool nothing(Invocation&) { return true; }
@@ -220,8 +203,6 @@ bool nothing(Invocation&) { return true; }
     {"polyOptions", polyOptions},
     {"viewCamera", viewCamera},
     {"viewSize", viewSize},
-    {"currentCtx", currentCtx},
-    {"setToolTo", setToolTo},
     {"deleteUI", nothing},
     {"toolPropertyWindow", nothing},
 });

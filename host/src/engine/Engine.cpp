@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/Contexts.h"
 
 #include "engine/Events.h"
 #include "engine/Plugins.h"

@@ -39,7 +39,6 @@ struct ToolState {
     SelectionSettings selection;
     DisplaySettings display;
     std::map<std::string, HostToolHandler> handlers;
-    std::vector<SelectionItem> hilite;
 };
 
 ToolState& tools()
@@ -252,15 +251,7 @@ bool setHostToolHandler(const std::string& kind, HostToolHandler handler)
 
 SelectionSettings& selectionSettings() { return tools().selection; }
 
-std::vector<SelectionItem> hilitedObjects()
-{
-    std::vector<SelectionItem> out;
-    for (const SelectionItem& i : tools().hilite)
-        if (scene::liveNode(i.node)) out.push_back(i);
-    return out;
-}
 
-void setHilitedObjects(const std::vector<SelectionItem>& items) { tools().hilite = items; }
 DisplaySettings& displaySettings() { return tools().display; }
 
 void resetToolState()
@@ -275,7 +266,6 @@ void resetToolState()
     made.clear();
     tools().selection = SelectionSettings{};
     tools().display = DisplaySettings{};
-    tools().hilite.clear();
     resetTools();
 }
 

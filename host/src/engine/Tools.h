@@ -21,8 +21,6 @@
 #include <hevra/HSelectionMask.h>
 #include <hevra/HStatus.h>
 
-#include "engine/Selection.h"
-
 #include <string>
 #include <vector>
 
@@ -70,10 +68,6 @@ struct DisplaySettings {
     bool displayVertices = false;  // -dv
 };
 DisplaySettings& displaySettings();
-
-// Objects shown hilited (`hilite`): picks in component mode look at their meshes.
-std::vector<SelectionItem> hilitedObjects();
-void setHilitedObjects(const std::vector<SelectionItem>& items);
 
 // Back to a new session's state (tests).
 void resetToolState();
