@@ -32,6 +32,7 @@ public:
         typeDagNode = 107,
         typeTransform = 110,
         typeCamera = 291,
+        typeNurbsSurface = 294,
         typeMesh = 296,
         typeLambert = 460,
         typePhong = 461,
@@ -68,6 +69,7 @@ public:
         typeMatrixData = 744,
         typeGeometryData = 745,
         typeMeshData = 746,
+        typeNurbsSurfaceData = 748,
 
         typeLast = 1000
     };

@@ -2,6 +2,7 @@
 
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
+#include "scene/SurfaceShape.h"
 #include "scene/NodeType.h"
 #include "scene/SdkAccess.h"
 #include "scene/Scene.h"
@@ -51,6 +52,8 @@ void ensureBuiltinTypes()
         registerBuiltinType("transform", kTransformTypeId, HFn::typeTransform, &TransformNode::creator,
                             &TransformNode::initialize);
         registerBuiltinType("mesh", kMeshTypeId, HFn::typeMesh, &MeshShapeNode::creator, &MeshShapeNode::initialize);
+        registerBuiltinType("nurbsSurface", kNurbsSurfaceTypeId, HFn::typeNurbsSurface, &SurfaceShapeNode::creator,
+                            &SurfaceShapeNode::initialize);
         registerBuiltinType("camera", kCameraTypeId, HFn::typeCamera, &CameraShapeNode::creator,
                             &CameraShapeNode::initialize);
         registerBuiltinType("lambert", kLambertTypeId, HFn::typeLambert, &LambertNode::creator,

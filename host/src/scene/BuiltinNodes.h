@@ -43,9 +43,10 @@ enum BuiltinTypeId : unsigned int {
     kFileTextureTypeId = 0x7F000006,
     kShadingEngineTypeId = 0x7F000007,
     kPlace2dTextureTypeId = 0x7F000008,
+    kNurbsSurfaceTypeId = 0x7F000041,
 };
 
-// Registers the built-in types once ("transform", "mesh", "camera",
+// Registers the built-in types once ("transform", "mesh", "nurbsSurface", "camera",
 // "lambert", "phong", "file", "shadingEngine", "place2dTexture").
 void ensureBuiltinTypes();
 

@@ -198,6 +198,7 @@ HFn::Type HFn::parentType(Type t)
     case typeTransform: return typeDagNode;
     case typeCamera: return typeDagNode;
     case typeMesh: return typeDagNode;
+    case typeNurbsSurface: return typeDagNode;
     case typeLambert: return typeDependencyNode;
     case typePhong: return typeLambert;
     case typeFileTexture: return typeDependencyNode;
@@ -227,6 +228,7 @@ HFn::Type HFn::parentType(Type t)
     case typeMatrixData: return typeData;
     case typeGeometryData: return typeData;
     case typeMeshData: return typeGeometryData;
+    case typeNurbsSurfaceData: return typeGeometryData;
     default: return typeBase;
     }
 }
@@ -242,6 +244,7 @@ const char* HFn::typeName(Type t)
     case typeTransform: return "typeTransform";
     case typeCamera: return "typeCamera";
     case typeMesh: return "typeMesh";
+    case typeNurbsSurface: return "typeNurbsSurface";
     case typeLambert: return "typeLambert";
     case typePhong: return "typePhong";
     case typeFileTexture: return "typeFileTexture";
@@ -271,6 +274,7 @@ const char* HFn::typeName(Type t)
     case typeMatrixData: return "typeMatrixData";
     case typeGeometryData: return "typeGeometryData";
     case typeMeshData: return "typeMeshData";
+    case typeNurbsSurfaceData: return "typeNurbsSurfaceData";
     default: return "typeUnknown";
     }
 }
