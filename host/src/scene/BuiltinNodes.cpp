@@ -1,5 +1,6 @@
 #include "scene/BuiltinNodes.h"
 
+#include "scene/CurveShape.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
 #include "scene/SurfaceShape.h"
@@ -52,8 +53,13 @@ void ensureBuiltinTypes()
         registerBuiltinType("transform", kTransformTypeId, HFn::typeTransform, &TransformNode::creator,
                             &TransformNode::initialize);
         registerBuiltinType("mesh", kMeshTypeId, HFn::typeMesh, &MeshShapeNode::creator, &MeshShapeNode::initialize);
+<<<<<<< HEAD
         registerBuiltinType("nurbsSurface", kNurbsSurfaceTypeId, HFn::typeNurbsSurface, &SurfaceShapeNode::creator,
                             &SurfaceShapeNode::initialize);
+=======
+        registerBuiltinType("nurbsCurve", kNurbsCurveTypeId, HFn::typeNurbsCurve, &CurveShapeNode::creator,
+                            &CurveShapeNode::initialize);
+>>>>>>> main
         registerBuiltinType("camera", kCameraTypeId, HFn::typeCamera, &CameraShapeNode::creator,
                             &CameraShapeNode::initialize);
         registerBuiltinType("lambert", kLambertTypeId, HFn::typeLambert, &LambertNode::creator,

@@ -43,6 +43,7 @@ enum BuiltinTypeId : unsigned int {
     kFileTextureTypeId = 0x7F000006,
     kShadingEngineTypeId = 0x7F000007,
     kPlace2dTextureTypeId = 0x7F000008,
+    kNurbsCurveTypeId = 0x7F000040,
     kNurbsSurfaceTypeId = 0x7F000041,
 };
 

@@ -195,22 +195,27 @@ bool HFnNurbsSurface::isRational(HStatus* st) const
     return s.rational;
 }
 
-HStatus HFnNurbsSurface::getKnotsInU(HDoubleArray& knots) const
+namespace {
+
+HStatus copyKnots(const HObject& object, std::vector<double> geometry::NurbsSurface::*which, HDoubleArray& knots)
 {
-    const SurfaceSource src = sourceOf(m_object);
+    const SurfaceSource src = sourceOf(object);
     if (!src.surface) return HStatus::statusFailure;
     knots.clear();
-    for (double k : src.surface->knotsU) knots.append(k);
+    for (double k : src.surface->*which) knots.append(k);
     return HStatus::statusSuccess;
+}
+
+}  // namespace
+
+HStatus HFnNurbsSurface::getKnotsInU(HDoubleArray& knots) const
+{
+    return copyKnots(m_object, &geometry::NurbsSurface::knotsU, knots);
 }
 
 HStatus HFnNurbsSurface::getKnotsInV(HDoubleArray& knots) const
 {
-    const SurfaceSource src = sourceOf(m_object);
-    if (!src.surface) return HStatus::statusFailure;
-    knots.clear();
-    for (double k : src.surface->knotsV) knots.append(k);
-    return HStatus::statusSuccess;
+    return copyKnots(m_object, &geometry::NurbsSurface::knotsV, knots);
 }
 
 HStatus HFnNurbsSurface::getKnotDomain(double& startU, double& endU, double& startV, double& endV) const
