@@ -53,13 +53,10 @@ void ensureBuiltinTypes()
         registerBuiltinType("transform", kTransformTypeId, HFn::typeTransform, &TransformNode::creator,
                             &TransformNode::initialize);
         registerBuiltinType("mesh", kMeshTypeId, HFn::typeMesh, &MeshShapeNode::creator, &MeshShapeNode::initialize);
-<<<<<<< HEAD
-        registerBuiltinType("nurbsSurface", kNurbsSurfaceTypeId, HFn::typeNurbsSurface, &SurfaceShapeNode::creator,
-                            &SurfaceShapeNode::initialize);
-=======
         registerBuiltinType("nurbsCurve", kNurbsCurveTypeId, HFn::typeNurbsCurve, &CurveShapeNode::creator,
                             &CurveShapeNode::initialize);
->>>>>>> main
+        registerBuiltinType("nurbsSurface", kNurbsSurfaceTypeId, HFn::typeNurbsSurface, &SurfaceShapeNode::creator,
+                            &SurfaceShapeNode::initialize);
         registerBuiltinType("camera", kCameraTypeId, HFn::typeCamera, &CameraShapeNode::creator,
                             &CameraShapeNode::initialize);
         registerBuiltinType("lambert", kLambertTypeId, HFn::typeLambert, &LambertNode::creator,
