@@ -1,7 +1,7 @@
 # Run by the test hevra.layers: cmake -DTABLE=<build>/hevra_layers.cmake -P CheckLayers.cmake
-# Fails when a header or source of a host layer (tests aside) includes a
-# header of a layer that is not under it ("#include "engine/Engine.h"" in
-# the scene, say).
+# Fails when a header or source of a host layer (its folder and the folders
+# in it, tests aside) includes a header of a layer that is not under it
+# ("#include "engine/Engine.h"" in the scene, say).
 cmake_minimum_required(VERSION 3.18)
 include(${TABLE})
 set(problems "")
@@ -11,7 +11,8 @@ foreach(layer IN LISTS HEVRA_LAYERS)
   if(NOT under)
     set(under "no other layer")
   endif()
-  file(GLOB files ${HEVRA_LAYER_DIR_${layer}}/*.h ${HEVRA_LAYER_DIR_${layer}}/*.cpp)
+  file(GLOB_RECURSE files ${HEVRA_LAYER_DIR_${layer}}/*.h ${HEVRA_LAYER_DIR_${layer}}/*.cpp)
+  list(FILTER files EXCLUDE REGEX "/tests/")
   foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[A-Za-z_]+/")
     foreach(line IN LISTS includes)

@@ -152,9 +152,15 @@ inline void scanline(const Poly_vert& l, const Poly_vert& r, const Poly_window& 
     if (!spanColumns(l, r, win, lx, rx))
         return;
     spanSetup(l, r, lx, fields, point, step);
+    // Only the span's own fields move along the row.
+    double Poly_vert::* f[16];
+    const int count = fields.count;
+    for (int i = 0; i < count; ++i)
+        f[i] = kFields[fields.index[i]];
     for (int x = lx; x <= rx; ++x) {
         pixel(x, point, step);
-        advance(point, step, fields);
+        for (int i = 0; i < count; ++i)
+            point.*f[i] += step.*f[i];
     }
 }
 

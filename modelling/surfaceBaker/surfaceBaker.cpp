@@ -200,6 +200,7 @@ HStatus surfaceBaker::redoIt()
     HGlobal::getActiveSelectionList(list, false);
     if (list.length() == 0) {
         setResult("No objects selected for command to work on.\n");
+        displayError("No objects selected for command to work on.", true);
         return HStatus::statusFailure;
     }
     bool baked = false, written = true;
@@ -328,27 +329,25 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
         }
         tri.n = 3;
         for (int k = 0; k < triangles; ++k) {
-            if (!faces.getTriangle(k, triPoints, triVertices, space) || triVertices.length() != 3) continue;
+            // The corners' data comes from the face's arrays (the triangle
+            // gives its vertex ids; its points are the face's points).
+            if (!faces.getTriangle(k, triPoints, triVertices, HSpace::spaceObject) || triVertices.length() != 3)
+                continue;
             int js[3];
             for (int i = 0; i < 3; ++i) js[i] = f.relative(triVertices[i]);
             if (js[0] < 0 || js[1] < 0 || js[2] < 0) continue;
             if (!byTriangles) {
-                for (int i = 0; i < 3; ++i) {
-                    fill(tri.vert[i], js[i]);
-                    if (m_attribute == bake::position) {
-                        tri.vert[i].x = (triPoints[i].x - offset[0]) * scale[0];
-                        tri.vert[i].y = (triPoints[i].y - offset[1]) * scale[1];
-                        tri.vert[i].z = (triPoints[i].z - offset[2]) * scale[2];
-                    }
-                }
+                for (int i = 0; i < 3; ++i) fill(tri.vert[i], js[i]);
                 poly_scan(&tri, &window, attribute.pixel);
                 continue;
             }
             triUVs.setLength(3);
             triNormals.setLength(3);
+            triPoints.setLength(3);
             for (int i = 0; i < 3; ++i) {
                 triUVs[i] = HPoint(f.u[js[i]], f.v[js[i]], 0, 1);
                 triNormals[i] = f.normals[js[i]];
+                triPoints[i] = f.points[js[i]];
             }
             computeTangentsForTriangle(triPoints, triNormals, triUVs, tangents, binormals);
             const HVectorArray& out = m_attribute == bake::tangent ? tangents : binormals;

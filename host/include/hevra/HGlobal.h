@@ -53,6 +53,10 @@ public:
     // undo off; an error in one is shown and the next still runs.
     static HStatus executeCommandOnIdle(const HString& command, bool displayEnabled = false);
 
+    // Deletes a node with the nodes below it (a transform with its shapes).
+    // A null or deleted object fails with statusInvalidParameter.
+    static HStatus deleteNode(const HObject& node);
+
     // The message line (and standard error, with a prefix per kind).
     static void displayInfo(const HString& text);
     static void displayWarning(const HString& text);

@@ -156,6 +156,7 @@ HStatus HGlobal::setActiveSelectionList(const HSelectionList& src, ListAdjustmen
     default:
         return HStatus::statusInvalidParameter;
     }
+    hevra::scene::Unrecorded sdk;  // an SDK call: the plug-in command owns its undo
     hevra::engine::setActiveSelection(after);
     return HStatus::statusSuccess;
 }

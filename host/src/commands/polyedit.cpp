@@ -402,8 +402,14 @@ bool polyMapCut(Invocation& c)
 {
     Flags f;
     if (!readFlags(c, {{"ch", "constructionHistory", 1}}, f) || !readHistory(c, f)) return false;
+    // Only edges count: faces, vertices and whole objects are not converted.
+    std::vector<MeshPick> picks;
+    if (!picked(c, f.objects, picks)) return false;
     std::vector<std::pair<Node*, std::vector<int>>> targets;
-    if (!edgeTargets(c, f, false, targets, nullptr)) return false;
+    for (const MeshPick& p : picks)
+        if (!p.edges.empty()) targets.emplace_back(p.shape, p.edges);
+    for (const auto& t : targets)
+        if (!meshIsEditable(c, t.first)) return false;
     for (auto& t : targets)
         if (!runEdit(c, t.first, false, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::mapCut(m, t.second, ch, e);

@@ -29,11 +29,11 @@
 //   times its intensity (lightIntensity), AMB DIF SPECULAR whether it lights the
 //   ambient, diffuse and specular terms (1/0 or true/false). Shadow
 //   fraction, pre-shadow intensity and blind data keep the attribute's
-//   element default. The lights are written into the node's lightDataArray
-//   only while the render is prepared, on the main thread, and its own
-//   elements are put back before any sample is taken, so the command changes
-//   nothing in the scene (nothing to undo); a shader whose lightDataArray
-//   has an incoming connection is refused. Samples run as renderTexture's
+//   element default. The lights take the place of the node's own elements
+//   in what every sample starts from (the node's stored values are never
+//   written), so the command changes nothing in the scene (nothing to
+//   undo); a shader whose lightDataArray has an incoming connection is
+//   refused. Samples run as renderTexture's
 //   do (every core or -threads N when the node is safe for parallel
 //   evaluation). Format by extension; result: the path written.
 //
@@ -52,9 +52,12 @@
 //   Each image and the sheet may have at most 2^27 pixels (the host's image
 //   limit, geometry::Image::kMaxPixels): the sizes come from the images'
 //   headers and are checked before any image is decoded.
+#include "commands/Render.h"
+
 #include "commands/Builtins.h"
-#include "scene/FastEvaluator.h"
 #include "geometry/Image.h"
+#include "geometry/SphereView.h"
+#include "scene/NodeSampler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,15 +67,6 @@
 namespace hevra::commands {
 
 namespace {
-
-// Runs work(first) for first = 0 .. threads - 1, each on a thread of its own
-// (0 on the calling one); a worker takes every threads-th row or sample.
-void onThreads(int threads, const std::function<void(int)>& work) {
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
-  work(0);
-  for (std::thread& t : pool) t.join();
-}
 
 int defaultThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
@@ -113,47 +107,40 @@ bool renderTexture(Invocation& c) {
     return c.fail("\"" + node->name + "\" is not a texture node.");
 
   std::string error;
-  std::unique_ptr<scene::FastEvaluator> eval = scene::FastEvaluator::prepare(node, node->attributeHandle(color), &error);
-  if (!eval) return c.fail(error);
-  const scene::FastEvaluator::Slot whereSlot = eval->slot(node->attributeHandle(where));
-  const scene::FastEvaluator::Slot localSlot = solid ? eval->slot(node->attributeHandle(local)) : scene::FastEvaluator::Slot();
-  const scene::FastEvaluator::Slot colorSlot = eval->slot(node->attributeHandle(color));
-  const scene::FastEvaluator::Slot alphaSlot = eval->slot(node->attributeHandle(alpha));
+  std::unique_ptr<scene::NodeSampler> sampler = scene::NodeSampler::prepare(node, color->longName, &error);
+  if (!sampler) return c.fail(error);
+  const scene::NodeSampler::Slot whereSlot = sampler->slot(where->longName);
+  const scene::NodeSampler::Slot localSlot = solid ? sampler->slot(local->longName) : scene::NodeSampler::Slot();
+  const scene::NodeSampler::Slot colorSlot = sampler->slot(color->longName);
+  const scene::NodeSampler::Slot alphaSlot = sampler->slot(alpha->longName);
   if (!whereSlot.valid() || !colorSlot.valid() || !alphaSlot.valid() || (solid && !localSlot.valid()))
     return c.fail("\"" + node->name + "\" is not a texture node.");
-  if (!eval->parallel()) threads = 1;
+  if (!sampler->parallel()) threads = 1;
 
   if (!geometry::Image::checkSize(2LL * size, size, "The image", &error)) return c.fail(error);
   geometry::Image image(2 * size, size, 3, geometry::Image::Float);
   if (!image.isValid()) return c.fail("Cannot make an image of that size.");
-  std::vector<HStatus> status(static_cast<size_t>(threads));
   const float z = static_cast<float>(depth);
+  const bool on = true;
   // Each thread makes its own block and renders every threads-th row.
-  onThreads(threads, [&eval, &image, &status, whereSlot, localSlot, colorSlot, alphaSlot, solid, size, threads,
-                      z](int first) {
-    auto scratch = eval->makeScratch();
-    const bool on = true;
-    for (int row = first; row < size; row += threads)
+  const HStatus rendered = sampler->forRows(size, threads, [&](scene::NodeSampler::Scratch& scratch, int row) {
     for (int x = 0; x < size; ++x) {
       const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
       const float v = 1.0f - (static_cast<float>(row) + 0.5f) / static_cast<float>(size);
       const float uv[2] = {u, v};
       const float point[3] = {u * 2.0f - 1.0f, v * 2.0f - 1.0f, z};
-      const scene::FastEvaluator::Override o[2] = {{whereSlot, solid ? static_cast<const void*>(point) : uv},
-                                                   {localSlot, &on}};
-      const HStatus st = eval->evaluate(*scratch, o, solid ? 2 : 1);
-      if (!st) {
-        status[static_cast<size_t>(first)] = st;
-        return;
-      }
-      const HFloatVector rgb = scratch->get<HFloatVector>(colorSlot);
-      const float a = scratch->get<float>(alphaSlot);
+      const scene::NodeSampler::Override o[2] = {{whereSlot, solid ? static_cast<const void*>(point) : uv},
+                                                 {localSlot, &on}};
+      const HStatus st = sampler->evaluate(scratch, o, solid ? 2 : 1);
+      if (!st) return st;
+      const HFloatVector rgb = scratch.get<HFloatVector>(colorSlot);
+      const float a = scratch.get<float>(alphaSlot);
       image.setPixel(x, row, rgb.x, rgb.y, rgb.z);
       image.setPixel(size + x, row, a, a, a);
     }
+    return HStatus(HStatus::statusSuccess);
   });
-  for (const HStatus& st : status)
-    if (!st) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
+  if (!rendered) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
 
   if (!image.write(path, "", &error)) return c.fail(error);
   c.result = lang::Value(path);
@@ -162,48 +149,6 @@ bool renderTexture(Invocation& c) {
 
 // ---------------------------------------------------------------------------
 // renderShader
-
-// One pixel of the sphere: where it is, in camera space.
-struct SphereSample {
-  int x, y;
-  HFloatVector point, normal, tangentU, tangentV;
-};
-
-// The pixels of row y of a width x height image that see the unit sphere
-// at (0, 0, -3) from a pinhole camera at the origin looking down -z with a
-// 40 degree field of view (pixel centres), left to right.
-void sphereRow(int width, int height, int y, std::vector<SphereSample>& out) {
-  out.clear();
-  const double C[3] = {0.0, 0.0, -3.0};
-  const double halfSpan = std::tan(20.0 * 3.14159265358979323846 / 180.0);
-  const double aspect = static_cast<double>(width) / height;
-  for (int x = 0; x < width; ++x) {
-    double d[3] = {(2.0 * (x + 0.5) / width - 1.0) * halfSpan * aspect, (1.0 - 2.0 * (y + 0.5) / height) * halfSpan,
-                   -1.0};
-    const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    for (double& e : d) e /= len;
-    const double b = d[0] * C[0] + d[1] * C[1] + d[2] * C[2];
-    const double disc = b * b - (C[0] * C[0] + C[1] * C[1] + C[2] * C[2] - 1.0);
-    if (disc < 0.0) continue;
-    const double t = b - std::sqrt(disc);
-    const double p[3] = {t * d[0], t * d[1], t * d[2]};
-    const double n[3] = {p[0] - C[0], p[1] - C[1], p[2] - C[2]};
-    // u runs around the vertical axis, v = n x u.
-    double u[3] = {n[2], 0.0, -n[0]};
-    const double ul = std::sqrt(u[0] * u[0] + u[2] * u[2]);
-    if (ul > 0.0) u[0] /= ul, u[2] /= ul;
-    const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
-    auto f = [](const double* a) {
-      return HFloatVector(static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]));
-    };
-    out.push_back({x, y, f(p), f(n), f(u), f(v)});
-  }
-}
-
-struct ShaderLight {
-  double direction[3], intensity[3];
-  bool ambient, diffuse, specular;
-};
 
 bool readLights(Invocation& c, const Flags& f, std::vector<ShaderLight>& lights) {
   auto it = f.uses.find("light");
@@ -232,42 +177,6 @@ bool readLights(Invocation& c, const Flags& f, std::vector<ShaderLight>& lights)
   return true;
 }
 
-// The node's lightDataArray holds the given lights while it lives; its own
-// elements come back when it ends.
-class LightsInPlace {
- public:
-  LightsInPlace(scene::Node* node, const scene::Attribute* array, const std::vector<ShaderLight>& lights)
-      : m_node(node), m_index(array->arrayIndex) {
-    scene::ValueStore& values = node->values;
-    m_saved = values.arrays[static_cast<size_t>(m_index)];
-    values.arrays[static_cast<size_t>(m_index)] = scene::ArrayValue();
-    const scene::Scene& s = activeScene();
-    for (size_t i = 0; i < lights.size(); ++i) {
-      const ShaderLight& l = lights[i];
-      const int element = static_cast<int>(i);
-      auto put = [&](size_t child, std::vector<double> numbers) {
-        scene::PlugValue value;
-        value.kind = scene::PlugValue::kNumbers;
-        value.numbers = std::move(numbers);
-        s.writeValue(values, *node->type, scene::PlugRef{node, array->children[child].get(), element}, value, true);
-      };
-      put(0, {l.direction[0], l.direction[1], l.direction[2]});
-      put(1, {l.intensity[0], l.intensity[1], l.intensity[2]});
-      put(2, {l.ambient ? 1.0 : 0.0});
-      put(3, {l.diffuse ? 1.0 : 0.0});
-      put(4, {l.specular ? 1.0 : 0.0});
-    }
-  }
-  ~LightsInPlace() { m_node->values.arrays[static_cast<size_t>(m_index)] = std::move(m_saved); }
-  LightsInPlace(const LightsInPlace&) = delete;
-  LightsInPlace& operator=(const LightsInPlace&) = delete;
-
- private:
-  scene::Node* m_node;
-  int m_index;
-  scene::ArrayValue m_saved;
-};
-
 bool renderShader(Invocation& c) {
   Flags f;
   if (!readFlags(c, {{"f", "file", 1}, {"res", "resolution", 1}, {"l", "light", 9}, {"t", "threads", 1}}, f))
@@ -281,66 +190,17 @@ bool renderShader(Invocation& c) {
 
   scene::Node* node = nullptr;
   if (!findNode(c, f.objects[0].toString(), node)) return false;
-  const scene::NodeType& type = *node->type;
-  const std::string notShader = "\"" + node->name + "\" is not a surface shader.";
-  if (type.classification.rfind("shader/surface", 0) != 0) return c.fail(notShader);
-  const scene::Attribute* color = type.findAttribute("outColor");
-  const scene::Attribute* point = type.findAttribute("pointCamera");
-  const scene::Attribute* normal = type.findAttribute("normalCamera");
-  const scene::Attribute* tangentU = type.findAttribute("tangentUCamera");
-  const scene::Attribute* tangentV = type.findAttribute("tangentVCamera");
-  const scene::Attribute* array = type.findAttribute("lightDataArray");
-  if (!color || !point || !normal || !array || !array->array || array->api != HFn::typeLightDataAttribute ||
-      array->children.size() != 8 || array->arrayIndex < 0)
-    return c.fail(notShader);
-  for (const scene::Connection& k : activeScene().connections())
-    if (k.dst.node == node && k.dst.attr && k.dst.attr->arrayRoot == array)
-      return c.fail("\"" + node->name + ".lightDataArray\" has an incoming connection: renderShader sets the lights itself.");
-
   std::string error;
-  std::unique_ptr<scene::FastEvaluator> eval;
-  {
-    const LightsInPlace inPlace(node, array, lights);
-    eval = scene::FastEvaluator::prepare(node, node->attributeHandle(color), &error);
-  }
-  if (!eval) return c.fail(error);
-  auto slotOf = [&](const scene::Attribute* a) {
-    scene::FastEvaluator::Slot s = a ? eval->slot(node->attributeHandle(a)) : scene::FastEvaluator::Slot();
-    return s.valid() && s.size == static_cast<int>(sizeof(HFloatVector)) ? s : scene::FastEvaluator::Slot();
-  };
-  scene::FastEvaluator::Slot slots[4] = {slotOf(point), slotOf(normal), slotOf(tangentU), slotOf(tangentV)};
-  const scene::FastEvaluator::Slot colorSlot = slotOf(color);
-  if (!slots[0].valid() || !slots[1].valid() || !colorSlot.valid()) return c.fail(notShader);
-  if (!eval->parallel()) threads = 1;
+  const std::unique_ptr<SphereShader> shader = SphereShader::prepare(node, lights, &error);
+  if (!shader) return c.fail(error);
 
   geometry::Image image(size, size, 3, geometry::Image::Float);
   if (!image.isValid()) return c.fail("Cannot make an image of that size.");
   image.fill(0.2f, 0.2f, 0.2f);
-  std::vector<HStatus> status(static_cast<size_t>(threads));
-  // Each thread makes its own block and shades every threads-th row.
-  onThreads(threads, [&](int first) {
-    auto scratch = eval->makeScratch();
-    std::vector<SphereSample> row;
-    for (int y = first; y < size; y += threads) {
-      sphereRow(size, size, y, row);
-      for (const SphereSample& s : row) {
-        const HFloatVector* values[4] = {&s.point, &s.normal, &s.tangentU, &s.tangentV};
-        scene::FastEvaluator::Override o[4];
-        size_t count = 0;
-        for (int k = 0; k < 4; ++k)
-          if (slots[k].valid()) o[count++] = {slots[k], values[k]};
-        const HStatus st = eval->evaluate(*scratch, o, count);
-        if (!st) {
-          status[static_cast<size_t>(first)] = st;
-          return;
-        }
-        const HFloatVector rgb = scratch->get<HFloatVector>(colorSlot);
-        image.setPixel(s.x, s.y, rgb.x, rgb.y, rgb.z);
-      }
-    }
+  const HStatus shaded = shader->shade(size, size, threads, [&image](int x, int y, const HFloatVector& rgb) {
+    image.setPixel(x, y, rgb.x, rgb.y, rgb.z);
   });
-  for (const HStatus& st : status)
-    if (!st) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
+  if (!shaded) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
 
   if (!image.write(path, "", &error)) return c.fail(error);
   c.result = lang::Value(path);
@@ -418,5 +278,78 @@ bool contactSheet(Invocation& c) {
 });
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The sphere of renderShader
+
+std::unique_ptr<SphereShader> SphereShader::prepare(scene::Node* node, const std::vector<ShaderLight>& lights,
+                                                    std::string* error) {
+  auto fail = [error](const std::string& text) {
+    if (error) *error = text;
+    return std::unique_ptr<SphereShader>();
+  };
+  const scene::NodeType& type = *node->type;
+  const std::string notShader = "\"" + node->name + "\" is not a surface shader.";
+  if (type.classification.rfind("shader/surface", 0) != 0) return fail(notShader);
+  const scene::Attribute* array = type.findAttribute("lightDataArray");
+  if (!type.findAttribute("outColor") || !type.findAttribute("pointCamera") || !type.findAttribute("normalCamera") ||
+      !array || !array->array || array->api != HFn::typeLightDataAttribute || array->children.size() != 8 ||
+      array->arrayIndex < 0)
+    return fail(notShader);
+  for (const scene::Connection& k : node->scene->connections())
+    if (k.dst.node == node && k.dst.attr && k.dst.attr->arrayRoot == array)
+      return fail("\"" + node->name + ".lightDataArray\" has an incoming connection: renderShader sets the lights itself.");
+
+  std::unique_ptr<SphereShader> shader(new SphereShader);
+  shader->m_sampler = scene::NodeSampler::prepare(node, "outColor", error);
+  if (!shader->m_sampler) return nullptr;
+  scene::NodeSampler* sampler = shader->m_sampler.get();
+  // The lights in place of the node's own elements: children in the order
+  // direction, intensity, ambient, diffuse, specular, shadow fraction,
+  // pre-shadow intensity, blind data.
+  sampler->clearArray(array->longName);
+  for (size_t i = 0; i < lights.size(); ++i) {
+    const ShaderLight& l = lights[i];
+    auto put = [&](size_t child, const std::vector<double>& numbers) {
+      sampler->setStored(scene::PlugRef{node, array->children[child].get(), static_cast<int>(i)}, numbers);
+    };
+    put(0, {l.direction[0], l.direction[1], l.direction[2]});
+    put(1, {l.intensity[0], l.intensity[1], l.intensity[2]});
+    put(2, {l.ambient ? 1.0 : 0.0});
+    put(3, {l.diffuse ? 1.0 : 0.0});
+    put(4, {l.specular ? 1.0 : 0.0});
+    if (l.shadowFraction) put(5, {*l.shadowFraction});
+    if (l.preShadowIntensity) put(6, {*l.preShadowIntensity});
+  }
+  const int vector = static_cast<int>(sizeof(HFloatVector));
+  shader->m_point = sampler->slot("pointCamera", vector);
+  shader->m_normal = sampler->slot("normalCamera", vector);
+  shader->m_tangentU = sampler->slot("tangentUCamera", vector);
+  shader->m_tangentV = sampler->slot("tangentVCamera", vector);
+  shader->m_color = sampler->slot("outColor", vector);
+  if (!shader->m_point.valid() || !shader->m_normal.valid() || !shader->m_color.valid()) return fail(notShader);
+  return shader;
+}
+
+HStatus SphereShader::shade(int width, int height, int threads,
+                            const std::function<void(int x, int y, const HFloatVector& color)>& pixel) const {
+  if (!m_sampler->parallel()) threads = 1;
+  const scene::NodeSampler::Slot slots[4] = {m_point, m_normal, m_tangentU, m_tangentV};
+  return m_sampler->forRows(height, threads, [&](scene::NodeSampler::Scratch& scratch, int y) {
+    std::vector<geometry::SphereSample> row;
+    geometry::sphereRow(width, height, y, row);
+    for (const geometry::SphereSample& s : row) {
+      const HFloatVector* values[4] = {&s.point, &s.normal, &s.tangentU, &s.tangentV};
+      scene::NodeSampler::Override o[4];
+      size_t count = 0;
+      for (int k = 0; k < 4; ++k)
+        if (slots[k].valid()) o[count++] = {slots[k], values[k]};
+      const HStatus st = m_sampler->evaluate(scratch, o, count);
+      if (!st) return st;
+      pixel(s.x, s.y, scratch.get<HFloatVector>(m_color));
+    }
+    return HStatus(HStatus::statusSuccess);
+  });
+}
 
 }  // namespace hevra::commands

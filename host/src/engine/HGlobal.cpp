@@ -1,6 +1,8 @@
 #include "engine/Engine.h"
 #include "engine/CommandDoor.h"
+#include "scene/Edit.h"
 #include "scene/Hooks.h"
+#include "scene/SdkAccess.h"
 #include "base/text.h"
 
 #include <hevra/HGlobal.h>
@@ -154,6 +156,13 @@ HStatus HGlobal::executeCommandOnIdle(const HString& command, bool display)
 void HGlobal::displayInfo(const HString& text) { postMessage(MessageKind::info, text.str()); }
 void HGlobal::displayWarning(const HString& text) { postMessage(MessageKind::warning, text.str()); }
 void HGlobal::displayError(const HString& text) { postMessage(MessageKind::error, text.str()); }
+
+HStatus HGlobal::deleteNode(const HObject& node)
+{
+    hevra::scene::Node* n = hevra::scene::liveNode(node);
+    if (!n) return HStatus::statusInvalidParameter;
+    return hevra::scene::edit::deleteNode(n);
+}
 
 HString HGlobal::quoteText(const HString& freeText) { return HString(hevra::text::quote(freeText.str())); }
 

@@ -1,5 +1,6 @@
 #include "scene/BuiltinNodes.h"
 
+#include "scene/CurveShape.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
 #include "scene/NodeType.h"
@@ -18,6 +19,15 @@ const char* const kTopCamera = "topCam";
 BuiltinNode::~BuiltinNode() = default;
 
 void BuiltinNode::postConstructor() { m_self = NodeAccess::node(*this); }
+
+HStatus BuiltinNode::addAttributes(std::initializer_list<HObject> attributes)
+{
+    for (const HObject& a : attributes) {
+        HStatus st = addAttribute(a);
+        if (!st) return st;
+    }
+    return HStatus::statusSuccess;
+}
 
 bool registerBuiltinType(const std::string& name, unsigned int id, HFn::Type apiType, HCreatorFunction creator,
                          HInitializeFunction initializer, const std::string& classification)
@@ -44,6 +54,8 @@ void ensureBuiltinTypes()
         registerBuiltinType("transform", kTransformTypeId, HFn::typeTransform, &TransformNode::creator,
                             &TransformNode::initialize);
         registerBuiltinType("mesh", kMeshTypeId, HFn::typeMesh, &MeshShapeNode::creator, &MeshShapeNode::initialize);
+        registerBuiltinType("nurbsCurve", kNurbsCurveTypeId, HFn::typeNurbsCurve, &CurveShapeNode::creator,
+                            &CurveShapeNode::initialize);
         registerBuiltinType("camera", kCameraTypeId, HFn::typeCamera, &CameraShapeNode::creator,
                             &CameraShapeNode::initialize);
         registerBuiltinType("lambert", kLambertTypeId, HFn::typeLambert, &LambertNode::creator,

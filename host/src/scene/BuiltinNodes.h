@@ -7,6 +7,7 @@
 
 #include <hevra/HPxNode.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ public:
     // being destroyed, so destructors can unlink it from others.
     Node* self() const { return m_self; }
 
+protected:
+    // Adds the attributes to the type being registered, in order; stops at
+    // the first failure and returns it.
+    static HStatus addAttributes(std::initializer_list<HObject> attributes);
+
 private:
     Node* m_self = nullptr;
 };
@@ -37,6 +43,7 @@ enum BuiltinTypeId : unsigned int {
     kFileTextureTypeId = 0x7F000006,
     kShadingEngineTypeId = 0x7F000007,
     kPlace2dTextureTypeId = 0x7F000008,
+    kNurbsCurveTypeId = 0x7F000040,
 };
 
 // Registers the built-in types once ("transform", "mesh", "camera",

@@ -97,10 +97,8 @@ HStatus TransformNode::initialize()
     aMatrix = m.create("matrix", "m");
     m.setWritable(false);
     m.setStorable(false);
-    for (const HObject& a : {aTranslate, aRotate, aScale, aShear, aVisibility, aMatrix}) {
-        HStatus st = addAttribute(a);
-        if (!st) return st;
-    }
+    HStatus st = addAttributes({aTranslate, aRotate, aScale, aShear, aVisibility, aMatrix});
+    if (!st) return st;
     for (const HObject& a : {aTranslate, aRotate, aScale, aShear}) attributeAffects(a, aMatrix);
     return HStatus::statusSuccess;
 }

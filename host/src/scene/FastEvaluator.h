@@ -122,6 +122,9 @@ public:
 
     bool parallel() const { return m_parallel; }
     const ValueStore& templateValues() const { return m_template; }
+    // What every evaluation starts from, to change before the first scratch
+    // block is made (stored overrides: NodeSampler).
+    ValueStore& templateForWriting() { return m_template; }
 
 private:
     FastEvaluator() = default;

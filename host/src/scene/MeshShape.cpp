@@ -38,15 +38,6 @@ HObject number(const char* name, const char* brief, double value, double min = -
     return a;
 }
 
-HStatus addAll(std::initializer_list<HObject> attributes)
-{
-    for (const HObject& a : attributes) {
-        HStatus st = HPxNode::addAttribute(a);
-        if (!st) return st;
-    }
-    return HStatus::statusSuccess;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -84,7 +75,7 @@ HStatus MeshShapeNode::initialize()
     t.setStorable(false);
     HFnNumericAttribute n;
     aIntermediate = n.create("intermediate", "im", HNumericTypes::numericBoolean, 0.0);
-    HStatus st = addAll({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInMesh,
+    HStatus st = addAttributes({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInMesh,
                          aOutMesh, aWorldOutMesh, aIntermediate});
     if (!st) return st;
     // Every change of the geometry rewrites the counts (refresh), which
@@ -226,7 +217,7 @@ HStatus CameraShapeNode::initialize()
     aOrthographic = n.create("orthographic", "o", HNumericTypes::numericBoolean, 0.0);
     // The width of the view of an orthographic camera, in scene units.
     aOrthoWidth = number("orthoWidth", "ow", 10.0, 0.0);
-    return addAll({aVisibility, aFocalLength, aHorizontalFilmAperture, aVerticalFilmAperture, aNearClipPlane,
+    return addAttributes({aVisibility, aFocalLength, aHorizontalFilmAperture, aVerticalFilmAperture, aNearClipPlane,
                    aFarClipPlane, aCenterOfInterest, aOrthographic, aOrthoWidth});
 }
 

@@ -77,7 +77,8 @@ bool hasSimpleValue(const Attribute* a, PlugValue::Kind& kind, size_t& leaves, i
 // says what is wrong otherwise.
 //
 // Whole-number leaves (bool, char, short, int, enum) take finite numbers
-// that their type holds; an enum with fields takes only its fields' values.
+// that their type holds (a bool any finite number, true when not 0); an
+// enum with fields takes only its fields' values.
 // Float and double leaves take any number their type holds. Infinity and
 // not-a-number stay allowed there: node inputs are specified for them (a
 // value that is not a number passes through a shader unchanged, an index

@@ -662,64 +662,70 @@ HStatus HFnLightDataAttribute::setDefault(float dx, float dy, float dz, float ir
 // ---------------------------------------------------------------------------
 // Data function sets
 
+namespace {
+
+// The string and string-array data sets differ only in the kind of data
+// they make and the member of the data record that holds the value.
+template <typename T>
+HObject createData(HObject& object, HFn::Type kind, T DataRecord::*member, const T& value, const char* call,
+                   HStatus* st)
+{
+    if (shouldFail(call)) {
+        setStatus(st, HStatus::statusFailure);
+        return HObject();
+    }
+    auto d = std::make_shared<DataRecord>(kind);
+    (*d).*member = value;
+    object = HObject(d);
+    setStatus(st, HStatus::statusSuccess);
+    return object;
+}
+
+template <typename T>
+T dataValue(const HObject& object, T DataRecord::*member, HStatus* st)
+{
+    DataRecord* d = dataOf(object);
+    setStatus(st, d ? HStatus::statusSuccess : HStatus::statusFailure);
+    return d ? (*d).*member : T();
+}
+
+template <typename T>
+HStatus setData(const HObject& object, T DataRecord::*member, const T& value, const char* call)
+{
+    if (shouldFail(call)) return HStatus::statusFailure;
+    DataRecord* d = dataOf(object);
+    if (!d) return HStatus::statusFailure;
+    (*d).*member = value;
+    return HStatus::statusSuccess;
+}
+
+}  // namespace
+
 HFnStringData::HFnStringData(const HObject& data, HStatus* st) { setStatus(st, setObject(data)); }
 
 HObject HFnStringData::create(const HString& value, HStatus* st)
 {
-    if (shouldFail("HFnStringData::create")) {
-        setStatus(st, HStatus::statusFailure);
-        return HObject();
-    }
-    auto d = std::make_shared<DataRecord>(HFn::typeStringData);
-    d->str = value;
-    m_object = HObject(d);
-    setStatus(st, HStatus::statusSuccess);
-    return m_object;
+    return createData(m_object, HFn::typeStringData, &DataRecord::str, value, "HFnStringData::create", st);
 }
 
-HString HFnStringData::string(HStatus* st) const
-{
-    DataRecord* d = dataOf(m_object);
-    setStatus(st, d ? HStatus::statusSuccess : HStatus::statusFailure);
-    return d ? d->str : HString();
-}
+HString HFnStringData::string(HStatus* st) const { return dataValue(m_object, &DataRecord::str, st); }
 
 HStatus HFnStringData::set(const HString& value)
 {
-    if (shouldFail("HFnStringData::set")) return HStatus::statusFailure;
-    DataRecord* d = dataOf(m_object);
-    if (!d) return HStatus::statusFailure;
-    d->str = value;
-    return HStatus::statusSuccess;
+    return setData(m_object, &DataRecord::str, value, "HFnStringData::set");
 }
 
 HFnStringArrayData::HFnStringArrayData(const HObject& data, HStatus* st) { setStatus(st, setObject(data)); }
 
 HObject HFnStringArrayData::create(const HStringArray& value, HStatus* st)
 {
-    if (shouldFail("HFnStringArrayData::create")) {
-        setStatus(st, HStatus::statusFailure);
-        return HObject();
-    }
-    auto d = std::make_shared<DataRecord>(HFn::typeStringArrayData);
-    d->strings = value;
-    m_object = HObject(d);
-    setStatus(st, HStatus::statusSuccess);
-    return m_object;
+    return createData(m_object, HFn::typeStringArrayData, &DataRecord::strings, value, "HFnStringArrayData::create",
+                      st);
 }
 
-HStringArray HFnStringArrayData::array(HStatus* st) const
-{
-    DataRecord* d = dataOf(m_object);
-    setStatus(st, d ? HStatus::statusSuccess : HStatus::statusFailure);
-    return d ? d->strings : HStringArray();
-}
+HStringArray HFnStringArrayData::array(HStatus* st) const { return dataValue(m_object, &DataRecord::strings, st); }
 
 HStatus HFnStringArrayData::set(const HStringArray& value)
 {
-    if (shouldFail("HFnStringArrayData::set")) return HStatus::statusFailure;
-    DataRecord* d = dataOf(m_object);
-    if (!d) return HStatus::statusFailure;
-    d->strings = value;
-    return HStatus::statusSuccess;
+    return setData(m_object, &DataRecord::strings, value, "HFnStringArrayData::set");
 }

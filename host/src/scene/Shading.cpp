@@ -41,15 +41,6 @@ HObject color(const char* name, const char* brief, float r, float g, float b, bo
     return a;
 }
 
-HStatus addAll(std::initializer_list<HObject> attributes)
-{
-    for (const HObject& a : attributes) {
-        HStatus st = HPxNode::addAttribute(a);
-        if (!st) return st;
-    }
-    return HStatus::statusSuccess;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -67,7 +58,7 @@ HStatus LambertNode::initialize()
     aAmbientColor = color("ambientColor", "ambc", 0, 0, 0);
     aIncandescence = color("incandescence", "ic", 0, 0, 0);
     aOutColor = color("outColor", "oc", 0, 0, 0, true);
-    return addAll({aColor, aTransparency, aAmbientColor, aIncandescence, aOutColor});
+    return addAttributes({aColor, aTransparency, aAmbientColor, aIncandescence, aOutColor});
 }
 
 HObject PhongNode::aColor, PhongNode::aTransparency, PhongNode::aAmbientColor, PhongNode::aIncandescence,
@@ -86,7 +77,7 @@ HStatus PhongNode::initialize()
     aCosinePower = n.create("cosinePower", "cp", HNumericTypes::numericFloat, 20.0);
     n.setMin(2.0);
     aOutColor = color("outColor", "oc", 0, 0, 0, true);
-    return addAll({aColor, aTransparency, aAmbientColor, aIncandescence, aSpecularColor, aCosinePower, aOutColor});
+    return addAttributes({aColor, aTransparency, aAmbientColor, aIncandescence, aSpecularColor, aCosinePower, aOutColor});
 }
 
 // ---------------------------------------------------------------------------
@@ -130,7 +121,7 @@ HStatus FileTextureNode::initialize()
     aOutAlpha = n.create("outAlpha", "oa", HNumericTypes::numericFloat, 1.0);
     n.setWritable(false);
     n.setStorable(false);
-    return addAll({aFileTextureName, aUvCoord, aOutColor, aOutAlpha});
+    return addAttributes({aFileTextureName, aUvCoord, aOutColor, aOutAlpha});
 }
 
 // ---------------------------------------------------------------------------
@@ -150,7 +141,7 @@ HStatus Place2dTextureNode::initialize()
     aOffsetU = floatInput("offsetU", "ofu", 0.0);
     aOffsetV = floatInput("offsetV", "ofv", 0.0);
     aOutUV = floatPair("outUV", "ouv", "outU", "ou", "outV", "ov", aOutU, aOutV, true);
-    HStatus st = addAll({aUvCoord, aRepeatU, aRepeatV, aOffsetU, aOffsetV, aOutUV});
+    HStatus st = addAttributes({aUvCoord, aRepeatU, aRepeatV, aOffsetU, aOffsetV, aOutUV});
     for (const HObject& in : {aUvCoord, aRepeatU, aRepeatV, aOffsetU, aOffsetV})
         if (st) st = attributeAffects(in, aOutUV);
     return st;
@@ -178,7 +169,7 @@ void* ShadingEngineNode::creator() { return new ShadingEngineNode; }
 HStatus ShadingEngineNode::initialize()
 {
     aSurfaceShader = color("surfaceShader", "ss", 0, 0, 0);
-    return addAll({aSurfaceShader});
+    return addAttributes({aSurfaceShader});
 }
 
 ShadingEngineNode* ShadingEngineNode::of(const Node* node)

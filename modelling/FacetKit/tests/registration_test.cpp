@@ -3,6 +3,9 @@
 #include "FacetKitHost.h"
 
 #include "FacetKitNodes.h"
+#include "internal/TmeshData.h"
+
+#include "scene/Hooks.h"
 
 #include <dlfcn.h>
 
@@ -125,6 +128,67 @@ TEST_F(Registration, ASecondUninitializeUnloadsNothing)
     ASSERT_TRUE(hevra::engine::plugins().unload("FacetKit", &error)) << error;
     load();
     EXPECT_NE(hevra::engine::findCommand("polyDual"), nullptr);
+}
+
+// The mesh of a node's output plug, evaluated.
+std::shared_ptr<const hevra::geometry::Mesh> evaluated(const std::string& plugName)
+{
+    auto& scene = hevra::scene::Scene::active();
+    hevra::scene::PlugRef plug;
+    std::string error;
+    EXPECT_TRUE(scene.findPlug(plugName, &plug, &error)) << error;
+    hevra::scene::PlugValue v;
+    EXPECT_TRUE(scene.evaluate(plug, v, &error)) << error;
+    return hevra::internal::meshOfData(v.data.data);
+}
+
+TEST_F(Registration, NodesEvaluateTheirMeshThroughConnections)
+{
+    // The digits' seven hexagons feed each modifier.
+    ASSERT_TRUE(run("createNode polyDigits; createNode polySubdFaceAny; createNode polyTriPatch; createNode polyDual"));
+    ASSERT_TRUE(run("connectAttr polyDigits1.outMesh polySubdFaceAny1.inMesh; "
+                    "connectAttr polyDigits1.outMesh polyTriPatch1.inMesh; "
+                    "connectAttr polyDigits1.outMesh polyDual1.inMesh"));
+    auto digits = evaluated("polyDigits1.outMesh");
+    ASSERT_TRUE(digits);
+    EXPECT_EQ(digits->numFaces(), 7);
+    EXPECT_EQ(evaluated("polySubdFaceAny1.outMesh")->numFaces(), 42);
+    EXPECT_EQ(evaluated("polyTriPatch1.outMesh")->numFaces(), 7 * 4 * 4);
+    EXPECT_EQ(evaluated("polyDual1.outMesh")->numFaces(), 0);  // no inner vertex
+    // Only the selected faces: the first two hexagons.
+    ASSERT_TRUE(run("setAttr -type \"string\" polyTriPatch1.inputComponents \"f[0:1]\""));
+    EXPECT_EQ(evaluated("polyTriPatch1.outMesh")->numFaces(), 2 * 4 * 4);
+    // A changed input is evaluated again downstream.
+    ASSERT_TRUE(run("setAttr polyDigits1.counter 8"));
+    EXPECT_EQ(evaluated("polySubdFaceAny1.outMesh")->numFaces(), 6 * 8);
+    // Too large a patch: the input passes through, the host warns naming the node.
+    ASSERT_TRUE(run("setAttr polyTriPatch1.divisions 100000"));
+    EXPECT_EQ(evaluated("polyTriPatch1.outMesh")->numFaces(), 8);
+    EXPECT_TRUE(warned("polyTriPatch1"));
+    // Divisions 0 change nothing.
+    ASSERT_TRUE(run("setAttr polySubdFaceAny1.divisions 0"));
+    EXPECT_EQ(evaluated("polySubdFaceAny1.outMesh")->numFaces(), 8);
+}
+
+TEST_F(Registration, AFailedRegistrationIsReportedAndReturned)
+{
+    std::string error;
+    for (const char* call : {"HFnPlugin::registerNode", "HFnPlugin::registerCommand"}) {
+        SCOPED_TRACE(call);
+        ASSERT_TRUE(hevra::engine::plugins().unload("FacetKit", &error)) << error;
+        hevra::hooks::arm(call, 2);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(hevra::engine::plugins().load("FacetKit", nullptr, &error));
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        hevra::hooks::disarmAll();
+        const std::string name = std::string(call).substr(std::string("HFnPlugin::").size());
+        EXPECT_NE(printed.find(name + ": "), std::string::npos) << printed;
+        EXPECT_FALSE(hevra::engine::plugins().isLoaded("FacetKit"));
+        // Nothing stays registered: a clean load works.
+        load();
+        EXPECT_NE(hevra::engine::findCommand("polySubdivideFaceAny"), nullptr);
+        EXPECT_TRUE(run("createNode polyTriPatch; delete polyTriPatch1"));
+    }
 }
 
 }  // namespace

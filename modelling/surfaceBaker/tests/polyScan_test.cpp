@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -226,6 +227,51 @@ TEST(PolyScan, RowValuesBitForBit)
     for (const Pixel& px : g_order)
         lastRow = std::max(lastRow, px.second);
     EXPECT_EQ(lastRow, 5);
+}
+
+TEST(PolyScan, RandomConvexPolygonsCoverExactlyTheCentresInside)
+{
+    // Regular polygons of 3 to 12 corners, turned, stretched and moved at
+    // random: a pixel whose centre is clearly inside is drawn once, one
+    // clearly outside (or outside the window) never.
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 8) & 0xFFFF) / 65535.0;
+    };
+    const Poly_window win{0, 0, 19, 14};
+    for (int round = 0; round < 400; ++round) {
+        const int n = 3 + round % 10;
+        const double cx = -4 + 28 * next(), cy = -4 + 22 * next(), rx = 1 + 9 * next(), ry = 1 + 9 * next();
+        const double turn = 6.283 * next();
+        const bool backwards = next() < 0.5;
+        std::vector<std::pair<double, double>> corners;
+        for (int i = 0; i < n; ++i) {
+            const double a = turn + (backwards ? -1 : 1) * 6.283185307179586 * i / n;
+            corners.emplace_back(cx + rx * std::cos(a), cy + ry * std::sin(a));
+        }
+        const Poly p = makePoly(corners);
+        const Pixels drawn = scan(p, win);
+        EXPECT_EQ(scanRanges(p, win), drawn) << "round " << round;
+        for (int y = -2; y <= 17; ++y)
+            for (int x = -2; x <= 22; ++x) {
+                double least = 1e300;  // distance inside, signed, to the nearest side
+                for (int i = 0; i < n; ++i) {
+                    const auto& a = corners[i];
+                    const auto& b = corners[(i + 1) % n];
+                    const double ex = b.first - a.first, ey = b.second - a.second;
+                    double d = (ex * (y + 0.5 - a.second) - ey * (x + 0.5 - a.first)) / std::hypot(ex, ey);
+                    if (backwards) d = -d;
+                    least = std::min(least, d);
+                }
+                const bool inWindow = x >= win.x0 && x <= win.x1 && y >= win.y0 && y <= win.y1;
+                const bool isDrawn = drawn.count({x, y}) != 0;
+                if (!inWindow || least < -1e-9)
+                    EXPECT_FALSE(isDrawn) << "round " << round << " pixel " << x << ", " << y;
+                else if (least > 1e-9)
+                    EXPECT_TRUE(isDrawn) << "round " << round << " pixel " << x << ", " << y;
+            }
+    }
 }
 
 TEST(PolyScan, UnusableCoordinatesDrawNothing)

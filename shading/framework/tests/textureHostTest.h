@@ -3,7 +3,7 @@
 // path), registration data and the order of attributeAffects declarations.
 #pragma once
 
-#include "scene/FastEvaluator.h"
+#include "scene/NodeSampler.h"
 #include "hostTest.h"
 
 #include <hevra/HMath.h>
@@ -36,13 +36,13 @@ struct Result {
 // outColor then outAlpha, through the scene's pull evaluation.
 Result evaluate(Node* node);
 
-// One evaluation at a time through the renderers' path (FastEvaluator):
-// values written straight into the block (no hard limits, as through a
-// connection), then compute for `output`.
+// One evaluation at a time through the renderers' path (the host's
+// NodeSampler): values written straight into the block (no hard limits, as
+// through a connection), then compute for `output`.
 class Sampler {
  public:
   Sampler(Node* node, const std::string& output = "outColor");
-  bool ok() const { return m_eval != nullptr; }
+  bool ok() const { return m_sampler != nullptr; }
   const std::string& error() const { return m_error; }
 
   // Values written into the block before every compute.
@@ -52,7 +52,7 @@ class Sampler {
   void setFloat2(const std::string& attribute, float a, float b);
   void setFloat3(const std::string& attribute, float a, float b, float c);
   void setMatrix(const std::string& attribute, const HFloatMatrix& m);
-  void clearOverrides() { m_overrides.clear(); }
+  void clearOverrides() { m_sampler->clearOverrides(); }
 
   // Reset the block, write the values, compute.
   HStatus run();
@@ -65,13 +65,10 @@ class Sampler {
   std::vector<unsigned char> templateBytes() const;
 
  private:
-  hevra::scene::FastEvaluator::Slot slot(const std::string& attribute) const;
   void put(const std::string& attribute, const void* data, size_t size);
 
-  Node* m_node;
-  std::unique_ptr<hevra::scene::FastEvaluator> m_eval;
-  std::unique_ptr<hevra::scene::FastEvaluator::Scratch> m_scratch;
-  std::vector<std::pair<hevra::scene::FastEvaluator::Slot, std::vector<unsigned char>>> m_overrides;
+  std::unique_ptr<hevra::scene::NodeSampler> m_sampler;
+  std::unique_ptr<hevra::scene::NodeSampler::Scratch> m_scratch;
   std::string m_error;
 };
 

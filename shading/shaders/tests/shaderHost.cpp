@@ -8,7 +8,7 @@
 namespace shaderhost {
 
 using hevra::scene::Attribute;
-using hevra::scene::FastEvaluator;
+using hevra::scene::NodeSampler;
 
 HStatus setLights(Node* node, const std::vector<Light>& lights) {
   for (size_t i = 0; i < lights.size(); ++i) {
@@ -39,31 +39,30 @@ HStatus setLights(Node* node, const std::vector<Light>& lights) {
 Sampler::Sampler(Node* node, const std::string& plug) : m_node(node), m_plug(plug) { refresh(); }
 
 void Sampler::refresh() {
-  m_eval.reset();
   m_scratch.reset();
-  const Attribute* a = m_node && m_node->type ? m_node->type->findAttribute(m_plug) : nullptr;
-  if (!a) {
-    m_error = "no attribute " + m_plug;
-    return;
-  }
-  m_eval = FastEvaluator::prepare(m_node, m_node->attributeHandle(a), &m_error);
-  if (m_eval) m_scratch = m_eval->makeScratch();
+  m_sampler = NodeSampler::prepare(m_node, m_plug, &m_error);
+  if (!m_sampler) return;
+  m_scratch = m_sampler->makeScratch();
+  // The overrides outlive a refresh.
+  for (const auto& [name, data] : m_overrides) m_sampler->setOverride(name, data.data(), data.size());
 }
 
-FastEvaluator::Slot Sampler::slot(const std::string& attribute) const {
-  const Attribute* a = m_node->type->findAttribute(attribute);
-  return a && m_eval ? m_eval->slot(m_node->attributeHandle(a)) : FastEvaluator::Slot();
+void Sampler::clear() {
+  m_overrides.clear();
+  if (m_sampler) m_sampler->clearOverrides();
+}
+
+NodeSampler::Slot Sampler::slot(const std::string& attribute) const {
+  return m_sampler ? m_sampler->slot(attribute) : NodeSampler::Slot();
 }
 
 void Sampler::put(const std::string& attribute, const void* data, size_t size) {
-  const FastEvaluator::Slot s = slot(attribute);
-  if (!s.valid() || static_cast<size_t>(s.size) != size) {
+  if (!m_sampler || !m_sampler->setOverride(attribute, data, size)) {
     m_error = "cannot write " + attribute;
     return;
   }
-  std::vector<unsigned char> bytes(size);
-  std::memcpy(bytes.data(), data, size);
-  m_overrides.emplace_back(attribute, std::move(bytes));
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  m_overrides.emplace_back(attribute, std::vector<unsigned char>(bytes, bytes + size));
 }
 
 void Sampler::setFloat(const std::string& a, float v) { put(a, &v, sizeof v); }
@@ -75,13 +74,11 @@ void Sampler::setFloat3(const std::string& a, float x, float y, float z) {
 }
 
 HStatus Sampler::run() {
-  if (!m_eval) return HStatus::statusFailure;
-  m_eval->reset(*m_scratch);
-  unsigned char* bytes = m_scratch->values().bytes();
-  for (auto& [name, data] : m_overrides) std::memcpy(bytes + slot(name).offset, data.data(), data.size());
-  const auto& words = m_scratch->values().words;
-  m_before.assign(bytes, bytes + words.size() * sizeof(double));
-  return m_eval->compute(*m_scratch);
+  if (!m_sampler) return HStatus::statusFailure;
+  m_sampler->start(*m_scratch);
+  const unsigned char* bytes = m_scratch->values().bytes();
+  m_before.assign(bytes, bytes + m_scratch->values().words.size() * sizeof(double));
+  return m_sampler->compute(*m_scratch);
 }
 
 HFloatVector Sampler::float3(const std::string& attribute) const {
@@ -111,7 +108,7 @@ std::vector<std::string> Sampler::cleaned() const {
   std::vector<std::string> out;
   for (const Attribute* a : m_node->type->attributes) {
     if (a->arrayRoot && a->arrayRoot != a) continue;
-    if (m_scratch->isClean(FastEvaluator::Slot{0, 0, a->slot, 0})) out.push_back(a->longName);
+    if (m_scratch->isClean(NodeSampler::Slot{0, 0, a->slot, 0})) out.push_back(a->longName);
   }
   return out;
 }
@@ -119,54 +116,36 @@ std::vector<std::string> Sampler::cleaned() const {
 // ---------------------------------------------------------------------------
 
 std::vector<SphereSample> sphereSamples(int width, int height) {
-  std::vector<SphereSample> out;
-  const double C[3] = {0.0, 0.0, -3.0};
-  const double halfSpan = std::tan(20.0 * 3.14159265358979323846 / 180.0);
-  const double aspect = static_cast<double>(width) / height;
+  std::vector<SphereSample> out, row;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      double d[3] = {(2.0 * (x + 0.5) / width - 1.0) * halfSpan * aspect, (1.0 - 2.0 * (y + 0.5) / height) * halfSpan,
-                     -1.0};
-      const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-      for (double& c : d) c /= len;
-      const double b = d[0] * C[0] + d[1] * C[1] + d[2] * C[2];
-      const double disc = b * b - (C[0] * C[0] + C[1] * C[1] + C[2] * C[2] - 1.0);
-      if (disc < 0.0) continue;
-      const double t = b - std::sqrt(disc);
-      const double p[3] = {t * d[0], t * d[1], t * d[2]};
-      const double n[3] = {p[0] - C[0], p[1] - C[1], p[2] - C[2]};
-      // u runs around the vertical axis, v = n x u.
-      double u[3] = {n[2], 0.0, -n[0]};
-      const double ul = std::sqrt(u[0] * u[0] + u[2] * u[2]);
-      if (ul > 0.0) u[0] /= ul, u[2] /= ul;
-      const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
-      auto f = [](const double* a) {
-        return HFloatVector(static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]));
-      };
-      out.push_back({x, y, f(p), f(n), f(u), f(v)});
-    }
+    hevra::geometry::sphereRow(width, height, y, row);
+    out.insert(out.end(), row.begin(), row.end());
   }
   return out;
 }
 
 std::vector<HFloatVector> renderSphere(Node* node, int width, int height, const std::vector<Light>& lights,
                                        std::string* error) {
-  if (!setLights(node, lights)) {
-    if (error) *error = "cannot set the lights";
-    return {};
+  std::vector<hevra::commands::ShaderLight> shaderLights;
+  for (const Light& l : lights) {
+    hevra::commands::ShaderLight s;
+    const HFloatVector* from[2] = {&l.direction, &l.intensity};
+    double* to[2] = {s.direction, s.intensity};
+    for (int k = 0; k < 2; ++k) to[k][0] = from[k]->x, to[k][1] = from[k]->y, to[k][2] = from[k]->z;
+    s.ambient = l.ambient, s.diffuse = l.diffuse, s.specular = l.specular;
+    s.shadowFraction = l.shadowFraction;
+    s.preShadowIntensity = l.preShadowIntensity;
+    shaderLights.push_back(s);
   }
-  auto handle = [&](const char* name) { return node->attributeHandle(node->type->findAttribute(name)); };
-  std::unique_ptr<FastEvaluator> eval = FastEvaluator::prepare(node, handle("outColor"), error);
-  if (!eval) return {};
-  const FastEvaluator::Slot point = eval->slot(handle("pointCamera")), normal = eval->slot(handle("normalCamera"));
-  const FastEvaluator::Slot tu = eval->slot(handle("tangentUCamera")), tv = eval->slot(handle("tangentVCamera"));
-  const FastEvaluator::Slot color = eval->slot(handle("outColor"));
-  auto scratch = eval->makeScratch();
+  const auto shader = hevra::commands::SphereShader::prepare(node, shaderLights, error);
+  if (!shader) return {};
   std::vector<HFloatVector> image(static_cast<size_t>(width) * height);
-  for (const SphereSample& s : sphereSamples(width, height)) {
-    const FastEvaluator::Override o[4] = {{point, &s.point}, {normal, &s.normal}, {tu, &s.tangentU}, {tv, &s.tangentV}};
-    eval->evaluate(*scratch, o, 4);
-    image[static_cast<size_t>(s.y) * width + s.x] = scratch->get<HFloatVector>(color);
+  const HStatus st = shader->shade(width, height, 1, [&](int x, int y, const HFloatVector& color) {
+    image[static_cast<size_t>(y) * width + x] = color;
+  });
+  if (!st) {
+    if (error) *error = "a compute failed";
+    return {};
   }
   return image;
 }

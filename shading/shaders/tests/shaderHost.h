@@ -6,7 +6,9 @@
 // sphere in camera space.
 #pragma once
 
-#include "scene/FastEvaluator.h"
+#include "commands/Render.h"
+#include "geometry/SphereView.h"
+#include "scene/NodeSampler.h"
 #include "hostTest.h"
 
 #include <hevra/HMath.h>
@@ -48,14 +50,15 @@ HStatus setLights(Node* node, const std::vector<Light>& lights);
 // ---------------------------------------------------------------------------
 // Evaluation through the renderers' path
 
-// One compute at a time for one plug of a node: the block starts from the
-// node's values (lights included; call refresh() after changing them in the
-// scene), then the values given here are written into it directly (no hard
-// limits, as through a connection), then compute runs.
+// One compute at a time for one plug of a node, through the host's
+// NodeSampler: the block starts from the node's values (lights included;
+// call refresh() after changing them in the scene), then the values given
+// here are written into it directly (no hard limits, as through a
+// connection), then compute runs.
 class Sampler {
  public:
   Sampler(Node* node, const std::string& plug);
-  bool ok() const { return m_eval != nullptr; }
+  bool ok() const { return m_sampler != nullptr; }
   const std::string& error() const { return m_error; }
   // Takes the node's current values again.
   void refresh();
@@ -65,7 +68,7 @@ class Sampler {
   void setShort(const std::string& attribute, short v);
   void setFloat3(const std::string& attribute, float x, float y, float z);
   void setFloat3(const std::string& attribute, const HFloatVector& v) { setFloat3(attribute, v.x, v.y, v.z); }
-  void clear() { m_overrides.clear(); }
+  void clear();
 
   HStatus run();
   HFloatVector float3(const std::string& attribute) const;
@@ -78,13 +81,13 @@ class Sampler {
   std::vector<std::string> cleaned() const;
 
  private:
-  hevra::scene::FastEvaluator::Slot slot(const std::string& attribute) const;
+  hevra::scene::NodeSampler::Slot slot(const std::string& attribute) const;
   void put(const std::string& attribute, const void* data, size_t size);
 
   Node* m_node;
   std::string m_plug;
-  std::unique_ptr<hevra::scene::FastEvaluator> m_eval;
-  std::unique_ptr<hevra::scene::FastEvaluator::Scratch> m_scratch;
+  std::unique_ptr<hevra::scene::NodeSampler> m_sampler;
+  std::unique_ptr<hevra::scene::NodeSampler::Scratch> m_scratch;
   std::vector<std::pair<std::string, std::vector<unsigned char>>> m_overrides;
   std::vector<unsigned char> m_before;
   std::string m_error;
@@ -93,19 +96,16 @@ class Sampler {
 // ---------------------------------------------------------------------------
 // A lit sphere
 
-// A unit sphere at (0, 0, -3) in camera space seen by a pinhole camera at
-// the origin looking down -z with a 40 degree field of view; a width x
-// height image, pixel centres. For each pixel on the sphere: the point, the
-// normal and the tangents (u along the longitude, v along the latitude).
-struct SphereSample {
-  int x, y;
-  HFloatVector point, normal, tangentU, tangentV;
-};
+// The pixels of a width x height picture of renderShader's sphere
+// (geometry/SphereView.h) that see it, row by row: the point, the normal
+// and the tangents in camera space.
+using SphereSample = hevra::geometry::SphereSample;
 std::vector<SphereSample> sphereSamples(int width, int height);
 
-// Shades every sample of the sphere with the node's outColor (lights set in
-// the scene), through one prepared evaluation. Pixels off the sphere stay
-// (0, 0, 0). Row-major.
+// What renderShader draws (commands/Render.h), on one thread: the node's
+// outColor at every pixel of the sphere with `lights` in place of the
+// node's own light elements (the scene is not changed). Pixels off the
+// sphere stay (0, 0, 0). Row-major; empty, with `error` set, on failure.
 std::vector<HFloatVector> renderSphere(Node* node, int width, int height, const std::vector<Light>& lights,
                                        std::string* error = nullptr);
 

@@ -297,6 +297,9 @@ TEST_F(PolyEdit, UnusableEdgesAndVerticesWarn)
     EXPECT_NE(lastMessage().find("stays"), std::string::npos) << lastMessage();
     EXPECT_EQ(mesh().numEdges(), 7);
     ASSERT_TRUE(run("select -cl; polyMapCut").ok);  // nothing named or selected: nothing to do
+    const size_t uvs = mesh().uvSet(0).u.size();
+    ASSERT_TRUE(run("select -r mesh1.f[0] mesh1; polyMapCut").ok);  // faces and objects are not converted
+    EXPECT_EQ(mesh().uvSet(0).u.size(), uvs);
 }
 
 }  // namespace

@@ -107,14 +107,39 @@ void applyRecords(std::vector<T>& data, int nFrom, const std::vector<int>& goneF
         if (remapKept)
             for (int i = 0; i < nTo; ++i) remap(data[static_cast<size_t>(i)]);
     } else {
-        std::vector<T> next(static_cast<size_t>(nTo));
+        // Kept elements all move one way (removals close gaps to the left,
+        // undone removals open them to the right): move them in place.
+        bool left = true, right = true;
         for (size_t i = 0; i < map.size(); ++i)
             if (map[i] >= 0) {
-                T value = data[i];
-                if (remapKept) remap(value);
-                next[static_cast<size_t>(map[i])] = value;
+                left = left && map[i] <= static_cast<int>(i);
+                right = right && map[i] >= static_cast<int>(i);
             }
-        data.swap(next);
+        auto put = [&](size_t i) {
+            T value = data[i];
+            if (remapKept) remap(value);
+            data[static_cast<size_t>(map[i])] = value;
+        };
+        if (left || right) {
+            data.resize(std::max(data.size(), static_cast<size_t>(nTo)));
+            if (left) {
+                for (size_t i = 0; i < map.size(); ++i)
+                    if (map[i] >= 0) put(i);
+            } else {
+                for (size_t i = map.size(); i-- > 0;)
+                    if (map[i] >= 0) put(i);
+            }
+            data.resize(static_cast<size_t>(nTo));
+        } else {
+            std::vector<T> next(static_cast<size_t>(nTo));
+            for (size_t i = 0; i < map.size(); ++i)
+                if (map[i] >= 0) {
+                    T value = data[i];
+                    if (remapKept) remap(value);
+                    next[static_cast<size_t>(map[i])] = value;
+                }
+            data.swap(next);
+        }
     }
     for (const auto& r : records) data[static_cast<size_t>(r.first)] = r.second;
 }
@@ -156,49 +181,124 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
         oldOf = inverse(fmap, to.nF);
     }
     const int base = start[static_cast<size_t>(first)];
-    std::vector<int> nStart, nVerts, nEdges;
-    std::vector<std::vector<int>> nUVs(sets.size());
-    std::vector<std::vector<float>> nColors(colors.size());
+    // Scratch tables for the rewritten part, kept between edits so that big
+    // meshes do not fault fresh pages in on every edit.
+    static thread_local std::vector<int> nStart, nVerts, nEdges;
+    static thread_local std::vector<std::vector<int>> nUVs;
+    static thread_local std::vector<std::vector<float>> nColors;
+    nStart.clear();
+    nVerts.clear();
+    nEdges.clear();
+    nUVs.resize(sets.size());
+    nColors.resize(colors.size());
+    for (auto& x : nUVs) x.clear();
+    for (auto& x : nColors) x.clear();
     nStart.reserve(static_cast<size_t>(to.nF - first));
     size_t r = 0;
     while (r < to.faces.size() && to.faces[r].first < first) ++r;
-    int offset = base;
+    // In place when every kept face is read before anything is written over
+    // it (edits that only shrink or drop faces); else through the scratch tables.
+    bool inPlace = true;
+    size_t total = static_cast<size_t>(base);
+    size_t q = r;
     for (int f = first; f < to.nF; ++f) {
-        if (r < to.faces.size() && to.faces[r].first == f) {
-            const FaceLoop& loop = to.faces[r++].second;
+        if (q < to.faces.size() && to.faces[q].first == f) {
+            total += to.faces[q++].second.verts.size();
+            continue;
+        }
+        const int o = oldOf.empty() ? f : oldOf[static_cast<size_t>(f)];
+        if (total > static_cast<size_t>(start[static_cast<size_t>(o)])) inPlace = false;
+        total += static_cast<size_t>(start[static_cast<size_t>(o) + 1] - start[static_cast<size_t>(o)]);
+    }
+    // Appends face-vertices [k0, k1) of the old tables (or of a record) at `out`.
+    auto writeOld = [&](int o, size_t out, bool scratch) {
+        const int s0 = start[static_cast<size_t>(o)], s1 = start[static_cast<size_t>(o) + 1];
+        for (int k = s0; k < s1; ++k) {
+            const int v = fverts[static_cast<size_t>(k)], e = fedges[static_cast<size_t>(k)];
+            const int nv = vSame ? v : vmap[static_cast<size_t>(v)], ne = eSame ? e : emap[static_cast<size_t>(e)];
+            if (scratch) {
+                nVerts.push_back(nv);
+                nEdges.push_back(ne);
+            } else {
+                fverts[out + static_cast<size_t>(k - s0)] = nv;
+                fedges[out + static_cast<size_t>(k - s0)] = ne;
+            }
+        }
+        for (size_t s = 0; s < sets.size(); ++s) {
+            std::vector<int>& ids = sets[s].faceVertexUV;
+            if (scratch) nUVs[s].insert(nUVs[s].end(), ids.begin() + s0, ids.begin() + s1);
+            else std::copy(ids.begin() + s0, ids.begin() + s1, ids.begin() + static_cast<long>(out));
+        }
+        for (size_t s = 0; s < colors.size(); ++s) {
+            std::vector<float>& rgba = colors[s].rgba;
+            if (scratch) nColors[s].insert(nColors[s].end(), rgba.begin() + 4 * s0, rgba.begin() + 4 * s1);
+            else std::copy(rgba.begin() + 4 * s0, rgba.begin() + 4 * s1, rgba.begin() + 4 * static_cast<long>(out));
+        }
+        return static_cast<size_t>(s1 - s0);
+    };
+    auto writeRecord = [&](const FaceLoop& loop, size_t out, bool scratch) {
+        if (scratch) {
             nVerts.insert(nVerts.end(), loop.verts.begin(), loop.verts.end());
             nEdges.insert(nEdges.end(), loop.edges.begin(), loop.edges.end());
-            for (size_t s = 0; s < sets.size(); ++s)
-                nUVs[s].insert(nUVs[s].end(), loop.uvs[s].begin(), loop.uvs[s].end());
-            for (size_t s = 0; s < colors.size(); ++s)
-                nColors[s].insert(nColors[s].end(), loop.colors[s].begin(), loop.colors[s].end());
-            offset += loop.size();
         } else {
-            const int o = oldOf.empty() ? f : oldOf[static_cast<size_t>(f)];
-            const int s0 = start[static_cast<size_t>(o)], s1 = start[static_cast<size_t>(o) + 1];
-            for (int k = s0; k < s1; ++k) {
-                const int v = fverts[static_cast<size_t>(k)], e = fedges[static_cast<size_t>(k)];
-                nVerts.push_back(vSame ? v : vmap[static_cast<size_t>(v)]);
-                nEdges.push_back(eSame ? e : emap[static_cast<size_t>(e)]);
-            }
-            for (size_t s = 0; s < sets.size(); ++s)
-                nUVs[s].insert(nUVs[s].end(), sets[s].faceVertexUV.begin() + s0, sets[s].faceVertexUV.begin() + s1);
-            for (size_t s = 0; s < colors.size(); ++s)
-                nColors[s].insert(nColors[s].end(), colors[s].rgba.begin() + 4 * s0, colors[s].rgba.begin() + 4 * s1);
-            offset += s1 - s0;
+            std::copy(loop.verts.begin(), loop.verts.end(), fverts.begin() + static_cast<long>(out));
+            std::copy(loop.edges.begin(), loop.edges.end(), fedges.begin() + static_cast<long>(out));
         }
-        nStart.push_back(offset);
+        for (size_t s = 0; s < sets.size(); ++s) {
+            if (scratch) nUVs[s].insert(nUVs[s].end(), loop.uvs[s].begin(), loop.uvs[s].end());
+            else std::copy(loop.uvs[s].begin(), loop.uvs[s].end(), sets[s].faceVertexUV.begin() + static_cast<long>(out));
+        }
+        for (size_t s = 0; s < colors.size(); ++s) {
+            if (scratch) nColors[s].insert(nColors[s].end(), loop.colors[s].begin(), loop.colors[s].end());
+            else std::copy(loop.colors[s].begin(), loop.colors[s].end(), colors[s].rgba.begin() + 4 * static_cast<long>(out));
+        }
+        return loop.verts.size();
+    };
+    if (inPlace) {
+        const size_t room = std::max(total, fverts.size());
+        fverts.resize(room);
+        fedges.resize(room);
+        for (auto& set : sets) set.faceVertexUV.resize(room);
+        for (auto& set : colors) set.rgba.resize(4 * room);
+    }
+    const bool scratch = !inPlace;
+    if (scratch) {
+        const size_t estimate = total - static_cast<size_t>(base);
+        nVerts.reserve(estimate);
+        nEdges.reserve(estimate);
+        for (auto& x : nUVs) x.reserve(estimate);
+        for (auto& x : nColors) x.reserve(4 * estimate);
+    }
+    size_t offset = static_cast<size_t>(base);
+    for (int f = first; f < to.nF; ++f) {
+        if (r < to.faces.size() && to.faces[r].first == f) offset += writeRecord(to.faces[r++].second, offset, scratch);
+        else offset += writeOld(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)], offset, scratch);
+        nStart.push_back(static_cast<int>(offset));
     }
     start.resize(static_cast<size_t>(first) + 1);
     start.insert(start.end(), nStart.begin(), nStart.end());
-    fverts.resize(static_cast<size_t>(base));
-    fverts.insert(fverts.end(), nVerts.begin(), nVerts.end());
-    fedges.resize(static_cast<size_t>(base));
-    fedges.insert(fedges.end(), nEdges.begin(), nEdges.end());
+    if (inPlace) {
+        fverts.resize(total);
+        fedges.resize(total);
+        for (auto& set : sets) set.faceVertexUV.resize(total);
+        for (auto& set : colors) set.rgba.resize(4 * total);
+    } else {
+        fverts.resize(static_cast<size_t>(base));
+        fverts.insert(fverts.end(), nVerts.begin(), nVerts.end());
+        fedges.resize(static_cast<size_t>(base));
+        fedges.insert(fedges.end(), nEdges.begin(), nEdges.end());
+        for (size_t s = 0; s < sets.size(); ++s) {
+            std::vector<int>& ids = sets[s].faceVertexUV;
+            ids.resize(static_cast<size_t>(base));
+            ids.insert(ids.end(), nUVs[s].begin(), nUVs[s].end());
+        }
+        for (size_t s = 0; s < colors.size(); ++s) {
+            std::vector<float>& rgba = colors[s].rgba;
+            rgba.resize(4 * static_cast<size_t>(base));
+            rgba.insert(rgba.end(), nColors[s].begin(), nColors[s].end());
+        }
+    }
     for (size_t s = 0; s < sets.size(); ++s) {
-        std::vector<int>& ids = sets[s].faceVertexUV;
-        ids.resize(static_cast<size_t>(base));
-        ids.insert(ids.end(), nUVs[s].begin(), nUVs[s].end());
         const int count = to.uvCount[s];
         sets[s].u.resize(static_cast<size_t>(count));
         sets[s].v.resize(static_cast<size_t>(count));
@@ -208,11 +308,6 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
             sets[s].u[static_cast<size_t>(tailBase) + i] = tail[2 * i];
             sets[s].v[static_cast<size_t>(tailBase) + i] = tail[2 * i + 1];
         }
-    }
-    for (size_t s = 0; s < colors.size(); ++s) {
-        std::vector<float>& rgba = colors[s].rgba;
-        rgba.resize(4 * static_cast<size_t>(base));
-        rgba.insert(rgba.end(), nColors[s].begin(), nColors[s].end());
     }
     if (to.hasGroups) MeshAccess::groups(mesh) = to.groups;
     mesh.topologyChanged();
@@ -235,6 +330,45 @@ MeshEditor::MeshEditor(Mesh& mesh)
     : m_mesh(mesh), m_nV(mesh.numVertices()), m_nE(mesh.numEdges()), m_nF(mesh.numFaces()),
       m_newUVs(static_cast<size_t>(mesh.numUVSets()))
 {
+}
+
+void MeshEditor::prefetch(const std::vector<int>& edges, const std::vector<int>& vertices)
+{
+    std::vector<char> wantE(static_cast<size_t>(m_nE), 0), wantV(static_cast<size_t>(m_nV), 0);
+    bool any = false;
+    for (int e : edges)
+        if (e >= 0 && e < m_nE && !m_edgeFaces.count(e)) {
+            wantE[static_cast<size_t>(e)] = 1;
+            m_edgeFaces[e];
+            any = true;
+        }
+    for (int v : vertices)
+        if (v >= 0 && v < m_nV && !m_vertexFaces.count(v)) {
+            wantV[static_cast<size_t>(v)] = 1;
+            m_vertexFaces[v];
+            any = true;
+        }
+    if (!any) return;
+    const std::vector<int>& start = MeshAccess::faceStart(m_mesh);
+    const std::vector<int>& fv = MeshAccess::faceVertices(m_mesh);
+    const std::vector<int>& fe = MeshAccess::faceEdges(m_mesh);
+    for (int f = 0; f < m_nF; ++f)
+        for (int k = start[static_cast<size_t>(f)]; k < start[static_cast<size_t>(f) + 1]; ++k) {
+            if (wantE[static_cast<size_t>(fe[static_cast<size_t>(k)])]) m_edgeFaces[fe[static_cast<size_t>(k)]].push_back(f);
+            if (wantV[static_cast<size_t>(fv[static_cast<size_t>(k)])]) m_vertexFaces[fv[static_cast<size_t>(k)]].push_back(f);
+        }
+}
+
+std::vector<int> MeshEditor::facesOfEdge(int e)
+{
+    if (!m_edgeFaces.count(e)) prefetch({e}, {});
+    return m_edgeFaces[e];
+}
+
+std::vector<int> MeshEditor::facesOfVertex(int v)
+{
+    if (!m_vertexFaces.count(v)) prefetch({}, {v});
+    return m_vertexFaces[v];
 }
 
 HPoint MeshEditor::point(int v) const
@@ -394,19 +528,25 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
         if (!checkFace(m_nF + static_cast<int>(i), m_newFaces[i])) return false;
     // Untouched faces must not use what goes (one pass, only when something goes).
     if (!m_goneV.empty() || !m_goneE.empty()) {
-        std::vector<char> goneV(static_cast<size_t>(m_nV), 0), goneE(static_cast<size_t>(m_nE), 0);
+        std::vector<char> goneV(static_cast<size_t>(m_nV), 0), goneE(static_cast<size_t>(m_nE), 0),
+            skipF(static_cast<size_t>(m_nF), 0);
         for (int v : m_goneV) goneV[static_cast<size_t>(v)] = 1;
         for (int e : m_goneE) goneE[static_cast<size_t>(e)] = 1;
+        for (int f : m_goneF) skipF[static_cast<size_t>(f)] = 1;
+        for (int f : m_dirtyFaces) skipF[static_cast<size_t>(f)] = 1;
+        const std::vector<int>& start = MeshAccess::faceStart(m_mesh);
+        const std::vector<int>& fv = MeshAccess::faceVertices(m_mesh);
+        const std::vector<int>& fe = MeshAccess::faceEdges(m_mesh);
         for (int f = 0; f < m_nF; ++f) {
-            if (m_goneF.count(f) || m_dirtyFaces.count(f)) continue;
-            for (int k = 0; k < m_mesh.faceSize(f); ++k)
-                if (goneV[static_cast<size_t>(m_mesh.faceVertices(f)[k])] ||
-                    goneE[static_cast<size_t>(m_mesh.faceEdges(f)[k])])
+            if (skipF[static_cast<size_t>(f)]) continue;
+            for (int k = start[static_cast<size_t>(f)]; k < start[static_cast<size_t>(f) + 1]; ++k)
+                if (goneV[static_cast<size_t>(fv[static_cast<size_t>(k)])] || goneE[static_cast<size_t>(fe[static_cast<size_t>(k)])])
                     return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
         }
         for (int e = 0; e < m_nE; ++e) {
             if (goneE[static_cast<size_t>(e)]) continue;
-            const MeshEdge me = edge(e);
+            auto changed = m_edges.empty() ? m_edges.end() : m_edges.find(e);
+            const MeshEdge& me = changed != m_edges.end() ? changed->second : m_mesh.edge(e);
             if (goneV[static_cast<size_t>(me.v0)] || goneV[static_cast<size_t>(me.v1)])
                 return fail("internal: edge " + std::to_string(e) + " keeps a removed vertex");
         }

@@ -65,8 +65,14 @@ public:
     explicit MeshEditor(Mesh& mesh);
 
     const Mesh& mesh() const { return m_mesh; }
-    // Neighbours in the mesh as it was.
+    // Neighbours in the mesh as it was (the whole table, built once).
     const MeshAdjacency& adjacency() const { return m_mesh.adjacency(); }
+    // The faces of a few edges and vertices of the mesh as it was, found in
+    // one pass over the faces for the ids named in `prefetch` (a pass of its
+    // own for any other id): cheaper than the whole table for local edits.
+    void prefetch(const std::vector<int>& edges, const std::vector<int>& vertices);
+    std::vector<int> facesOfEdge(int e);
+    std::vector<int> facesOfVertex(int v);
 
     int oldVertices() const { return m_nV; }
     int oldEdges() const { return m_nE; }
@@ -116,6 +122,7 @@ private:
     std::vector<FaceLoop> m_newFaces;
     std::vector<std::vector<float>> m_newUVs;  // per set: u, v pairs
     std::unordered_set<int> m_goneV, m_goneE, m_goneF;
+    std::unordered_map<int, std::vector<int>> m_edgeFaces, m_vertexFaces;
 };
 
 }  // namespace hevra::geometry

@@ -43,7 +43,7 @@ void insertEdgeVertices(MeshEditor& ed, int e, const std::vector<std::pair<doubl
                        old.smooth);
     // New uv ids per (set, end ids, point): faces that shared both ends share the new ones.
     std::map<std::tuple<int, int, int, int>, int> made;
-    for (int f : ed.adjacency().facesOfEdge(e)) {
+    for (int f : ed.facesOfEdge(e)) {
         FaceLoop& loop = ed.editFace(f);
         int pos = -1;
         for (int i = 0; i < loop.size(); ++i)
@@ -315,11 +315,10 @@ public:
     // The faces a point's vertex lies in, in the mesh as it was.
     std::vector<int> origin(int e, double t)
     {
-        const MeshAdjacency& adj = m_ed.adjacency();
         const MeshEdge edge = m_ed.mesh().edge(e);
-        if (t <= 0.0) return idList(adj.facesOfVertex(edge.v0));
-        if (t >= 1.0) return idList(adj.facesOfVertex(edge.v1));
-        return idList(adj.facesOfEdge(e));
+        if (t <= 0.0) return m_ed.facesOfVertex(edge.v0);
+        if (t >= 1.0) return m_ed.facesOfVertex(edge.v1);
+        return m_ed.facesOfEdge(e);
     }
 
 private:
@@ -357,14 +356,23 @@ bool splitPath(Mesh& mesh, const std::vector<SplitPoint>& path, int subdivisions
         return editFailed(error, "The split would make more than 16000000 vertices.");
 
     MeshEditor ed(mesh);
-    const MeshAdjacency& adj = ed.adjacency();
+    // The faces of the points' edges and vertices, in one pass.
+    std::vector<int> wantEdges, wantVertices;
+    for (const SplitPoint& p : path) {
+        if (!p.onEdge) continue;
+        const MeshEdge e = mesh.edge(p.index);
+        if (p.t <= 0.0) wantVertices.push_back(e.v0);
+        else if (p.t >= 1.0) wantVertices.push_back(e.v1);
+        else wantEdges.push_back(p.index);
+    }
+    ed.prefetch(wantEdges, wantVertices);
     // Consecutive points must share a face of the mesh as it was.
     auto facesOfPoint = [&](const SplitPoint& p) -> std::vector<int> {
         if (!p.onEdge) return {p.index};
         const MeshEdge e = mesh.edge(p.index);
-        if (p.t <= 0.0) return idList(adj.facesOfVertex(e.v0));
-        if (p.t >= 1.0) return idList(adj.facesOfVertex(e.v1));
-        return idList(adj.facesOfEdge(p.index));
+        if (p.t <= 0.0) return ed.facesOfVertex(e.v0);
+        if (p.t >= 1.0) return ed.facesOfVertex(e.v1);
+        return ed.facesOfEdge(p.index);
     };
     for (int i = 0; i + 1 < n; ++i) {
         const std::vector<int> a = facesOfPoint(path[static_cast<size_t>(i)]);
@@ -429,6 +437,7 @@ bool subdivideEdges(Mesh& mesh, const std::vector<int>& edges, int divisions, Me
     if (mesh.numVertices() + static_cast<long long>(unique.size()) * divisions > kMaxEditVertices)
         return editFailed(error, "The subdivision would make more than 16000000 vertices.");
     MeshEditor ed(mesh);
+    ed.prefetch(unique, {});
     for (int e : unique) {
         const MeshEdge edge = mesh.edge(e);
         std::vector<std::pair<double, int>> points;
@@ -516,6 +525,17 @@ bool multiSliceSplit(Mesh& mesh, const MultiSlice& cut, MeshChange& change, std:
     const size_t m = cut.edges.size();
     const int n = cut.slices;
     MeshEditor ed(mesh);
+    std::vector<int> wantVertices;
+    for (auto end : {std::make_pair(cut.startEdge, cut.startT), std::make_pair(cut.endEdge, cut.endT)})
+        if (end.first >= 0) {
+            wantVertices.push_back(mesh.edge(end.first).v0);
+            wantVertices.push_back(mesh.edge(end.first).v1);
+        }
+    for (int e : cut.edges) {
+        wantVertices.push_back(mesh.edge(e).v0);
+        wantVertices.push_back(mesh.edge(e).v1);
+    }
+    ed.prefetch(cut.edges, wantVertices);
     EdgePoints edgePoints(ed);
     FaceCutter cutter(ed);
     auto endVertex = [&](int edge, double t) {

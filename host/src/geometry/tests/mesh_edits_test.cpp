@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 using namespace hevra::geometry;
 
@@ -508,6 +509,77 @@ TEST(MeshEdits, VerticesThatCannotGoAreListed)
     ASSERT_TRUE(deleteEdges(m, {edgeBetween(m, 0, 1)}, false, c, nullptr, &skippedEdges));  // a border edge
     EXPECT_EQ(skippedEdges.size(), 1u);
     EXPECT_EQ(m.numEdges(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+// Many edits in a row on one mesh, each checked for consistency and exact
+// undo and redo, and all taken back in reverse order at the end.
+TEST(MeshEdits, RandomEditsStayConsistentAndUndoExactly)
+{
+    Mesh m = grid(6, 5);
+    const int colours = m.createColorSet("c");
+    for (int v = 0; v < m.numVertices(); ++v) m.setVertexColor(colours, v, HColor(0.1f * (v % 7), 0.5f, 0.2f, 1.0f));
+    const Mesh start = m;
+    unsigned seed = 12345;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return n <= 0 ? 0 : static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+    };
+    std::vector<std::unique_ptr<MeshUndo>> done;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        MeshChange change;
+        std::string error;
+        const Mesh before = m;
+        bool ok = false;
+        const int kind = rnd(7);
+        if (kind <= 1 && m.numFaces() > 0) {
+            // A cut between two edges of one face, sometimes through a face point.
+            const int f = rnd(m.numFaces());
+            const int n = m.faceSize(f);
+            const int a = rnd(n), b = (a + 1 + rnd(n - 1)) % n;
+            std::vector<SplitPoint> path{SplitPoint::edgePoint(m.faceEdges(f)[a], 0.25 + 0.5 * rnd(2)),
+                                         SplitPoint::edgePoint(m.faceEdges(f)[b], 0.5)};
+            if (kind == 1) {
+                HPoint c;
+                for (int k = 0; k < n; ++k) {
+                    const HPoint& p = m.point(m.faceVertices(f)[k]);
+                    c = HPoint(c.x + p.x / n, c.y + p.y / n, c.z + p.z / n);
+                }
+                path.insert(path.begin() + 1, SplitPoint::facePoint(f, c));
+            }
+            ok = splitPath(m, path, 1 + rnd(3), change, &error);
+        } else if (kind == 2 && m.numEdges() > 0) {
+            ok = subdivideEdges(m, {rnd(m.numEdges())}, 1 + rnd(2), change, &error);
+        } else if (kind == 3 && m.numEdges() > 0) {
+            ok = collapseEdges(m, {rnd(m.numEdges())}, change, &error);
+        } else if (kind == 4 && m.numEdges() > 0) {
+            ok = deleteEdges(m, {rnd(m.numEdges())}, rnd(2) == 1, change, &error);
+        } else if (kind == 5 && m.numVertices() > 0) {
+            ok = deleteVertices(m, {rnd(m.numVertices())}, change, &error);
+        } else if (m.numVertices() > 1) {
+            ok = mergeVertices(m, {rnd(m.numVertices()), rnd(m.numVertices())}, 1.5, HMatrix(), change, &error);
+        }
+        if (!ok) {
+            // A refused edit (a face that would repeat a vertex, say) changes nothing.
+            EXPECT_EQ(difference(m, before), "") << error;
+            continue;
+        }
+        std::string why;
+        ASSERT_TRUE(m.isConsistent(&why)) << why << " after kind " << kind;
+        checkFaces(m);
+        const Mesh after = m;
+        change.undo->revert(m);
+        ASSERT_EQ(difference(m, before), "") << "kind " << kind;
+        change.undo->reapply(m);
+        ASSERT_EQ(difference(m, after), "") << "kind " << kind;
+        done.push_back(std::move(change.undo));
+    }
+    for (auto it = done.rbegin(); it != done.rend(); ++it) (*it)->revert(m);
+    EXPECT_EQ(difference(m, start), "");
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // paths it lets a plug-in take: each evaluation starts from the node's
 // values, wrong accessors and unknown attributes fail without crashing,
 // clean marks cover the children, and armed failure injection still reaches
-// every call.
+// every call. The sampler over it (NodeSampler): stored and named
+// overrides, rows.
 #include "scene/FastEvaluator.h"
 #include "scene/Hooks.h"
+#include "scene/NodeSampler.h"
 #include "scene/NodeType.h"
 #include "scene/Scene.h"
 
@@ -231,4 +233,62 @@ TEST_F(FastEvaluation, ArmedFailureInjectionReachesReadsAndCleanMarks)
     ASSERT_TRUE(run(0));
     EXPECT_EQ(outF(), 2.5f);
     EXPECT_TRUE(clean(BlockProbe::aOx));
+}
+
+// Stored overrides are what every sample starts from, named overrides are
+// written before each run, and neither reaches the node; a value of the
+// wrong size, an unknown plug and an array operation on a plain attribute
+// are refused.
+TEST_F(FastEvaluation, SamplerOverridesNeverReachTheNode)
+{
+    const std::vector<double> before = node->values.words;
+    std::string error;
+    std::unique_ptr<NodeSampler> s = NodeSampler::prepare(node, "outF", &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_FALSE(NodeSampler::prepare(node, "noSuchOutput", &error));
+    EXPECT_NE(error.find("noSuchOutput"), std::string::npos) << error;
+
+    ASSERT_TRUE(s->setStored("input", {4.0}));
+    EXPECT_FALSE(s->setStored("noSuchInput", {1.0}));
+    EXPECT_FALSE(s->clearArray("input"));
+    const int mode = 0;
+    EXPECT_FALSE(s->setOverride("mode", &mode, 2));
+    EXPECT_FALSE(s->setOverride("noSuchInput", &mode, sizeof mode));
+    ASSERT_TRUE(s->setOverride("mode", &mode, sizeof mode));
+    EXPECT_TRUE(s->slot("outF", sizeof(float)).valid());
+    EXPECT_FALSE(s->slot("outF", sizeof(double)).valid());
+
+    auto block = s->makeScratch();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(s->run(*block));
+        EXPECT_EQ(block->get<float>(s->slot("outF")), 5.0f) << i;  // 4 stored, + 1 by the compute
+    }
+    EXPECT_EQ(node->values.words, before);
+}
+
+// Every row once, in a block of its own thread; the first failure of a row
+// is the result.
+TEST_F(FastEvaluation, SamplerRowsEachOnceAndFailuresReturned)
+{
+    std::unique_ptr<NodeSampler> s = NodeSampler::prepare(node, "outF");
+    ASSERT_TRUE(s);
+    const NodeSampler::Slot in = s->slot("input"), out = s->slot("outF");
+    std::vector<float> got(7, 0.0f);
+    ASSERT_TRUE(s->forRows(7, 1, [&](NodeSampler::Scratch& block, int row) {
+        const float v = static_cast<float>(row);
+        const NodeSampler::Override o{in, &v};
+        const HStatus st = s->evaluate(block, &o, 1);
+        got[static_cast<size_t>(row)] += block.get<float>(out);
+        return st;
+    }));
+    for (int row = 0; row < 7; ++row) EXPECT_EQ(got[static_cast<size_t>(row)], row + 1.0f) << row;
+
+    std::vector<int> calls(6, 0);
+    const HStatus failed = s->forRows(6, 2, [&calls](NodeSampler::Scratch&, int row) {
+        ++calls[static_cast<size_t>(row)];
+        return row == 2 ? HStatus(HStatus::statusInvalidParameter) : HStatus(HStatus::statusSuccess);
+    });
+    EXPECT_EQ(failed, HStatus::statusInvalidParameter);
+    EXPECT_EQ(calls[4], 0);  // the thread of even rows stopped at row 2
+    EXPECT_EQ(calls[5], 1);  // the other one went on
 }

@@ -1,0 +1,211 @@
+// The attribute baker at 2048 x 2048 on a grid of 100,000 quads (200,000
+// triangles) over the uv square, through the loaded plug-in, beside
+// filling the same image, scanning the same triangles alone and writing the
+// image on its own.
+//
+//   Bake/uv, Bake/normal  the whole command without the file write: the
+//                         output type "none" is refused when the bake is
+//                         done, so the time is image, background, faces.
+//   Fill                  creating the image and filling its background.
+//   Scan/uv               poly_scan of the 200,000 triangles straight into
+//                         the image (no mesh reading).
+//   Write/iff, Write/png  HImage::writeToFile of a baked 2048 x 2048 image.
+//   BakeGrid/N            the uv bake of an N x N grid at 2048 x 2048.
+//   BakeSize/N            the uv bake of the 100,000 quads at N x N: the
+//                         cost per face does not grow with the image.
+// "pixels" counters are pixels drawn (or filled, or written) per second.
+#include "engine/CommandDoor.h"
+#include "engine/Engine.h"
+#include "engine/Plugins.h"
+#include "bakePixels.h"
+
+#include <hevra/HFnDependencyNode.h>
+#include <hevra/HFnMesh.h>
+#include <hevra/HImage.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kSide = 2048;
+
+long long g_drawn = 0;
+void countPixel(int, int, Poly_vert*) { ++g_drawn; }
+
+// A grid of nx x ny quads over [0, 1]^2 with uv = (x, y), bent into a
+// shallow bowl so that its normals vary.
+void makeGrid(int nx, int ny)
+{
+    HPointArray points;
+    HFloatArray us, vs;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            const double x = double(i) / nx, y = double(j) / ny;
+            points.append(HPoint(x, y, 0.25 * ((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5))));
+            us.append(static_cast<float>(x));
+            vs.append(static_cast<float>(y));
+        }
+    HIntArray counts, connects;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const int a = j * (nx + 1) + i;
+            counts.append(4);
+            connects.append(a);
+            connects.append(a + 1);
+            connects.append(a + nx + 2);
+            connects.append(a + nx + 1);
+        }
+    HFnMesh fn;
+    fn.create(static_cast<int>(points.length()), static_cast<int>(counts.length()), points, counts, connects);
+    fn.setUVs(us, vs);
+    fn.assignUVs(counts, connects);
+    HFnDependencyNode(fn.object()).setName("gridShape");
+}
+
+void session(int nx, int ny)
+{
+    static bool loaded = false;
+    if (!loaded) {
+        hevra::engine::setMessageEcho(false);
+        std::string error;
+        if (!hevra::engine::plugins().load("surfaceBaker", nullptr, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        loaded = true;
+    }
+    hevra::engine::resetSession();
+    makeGrid(nx, ny);
+    hevra::engine::runText("select -r gridShape", "bench");
+}
+
+// Pixels the uv bake of the grid draws at 2048 x 2048.
+long long drawnPixels(int nx, int ny)
+{
+    // The grid's triangles scanned with a counting procedure.
+    g_drawn = 0;
+    const Poly_window win{0, 0, int(kSide), int(kSide)};
+    Poly p{};
+    p.n = 3;
+    p.mask = POLY_MASK_SX | POLY_MASK_SY;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const double x0 = double(float(double(i) / nx)) * kSide, x1 = double(float(double(i + 1) / nx)) * kSide;
+            const double y0 = double(float(double(j) / ny)) * kSide, y1 = double(float(double(j + 1) / ny)) * kSide;
+            const double tri[2][3][2] = {{{x0, y0}, {x1, y0}, {x1, y1}}, {{x0, y0}, {x1, y1}, {x0, y1}}};
+            for (const auto& t : tri) {
+                for (int k = 0; k < 3; ++k) p.vert[k].sx = t[k][0], p.vert[k].sy = t[k][1];
+                poly_scan(&p, &win, countPixel);
+            }
+        }
+    return g_drawn;
+}
+
+void Bake(benchmark::State& state, const char* attribute)
+{
+    session(250, 400);
+    const long long drawn = drawnPixels(250, 400);
+    const std::string text = std::string("surfaceBaker -wt 2048 -ht 2048 -cf false -fo none -at ") + attribute;
+    for (auto _ : state) hevra::engine::runText(text, "bench", false, false);
+    state.counters["pixels"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["faces"] = benchmark::Counter(100000, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE(Bake, uv, "uv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Bake, normal, "normal")->Unit(benchmark::kMillisecond);
+
+void BakeGrid(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    session(n, n);
+    const std::string text = "surfaceBaker -wt 2048 -ht 2048 -cf false -fo none";
+    for (auto _ : state) hevra::engine::runText(text, "bench", false, false);
+    state.counters["faces"] = benchmark::Counter(double(n) * n, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BakeGrid)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BakeSize(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    session(250, 400);
+    const std::string text =
+        "surfaceBaker -cf false -fo none -wt " + std::to_string(n) + " -ht " + std::to_string(n);
+    for (auto _ : state) hevra::engine::runText(text, "bench", false, false);
+    state.counters["faces"] = benchmark::Counter(100000, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels"] = benchmark::Counter(double(n) * n, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BakeSize)->Arg(64)->Arg(256)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+void Fill(benchmark::State& state)
+{
+    const double background[4] = {0, 0, 0, 1};
+    for (auto _ : state) {
+        HImage image;
+        image.create(kSide, kSide, 4, HImage::pixelTypeByte);
+        bake::fillBackground(image.pixels(), kSide, kSide, background);
+        benchmark::DoNotOptimize(image.pixels());
+    }
+    state.counters["pixels"] =
+        benchmark::Counter(double(kSide) * kSide, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(Fill)->Unit(benchmark::kMillisecond);
+
+void Scan(benchmark::State& state)
+{
+    const long long drawn = drawnPixels(250, 400);
+    std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
+    const Poly_window win{0, 0, int(kSide), int(kSide)};
+    Poly p{};
+    p.n = 3;
+    p.mask = bake::kAttributes[bake::uv].mask;
+    for (auto _ : state) {
+        bake::ImageScope scope(pixels.data(), kSide);
+        for (int j = 0; j < 400; ++j)
+            for (int i = 0; i < 250; ++i) {
+                const double u0 = i / 250.0, u1 = (i + 1) / 250.0, v0 = j / 400.0, v1 = (j + 1) / 400.0;
+                const double tri[2][3][2] = {{{u0, v0}, {u1, v0}, {u1, v1}}, {{u0, v0}, {u1, v1}, {u0, v1}}};
+                for (const auto& t : tri) {
+                    for (int k = 0; k < 3; ++k) {
+                        p.vert[k].u = t[k][0], p.vert[k].v = t[k][1];
+                        p.vert[k].sx = t[k][0] * kSide, p.vert[k].sy = t[k][1] * kSide;
+                    }
+                    poly_scan(&p, &win, bake::uvPixelProcessor);
+                }
+            }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["pixels"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(Scan)->Unit(benchmark::kMillisecond);
+
+void Write(benchmark::State& state, const char* type)
+{
+    HImage image;
+    image.create(kSide, kSide, 4, HImage::pixelTypeByte);
+    unsigned char* p = image.pixels();
+    for (unsigned y = 0; y < kSide; ++y)
+        for (unsigned x = 0; x < kSide; ++x) {
+            unsigned char* px = p + 4 * (size_t(y) * kSide + x);
+            px[0] = static_cast<unsigned char>(x * 255 / kSide);
+            px[1] = static_cast<unsigned char>(y * 255 / kSide);
+            px[2] = 0;
+            px[3] = 255;
+        }
+    const char* dir = std::getenv("TMPDIR");
+    const std::string path = std::string(dir && *dir ? dir : "/tmp") + "/surface_baker_bench." + type;
+    for (auto _ : state)
+        if (!image.writeToFile(path.c_str(), type)) state.SkipWithError("write failed");
+    std::remove(path.c_str());
+    state.counters["pixels"] =
+        benchmark::Counter(double(kSide) * kSide, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE(Write, iff, "iff")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Write, png, "png")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,84 @@
+// Built-in commands of curves: closeCurve.
+#include "commands/Builtins.h"
+#include "engine/Selection.h"
+#include "scene/CurveShape.h"
+#include "scene/Dag.h"
+#include "scene/Edit.h"
+#include "scene/SdkAccess.h"
+
+#include <algorithm>
+
+namespace hevra::commands {
+
+namespace {
+
+using scene::CurveShapeNode;
+using scene::Node;
+
+void addCurves(Node* n, std::vector<Node*>& out)
+{
+    for (Node* s : scene::shapesOf(n))
+        if (CurveShapeNode::of(s) && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+}
+
+// closeCurve [-ch BOOL] [-ps INT] [-rpo BOOL] [-bb FLOAT] [-bki BOOL] [-p FLOAT] [CURVE ...]: each curve
+// named (else selected) gets its first point again at its end and a knot one past the last. No curve:
+// nothing to do. The blend and parameter flags are accepted; the curve is closed in place.
+bool closeCurve(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c,
+                   {{"ch", "constructionHistory", 1}, {"ps", "preserveShape", 1}, {"rpo", "replaceOriginal", 1},
+                    {"bb", "blendBias", 1}, {"bki", "blendKnotInsertion", 1}, {"p", "parameter", 1}},
+                   f))
+        return false;
+    bool b = false;
+    int i = 0;
+    double x = 0.0;
+    if ((f.has("constructionHistory") && !toBool(c, f.value("constructionHistory"), "-constructionHistory", b)) ||
+        (f.has("preserveShape") && !toInt(c, f.value("preserveShape"), "-preserveShape", i)) ||
+        (f.has("replaceOriginal") && !toBool(c, f.value("replaceOriginal"), "-replaceOriginal", b)) ||
+        (f.has("blendBias") && !toNumber(c, f.value("blendBias"), "-blendBias", x)) ||
+        (f.has("blendKnotInsertion") && !toBool(c, f.value("blendKnotInsertion"), "-blendKnotInsertion", b)) ||
+        (f.has("parameter") && !toNumber(c, f.value("parameter"), "-parameter", x)))
+        return false;
+    std::vector<Node*> curves;
+    for (const lang::Value& v : f.objects) {
+        const std::string name = v.toString();
+        if (name.empty()) continue;  // an empty name stands for no curve
+        Node* n = nullptr;
+        if (!findNode(c, name, n)) return false;
+        const size_t before = curves.size();
+        addCurves(n, curves);
+        if (curves.size() == before) return c.fail("\"" + name + "\" is not a curve.");
+    }
+    if (f.objects.empty())
+        for (const engine::SelectionItem& item : engine::activeSelection())
+            if (Node* n = scene::liveNode(item.node); n && item.component.isNull()) addCurves(n, curves);
+    for (Node* shape : curves) {
+        CurveShapeNode* s = CurveShapeNode::of(shape);
+        auto before = std::make_shared<geometry::NurbsCurve>(s->curve);
+        s->curve.close();
+        s->refresh();
+        auto after = std::make_shared<geometry::NurbsCurve>(s->curve);
+        auto kept = keep(shape);
+        auto put = [kept](const geometry::NurbsCurve& curve) {
+            CurveShapeNode* n = CurveShapeNode::of(kept.get());
+            if (!n) return false;
+            n->curve = curve;
+            n->refresh();
+            return true;
+        };
+        scene::edit::record([put, before](std::string&) { return put(*before); },
+                            [put, after](std::string&) { return put(*after); });
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("curves", {
+    {"closeCurve", closeCurve},
+});
+
+}  // namespace
+
+}  // namespace hevra::commands

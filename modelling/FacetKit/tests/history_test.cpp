@@ -1,0 +1,208 @@
+// FacetKit's commands through the host: history nodes in a mesh's history,
+// edit and query, evaluation, undo and redo, bad input.
+#include "FacetKitHost.h"
+
+#include "internal/TmeshData.h"
+#include "internal/tests/meshFixtures.h"
+#include "scene/Dag.h"
+
+using namespace facetkit_test;
+namespace fixtures = hevra::internal::fixtures;
+using hevra::geometry::Mesh;
+
+namespace {
+
+class History : public FacetKitHost {
+protected:
+    // A transform NAME with the mesh shape NAMEShape holding `mesh`.
+    static void addMesh(const std::string& name, const Mesh& mesh)
+    {
+        auto& scene = hevra::scene::Scene::active();
+        Node* t = hevra::scene::createDagNode(scene, "transform", nullptr, name);
+        ASSERT_NE(t, nullptr);
+        Node* s = hevra::scene::createDagNode(scene, "mesh", t, name + "Shape");
+        ASSERT_NE(s, nullptr);
+        auto* shape = hevra::scene::MeshShapeNode::of(s);
+        shape->mesh = std::make_shared<Mesh>(mesh);
+        shape->refresh();
+    }
+    // The mesh a shape shows now (evaluated).
+    static Mesh shown(const std::string& shape)
+    {
+        auto& scene = hevra::scene::Scene::active();
+        hevra::scene::PlugRef plug;
+        std::string error;
+        EXPECT_TRUE(scene.findPlug(shape + ".outMesh", &plug, &error)) << error;
+        hevra::scene::PlugValue v;
+        EXPECT_TRUE(scene.evaluate(plug, v, &error)) << error;
+        auto mesh = hevra::internal::meshOfData(v.data.data);
+        return mesh ? *mesh : Mesh();
+    }
+    static std::vector<int> counts(const Mesh& m) { return {m.numVertices(), m.numEdges(), m.numFaces()}; }
+    static std::string undoCount() { return std::to_string(hevra::engine::undoQueue().size()); }
+};
+
+TEST_F(History, ADualNodeGoesIntoTheMeshHistory)
+{
+    addMesh("box", fixtures::cube());
+    ASSERT_TRUE(run("select box"));
+    EXPECT_EQ(result("polyDual"), "polyDual1");
+    EXPECT_EQ(counts(shown("boxShape")), (std::vector<int>{6, 12, 8}));
+    // The mesh as it was lives on in a hidden intermediate shape.
+    EXPECT_EQ(result("getAttr boxShapeOrig.intermediateObject"), "1");
+    EXPECT_EQ(counts(shown("boxShapeOrig")), (std::vector<int>{8, 12, 6}));
+    // Setting the node's attribute evaluates the mesh again.
+    ASSERT_TRUE(run("setAttr polyDual1.nbSteps 2"));
+    EXPECT_EQ(counts(shown("boxShape")), (std::vector<int>{8, 12, 6}));
+
+    // Undo takes the nodes out and the mesh back; redo puts them in.
+    ASSERT_TRUE(run("undo; undo"));
+    EXPECT_EQ(node("polyDual1"), nullptr);
+    EXPECT_EQ(node("boxShapeOrig"), nullptr);
+    EXPECT_EQ(counts(shown("boxShape")), (std::vector<int>{8, 12, 6}));
+    ASSERT_TRUE(run("redo"));
+    ASSERT_NE(node("polyDual1"), nullptr);
+    EXPECT_EQ(result("getAttr polyDual1.nbSteps"), "1");
+    EXPECT_EQ(counts(shown("boxShape")), (std::vector<int>{6, 12, 8}));
+}
+
+TEST_F(History, AModifierOnAMeshWithHistoryChainsAfterIt)
+{
+    addMesh("box", fixtures::cube());
+    ASSERT_TRUE(run("select box; polySubdivideFaceAny; select box; polyDual -nb 1"));
+    // Cube, 24 quads, then their dual: one face per inner vertex (26).
+    EXPECT_EQ(shown("boxShape").numFaces(), 26);
+    EXPECT_EQ(result("polyDual -q -nb polyDual1"), "1");
+    ASSERT_TRUE(run("undo"));
+    EXPECT_EQ(shown("boxShape").numFaces(), 24);
+}
+
+TEST_F(History, SelectedFacesFormTheGroup)
+{
+    addMesh("box", fixtures::cube());
+    ASSERT_TRUE(run("select box.f[0:1]"));
+    EXPECT_EQ(result("polyTriPatch"), "polyTriPatch1");
+    EXPECT_EQ(result("getAttr polyTriPatch1.inputComponents"), "f[0:1]");
+    // Two quads, two triangles each, four small triangles per triangle; the
+    // other faces are gone.
+    EXPECT_EQ(shown("boxShape").numFaces(), 16);
+    ASSERT_TRUE(run("setAttr polyTriPatch1.hole 1"));
+    EXPECT_EQ(shown("boxShape").numFaces(), 12);
+    ASSERT_TRUE(run("select box.f[2]; polySubdivideFaceAny -dv 2"));
+    // One small triangle cut twice: 12 quads beside the 11 others.
+    EXPECT_EQ(shown("boxShape").numFaces(), 11 + 12);
+}
+
+TEST_F(History, EditAndQuery)
+{
+    addMesh("box", fixtures::cube());
+    ASSERT_TRUE(run("select box; polyTriPatch -dv 3 -f 0.5 -h true"));
+    EXPECT_EQ(result("polyTriPatch -q -divisions polyTriPatch1"), "3");
+    EXPECT_EQ(result("polyTriPatch -q -f polyTriPatch1"), "0.5");
+    EXPECT_EQ(result("polyTriPatch -q -hole polyTriPatch1"), "1");
+    const size_t nodes = nodeCount();
+    // Edit mode makes no node; undo puts the value back.
+    ASSERT_TRUE(run("polyTriPatch -e -dv 2 -b 0 polyTriPatch1"));
+    EXPECT_EQ(nodeCount(), nodes);
+    EXPECT_EQ(result("getAttr polyTriPatch1.divisions"), "2");
+    EXPECT_EQ(result("getAttr polyTriPatch1.bulge"), "0");
+    ASSERT_TRUE(run("undo"));
+    EXPECT_EQ(result("getAttr polyTriPatch1.divisions"), "3");
+    EXPECT_EQ(result("getAttr polyTriPatch1.bulge"), "1.5");
+}
+
+TEST_F(History, BadInputChangesNothing)
+{
+    addMesh("box", fixtures::cube());
+    ASSERT_TRUE(run("select -clear"));
+    ASSERT_TRUE(run("createNode polyDual -n other"));
+    const size_t nodes = nodeCount();
+    const std::string undos = undoCount();
+    struct Bad {
+        const char* text;
+        const char* error;
+    };
+    const std::vector<Bad> table = {
+        {"polyDual", "Select a mesh."},
+        {"polyDual -xyz 2 box", "Unknown flag -xyz."},
+        {"polyDual -nb 1.5 box", "takes a whole number"},
+        {"polyDual -nb many box", "takes a whole number"},
+        {"polyTriPatch -f abc box", "takes a number"},
+        {"polyTriPatch -h maybe box", "takes true or false"},
+        {"polyTriPatch -e -dv 2 other", "is not a polyTriPatch node"},
+        {"polyDual -q -nb nowhere", "No object matches name"},
+        {"polyDual -nb", "needs a value"},
+        {"polyDigits box", "Unexpected argument"},
+    };
+    for (const Bad& b : table) {
+        SCOPED_TRACE(b.text);
+        EXPECT_NE(error(b.text).find(b.error), std::string::npos) << error(b.text);
+        EXPECT_EQ(nodeCount(), nodes);
+        EXPECT_EQ(undoCount(), undos);
+    }
+    // Values beyond the limits clamp.
+    ASSERT_TRUE(run("polyDigits -nd 40 -dp -3"));
+    EXPECT_EQ(result("getAttr polyDigits1.numDigits"), "10");
+    EXPECT_EQ(result("getAttr polyDigits1.dotPosition"), "0");
+}
+
+TEST_F(History, DigitsMakeANewMesh)
+{
+    EXPECT_EQ(result("polyDigits"), "Digits1 polyDigits1");
+    ASSERT_NE(node("DigitsShape1"), nullptr);
+    EXPECT_EQ(hevra::scene::dagParent(node("DigitsShape1")), node("Digits1"));
+    Mesh m = shown("DigitsShape1");
+    EXPECT_EQ(counts(m), (std::vector<int>{42, 42, 7}));
+    ASSERT_TRUE(run("setAttr polyDigits1.counter -12345; setAttr polyDigits1.numDigits 6; setAttr polyDigits1.dotPosition 1"));
+    // -1,234.5: minus, 1, comma, 2, 3, 4, point, 5.
+    m = shown("DigitsShape1");
+    EXPECT_EQ(m.numFaces(), 1 + 2 + 1 + 5 + 5 + 4 + 1 + 5);
+    // Blurred: the uv set of the transparencies.
+    ASSERT_TRUE(run("setAttr polyDigits1.counterBlurRange 3"));
+    m = shown("DigitsShape1");
+    EXPECT_GE(m.findUVSet("TranspUV"), 0);
+    ASSERT_TRUE(run("undo; undo; undo; undo; undo"));
+    EXPECT_EQ(node("Digits1"), nullptr);
+    EXPECT_EQ(node("polyDigits1"), nullptr);
+    ASSERT_TRUE(run("redo"));
+    EXPECT_NE(node("DigitsShape1"), nullptr);
+    EXPECT_EQ(shown("DigitsShape1").numFaces(), 7);
+    EXPECT_EQ(result("polyDigits"), "Digits2 polyDigits2");
+    EXPECT_NE(node("DigitsShape2"), nullptr);
+}
+
+TEST_F(History, ConnectedValuesAreHeldWithinTheLimits)
+{
+    ASSERT_TRUE(run("polyDigits; polyDigits; setAttr polyDigits1.counter 25; setAttr polyDigits2.counter 7"));
+    ASSERT_TRUE(run("connectAttr polyDigits1.counter polyDigits2.numDigits"));
+    // 25 digits are read as 10: seven leading zeros left out, the 7 and the point.
+    EXPECT_EQ(shown("DigitsShape2").numFaces(), 3 + 1);
+}
+
+TEST_F(History, AnOversizedPatchPassesTheInputThroughWithAWarning)
+{
+    addMesh("box", fixtures::cube());
+    ASSERT_TRUE(run("select box; polyTriPatch -dv 100000"));
+    EXPECT_EQ(counts(shown("boxShape")), (std::vector<int>{8, 12, 6}));
+    EXPECT_TRUE(warned("polyTriPatch1"));
+}
+
+TEST_F(History, EveryCommandWorksAfterLoadingAgain)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        hevra::engine::resetSession();
+        addMesh("box", fixtures::cube());
+        ASSERT_TRUE(run("select box; polySubdivideFaceAny; select box; polyDual; select box; polyTriPatch -h 1"));
+        // 26 faces of the dual: 8 triangles and 18 quads, 44 triangles in all.
+        EXPECT_EQ(shown("boxShape").numFaces(), 44 * 3);
+        ASSERT_TRUE(run("polyDigits"));
+        EXPECT_EQ(shown("DigitsShape1").numFaces(), 7);
+        hevra::engine::resetSession();
+        std::string error;
+        ASSERT_TRUE(hevra::engine::plugins().unload("FacetKit", &error)) << error;
+        load();
+    }
+}
+
+}  // namespace
