@@ -5,6 +5,7 @@
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnCamera.h>
+#include <hevra/HFnCompoundAttribute.h>
 #include <hevra/HFnNumericAttribute.h>
 #include <hevra/HFnTypedAttribute.h>
 #include <hevra/HPlug.h>
@@ -38,6 +39,24 @@ HObject number(const char* name, const char* brief, double value, double min = -
     return a;
 }
 
+// The groups of the shape's instance that sets (deformers' sets among them)
+// feed: instObjGroups[0].objectGroups[k] with its id, flags and colour.
+HObject objectGroups()
+{
+    HFnNumericAttribute n;
+    HObject id = n.create("objectGroupId", "gid", HNumericTypes::numericInt, 0.0);
+    HObject flags = n.create("objectGroupFlags", "gfl", HNumericTypes::numericInt, 0.0);
+    HObject color = n.create("objectGroupColor", "gco", HNumericTypes::numericShort, 0.0);
+    HFnCompoundAttribute c;
+    HObject groups = c.create("objectGroups", "og");
+    for (const HObject& child : {id, flags, color}) c.addChild(child);
+    c.setArray(true);
+    HObject instance = c.create("instObjGroups", "iog");
+    c.addChild(groups);
+    c.setArray(true);
+    return instance;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -45,7 +64,7 @@ HObject number(const char* name, const char* brief, double value, double min = -
 
 HObject MeshShapeNode::aVisibility, MeshShapeNode::aVertexCount, MeshShapeNode::aEdgeCount,
     MeshShapeNode::aFaceCount, MeshShapeNode::aUVCount, MeshShapeNode::aSoftEdgeCount, MeshShapeNode::aInMesh,
-    MeshShapeNode::aOutMesh, MeshShapeNode::aWorldOutMesh, MeshShapeNode::aIntermediate;
+    MeshShapeNode::aOutMesh, MeshShapeNode::aWorldOutMesh, MeshShapeNode::aIntermediate, MeshShapeNode::aInstObjGroups;
 
 MeshShapeNode::~MeshShapeNode() = default;
 
@@ -75,8 +94,9 @@ HStatus MeshShapeNode::initialize()
     t.setStorable(false);
     HFnNumericAttribute n;
     aIntermediate = n.create("intermediate", "im", HNumericTypes::numericBoolean, 0.0);
+    aInstObjGroups = objectGroups();
     HStatus st = addAttributes({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInMesh,
-                         aOutMesh, aWorldOutMesh, aIntermediate});
+                                aOutMesh, aWorldOutMesh, aIntermediate, aInstObjGroups});
     if (!st) return st;
     // Every change of the geometry rewrites the counts (refresh), which
     // marks what reads the mesh dirty; with inMesh connected the counts are

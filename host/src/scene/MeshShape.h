@@ -47,7 +47,7 @@ public:
     std::vector<HVector> tweaks;
 
     static HObject aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInMesh, aOutMesh,
-        aWorldOutMesh, aIntermediate;
+        aWorldOutMesh, aIntermediate, aInstObjGroups;
 
 private:
     bool m_pulling = false;
