@@ -7,6 +7,7 @@
 #include "scene/SdkAccess.h"
 #include "scene/Scene.h"
 #include "scene/Shading.h"
+#include "scene/Skin.h"
 
 #include <memory>
 
@@ -66,6 +67,11 @@ void ensureBuiltinTypes()
                             &ShadingEngineNode::creator, &ShadingEngineNode::initialize);
         registerBuiltinType("place2dTexture", kPlace2dTextureTypeId, HFn::typePlace2dTexture,
                             &Place2dTextureNode::creator, &Place2dTextureNode::initialize, "utility/general");
+        registerBuiltinType("joint", kJointTypeId, HFn::typeJoint, &JointNode::creator, &JointNode::initialize);
+        registerBuiltinType("objectSet", kObjectSetTypeId, HFn::typeObjectSet, &ObjectSetNode::creator,
+                            &ObjectSetNode::initialize);
+        registerBuiltinType("skinCluster", kSkinClusterTypeId, HFn::typeSkinCluster, &SkinClusterNode::creator,
+                            &SkinClusterNode::initialize);
         return true;
     }();
     (void)done;

@@ -43,11 +43,15 @@ enum BuiltinTypeId : unsigned int {
     kFileTextureTypeId = 0x7F000006,
     kShadingEngineTypeId = 0x7F000007,
     kPlace2dTextureTypeId = 0x7F000008,
+    kJointTypeId = 0x7F000009,
+    kObjectSetTypeId = 0x7F00000A,
+    kSkinClusterTypeId = 0x7F00000B,
     kNurbsCurveTypeId = 0x7F000040,
 };
 
 // Registers the built-in types once ("transform", "mesh", "camera",
-// "lambert", "phong", "file", "shadingEngine", "place2dTexture").
+// "lambert", "phong", "file", "shadingEngine", "place2dTexture", "joint",
+// "objectSet", "skinCluster").
 void ensureBuiltinTypes();
 
 // Creates the nodes every scene has (the default shading group

@@ -2,6 +2,7 @@
 
 #include "scene/Shading.h"
 
+#include <hevra/HFnCompoundAttribute.h>
 #include <hevra/HFnNumericAttribute.h>
 
 namespace hevra::scene {
@@ -33,13 +34,31 @@ HObject number(const char* name, const char* brief, double value, double min = -
     return a;
 }
 
+// The groups of the shape's instance that sets (deformers' sets among them)
+// feed: instObjGroups[0].objectGroups[k] with its id, flags and colour.
+HObject objectGroups()
+{
+    HFnNumericAttribute n;
+    HObject id = n.create("objectGroupId", "gid", HNumericTypes::numericInt, 0.0);
+    HObject flags = n.create("objectGroupFlags", "gfl", HNumericTypes::numericInt, 0.0);
+    HObject color = n.create("objectGroupColor", "gco", HNumericTypes::numericShort, 0.0);
+    HFnCompoundAttribute c;
+    HObject groups = c.create("objectGroups", "og");
+    for (const HObject& child : {id, flags, color}) c.addChild(child);
+    c.setArray(true);
+    HObject instance = c.create("instObjGroups", "iog");
+    c.addChild(groups);
+    c.setArray(true);
+    return instance;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // MeshShapeNode
 
 HObject MeshShapeNode::aVisibility, MeshShapeNode::aVertexCount, MeshShapeNode::aEdgeCount,
-    MeshShapeNode::aFaceCount, MeshShapeNode::aUVCount, MeshShapeNode::aSoftEdgeCount;
+    MeshShapeNode::aFaceCount, MeshShapeNode::aUVCount, MeshShapeNode::aSoftEdgeCount, MeshShapeNode::aInstObjGroups;
 
 MeshShapeNode::~MeshShapeNode() = default;
 
@@ -58,7 +77,8 @@ HStatus MeshShapeNode::initialize()
     aFaceCount = readOnlyInt("faceCount", "fc");
     aUVCount = readOnlyInt("uvCount", "uvc");
     aSoftEdgeCount = readOnlyInt("softEdgeCount", "sec");
-    return addAttributes({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount});
+    aInstObjGroups = objectGroups();
+    return addAttributes({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInstObjGroups});
 }
 
 void MeshShapeNode::refresh()

@@ -34,7 +34,7 @@ public:
     // missing entries are 0). A topology edit sets them all back to 0.
     std::vector<HVector> tweaks;
 
-    static HObject aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount;
+    static HObject aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInstObjGroups;
 };
 
 // A camera shape: lens and film settings; where it stands and looks comes

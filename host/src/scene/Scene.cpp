@@ -1,4 +1,5 @@
 #include "scene/Scene.h"
+#include "scene/Skin.h"
 
 #include "scene/BuiltinNodes.h"
 #include "scene/Dag.h"
@@ -279,6 +280,7 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
         fail(error, "\"" + node->name + "\" is a default node; it cannot be deleted.");
         return HStatus::statusFailure;
     }
+    if (!m_clearing && bindingHolds(node, error)) return HStatus::statusFailure;
     // The nodes below a DAG node go with it, deepest first.
     std::vector<Node*> below = nodesBelow(node);
     for (size_t i = below.size(); i-- > 0;)
@@ -338,7 +340,25 @@ HStatus Scene::renameNode(Node* node, const std::string& requestedName, std::str
 Node* Scene::findNode(const std::string& name) const
 {
     auto it = m_byName.find(name);
-    return it == m_byName.end() ? nullptr : it->second;
+    if (it != m_byName.end()) return it->second;
+    // A DAG path: "|top|child|node" from the top, "child|node" partly.
+    size_t bar = name.rfind('|');
+    if (bar == std::string::npos || bar + 1 == name.size()) return nullptr;
+    it = m_byName.find(name.substr(bar + 1));
+    if (it == m_byName.end()) return nullptr;
+    Node* node = it->second;
+    const Node* at = node;
+    size_t end = bar;
+    for (;;) {
+        if (end == 0) return dagParent(at) ? nullptr : node;  // "|..." reaches the top
+        size_t start = name.rfind('|', end - 1);
+        std::string part = name.substr(start == std::string::npos ? 0 : start + 1,
+                                       end - (start == std::string::npos ? 0 : start + 1));
+        at = dagParent(at);
+        if (!at || part.empty() || at->name != part) return nullptr;
+        if (start == std::string::npos) return node;
+        end = start;
+    }
 }
 
 std::vector<Node*> Scene::nodes() const
@@ -451,11 +471,19 @@ HStatus Scene::findPlug(Node* node, const std::string& attributePath, PlugRef* p
             return HStatus::statusAttributeNotFound;
         }
         if (index >= 0) {
-            if (!found->array || result.element >= 0) {
+            if (!found->array) {
                 fail(error, "\"" + part + "\" is not an array attribute.");
                 return HStatus::statusInvalidParameter;
             }
+            // An array inside an array element: the outer array stands for
+            // one instance here, so only its element 0 holds inner arrays.
+            if (result.element > 0) {
+                fail(error, "\"" + attributePath + "\": only element 0 of an array holds inner arrays.");
+                return HStatus::statusInvalidParameter;
+            }
             result.element = index;
+        } else if (found->array && result.element >= 0) {
+            result.element = -1;  // the inner array itself
         }
         current = found;
         if (end == std::string::npos) break;
@@ -473,7 +501,12 @@ std::string Scene::plugName(const PlugRef& plug, bool includeNode, bool longName
     std::string out;
     const Attribute* root = plug.attr->arrayRoot;
     if (root) {
-        out = nm(root);
+        for (const Attribute* p = root->parent; p; p = p->parent)
+            if (p->array) {
+                out = nm(p) + "[0].";
+                break;
+            }
+        out += nm(root);
         if (plug.element >= 0) out += "[" + std::to_string(plug.element) + "]";
         if (plug.attr != root) out += "." + nm(plug.attr);
     } else {
@@ -501,6 +534,12 @@ unsigned char* Scene::storageFor(ValueStore& store, const NodeType& type, const 
         arr.indices.insert(it, element);
         arr.words.insert(arr.words.begin() + pos * layout.elementWords, layout.elementDefault.begin(),
                          layout.elementDefault.end());
+        // An inner array's element lies in element 0 of the outer array.
+        for (const Attribute* p = root->parent; p; p = p->parent)
+            if (p->array) {
+                storageFor(store, type, p, 0, true);
+                break;
+            }
     }
     return reinterpret_cast<unsigned char*>(arr.words.data() + pos * layout.elementWords);
 }
@@ -1144,8 +1183,10 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
     PlugValue::Kind sk, dk;
     size_t sn = 0, dn = 0;
     int sd = 0, dd = 0;
-    if (!hasSimpleValue(src.attr, sk, sn, sd) || !hasSimpleValue(dst.attr, dk, dn, dd) || sk != dk ||
-        (sk == PlugValue::kNumbers && sn != dn) || (sk == PlugValue::kTyped && sd != dd)) {
+    // Message plugs carry no value: they only link two nodes.
+    bool messages = src.attr->kind == AttrKind::message && dst.attr->kind == AttrKind::message;
+    if (!messages && (!hasSimpleValue(src.attr, sk, sn, sd) || !hasSimpleValue(dst.attr, dk, dn, dd) || sk != dk ||
+                      (sk == PlugValue::kNumbers && sn != dn) || (sk == PlugValue::kTyped && sd != dd))) {
         fail(error, "Cannot connect " + names + ": the values are of different kinds.");
         return HStatus::statusInvalidParameter;
     }
@@ -1317,6 +1358,7 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
         fail(error, "\"" + node->name + "\" is a default node; it cannot be deleted.");
         return HStatus::statusFailure;
     }
+    if (bindingHolds(node, error)) return HStatus::statusFailure;
     std::vector<Node*> group{node};
     for (Node* b : nodesBelow(node))
         if (!b->dead) group.push_back(b);
