@@ -3,6 +3,7 @@
 #include "scene/CurveShape.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
+#include "scene/SurfaceShape.h"
 #include "scene/NodeType.h"
 #include "scene/SdkAccess.h"
 #include "scene/Scene.h"
@@ -14,6 +15,8 @@
 namespace hevra::scene {
 
 const char* const kInitialShadingGroup = "initialShadingGroup";
+const char* const kEyeCamera = "eyeCam";
+const char* const kTopCamera = "topCam";
 
 BuiltinNode::~BuiltinNode() = default;
 
@@ -55,6 +58,8 @@ void ensureBuiltinTypes()
         registerBuiltinType("mesh", kMeshTypeId, HFn::typeMesh, &MeshShapeNode::creator, &MeshShapeNode::initialize);
         registerBuiltinType("nurbsCurve", kNurbsCurveTypeId, HFn::typeNurbsCurve, &CurveShapeNode::creator,
                             &CurveShapeNode::initialize);
+        registerBuiltinType("nurbsSurface", kNurbsSurfaceTypeId, HFn::typeNurbsSurface, &SurfaceShapeNode::creator,
+                            &SurfaceShapeNode::initialize);
         registerBuiltinType("camera", kCameraTypeId, HFn::typeCamera, &CameraShapeNode::creator,
                             &CameraShapeNode::initialize);
         registerBuiltinType("lambert", kLambertTypeId, HFn::typeLambert, &LambertNode::creator,
@@ -83,6 +88,7 @@ void populateDefaultNodes(Scene& scene)
     Node* group = scene.findNode(kInitialShadingGroup);
     if (!group) scene.createNode("shadingEngine", kInitialShadingGroup, &group);
     if (group) group->defaultNode = true;
+    makeDefaultCameras(scene);
 }
 
 std::vector<Node*> nodesBelow(const Node* node)
