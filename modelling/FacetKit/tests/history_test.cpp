@@ -49,7 +49,7 @@ TEST_F(History, ADualNodeGoesIntoTheMeshHistory)
     EXPECT_EQ(result("polyDual"), "polyDual1");
     EXPECT_EQ(counts(shown("boxShape")), (std::vector<int>{6, 12, 8}));
     // The mesh as it was lives on in a hidden intermediate shape.
-    EXPECT_EQ(result("getAttr boxShapeOrig.intermediateObject"), "1");
+    EXPECT_EQ(result("getAttr boxShapeOrig.intermediate"), "1");
     EXPECT_EQ(counts(shown("boxShapeOrig")), (std::vector<int>{8, 12, 6}));
     // Setting the node's attribute evaluates the mesh again.
     ASSERT_TRUE(run("setAttr polyDual1.nbSteps 2"));
