@@ -66,6 +66,22 @@ TEST_F(History, ADualNodeGoesIntoTheMeshHistory)
     EXPECT_EQ(counts(shown("boxShape")), (std::vector<int>{6, 12, 8}));
 }
 
+TEST_F(History, BakingTheHistoryKeepsTheMesh)
+{
+    addMesh("box", fixtures::cube());
+    ASSERT_TRUE(run("select box; polyDual; select box; polyTriPatch -h 1"));
+    EXPECT_EQ(shown("boxShape").numFaces(), 8 * 3);
+    ASSERT_TRUE(run("bakeHistory box"));
+    EXPECT_EQ(node("polyDual1"), nullptr);
+    EXPECT_EQ(node("polyTriPatch1"), nullptr);
+    EXPECT_EQ(node("boxShapeOrig"), nullptr);
+    EXPECT_EQ(shown("boxShape").numFaces(), 8 * 3);
+    ASSERT_TRUE(run("undo"));
+    EXPECT_NE(node("polyTriPatch1"), nullptr);
+    ASSERT_TRUE(run("setAttr polyTriPatch1.hole 0"));
+    EXPECT_EQ(shown("boxShape").numFaces(), 8 * 4);
+}
+
 TEST_F(History, AModifierOnAMeshWithHistoryChainsAfterIt)
 {
     addMesh("box", fixtures::cube());
@@ -136,7 +152,8 @@ TEST_F(History, BadInputChangesNothing)
     };
     for (const Bad& b : table) {
         SCOPED_TRACE(b.text);
-        EXPECT_NE(error(b.text).find(b.error), std::string::npos) << error(b.text);
+        const std::string e = error(b.text);
+        EXPECT_NE(e.find(b.error), std::string::npos) << e;
         EXPECT_EQ(nodeCount(), nodes);
         EXPECT_EQ(undoCount(), undos);
     }
