@@ -5,6 +5,8 @@
 // BM_SetAttrLoop: edits per second (items_per_second) and the memory the
 // undo queue holds afterwards (undo_queue_bytes: heap in use after the loop
 // minus heap in use once the queues are emptied again; bytes_per_edit).
+// BM_SetAttrLoopNoticed: the same with one subscriber to change notices
+// (each command's notice handed over after it).
 #include "engine/Engine.h"
 #include "engine/CommandDoor.h"
 
@@ -34,7 +36,7 @@ bool ok(const engine::TextOutcome& o)
     return false;
 }
 
-void BM_SetAttrLoop(benchmark::State& state)
+void setAttrLoop(benchmark::State& state)
 {
     engine::setMessageEcho(false);
     const std::string loop =
@@ -64,7 +66,23 @@ void BM_SetAttrLoop(benchmark::State& state)
     state.counters["bytes_per_edit"] = queueBytes / kEdits;
 }
 
+void BM_SetAttrLoop(benchmark::State& state) { setAttrLoop(state); }
+
+void BM_SetAttrLoopNoticed(benchmark::State& state)
+{
+    size_t seen = 0;
+    int id = engine::subscribeChanges([&seen](const std::vector<scene::Change>& changes) { seen += changes.size(); });
+    setAttrLoop(state);
+    engine::unsubscribeChanges(id);
+    // One notice per edit and one for the node each round makes.
+    if (seen != static_cast<size_t>(state.iterations()) * (kEdits + 1)) {
+        std::fprintf(stderr, "expected %lld notices, got %zu\n", static_cast<long long>(state.iterations()) * (kEdits + 1), seen);
+        std::exit(1);
+    }
+}
+
 BENCHMARK(BM_SetAttrLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SetAttrLoopNoticed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

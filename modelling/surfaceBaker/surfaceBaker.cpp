@@ -200,6 +200,7 @@ HStatus surfaceBaker::redoIt()
     HGlobal::getActiveSelectionList(list, false);
     if (list.length() == 0) {
         setResult("No objects selected for command to work on.\n");
+        displayError("No objects selected for command to work on.", true);
         return HStatus::statusFailure;
     }
     bool baked = false, written = true;

@@ -34,7 +34,7 @@ public:
     HArgList& addArg(double value);
     HArgList& addArg(bool value) { return addArg(value ? 1 : 0); }
 
-    // Host side.
+    // Host side: not for plug-ins.
     enum ItemKind : unsigned char { itemString, itemInt, itemDouble, itemFlag };
     struct Item {
         ItemKind kind = itemString;

@@ -18,7 +18,7 @@ public:
     HStatus jumpToArrayElement(unsigned int position);
     HStatus setClean();
 
-    // Host side.
+    // Host side: not for plug-ins.
     HArrayDataHandle(hevra::scene::DataBlock* block, const hevra::scene::Attribute* attribute, void* array)
         : m_block(block), m_attr(attribute), m_array(array) {}
 

@@ -40,6 +40,10 @@ public:
 
     // The node's own transformation (identity for shapes).
     HMatrix transformationMatrix(HStatus* ReturnStatus = nullptr) const;
+    // The colour the node is drawn in when not selected: each joint has a
+    // colour of its own, other nodes are grey.
+    HColor dormantColor(HStatus* ReturnStatus = nullptr) const;
+
     // The box of the node's geometry in its own space (empty when it has none).
     HBoundingBox boundingBox(HStatus* ReturnStatus = nullptr) const;
 

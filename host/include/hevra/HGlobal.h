@@ -22,6 +22,10 @@ public:
     // order they were selected. Items of deleted nodes are left out.
     static HStatus getActiveSelectionList(HSelectionList& dest, bool orderedSelectionIfZero = false);
     static HStatus setActiveSelectionList(const HSelectionList& src, ListAdjustment mode = listAdjustReplace);
+    // The hilite list: objects shown highlighted, apart from the active
+    // selection. Setting it sends no event.
+    static HStatus getHiliteList(HSelectionList& dest);
+    static HStatus setHiliteList(const HSelectionList& src, ListAdjustment mode = listAdjustReplace);
 
     // Runs host command text. `displayEnabled` marks the text as shown to the
     // user (the journal records it); `undoEnabled` lets undoable commands go

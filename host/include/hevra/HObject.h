@@ -31,6 +31,7 @@ public:
         typeDependencyNode = 4,
         typeDagNode = 107,
         typeTransform = 110,
+        typeJoint = 121,
         typeNurbsCurve = 267,
         typeCamera = 291,
         typeMesh = 296,

@@ -61,7 +61,7 @@ public:
     static void displayWarning(const HString& text, bool showCommandName = false);
     static void displayError(const HString& text, bool showCommandName = false);
 
-    // Host side.
+    // Host side: not for plug-ins.
     const void* hostRegistration() const { return m_registration; }
     void setHostRegistration(const void* registration) { m_registration = registration; }
 

@@ -14,11 +14,6 @@
 
 class HEVRA_API HSelectionList {
 public:
-    struct Item {
-        HObject node;
-        HObject component;  // null for a whole object
-    };
-
     HSelectionList() = default;
 
     // With `mergeWithExisting`, an item for a node already in the list is not
@@ -45,7 +40,11 @@ public:
     HStatus getSelectionStrings(HStringArray& strings) const;
     HStatus getSelectionStrings(unsigned int index, HStringArray& strings) const;
 
-    // Host side.
+    // Host side: not for plug-ins.
+    struct Item {
+        HObject node;
+        HObject component;  // null for a whole object
+    };
     const std::vector<Item>& items() const { return m_items; }
     std::vector<Item>& items() { return m_items; }
 

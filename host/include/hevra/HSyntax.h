@@ -45,7 +45,7 @@ public:
     bool canQuery() const { return m_query; }
     bool canEdit() const { return m_edit; }
 
-    // Host side.
+    // Host side: not for plug-ins.
     struct Flag {
         std::string shortName, longName;  // without the dash
         std::vector<ArgType> args;

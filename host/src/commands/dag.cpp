@@ -108,55 +108,72 @@ bool listRelatives(Invocation& c)
 }  // namespace hevra::commands
 
 // ---------------------------------------------------------------------------
-// HGlobal: the active selection
+// HGlobal: the active selection and the hilite list
+
+namespace {
+
+using hevra::engine::SelectionItem;
+
+void toList(const std::vector<SelectionItem>& items, HSelectionList& dest)
+{
+    dest.clear();
+    for (const SelectionItem& item : items) dest.items().push_back(HSelectionList::Item{item.node, item.component});
+}
+
+// `before` changed by the list as `mode` says (components element by element).
+bool adjusted(const std::vector<SelectionItem>& before, const HSelectionList& src, HGlobal::ListAdjustment mode,
+              std::vector<SelectionItem>& after)
+{
+    std::vector<SelectionItem> given;
+    for (const HSelectionList::Item& i : src.items())
+        if (hevra::scene::liveNode(i.node)) given.push_back(SelectionItem{i.node, i.component});
+    switch (mode) {
+    case HGlobal::listAdjustReplace: after = given; return true;
+    case HGlobal::listAdjustAdd:
+        after = before;
+        after.insert(after.end(), given.begin(), given.end());
+        return true;
+    case HGlobal::listAdjustAddToHead:
+        after = given;
+        after.insert(after.end(), before.begin(), before.end());
+        return true;
+    case HGlobal::listAdjustRemove: after = hevra::engine::subtractItems(before, given); return true;
+    case HGlobal::listAdjustToggle:
+        after = hevra::engine::subtractItems(before, given);
+        for (auto& i : hevra::engine::subtractItems(given, before)) after.push_back(i);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 HStatus HGlobal::getActiveSelectionList(HSelectionList& dest, bool)
 {
-    dest.clear();
-    for (const hevra::engine::SelectionItem& item : hevra::engine::activeSelection())
-        dest.items().push_back(HSelectionList::Item{item.node, item.component});
+    toList(hevra::engine::activeSelection(), dest);
     return HStatus::statusSuccess;
 }
 
 HStatus HGlobal::setActiveSelectionList(const HSelectionList& src, ListAdjustment mode)
 {
-    using hevra::engine::SelectionItem;
-    std::vector<SelectionItem> given;
-    for (const HSelectionList::Item& i : src.items())
-        if (hevra::scene::liveNode(i.node)) given.push_back(SelectionItem{i.node, i.component});
-    std::vector<SelectionItem> before = hevra::engine::activeSelection(), after;
-    auto has = [](const std::vector<SelectionItem>& list, const SelectionItem& i) {
-        return std::find(list.begin(), list.end(), i) != list.end();
-    };
-    auto addUnique = [&](const SelectionItem& i) {
-        if (!has(after, i)) after.push_back(i);
-    };
-    switch (mode) {
-    case listAdjustReplace:
-        for (auto& i : given) addUnique(i);
-        break;
-    case listAdjustAdd:
-        for (auto& i : before) addUnique(i);
-        for (auto& i : given) addUnique(i);
-        break;
-    case listAdjustAddToHead:
-        for (auto& i : given) addUnique(i);
-        for (auto& i : before) addUnique(i);
-        break;
-    case listAdjustRemove:
-        for (auto& i : before)
-            if (!has(given, i)) addUnique(i);
-        break;
-    case listAdjustToggle:
-        for (auto& i : before)
-            if (!has(given, i)) addUnique(i);
-        for (auto& i : given)
-            if (!has(before, i)) addUnique(i);
-        break;
-    default:
-        return HStatus::statusInvalidParameter;
-    }
+    std::vector<SelectionItem> after;
+    if (!adjusted(hevra::engine::activeSelection(), src, mode, after)) return HStatus::statusInvalidParameter;
+    hevra::scene::Unrecorded sdk;  // an SDK call: the plug-in command owns its undo
     hevra::engine::setActiveSelection(after);
+    return HStatus::statusSuccess;
+}
+
+HStatus HGlobal::getHiliteList(HSelectionList& dest)
+{
+    toList(hevra::engine::hiliteList(), dest);
+    return HStatus::statusSuccess;
+}
+
+HStatus HGlobal::setHiliteList(const HSelectionList& src, ListAdjustment mode)
+{
+    std::vector<SelectionItem> after;
+    if (!adjusted(hevra::engine::hiliteList(), src, mode, after)) return HStatus::statusInvalidParameter;
+    hevra::engine::setHiliteList(after);
     return HStatus::statusSuccess;
 }
 

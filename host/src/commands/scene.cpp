@@ -13,17 +13,23 @@ namespace {
 
 using scene::Node;
 
-// createNode TYPE [-n NAME]: the new node's name.
+// createNode TYPE [-n NAME] [-p PARENT]: the new node's name. With -p the
+// new DAG node goes under PARENT.
 bool createNode(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"n", "name", 1}}, f)) return false;
-    if (f.objects.size() != 1) return c.fail("Name one node type (createNode TYPE [-n NAME]).");
+    if (!readFlags(c, {{"n", "name", 1}, {"p", "parent", 1}}, f)) return false;
+    if (f.objects.size() != 1) return c.fail("Name one node type (createNode TYPE [-n NAME] [-p PARENT]).");
     std::string type = f.objects[0].toString();
     std::string name = f.has("name") ? f.text("name") : std::string();
+    Node* parent = nullptr;
+    if (f.has("parent") && !findNode(c, f.text("parent"), parent)) return false;
     Node* node = nullptr;
     std::string error;
     if (!scene::edit::createNode(type, name, &node, &error)) return c.fail(error);
+    // The parent goes with the node: undoing the creation takes the node out
+    // from under it, redoing puts it back there (a refusal takes it back).
+    if (parent && !scene::setParent(node, parent, &error)) return c.fail(error);
     c.result = lang::Value(node->name);
     return true;
 }

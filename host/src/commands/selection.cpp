@@ -11,6 +11,8 @@ namespace {
 using engine::SelectionItem;
 
 // select [-r | -add | -d | -cl] [NAME ...]; -r is the default. Undoable.
+// Components of one shape and kind load as one item (first-selection order,
+// each element once); -d takes components out element by element.
 bool select(Invocation& c)
 {
     Flags f;
@@ -28,18 +30,15 @@ bool select(Invocation& c)
     }
     std::vector<SelectionItem> before = engine::activeSelection();
     std::vector<SelectionItem> after;
-    auto addUnique = [&](const SelectionItem& item) {
-        if (std::find(after.begin(), after.end(), item) == after.end()) after.push_back(item);
-    };
     if (f.has("add")) {
-        for (auto& i : before) addUnique(i);
-        for (auto& i : named) addUnique(i);
+        after = before;
+        after.insert(after.end(), named.begin(), named.end());
     } else if (f.has("deselect")) {
-        for (auto& i : before)
-            if (std::find(named.begin(), named.end(), i) == named.end()) addUnique(i);
+        after = engine::subtractItems(before, named);
     } else if (!f.has("clear")) {
-        for (auto& i : named) addUnique(i);
+        after = std::move(named);
     }
+    after = engine::mergeItems(after);
     engine::setActiveSelection(after);
     return true;
 }

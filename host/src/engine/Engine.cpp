@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/Contexts.h"
 
 #include "engine/Events.h"
 #include "engine/Plugins.h"
@@ -683,6 +684,7 @@ void resetSession()
     s.idle.clear();
     s.optionVars.values.clear();
     s.interpreter.reset();
+    resetTools();
 }
 
 HStatus shutdown(std::string* error)

@@ -5,9 +5,19 @@
 #include "scene/Edit.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace hevra::engine {
 
 namespace {
+std::vector<SelectionItem>& hilite()
+{
+    static auto* list = new std::vector<SelectionItem>;  // lives as long as the process
+    return *list;
+}
+
 std::vector<SelectionItem>& items()
 {
     static auto* list = new std::vector<SelectionItem>;  // lives as long as the process
@@ -34,7 +44,7 @@ std::vector<SelectionItem> activeSelection()
 namespace {
 void replaceSelection(const std::vector<SelectionItem>& list)
 {
-    items() = list;
+    items() = mergeItems(list);
     scene::postChange(scene::Change{scene::Change::selection, nullptr, nullptr, {}, {}, {}, nullptr});
     sendEvent("SelectionChanged");
 }
@@ -57,10 +67,142 @@ void setActiveSelection(const std::vector<SelectionItem>& list)
     replaceSelection(list);
 }
 
+namespace {
+
+struct ItemKey {
+    const void* node;
+    int kind;  // -1: the whole object
+    bool operator==(const ItemKey& o) const { return node == o.node && kind == o.kind; }
+};
+
+struct ItemKeyHash {
+    size_t operator()(const ItemKey& k) const { return std::hash<const void*>()(k.node) * 31u + size_t(k.kind + 1); }
+};
+
+ItemKey keyOf(const SelectionItem& item)
+{
+    scene::ComponentRecord* c = scene::componentOf(item.component);
+    return ItemKey{item.node.record(), c ? static_cast<int>(c->kind()) : -1};
+}
+
+// Marks of the elements of one node and kind: a flag per element when the
+// shape's count is known, a hash set beyond it.
+struct ElementMarks {
+    std::vector<char> flags;
+    std::unordered_set<int> beyond;
+    bool insert(int e)
+    {
+        if (e >= 0 && static_cast<size_t>(e) < flags.size()) {
+            if (flags[static_cast<size_t>(e)]) return false;
+            flags[static_cast<size_t>(e)] = 1;
+            return true;
+        }
+        return beyond.insert(e).second;
+    }
+    bool has(int e) const
+    {
+        if (e >= 0 && static_cast<size_t>(e) < flags.size()) return flags[static_cast<size_t>(e)] != 0;
+        return beyond.count(e) != 0;
+    }
+};
+
+ElementMarks marksFor(const SelectionItem& item)
+{
+    ElementMarks m;
+    scene::ComponentRecord* c = scene::componentOf(item.component);
+    if (c) m.flags.assign(static_cast<size_t>(std::max(0, scene::elementCount(nodeOf(item.node), c->kind()))), 0);
+    return m;
+}
+
+}  // namespace
+
+std::vector<SelectionItem> mergeItems(const std::vector<SelectionItem>& list)
+{
+    std::unordered_map<ItemKey, size_t, ItemKeyHash> count;
+    count.reserve(list.size());
+    for (const SelectionItem& i : list) ++count[keyOf(i)];
+    std::vector<SelectionItem> out;
+    std::unordered_map<ItemKey, size_t, ItemKeyHash> at;      // key -> position in out
+    std::unordered_map<size_t, ElementMarks> marks;           // position -> elements in it
+    for (const SelectionItem& i : list) {
+        ItemKey k = keyOf(i);
+        auto found = at.find(k);
+        if (k.kind < 0 || count[k] == 1) {
+            if (found == at.end()) {
+                at.emplace(k, out.size());
+                out.push_back(i);
+            }
+            continue;
+        }
+        scene::Node* shape = nodeOf(i.node);
+        std::vector<int> elements = scene::componentOf(i.component)->resolved(shape);
+        if (found == at.end()) {
+            auto merged = std::make_shared<scene::ComponentRecord>(scene::componentOf(i.component)->type);
+            found = at.emplace(k, out.size()).first;
+            marks.emplace(out.size(), marksFor(i));
+            out.push_back(SelectionItem{i.node, HObject(merged)});
+        }
+        auto* merged = static_cast<scene::ComponentRecord*>(out[found->second].component.record());
+        ElementMarks& m = marks[found->second];
+        for (int e : elements)
+            if (m.insert(e)) merged->elements.push_back(e);
+    }
+    return out;
+}
+
+std::vector<SelectionItem> subtractItems(const std::vector<SelectionItem>& from,
+                                         const std::vector<SelectionItem>& remove)
+{
+    std::unordered_map<ItemKey, ElementMarks, ItemKeyHash> gone;
+    std::unordered_set<ItemKey, ItemKeyHash> whole;
+    for (const SelectionItem& i : remove) {
+        ItemKey k = keyOf(i);
+        if (k.kind < 0) {
+            whole.insert(k);
+            continue;
+        }
+        auto it = gone.find(k);
+        if (it == gone.end()) it = gone.emplace(k, marksFor(i)).first;
+        for (int e : scene::componentOf(i.component)->resolved(nodeOf(i.node))) it->second.insert(e);
+    }
+    std::vector<SelectionItem> out;
+    for (const SelectionItem& i : from) {
+        ItemKey k = keyOf(i);
+        if (k.kind < 0) {
+            if (!whole.count(k)) out.push_back(i);
+            continue;
+        }
+        auto it = gone.find(k);
+        if (it == gone.end()) {
+            out.push_back(i);
+            continue;
+        }
+        scene::ComponentRecord* c = scene::componentOf(i.component);
+        auto left = std::make_shared<scene::ComponentRecord>(c->type);
+        for (int e : c->resolved(nodeOf(i.node)))
+            if (!it->second.has(e)) left->elements.push_back(e);
+        if (!left->elements.empty()) out.push_back(SelectionItem{i.node, HObject(left)});
+    }
+    return out;
+}
+
+std::vector<SelectionItem> hiliteList()
+{
+    std::vector<SelectionItem> out;
+    for (const SelectionItem& i : hilite()) {
+        scene::Node* n = nodeOf(i.node);
+        if (n && !n->dead) out.push_back(i);
+    }
+    return out;
+}
+
+void setHiliteList(const std::vector<SelectionItem>& list) { hilite() = mergeItems(list); }
+
 bool clearSelectionQuietly()
 {
     bool had = !items().empty();
     items().clear();
+    hilite().clear();
     return had;
 }
 

@@ -22,10 +22,25 @@ struct SelectionItem {
 
 // The items whose node still exists.
 std::vector<SelectionItem> activeSelection();
-// Replaces the selection and sends "SelectionChanged" at once. The edit
-// path's selection operation: inside a built-in it records its inverse, and
-// it posts a selection change notice.
+// Replaces the selection (merged, see mergeItems) and sends
+// "SelectionChanged" at once. The edit path's selection operation: inside a
+// built-in it records its inverse, and it posts a selection change notice.
 void setActiveSelection(const std::vector<SelectionItem>& items);
+
+// One item per node for whole objects and one per node and component kind:
+// the elements of all items of a node and kind go into the first one's
+// place, in first-selection order, each once (a new component object; the
+// given ones are left alone). Linear in the items and their elements.
+std::vector<SelectionItem> mergeItems(const std::vector<SelectionItem>& items);
+// `from` without the items of `remove`: whole objects by node, components
+// element by element (an item left without elements goes).
+std::vector<SelectionItem> subtractItems(const std::vector<SelectionItem>& from,
+                                         const std::vector<SelectionItem>& remove);
+
+// The hilite list: objects shown highlighted, apart from the active
+// selection; setting it sends no event.
+std::vector<SelectionItem> hiliteList();
+void setHiliteList(const std::vector<SelectionItem>& items);
 // Empties it without an event (a new scene).
 bool clearSelectionQuietly();
 

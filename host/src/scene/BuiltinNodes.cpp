@@ -7,12 +7,15 @@
 #include "scene/SdkAccess.h"
 #include "scene/Scene.h"
 #include "scene/Shading.h"
+#include "scene/Skin.h"
 
 #include <memory>
 
 namespace hevra::scene {
 
 const char* const kInitialShadingGroup = "initialShadingGroup";
+const char* const kEyeCamera = "eyeCam";
+const char* const kTopCamera = "topCam";
 
 BuiltinNode::~BuiltinNode() = default;
 
@@ -66,6 +69,11 @@ void ensureBuiltinTypes()
                             &ShadingEngineNode::creator, &ShadingEngineNode::initialize);
         registerBuiltinType("place2dTexture", kPlace2dTextureTypeId, HFn::typePlace2dTexture,
                             &Place2dTextureNode::creator, &Place2dTextureNode::initialize, "utility/general");
+        registerBuiltinType("joint", kJointTypeId, HFn::typeJoint, &JointNode::creator, &JointNode::initialize);
+        registerBuiltinType("objectSet", kObjectSetTypeId, HFn::typeObjectSet, &ObjectSetNode::creator,
+                            &ObjectSetNode::initialize);
+        registerBuiltinType("skinCluster", kSkinClusterTypeId, HFn::typeSkinCluster, &SkinClusterNode::creator,
+                            &SkinClusterNode::initialize);
         return true;
     }();
     (void)done;
@@ -77,6 +85,7 @@ void populateDefaultNodes(Scene& scene)
     Node* group = scene.findNode(kInitialShadingGroup);
     if (!group) scene.createNode("shadingEngine", kInitialShadingGroup, &group);
     if (group) group->defaultNode = true;
+    makeDefaultCameras(scene);
 }
 
 std::vector<Node*> nodesBelow(const Node* node)

@@ -76,7 +76,7 @@ HObject double3(const char* name, const char* brief, const char* const childName
 
 }  // namespace
 
-HStatus TransformNode::initialize()
+HStatus addTransformAttributes(TransformAttributes& out)
 {
     static const char* const tn[3] = {"translateX", "translateY", "translateZ"};
     static const char* const tb[3] = {"tx", "ty", "tz"};
@@ -86,30 +86,32 @@ HStatus TransformNode::initialize()
     static const char* const sb[3] = {"sx", "sy", "sz"};
     static const char* const hn[3] = {"shearXY", "shearXZ", "shearYZ"};
     static const char* const hb[3] = {"shxy", "shxz", "shyz"};
-    aTranslate = double3("translate", "t", tn, tb, 0.0);
-    aRotate = double3("rotate", "r", rn, rb, 0.0);
-    aScale = double3("scale", "s", sn, sb, 1.0);
-    aShear = double3("shear", "sh", hn, hb, 0.0);
+    out.translate = double3("translate", "t", tn, tb, 0.0);
+    out.rotate = double3("rotate", "r", rn, rb, 0.0);
+    out.scale = double3("scale", "s", sn, sb, 1.0);
+    out.shear = double3("shear", "sh", hn, hb, 0.0);
     HFnNumericAttribute n;
-    aVisibility = n.create("visibility", "v", HNumericTypes::numericBoolean, 1.0);
+    out.visibility = n.create("visibility", "v", HNumericTypes::numericBoolean, 1.0);
     n.setKeyable(true);
     HFnMatrixAttribute m;
-    aMatrix = m.create("matrix", "m");
+    out.matrix = m.create("matrix", "m");
     m.setWritable(false);
     m.setStorable(false);
-    HStatus st = addAttributes({aTranslate, aRotate, aScale, aShear, aVisibility, aMatrix});
-    if (!st) return st;
-    for (const HObject& a : {aTranslate, aRotate, aScale, aShear}) attributeAffects(a, aMatrix);
+    for (const HObject& a : {out.translate, out.rotate, out.scale, out.shear, out.visibility, out.matrix}) {
+        HStatus st = HPxNode::addAttribute(a);
+        if (!st) return st;
+    }
+    for (const HObject& a : {out.translate, out.rotate, out.scale, out.shear}) HPxNode::attributeAffects(a, out.matrix);
     return HStatus::statusSuccess;
 }
 
-HStatus TransformNode::compute(const HPlug& plug, HDataBlock& block)
+HStatus computeTransformMatrix(const TransformAttributes& a, const HPlug& plug, HDataBlock& block)
 {
-    if (plug != aMatrix) return HStatus::statusUnknownParameter;
-    HVector t = block.inputValue(aTranslate).asVector();
-    HVector r = block.inputValue(aRotate).asVector();
-    HVector s = block.inputValue(aScale).asVector();
-    HVector h = block.inputValue(aShear).asVector();
+    if (plug != a.matrix) return HStatus::statusUnknownParameter;
+    HVector t = block.inputValue(a.translate).asVector();
+    HVector r = block.inputValue(a.rotate).asVector();
+    HVector s = block.inputValue(a.scale).asVector();
+    HVector h = block.inputValue(a.shear).asVector();
     HTransformationMatrix x;
     x.setTranslation(t);
     double rad[3] = {r.x / kDegrees, r.y / kDegrees, r.z / kDegrees};
@@ -117,10 +119,28 @@ HStatus TransformNode::compute(const HPlug& plug, HDataBlock& block)
     double sc[3] = {s.x, s.y, s.z}, sh[3] = {h.x, h.y, h.z};
     x.setScale(sc);
     x.setShear(sh);
-    HDataHandle out = block.outputValue(aMatrix);
+    HDataHandle out = block.outputValue(a.matrix);
     out.set(x.asMatrix());
     out.setClean();
     return HStatus::statusSuccess;
+}
+
+HStatus TransformNode::initialize()
+{
+    TransformAttributes t;
+    HStatus st = addTransformAttributes(t);
+    aTranslate = t.translate;
+    aRotate = t.rotate;
+    aScale = t.scale;
+    aShear = t.shear;
+    aVisibility = t.visibility;
+    aMatrix = t.matrix;
+    return st;
+}
+
+HStatus TransformNode::compute(const HPlug& plug, HDataBlock& block)
+{
+    return computeTransformMatrix({aTranslate, aRotate, aScale, aShear, aVisibility, aMatrix}, plug, block);
 }
 
 // ---------------------------------------------------------------------------

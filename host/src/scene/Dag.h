@@ -35,6 +35,14 @@ public:
     std::vector<Node*> faceShadingGroups;
 };
 
+// The attributes every kind of transform has (transforms, joints), made by
+// its type's initializer, and the matrix they compute.
+struct TransformAttributes {
+    HObject translate, rotate, scale, shear, visibility, matrix;
+};
+HStatus addTransformAttributes(TransformAttributes& out);
+HStatus computeTransformMatrix(const TransformAttributes& attributes, const HPlug& plug, HDataBlock& block);
+
 class TransformNode : public DagNode {
 public:
     static void* creator();

@@ -163,17 +163,22 @@ private:
     std::string m_before, m_after;
 };
 
-// A number value set: the old and new numbers kept in the step itself.
+bool gone(std::string& error)
+{
+    error = "the node no longer exists.";
+    return false;
+}
+
+// A value of N numbers set: the old and new numbers kept in the step itself.
+template <size_t N>
 class NumbersStep : public EditStep {
 public:
-    static constexpr size_t kMax = 4;
     NumbersStep(const PlugRef& plug, bool madeElement, const std::vector<double>& before,
                 const std::vector<double>& after)
-        : m_node(plug.node), m_attr(plug.attr), m_element(plug.element), m_made(madeElement),
-          m_count(static_cast<unsigned char>(after.size()))
+        : m_node(plug.node), m_attr(plug.attr), m_element(plug.element), m_made(madeElement)
     {
-        std::copy(before.begin(), before.end(), m_before);
-        std::copy(after.begin(), after.end(), m_after);
+        std::copy(before.begin(), before.begin() + N, m_before);
+        std::copy(after.begin(), after.begin() + N, m_after);
     }
     bool undo(std::string& error) override
     {
@@ -196,26 +201,20 @@ public:
         return true;
     }
     size_t bytes() const override { return sizeof *this; }
-    static bool gone(std::string& error)
-    {
-        error = "the node no longer exists.";
-        return false;
-    }
 
 private:
-    PlugValue value(const double* numbers) const
+    static PlugValue value(const double* numbers)
     {
         PlugValue v;
         v.kind = PlugValue::kNumbers;
-        v.numbers.assign(numbers, numbers + m_count);
+        v.numbers.assign(numbers, numbers + N);
         return v;
     }
     Node* m_node;
     const Attribute* m_attr;
     int m_element;
     bool m_made;
-    unsigned char m_count;
-    double m_before[kMax], m_after[kMax];
+    double m_before[N], m_after[N];
 };
 
 // Any other value set (more numbers, a matrix, a string).
@@ -229,7 +228,7 @@ public:
     bool undo(std::string& error) override
     {
         PlugRef plug{m_node, m_attr, m_element};
-        if (!plug.valid()) return NumbersStep::gone(error);
+        if (!plug.valid()) return gone(error);
         if (m_made) {
             if (!sceneOf(m_node).removeElement(plug, &error)) return false;
         } else if (!putValue(plug, m_before, error)) {
@@ -241,7 +240,7 @@ public:
     bool redo(std::string& error) override
     {
         PlugRef plug{m_node, m_attr, m_element};
-        if (!plug.valid()) return NumbersStep::gone(error);
+        if (!plug.valid()) return gone(error);
         if (!putValue(plug, m_after, error)) return false;
         notifyPlug(Change::valueSet, plug);
         return true;
@@ -269,7 +268,7 @@ public:
 private:
     bool set(bool locked, std::string& error)
     {
-        if (!m_plug.valid()) return NumbersStep::gone(error);
+        if (!m_plug.valid()) return gone(error);
         sceneOf(m_plug.node).setLocked(m_plug, locked);
         notifyPlug(Change::lockChanged, m_plug);
         return true;
@@ -281,8 +280,8 @@ private:
 // A connection made or broken, with what its destination stored before.
 class ConnectionStep : public EditStep {
 public:
-    ConnectionStep(const Connection& c, bool made, Scene::SavedPlug before)
-        : m_connection(c), m_made(made), m_before(std::move(before))
+    ConnectionStep(const Connection& c, bool made, Scene::SavedPlug before, size_t place)
+        : m_connection(c), m_made(made), m_before(std::move(before)), m_place(place)
     {
     }
     bool undo(std::string& error) override { return m_made ? breakIt(error) : makeIt(error); }
@@ -307,7 +306,7 @@ private:
     bool makeIt(std::string& error)
     {
         Scene& sc = sceneOf(m_connection.dst.node);
-        if (!sc.restoreConnection(m_connection, &error)) return false;
+        if (!sc.restoreConnection(m_connection, &error, m_place)) return false;
         if (!m_made) sc.restoreSaved(m_connection.dst, m_before);
         notifyPlug(Change::connected, m_connection.dst, m_connection.src);
         return true;
@@ -315,6 +314,7 @@ private:
     Connection m_connection;
     bool m_made;
     Scene::SavedPlug m_before;
+    size_t m_place;  // in the scene's list of connections while it is there
 };
 
 // What a shape's shading looked like: its group, or the group of each face.
@@ -646,9 +646,12 @@ HStatus setValue(const PlugRef& plug, const PlugValue& value, std::string* error
     if (g_current) {
         PlugValue after;
         sc.readStored(plug.node->values, *plug.node->type, plug, after);
-        if (after.kind == PlugValue::kNumbers && after.numbers.size() <= NumbersStep::kMax &&
-            before.numbers.size() == after.numbers.size())
-            recordStep<NumbersStep>(plug.node, plug, made, before.numbers, after.numbers);
+        const size_t n = after.kind == PlugValue::kNumbers && before.numbers.size() == after.numbers.size()
+                             ? after.numbers.size()
+                             : 0;
+        if (n == 1) recordStep<NumbersStep<1>>(plug.node, plug, made, before.numbers, after.numbers);
+        else if (n == 2) recordStep<NumbersStep<2>>(plug.node, plug, made, before.numbers, after.numbers);
+        else if (n == 3) recordStep<NumbersStep<3>>(plug.node, plug, made, before.numbers, after.numbers);
         else
             recordStep<ValueStep>(plug.node, plug, made, std::move(before), std::move(after));
     }
@@ -688,12 +691,17 @@ HStatus changeConnection(const PlugRef& src, const PlugRef& dst, bool make, std:
     }
     Scene& sc = sceneOf(dst.node);
     Scene::SavedPlug before;
-    if (g_current) before = sc.saveStored(dst);
+    size_t place = SIZE_MAX;
+    if (g_current) {
+        before = sc.saveStored(dst);
+        if (!make) place = sc.connectionPlace(src, dst);
+    }
     HStatus st = make ? sc.connect(src, dst, error) : sc.disconnect(src, dst, error);
     if (!st) return st;
     if (g_current) {
+        if (make) place = sc.connectionPlace(src, dst);
         g_current->hold(src.node);
-        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, make, std::move(before));
+        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, make, std::move(before), place);
     }
     notifyPlug(make ? Change::connected : Change::disconnected, dst, src);
     return st;

@@ -1,4 +1,5 @@
 #include "scene/Scene.h"
+#include "scene/Skin.h"
 
 #include "scene/BuiltinNodes.h"
 #include "scene/Dag.h"
@@ -161,11 +162,13 @@ Scene::~Scene()
 
 Scene& Scene::active()
 {
-    static Scene* scene = [] {
-        Scene* s = new Scene;  // lives as long as the process
-        populateDefaultNodes(*s);
-        return s;
-    }();
+    // Set before the default nodes are made: making them (the cameras)
+    // goes through calls that ask for the active scene.
+    static Scene* scene = nullptr;
+    if (!scene) {
+        scene = new Scene;  // lives as long as the process
+        populateDefaultNodes(*scene);
+    }
     return *scene;
 }
 
@@ -279,6 +282,7 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
         fail(error, "\"" + node->name + "\" is a default node; it cannot be deleted.");
         return HStatus::statusFailure;
     }
+    if (!m_clearing && bindingHolds(node, error)) return HStatus::statusFailure;
     // The nodes below a DAG node go with it, deepest first.
     std::vector<Node*> below = nodesBelow(node);
     for (size_t i = below.size(); i-- > 0;)
@@ -313,6 +317,7 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
         }
         m_nodes.resize(out);
         m_deleted = 0;
+        ++m_squeezes;
     }
     return HStatus::statusSuccess;
 }
@@ -338,7 +343,25 @@ HStatus Scene::renameNode(Node* node, const std::string& requestedName, std::str
 Node* Scene::findNode(const std::string& name) const
 {
     auto it = m_byName.find(name);
-    return it == m_byName.end() ? nullptr : it->second;
+    if (it != m_byName.end()) return it->second;
+    // A DAG path: "|top|child|node" from the top, "child|node" partly.
+    size_t bar = name.rfind('|');
+    if (bar == std::string::npos || bar + 1 == name.size()) return nullptr;
+    it = m_byName.find(name.substr(bar + 1));
+    if (it == m_byName.end()) return nullptr;
+    Node* node = it->second;
+    const Node* at = node;
+    size_t end = bar;
+    for (;;) {
+        if (end == 0) return dagParent(at) ? nullptr : node;  // "|..." reaches the top
+        size_t start = name.rfind('|', end - 1);
+        std::string part = name.substr(start == std::string::npos ? 0 : start + 1,
+                                       end - (start == std::string::npos ? 0 : start + 1));
+        at = dagParent(at);
+        if (!at || part.empty() || at->name != part) return nullptr;
+        if (start == std::string::npos) return node;
+        end = start;
+    }
 }
 
 std::vector<Node*> Scene::nodes() const
@@ -451,11 +474,19 @@ HStatus Scene::findPlug(Node* node, const std::string& attributePath, PlugRef* p
             return HStatus::statusAttributeNotFound;
         }
         if (index >= 0) {
-            if (!found->array || result.element >= 0) {
+            if (!found->array) {
                 fail(error, "\"" + part + "\" is not an array attribute.");
                 return HStatus::statusInvalidParameter;
             }
+            // An array inside an array element: the outer array stands for
+            // one instance here, so only its element 0 holds inner arrays.
+            if (result.element > 0) {
+                fail(error, "\"" + attributePath + "\": only element 0 of an array holds inner arrays.");
+                return HStatus::statusInvalidParameter;
+            }
             result.element = index;
+        } else if (found->array && result.element >= 0) {
+            result.element = -1;  // the inner array itself
         }
         current = found;
         if (end == std::string::npos) break;
@@ -473,7 +504,12 @@ std::string Scene::plugName(const PlugRef& plug, bool includeNode, bool longName
     std::string out;
     const Attribute* root = plug.attr->arrayRoot;
     if (root) {
-        out = nm(root);
+        for (const Attribute* p = root->parent; p; p = p->parent)
+            if (p->array) {
+                out = nm(p) + "[0].";
+                break;
+            }
+        out += nm(root);
         if (plug.element >= 0) out += "[" + std::to_string(plug.element) + "]";
         if (plug.attr != root) out += "." + nm(plug.attr);
     } else {
@@ -501,6 +537,12 @@ unsigned char* Scene::storageFor(ValueStore& store, const NodeType& type, const 
         arr.indices.insert(it, element);
         arr.words.insert(arr.words.begin() + pos * layout.elementWords, layout.elementDefault.begin(),
                          layout.elementDefault.end());
+        // An inner array's element lies in element 0 of the outer array.
+        for (const Attribute* p = root->parent; p; p = p->parent)
+            if (p->array) {
+                storageFor(store, type, p, 0, true);
+                break;
+            }
     }
     return reinterpret_cast<unsigned char*>(arr.words.data() + pos * layout.elementWords);
 }
@@ -1144,8 +1186,10 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
     PlugValue::Kind sk, dk;
     size_t sn = 0, dn = 0;
     int sd = 0, dd = 0;
-    if (!hasSimpleValue(src.attr, sk, sn, sd) || !hasSimpleValue(dst.attr, dk, dn, dd) || sk != dk ||
-        (sk == PlugValue::kNumbers && sn != dn) || (sk == PlugValue::kTyped && sd != dd)) {
+    // Message plugs carry no value: they only link two nodes.
+    bool messages = src.attr->kind == AttrKind::message && dst.attr->kind == AttrKind::message;
+    if (!messages && (!hasSimpleValue(src.attr, sk, sn, sd) || !hasSimpleValue(dst.attr, dk, dn, dd) || sk != dk ||
+                      (sk == PlugValue::kNumbers && sn != dn) || (sk == PlugValue::kTyped && sd != dd))) {
         fail(error, "Cannot connect " + names + ": the values are of different kinds.");
         return HStatus::statusInvalidParameter;
     }
@@ -1317,6 +1361,7 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
         fail(error, "\"" + node->name + "\" is a default node; it cannot be deleted.");
         return HStatus::statusFailure;
     }
+    if (bindingHolds(node, error)) return HStatus::statusFailure;
     std::vector<Node*> group{node};
     for (Node* b : nodesBelow(node))
         if (!b->dead) group.push_back(b);
@@ -1326,9 +1371,12 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
     for (size_t i = 1; i < group.size(); ++i) out.below.push_back(m_nodes[group[i]->sceneIndex]);
     out.connections.clear();
     out.destinations.clear();
-    for (const Connection& c : m_connections)
-        if (inGroup(c.src.node) || inGroup(c.dst.node)) {
+    out.places.clear();
+    out.squeezes = m_squeezes;
+    for (size_t i = 0; i < m_connections.size(); ++i)
+        if (const Connection& c = m_connections[i]; inGroup(c.src.node) || inGroup(c.dst.node)) {
             out.connections.push_back(c);
+            out.places.push_back(i);
             // Removing the connection resets (or removes) what its
             // destination stores; kept to put back with it.
             out.destinations.push_back(saveStored(c.dst));
@@ -1378,8 +1426,14 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
         n->dead = false;
         n->detachedBy = nullptr;
         ++n->type->liveNodes;
-        n->sceneIndex = m_nodes.size();
-        m_nodes.push_back(n);
+        // Back in its old place when the list kept it free.
+        if (d.squeezes == m_squeezes && n->sceneIndex < m_nodes.size() && !m_nodes[n->sceneIndex]) {
+            m_nodes[n->sceneIndex] = n;
+            --m_deleted;
+        } else {
+            n->sceneIndex = m_nodes.size();
+            m_nodes.push_back(n);
+        }
         m_byName[n->name] = n.get();
         for (int s = 0; s < n->type->slotCount(); ++s)
             if (n->type->computed[s]) n->dirty[s] = 1;
@@ -1388,7 +1442,7 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
     for (size_t i = 0; i < d.connections.size(); ++i) {
         const Connection& c = d.connections[i];
         if (!c.src.valid() || !c.dst.valid()) continue;
-        restoreConnection(c, nullptr);
+        restoreConnection(c, nullptr, i < d.places.size() ? d.places[i] : SIZE_MAX);
         if (i < d.destinations.size()) restoreSaved(c.dst, d.destinations[i]);
     }
     return HStatus::statusSuccess;
@@ -1441,7 +1495,14 @@ void Scene::restoreStored(const PlugRef& plug, const PlugValue& value)
     dirtyFrom(plug.node, plug.attr->slot, false);
 }
 
-HStatus Scene::restoreConnection(const Connection& c, std::string* error)
+size_t Scene::connectionPlace(const PlugRef& src, const PlugRef& dst) const
+{
+    for (size_t i = 0; i < m_connections.size(); ++i)
+        if (m_connections[i].src == src && m_connections[i].dst == dst) return i;
+    return SIZE_MAX;
+}
+
+HStatus Scene::restoreConnection(const Connection& c, std::string* error, size_t place)
 {
     if (!c.src.valid() || !c.dst.valid()) {
         fail(error, "Both plugs of a connection must exist.");
@@ -1451,7 +1512,7 @@ HStatus Scene::restoreConnection(const Connection& c, std::string* error)
         fail(error, "\"" + plugName(c.dst) + "\" has another incoming connection.");
         return HStatus::statusFailure;
     }
-    m_connections.push_back(c);
+    m_connections.insert(m_connections.begin() + static_cast<long>(std::min(place, m_connections.size())), c);
     ++c.src.node->outCount[c.src.attr->slot];
     ++c.dst.node->inCount[c.dst.attr->slot];
     ++c.dst.node->totalIn;

@@ -124,7 +124,8 @@ HPlug HPlug::child(unsigned int index, HStatus* st) const
         return HPlug();
     }
     setStatus(st, HStatus::statusSuccess);
-    return plugOf(PlugRef{r.node, r.attr->children[index].get(), r.element});
+    const Attribute* c = r.attr->children[index].get();
+    return plugOf(PlugRef{r.node, c, c->array ? -1 : r.element});
 }
 
 HPlug HPlug::child(const HObject& attribute, HStatus* st) const
@@ -136,7 +137,7 @@ HPlug HPlug::child(const HObject& attribute, HStatus* st) const
         return HPlug();
     }
     setStatus(st, HStatus::statusSuccess);
-    return plugOf(PlugRef{r.node, c, r.element});
+    return plugOf(PlugRef{r.node, c, c->array ? -1 : r.element});
 }
 
 HPlug HPlug::parent(HStatus* st) const

@@ -196,6 +196,7 @@ HFn::Type HFn::parentType(Type t)
     case typeDependencyNode: return typeNamedObject;
     case typeDagNode: return typeDependencyNode;
     case typeTransform: return typeDagNode;
+    case typeJoint: return typeTransform;
     case typeCamera: return typeDagNode;
     case typeMesh: return typeDagNode;
     case typeLambert: return typeDependencyNode;
@@ -236,6 +237,7 @@ const char* HFn::typeName(Type t)
     switch (t) {
     case typeNone: return "typeNone";
     case typeBase: return "typeBase";
+    case typeJoint: return "typeJoint";
     case typeNamedObject: return "typeNamedObject";
     case typeDependencyNode: return "typeDependencyNode";
     case typeDagNode: return "typeDagNode";

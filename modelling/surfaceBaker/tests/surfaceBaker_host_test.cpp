@@ -340,8 +340,11 @@ TEST_F(SurfaceBakerHost, RefusalsBakeNothing)
 
     // Nothing selected.
     ASSERT_TRUE(run("select -cl").ok);
+    hevra::engine::clearMessages();
     const Ran empty = run("surfaceBaker");
     EXPECT_FALSE(empty.ok);
+    EXPECT_TRUE(hasMessage(hevra::engine::MessageKind::error, "No objects selected for command to work on."))
+        << lastMessage();
     // Only other things selected: nothing to bake, no error.
     run("shadingNode -asTexture file -n pic");
     ASSERT_TRUE(run("select -r pic").ok);
@@ -491,6 +494,18 @@ TEST_F(SurfaceBakerHost, AMovedMeshsPositionsStayInsideTheUnitRange)
         EXPECT_GT(highest, 190);
         for (unsigned x = 1; x < 8; ++x) EXPECT_GE(m.at(x, 0)[0], m.at(x - 1, 0)[0]) << x;
     }
+}
+
+TEST_F(SurfaceBakerHost, NormalsInWorldOrObjectSpace)
+{
+    // Turned a quarter about x, the quad's normal +z points to -y in the world.
+    makeQuad("quad");
+    ASSERT_TRUE(run("setAttr quad.rotateX 90").ok);
+    ASSERT_TRUE(run("select -r quadShape").ok);
+    ASSERT_TRUE(run("surfaceBaker -wt 8 -ht 8 -cf false -at normal").ok);
+    expectEveryPixel(read(m_dir + "quadShape_normal.iff"), [](double, double) { return Bytes{127, 0, 127, 255}; });
+    ASSERT_TRUE(run("surfaceBaker -wt 8 -ht 8 -cf false -at normal -os true").ok);
+    expectEveryPixel(read(m_dir + "quadShape_normal.iff"), [](double, double) { return Bytes{127, 127, 254, 255}; });
 }
 
 TEST_F(SurfaceBakerHost, AMeshWithoutUvsIsPassedOverWithAWarning)

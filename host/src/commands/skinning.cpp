@@ -1,0 +1,396 @@
+// Built-in commands of skinning and its tools:
+//
+//   skinCluster [-n NAME] [-mi N] JOINT... MESH        binds; gives the cluster's name
+//   skinCluster -e -sw D -swi N [-omi 1] NAME          smooths the selected vertices
+//   skinCluster -q -inf NAME | -q -g NAME | -q -vw VERTEX NAME
+//   gridMesh [-n NAME] [-sx N] [-sy N] [-w W] [-h H]  a grid of quads for fixtures
+//   selectType [-q] -ocm (-alc | -vertex) [VALUE]
+//   currentCtx, setToolTo CONTEXT
+//
+// and what the weight-painting tool's script calls: KroPaintSkinWeightsTool,
+// kroAttrSkinToolScript, kroAttrSkinJointMenu, kroAttrPaintOperation,
+// kroSkinSelectInfluence, kroAttrSkinPaintCtx. Weight changes are undoable;
+// tool state is not.
+#include "commands/Builtins.h"
+#include "engine/Contexts.h"
+#include "engine/Selection.h"
+#include "scene/Components.h"
+#include "scene/MeshShape.h"
+#include "scene/SdkAccess.h"
+#include "scene/Skin.h"
+
+#include <cmath>
+
+namespace hevra::commands {
+
+namespace {
+
+using scene::Node;
+using scene::SkinClusterNode;
+
+bool findSkin(Invocation& c, const std::string& name, SkinClusterNode*& skin)
+{
+    Node* n = nullptr;
+    if (!findNode(c, name, n)) return false;
+    skin = SkinClusterNode::of(n);
+    if (!skin) return c.fail("\"" + name + "\" is no skin cluster.");
+    return true;
+}
+
+// The selected vertices of the cluster's mesh, in selection order, each once.
+std::vector<int> selectedVertices(const SkinClusterNode* skin)
+{
+    std::vector<int> out;
+    Node* shape = skin->shape();
+    for (const engine::SelectionItem& item : engine::mergeItems(engine::activeSelection())) {
+        scene::ComponentRecord* comp = scene::componentOf(item.component);
+        Node* n = scene::liveNode(item.node);
+        if (!comp || comp->kind() != scene::ComponentKind::vertex || n != shape) continue;
+        std::vector<int> e = comp->resolved(shape);
+        out.insert(out.end(), e.begin(), e.end());
+    }
+    return out;
+}
+
+// Records the weights of `vertices` before (`old`) and now as one undo step.
+void recordWeights(Invocation& c, SkinClusterNode* skin, const std::vector<int>& vertices,
+                   const std::vector<double>& old)
+{
+    std::vector<double> now;
+    scene::readWeights(skin, vertices, now, nullptr);
+    std::shared_ptr<Node> kept = keep(skin->self());
+    c.touch(kept);
+    size_t n = skin->influenceCount();
+    auto put = [kept, vertices, n](const std::vector<double>& w, std::string& error) {
+        SkinClusterNode* s = SkinClusterNode::of(kept.get());
+        if (!s) {
+            error = "The skin cluster is gone.";
+            return false;
+        }
+        std::vector<int> all(n);
+        for (size_t i = 0; i < n; ++i) all[i] = static_cast<int>(i);
+        return scene::writeWeights(s, vertices, all, w.data(), w.size(), false, nullptr, &error);
+    };
+    c.addStep([put, old](std::string& e) { return put(old, e); }, [put, now](std::string& e) { return put(now, e); });
+}
+
+bool bind(Invocation& c, const Flags& f)
+{
+    if (f.objects.size() < 2) return c.fail("Name the joints and then the mesh (skinCluster JOINT... MESH).");
+    std::vector<Node*> joints;
+    for (size_t i = 0; i + 1 < f.objects.size(); ++i) {
+        Node* j = nullptr;
+        if (!findNode(c, f.objects[i].toString(), j)) return false;
+        joints.push_back(j);
+    }
+    Node* mesh = nullptr;
+    if (!findNode(c, f.objects.back().toString(), mesh)) return false;
+    int limit = 0;
+    if (f.has("maximumInfluences")) {
+        if (!toInt(c, f.value("maximumInfluences"), "The -mi value", limit)) return false;
+        if (limit < 1) return c.fail("The -mi value must be 1 or more.");
+    }
+    std::string error;
+    SkinClusterNode* skin = scene::bindSkin(activeScene(), joints, mesh, limit,
+                                            f.has("name") ? f.text("name") : std::string(), nullptr, &error);
+    if (!skin) return c.fail(error);
+    c.result = lang::Value(skin->self()->name);
+    return true;
+}
+
+bool smooth(Invocation& c, const Flags& f)
+{
+    if (f.objects.size() != 1) return c.fail("Name one skin cluster to edit.");
+    SkinClusterNode* skin = nullptr;
+    if (!findSkin(c, f.objects[0].toString(), skin)) return false;
+    if (!f.has("smoothWeights")) return c.fail("Give -sw (the change at which smoothing stops) to edit.");
+    double maxChange = 0.0;
+    int iterations = 1;
+    if (!toNumber(c, f.value("smoothWeights"), "The -sw value", maxChange)) return false;
+    if (!std::isfinite(maxChange) || maxChange < 0.0) return c.fail("The -sw value must be a finite number of 0 or more.");
+    if (f.has("smoothWeightsMaxIterations")) {
+        double count = 0.0;
+        if (!toNumber(c, f.value("smoothWeightsMaxIterations"), "The -swi value", count)) return false;
+        if (!(count >= 0.0 && count <= 1000.0) || count != std::floor(count))
+            return c.fail("The -swi value must be a whole number from 0 to 1000.");
+        iterations = static_cast<int>(count);
+    }
+    bool keepMax = false;
+    if (f.has("obeyMaxInfluences") && !toBool(c, f.value("obeyMaxInfluences"), "The -omi value", keepMax))
+        return false;
+    std::vector<int> vertices = selectedVertices(skin);
+    if (vertices.empty())
+        return c.fail("Select vertices of \"" + (skin->shape() ? skin->shape()->name : std::string()) +
+                      "\" to smooth.");
+    std::vector<double> old;
+    scene::readWeights(skin, vertices, old, nullptr);
+    scene::smoothWeights(skin, vertices, maxChange, iterations, keepMax);
+    recordWeights(c, skin, vertices, old);
+    return true;
+}
+
+bool query(Invocation& c, const Flags& f)
+{
+    if (f.objects.size() != 1) return c.fail("Name one skin cluster to query.");
+    SkinClusterNode* skin = nullptr;
+    if (!findSkin(c, f.objects[0].toString(), skin)) return false;
+    if (f.has("influence")) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < skin->influenceCount(); ++i)
+            names.push_back(skin->influence(i) ? skin->influence(i)->name : std::string());
+        c.result = lang::Value(names);
+    } else if (f.has("geometry")) {
+        c.result = lang::Value(skin->shape() ? skin->shape()->name : std::string());
+    } else if (f.has("vertexWeights")) {
+        int v = 0;
+        if (!toInt(c, f.value("vertexWeights"), "The -vw value", v)) return false;
+        std::vector<double> w;
+        std::string error;
+        if (!scene::readWeights(skin, {v}, w, &error)) return c.fail(error);
+        c.result = lang::Value(w);
+    } else if (f.has("maximumInfluences")) {
+        c.result = lang::Value(skin->maxInfluences());
+    } else {
+        return c.fail("Query -inf, -g, -vw VERTEX or -mi.");
+    }
+    return true;
+}
+
+bool skinCluster(Invocation& c)
+{
+    // -mi and -vw take a value; in a query -inf, -g and -mi stand alone.
+    bool isQuery = false;
+    for (const lang::Arg& a : c.args)
+        if (a.isFlag && (a.value.toString() == "-q" || a.value.toString() == "-query")) isQuery = true;
+    Flags f;
+    if (isQuery) {
+        if (!readFlags(c, {{"q", "query", 0}, {"inf", "influence", 0}, {"g", "geometry", 0}, {"vw", "vertexWeights", 1},
+                           {"mi", "maximumInfluences", 0}},
+                       f))
+            return false;
+        return query(c, f);
+    }
+    if (!readFlags(c, {{"n", "name", 1}, {"mi", "maximumInfluences", 1}, {"e", "edit", 0}, {"sw", "smoothWeights", 1},
+                       {"swi", "smoothWeightsMaxIterations", 1}, {"omi", "obeyMaxInfluences", 1}},
+                   f))
+        return false;
+    if (f.has("edit")) return smooth(c, f);
+    for (const char* flag : {"smoothWeights", "smoothWeightsMaxIterations", "obeyMaxInfluences"})
+        if (f.has(flag)) return c.fail(std::string("-") + flag + " goes with -e.");
+    return bind(c, f);
+}
+
+// gridMesh: sx x sy quads in the xy plane, centred on the origin, vertices
+// row by row from the bottom left; a transform NAME above the shape
+// NAMEShape. Gives the transform's name.
+bool gridMesh(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"n", "name", 1}, {"sx", "subdivisionsX", 1}, {"sy", "subdivisionsY", 1}, {"w", "width", 1},
+                       {"h", "height", 1}},
+                   f))
+        return false;
+    if (!f.objects.empty()) return c.fail("Unexpected \"" + f.objects[0].toString() + "\".");
+    int sx = 4, sy = 4;
+    double width = 1.0, height = 1.0;
+    if (f.has("subdivisionsX") && !toInt(c, f.value("subdivisionsX"), "The -sx value", sx)) return false;
+    if (f.has("subdivisionsY") && !toInt(c, f.value("subdivisionsY"), "The -sy value", sy)) return false;
+    if (f.has("width") && !toNumber(c, f.value("width"), "The -w value", width)) return false;
+    if (f.has("height") && !toNumber(c, f.value("height"), "The -h value", height)) return false;
+    std::string error;
+    Node* transform = scene::createGrid(activeScene(), f.has("name") ? f.text("name") : std::string("grid"), sx, sy,
+                                        width, height, &error);
+    if (!transform) return c.fail(error);
+    c.result = lang::Value(transform->name);
+    return true;
+}
+
+// selectType [-q] -ocm (-alc | -vertex) [true | false | 1 | 0]
+bool selectType(Invocation& c)
+{
+    bool isQuery = false, ocm = false;
+    bool* target = nullptr;
+    const lang::Value* given = nullptr;
+    engine::SelectTypes& types = engine::selectTypes();
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const lang::Arg& a = c.args[i];
+        std::string t = a.value.toString();
+        if (!a.isFlag) {
+            if (!given && target) {
+                given = &a.value;
+                continue;
+            }
+            return c.fail("Unexpected \"" + t + "\".");
+        }
+        if (t == "-q" || t == "-query") isQuery = true;
+        else if (t == "-ocm" || t == "-objectComponent") ocm = true;
+        else if (t == "-alc" || t == "-allComponents") target = &types.allComponents;
+        else if (t == "-v" || t == "-vertex") target = &types.vertex;
+        else return c.fail("Invalid flag: " + t);
+    }
+    if (!ocm) return c.fail("Only the component selection types (-ocm) are kept by this host.");
+    if (!target) return c.fail("Name the type: -alc or -vertex.");
+    if (isQuery) {
+        if (given) return c.fail("A query takes no value.");
+        c.result = lang::Value(*target ? 1 : 0);
+        return true;
+    }
+    if (!given) return c.fail("Give the type's value (true, false, 1 or 0).");
+    bool on = false;
+    if (!toBool(c, *given, "The selection type's value", on)) return false;
+    *target = on;
+    return true;
+}
+
+bool currentCtx(Invocation& c)
+{
+    if (!c.args.empty()) return c.fail("currentCtx takes no arguments.");
+    c.result = lang::Value(engine::currentContext());
+    return true;
+}
+
+bool setToolTo(Invocation& c)
+{
+    if (c.args.size() != 1 || c.args[0].isFlag) return c.fail("Name one tool context.");
+    std::string error;
+    if (!engine::setCurrentContext(c.args[0].value.toString(), &error)) return c.fail(error);
+    return true;
+}
+
+// The weight-painting tool: its one context and the script's procedures.
+const char* const kPaintContext = "kroAttrSkinContext";
+
+bool paintTool(Invocation& c)
+{
+    if (!c.args.empty()) return c.fail("KroPaintSkinWeightsTool takes no arguments.");
+    std::string error;
+    if (!engine::setCurrentContext(kPaintContext, &error)) return c.fail(error);
+    return true;
+}
+
+bool nothing(Invocation&) { return true; }
+
+engine::ToolContext* paintContext(Invocation& c, const std::string& name)
+{
+    engine::ToolContext* ctx = engine::findContext(name);
+    if (!ctx || ctx->kind != "skinPaint") {
+        c.fail("No weight painting context named \"" + name + "\".");
+        return nullptr;
+    }
+    return ctx;
+}
+
+// kroAttrPaintOperation CTX OPERATION
+bool paintOperation(Invocation& c)
+{
+    if (c.args.size() != 2 || c.args[0].isFlag || c.args[1].isFlag)
+        return c.fail("Give the painting command and the operation (Replace, Add, Scale or Smooth).");
+    std::string op = c.args[1].value.toString();
+    if (op != "Replace" && op != "Add" && op != "Scale" && op != "Smooth")
+        return c.fail("Unknown paint operation \"" + op + "\" (Replace, Add, Scale or Smooth).");
+    engine::ToolContext* ctx = paintContext(c, kPaintContext);
+    if (!ctx) return false;
+    ctx->settings["operation"] = lang::Value(op);
+    return true;
+}
+
+// kroSkinSelectInfluence CTX JOINT
+bool selectInfluence(Invocation& c)
+{
+    if (c.args.size() != 2 || c.args[0].isFlag || c.args[1].isFlag)
+        return c.fail("Give the painting command and the influence's name.");
+    Node* joint = nullptr;
+    if (!findNode(c, c.args[1].value.toString(), joint)) return false;
+    if (!scene::JointNode::of(joint)) return c.fail("\"" + joint->name + "\" is no joint to paint.");
+    engine::ToolContext* ctx = paintContext(c, kPaintContext);
+    if (!ctx) return false;
+    ctx->settings["influence"] = lang::Value(joint->name);
+    return true;
+}
+
+// kroAttrSkinPaintCtx -e [-skinPaintMode N] [-opacity X] [-clear] CONTEXT, or -q with one of them.
+bool paintCtx(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"e", "edit", 0}, {"q", "query", 0}, {"spm", "skinPaintMode", 1}, {"op", "opacity", 1},
+                       {"clr", "clear", 0}},
+                   f))
+        return false;
+    if (f.objects.size() != 1) return c.fail("Name the painting context.");
+    engine::ToolContext* ctx = paintContext(c, f.objects[0].toString());
+    if (!ctx) return false;
+    if (f.has("query")) {
+        if (f.has("opacity") || f.order.size() < 2) {
+            c.result = ctx->settings["opacity"];
+        } else {
+            c.result = ctx->settings["skinPaintMode"];
+        }
+        return true;
+    }
+    if (!f.has("edit")) return c.fail("Use -e to change the painting context (or -q to read it).");
+    double opacity = 0.0;
+    int mode = 0;
+    if (f.has("opacity")) {
+        if (!toNumber(c, f.value("opacity"), "The -opacity value", opacity)) return false;
+        if (!std::isfinite(opacity) || opacity < 0.0 || opacity > 1.0)
+            return c.fail("The -opacity value must be from 0 to 1.");
+    }
+    if (f.has("skinPaintMode") && !toInt(c, f.value("skinPaintMode"), "The -skinPaintMode value", mode)) return false;
+
+    // -clear applies the operation once to the selected vertices.
+    SkinClusterNode* skin = nullptr;
+    std::vector<int> vertices;
+    size_t influence = 0;
+    if (f.has("clear")) {
+        if (ctx->settings["operation"].toString() != "Smooth")
+            return c.fail("Only the Smooth operation is applied with -clear here.");
+        std::string jointName = ctx->settings["influence"].toString();
+        Node* joint = activeScene().findNode(jointName);
+        if (jointName.empty() || !joint) return c.fail("No influence is chosen to paint (kroSkinSelectInfluence).");
+        for (const engine::SelectionItem& item : engine::activeSelection()) {
+            SkinClusterNode* s = scene::skinClusterOf(scene::liveNode(item.node));
+            if (s && !item.component.isNull()) {
+                skin = s;
+                break;
+            }
+        }
+        if (skin) vertices = selectedVertices(skin);
+        if (vertices.empty()) return c.fail("Select vertices of a skinned mesh to paint.");
+        bool found = false;
+        for (size_t i = 0; i < skin->influenceCount(); ++i)
+            if (skin->influence(i) == joint) {
+                influence = i;
+                found = true;
+            }
+        if (!found) return c.fail("\"" + jointName + "\" is no influence of \"" + skin->self()->name + "\".");
+    }
+    if (f.has("opacity")) ctx->settings["opacity"] = lang::Value(opacity);
+    if (f.has("skinPaintMode")) ctx->settings["skinPaintMode"] = lang::Value(mode);
+    if (skin) {
+        double strength = 0.0;
+        ctx->settings["opacity"].toNumber(strength);
+        std::vector<double> old;
+        scene::readWeights(skin, vertices, old, nullptr);
+        scene::smoothInfluence(skin, vertices, influence, strength);
+        recordWeights(c, skin, vertices, old);
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("skinning", {
+    {"skinCluster", skinCluster},
+    {"gridMesh", gridMesh},
+    {"selectType", selectType},
+    {"currentCtx", currentCtx},
+    {"setToolTo", setToolTo},
+    {"KroPaintSkinWeightsTool", paintTool},
+    {"kroAttrSkinToolScript", nothing},
+    {"kroAttrSkinJointMenu", nothing},
+    {"kroAttrPaintOperation", paintOperation},
+    {"kroSkinSelectInfluence", selectInfluence},
+    {"kroAttrSkinPaintCtx", paintCtx},
+});
+
+}  // namespace
+
+}  // namespace hevra::commands

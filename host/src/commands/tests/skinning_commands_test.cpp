@@ -1,0 +1,254 @@
+// Skinning through command text: binding, smoothing, the weight-painting
+// tool's script, selection types and tool contexts, with effect and undo.
+#include "commands/tests/EngineFixture.h"
+
+#include "scene/Scene.h"
+#include "scene/Skin.h"
+
+#include <cmath>
+
+namespace hevra::testing {
+namespace {
+
+class SkinningCommands : public EngineTest {
+protected:
+    // A 4 x 4 grid "body" (25 vertices, 2 wide, 4 high) bound to a chain
+    // root (y -2), joint2 (y 0), joint3 (y 2).
+    void bindBody(const std::string& extra = "")
+    {
+        Ran r = run("gridMesh -n body -sx 4 -sy 4 -w 2 -h 4;"
+                    "createNode joint -n root; setAttr root.ty -2;"
+                    "createNode joint -n joint2 -p root; setAttr joint2.ty 2;"
+                    "createNode joint -n joint3 -p \"|root|joint2\"; setAttr joint3.ty 2;"
+                    "skinCluster -n bodySkin " + extra + " root joint2 joint3 body;");
+        ASSERT_TRUE(r.ok) << r.error;
+    }
+    static std::vector<double> weights(int vertex)
+    {
+        std::vector<double> out;
+        lang::Value v = value("skinCluster -q -vw " + std::to_string(vertex) + " bodySkin");
+        for (size_t i = 0; i < v.arraySize(); ++i) {
+            double d = 0;
+            v.element(i).toNumber(d);
+            out.push_back(d);
+        }
+        return out;
+    }
+    static std::vector<double> all()
+    {
+        return scene::SkinClusterNode::of(scene::Scene::active().findNode("bodySkin"))->weights;
+    }
+    static double sum(const std::vector<double>& w)
+    {
+        double s = 0;
+        for (double x : w) s += x;
+        return s;
+    }
+    static int nodeCount() { return static_cast<int>(scene::Scene::active().nodes().size()); }
+};
+
+TEST_F(SkinningCommands, BindingWeighsByDistanceAndUndoes)
+{
+    bindBody("-mi 2");
+    EXPECT_EQ(value("skinCluster -q -inf bodySkin").toStringArray(), Strings({"root", "joint2", "joint3"}));
+    EXPECT_EQ(value("skinCluster -q -g bodySkin").toString(), "bodyShape");
+    EXPECT_EQ(value("skinCluster -q -mi bodySkin").toString(), "2");
+    for (int v = 0; v < 25; ++v) {
+        std::vector<double> w = weights(v);
+        ASSERT_EQ(w.size(), 3u);
+        EXPECT_NEAR(sum(w), 1.0, 1e-12) << v;
+        int nonZero = 0;
+        for (double x : w) nonZero += x > 0.0;
+        EXPECT_LE(nonZero, 2) << v;
+    }
+    EXPECT_EQ(weights(12), (std::vector<double>{0.0, 1.0, 0.0}));  // on joint2
+    EXPECT_GT(weights(0)[0], weights(0)[1]);                        // bottom corner: root
+    int with = nodeCount();
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(nodeCount(), with - 2);  // the cluster and its set
+    EXPECT_FALSE(run("skinCluster -q -inf bodySkin").ok);
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(value("skinCluster -q -inf bodySkin").toStringArray(), Strings({"root", "joint2", "joint3"}));
+    EXPECT_EQ(weights(12), (std::vector<double>{0.0, 1.0, 0.0}));
+}
+
+TEST_F(SkinningCommands, RefusedBindingsMakeNothing)
+{
+    bindBody();
+    ASSERT_TRUE(run("gridMesh -n other; createNode transform -n empty; createNode joint -n loose").ok);
+    const char* bad[] = {
+        "skinCluster root body",                // bound already
+        "skinCluster root bodyShape",           // the bound shape itself
+        "skinCluster root empty",               // no mesh
+        "skinCluster other",                    // no joint
+        "skinCluster empty other",              // not a joint
+        "skinCluster loose loose other",        // a joint twice
+        "skinCluster -mi 0 loose other",        // no influence allowed
+        "skinCluster loose nothing",            // no such node
+        "skinCluster -sw 0.1 loose other",      // smoothing flags without -e
+    };
+    int before = nodeCount();
+    for (const char* text : bad) {
+        Ran r = run(text);
+        EXPECT_FALSE(r.ok) << text;
+        EXPECT_EQ(nodeCount(), before) << text;
+    }
+    EXPECT_FALSE(run("delete joint2").ok);
+    EXPECT_FALSE(run("delete body").ok);
+    EXPECT_TRUE(run("delete bodySkin; delete body").ok);
+}
+
+TEST_F(SkinningCommands, SmoothingTextRunsAsWrittenWithEffectAndUndo)
+{
+    bindBody();
+    ASSERT_TRUE(run("setAttr root.lockInfluenceWeights 1").ok);
+    std::vector<double> before = all();
+    std::vector<double> lockedBefore = weights(7);
+    // As the editor prepares it: a select of the vertices, then the edit.
+    Ran r = run("select -r body.vtx[3] body.vtx[7] ;skinCluster -e -sw 0.001 -swi 5 -omi 1 bodySkin");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(value("ls -sl").toStringArray(), Strings({"bodyShape.vtx[3]", "bodyShape.vtx[7]"}));
+    std::vector<double> after = all();
+    EXPECT_NE(after, before);
+    for (int v : {3, 7}) {
+        EXPECT_NEAR(sum(weights(v)), 1.0, 1e-12) << v;
+        EXPECT_EQ(weights(v)[0], v == 7 ? lockedBefore[0] : before[3 * 3 + 0]) << "locked root kept";
+    }
+    for (size_t k = 0; k < after.size(); ++k)
+        if (k / 3 != 3 && k / 3 != 7) EXPECT_EQ(after[k], before[k]) << "vertex " << k / 3 << " untouched";
+    ASSERT_TRUE(run("undo").ok);  // the edit
+    EXPECT_EQ(all(), before);
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(all(), after);
+}
+
+TEST_F(SkinningCommands, SmoothingStopsAtTheChangeOrTheCountAndRefusesBadInput)
+{
+    bindBody();
+    ASSERT_TRUE(run("select -r body.vtx[6:8]").ok);
+    std::vector<double> before = all();
+    const char* bad[] = {
+        "skinCluster -e -sw -0.1 -swi 5 bodySkin",
+        "skinCluster -e -sw (1.0/0) -swi 5 bodySkin",
+        "skinCluster -e -sw 0.1 -swi 1001 bodySkin",
+        "skinCluster -e -sw 0.1 -swi -1 bodySkin",
+        "skinCluster -e -sw 0.1 -swi 2.5 bodySkin",
+        "skinCluster -e -swi 3 bodySkin",
+        "skinCluster -e -sw 0.1 -swi 3 body",
+    };
+    for (const char* text : bad) {
+        EXPECT_FALSE(run(text).ok) << text;
+        EXPECT_EQ(all(), before) << text;
+    }
+    ASSERT_TRUE(run("select -r root").ok);
+    EXPECT_FALSE(run("skinCluster -e -sw 0.1 -swi 3 bodySkin").ok);
+    EXPECT_EQ(all(), before);
+    // 0 iterations change nothing; a huge stopping change stops after one.
+    ASSERT_TRUE(run("select -r body.vtx[6:8]; skinCluster -e -sw 0 -swi 0 bodySkin").ok);
+    EXPECT_EQ(all(), before);
+    ASSERT_TRUE(run("skinCluster -e -sw 100 -swi 1000 bodySkin").ok);
+    std::vector<double> once = all();
+    ASSERT_TRUE(run("undo; skinCluster -e -sw 0 -swi 1 bodySkin").ok);
+    EXPECT_EQ(all(), once);
+}
+
+TEST_F(SkinningCommands, PaintToolScriptRunsAsWritten)
+{
+    bindBody();
+    std::vector<double> before = all();
+    ASSERT_TRUE(run("selectType -ocm -alc true").ok);
+    std::string ctx = value("currentCtx").toString();
+    int alc = 0, vtx = 0;
+    value("selectType -q -ocm -alc").toInt(alc);
+    value("selectType -q -ocm -vertex").toInt(vtx);
+    EXPECT_EQ(ctx, "selectSuperContext");
+    EXPECT_EQ(alc, 1);
+    EXPECT_EQ(vtx, 0);
+    Ran r = run("selectType -ocm -alc false;\n"
+                "selectType -ocm -vertex true;\n"
+                "select -r body.vtx[11] body.vtx[13] ;\n"
+                "KroPaintSkinWeightsTool;\n"
+                "kroAttrSkinToolScript 4;\n"
+                "kroAttrSkinJointMenu(\"kroJoinListPopupMenu\", \"kroAttrSkinPaintCtx\" );\n"
+                "kroAttrPaintOperation kroAttrSkinPaintCtx Smooth;\n"
+                "kroAttrSkinPaintCtx -e -skinPaintMode 1 kroAttrSkinContext;\n"
+                "kroSkinSelectInfluence kroAttrSkinPaintCtx joint2;\n",
+                false);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(value("currentCtx").toString(), "kroAttrSkinContext");
+    EXPECT_EQ(value("selectType -q -ocm -vertex").toString(), "1");
+    EXPECT_EQ(all(), before);
+    r = run("kroAttrSkinPaintCtx -e -opacity 0.5 `currentCtx`;\nkroAttrSkinPaintCtx -e -clear `currentCtx`;\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    // joint2's weight moved half way to its neighbours' mean.
+    std::vector<std::vector<int>> around = {{6, 10, 12, 16}, {8, 12, 14, 18}};
+    int k = 0;
+    for (int v : {11, 13}) {
+        double mean = 0;
+        for (int u : around[k]) mean += before[size_t(u) * 3 + 1];
+        mean /= 4;
+        double want = before[size_t(v) * 3 + 1] + 0.5 * (mean - before[size_t(v) * 3 + 1]);
+        EXPECT_NEAR(weights(v)[1], want, 1e-12) << v;
+        EXPECT_NEAR(sum(weights(v)), 1.0, 1e-12) << v;
+        ++k;
+    }
+    std::vector<double> painted = all();
+    ASSERT_TRUE(run("setToolTo selectSuperContext;\nselectType -ocm -alc 1;\nselectType -ocm -vertex 0;\n").ok);
+    EXPECT_EQ(value("currentCtx").toString(), "selectSuperContext");
+    EXPECT_EQ(value("selectType -q -ocm -alc").toString(), "1");
+    ASSERT_TRUE(run("undo").ok);  // the -clear; tool state stays
+    EXPECT_EQ(all(), before);
+    EXPECT_EQ(value("currentCtx").toString(), "selectSuperContext");
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(all(), painted);
+}
+
+TEST_F(SkinningCommands, PaintToolRefusesWhatItCannotPaint)
+{
+    bindBody();
+    ASSERT_TRUE(run("createNode joint -n loose; KroPaintSkinWeightsTool; kroAttrPaintOperation kroAttrSkinPaintCtx "
+                    "Smooth; kroSkinSelectInfluence kroAttrSkinPaintCtx joint2")
+                    .ok);
+    std::vector<double> before = all();
+    struct Case {
+        const char* setup;
+        const char* text;
+    } cases[] = {
+        {"select -r body.vtx[3]", "kroAttrSkinPaintCtx -e -clear noSuchContext"},
+        {"select -r body.vtx[3]", "kroAttrSkinPaintCtx -e -opacity 2 kroAttrSkinContext"},
+        {"select -cl", "kroAttrSkinPaintCtx -e -clear kroAttrSkinContext"},
+        {"select -r root", "kroAttrSkinPaintCtx -e -clear kroAttrSkinContext"},
+        {"select -r body.vtx[3]; kroSkinSelectInfluence kroAttrSkinPaintCtx loose",
+         "kroAttrSkinPaintCtx -e -clear kroAttrSkinContext"},
+        {"select -r body.vtx[3]", "kroSkinSelectInfluence kroAttrSkinPaintCtx nothing"},
+        {"select -r body.vtx[3]", "kroAttrPaintOperation kroAttrSkinPaintCtx Blur"},
+        {"select -r body.vtx[3]", "setToolTo noSuchContext"},
+        {"select -r body.vtx[3]", "selectType -ocm -vertex maybe"},
+        {"select -r body.vtx[3]", "selectType -alc true"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(run(c.setup).ok) << c.setup;
+        EXPECT_FALSE(run(c.text).ok) << c.text;
+        EXPECT_EQ(all(), before) << c.text;
+    }
+}
+
+TEST_F(SkinningCommands, PathNamesAndParentsInCommandText)
+{
+    bindBody();
+    EXPECT_EQ(value("getAttr \"|root|joint2.ty\"").toString(), "2");
+    EXPECT_EQ(value("getAttr root|joint2|joint3.lockInfluenceWeights").toString(), "0");
+    ASSERT_TRUE(run("select -r \"|root|joint2\" body.vtx[3] body.vtx[7] body.vtx[3]").ok);
+    EXPECT_EQ(value("ls -sl").toStringArray(), Strings({"joint2", "bodyShape.vtx[3]", "bodyShape.vtx[7]"}));
+    ASSERT_TRUE(run("select -add body.vtx[5] body.vtx[7]").ok);
+    // One item for the shape's vertices (named in index order).
+    EXPECT_EQ(value("ls -sl").toStringArray(), Strings({"joint2", "bodyShape.vtx[3]", "bodyShape.vtx[5]", "bodyShape.vtx[7]"}));
+    ASSERT_TRUE(run("select -d body.vtx[7]").ok);
+    EXPECT_EQ(value("ls -sl").toStringArray(), Strings({"joint2", "bodyShape.vtx[3]", "bodyShape.vtx[5]"}));
+    EXPECT_FALSE(run("createNode joint -n bad -p nothing").ok);
+    EXPECT_FALSE(run("createNode joint -n bad -p bodyShape").ok);
+    EXPECT_EQ(scene::Scene::active().findNode("bad"), nullptr);
+}
+
+}  // namespace
+}  // namespace hevra::testing

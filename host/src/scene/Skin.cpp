@@ -1,0 +1,627 @@
+#include "scene/Skin.h"
+
+#include "scene/Edit.h"
+#include "scene/MeshShape.h"
+#include "scene/NodeType.h"
+
+#include <hevra/HDataBlock.h>
+#include <hevra/HFnCompoundAttribute.h>
+#include <hevra/HFnNumericAttribute.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_set>
+
+namespace hevra::scene {
+
+namespace {
+
+void fail(std::string* error, const std::string& text)
+{
+    if (error) *error = text;
+}
+
+HObject messageAttribute(const char* name, const char* brief, bool array)
+{
+    auto a = std::make_shared<Attribute>(AttrKind::message, HFn::typeMessageAttribute, name, brief);
+    a->array = array;
+    a->storable = false;
+    return HObject(a);
+}
+
+double numberOf(const Node* node, const char* attribute, double fallback)
+{
+    std::vector<double> v;
+    if (!readNumbers(const_cast<Node*>(node), attribute, v) || v.empty()) return fallback;
+    return v[0];
+}
+
+Node* meshShapeOf(const Node* node)
+{
+    if (MeshShapeNode::of(node)) return const_cast<Node*>(node);
+    if (!isTransform(node)) return nullptr;
+    Node* found = nullptr;
+    for (Node* s : shapesOf(const_cast<Node*>(node)))
+        if (MeshShapeNode::of(s)) {
+            if (found) return nullptr;
+            found = s;
+        }
+    return found;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Joints
+
+TransformAttributes JointNode::attributes;
+HObject JointNode::aLockInfluenceWeights;
+
+JointNode::JointNode()
+{
+    static int next = 0;
+    colorIndex = next++;
+}
+
+void* JointNode::creator() { return new JointNode; }
+
+JointNode* JointNode::of(const Node* node)
+{
+    return node && !node->dead ? dynamic_cast<JointNode*>(node->impl) : nullptr;
+}
+
+HStatus JointNode::initialize()
+{
+    HStatus st = addTransformAttributes(attributes);
+    if (!st) return st;
+    HFnNumericAttribute n;
+    aLockInfluenceWeights = n.create("lockInfluenceWeights", "liw", HNumericTypes::numericBoolean, 0.0);
+    return addAttributes({aLockInfluenceWeights});
+}
+
+HStatus JointNode::compute(const HPlug& plug, HDataBlock& block)
+{
+    return computeTransformMatrix(attributes, plug, block);
+}
+
+HColor dormantColorOf(const Node* node)
+{
+    const JointNode* j = JointNode::of(node);
+    if (!j) return HColor(0.5f, 0.5f, 0.5f);
+    // Hues a golden-ratio step apart: neighbours in creation order differ
+    // most, and no two joints share a colour.
+    double hue = std::fmod(0.13 + 0.6180339887498949 * j->colorIndex, 1.0) * 6.0;
+    double value = 0.95 - 0.1 * ((j->colorIndex / 11) % 4), saturation = 0.75;
+    int sector = static_cast<int>(hue);
+    double f = hue - sector, p = value * (1 - saturation), q = value * (1 - saturation * f),
+           t = value * (1 - saturation * (1 - f));
+    double rgb[6][3] = {{value, t, p}, {q, value, p}, {p, value, t}, {p, q, value}, {t, p, value}, {value, p, q}};
+    const double* c = rgb[sector % 6];
+    return HColor(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
+}
+
+// ---------------------------------------------------------------------------
+// Object sets
+
+HObject ObjectSetNode::aMemberColor, ObjectSetNode::aUsedBy;
+
+void* ObjectSetNode::creator() { return new ObjectSetNode; }
+
+HStatus ObjectSetNode::initialize()
+{
+    HFnNumericAttribute n;
+    aMemberColor = n.create("memberColor", "mc", HNumericTypes::numericShort, 0.0);
+    aUsedBy = messageAttribute("usedBy", "ub", true);
+    return addAttributes({aMemberColor, aUsedBy});
+}
+
+// ---------------------------------------------------------------------------
+// Skin clusters
+
+HObject SkinClusterNode::aMessage, SkinClusterNode::aNormalizeWeights, SkinClusterNode::aMaxInfluences,
+    SkinClusterNode::aLockVertex;
+
+void* SkinClusterNode::creator() { return new SkinClusterNode; }
+
+SkinClusterNode* SkinClusterNode::of(const Node* node)
+{
+    return node && !node->dead ? dynamic_cast<SkinClusterNode*>(node->impl) : nullptr;
+}
+
+HStatus SkinClusterNode::initialize()
+{
+    aMessage = messageAttribute("message", "msg", false);
+    HFnNumericAttribute n;
+    aNormalizeWeights = n.create("normalizeWeights", "nw", HNumericTypes::numericInt, 1.0);
+    n.setMin(0.0);
+    aMaxInfluences = n.create("maxInfluences", "mi", HNumericTypes::numericInt, 4.0);
+    n.setMin(1.0);
+    aLockVertex = n.create("lockVertex", "lv", HNumericTypes::numericBoolean, 0.0);
+    n.setArray(true);
+    return addAttributes({aMessage, aNormalizeWeights, aMaxInfluences, aLockVertex});
+}
+
+Node* SkinClusterNode::shape() const
+{
+    auto s = shapeNode.lock();
+    return s && !s->dead ? s.get() : nullptr;
+}
+
+Node* SkinClusterNode::influence(size_t i) const
+{
+    if (i >= influences.size()) return nullptr;
+    auto j = influences[i].lock();
+    return j && !j->dead ? j.get() : nullptr;
+}
+
+int SkinClusterNode::vertexCount() const
+{
+    MeshShapeNode* m = MeshShapeNode::of(shape());
+    return m ? m->mesh->numVertices() : 0;
+}
+
+bool SkinClusterNode::normalizing() const { return numberOf(self(), "normalizeWeights", 1.0) != 0.0; }
+
+int SkinClusterNode::maxInfluences() const { return static_cast<int>(numberOf(self(), "maxInfluences", 4.0)); }
+
+bool SkinClusterNode::influenceLocked(size_t i) const
+{
+    Node* j = influence(i);
+    return j && numberOf(j, "lockInfluenceWeights", 0.0) != 0.0;
+}
+
+std::vector<SkinClusterNode*> skinClusters(const Scene& scene)
+{
+    std::vector<SkinClusterNode*> out;
+    for (Node* n : scene.nodes())
+        if (SkinClusterNode* s = SkinClusterNode::of(n)) out.push_back(s);
+    return out;
+}
+
+SkinClusterNode* skinClusterOf(const Node* node)
+{
+    Node* shape = meshShapeOf(node);
+    if (!shape) return nullptr;
+    for (SkinClusterNode* s : skinClusters(*shape->scene))
+        if (s->shape() == shape) return s;
+    return nullptr;
+}
+
+bool bindingHolds(const Node* node, std::string* error)
+{
+    if (!node || !node->scene) return false;
+    std::vector<SkinClusterNode*> all;
+    for (Node* n : node->scene->nodes())
+        if (SkinClusterNode* s = SkinClusterNode::of(n)) all.push_back(s);
+    if (all.empty()) return false;
+    std::vector<const Node*> group{node};
+    for (Node* b : nodesBelow(node)) group.push_back(b);
+    for (const Node* n : group)
+        for (SkinClusterNode* s : all) {
+            bool held = s->shape() == n;
+            for (size_t i = 0; !held && i < s->influenceCount(); ++i) held = s->influence(i) == n;
+            if (held) {
+                fail(error, "\"" + n->name + "\" is bound by the skin cluster \"" + s->self()->name +
+                                "\"; delete the skin cluster first.");
+                return true;
+            }
+        }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Binding
+
+namespace {
+
+// Weights of one vertex from its distances to the joints: the nearest
+// `limit` joints, each by the inverse square of its distance.
+void distanceWeights(const HPoint& p, const std::vector<HPoint>& joints, int limit, double* out)
+{
+    size_t n = joints.size();
+    std::vector<double> d(n);
+    for (size_t j = 0; j < n; ++j) d[j] = p.distanceTo(joints[j]);
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return d[a] < d[b]; });
+    size_t keep = limit > 0 ? std::min(n, static_cast<size_t>(limit)) : n;
+    std::fill(out, out + n, 0.0);
+    if (d[order[0]] < 1e-9) {
+        out[order[0]] = 1.0;
+        return;
+    }
+    double sum = 0.0;
+    for (size_t k = 0; k < keep; ++k) sum += out[order[k]] = 1.0 / (d[order[k]] * d[order[k]]);
+    for (size_t k = 0; k < keep; ++k) out[order[k]] /= sum;
+}
+
+}  // namespace
+
+SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* mesh, int maxInfluences,
+                          const std::string& name, std::vector<Node*>* made, std::string* error)
+{
+    Node* shape = meshShapeOf(mesh);
+    if (!shape) {
+        fail(error, "\"" + (mesh ? mesh->name : std::string()) + "\" is no mesh to bind.");
+        return nullptr;
+    }
+    if (SkinClusterNode* bound = skinClusterOf(shape)) {
+        fail(error, "\"" + shape->name + "\" is bound already (by \"" + bound->self()->name + "\").");
+        return nullptr;
+    }
+    if (joints.empty()) {
+        fail(error, "Name at least one joint to bind to.");
+        return nullptr;
+    }
+    for (size_t i = 0; i < joints.size(); ++i) {
+        if (!JointNode::of(joints[i])) {
+            fail(error, "\"" + (joints[i] ? joints[i]->name : std::string()) + "\" is no joint.");
+            return nullptr;
+        }
+        for (size_t k = 0; k < i; ++k)
+            if (joints[k] == joints[i]) {
+                fail(error, "The joint \"" + joints[i]->name + "\" is named twice.");
+                return nullptr;
+            }
+    }
+
+    // Made through the edit path: inside a command every step is recorded
+    // for its undo (and taken back when the command fails).
+    Node* skinNode = nullptr;
+    Node* setNode = nullptr;
+    std::string skinName = name.empty() ? std::string("skinCluster") : name;
+    if (!edit::createNode("skinCluster", skinName, &skinNode, error)) return nullptr;
+    if (!edit::createNode("objectSet", skinNode->name + "Set", &setNode, error)) {
+        edit::deleteNode(skinNode);
+        return nullptr;
+    }
+    auto undoAll = [&]() {
+        edit::deleteNode(setNode);
+        edit::deleteNode(skinNode);
+    };
+    // The walk's wiring: the set feeds the mesh's next object group, the
+    // cluster feeds the set.
+    std::string ignored;
+    int k = 0;
+    for (;; ++k) {
+        PlugRef probe;
+        if (!scene.findPlug(shape, "instObjGroups[0].objectGroups[" + std::to_string(k) + "].objectGroupColor", &probe,
+                            &ignored) ||
+            !scene.incoming(probe))
+            break;
+    }
+    PlugRef color, from, usedBy, message;
+    if (!scene.findPlug(shape, "instObjGroups[0].objectGroups[" + std::to_string(k) + "].objectGroupColor", &color,
+                        error) ||
+        !scene.findPlug(setNode, "memberColor", &from, error) || !edit::connect(from, color, error) ||
+        !scene.findPlug(setNode, "usedBy[0]", &usedBy, error) || !scene.findPlug(skinNode, "message", &message, error) ||
+        !edit::connect(message, usedBy, error)) {
+        undoAll();
+        return nullptr;
+    }
+    PlugRef limit;
+    if (maxInfluences > 0 && scene.findPlug(skinNode, "maxInfluences", &limit)) {
+        double v = maxInfluences;
+        edit::setNumbers(limit, &v, 1);
+    }
+
+    SkinClusterNode* skin = SkinClusterNode::of(skinNode);
+    skin->shapeNode = shape->self;
+    skin->setNode = setNode->self;
+    std::vector<HPoint> places;
+    for (Node* j : joints) {
+        skin->influences.push_back(j->self);
+        HMatrix w = worldMatrix(j);
+        places.push_back(HPoint(w[3][0], w[3][1], w[3][2]));
+    }
+    const geometry::Mesh& m = *MeshShapeNode::of(shape)->mesh;
+    HMatrix toWorld = worldMatrix(shape);
+    size_t n = joints.size();
+    skin->weights.assign(static_cast<size_t>(m.numVertices()) * n, 0.0);
+    for (int v = 0; v < m.numVertices(); ++v)
+        distanceWeights(m.point(v) * toWorld, places, maxInfluences, skin->weights.data() + size_t(v) * n);
+    if (made) *made = {skinNode, setNode};
+    return skin;
+}
+
+// ---------------------------------------------------------------------------
+// Weights
+
+void normalizeVertex(double* w, size_t count, const std::vector<char>& written, const std::vector<char>& locked)
+{
+    double fixed = 0.0, rest = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        if (w[i] < 0.0) w[i] = 0.0;
+        if (written[i] || locked[i])
+            fixed += w[i];
+        else
+            rest += w[i];
+    }
+    if (rest <= 0.0) return;  // nothing to scale: they stay (at 0)
+    double factor = fixed >= 1.0 ? 0.0 : (1.0 - fixed) / rest;
+    for (size_t i = 0; i < count; ++i)
+        if (!written[i] && !locked[i]) w[i] *= factor;
+}
+
+bool readWeights(const SkinClusterNode* skin, const std::vector<int>& vertices, std::vector<double>& out,
+                 std::string* error)
+{
+    size_t n = skin->influenceCount();
+    int count = skin->vertexCount();
+    out.resize(vertices.size() * n);
+    for (size_t k = 0; k < vertices.size(); ++k) {
+        int v = vertices[k];
+        if (v < 0 || v >= count) {
+            fail(error, "Vertex " + std::to_string(v) + " is outside the mesh.");
+            return false;
+        }
+        size_t at = size_t(v) * n;
+        for (size_t i = 0; i < n; ++i) out[k * n + i] = at + i < skin->weights.size() ? skin->weights[at + i] : 0.0;
+    }
+    return true;
+}
+
+bool writeWeights(SkinClusterNode* skin, const std::vector<int>& vertices, const std::vector<int>& influences,
+                  const double* values, size_t valueCount, bool normalize, std::vector<double>* old,
+                  std::string* error)
+{
+    size_t n = skin->influenceCount();
+    int count = skin->vertexCount();
+    for (int i : influences)
+        if (i < 0 || static_cast<size_t>(i) >= n) {
+            fail(error, "Influence index " + std::to_string(i) + " is out of range (the cluster has " +
+                            std::to_string(n) + ").");
+            return false;
+        }
+    if (valueCount != vertices.size() * influences.size()) {
+        fail(error, "Expected " + std::to_string(vertices.size() * influences.size()) + " weights, got " +
+                        std::to_string(valueCount) + ".");
+        return false;
+    }
+    for (int v : vertices)
+        if (v < 0 || v >= count) {
+            fail(error, "Vertex " + std::to_string(v) + " is outside the mesh.");
+            return false;
+        }
+    for (size_t k = 0; k < valueCount; ++k)
+        if (!std::isfinite(values[k])) {
+            fail(error, "A weight is not a finite number.");
+            return false;
+        }
+    if (skin->weights.size() < size_t(count) * n) skin->weights.resize(size_t(count) * n, 0.0);
+    if (old && !readWeights(skin, vertices, *old, error)) return false;
+
+    normalize = normalize && skin->normalizing();
+    std::vector<char> locked(n, 0), written(n, 0);
+    if (normalize)
+        for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);
+    for (int i : influences) written[static_cast<size_t>(i)] = 1;
+    size_t m = influences.size();
+    for (size_t k = 0; k < vertices.size(); ++k) {
+        double* w = skin->weights.data() + size_t(vertices[k]) * n;
+        for (size_t q = 0; q < m; ++q) w[influences[q]] = std::max(0.0, values[k * m + q]);
+        if (normalize) normalizeVertex(w, n, written, locked);
+    }
+    return true;
+}
+
+std::vector<std::vector<int>> vertexNeighbours(const SkinClusterNode* skin)
+{
+    std::vector<std::vector<int>> out;
+    MeshShapeNode* shape = MeshShapeNode::of(skin->shape());
+    if (!shape) return out;
+    const geometry::Mesh& m = *shape->mesh;
+    out.resize(static_cast<size_t>(m.numVertices()));
+    for (int e = 0; e < m.numEdges(); ++e) {
+        const geometry::MeshEdge& edge = m.edge(e);
+        out[static_cast<size_t>(edge.v0)].push_back(edge.v1);
+        out[static_cast<size_t>(edge.v1)].push_back(edge.v0);
+    }
+    return out;
+}
+
+namespace {
+
+// Scales the unlocked weights of a vertex to make its sum 1 (they stay
+// when they sum to 0, become 0 when the locked ones reach 1).
+void renormalizeUnlocked(double* w, size_t n, const std::vector<char>& locked)
+{
+    normalizeVertex(w, n, std::vector<char>(n, 0), locked);
+}
+
+}  // namespace
+
+void smoothWeights(SkinClusterNode* skin, const std::vector<int>& vertices, double maxChange, int iterations,
+                   bool keepMaxInfluences)
+{
+    size_t n = skin->influenceCount();
+    std::vector<std::vector<int>> neighbours = vertexNeighbours(skin);
+    std::vector<char> locked(n, 0);
+    for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);
+    std::vector<double> next(vertices.size() * n);
+    for (int it = 0; it < iterations; ++it) {
+        double largest = 0.0;
+        for (size_t k = 0; k < vertices.size(); ++k) {
+            int v = vertices[k];
+            const double* own = skin->weights.data() + size_t(v) * n;
+            double* w = next.data() + k * n;
+            const std::vector<int>& around = neighbours[static_cast<size_t>(v)];
+            for (size_t i = 0; i < n; ++i) {
+                if (locked[i]) {
+                    w[i] = own[i];
+                    continue;
+                }
+                double sum = own[i];
+                for (int u : around) sum += skin->weights[size_t(u) * n + i];
+                w[i] = sum / static_cast<double>(around.size() + 1);
+            }
+            renormalizeUnlocked(w, n, locked);
+        }
+        // Written after the whole iteration: every vertex read the weights
+        // as they were before it.
+        for (size_t k = 0; k < vertices.size(); ++k) {
+            double* w = skin->weights.data() + size_t(vertices[k]) * n;
+            for (size_t i = 0; i < n; ++i) {
+                largest = std::max(largest, std::fabs(w[i] - next[k * n + i]));
+                w[i] = next[k * n + i];
+            }
+        }
+        if (largest < maxChange) break;
+    }
+    if (!keepMaxInfluences) return;
+    size_t limit = static_cast<size_t>(std::max(1, skin->maxInfluences()));
+    if (limit >= n) return;
+    std::vector<size_t> order(n);
+    for (int v : vertices) {
+        double* w = skin->weights.data() + size_t(v) * n;
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return w[a] > w[b]; });
+        bool dropped = false;
+        for (size_t r = limit; r < n; ++r)
+            if (!locked[order[r]] && w[order[r]] != 0.0) {
+                w[order[r]] = 0.0;
+                dropped = true;
+            }
+        if (dropped) renormalizeUnlocked(w, n, locked);
+    }
+}
+
+void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& vertices, size_t influence, double opacity)
+{
+    size_t n = skin->influenceCount();
+    if (influence >= n) return;
+    std::vector<std::vector<int>> neighbours = vertexNeighbours(skin);
+    std::vector<char> locked(n, 0), written(n, 0);
+    for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);
+    written[influence] = 1;
+    std::vector<double> target(vertices.size());
+    for (size_t k = 0; k < vertices.size(); ++k) {
+        size_t v = static_cast<size_t>(vertices[k]);
+        double own = skin->weights[v * n + influence];
+        const std::vector<int>& around = neighbours[v];
+        if (around.empty()) {
+            target[k] = own;
+            continue;
+        }
+        double sum = 0.0;
+        for (int u : around) sum += skin->weights[size_t(u) * n + influence];
+        target[k] = own + opacity * (sum / static_cast<double>(around.size()) - own);
+    }
+    for (size_t k = 0; k < vertices.size(); ++k) {
+        double* w = skin->weights.data() + size_t(vertices[k]) * n;
+        w[influence] = std::max(0.0, target[k]);
+        normalizeVertex(w, n, written, locked);
+    }
+}
+
+}  // namespace hevra::scene
+
+namespace hevra::scene {
+
+namespace {
+
+// A DAG node made through the edit path and put under `parent` (undoing the
+// creation takes it out from under it, redoing puts it back there).
+Node* createDagNodeEdited(const std::string& type, Node* parent, const std::string& name, std::string* error)
+{
+    Node* node = nullptr;
+    if (!edit::createNode(type, name, &node, error)) return nullptr;
+    if (!setParent(node, parent, error)) {
+        edit::deleteNode(node);
+        return nullptr;
+    }
+    return node;
+}
+
+}  // namespace
+
+Node* createGrid(Scene&, const std::string& name, int sx, int sy, double width, double height, std::string* error)
+{
+    if (sx < 1 || sy < 1 || sx > 4096 || sy > 4096) {
+        fail(error, "The subdivisions must be from 1 to 4096.");
+        return nullptr;
+    }
+    if (!std::isfinite(width) || !std::isfinite(height) || width <= 0.0 || height <= 0.0) {
+        fail(error, "The width and height must be finite and above 0.");
+        return nullptr;
+    }
+    std::vector<HPoint> points;
+    points.reserve(size_t(sx + 1) * size_t(sy + 1));
+    for (int j = 0; j <= sy; ++j)
+        for (int i = 0; i <= sx; ++i)
+            points.emplace_back(-width / 2 + width * i / sx, -height / 2 + height * j / sy, 0.0);
+    std::vector<int> counts(size_t(sx) * size_t(sy), 4), ids;
+    ids.reserve(counts.size() * 4);
+    for (int j = 0; j < sy; ++j)
+        for (int i = 0; i < sx; ++i) {
+            int a = j * (sx + 1) + i;
+            ids.insert(ids.end(), {a, a + 1, a + sx + 2, a + sx + 1});
+        }
+    Node* transform = createDagNodeEdited("transform", nullptr, name.empty() ? std::string("grid") : name, error);
+    if (!transform) return nullptr;
+    Node* shape = createDagNodeEdited("mesh", transform, transform->name + "Shape", error);
+    if (!shape) {
+        edit::deleteNode(transform);
+        return nullptr;
+    }
+    MeshShapeNode* m = MeshShapeNode::of(shape);
+    // A new shape's mesh: its undo is the node's.
+    if (!m->mesh->build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(),
+                        error)) {
+        edit::deleteNode(transform);
+        return nullptr;
+    }
+    m->refresh();
+    return transform;
+}
+
+bool makeSkinnedGrid(Scene& scene, const SkinnedGridSpec& spec, SkinnedGrid& out, std::string* error)
+{
+    out = SkinnedGrid{};
+    if (spec.influences < 1) {
+        fail(error, "A skinned grid needs at least one joint.");
+        return false;
+    }
+    double height = spec.rows;
+    Node* transform = createGrid(scene, spec.name, spec.columns, spec.rows, spec.columns, height, error);
+    if (!transform) return false;
+    std::vector<Node*> joints;
+    Node* parent = nullptr;
+    for (int i = 0; i < spec.influences; ++i) {
+        Node* j = createDagNodeEdited("joint", parent, transform->name + "Joint" + std::to_string(i + 1), error);
+        if (!j) {
+            edit::deleteNode(transform);
+            if (!joints.empty()) edit::deleteNode(joints.front());
+            return false;
+        }
+        double y = i == 0 ? -height / 2 : height / std::max(1, spec.influences - 1);
+        if (spec.influences == 1) y = 0.0;
+        writeNumbers(j, "translate", {0.0, y, 0.0});
+        joints.push_back(j);
+        parent = j;
+    }
+    SkinClusterNode* skin = bindSkin(scene, joints, transform, spec.maxInfluences, transform->name + "Skin", nullptr,
+                                     error);
+    if (!skin) {
+        edit::deleteNode(transform);
+        edit::deleteNode(joints.front());
+        return false;
+    }
+    out.transform = transform;
+    out.shape = skin->shape();
+    out.skin = skin;
+    out.joints = joints;
+    out.vertexCount = skin->vertexCount();
+    if (!spec.weights.empty()) {
+        std::vector<int> vertices(static_cast<size_t>(out.vertexCount)), all(joints.size());
+        for (size_t v = 0; v < vertices.size(); ++v) vertices[v] = static_cast<int>(v);
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+        if (!writeWeights(skin, vertices, all, spec.weights.data(), spec.weights.size(), false, nullptr, error))
+            return false;
+    }
+    writeNumbers(skin->self(), "normalizeWeights", {double(spec.normalizeWeights)});
+    return true;
+}
+
+}  // namespace hevra::scene
