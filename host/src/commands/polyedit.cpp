@@ -195,11 +195,10 @@ namespace {
 template <typename Edit>
 bool runEdit(Invocation& c, Node* shape, bool topology, Edit edit)
 {
-    MeshShapeNode* s = MeshShapeNode::of(shape);
-    if (s->mesh.use_count() > 1) s->mesh = std::make_shared<geometry::Mesh>(*s->mesh);
+    geometry::Mesh& mesh = MeshShapeNode::of(shape)->writableMesh();
     geometry::MeshChange change;
     std::string error;
-    if (!edit(*s->mesh, change, &error)) return c.fail(error);
+    if (!edit(mesh, change, &error)) return c.fail(error);
     return commitMeshEdit(c, shape, std::move(change), topology);
 }
 

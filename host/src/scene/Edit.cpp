@@ -280,8 +280,8 @@ private:
 // A connection made or broken, with what its destination stored before.
 class ConnectionStep : public EditStep {
 public:
-    ConnectionStep(const Connection& c, bool made, Scene::SavedPlug before)
-        : m_connection(c), m_made(made), m_before(std::move(before))
+    ConnectionStep(const Connection& c, bool made, Scene::SavedPlug before, size_t place)
+        : m_connection(c), m_made(made), m_before(std::move(before)), m_place(place)
     {
     }
     bool undo(std::string& error) override { return m_made ? breakIt(error) : makeIt(error); }
@@ -306,7 +306,7 @@ private:
     bool makeIt(std::string& error)
     {
         Scene& sc = sceneOf(m_connection.dst.node);
-        if (!sc.restoreConnection(m_connection, &error)) return false;
+        if (!sc.restoreConnection(m_connection, &error, m_place)) return false;
         if (!m_made) sc.restoreSaved(m_connection.dst, m_before);
         notifyPlug(Change::connected, m_connection.dst, m_connection.src);
         return true;
@@ -314,6 +314,7 @@ private:
     Connection m_connection;
     bool m_made;
     Scene::SavedPlug m_before;
+    size_t m_place;  // in the scene's list of connections while it is there
 };
 
 // What a shape's shading looked like: its group, or the group of each face.
@@ -690,12 +691,17 @@ HStatus changeConnection(const PlugRef& src, const PlugRef& dst, bool make, std:
     }
     Scene& sc = sceneOf(dst.node);
     Scene::SavedPlug before;
-    if (g_current) before = sc.saveStored(dst);
+    size_t place = SIZE_MAX;
+    if (g_current) {
+        before = sc.saveStored(dst);
+        if (!make) place = sc.connectionPlace(src, dst);
+    }
     HStatus st = make ? sc.connect(src, dst, error) : sc.disconnect(src, dst, error);
     if (!st) return st;
     if (g_current) {
+        if (make) place = sc.connectionPlace(src, dst);
         g_current->hold(src.node);
-        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, make, std::move(before));
+        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, make, std::move(before), place);
     }
     notifyPlug(make ? Change::connected : Change::disconnected, dst, src);
     return st;

@@ -315,6 +315,7 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
         }
         m_nodes.resize(out);
         m_deleted = 0;
+        ++m_squeezes;
     }
     return HStatus::statusSuccess;
 }
@@ -1368,9 +1369,12 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
     for (size_t i = 1; i < group.size(); ++i) out.below.push_back(m_nodes[group[i]->sceneIndex]);
     out.connections.clear();
     out.destinations.clear();
-    for (const Connection& c : m_connections)
-        if (inGroup(c.src.node) || inGroup(c.dst.node)) {
+    out.places.clear();
+    out.squeezes = m_squeezes;
+    for (size_t i = 0; i < m_connections.size(); ++i)
+        if (const Connection& c = m_connections[i]; inGroup(c.src.node) || inGroup(c.dst.node)) {
             out.connections.push_back(c);
+            out.places.push_back(i);
             // Removing the connection resets (or removes) what its
             // destination stores; kept to put back with it.
             out.destinations.push_back(saveStored(c.dst));
@@ -1420,8 +1424,14 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
         n->dead = false;
         n->detachedBy = nullptr;
         ++n->type->liveNodes;
-        n->sceneIndex = m_nodes.size();
-        m_nodes.push_back(n);
+        // Back in its old place when the list kept it free.
+        if (d.squeezes == m_squeezes && n->sceneIndex < m_nodes.size() && !m_nodes[n->sceneIndex]) {
+            m_nodes[n->sceneIndex] = n;
+            --m_deleted;
+        } else {
+            n->sceneIndex = m_nodes.size();
+            m_nodes.push_back(n);
+        }
         m_byName[n->name] = n.get();
         for (int s = 0; s < n->type->slotCount(); ++s)
             if (n->type->computed[s]) n->dirty[s] = 1;
@@ -1430,7 +1440,7 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
     for (size_t i = 0; i < d.connections.size(); ++i) {
         const Connection& c = d.connections[i];
         if (!c.src.valid() || !c.dst.valid()) continue;
-        restoreConnection(c, nullptr);
+        restoreConnection(c, nullptr, i < d.places.size() ? d.places[i] : SIZE_MAX);
         if (i < d.destinations.size()) restoreSaved(c.dst, d.destinations[i]);
     }
     return HStatus::statusSuccess;
@@ -1483,7 +1493,14 @@ void Scene::restoreStored(const PlugRef& plug, const PlugValue& value)
     dirtyFrom(plug.node, plug.attr->slot, false);
 }
 
-HStatus Scene::restoreConnection(const Connection& c, std::string* error)
+size_t Scene::connectionPlace(const PlugRef& src, const PlugRef& dst) const
+{
+    for (size_t i = 0; i < m_connections.size(); ++i)
+        if (m_connections[i].src == src && m_connections[i].dst == dst) return i;
+    return SIZE_MAX;
+}
+
+HStatus Scene::restoreConnection(const Connection& c, std::string* error, size_t place)
 {
     if (!c.src.valid() || !c.dst.valid()) {
         fail(error, "Both plugs of a connection must exist.");
@@ -1493,7 +1510,7 @@ HStatus Scene::restoreConnection(const Connection& c, std::string* error)
         fail(error, "\"" + plugName(c.dst) + "\" has another incoming connection.");
         return HStatus::statusFailure;
     }
-    m_connections.push_back(c);
+    m_connections.insert(m_connections.begin() + static_cast<long>(std::min(place, m_connections.size())), c);
     ++c.src.node->outCount[c.src.attr->slot];
     ++c.dst.node->inCount[c.dst.attr->slot];
     ++c.dst.node->totalIn;

@@ -12,6 +12,7 @@
 #include <hevra/HMath.h>
 #include <hevra/HPxNode.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -171,6 +172,8 @@ public:
         std::vector<std::shared_ptr<Node>> below;
         std::vector<Connection> connections;
         std::vector<SavedPlug> destinations;  // per connection, before it was removed
+        std::vector<size_t> places;           // per connection, its place in the list
+        size_t squeezes = 0;                  // of the node list, when taken out
     };
     HStatus detachNode(Node* node, Detached& out, std::string* error = nullptr);
     HStatus reattachNode(const Detached& detached, std::string* error = nullptr);
@@ -232,7 +235,11 @@ public:
     // (only refused when an end is gone or the destination has another
     // incoming connection now).
     void restoreStored(const PlugRef& plug, const PlugValue& value);
-    HStatus restoreConnection(const Connection& connection, std::string* error = nullptr);
+    // `place`: where in the list of connections it goes back (the end when
+    // past it), so that the list reads as before.
+    HStatus restoreConnection(const Connection& connection, std::string* error = nullptr, size_t place = SIZE_MAX);
+    // The place of a connection in connections(), or SIZE_MAX.
+    size_t connectionPlace(const PlugRef& src, const PlugRef& dst) const;
 
 private:
     HStatus evaluateImpl(const PlugRef& plug, PlugValue& value, std::string* error, bool allowCompute, int depth);
@@ -253,6 +260,7 @@ private:
     bool m_clearing = false;                     // deleteAll runs: default nodes go too
     std::vector<std::shared_ptr<Node>> m_nodes;  // creation order; null where a node was deleted
     size_t m_deleted = 0;                        // null entries in m_nodes
+    size_t m_squeezes = 0;                       // times m_nodes lost its holes
     std::unordered_map<std::string, Node*> m_byName;
     // Per name stem, a suffix below which every suffix is taken.
     mutable std::unordered_map<std::string, long long> m_nextSuffix;

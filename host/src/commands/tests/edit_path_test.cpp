@@ -33,8 +33,6 @@ std::string bits(double d)
     return buf;
 }
 
-// Everything a change could touch, in text; node and connection lines are
-// sorted (the scene keeps no order a change must restore).
 std::string describeMesh(const geometry::Mesh& m)
 {
     std::ostringstream o;
@@ -54,6 +52,8 @@ std::string describeMesh(const geometry::Mesh& m)
     return o.str();
 }
 
+// Everything a change could touch, in text: the nodes in the scene's order,
+// the connections in the order the scene lists them.
 std::string snapshot()
 {
     scene::Scene& sc = scene::Scene::active();
@@ -96,7 +96,6 @@ std::string snapshot()
         lines.push_back(o.str());
     }
     for (const scene::Connection& c : sc.connections()) lines.push_back(sc.plugName(c.src) + " -> " + sc.plugName(c.dst));
-    std::sort(lines.begin(), lines.end());
     std::string out;
     for (auto& l : lines) out += l + "\n";
     out += "selection:";

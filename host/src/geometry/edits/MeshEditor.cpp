@@ -146,6 +146,16 @@ void applyRecords(std::vector<T>& data, int nFrom, const std::vector<int>& goneF
 
 }  // namespace
 
+namespace {
+
+std::vector<size_t>& scratchOffsets()
+{
+    static thread_local std::vector<size_t> offsets;
+    return offsets;
+}
+
+}  // namespace
+
 void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshIndexMap* indexMap)
 {
     std::vector<int> vmap = keptMap(from.nV, from.goneV, to.nV, to.goneV);
@@ -183,9 +193,14 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
     const int base = start[static_cast<size_t>(first)];
     // Scratch tables for the rewritten part, kept between edits so that big
     // meshes do not fault fresh pages in on every edit.
-    static thread_local std::vector<int> nStart, nVerts, nEdges;
-    static thread_local std::vector<std::vector<int>> nUVs;
-    static thread_local std::vector<std::vector<float>> nColors;
+    static thread_local std::vector<int> scratchStart, scratchVerts, scratchEdges;
+    static thread_local std::vector<std::vector<int>> scratchUVs;
+    static thread_local std::vector<std::vector<float>> scratchColors;
+    std::vector<int>& nStart = scratchStart;
+    std::vector<int>& nVerts = scratchVerts;
+    std::vector<int>& nEdges = scratchEdges;
+    std::vector<std::vector<int>>& nUVs = scratchUVs;
+    std::vector<std::vector<float>>& nColors = scratchColors;
     nStart.clear();
     nVerts.clear();
     nEdges.clear();
@@ -198,22 +213,33 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
     while (r < to.faces.size() && to.faces[r].first < first) ++r;
     // In place when every kept face is read before anything is written over
     // it (edits that only shrink or drop faces); else through the scratch tables.
-    bool inPlace = true;
+    // In place, front to back, when every kept face moves towards the front
+    // (edits that shrink or drop faces), or back to front when every kept
+    // face moves towards the back (edits that grow faces); else through the
+    // scratch tables.
+    bool forward = true, backward = true;
     size_t total = static_cast<size_t>(base);
+    std::vector<size_t>& outAt = scratchOffsets();
+    outAt.clear();
     size_t q = r;
     for (int f = first; f < to.nF; ++f) {
+        outAt.push_back(total);
         if (q < to.faces.size() && to.faces[q].first == f) {
             total += to.faces[q++].second.verts.size();
             continue;
         }
         const int o = oldOf.empty() ? f : oldOf[static_cast<size_t>(f)];
-        if (total > static_cast<size_t>(start[static_cast<size_t>(o)])) inPlace = false;
-        total += static_cast<size_t>(start[static_cast<size_t>(o) + 1] - start[static_cast<size_t>(o)]);
+        const size_t from = static_cast<size_t>(start[static_cast<size_t>(o)]);
+        forward = forward && total <= from;
+        backward = backward && total >= from;
+        total += static_cast<size_t>(start[static_cast<size_t>(o) + 1]) - from;
     }
+    outAt.push_back(total);
+    const bool inPlace = forward || backward;
     // Appends face-vertices [k0, k1) of the old tables (or of a record) at `out`.
     auto writeOld = [&](int o, size_t out, bool scratch) {
         const int s0 = start[static_cast<size_t>(o)], s1 = start[static_cast<size_t>(o) + 1];
-        for (int k = s0; k < s1; ++k) {
+        auto at = [&](int k) {
             const int v = fverts[static_cast<size_t>(k)], e = fedges[static_cast<size_t>(k)];
             const int nv = vSame ? v : vmap[static_cast<size_t>(v)], ne = eSame ? e : emap[static_cast<size_t>(e)];
             if (scratch) {
@@ -223,15 +249,25 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
                 fverts[out + static_cast<size_t>(k - s0)] = nv;
                 fedges[out + static_cast<size_t>(k - s0)] = ne;
             }
-        }
+        };
+        // Moving towards the back, copy from the end so that nothing is overwritten before it is read.
+        const bool down = !scratch && out > static_cast<size_t>(s0);
+        if (down)
+            for (int k = s1; k-- > s0;) at(k);
+        else
+            for (int k = s0; k < s1; ++k) at(k);
         for (size_t s = 0; s < sets.size(); ++s) {
             std::vector<int>& ids = sets[s].faceVertexUV;
             if (scratch) nUVs[s].insert(nUVs[s].end(), ids.begin() + s0, ids.begin() + s1);
+            else if (down) std::copy_backward(ids.begin() + s0, ids.begin() + s1, ids.begin() + static_cast<long>(out) + (s1 - s0));
             else std::copy(ids.begin() + s0, ids.begin() + s1, ids.begin() + static_cast<long>(out));
         }
         for (size_t s = 0; s < colors.size(); ++s) {
             std::vector<float>& rgba = colors[s].rgba;
             if (scratch) nColors[s].insert(nColors[s].end(), rgba.begin() + 4 * s0, rgba.begin() + 4 * s1);
+            else if (down)
+                std::copy_backward(rgba.begin() + 4 * s0, rgba.begin() + 4 * s1,
+                                   rgba.begin() + 4 * (static_cast<long>(out) + (s1 - s0)));
             else std::copy(rgba.begin() + 4 * s0, rgba.begin() + 4 * s1, rgba.begin() + 4 * static_cast<long>(out));
         }
         return static_cast<size_t>(s1 - s0);
@@ -269,11 +305,22 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
         for (auto& x : nUVs) x.reserve(estimate);
         for (auto& x : nColors) x.reserve(4 * estimate);
     }
-    size_t offset = static_cast<size_t>(base);
-    for (int f = first; f < to.nF; ++f) {
-        if (r < to.faces.size() && to.faces[r].first == f) offset += writeRecord(to.faces[r++].second, offset, scratch);
-        else offset += writeOld(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)], offset, scratch);
-        nStart.push_back(static_cast<int>(offset));
+    if (!forward && backward) {
+        size_t rr = r;
+        while (rr < to.faces.size() && to.faces[rr].first < to.nF) ++rr;
+        for (int f = to.nF; f-- > first;) {
+            const size_t out = outAt[static_cast<size_t>(f - first)];
+            if (rr > r && to.faces[rr - 1].first == f) writeRecord(to.faces[--rr].second, out, false);
+            else writeOld(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)], out, false);
+        }
+        for (size_t i = 1; i < outAt.size(); ++i) nStart.push_back(static_cast<int>(outAt[i]));
+    } else {
+        size_t offset = static_cast<size_t>(base);
+        for (int f = first; f < to.nF; ++f) {
+            if (r < to.faces.size() && to.faces[r].first == f) offset += writeRecord(to.faces[r++].second, offset, scratch);
+            else offset += writeOld(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)], offset, scratch);
+            nStart.push_back(static_cast<int>(offset));
+        }
     }
     start.resize(static_cast<size_t>(first) + 1);
     start.insert(start.end(), nStart.begin(), nStart.end());
