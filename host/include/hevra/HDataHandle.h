@@ -84,6 +84,8 @@ public:
     HStatus set2Double(double a, double b);
     HStatus set3Double(double a, double b, double c);
     HStatus setHObject(const HObject& data);
+    // Sets a typed value's data object (as setHObject).
+    HStatus set(const HObject& data) { return setHObject(data); }
 
     // The handle of a child of this compound (or of this array element).
     HDataHandle child(const HObject& attribute, HStatus* ReturnStatus = nullptr);

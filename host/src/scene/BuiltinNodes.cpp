@@ -14,6 +14,8 @@
 namespace hevra::scene {
 
 const char* const kInitialShadingGroup = "initialShadingGroup";
+const char* const kEyeCamera = "eyeCam";
+const char* const kTopCamera = "topCam";
 
 BuiltinNode::~BuiltinNode() = default;
 
@@ -83,6 +85,7 @@ void populateDefaultNodes(Scene& scene)
     Node* group = scene.findNode(kInitialShadingGroup);
     if (!group) scene.createNode("shadingEngine", kInitialShadingGroup, &group);
     if (group) group->defaultNode = true;
+    makeDefaultCameras(scene);
 }
 
 std::vector<Node*> nodesBelow(const Node* node)

@@ -55,13 +55,20 @@ enum BuiltinTypeId : unsigned int {
 void ensureBuiltinTypes();
 
 // Creates the nodes every scene has (the default shading group
-// "initialShadingGroup"). The scene runs it when it is made and after every
+// "initialShadingGroup", the cameras "eyeCam" and "topCam"). The scene runs it when it is made and after every
 // clear; it leaves the active selection alone (the engine's newScene empties
 // it).
 void populateDefaultNodes(Scene& scene);
 
 // The name of the default shading group.
 extern const char* const kInitialShadingGroup;
+// The cameras every scene has: "eyeCam" (perspective, looking at the origin
+// from above one corner) and "topCam" (orthographic, looking down -y).
+extern const char* const kEyeCamera;
+extern const char* const kTopCamera;
+// Makes those that are missing (transform and camera shape, both default
+// nodes). Lives with the camera shape (MeshShape.cpp).
+void makeDefaultCameras(Scene& scene);
 
 // The nodes below a DAG node, parents before their children (empty for
 // other nodes).

@@ -2,6 +2,7 @@
 #include "scene/DataBlock.h"
 
 #include "scene/Hooks.h"
+#include "scene/MeshData.h"
 #include "scene/Scene.h"
 
 #include <hevra/HDataBlock.h>
@@ -67,7 +68,12 @@ HDataHandle DataBlock::input(const HObject& attribute, HStatus* st, const char* 
             return HDataHandle();
         }
     }
-    if (a->valueKind == vkTyped) touched[a->slot] = 1;  // typed values can be changed through the handle
+    if (a->valueKind == vkTyped) {
+        touched[a->slot] = 1;  // typed values can be changed through the handle
+        // A mesh read from an input is the block's own: writing into it
+        // copies the mesh first, so the value upstream stays as it was.
+        if (a->typedIndex >= 0) privatiseMeshData(values->typed[a->typedIndex].data, this);
+    }
     setStatus(st, HStatus::statusSuccess);
     return handleFor(a);
 }

@@ -1,9 +1,14 @@
 #include "scene/MeshShape.h"
 
+#include "scene/MeshData.h"
 #include "scene/Shading.h"
 
+#include <hevra/HDataBlock.h>
+#include <hevra/HFnCamera.h>
 #include <hevra/HFnCompoundAttribute.h>
 #include <hevra/HFnNumericAttribute.h>
+#include <hevra/HFnTypedAttribute.h>
+#include <hevra/HPlug.h>
 
 namespace hevra::scene {
 
@@ -58,7 +63,8 @@ HObject objectGroups()
 // MeshShapeNode
 
 HObject MeshShapeNode::aVisibility, MeshShapeNode::aVertexCount, MeshShapeNode::aEdgeCount,
-    MeshShapeNode::aFaceCount, MeshShapeNode::aUVCount, MeshShapeNode::aSoftEdgeCount, MeshShapeNode::aInstObjGroups;
+    MeshShapeNode::aFaceCount, MeshShapeNode::aUVCount, MeshShapeNode::aSoftEdgeCount, MeshShapeNode::aInMesh,
+    MeshShapeNode::aOutMesh, MeshShapeNode::aWorldOutMesh, MeshShapeNode::aIntermediate, MeshShapeNode::aInstObjGroups;
 
 MeshShapeNode::~MeshShapeNode() = default;
 
@@ -77,8 +83,107 @@ HStatus MeshShapeNode::initialize()
     aFaceCount = readOnlyInt("faceCount", "fc");
     aUVCount = readOnlyInt("uvCount", "uvc");
     aSoftEdgeCount = readOnlyInt("softEdgeCount", "sec");
+    HFnTypedAttribute t;
+    aInMesh = t.create("inMesh", "i", HFnData::dataMesh);
+    t.setStorable(false);
+    aOutMesh = t.create("outMesh", "o", HFnData::dataMesh);
+    t.setWritable(false);
+    t.setStorable(false);
+    aWorldOutMesh = t.create("worldOutMesh", "wo", HFnData::dataMesh);
+    t.setWritable(false);
+    t.setStorable(false);
+    HFnNumericAttribute n;
+    aIntermediate = n.create("intermediate", "im", HNumericTypes::numericBoolean, 0.0);
     aInstObjGroups = objectGroups();
-    return addAttributes({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInstObjGroups});
+    HStatus st = addAttributes({aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInMesh,
+                                aOutMesh, aWorldOutMesh, aIntermediate, aInstObjGroups});
+    if (!st) return st;
+    // Every change of the geometry rewrites the counts (refresh), which
+    // marks what reads the mesh dirty; with inMesh connected the counts are
+    // those of the evaluated input.
+    for (const HObject& from : {aInMesh, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount})
+        for (const HObject& to : {aOutMesh, aWorldOutMesh}) attributeAffects(from, to);
+    for (const HObject& to : {aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount})
+        attributeAffects(aInMesh, to);
+    return HStatus::statusSuccess;
+}
+
+bool MeshShapeNode::inputConnected() const
+{
+    Node* n = self();
+    if (!n || n->dead || !n->totalIn) return false;
+    const Attribute* a = static_cast<const Attribute*>(aInMesh.layout());
+    return a && a->slot >= 0 && static_cast<size_t>(a->slot) < n->inCount.size() && n->inCount[a->slot] > 0;
+}
+
+bool MeshShapeNode::isIntermediate() const
+{
+    std::vector<double> v;
+    return readNumbers(self(), "intermediate", v) && !v.empty() && v[0] != 0.0;
+}
+
+const geometry::Mesh& MeshShapeNode::current()
+{
+    if (!m_pulling && inputConnected()) {
+        Node* n = self();
+        PlugRef plug;
+        PlugValue value;
+        m_pulling = true;
+        if (n->scene->findPlug(n, "inMesh", &plug) && n->scene->evaluate(plug, value))
+            if (MeshDataRecord* d = meshDataOf(value.data.data))
+                if (d->mesh && d->mesh != mesh) {
+                    mesh = d->mesh;
+                    sharedWithInput = true;
+                    refresh();
+                }
+        m_pulling = false;
+    }
+    return *mesh;
+}
+
+HStatus MeshShapeNode::compute(const HPlug& plug, HDataBlock& block)
+{
+    const bool counts = plug == aVertexCount || plug == aEdgeCount || plug == aFaceCount || plug == aUVCount ||
+                        plug == aSoftEdgeCount;
+    if (plug != aOutMesh && plug != aWorldOutMesh && !counts) return HStatus::statusUnknownParameter;
+    std::shared_ptr<geometry::Mesh> shown = mesh;
+    if (inputConnected()) {
+        HStatus st;
+        HObject in = block.inputValue(aInMesh, &st).data();
+        MeshDataRecord* d = meshDataOf(in);
+        if (!st || !d || !d->mesh) return HStatus::statusFailure;
+        shown = d->mesh;
+        if (shown != mesh && !m_pulling) {
+            mesh = shown;
+            sharedWithInput = true;
+        }
+    }
+    if (counts) {
+        const geometry::Mesh& m = *shown;
+        const int uvs = m.numUVSets() ? static_cast<int>(m.uvSet(m.currentUVSet()).u.size()) : 0;
+        const std::pair<const HObject*, int> values[] = {{&aVertexCount, m.numVertices()},
+                                                         {&aEdgeCount, m.numEdges()},
+                                                         {&aFaceCount, m.numFaces()},
+                                                         {&aUVCount, uvs},
+                                                         {&aSoftEdgeCount, m.countSmoothEdges()}};
+        for (const auto& [attribute, value] : values) {
+            HDataHandle h = block.outputValue(*attribute);
+            h.set(value);
+            h.setClean();
+        }
+        return HStatus::statusSuccess;
+    }
+    if (plug == aOutMesh) {
+        block.outputValue(aOutMesh).setHObject(makeMeshData(shown));
+    } else {
+        auto world = std::make_shared<geometry::Mesh>(*shown);
+        HMatrix w = worldMatrix(self());
+        for (HPoint& p : geometry::MeshAccess::points(*world)) p = p * w;
+        block.outputValue(aWorldOutMesh).setHObject(makeMeshData(std::move(world)));
+    }
+    // Not marked clean: edits change the mesh in place and transforms above
+    // move it, so every read gives the mesh as it is now.
+    return HStatus::statusSuccess;
 }
 
 void MeshShapeNode::refresh()
@@ -110,7 +215,7 @@ geometry::Mesh& MeshShapeNode::writableMesh()
 
 HObject CameraShapeNode::aVisibility, CameraShapeNode::aFocalLength, CameraShapeNode::aHorizontalFilmAperture,
     CameraShapeNode::aVerticalFilmAperture, CameraShapeNode::aNearClipPlane, CameraShapeNode::aFarClipPlane,
-    CameraShapeNode::aCenterOfInterest, CameraShapeNode::aOrthographic;
+    CameraShapeNode::aCenterOfInterest, CameraShapeNode::aOrthographic, CameraShapeNode::aOrthoWidth;
 
 void* CameraShapeNode::creator() { return new CameraShapeNode; }
 
@@ -130,8 +235,37 @@ HStatus CameraShapeNode::initialize()
     aCenterOfInterest = number("centerOfInterest", "coi", 5.0, 0.0);
     HFnNumericAttribute n;
     aOrthographic = n.create("orthographic", "o", HNumericTypes::numericBoolean, 0.0);
+    // The width of the view of an orthographic camera, in scene units.
+    aOrthoWidth = number("orthoWidth", "ow", 10.0, 0.0);
     return addAttributes({aVisibility, aFocalLength, aHorizontalFilmAperture, aVerticalFilmAperture, aNearClipPlane,
-                   aFarClipPlane, aCenterOfInterest, aOrthographic});
+                   aFarClipPlane, aCenterOfInterest, aOrthographic, aOrthoWidth});
+}
+
+void makeDefaultCameras(Scene& scene)
+{
+    struct Default {
+        const char* name;
+        HPoint eye;
+        HVector look, up;
+        bool ortho;
+    };
+    const Default cameras[] = {
+        {kEyeCamera, HPoint(7, 6, 7), HVector(-7, -6, -7), HVector(0, 1, 0), false},
+        {kTopCamera, HPoint(0, 100, 0), HVector(0, -1, 0), HVector(0, 0, -1), true},
+    };
+    for (const Default& d : cameras) {
+        if (scene.findNode(d.name)) continue;
+        Node* t = createDagNode(scene, "transform", nullptr, d.name);
+        if (!t) continue;
+        Node* shape = createDagNode(scene, "camera", t, std::string(d.name) + "Shape");
+        t->defaultNode = true;
+        if (!shape) continue;
+        shape->defaultNode = true;
+        HFnCamera fn(shape->handle());
+        fn.set(d.eye, d.look, d.up, fn.horizontalFieldOfView(), fn.aspectRatio());
+        fn.setCenterOfInterest(d.look.length());
+        if (d.ortho) writeNumbers(shape, "orthographic", {1.0});
+    }
 }
 
 }  // namespace hevra::scene

@@ -11,6 +11,12 @@ namespace hevra::scene {
 // A mesh shape: owns its geometry. Its read-only attributes vertexCount,
 // edgeCount, faceCount, uvCount (of the current UV set) and softEdgeCount
 // follow the geometry after every change made through refresh().
+//
+// In the graph: outMesh gives the mesh (object space) and worldOutMesh a
+// copy with the points in world space, as mesh data. With inMesh connected
+// the shape shows the evaluated input: current() pulls it (the shape then
+// shares the upstream mesh; writableMesh copies it first). An
+// `intermediate` shape is neither drawn nor picked.
 class MeshShapeNode : public DagNode {
 public:
     MeshShapeNode() : mesh(std::make_shared<geometry::Mesh>()) {}
@@ -20,6 +26,12 @@ public:
     static void* creator();
     static HStatus initialize();
     static MeshShapeNode* of(const Node* node);
+    HStatus compute(const HPlug& plug, HDataBlock& block) override;
+
+    // The mesh as it is to be read: the evaluated inMesh when connected.
+    const geometry::Mesh& current();
+    bool inputConnected() const;
+    bool isIntermediate() const;
 
     // Updates the count attributes after the geometry changed.
     void refresh();
@@ -34,7 +46,11 @@ public:
     // missing entries are 0). A topology edit sets them all back to 0.
     std::vector<HVector> tweaks;
 
-    static HObject aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInstObjGroups;
+    static HObject aVisibility, aVertexCount, aEdgeCount, aFaceCount, aUVCount, aSoftEdgeCount, aInMesh, aOutMesh,
+        aWorldOutMesh, aIntermediate, aInstObjGroups;
+
+private:
+    bool m_pulling = false;
 };
 
 // A camera shape: lens and film settings; where it stands and looks comes
@@ -47,7 +63,7 @@ public:
     static CameraShapeNode* of(const Node* node);
 
     static HObject aVisibility, aFocalLength, aHorizontalFilmAperture, aVerticalFilmAperture, aNearClipPlane,
-        aFarClipPlane, aCenterOfInterest, aOrthographic;
+        aFarClipPlane, aCenterOfInterest, aOrthographic, aOrthoWidth;
 };
 
 }  // namespace hevra::scene

@@ -162,11 +162,13 @@ Scene::~Scene()
 
 Scene& Scene::active()
 {
-    static Scene* scene = [] {
-        Scene* s = new Scene;  // lives as long as the process
-        populateDefaultNodes(*s);
-        return s;
-    }();
+    // Set before the default nodes are made: making them (the cameras)
+    // goes through calls that ask for the active scene.
+    static Scene* scene = nullptr;
+    if (!scene) {
+        scene = new Scene;  // lives as long as the process
+        populateDefaultNodes(*scene);
+    }
     return *scene;
 }
 

@@ -33,7 +33,7 @@ MeshSource meshSource(const HObject& object)
     MeshSource s;
     Node* n = liveNode(object);
     if (MeshShapeNode* m = MeshShapeNode::of(n)) {
-        s.mesh = m->mesh.get();
+        s.mesh = &m->current();
         s.shape = n;
     } else if (MeshDataRecord* d = meshDataOf(object)) {
         s.mesh = d->mesh.get();

@@ -496,6 +496,18 @@ TEST_F(SurfaceBakerHost, AMovedMeshsPositionsStayInsideTheUnitRange)
     }
 }
 
+TEST_F(SurfaceBakerHost, NormalsInWorldOrObjectSpace)
+{
+    // Turned a quarter about x, the quad's normal +z points to -y in the world.
+    makeQuad("quad");
+    ASSERT_TRUE(run("setAttr quad.rotateX 90").ok);
+    ASSERT_TRUE(run("select -r quadShape").ok);
+    ASSERT_TRUE(run("surfaceBaker -wt 8 -ht 8 -cf false -at normal").ok);
+    expectEveryPixel(read(m_dir + "quadShape_normal.iff"), [](double, double) { return Bytes{127, 0, 127, 255}; });
+    ASSERT_TRUE(run("surfaceBaker -wt 8 -ht 8 -cf false -at normal -os true").ok);
+    expectEveryPixel(read(m_dir + "quadShape_normal.iff"), [](double, double) { return Bytes{127, 127, 254, 255}; });
+}
+
 TEST_F(SurfaceBakerHost, AMeshWithoutUvsIsPassedOverWithAWarning)
 {
     makeMesh("bare", HPointArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, HIntArray{3}, HIntArray{0, 1, 2}, {});

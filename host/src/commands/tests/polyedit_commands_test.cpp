@@ -267,6 +267,29 @@ TEST_F(PolyEdit, CollapseAtTheCrossingThroughOffsets)
     EXPECT_NEAR(mesh().point(1).y, 0.25, 1e-12);
 }
 
+// The split tool's subdivide text: one new vertex per edge, selected by
+// conversion and deselection, moved to the crossing.
+TEST_F(PolyEdit, SubdivideSelectMovePutsTheVertexAtTheCrossing)
+{
+    makeGrid(1, 1);
+    const int x = edge(1, 3);
+    const geometry::MeshEdge me = mesh().edge(x);
+    const HVector v = mesh().point(me.v1) - mesh().point(me.v0);
+    const double p = 0.8;
+    std::string text = "polySubdivideEdge -ch 1 -ws 0 -s 0 -dv 1 mesh1.e[" + std::to_string(x) +
+                       "];\nselect -r `polyListComponentConversion -fe -tv \"mesh1.e[" + std::to_string(x) +
+                       "]\"`; select -d mesh1.vtx[" + std::to_string(me.v0) + "] mesh1.vtx[" +
+                       std::to_string(me.v1) + "]; move -r -os " + std::to_string((p - 0.5) * v.x) + " " +
+                       std::to_string((p - 0.5) * v.y) + " " + std::to_string((p - 0.5) * v.z) +
+                       "; \nselect -r mesh1;";
+    const HPoint expected = mesh().point(me.v0) + v * p;
+    ASSERT_TRUE(run(text).ok) << text;
+    ASSERT_EQ(mesh().numVertices(), 5);
+    EXPECT_NEAR(mesh().point(4).x, expected.x, 1e-12);
+    EXPECT_NEAR(mesh().point(4).y, expected.y, 1e-12);
+    EXPECT_NEAR(mesh().point(me.v0).y, 0.0, 1e-12);  // the old ends stay
+}
+
 TEST_F(PolyEdit, ComponentConversionGivesOneNamePerRun)
 {
     makeGrid(2, 1);
@@ -286,6 +309,20 @@ TEST_F(PolyEdit, TopologyEditsDropTheMeshsSelectedComponents)
     EXPECT_EQ(value("ls -sl").toStringArray(), (Strings{"mesh1"}));
     ASSERT_TRUE(run("undo").ok);
     EXPECT_EQ(value("ls -sl").toStringArray().size(), 2u);
+}
+
+TEST_F(PolyEdit, SelectionMergesComponentsOfOneMeshAndKind)
+{
+    makeGrid(2, 1);
+    ASSERT_TRUE(run("select -r mesh1.vtx[0]; select -add mesh1.vtx[2] mesh1.vtx[1] mesh1.e[0]").ok);
+    EXPECT_EQ(value("ls -sl").toStringArray().size(), 2u);  // one vertex item, one edge item
+    ASSERT_TRUE(run("select -d mesh1.vtx[1] mesh1.e[0]").ok);
+    const Strings left = value("ls -sl").toStringArray();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_NE(left[0].find(".vtx[0]"), std::string::npos) << left[0];
+    EXPECT_NE(left[1].find(".vtx[2]"), std::string::npos) << left[1];
+    ASSERT_TRUE(run("string $names[] = {\"mesh1.vtx[3]\", \"mesh1.vtx[4]\"}; select -r $names").ok);
+    EXPECT_EQ(value("ls -sl").toStringArray().size(), 1u);
 }
 
 TEST_F(PolyEdit, UnusableEdgesAndVerticesWarn)

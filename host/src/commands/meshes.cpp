@@ -1,0 +1,280 @@
+// Built-in commands that make and colour meshes and bake their history:
+// meshPlane, meshCube, meshSphere, meshColor, bakeHistory.
+#include "commands/Builtins.h"
+#include "commands/MeshEditing.h"
+#include "engine/Selection.h"
+#include "geometry/MeshOps.h"
+#include "geometry/Primitives.h"
+#include "scene/Components.h"
+#include "scene/Dag.h"
+#include "scene/MeshShape.h"
+#include "scene/SdkAccess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace hevra::commands {
+
+namespace {
+
+using scene::MeshShapeNode;
+using scene::Node;
+
+constexpr long long kMaxFaces = 4000000;
+
+// A size flag: finite and above 0.
+bool readSize(Invocation& c, const Flags& f, const char* name, double& out)
+{
+    if (!f.has(name)) return true;
+    if (!toNumber(c, f.value(name), std::string("-") + name, out)) return false;
+    if (!std::isfinite(out) || !(out > 0.0)) return c.fail(std::string("-") + name + " must be a finite number above 0.");
+    return true;
+}
+
+// A subdivision flag: at least `least` (1 unless said).
+bool readCount(Invocation& c, const Flags& f, const char* name, int& out, int least = 1)
+{
+    if (f.has(name) && !toInt(c, f.value(name), std::string("-") + name, out)) return false;
+    if (out < least) return c.fail(std::string("-") + name + " must be " + std::to_string(least) + " or more.");
+    return true;
+}
+
+bool checkFaces(Invocation& c, long long faces)
+{
+    if (faces > kMaxFaces)
+        return c.fail("The mesh would have " + std::to_string(faces) + " faces; at most " + std::to_string(kMaxFaces) +
+                      " are made.");
+    return true;
+}
+
+// Makes a transform (named as asked) with a mesh shape below it holding the
+// mesh; the result is [transform, shape]. Undo takes both out.
+bool makeMeshObject(Invocation& c, const Flags& f, const std::string& fallbackName, geometry::Mesh mesh)
+{
+    std::string name = f.has("name") ? f.text("name") : fallbackName;
+    Node* transform = nullptr;
+    std::string error;
+    if (!scene::edit::createNode("transform", name, &transform, &error)) return c.fail(error);
+    // The shape goes out and comes back with its transform on undo and redo.
+    Node* shape = scene::createDagNode(activeScene(), "mesh", transform, transform->name + "Shape", &error);
+    if (!shape) return c.fail(error);
+    MeshShapeNode* s = MeshShapeNode::of(shape);
+    s->mesh = std::make_shared<geometry::Mesh>(std::move(mesh));
+    s->refresh();
+    c.result = lang::Value(std::vector<std::string>{transform->name, shape->name});
+    return true;
+}
+
+// meshPlane [-w W] [-h H] [-sx N] [-sy N] [-n NAME]
+bool meshPlane(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"w", "width", 1}, {"h", "height", 1}, {"sx", "subdivisionsX", 1}, {"sy", "subdivisionsY", 1},
+                       {"n", "name", 1}},
+                   f))
+        return false;
+    double w = 1, h = 1;
+    int sx = 1, sy = 1;
+    if (!readSize(c, f, "width", w) || !readSize(c, f, "height", h) || !readCount(c, f, "subdivisionsX", sx) ||
+        !readCount(c, f, "subdivisionsY", sy) || !checkFaces(c, geometry::planeFaces(sx, sy)))
+        return false;
+    return makeMeshObject(c, f, "plane1", geometry::makePlane(w, h, sx, sy));
+}
+
+// meshCube [-w W] [-h H] [-d D] [-sx N] [-sy N] [-sz N] [-n NAME]
+bool meshCube(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"w", "width", 1}, {"h", "height", 1}, {"d", "depth", 1}, {"sx", "subdivisionsX", 1},
+                       {"sy", "subdivisionsY", 1}, {"sz", "subdivisionsZ", 1}, {"n", "name", 1}},
+                   f))
+        return false;
+    double w = 1, h = 1, d = 1;
+    int sx = 1, sy = 1, sz = 1;
+    if (!readSize(c, f, "width", w) || !readSize(c, f, "height", h) || !readSize(c, f, "depth", d) ||
+        !readCount(c, f, "subdivisionsX", sx) || !readCount(c, f, "subdivisionsY", sy) ||
+        !readCount(c, f, "subdivisionsZ", sz) || !checkFaces(c, geometry::cubeFaces(sx, sy, sz)))
+        return false;
+    return makeMeshObject(c, f, "cube1", geometry::makeCube(w, h, d, sx, sy, sz));
+}
+
+// meshSphere [-r R] [-sx N] [-sy N] [-n NAME]: sx around (3 or more), sy
+// from pole to pole (2 or more).
+bool meshSphere(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"r", "radius", 1}, {"sx", "subdivisionsX", 1}, {"sy", "subdivisionsY", 1}, {"n", "name", 1}}, f))
+        return false;
+    double r = 1;
+    int sx = 20, sy = 20;
+    if (!readSize(c, f, "radius", r) || !readCount(c, f, "subdivisionsX", sx) ||
+        !readCount(c, f, "subdivisionsY", sy) || !checkFaces(c, geometry::sphereFaces(sx, sy)))
+        return false;
+    if (sx < 3) return c.fail("-subdivisionsX of a sphere must be 3 or more.");
+    if (sy < 2) return c.fail("-subdivisionsY of a sphere must be 2 or more.");
+    return makeMeshObject(c, f, "sphere1", geometry::makeSphere(r, sx, sy));
+}
+
+// What meshColor colours on one shape: every vertex, or some.
+struct ColorTarget {
+    Node* shape = nullptr;
+    bool all = false;
+    std::set<int> vertices;
+};
+
+bool addColorTarget(Invocation& c, const std::string& text, Node* node, const HObject& component,
+                    std::vector<ColorTarget>& out)
+{
+    auto entry = [&](Node* shape) -> ColorTarget& {
+        for (ColorTarget& t : out)
+            if (t.shape == shape) return t;
+        out.push_back(ColorTarget{shape, false, {}});
+        return out.back();
+    };
+    if (!component.isNull()) {
+        scene::ComponentRecord* rec = scene::componentOf(component);
+        if (!MeshShapeNode::of(node) || !rec || rec->kind() != scene::ComponentKind::vertex)
+            return c.fail("\"" + text + "\" is neither a mesh nor mesh vertices.");
+        ColorTarget& t = entry(node);
+        if (rec->complete) t.all = true;
+        for (int v : rec->resolved(node)) t.vertices.insert(v);
+        return true;
+    }
+    bool any = false;
+    for (Node* s : scene::shapesOf(node))
+        if (MeshShapeNode::of(s)) {
+            entry(s).all = true;
+            any = true;
+        }
+    if (!any) return c.fail("\"" + text + "\" is neither a mesh nor mesh vertices.");
+    return true;
+}
+
+// meshColor -rgba R G B A [NAMES]: colours the named vertices or meshes
+// (default: the selected ones) in the current colour set of each mesh,
+// making a set "colours" where there is none.
+bool meshColor(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"rgba", "rgba", 4}}, f)) return false;
+    if (!f.has("rgba")) return c.fail("Give the colour: -rgba R G B A.");
+    double rgba[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!toNumber(c, f.value("rgba", static_cast<size_t>(i)), "-rgba", rgba[i])) return false;
+        if (!(rgba[i] >= 0.0 && rgba[i] <= 1.0)) return c.fail("-rgba values must lie in [0, 1].");
+    }
+    std::vector<ColorTarget> targets;
+    if (f.objects.empty()) {
+        for (const engine::SelectionItem& item : engine::activeSelection()) {
+            Node* n = scene::liveNode(item.node);
+            if (n && !addColorTarget(c, n->name, n, item.component, targets)) return false;
+        }
+        if (targets.empty()) return c.fail("Name the meshes or vertices to colour, or select them.");
+    }
+    for (const lang::Value& v : f.objects) {
+        std::string text = v.toString(), error;
+        HObject node, component;
+        bool isComponent = false;
+        if (!scene::resolveComponentName(text, node, component, isComponent, &error)) return c.fail(error);
+        Node* n = isComponent ? scene::liveNode(node) : nullptr;
+        if (!isComponent && !findNode(c, text, n)) return false;
+        if (!addColorTarget(c, text, n, component, targets)) return false;
+    }
+    for (const ColorTarget& t : targets)
+        if (!meshIsEditable(c, t.shape)) return false;
+    const HColor color(static_cast<float>(rgba[0]), static_cast<float>(rgba[1]), static_cast<float>(rgba[2]),
+                       static_cast<float>(rgba[3]));
+    for (const ColorTarget& t : targets) {
+        MeshShapeNode* s = MeshShapeNode::of(t.shape);
+        geometry::Mesh coloured = *s->mesh;
+        int set = coloured.currentColorSet();
+        if (set < 0) set = coloured.createColorSet("colours");
+        if (t.all) {
+            for (int i = 0; i < coloured.numFaceVertices(); ++i) coloured.setFaceVertexColor(set, i, color);
+        } else {
+            for (int v : t.vertices) coloured.setVertexColor(set, v, color);
+        }
+        if (s->mesh.use_count() > 1) s->mesh = std::make_shared<geometry::Mesh>(*s->mesh);
+        geometry::MeshChange change;
+        std::string error;
+        if (!geometry::replaceMesh(*s->mesh, std::move(coloured), change, &error)) return c.fail(error);
+        if (!commitMeshEdit(c, t.shape, std::move(change), false)) return false;
+    }
+    return true;
+}
+
+// The nodes whose outputs reach `shape` through connections (not the shape).
+std::vector<Node*> upstreamOf(Node* shape)
+{
+    std::vector<Node*> found, work{shape};
+    std::set<Node*> seen{shape};
+    const auto& connections = activeScene().connections();
+    while (!work.empty()) {
+        Node* n = work.back();
+        work.pop_back();
+        for (const scene::Connection& con : connections)
+            if (con.dst.node == n && seen.insert(con.src.node).second) {
+                found.push_back(con.src.node);
+                work.push_back(con.src.node);
+            }
+    }
+    return found;
+}
+
+// bakeHistory OBJECT: the mesh keeps what it shows now; the history nodes
+// that fed its inMesh and the intermediate shapes among them go.
+bool bakeHistory(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {}, f)) return false;
+    if (f.objects.size() != 1) return c.fail("Name one mesh (bakeHistory OBJECT).");
+    Node* named = nullptr;
+    if (!findNode(c, f.objects[0].toString(), named)) return false;
+    Node* shape = nullptr;
+    for (Node* s : scene::shapesOf(named))
+        if (MeshShapeNode::of(s) && !MeshShapeNode::of(s)->isIntermediate()) shape = s;
+    if (!shape) return c.fail("\"" + named->name + "\" is not a mesh.");
+    MeshShapeNode* s = MeshShapeNode::of(shape);
+    if (!s->inputConnected()) return true;  // no history: nothing to do
+    geometry::Mesh shown = s->current();
+    std::vector<Node*> upstream = upstreamOf(shape);
+    scene::Scene& sc = activeScene();
+    scene::PlugRef inMesh;
+    std::string error;
+    if (!sc.findPlug(shape, "inMesh", &inMesh, &error)) return c.fail(error);
+    const scene::Connection* in = sc.incoming(inMesh);
+    if (in && !scene::edit::disconnect(in->src, inMesh, &error)) return c.fail(error);
+    // The shape owns its mesh from here on.
+    s->mesh = std::make_shared<geometry::Mesh>(*s->mesh);
+    s->sharedWithInput = false;
+    if (!scene::edit::replaceMesh(shape, std::move(shown), &error)) return c.fail(error);
+    // History nodes (not in the DAG) and intermediate shapes go; a transform
+    // left empty by its intermediate shape goes with it.
+    std::vector<Node*> doomed;
+    for (Node* n : upstream) {
+        if (n->defaultNode) continue;
+        MeshShapeNode* m = MeshShapeNode::of(n);
+        if (!scene::isDagNode(n)) doomed.push_back(n);
+        else if (m && m->isIntermediate()) {
+            Node* parent = scene::dagParent(n);
+            bool alone = parent && scene::dagChildren(parent).size() == 1 && parent != scene::dagParent(shape);
+            doomed.push_back(alone ? parent : n);
+        }
+    }
+    for (Node* n : doomed)
+        if (!n->dead && !scene::edit::deleteNode(n, &error)) return c.fail(error);
+    return true;
+}
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("modelling", {
+    {"meshPlane", meshPlane},
+    {"meshCube", meshCube},
+    {"meshSphere", meshSphere},
+    {"meshColor", meshColor},
+    {"bakeHistory", bakeHistory},
+});
+
+}  // namespace
+
+}  // namespace hevra::commands

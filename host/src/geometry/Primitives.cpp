@@ -1,0 +1,156 @@
+#include "geometry/Primitives.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace hevra::geometry {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Points, faces and uvs collected before one build.
+struct Builder {
+    std::vector<HPoint> points;
+    std::vector<int> counts, ids, uvIds;
+    std::vector<float> u, v;
+
+    void face(std::initializer_list<int> vertices, std::initializer_list<int> uvs)
+    {
+        counts.push_back(static_cast<int>(vertices.size()));
+        ids.insert(ids.end(), vertices);
+        uvIds.insert(uvIds.end(), uvs);
+    }
+    int uv(double uu, double vv)
+    {
+        u.push_back(static_cast<float>(uu));
+        v.push_back(static_cast<float>(vv));
+        return static_cast<int>(u.size() - 1);
+    }
+    Mesh build()
+    {
+        Mesh m;
+        m.build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr);
+        m.setUVs(0, std::move(u), std::move(v), nullptr);
+        m.assignUVs(0, counts.data(), static_cast<int>(counts.size()), uvIds.data(), uvIds.size(), nullptr);
+        return m;
+    }
+};
+
+}  // namespace
+
+long long planeFaces(int sx, int sy) { return static_cast<long long>(sx) * sy; }
+long long cubeFaces(int sx, int sy, int sz)
+{
+    return 2LL * (static_cast<long long>(sx) * sy + static_cast<long long>(sy) * sz + static_cast<long long>(sx) * sz);
+}
+long long sphereFaces(int sx, int sy) { return static_cast<long long>(sx) * sy; }
+
+Mesh makePlane(double width, double height, int sx, int sy)
+{
+    Builder b;
+    for (int j = 0; j <= sy; ++j)
+        for (int i = 0; i <= sx; ++i) {
+            b.points.emplace_back(-width / 2 + width * i / sx, 0.0, height / 2 - height * j / sy);
+            b.uv(double(i) / sx, double(j) / sy);
+        }
+    auto at = [&](int i, int j) { return j * (sx + 1) + i; };
+    for (int j = 0; j < sy; ++j)
+        for (int i = 0; i < sx; ++i)
+            b.face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)},
+                   {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+    return b.build();
+}
+
+Mesh makeCube(double width, double height, double depth, int sx, int sy, int sz)
+{
+    Builder b;
+    const int n[3] = {sx, sy, sz};
+    const double size[3] = {width, height, depth};
+    // One vertex per lattice point on the box's surface.
+    std::map<std::tuple<int, int, int>, int> ids;
+    auto vertex = [&](int i, int j, int k) {
+        auto key = std::make_tuple(i, j, k);
+        auto it = ids.find(key);
+        if (it != ids.end()) return it->second;
+        int id = static_cast<int>(b.points.size());
+        b.points.emplace_back(size[0] * (double(i) / n[0] - 0.5), size[1] * (double(j) / n[1] - 0.5),
+                              size[2] * (double(k) / n[2] - 0.5));
+        ids.emplace(key, id);
+        return id;
+    };
+    // Each side: the fixed axis and its end, the axes along its u and v
+    // (u x v points out), its tile in the atlas.
+    struct Side {
+        int axis, end, ua, va;
+        bool flipU, flipV;
+        int tileX, tileY;
+    };
+    const Side sides[6] = {
+        {2, 1, 0, 1, false, false, 0, 0},  // front (+z)
+        {0, 1, 2, 1, true, false, 1, 0},   // right (+x)
+        {2, 0, 0, 1, true, false, 2, 0},   // back (-z)
+        {0, 0, 2, 1, false, false, 0, 1},  // left (-x)
+        {1, 1, 0, 2, false, true, 1, 1},   // top (+y)
+        {1, 0, 0, 2, false, false, 2, 1},  // bottom (-y)
+    };
+    for (const Side& s : sides) {
+        const int nu = n[s.ua], nv = n[s.va];
+        const int firstUV = static_cast<int>(b.u.size());
+        for (int j = 0; j <= nv; ++j)
+            for (int i = 0; i <= nu; ++i) b.uv((s.tileX + double(i) / nu) / 3.0, (s.tileY + double(j) / nv) / 2.0);
+        auto lattice = [&](int i, int j) {
+            int c[3];
+            c[s.axis] = s.end ? n[s.axis] : 0;
+            c[s.ua] = s.flipU ? nu - i : i;
+            c[s.va] = s.flipV ? nv - j : j;
+            return vertex(c[0], c[1], c[2]);
+        };
+        auto uvAt = [&](int i, int j) { return firstUV + j * (nu + 1) + i; };
+        for (int j = 0; j < nv; ++j)
+            for (int i = 0; i < nu; ++i)
+                b.face({lattice(i, j), lattice(i + 1, j), lattice(i + 1, j + 1), lattice(i, j + 1)},
+                       {uvAt(i, j), uvAt(i + 1, j), uvAt(i + 1, j + 1), uvAt(i, j + 1)});
+    }
+    Mesh m = b.build();
+    return m;
+}
+
+Mesh makeSphere(double radius, int sx, int sy)
+{
+    Builder b;
+    const int south = 0;
+    b.points.emplace_back(0.0, -radius, 0.0);
+    for (int j = 1; j < sy; ++j) {
+        const double phi = -kPi / 2 + kPi * j / sy;
+        for (int i = 0; i < sx; ++i) {
+            const double theta = 2 * kPi * i / sx;
+            b.points.emplace_back(radius * std::cos(phi) * std::sin(theta), radius * std::sin(phi),
+                                  radius * std::cos(phi) * std::cos(theta));
+        }
+    }
+    const int north = static_cast<int>(b.points.size());
+    b.points.emplace_back(0.0, radius, 0.0);
+    auto ring = [&](int j, int i) { return 1 + (j - 1) * sx + (i % sx); };
+    // uvs: a grid of (sx + 1) by (sy - 1) for the rings, one pole uv per segment.
+    std::vector<int> grid;
+    for (int j = 1; j < sy; ++j)
+        for (int i = 0; i <= sx; ++i) grid.push_back(b.uv(double(i) / sx, double(j) / sy));
+    auto uvAt = [&](int j, int i) { return grid[static_cast<size_t>((j - 1) * (sx + 1) + i)]; };
+    for (int i = 0; i < sx; ++i) {
+        int pole = b.uv((i + 0.5) / sx, 0.0);
+        b.face({south, ring(1, i + 1), ring(1, i)}, {pole, uvAt(1, i + 1), uvAt(1, i)});
+    }
+    for (int j = 1; j + 1 < sy; ++j)
+        for (int i = 0; i < sx; ++i)
+            b.face({ring(j, i), ring(j, i + 1), ring(j + 1, i + 1), ring(j + 1, i)},
+                   {uvAt(j, i), uvAt(j, i + 1), uvAt(j + 1, i + 1), uvAt(j + 1, i)});
+    for (int i = 0; i < sx; ++i) {
+        int pole = b.uv((i + 0.5) / sx, 1.0);
+        b.face({ring(sy - 1, i), ring(sy - 1, i + 1), north}, {uvAt(sy - 1, i), uvAt(sy - 1, i + 1), pole});
+    }
+    return b.build();
+}
+
+}  // namespace hevra::geometry
