@@ -173,23 +173,17 @@ TEST_F(Tools, UnloadingWithTheToolCurrent)
 
 TEST_F(Tools, ProjectionRoundTrips)
 {
-    struct Row {
-        const char* name;
-        HPoint eye;
-        HVector dir, up;
-        bool ortho;
-    };
-    const Row rows[] = {
-        {"perspective", HPoint(7, 6, 7), HVector(-7, -6, -7), HVector(0, 1, 0), false},
-        {"orthographic from above", HPoint(0, 100, 0), HVector(0, -1, 0), HVector(0, 0, -1), true},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
+    for (const char* camera : {"eyeCam", "topCam"}) {
+        SCOPED_TRACE(camera);
         engine::resetSession();
-        makeCamera(std::string("cam_") + (r.ortho ? "o" : "p"), r.eye, r.dir, r.up, r.ortho);
+        ASSERT_TRUE(run(std::string("viewCamera ") + camera).ok);
         H3dView view = H3dView::active3dView();
         EXPECT_EQ(view.portWidth(), 640);
         EXPECT_EQ(view.portHeight(), 480);
+        HDagPath path;
+        ASSERT_TRUE(view.getCamera(path));
+        HFnCamera fn(path);
+        EXPECT_EQ(fn.name().str(), std::string(camera) + "Shape");
         for (short x : {0, 17, 320, 639})
             for (short y : {0, 240, 479}) {
                 HPoint nearPoint, farPoint, p;
@@ -207,14 +201,15 @@ TEST_F(Tools, ProjectionRoundTrips)
                     EXPECT_EQ(vy, y);
                 }
             }
-        // The point looked at is the middle of the view.
+        // The point looked at is the middle of the view; points behind the
+        // camera are clipped.
+        HPoint eye = fn.eyePoint(HSpace::spaceWorld);
+        HVector look = fn.viewDirection(HSpace::spaceWorld);
         short cx, cy;
-        EXPECT_TRUE(view.worldToView(r.eye + r.dir.normal() * 5.0, cx, cy));
+        EXPECT_TRUE(view.worldToView(eye + look * 5.0, cx, cy));
         EXPECT_NEAR(cx, 320, 1);
         EXPECT_NEAR(cy, 240, 1);
-        // Behind the camera: clipped.
-        short bx, by;
-        EXPECT_FALSE(view.worldToView(r.eye - r.dir.normal() * 5.0, bx, by) && !r.ortho);
+        EXPECT_FALSE(view.worldToView(eye - look * 5.0, cx, cy));
     }
     // Far outside the view: clamped to 16 bits and clipped.
     engine::resetSession();
@@ -226,10 +221,10 @@ TEST_F(Tools, ProjectionRoundTrips)
 
 TEST_F(Tools, BoxPicksEdgesOfHilitedMeshes)
 {
-    // A 4 x 4 grid seen straight on by an orthographic camera 10 units wide:
-    // 64 pixels a unit, the grid's point (2, 2) at the middle of the view.
-    makeGrid(4, 4);
-    makeCamera("front", HPoint(2, 2, 10), HVector(0, 0, -1), HVector(0, 1, 0), true);
+    // A 4 x 4 plane seen from topCam (orthographic, 10 units across): 64
+    // pixels a unit, its middle at the middle of the view. Vertex (i, j) is
+    // at x = i - 2, z = 2 - j: on screen (320 + 64 (i - 2), 240 + 64 (j - 2)).
+    ASSERT_TRUE(run("meshPlane -w 4 -h 4 -sx 4 -sy 4 -n mesh1; viewCamera topCam").ok);
     ASSERT_TRUE(run("select -r mesh1; hilite").ok);
     HGlobal::setComponentSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshEdges));
     HGlobal::setSelectionMode(HGlobal::selectionModeComponent);
@@ -260,11 +255,11 @@ TEST_F(Tools, BoxPicksEdgesOfHilitedMeshes)
     // Off the grid: an empty selection.
     EXPECT_TRUE(picked(10, 10, 20, 20).empty());
 
-    // Seen from behind, back faces culled (.bck 3): nothing; without
-    // culling the same edges as from the front, mirrored.
+    // Seen from below, back faces culled (.bck 3): nothing; without
+    // culling the same edges as from above, mirrored.
     engine::resetSession();
-    makeGrid(4, 4);
-    makeCamera("back", HPoint(2, 2, -10), HVector(0, 0, 1), HVector(0, 1, 0), true);
+    ASSERT_TRUE(run("meshPlane -w 4 -h 4 -sx 4 -sy 4 -n mesh1").ok);
+    makeCamera("below", HPoint(0, -100, 0), HVector(0, 1, 0), HVector(0, 0, -1), true);
     ASSERT_TRUE(run("select -r mesh1; hilite").ok);
     HGlobal::setComponentSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshEdges));
     HGlobal::setSelectionMode(HGlobal::selectionModeComponent);
