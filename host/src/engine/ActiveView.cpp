@@ -5,6 +5,10 @@
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
+#include "engine/Selection.h"
+#include "scene/Components.h"
+#include "scene/SdkAccess.h"
+#include "view/Viewport.h"
 
 #include <hevra/HFnCamera.h>
 
@@ -75,11 +79,9 @@ void watchChanges()
     });
 }
 
-HPoint drawnPoint(const scene::MeshShapeNode* shape, int v)
+HPoint drawnPoint(scene::MeshShapeNode* shape, int v)
 {
-    HPoint p = shape->mesh->point(v);
-    if (static_cast<size_t>(v) < shape->tweaks.size()) p += shape->tweaks[static_cast<size_t>(v)];
-    return p;
+    return shape->current().point(v);
 }
 
 const ProjectedMesh& project(scene::Node* node, const geometry::ViewProjection& view)
@@ -91,7 +93,7 @@ const ProjectedMesh& project(scene::Node* node, const geometry::ViewProjection& 
         c.camera = view.camera();
     }
     auto* shape = scene::MeshShapeNode::of(node);
-    const geometry::Mesh& mesh = *shape->mesh;
+    const geometry::Mesh& mesh = shape->current();
     HMatrix world = scene::worldMatrix(node);
     bool culled = backfaceCulling(node) == 3;
     ProjectedMesh& p = c.meshes[node];
@@ -213,7 +215,7 @@ std::vector<scene::Node*> visibleMeshes()
     std::vector<scene::Node*> out;
     for (scene::Node* n : scene::Scene::active().nodes()) {
         auto* shape = scene::MeshShapeNode::of(n);
-        if (!shape || !shape->mesh) continue;
+        if (!shape || shape->isIntermediate()) continue;
         bool shown = true;
         for (scene::Node* up = n; up && shown; up = scene::dagParent(up)) shown = scene::isVisible(up);
         if (shown) out.push_back(n);
@@ -226,7 +228,7 @@ std::vector<scene::Node*> visibleMeshes()
 double depthAt(scene::Node* node, const geometry::ViewProjection& view, double px, double py)
 {
     auto* shape = scene::MeshShapeNode::of(node);
-    const geometry::Mesh& mesh = *shape->mesh;
+    const geometry::Mesh& mesh = shape->current();
     HMatrix world = scene::worldMatrix(node);
     bool culled = backfaceCulling(node) == 3;
     HMatrix normalMatrix = world.inverse().transpose();
@@ -264,6 +266,51 @@ ViewSettings& activeViewSettings()
 {
     static ViewSettings* s = new ViewSettings;  // lives as long as the process
     return *s;
+}
+
+bool setViewSize(int width, int height, std::string* error)
+{
+    if (width < 1 || width > 8192 || height < 1 || height > 8192) {
+        if (error) *error = "The width and the height must be from 1 to 8192.";
+        return false;
+    }
+    ViewSettings& v = activeViewSettings();
+    v.width = width;
+    v.height = height;
+    std::string ignored;
+    view::clearOverlay();
+    return true;
+}
+
+bool viewPicture(geometry::Image& out, std::string* error)
+{
+    scene::Node* camera = activeViewCamera();
+    if (!camera) {
+        if (error) *error = "The scene has no camera to look through.";
+        return false;
+    }
+    view::Highlights h;
+    auto addShapes = [](scene::Node* n, std::vector<scene::Node*>& to) {
+        if (!n) return;
+        if (scene::MeshShapeNode::of(n)) to.push_back(n);
+        for (scene::Node* s : scene::shapesOf(n))
+            if (scene::MeshShapeNode::of(s)) to.push_back(s);
+    };
+    for (const SelectionItem& item : hiliteList()) addShapes(scene::liveNode(item.node), h.hilited);
+    for (const SelectionItem& item : activeSelection()) {
+        scene::Node* n = scene::liveNode(item.node);
+        scene::ComponentRecord* c = scene::componentOf(item.component);
+        if (!n) continue;
+        if (!c) {
+            addShapes(n, h.selectedObjects);
+        } else if (c->kind() == scene::ComponentKind::edge) {
+            std::vector<scene::Node*> shapes;
+            addShapes(n, shapes);
+            for (scene::Node* s : shapes) h.selectedEdges.push_back(view::Highlights::Edges{s, c->resolved(s)});
+        }
+    }
+    const ViewSettings& v = activeViewSettings();
+    return view::viewImage(scene::Scene::active(), camera, v.width, v.height, h, out, error);
 }
 
 scene::Node* activeViewCamera()

@@ -8,6 +8,7 @@
 // small picks of a stroke cost little.
 #pragma once
 
+#include "geometry/Image.h"
 #include "geometry/ViewProjection.h"
 
 #include <hevra/HObject.h>
@@ -27,6 +28,12 @@ struct ViewSettings {
     int width = 640, height = 480;
 };
 ViewSettings& activeViewSettings();
+// A new size (1 to 8192 pixels a side) clears the view's overlay.
+bool setViewSize(int width, int height, std::string* error);
+// What the view shows: the scene (hilited meshes' edges and the selected
+// objects and edges in their colours) XOR the overlay. False with `error`
+// when it cannot be drawn.
+bool viewPicture(geometry::Image& out, std::string* error);
 
 // The camera shape the view looks through (nullptr when the scene has none).
 scene::Node* activeViewCamera();

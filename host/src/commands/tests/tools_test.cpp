@@ -8,6 +8,9 @@
 #include "scene/Components.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
+#include "view/Viewport.h"
+
+#include <GL/gl.h>
 
 #include <hevra/H3dView.h>
 #include <hevra/HFnCamera.h>
@@ -285,6 +288,92 @@ TEST_F(Tools, PointAndMarqueePicksOfObjects)
     // The host's select tool: a click, Shift adds.
     ASSERT_TRUE(run("select -cl; setToolTo $gSelect; toolEvent -press 330 250; toolEvent -release 330 250").ok);
     EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The overlay's pixel (x, y), counted from the bottom-left.
+const uint8_t* overlayPixel(const geometry::Image& image, int x, int y)
+{
+    return image.bytes() + (static_cast<size_t>(image.height() - 1 - y) * image.width() + x) * 4;
+}
+
+size_t litPixels(const geometry::Image& image)
+{
+    size_t n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += overlayPixel(image, x, y)[0] != 0;
+    return n;
+}
+
+TEST_F(Tools, XorDrawingLandsOnPixelsAndTakesItselfBack)
+{
+    ASSERT_TRUE(run("viewSize 200 100").ok);
+    H3dView view = H3dView::active3dView();
+    ASSERT_TRUE(view.beginXorDrawing(true, true, 1.0f, H3dView::stipplePattern0, HColor(1, 1, 1, 1)));
+    glBegin(GL_POINTS);
+    glVertex2i(10, 20);
+    glVertex2i(0, 0);
+    glVertex2i(199, 99);
+    glEnd();
+    ASSERT_TRUE(view.endXorDrawing());
+    geometry::Image image = view::overlayImage();
+    ASSERT_EQ(image.width(), 200);
+    EXPECT_EQ(overlayPixel(image, 10, 20)[0], 255);
+    EXPECT_EQ(overlayPixel(image, 0, 0)[0], 255);
+    EXPECT_EQ(overlayPixel(image, 199, 99)[0], 255);
+    EXPECT_EQ(litPixels(image), 3u);
+
+    // The same points again, and a strip drawn twice: nothing is left.
+    auto strip = [&] {
+        ASSERT_TRUE(view.beginXorDrawing(true, true, 1.0f, H3dView::stipplePattern0, HColor(1, 1, 1, 1)));
+        glBegin(GL_LINE_STRIP);
+        for (auto [x, y] : {std::pair{5, 5}, {60, 40}, {61, 90}, {150, 10}, {190, 95}}) glVertex2i(x, y);
+        glEnd();
+        ASSERT_TRUE(view.endXorDrawing());
+    };
+    ASSERT_TRUE(view.beginXorDrawing(true, true, 1.0f, H3dView::stipplePattern0, HColor(1, 1, 1, 1)));
+    glBegin(GL_POINTS);
+    glVertex2i(10, 20);
+    glVertex2i(0, 0);
+    glVertex2i(199, 99);
+    glEnd();
+    ASSERT_TRUE(view.endXorDrawing());
+    strip();
+    EXPECT_GT(litPixels(view::overlayImage()), 150u);
+    strip();
+    EXPECT_EQ(litPixels(view::overlayImage()), 0u);
+}
+
+TEST_F(Tools, SnapshotShowsTheSceneXorTheOverlay)
+{
+    ASSERT_TRUE(run("meshPlane -w 4 -h 4 -sx 4 -sy 4 -n mesh1; viewCamera topCam; viewSize 320 240").ok);
+    const std::string path = ::testing::TempDir() + "view_snapshot.png";
+    ASSERT_TRUE(run("viewSnapshot -file \"" + path + "\"").ok);
+    geometry::Image plain;
+    std::string error;
+    ASSERT_TRUE(geometry::Image::readPng(path, plain, &error)) << error;
+    EXPECT_EQ(plain.width(), 320);
+    EXPECT_EQ(plain.height(), 240);
+    // A marquee drawn by a tool shows inverted, and goes at its release.
+    ASSERT_TRUE(run("testContextCmd; setToolTo testContextCmd1").ok);
+    HPxContext* ctx = engine::pluginContext("testContextCmd1");
+    ASSERT_NE(ctx, nullptr);
+    HEvent press(HEvent::State{10, 10}), drag(HEvent::State{100, 80});
+    ctx->beginMarquee(press);
+    ctx->dragMarquee(drag);
+    EXPECT_GT(litPixels(view::overlayImage()), 300u);
+    geometry::Image marked;
+    ASSERT_TRUE(engine::viewPicture(marked, &error)) << error;
+    EXPECT_NE(std::vector<uint8_t>(marked.bytes(), marked.bytes() + 4 * 320 * 240),
+              std::vector<uint8_t>(plain.bytes(), plain.bytes() + 4 * 320 * 240));
+    short top, left, bottom, right;
+    ctx->releaseMarquee(drag, top, left, bottom, right);
+    EXPECT_EQ((std::vector<int>{top, left, bottom, right}), (std::vector<int>{80, 10, 10, 100}));
+    EXPECT_EQ(litPixels(view::overlayImage()), 0u);
+    ASSERT_TRUE(run("viewSize 640 480").ok);
 }
 
 }  // namespace
