@@ -313,6 +313,66 @@ bool viewPicture(geometry::Image& out, std::string* error)
     return view::viewImage(scene::Scene::active(), camera, v.width, v.height, h, out, error);
 }
 
+bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
+{
+    scene::Node* camera = activeViewCamera();
+    scene::Node* transform = camera ? scene::dagParent(camera) : nullptr;
+    if (!camera || !transform) {
+        if (error) *error = "The view has no camera to move.";
+        return false;
+    }
+    scene::Scene& sc = scene::Scene::active();
+    for (const char* attribute : {"translate", "rotate"}) {
+        scene::PlugRef plug;
+        if (sc.findPlug(transform, attribute, &plug) && sc.isLocked(plug)) {
+            if (error) *error = "The camera \"" + transform->name + "\" is locked: its " + attribute + " cannot change.";
+            return false;
+        }
+    }
+    HFnCamera fn(camera->handle());
+    HPoint eye = fn.eyePoint(HSpace::spaceWorld);
+    HVector dir = fn.viewDirection(HSpace::spaceWorld), up = fn.upDirection(HSpace::spaceWorld);
+    HVector right = fn.rightDirection(HSpace::spaceWorld);
+    double distance = std::max(1e-3, fn.centerOfInterest());
+    HPoint center = eye + dir * distance;
+    const ViewSettings& v = activeViewSettings();
+    double unitsPerPixel = fn.isOrtho() ? 10.0 / std::max(1, v.width)
+                                        : 2.0 * distance * std::tan(fn.horizontalFieldOfView() / 2.0) / std::max(1, v.width);
+    auto rotate = [](const HVector& a, const HVector& axis, double angle) {
+        HVector k = axis.normal();
+        return a * std::cos(angle) + (k ^ a) * std::sin(angle) + k * ((k * a) * (1.0 - std::cos(angle)));
+    };
+    switch (how) {
+    case Navigation::orbit: {
+        double yaw = -dx * 0.01, pitch = -dy * 0.01;
+        HVector offset = eye - center;
+        offset = rotate(offset, HVector(0, 1, 0), yaw);
+        right = rotate(right, HVector(0, 1, 0), yaw);
+        offset = rotate(offset, right, pitch);
+        up = rotate(rotate(up, HVector(0, 1, 0), yaw), right, pitch);
+        eye = center + offset;
+        dir = (center - eye).normal();
+        break;
+    }
+    case Navigation::pan:
+        eye = eye - right * (dx * unitsPerPixel) - up * (dy * unitsPerPixel);
+        break;
+    case Navigation::dolly: {
+        double step = std::clamp(dx * 0.01, -0.9, 0.9);
+        eye = eye + (center - eye) * step;
+        fn.setCenterOfInterest(std::max(1e-3, distance * (1.0 - step)));
+        break;
+    }
+    }
+    HStatus st = fn.set(eye, dir, up, fn.horizontalFieldOfView(), fn.aspectRatio());
+    if (!st) {
+        if (error) *error = "The camera could not be moved.";
+        return false;
+    }
+    if (how == Navigation::orbit || how == Navigation::pan) fn.setCenterOfInterest(distance);
+    return true;
+}
+
 scene::Node* activeViewCamera()
 {
     scene::Scene& sc = scene::Scene::active();

@@ -35,6 +35,12 @@ bool setViewSize(int width, int height, std::string* error);
 // when it cannot be drawn.
 bool viewPicture(geometry::Image& out, std::string* error);
 
+// Moving the view's camera with the mouse: orbiting round its centre of
+// interest, panning, dollying (dx, dy in pixels). Refused (false, with
+// `error`) while its transform's translate or rotate is locked.
+enum class Navigation { orbit, pan, dolly };
+bool navigateCamera(Navigation how, int dx, int dy, std::string* error);
+
 // The camera shape the view looks through (nullptr when the scene has none).
 scene::Node* activeViewCamera();
 // The view's projection; false when it has no camera.
