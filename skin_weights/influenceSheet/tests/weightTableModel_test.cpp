@@ -116,6 +116,26 @@ protected:
         }
         return out;
     }
+    // Writes one vertex's weights as the command does (normalised).
+    static void write(const char* cluster, const char* shapeName, int vertex, std::vector<int> influences,
+                      std::vector<double> weights)
+    {
+        HSelectionList nodes;
+        nodes.add(HString(cluster));
+        nodes.add(HString(shapeName));
+        HObject skin;
+        HDagPath shape;
+        nodes.getDependNode(0, skin);
+        nodes.getDagPath(1, shape);
+        HFnSingleIndexedComponent fn;
+        HObject c = fn.create(HFn::typeMeshVertexComponent);
+        fn.addElement(vertex);
+        HIntArray ids;
+        ids.vector() = influences;
+        HDoubleArray values;
+        values.vector() = weights;
+        HFnSkinCluster(skin).setWeights(shape, c, ids, values, true);
+    }
     void expectNoSelectionPastTable() const
     {
         for (const QModelIndex& i : view->selectionModel()->selectedIndexes()) {
@@ -295,18 +315,7 @@ TEST_F(WeightTableTest, ReloadReadsTheSceneInPlace)
     int changes = 0;
     QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
     ASSERT_TRUE(run("setAttr bodySkin.normalizeWeights 1", false).ok);
-    HSelectionList l;
-    l.add(HString("bodyShape"));
-    HDagPath shape;
-    l.getDagPath(0, shape);
-    HFnSingleIndexedComponent fn;
-    HObject c = fn.create(HFn::typeMeshVertexComponent);
-    fn.addElement(2);
-    HSelectionList s;
-    s.add(HString("bodySkin"));
-    HObject skin;
-    s.getDependNode(0, skin);
-    HFnSkinCluster(skin).setWeights(shape, c, HIntArray({0, 1}), HDoubleArray({0.25, 0.75}), true);
+    write("bodySkin", "bodyShape", 2, {0, 1}, {0.25, 0.75});
     model->reloadWeightRows();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(text(3, 0), "0.250");
@@ -338,19 +347,7 @@ TEST_F(WeightTableTest, UndoAndRedoOfAnEditWriteTheSnapshots)
     load("body");
     model->backupWeightRows();
     // What the command does: write, then re-read.
-    ASSERT_TRUE(run("select -r body.vtx[0]; skinCluster -e -sw 0.0001 -swi 1 bodySkin", false).ok);
-    HSelectionList s;
-    s.add(HString("bodySkin"));
-    HObject skin;
-    s.getDependNode(0, skin);
-    HSelectionList l;
-    l.add(HString("bodyShape"));
-    HDagPath shape;
-    l.getDagPath(0, shape);
-    HFnSingleIndexedComponent fn;
-    HObject c = fn.create(HFn::typeMeshVertexComponent);
-    fn.addElement(0);
-    HFnSkinCluster(skin).setWeights(shape, c, HIntArray({0, 1}), HDoubleArray({0.9, 0.1}), true);
+    write("bodySkin", "bodyShape", 0, {0, 1}, {0.9, 0.1});
     model->reloadWeightRows();
     EXPECT_EQ(text(1, 0), "0.900");
 
