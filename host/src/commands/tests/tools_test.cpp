@@ -312,13 +312,16 @@ TEST_F(Tools, XorDrawingLandsOnPixelsAndTakesItselfBack)
 {
     ASSERT_TRUE(run("viewSize 200 100").ok);
     H3dView view = H3dView::active3dView();
-    ASSERT_TRUE(view.beginXorDrawing(true, true, 1.0f, H3dView::stipplePattern0, HColor(1, 1, 1, 1)));
-    glBegin(GL_POINTS);
-    glVertex2i(10, 20);
-    glVertex2i(0, 0);
-    glVertex2i(199, 99);
-    glEnd();
-    ASSERT_TRUE(view.endXorDrawing());
+    auto points = [&] {
+        ASSERT_TRUE(view.beginXorDrawing(true, true, 1.0f, H3dView::stipplePattern0, HColor(1, 1, 1, 1)));
+        glBegin(GL_POINTS);
+        glVertex2i(10, 20);
+        glVertex2i(0, 0);
+        glVertex2i(199, 99);
+        glEnd();
+        ASSERT_TRUE(view.endXorDrawing());
+    };
+    points();
     geometry::Image image = view::overlayImage();
     ASSERT_EQ(image.width(), 200);
     EXPECT_EQ(overlayPixel(image, 10, 20)[0], 255);
@@ -334,13 +337,7 @@ TEST_F(Tools, XorDrawingLandsOnPixelsAndTakesItselfBack)
         glEnd();
         ASSERT_TRUE(view.endXorDrawing());
     };
-    ASSERT_TRUE(view.beginXorDrawing(true, true, 1.0f, H3dView::stipplePattern0, HColor(1, 1, 1, 1)));
-    glBegin(GL_POINTS);
-    glVertex2i(10, 20);
-    glVertex2i(0, 0);
-    glVertex2i(199, 99);
-    glEnd();
-    ASSERT_TRUE(view.endXorDrawing());
+    points();
     strip();
     EXPECT_GT(litPixels(view::overlayImage()), 150u);
     strip();
