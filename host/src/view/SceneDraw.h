@@ -8,8 +8,8 @@
 //     geometry::Image image;
 //     if (!view::renderScene(scene, cameraShape, 640, 480, options, image, &error)) ...
 //
-// A viewport draws into its own framebuffer with drawScene. Curves join
-// drawScene as they come.
+// A viewport draws into its own framebuffer with drawScene. Curves are
+// drawn as lines.
 #pragma once
 
 #include "geometry/Image.h"
@@ -32,6 +32,7 @@ struct DrawOptions {
 extern const HColor kBackground;   // the cleared framebuffer
 extern const HColor kSurface;      // a face without colours, fully lit
 extern const HColor kEdge;         // the edge lines
+extern const HColor kCurve;        // curves, drawn as lines
 constexpr double kAmbient = 0.2;   // the light a face turned away still gets
 constexpr int kCheckerPerUnit = 8; // checker squares per uv unit
 
