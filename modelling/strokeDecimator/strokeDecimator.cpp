@@ -21,6 +21,22 @@ HString vertexName(const HString& mesh, int vertex)
     return s;
 }
 
+// "setAttr MESH.pt[V] X Y Z; ": the vertex offset by `scale` times `v`.
+void appendOffset(HString& text, const HString& mesh, int vertex, double scale, const HVector& v)
+{
+    text += "setAttr ";
+    text += mesh;
+    text += ".pt[";
+    text += vertex;
+    text += "] ";
+    text += scale * v.x;
+    text += " ";
+    text += scale * v.y;
+    text += " ";
+    text += scale * v.z;
+    text += "; ";
+}
+
 }  // namespace
 
 strokeDecimator::strokeDecimator() : strokeContext(kTexts) {}
@@ -97,28 +113,8 @@ void strokeDecimator::strokeRelease(HEvent& event, HStatus& releaseStatus)
         for (unsigned int i = 0; i < crossedEdges.length(); ++i) {
             double p = edgeParams[i];
             const HVector& v = edgeVectors[i];
-            double q = -(1.0 - p);
-            text += "setAttr ";
-            text += meshName;
-            text += ".pt[";
-            text += edgeStartVertices[i];
-            text += "] ";
-            text += p * v.x;
-            text += " ";
-            text += p * v.y;
-            text += " ";
-            text += p * v.z;
-            text += "; setAttr ";
-            text += meshName;
-            text += ".pt[";
-            text += edgeEndVertices[i];
-            text += "] ";
-            text += q * v.x;
-            text += " ";
-            text += q * v.y;
-            text += " ";
-            text += q * v.z;
-            text += "; ";
+            appendOffset(text, meshName, edgeStartVertices[i], p, v);
+            appendOffset(text, meshName, edgeEndVertices[i], -(1.0 - p), v);
         }
         text += "\n";
     }
