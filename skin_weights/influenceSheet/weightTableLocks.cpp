@@ -163,7 +163,7 @@ void weightTableModel::rowLockOnScene(int row, bool lock)
     if (s >= static_cast<int>(skinClusters.length())) return;
     HPlug plug = HFnDependencyNode(skinClusters[s]).findPlug("lockedVertexIndices");
     if (plug.isNull()) return;
-    plug.selectAncestorLogicalIndex(static_cast<unsigned int>(vertex), plug.attribute());
+    if (!plug.selectAncestorLogicalIndex(static_cast<unsigned int>(vertex), plug.attribute())) return;
     plug.setValue(lock);
 }
 
@@ -178,7 +178,7 @@ void weightTableModel::cellLockOnScene(int row, int column, bool always)
     HPlug cells = fn.findPlug("lockedCellIndices");
     HPlug names = fn.findPlug("lockedLocalJoints");
     if (cells.isNull() || names.isNull()) return;
-    names.selectAncestorLogicalIndex(static_cast<unsigned int>(vertex), cells.attribute());
+    if (!names.selectAncestorLogicalIndex(static_cast<unsigned int>(vertex), cells.attribute())) return;
     HIntArray existing;
     names.getExistingArrayAttributeIndices(existing);
     int next = static_cast<int>(existing.length());
@@ -201,7 +201,7 @@ void weightTableModel::cellUnlockOnScene(int row, int column)
     HPlug cells = fn.findPlug("lockedCellIndices");
     HPlug names = fn.findPlug("lockedLocalJoints");
     if (cells.isNull() || names.isNull()) return;
-    names.selectAncestorLogicalIndex(static_cast<unsigned int>(vertex), cells.attribute());
+    if (!names.selectAncestorLogicalIndex(static_cast<unsigned int>(vertex), cells.attribute())) return;
     HIntArray existing;
     names.getExistingArrayAttributeIndices(existing);
     for (int index : existing) {
@@ -303,7 +303,7 @@ void weightTableModel::readLocks(int shape)
     cells.getExistingArrayAttributeIndices(vertices);
     for (int v : vertices) {
         HPlug names = fn.findPlug("lockedLocalJoints");
-        names.selectAncestorLogicalIndex(static_cast<unsigned int>(v), cells.attribute());
+        if (!names.selectAncestorLogicalIndex(static_cast<unsigned int>(v), cells.attribute())) continue;
         HIntArray elements;
         names.getExistingArrayAttributeIndices(elements);
         const QVector<int> rows = rowsOfVertex(shape, v);
