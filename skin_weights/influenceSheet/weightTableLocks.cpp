@@ -415,29 +415,41 @@ void weightTableModel::newUnlockSelected()
             return;
         }
         if (!isVertexRow(r) || !isColumn(c)) continue;
-        removeFirstLockedCell(r, c);
-        cellUnlockOnScene(r, c);
-        cellNotification(r, c);
-        if (m_lockedRowCount.contains(r)) {
-            removeLockedRow(r);
-            rowLockOnScene(r, false);
-            for (int k = 0; k + 1 < weightRows[r].size() && k < columnCount(); ++k) {
-                if (k == c || selected.contains(cellKey(r, k)) || !showsValue(r, k)) continue;
-                cellLockOnScene(r, k, false);
-                appendLockedCellIfAbsent(r, k);
-            }
-            rowNotification(r, false);
-        }
-        if (m_lockedColumnCount.contains(c)) {
-            removeLockedColumn(c);
-            jointLockOnScene(c, false);
-            for (int q = 0; q < weightRows.size(); ++q) {
-                if (q == r || !isVertexRow(q) || selected.contains(cellKey(q, c)) || !showsValue(q, c)) continue;
-                cellLockOnScene(q, c, false);
-                appendLockedCellIfAbsent(q, c);
-            }
-            columnNotification(c, false);
-        }
+        unlockOneCell(r, c, &selected);
+    }
+}
+
+// Frees cell (r, c): its first cell entry goes, and a row or column lock
+// over it lives on as cell locks on the other cells that show a value. With
+// `keep` (the selected cells) those are left out and no equal entry or name
+// is added twice; without it every other cell is locked, appending.
+void weightTableModel::unlockOneCell(int r, int c, const QSet<quint64>* keep)
+{
+    const bool always = keep == nullptr;
+    auto lockAsCell = [&](int row, int column) {
+        if (keep && keep->contains(cellKey(row, column))) return;
+        cellLockOnScene(row, column, always);
+        if (always)
+            appendLockedCell(row, column);
+        else
+            appendLockedCellIfAbsent(row, column);
+    };
+    removeFirstLockedCell(r, c);
+    cellUnlockOnScene(r, c);
+    cellNotification(r, c);
+    if (m_lockedRowCount.contains(r)) {
+        removeLockedRow(r);
+        rowLockOnScene(r, false);
+        for (int k = 0; k < columnCount() && k + 1 < weightRows[r].size(); ++k)
+            if (k != c && showsValue(r, k)) lockAsCell(r, k);
+        rowNotification(r, false);
+    }
+    if (m_lockedColumnCount.contains(c)) {
+        removeLockedColumn(c);
+        jointLockOnScene(c, false);
+        for (int q = 0; q < weightRows.size(); ++q)
+            if (q != r && isVertexRow(q) && showsValue(q, c)) lockAsCell(q, c);
+        columnNotification(c, false);
     }
 }
 
@@ -554,29 +566,7 @@ void weightTableModel::unlockCell()
             return;
         }
         if (!isVertexRow(r) || !isColumn(c)) continue;
-        removeFirstLockedCell(r, c);
-        cellUnlockOnScene(r, c);
-        cellNotification(r, c);
-        if (m_lockedRowCount.contains(r)) {
-            removeLockedRow(r);
-            rowLockOnScene(r, false);
-            for (int k = 0; k < columnCount() && k + 1 < weightRows[r].size(); ++k) {
-                if (k == c || !showsValue(r, k)) continue;
-                cellLockOnScene(r, k, true);
-                appendLockedCell(r, k);
-            }
-            rowNotification(r, false);
-        }
-        if (m_lockedColumnCount.contains(c)) {
-            removeLockedColumn(c);
-            jointLockOnScene(c, false);
-            for (int q = 0; q < weightRows.size(); ++q) {
-                if (q == r || !isVertexRow(q) || !showsValue(q, c)) continue;
-                cellLockOnScene(q, c, true);
-                appendLockedCell(q, c);
-            }
-            columnNotification(c, false);
-        }
+        unlockOneCell(r, c, nullptr);
     }
 }
 

@@ -196,6 +196,7 @@ private:
     void rowLockOnScene(int row, bool lock);
     void cellLockOnScene(int row, int column, bool always);
     void cellUnlockOnScene(int row, int column);
+    void unlockOneCell(int row, int column, const QSet<quint64>* keep);
     void columnNotification(int column, bool headerToo);
     void rowNotification(int row, bool headerToo);
     void cellNotification(int row, int column);
