@@ -3,7 +3,9 @@
 #include "scene/BuiltinNodes.h"
 #include "scene/CurveShape.h"
 #include "scene/Dag.h"
+#include "geometry/Surface.h"
 #include "scene/MeshShape.h"
+#include "scene/SurfaceShape.h"
 #include "view/Framebuffer.h"
 #include "view/GLContext.h"
 
@@ -86,9 +88,8 @@ unsigned int checkerTexture()
 
 void loadMatrix(const HMatrix& m) { glLoadMatrixd(&m.matrix[0][0]); }
 
-void drawMesh(scene::MeshShapeNode* shape, scene::Node* node, const CameraView& camera, const DrawOptions& options)
+void drawMesh(const geometry::Mesh& m, scene::Node* node, const CameraView& camera, const DrawOptions& options)
 {
-    const geometry::Mesh& m = shape->current();
     const HMatrix world = scene::worldMatrix(node);
     const HMatrix normals = world.inverse().transpose();
     glMatrixMode(GL_MODELVIEW);
@@ -260,9 +261,14 @@ void drawScene(scene::Scene& scene, const CameraView& camera, int width, int hei
         glFrustum(-r, r, -t, t, camera.nearClip, camera.farClip);
     }
     for (scene::Node* n : scene.nodes()) {
-        scene::MeshShapeNode* shape = scene::MeshShapeNode::of(n);
-        if (!shape || shape->isIntermediate() || !visibleAll(n)) continue;
-        drawMesh(shape, n, camera, options);
+        if (!visibleAll(n)) continue;
+        if (scene::MeshShapeNode* shape = scene::MeshShapeNode::of(n)) {
+            if (!shape->isIntermediate()) drawMesh(shape->current(), n, camera, options);
+        } else if (scene::SurfaceShapeNode* surface = scene::SurfaceShapeNode::of(n)) {
+            // Surfaces are drawn as a grid of quads, 8 by 8 per patch, their
+            // parameters as uvs.
+            drawMesh(geometry::tessellate(*surface->surface, 8), n, camera, options);
+        }
     }
     for (scene::Node* n : scene.nodes()) {
         scene::CurveShapeNode* curve = scene::CurveShapeNode::of(n);
