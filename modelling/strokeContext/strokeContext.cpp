@@ -86,6 +86,7 @@ void strokeContext::toolOffCleanup()
         HGlobal::setObjectSelectionMask(savedObjectMask);
         HGlobal::setSelectionMode(HGlobal::selectionModeObject);
     }
+    cleanupDone();
 }
 
 void strokeContext::printBackfaceCullingState()
@@ -151,14 +152,16 @@ HStatus strokeContext::doPress(HEvent& event)
         lineMode = event.isModifierShift();
         if (lineMode) showLineModeInfo();
     }
+    pressModeSet(event);
     short x, y;
     event.getPosition(x, y);
     std::free(samples);
     samples = static_cast<coord*>(std::malloc(sizeof(coord)));
-    samples[0] = coord{x, y};
+    samples[0] = firstSample(event, x, y);
     sampleCount = 1;
     drawnSampleCount = 0;
     sampleAppended();
+    pressSamplesDone(event, x, y);
 
     // Lock the camera while the stroke is drawn; remember what this tool
     // locked so that the end of the stroke unlocks only that.
@@ -248,7 +251,8 @@ HStatus strokeContext::appendDrawPoint(HEvent, short x, short y)
 
 void strokeContext::drawStroke(bool eraseOnly)
 {
-    if (sampleCount <= 1) return;
+    // A stroke cut back to one sample may still be on the screen.
+    if (sampleCount <= 1 && drawnSampleCount == 0) return;
     activeView = H3dView::active3dView();
     activeView.beginXorDrawing(true, true, 1.0f, H3dView::stipplePattern0, HColor(1, 1, 1, 1));
     if (drawnSampleCount > 0) {
@@ -257,7 +261,7 @@ void strokeContext::drawStroke(bool eraseOnly)
         glEnd();
         drawnSampleCount = 0;
     }
-    if (!eraseOnly) {
+    if (!eraseOnly && sampleCount > 1) {
         glBegin(GL_LINE_STRIP);
         for (unsigned int i = 0; i < sampleCount; ++i) glVertex2i(samples[i].x, samples[i].y);
         glEnd();

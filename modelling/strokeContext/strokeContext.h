@@ -81,11 +81,21 @@ protected:
     // Whether a press with exactly two samples counts as a click.
     virtual bool releaseIsClick() { return sampleCount == 1; }
     virtual void clearNewVertexRecord() {}
+    // A press on one selected mesh, once meshFn and meshName are set.
     virtual void pressSetup(HEvent&) {}
     virtual void strokeRelease(HEvent& event, HStatus& releaseStatus) = 0;
     // Extra clean-up of the per-crossing arrays.
     virtual void clearStrokeData() {}
+    // At the start of every press, a marquee press or not.
     virtual void markerPressed(bool /*marquee*/) {}
+    // After the press chose between marquee and stroke (not in line mode).
+    virtual void pressModeSet(HEvent&) {}
+    // The first sample of a press at (x, y).
+    virtual coord firstSample(HEvent&, short x, short y) { return coord{x, y}; }
+    // After the first sample was recorded.
+    virtual void pressSamplesDone(HEvent&, short, short) {}
+    // At the end of toolOffCleanup.
+    virtual void cleanupDone() {}
 
     // The crossing scan: the crossed edges of every segment. `skipRepeated`
     // skips an edge equal to the last recorded crossing; `param(segment, t)`
