@@ -147,6 +147,28 @@ bool influenceSheetCmd::resolveInfluence(int shape, int column, int& index)
     return index >= 0;
 }
 
+bool influenceSheetCmd::shapeRows(int shape, QVector<int>& rows, QVector<int>& vertices) const
+{
+    rows.clear();
+    vertices.clear();
+    const int h = shape < static_cast<int>(skinClusters.length()) ? editorModel->getShapeHeaderRow(shape) : -1;
+    if (shape < 0 || h < 0 || h >= weightRows.size()) {
+        HGlobal::displayInfo(kNotSetUp);
+        return false;
+    }
+    for (int r = h + 1; r < weightRows.size() && weightRows[r][0] >= 0 && static_cast<int>(weightRows[r][0]) == shape;
+         ++r) {
+        const int vertex = vertexOfRow(r);
+        if (vertex < 0) {
+            HGlobal::displayInfo(kNotSetUp);
+            return false;
+        }
+        rows.append(r);
+        vertices.append(vertex);
+    }
+    return true;
+}
+
 int influenceSheetCmd::vertexOfRow(int row) const
 {
     if (row < 0 || row >= weightRows.size()) return -1;
@@ -197,11 +219,8 @@ HStatus influenceSheetCmd::prepareRound()
 {
     writes.clear();
     for (int s = 0; s < static_cast<int>(skinClusters.length()); ++s) {
-        const int h = editorModel->getShapeHeaderRow(s);
-        if (h < 0 || h >= weightRows.size()) {
-            HGlobal::displayInfo(kNotSetUp);
-            return HStatus::statusFailure;
-        }
+        QVector<int> rows, vertices;
+        if (!shapeRows(s, rows, vertices)) return HStatus::statusFailure;
         Write w;
         w.shape = s;
         w.normalizeGuard = false;
@@ -211,17 +230,8 @@ HStatus influenceSheetCmd::prepareRound()
                 columns.append(c);
                 w.influences.append(influenceOfColumn[s][c]);
             }
-        QVector<int> vertices;
-        for (int r = h + 1; r < weightRows.size() && static_cast<int>(weightRows[r][0]) == s; ++r) {
-            if (weightRows[r][0] < 0) break;
-            const int vertex = vertexOfRow(r);
-            if (vertex < 0) {
-                HGlobal::displayInfo(kNotSetUp);
-                return HStatus::statusFailure;
-            }
-            vertices.append(vertex);
+        for (int r : rows)
             for (int c : columns) w.values.append(std::max(0.0, weightRows[r][c + 1]));
-        }
         if (vertices.isEmpty() || columns.isEmpty()) continue;
         w.component = vertexComponent(vertices);
         writes.append(w);
@@ -242,25 +252,16 @@ HStatus influenceSheetCmd::prepareReplace()
     const int column = editorModel->getTargetColumn();
     for (int s : editorModel->getTargetShapes()) {
         int e = -1;
-        const int h = editorModel->getShapeHeaderRow(s);
-        if (s < 0 || s >= static_cast<int>(skinClusters.length()) || h < 0 || !resolveInfluence(s, column, e)) {
+        QVector<int> rows, vertices;
+        if (!shapeRows(s, rows, vertices)) return HStatus::statusFailure;
+        if (!resolveInfluence(s, column, e)) {
             HGlobal::displayInfo(kNotSetUp);
             return HStatus::statusFailure;
         }
         Write w;
         w.shape = s;
         w.influences.append(e);
-        QVector<int> vertices;
-        for (int r = h + 1; r < weightRows.size() && weightRows[r][0] >= 0 && static_cast<int>(weightRows[r][0]) == s;
-             ++r) {
-            const int vertex = vertexOfRow(r);
-            if (vertex < 0) {
-                HGlobal::displayInfo(kNotSetUp);
-                return HStatus::statusFailure;
-            }
-            vertices.append(vertex);
-            w.values.append(value);
-        }
+        for (int i = 0; i < rows.size(); ++i) w.values.append(value);
         if (vertices.isEmpty()) continue;
         w.component = vertexComponent(vertices);
         writes.append(w);
@@ -339,25 +340,14 @@ HStatus influenceSheetCmd::prepareDragSliderColumn()
     for (int s = 0; s < static_cast<int>(skinClusters.length()); ++s) {
         int e = -1;
         if (!resolveInfluence(s, column, e)) continue;
-        const int h = editorModel->getShapeHeaderRow(s);
-        if (h < 0) {
-            HGlobal::displayInfo(kNotSetUp);
-            return HStatus::statusFailure;
-        }
+        QVector<int> rows, vertices;
+        if (!shapeRows(s, rows, vertices)) return HStatus::statusFailure;
         Write w;
         w.shape = s;
         w.influences.append(e);
         for (int lc : lockedColumns)
             if (lc != column && !w.lockColumns.contains(lc)) w.lockColumns.append(lc);
-        QVector<int> vertices;
-        for (int r = h + 1; r < weightRows.size() && weightRows[r][0] >= 0 && static_cast<int>(weightRows[r][0]) == s;
-             ++r) {
-            const int vertex = vertexOfRow(r);
-            if (vertex < 0) {
-                HGlobal::displayInfo(kNotSetUp);
-                return HStatus::statusFailure;
-            }
-            vertices.append(vertex);
+        for (int r : rows) {
             const double x = absolute ? v : weightRows[r][column + 1] + d;
             w.values.append(std::min(1.0, std::max(0.0, x)));
         }

@@ -79,6 +79,9 @@ private:
     HStatus copyModel();
     bool resolveInfluence(int shape, int column, int& index);
     int vertexOfRow(int row) const;
+    // The rows and vertices of one shape, in table order; false (and the
+    // message shown) when the table does not hold the shape.
+    bool shapeRows(int shape, QVector<int>& rows, QVector<int>& vertices) const;
     HStatus keep(int shape, const HObject& component);
     HStatus restoreKept(HStatus failure);
     HStatus writeOne(const Write& w);
