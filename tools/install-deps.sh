@@ -9,7 +9,7 @@ packages=(
   qtbase5-dev libtbb-dev
   libpng-dev libjpeg-dev libtiff-dev
   libnoise-dev libstb-dev libglm-dev
-  libgl-dev
+  libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 missing=()

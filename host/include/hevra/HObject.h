@@ -34,6 +34,7 @@ public:
         typeJoint = 121,
         typeNurbsCurve = 267,
         typeCamera = 291,
+        typeNurbsSurface = 294,
         typeMesh = 296,
         typeLambert = 460,
         typePhong = 461,
@@ -70,6 +71,7 @@ public:
         typeMatrixData = 744,
         typeGeometryData = 745,
         typeMeshData = 746,
+        typeNurbsSurfaceData = 748,
 
         typeLast = 1000
     };

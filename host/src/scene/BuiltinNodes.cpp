@@ -3,6 +3,7 @@
 #include "scene/CurveShape.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
+#include "scene/SurfaceShape.h"
 #include "scene/NodeType.h"
 #include "scene/SdkAccess.h"
 #include "scene/Scene.h"
@@ -57,6 +58,8 @@ void ensureBuiltinTypes()
         registerBuiltinType("mesh", kMeshTypeId, HFn::typeMesh, &MeshShapeNode::creator, &MeshShapeNode::initialize);
         registerBuiltinType("nurbsCurve", kNurbsCurveTypeId, HFn::typeNurbsCurve, &CurveShapeNode::creator,
                             &CurveShapeNode::initialize);
+        registerBuiltinType("nurbsSurface", kNurbsSurfaceTypeId, HFn::typeNurbsSurface, &SurfaceShapeNode::creator,
+                            &SurfaceShapeNode::initialize);
         registerBuiltinType("camera", kCameraTypeId, HFn::typeCamera, &CameraShapeNode::creator,
                             &CameraShapeNode::initialize);
         registerBuiltinType("lambert", kLambertTypeId, HFn::typeLambert, &LambertNode::creator,

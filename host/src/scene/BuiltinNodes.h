@@ -47,11 +47,12 @@ enum BuiltinTypeId : unsigned int {
     kObjectSetTypeId = 0x7F00000A,
     kSkinClusterTypeId = 0x7F00000B,
     kNurbsCurveTypeId = 0x7F000040,
+    kNurbsSurfaceTypeId = 0x7F000041,
 };
 
-// Registers the built-in types once ("transform", "mesh", "camera",
-// "lambert", "phong", "file", "shadingEngine", "place2dTexture", "joint",
-// "objectSet", "skinCluster").
+// Registers the built-in types once ("transform", "mesh", "nurbsCurve",
+// "nurbsSurface", "camera", "lambert", "phong", "file", "shadingEngine",
+// "place2dTexture", "joint", "objectSet", "skinCluster").
 void ensureBuiltinTypes();
 
 // Creates the nodes every scene has (the default shading group

@@ -357,16 +357,17 @@ void restore(const Assignment& a)
 class MembershipStep : public EditStep {
 public:
     MembershipStep(Assignment before, Assignment after) : m_before(std::move(before)), m_after(std::move(after)) {}
-    bool undo(std::string&) override { return set(m_before); }
-    bool redo(std::string&) override { return set(m_after); }
+    bool undo(std::string& error) override { return set(m_before, error); }
+    bool redo(std::string& error) override { return set(m_after, error); }
     size_t bytes() const override
     {
         return sizeof *this + (m_before.faces.capacity() + m_after.faces.capacity()) * sizeof(std::shared_ptr<Node>);
     }
 
 private:
-    bool set(const Assignment& a)
+    bool set(const Assignment& a, std::string& error)
     {
+        if (!a.shape || a.shape->dead || !DagNode::of(a.shape)) return gone(error);
         restore(a);
         notifyGroup(Change::membership, a.shape, a.whole.get());
         return true;

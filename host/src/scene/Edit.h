@@ -14,13 +14,17 @@
 //     if (!scene::edit::createNode(type, name, &node, &error)) return c.fail(error);
 //     if (!scene::edit::setValue(plug, value, &error)) return c.fail(error);
 //     if (!scene::edit::connect(src, dst, &error)) return c.fail(error);
+//     geometry::MeshChange change;   // from a pure operation in geometry/
+//     if (!geometry::removeFace(mesh, f, change, &error) ||
+//         !scene::edit::changeMesh(shape, std::move(change), &error)) return c.fail(error);
 //
 // Nesting rule: only a built-in's own operations are recorded. While a
 // plug-in command's doIt, undoIt or redoIt runs (it owns its undo), while an
 // undo record is undone or redone, and outside any command, nothing is
 // recorded; text a command runs belongs to that command, and a built-in run
 // from inside another command keeps its record to itself (used only to take
-// back a failure).
+// back a failure). SDK calls that change the scene use the operations inside
+// an Unrecorded scope: they post notices and never record.
 //
 // Notices: each change posts a Change; the engine hands the changes of a
 // command to the subscribers after the command (engine::subscribeChanges).

@@ -1,6 +1,7 @@
 // HFnNurbsCurve.
 #include "scene/CurveShape.h"
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 #include "scene/Hooks.h"
 #include "scene/SdkAccess.h"
 
@@ -43,7 +44,10 @@ HObject HFnNurbsCurve::create(const HPointArray& controlVertices, const HDoubleA
     Node* owner = parent ? parent : transform;
     Node* shape = owner ? createDagNode(scene, "nurbsCurve", owner, owner->name + "Shape") : nullptr;
     if (!shape) {
-        if (transform) scene.deleteNode(transform);
+        if (transform) {
+            Unrecorded sdk;
+            edit::deleteNode(transform);
+        }
         setStatus(st, HStatus::statusFailure);
         return HObject();
     }

@@ -1,6 +1,7 @@
 // HFnMesh, HFnCamera and the component function sets.
 #include "scene/Components.h"
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 #include "scene/Hooks.h"
 #include "scene/MeshData.h"
 #include "scene/MeshShape.h"
@@ -47,7 +48,10 @@ bool makeShape(const char* shapeType, const char* transformName, const HObject& 
     }
     shape = createDagNode(scene, shapeType, p, p->name + "Shape");
     if (!shape) {
-        if (made) scene.deleteNode(made);
+        if (made) {
+            Unrecorded sdk;
+            edit::deleteNode(made);
+        }
         status = HStatus::statusFailure;
         return false;
     }

@@ -199,6 +199,7 @@ HFn::Type HFn::parentType(Type t)
     case typeJoint: return typeTransform;
     case typeCamera: return typeDagNode;
     case typeMesh: return typeDagNode;
+    case typeNurbsSurface: return typeDagNode;
     case typeLambert: return typeDependencyNode;
     case typePhong: return typeLambert;
     case typeFileTexture: return typeDependencyNode;
@@ -228,6 +229,7 @@ HFn::Type HFn::parentType(Type t)
     case typeMatrixData: return typeData;
     case typeGeometryData: return typeData;
     case typeMeshData: return typeGeometryData;
+    case typeNurbsSurfaceData: return typeGeometryData;
     default: return typeBase;
     }
 }
@@ -244,6 +246,7 @@ const char* HFn::typeName(Type t)
     case typeTransform: return "typeTransform";
     case typeCamera: return "typeCamera";
     case typeMesh: return "typeMesh";
+    case typeNurbsSurface: return "typeNurbsSurface";
     case typeLambert: return "typeLambert";
     case typePhong: return "typePhong";
     case typeFileTexture: return "typeFileTexture";
@@ -273,6 +276,7 @@ const char* HFn::typeName(Type t)
     case typeMatrixData: return "typeMatrixData";
     case typeGeometryData: return "typeGeometryData";
     case typeMeshData: return "typeMeshData";
+    case typeNurbsSurfaceData: return "typeNurbsSurfaceData";
     default: return "typeUnknown";
     }
 }
