@@ -535,7 +535,8 @@ HStatus TdnMidModifier::computePlug(const Tplug& plug, TdataBlock& block)
     if (result == -1) {
         delete body;
         HGlobal::displayWarning(HString((name().asChar() + std::string(": the input mesh passes through unchanged.")).c_str()));
-        HStatus status = out.host().setHObject(meshDataObject(source ? std::make_shared<geometry::Mesh>(*source)
+        // Shared with the input; whoever changes it copies it first.
+        HStatus status = out.host().setHObject(meshDataObject(source ? std::const_pointer_cast<geometry::Mesh>(source)
                                                                      : std::make_shared<geometry::Mesh>()));
         out.host().setClean();
         return status;

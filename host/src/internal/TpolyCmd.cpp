@@ -408,7 +408,7 @@ bool addTarget(scene::Node* node, const HObject& component, std::vector<MeshTarg
     for (scene::Node* s : scene::shapesOf(node)) {
         scene::MeshShapeNode* m = scene::MeshShapeNode::of(s);
         if (!m) continue;
-        scene::PlugRef io = plugOf(s, "intermediateObject");
+        scene::PlugRef io = plugOf(s, "intermediate");
         std::vector<double> v;
         if (io.valid() && theScene().getNumbers(io, v) && !v.empty() && v[0] != 0.0) continue;
         out.push_back(MeshTarget{s, {}, true});
@@ -485,7 +485,7 @@ HStatus TpolyModifierCmd::makeHistory(const std::vector<std::string>& objects)
             origShape->mesh = std::make_shared<geometry::Mesh>(*scene::MeshShapeNode::of(t.shape)->mesh);
             origShape->refresh();
             const double on = 1.0;
-            if (!scene::edit::setNumbers(plugOf(orig, "intermediateObject"), &on, 1, &error)) return fail(error);
+            if (!scene::edit::setNumbers(plugOf(orig, "intermediate"), &on, 1, &error)) return fail(error);
             if (!scene::edit::connect(plugOf(orig, "outMesh"), nodeIn, &error)) return fail(error);
         }
         if (!scene::edit::connect(nodeOut, shapeIn, &error)) return fail(error);

@@ -89,9 +89,10 @@ bool resolveComponentName(const std::string& text, HObject& node, HObject& compo
         if (error) *error = "No object matches name: " + text;
         return false;
     }
+    // The mesh shown: intermediate shapes (a history's input) do not count.
     std::vector<Node*> shapes;
     for (Node* s : shapesOf(n))
-        if (MeshShapeNode::of(s)) shapes.push_back(s);
+        if (MeshShapeNode::of(s) && !MeshShapeNode::of(s)->isIntermediate()) shapes.push_back(s);
     if (shapes.size() != 1) {
         if (error) *error = "\"" + nodeName + "\" has no mesh to take \"" + text + "\" from.";
         return false;

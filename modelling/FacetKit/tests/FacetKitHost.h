@@ -54,12 +54,17 @@ protected:
         EXPECT_TRUE(run(text, &r));
         return r;
     }
-    // The error of text that must fail.
+    // The errors of text that must fail: the messages it posted and the
+    // failure.
     static std::string error(const std::string& text)
     {
+        hevra::engine::clearMessages();
         hevra::engine::TextOutcome o = hevra::engine::runText(text, "t", false, true);
         EXPECT_FALSE(o.status) << text;
-        return o.error;
+        std::string all;
+        for (const hevra::engine::Message& m : hevra::engine::messages())
+            if (m.kind == hevra::engine::MessageKind::error) all += m.text + "\n";
+        return all + o.error;
     }
     static Node* node(const std::string& name) { return hevra::scene::Scene::active().findNode(name); }
     static size_t nodeCount() { return hevra::scene::Scene::active().nodes().size(); }

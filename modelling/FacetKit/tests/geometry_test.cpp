@@ -282,6 +282,28 @@ TEST(TpolyTriPatchFty, AnOversizedRequestIsRefused)
     EXPECT_EQ(fty.doAction(&body), -1);
 }
 
+TEST(TpolyTriPatchFty, FacesTooLargeForCornerPositionsAreLeftOut)
+{
+    // A 40,000-gon (a circle) and a triangle: only the triangle is patched.
+    const int big = 40000;
+    std::vector<HPoint> p;
+    std::vector<int> counts = {big, 3}, ids;
+    for (int i = 0; i < big; ++i) {
+        const double a = 2 * M_PI * i / big;
+        p.push_back(HPoint(std::cos(a), std::sin(a), 0));
+        ids.push_back(i);
+    }
+    p.insert(p.end(), {HPoint(5, 0, 0), HPoint(6, 0, 0), HPoint(5, 1, 0)});
+    ids.insert(ids.end(), {big, big + 1, big + 2});
+    Mesh m;
+    ASSERT_TRUE(m.build(p, counts.data(), 2, ids.data(), ids.size(), nullptr));
+    TpolyTriPatchFty fty;
+    auto g = patch(TpolyGeom::fromMesh(m), fty);
+    EXPECT_EQ(g->nbVertex(), 6);
+    EXPECT_EQ(g->nbFace(), 4);
+    for (int v = 0; v < 6; ++v) EXPECT_GE(g->vertex(v).x, 5.0);
+}
+
 TEST(TpolyTriPatchFty, NoActiveFaceGroupIsRefused)
 {
     TpolyTriPatchFty fty;

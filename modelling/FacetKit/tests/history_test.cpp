@@ -49,7 +49,7 @@ TEST_F(History, ADualNodeGoesIntoTheMeshHistory)
     EXPECT_EQ(result("polyDual"), "polyDual1");
     EXPECT_EQ(counts(shown("boxShape")), (std::vector<int>{6, 12, 8}));
     // The mesh as it was lives on in a hidden intermediate shape.
-    EXPECT_EQ(result("getAttr boxShapeOrig.intermediateObject"), "1");
+    EXPECT_EQ(result("getAttr boxShapeOrig.intermediate"), "1");
     EXPECT_EQ(counts(shown("boxShapeOrig")), (std::vector<int>{8, 12, 6}));
     // Setting the node's attribute evaluates the mesh again.
     ASSERT_TRUE(run("setAttr polyDual1.nbSteps 2"));
@@ -64,6 +64,22 @@ TEST_F(History, ADualNodeGoesIntoTheMeshHistory)
     ASSERT_NE(node("polyDual1"), nullptr);
     EXPECT_EQ(result("getAttr polyDual1.nbSteps"), "1");
     EXPECT_EQ(counts(shown("boxShape")), (std::vector<int>{6, 12, 8}));
+}
+
+TEST_F(History, BakingTheHistoryKeepsTheMesh)
+{
+    addMesh("box", fixtures::cube());
+    ASSERT_TRUE(run("select box; polyDual; select box; polyTriPatch -h 1"));
+    EXPECT_EQ(shown("boxShape").numFaces(), 8 * 3);
+    ASSERT_TRUE(run("bakeHistory box"));
+    EXPECT_EQ(node("polyDual1"), nullptr);
+    EXPECT_EQ(node("polyTriPatch1"), nullptr);
+    EXPECT_EQ(node("boxShapeOrig"), nullptr);
+    EXPECT_EQ(shown("boxShape").numFaces(), 8 * 3);
+    ASSERT_TRUE(run("undo"));
+    EXPECT_NE(node("polyTriPatch1"), nullptr);
+    ASSERT_TRUE(run("setAttr polyTriPatch1.hole 0"));
+    EXPECT_EQ(shown("boxShape").numFaces(), 8 * 4);
 }
 
 TEST_F(History, AModifierOnAMeshWithHistoryChainsAfterIt)
@@ -136,7 +152,8 @@ TEST_F(History, BadInputChangesNothing)
     };
     for (const Bad& b : table) {
         SCOPED_TRACE(b.text);
-        EXPECT_NE(error(b.text).find(b.error), std::string::npos) << error(b.text);
+        const std::string e = error(b.text);
+        EXPECT_NE(e.find(b.error), std::string::npos) << e;
         EXPECT_EQ(nodeCount(), nodes);
         EXPECT_EQ(undoCount(), undos);
     }

@@ -16,6 +16,8 @@ namespace {
 
 using Registration = FacetKitHost;
 
+Node* node_(const std::string& name) { return hevra::scene::Scene::active().findNode(name); }
+
 TEST_F(Registration, RegistersFourNodeTypesAndCommandsInOrder)
 {
     // Load again from scratch so the registration log shows this load.
@@ -168,6 +170,38 @@ TEST_F(Registration, NodesEvaluateTheirMeshThroughConnections)
     // Divisions 0 change nothing.
     ASSERT_TRUE(run("setAttr polySubdFaceAny1.divisions 0"));
     EXPECT_EQ(evaluated("polySubdFaceAny1.outMesh")->numFaces(), 8);
+}
+
+TEST_F(Registration, ACommandGivenANodeEditsItAndMakesNone)
+{
+    std::string name = result("createNode polyDual");
+    auto* node = dynamic_cast<TdependNode*>(node_(name)->impl);
+    ASSERT_NE(node, nullptr);
+    const size_t before = nodeCount();
+    TpolyDualCmd withNode(node);
+    EXPECT_TRUE(withNode.editFlag());
+    EXPECT_EQ(withNode.node(), node);
+    EXPECT_EQ(nodeCount(), before);
+    TpolyDualCmd fresh(nullptr);
+    EXPECT_FALSE(fresh.editFlag());
+    EXPECT_EQ(nodeCount(), before);
+    // The framework's command flag word, result names and syntax.
+    EXPECT_EQ(fresh.flagWord() & TbaseHistoryCmdBase::kFlagBit36, 0u);
+    EXPECT_EQ(fresh.name(), "polyDual");
+    TpolySubdFaceAnyCmd subdivide(nullptr);
+    EXPECT_EQ(subdivide.flagWord() & TbaseHistoryCmdBase::kFlagBit36, 0u);
+    EXPECT_EQ(subdivide.name(), "polySubdivideFaceAny");
+    TpolyTriPatchCmd patch(nullptr);
+    EXPECT_NE(patch.flagWord() & TbaseHistoryCmdBase::kFlagBit36, 0u);
+    EXPECT_EQ(patch.requestedResultName(), "TriPatch");
+    TpolyDigitsCmd digits(nullptr);
+    EXPECT_EQ(digits.requestedResultName(), "Digits");
+    EXPECT_TRUE(digits.commandSyntax()->flags.empty());
+    EXPECT_TRUE(patch.commandSyntax()->flags.empty());
+    EXPECT_EQ(patch.commandFlagValue(), 0);
+    patch.setCommandFlagValue(5);
+    EXPECT_EQ(TpolyTriPatchCmd(nullptr).commandFlagValue(), 5);
+    EXPECT_EQ(digits.requirement(), subdivide.requirement());
 }
 
 TEST_F(Registration, AFailedRegistrationIsReportedAndReturned)

@@ -1,0 +1,167 @@
+// FacetKit's node types and commands.
+#include "FacetKitNodes.h"
+#include "TpolyDigitsFty.h"
+#include "TpolyDualFty.h"
+#include "TpolyTriPatchFty.h"
+
+#include <memory>
+
+namespace facetkit {
+
+// ---------------------------------------------------------------------------
+// Class data
+
+FacetClassData::~FacetClassData()
+{
+    for (auto it = m_attributes.rbegin(); it != m_attributes.rend(); ++it) delete *it;
+}
+
+bool FacetClassData::addClassAttributes(TattributeList& list)
+{
+    if (!m_base->addClassAttributes(list)) return false;
+    bool ok = true;
+    for (Tattribute* a : m_attributes) {
+        ok = list.addAttribute(a) && ok;
+        a->setOwner(this);
+        a->ref();
+    }
+    return ok;
+}
+
+bool FacetClassData::addClassDependencies(TdependencyMatrix& matrix)
+{
+    if (!m_base->addClassDependencies(matrix)) return false;
+    Tattribute* out = TdnpolyBase::sVsData()->outMesh;
+    for (Tattribute* a : m_attributes) matrix.attributeAffects(a, out, false);
+    out->setComputeModifies(true);
+    return true;
+}
+
+void FacetClassData::configureClass(TdependNodeClass& nodeClass) { nodeClass.setThreadSafe(false); }
+
+TdnVSTdnpolySubdFaceAny::TdnVSTdnpolySubdFaceAny()
+    : FacetClassData(TdnMidModifier::sVsBaseData(), "polySubdFaceAny"),
+      divisions(add<TattributeInt32>("divisions", "dv", 1))
+{
+}
+
+TdnVSTdnpolyDual::TdnVSTdnpolyDual()
+    : FacetClassData(TdnMidModifier::sVsBaseData(), "polyDual"), nbSteps(add<TattributeInt32>("nbSteps", "nb", 1))
+{
+}
+
+TdnVSTdnpolyDigits::TdnVSTdnpolyDigits()
+    : FacetClassData(TdnpolyCreator::sVsBaseData(), "polyDigits"),
+      counter(add<TattributeInt32>("counter", "c", 0)),
+      counterBlurRange(add<TattributeInt32>("counterBlurRange", "cbr", 0, 0.0)),
+      blurFlicker(add<TattributeDouble>("blurFlicker", "bf", 0.0, 0.0)),
+      numDigits(add<TattributeInt32>("numDigits", "nd", 3, 1.0, 10.0)),
+      dotPosition(add<TattributeInt32>("dotPosition", "dp", 0, 0.0, 11.0)),
+      displayComma(add<TattributeBoolean>("displayComma", "dc", true)),
+      noLeadZero(add<TattributeBoolean>("noLeadZero", "nlz", true)),
+      digitSpacing(add<TattributeDouble>("digitSpacing", "ds", 0.1, -1.0, 10.0)),
+      thickness(add<TattributeDouble>("thickness", "t", 0.1, 0.0, 1.0)),
+      segmentSpacing(add<TattributeDouble>("segmentSpacing", "ss", 0.02, 0.0, 1.0)),
+      heightStretch(add<TattributeDouble>("heightStretch", "hs", 1.0, 0.0, 10.0)),
+      slant(add<TattributeDouble>("slant", "sl", 0.1, -10.0, 10.0))
+{
+}
+
+TdnVSTdnpolyTriPatch::TdnVSTdnpolyTriPatch()
+    : FacetClassData(TdnMidModifier::sVsBaseData(), "polyTriPatch"),
+      divisions(add<TattributeInt32>("divisions", "dv", 1)),
+      flatness(add<TattributeFloat>("flatness", "f", 1.0f)),
+      tangent(add<TattributeFloat>("tangent", "t", 1.0f)),
+      bulge(add<TattributeFloat>("bulge", "b", 1.5f)),
+      hole(add<TattributeBoolean>("hole", "h", false))
+{
+}
+
+// ---------------------------------------------------------------------------
+// Evaluation
+
+int TdnpolySubdFaceAny::modifyBody(TmidBody* body, TdataBlock& block)
+{
+    if (!body || !body->geom()) return -1;
+    auto factory = std::make_unique<TpolySubdFaceAnyFty>();
+    int32_t divisions = 1;
+    block.readValue(classData()->divisions, divisions);
+    factory->setDivisions(divisions);
+    return factory->doAction(body, nullptr);
+}
+
+int TdnpolyDual::modifyBody(TmidBody* body, TdataBlock& block)
+{
+    if (!body || !body->geom()) return -1;
+    auto factory = std::make_unique<TpolyDualFty>();
+    int32_t steps = 1;
+    block.readValue(classData()->nbSteps, steps);
+    factory->setSteps(steps);
+    return factory->doAction(body, nullptr);
+}
+
+int TdnpolyTriPatch::modifyBody(TmidBody* body, TdataBlock& block)
+{
+    if (!body || !body->geom()) return -1;
+    auto factory = std::make_unique<TpolyTriPatchFty>();
+    ClassData* d = classData();
+    block.readValue(d->divisions, factory->divisions);
+    block.readValue(d->flatness, factory->flatness);
+    block.readValue(d->tangent, factory->tangent);
+    block.readValue(d->bulge, factory->bulge);
+    block.readValue(d->hole, factory->hole);
+    return factory->doAction(body, nullptr);
+}
+
+HStatus TdnpolyDigits::computePlug(const Tplug& plug, TdataBlock& block)
+{
+    if (plug.attribute != TdnpolyBase::sVsData()->outMesh) return TdependNode::computePlug(plug, block);
+    TpolyDigitsFty factory;
+    ClassData* d = classData();
+    block.readValue(d->counter, factory.counter);
+    block.readValue(d->counterBlurRange, factory.counterBlurRange);
+    block.readValue(d->blurFlicker, factory.blurFlicker);
+    block.readValue(d->numDigits, factory.numDigits);
+    block.readValue(d->dotPosition, factory.dotPosition);
+    block.readValue(d->displayComma, factory.displayComma);
+    block.readValue(d->noLeadZero, factory.noLeadZero);
+    block.readValue(d->digitSpacing, factory.digitSpacing);
+    block.readValue(d->thickness, factory.thickness);
+    block.readValue(d->segmentSpacing, factory.segmentSpacing);
+    block.readValue(d->heightStretch, factory.heightStretch);
+    block.readValue(d->slant, factory.slant);
+    auto body = new TmidBody;
+    factory.buildDigits(body);
+    Tdata data(new TdataMesh(body, true));
+    block.writeHandle(TdnpolyBase::sVsData()->outMesh).set(data);
+    data.release();
+    return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+TpolySubdFaceAnyCmd::TpolySubdFaceAnyCmd(TdependNode* node) : FacetCommand(node, TdnpolySubdFaceAny::kGroup, false)
+{
+    flagWord() &= ~kFlagBit36;
+}
+
+TpolyDualCmd::TpolyDualCmd(TdependNode* node) : FacetCommand(node, TdnpolyDual::kGroup, false)
+{
+    flagWord() &= ~kFlagBit36;
+}
+
+TpolyDigitsCmd::TpolyDigitsCmd(TdependNode* node) : FacetCommand(node) { setRequestedResultName("Digits"); }
+
+TcommandSyntax* TpolyDigitsCmd::commandSyntax()
+{
+    static TcommandSyntax* syntax = new TcommandSyntax;
+    return syntax;
+}
+
+TpolyTriPatchCmd::TpolyTriPatchCmd(TdependNode* node) : FacetCommand(node, TdnpolyTriPatch::kGroup, false)
+{
+    setRequestedResultName("TriPatch");
+}
+
+}  // namespace facetkit
