@@ -29,5 +29,7 @@ public:
     HObject attribute(const HString& name, HStatus* ReturnStatus = nullptr) const;
     bool hasAttribute(const HString& name, HStatus* ReturnStatus = nullptr) const;
     HPlug findPlug(const HString& name, HStatus* ReturnStatus = nullptr) const;
+    // The same; every plug of this host is networked or not alike.
+    HPlug findPlug(const HString& name, bool wantNetworkedPlug, HStatus* ReturnStatus = nullptr) const;
     HPlug findPlug(const HObject& attribute, HStatus* ReturnStatus = nullptr) const;
 };

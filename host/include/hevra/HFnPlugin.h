@@ -60,5 +60,13 @@ public:
     // Fails when this plug-in registered no translator of that name.
     HStatus deregisterFileTranslator(const HString& translatorName);
 
+    // Registers a context command (HPxContextCommand.h): `creatorFunction`
+    // returns a new object of an HPxContextCommand subclass. Fails like
+    // registerCommand.
+    HStatus registerContextCommand(const HString& commandName, HCreatorFunction creatorFunction);
+    // Removes a context command this plug-in registered; the contexts it
+    // made stay until the plug-in unloads.
+    HStatus deregisterContextCommand(const HString& commandName);
+
     static const char* kDefaultDataLocation;
 };

@@ -3,8 +3,11 @@
 
 #include <hevra/HArrays.h>
 #include <hevra/HStatus.h>
+#include <hevra/HSelectionMask.h>
 #include <hevra/HString.h>
 
+class HDagPath;
+class HObject;
 class HSelectionList;
 
 class HEVRA_API HGlobal {
@@ -26,6 +29,44 @@ public:
     // selection. Setting it sends no event.
     static HStatus getHiliteList(HSelectionList& dest);
     static HStatus setHiliteList(const HSelectionList& src, ListAdjustment mode = listAdjustReplace);
+
+    // What a pick from the screen selects: whole objects (through the
+    // object mask) or components of hilited objects (through the component
+    // mask).
+    enum HSelectionMode {
+        selectionModeObject = 0,
+        selectionModeComponent = 1,
+    };
+    // How a pick from the screen sees the objects: as wireframes (method 0)
+    // or as drawn surfaces (method 1). This host picks both ways alike.
+    enum SelectionMethod {
+        selectionMethod0 = 0,
+        selectionMethod1 = 1,
+    };
+    static HSelectionMode selectionMode(HStatus* ReturnStatus = nullptr);
+    static HStatus setSelectionMode(HSelectionMode mode);
+    static HSelectionMask objectSelectionMask(HStatus* ReturnStatus = nullptr);
+    static HStatus setObjectSelectionMask(const HSelectionMask& mask);
+    static HSelectionMask componentSelectionMask(HStatus* ReturnStatus = nullptr);
+    static HStatus setComponentSelectionMask(const HSelectionMask& mask);
+
+    // Changes the active selection by one item: a DAG node, or a component
+    // of it when `component` is not null.
+    static HStatus select(const HDagPath& path, const HObject& component, ListAdjustment mode = listAdjustAdd);
+    // As setActiveSelectionList (the host's `select` command does the same).
+    static HStatus selectCommand(const HSelectionList& list, ListAdjustment mode = listAdjustReplace);
+    // Picks in the active view. A point picks the nearest mesh whose drawn
+    // faces cover it (object mode; none gives an empty pick). A box (corners
+    // in view pixels, in any order, both inclusive) picks in object mode the
+    // meshes whose drawn faces or edges touch it, in component mode with the
+    // edge mask the edges of hilited meshes whose projection, clipped at the
+    // near plane, touches it (without occlusion; with `.bck` 3 only edges of
+    // faces turned to the camera): one item per mesh, its edges ascending.
+    // The pick then changes the active selection as `mode` says.
+    static HStatus selectFromScreen(short x, short y, ListAdjustment mode = listAdjustReplace,
+                                    SelectionMethod method = selectionMethod1);
+    static HStatus selectFromScreen(short startX, short startY, short endX, short endY,
+                                    ListAdjustment mode = listAdjustReplace, SelectionMethod method = selectionMethod1);
 
     // Runs host command text. `displayEnabled` marks the text as shown to the
     // user (the journal records it); `undoEnabled` lets undoable commands go

@@ -41,6 +41,14 @@ public:
     HPlug parent(HStatus* ReturnStatus = nullptr) const;
     HPlug array(HStatus* ReturnStatus = nullptr) const;
     HPlug elementByLogicalIndex(unsigned int logicalIndex, HStatus* ReturnStatus = nullptr) const;
+    // The element at a position among the existing ones (in logical index
+    // order); operator[] is the same.
+    HPlug elementByPhysicalIndex(unsigned int physicalIndex, HStatus* ReturnStatus = nullptr) const;
+    HPlug operator[](unsigned int physicalIndex) const { return elementByPhysicalIndex(physicalIndex); }
+    // Makes this plug (of an array attribute, or of a child of one) the plug
+    // of element `index` of the array `attribute` (null: the nearest array
+    // at or above this plug's attribute).
+    HStatus selectAncestorLogicalIndex(unsigned int index, const HObject& attribute = HObject::kNullObj);
     unsigned int logicalIndex(HStatus* ReturnStatus = nullptr) const;
     unsigned int numElements(HStatus* ReturnStatus = nullptr) const;
     HStatus getExistingArrayAttributeIndices(HIntArray& indices) const;
@@ -64,6 +72,9 @@ public:
     HStatus getValue(float& value) const;
     HStatus getValue(double& value) const;
     HStatus getValue(HString& value) const;
+    // Typed values as data objects (string data, string array data). Setting
+    // the null object on a string plug stores the empty string.
+    HStatus getValue(HObject& data) const;
     HStatus setValue(bool value);
     HStatus setValue(short value);
     HStatus setValue(int value);
@@ -71,6 +82,7 @@ public:
     HStatus setValue(double value);
     HStatus setValue(const HString& value);
     HStatus setValue(const char* value);
+    HStatus setValue(const HObject& data);
 
     // Host side: the logical index of the array element this plug is (or is
     // under), -1 for none.

@@ -5,6 +5,7 @@
 #include "engine/Plugins.h"
 #include "scene/Scene.h"
 #include "engine/Selection.h"
+#include "engine/Tools.h"
 #include "base/text.h"
 
 #include <hevra/HArgList.h>
@@ -26,6 +27,7 @@ public:
     virtual bool undo(std::string& error) = 0;
     virtual bool redo(std::string& error) = 0;
     virtual bool belongsTo(const PluginRecord* plugin) const = 0;
+    virtual bool holds(const CommandRegistration*) const { return false; }
     std::string description;
 };
 
@@ -46,8 +48,37 @@ public:
     bool undo(std::string& error) override;
     bool redo(std::string& error) override;
     bool belongsTo(const PluginRecord* plugin) const override { return registration->plugin == plugin; }
+    bool holds(const CommandRegistration* r) const override { return registration == r; }
     HPxCommand* command;
     CommandRegistration* registration;
+};
+
+// The entries queued while an undo group was open, as one: undone last
+// first, redone in order.
+class GroupEntry : public UndoEntry {
+public:
+    std::vector<std::shared_ptr<UndoEntry>> entries;
+
+    bool undo(std::string& error) override
+    {
+        for (size_t k = entries.size(); k-- > 0;)
+            if (!entries[k]->undo(error)) return false;
+        return true;
+    }
+    bool redo(std::string& error) override
+    {
+        for (auto& e : entries)
+            if (!e->redo(error)) return false;
+        return true;
+    }
+    bool belongsTo(const PluginRecord* plugin) const override
+    {
+        return std::any_of(entries.begin(), entries.end(), [&](auto& e) { return e->belongsTo(plugin); });
+    }
+    bool holds(const CommandRegistration* r) const override
+    {
+        return std::any_of(entries.begin(), entries.end(), [&](auto& e) { return e->holds(r); });
+    }
 };
 
 class Host : public lang::CommandHost {
@@ -76,11 +107,17 @@ struct State {
     std::vector<std::pair<int, ChangeSubscriber>> subscribers;
     int nextSubscriber = 1;
     bool delivering = false;
+    int groupDepth = 0;
+    std::shared_ptr<GroupEntry> group;
 };
 
 State& state()
 {
-    static State* s = new State;  // lives as long as the process
+    static State* s = [] {
+        auto* made = new State;  // lives as long as the process
+        made->interpreter.setGlobal("gSelect", lang::Value(std::string(kSelectTool)));
+        return made;
+    }();
     return *s;
 }
 
@@ -133,7 +170,10 @@ void pushUndo(std::shared_ptr<UndoEntry> entry)
 {
     State& s = state();
     s.redoQueue.clear();
-    s.undoQueue.push_back(std::move(entry));
+    if (s.group)
+        s.group->entries.push_back(std::move(entry));
+    else
+        s.undoQueue.push_back(std::move(entry));
 }
 
 HArgList toArgList(const std::vector<lang::Arg>& args)
@@ -378,15 +418,18 @@ std::vector<std::string> commandNames()
     return out;
 }
 
-HStatus registerPluginCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
-                              HCreateSyntaxFunction syntaxFunction, std::string* error)
+namespace {
+
+HStatus addPluginRegistration(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
+                              HCreateSyntaxFunction syntaxFunction, BuiltinFunction builtin, std::string* error)
 {
     State& s = state();
     auto fail = [&](HStatus st, const std::string& text) {
         if (error) *error = "Cannot register command \"" + name + "\": " + text;
         return st;
     };
-    if (name.empty() || !creator) return fail(HStatus::statusInvalidParameter, "it needs a name and a creator.");
+    if (name.empty() || (!creator && !builtin))
+        return fail(HStatus::statusInvalidParameter, "it needs a name and a creator.");
     auto it = s.byName.find(name);
     if (it != s.byName.end()) {
         const CommandRegistration* other = it->second;
@@ -396,6 +439,7 @@ HStatus registerPluginCommand(PluginRecord* plugin, const std::string& name, HCr
     auto reg = std::make_unique<CommandRegistration>();
     reg->name = name;
     reg->creator = creator;
+    reg->builtin = builtin;
     reg->syntaxFunction = syntaxFunction;
     reg->plugin = plugin;
     if (syntaxFunction) reg->syntax = syntaxFunction();
@@ -403,6 +447,20 @@ HStatus registerPluginCommand(PluginRecord* plugin, const std::string& name, HCr
     s.commands.push_back(std::move(reg));
     if (plugin) plugin->commands.push_back(name);
     return HStatus::statusSuccess;
+}
+
+}  // namespace
+
+HStatus registerPluginCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
+                              HCreateSyntaxFunction syntaxFunction, std::string* error)
+{
+    return addPluginRegistration(plugin, name, creator, syntaxFunction, nullptr, error);
+}
+
+HStatus registerPluginBuiltin(PluginRecord* plugin, const std::string& name, BuiltinFunction function,
+                              std::string* error)
+{
+    return addPluginRegistration(plugin, name, nullptr, nullptr, function, error);
 }
 
 HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, std::string* error)
@@ -422,8 +480,7 @@ HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, s
     auto drop = [&](std::vector<std::shared_ptr<UndoEntry>>& queue) {
         queue.erase(std::remove_if(queue.begin(), queue.end(),
                                    [&](auto& e) {
-                                       auto* p = dynamic_cast<PluginEntry*>(e.get());
-                                       return p && p->registration == reg;
+                                       return e->holds(reg);
                                    }),
                     queue.end());
     };
@@ -546,6 +603,27 @@ void clearUndoQueues()
     auto redoEntries = std::move(s.redoQueue);
     s.undoQueue.clear();
     s.redoQueue.clear();
+}
+
+void beginUndoGroup(const std::string& description)
+{
+    State& s = state();
+    if (s.groupDepth++ == 0) {
+        s.group = std::make_shared<GroupEntry>();
+        s.group->description = description;
+    }
+}
+
+void endUndoGroup()
+{
+    State& s = state();
+    if (s.groupDepth == 0 || --s.groupDepth > 0) return;
+    std::shared_ptr<GroupEntry> group = std::move(s.group);
+    s.group.reset();
+    if (group->entries.size() == 1)
+        s.undoQueue.push_back(std::move(group->entries[0]));
+    else if (!group->entries.empty())
+        s.undoQueue.push_back(std::move(group));
 }
 
 void dropEntriesOf(const PluginRecord* plugin)
@@ -684,7 +762,8 @@ void resetSession()
     s.idle.clear();
     s.optionVars.values.clear();
     s.interpreter.reset();
-    resetTools();
+    s.interpreter.setGlobal("gSelect", lang::Value(std::string(kSelectTool)));
+    resetToolState();
 }
 
 HStatus shutdown(std::string* error)

@@ -123,6 +123,10 @@ std::vector<std::string> commandNames();
 HStatus registerPluginCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
                               HCreateSyntaxFunction syntaxFunction, std::string* error);
 HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, std::string* error);
+// A command of a plug-in that the host runs as a built-in (a context
+// command): deregistered like the plug-in's other commands.
+HStatus registerPluginBuiltin(PluginRecord* plugin, const std::string& name, BuiltinFunction function,
+                              std::string* error);
 
 // ---------------------------------------------------------------------------
 // Running text
@@ -158,6 +162,12 @@ HStatus redo(std::string* error = nullptr);
 std::vector<std::string> undoQueue();
 std::vector<std::string> redoQueue();
 void clearUndoQueues();
+// Undo groups: the entries queued while a group is open (at the outermost
+// level, or by text run as from the event loop) become one entry with the
+// group's description (an entry alone stays as it is; none queues nothing).
+// Groups nest; the outermost one counts. A tool's event is one group.
+void beginUndoGroup(const std::string& description);
+void endUndoGroup();
 // Drops every entry of the plug-in's commands and every entry that holds
 // nodes of its types.
 void dropEntriesOf(const PluginRecord* plugin);

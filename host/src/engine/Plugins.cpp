@@ -1,4 +1,5 @@
 #include "engine/Plugins.h"
+#include "engine/Tools.h"
 
 #include "engine/Engine.h"
 #include "engine/Events.h"
@@ -329,6 +330,8 @@ HStatus PluginLoader::unload(const std::string& name, std::string* error)
     // Queued commands of the plug-in, and entries that hold nodes of its
     // types, go before its code does.
     dropEntriesOf(record.get());
+    // Its tool stops being current before its code is asked to go.
+    leaveToolsOf(record.get());
     auto uninit = reinterpret_cast<EntryPoint>(::dlsym(record->handle, "uninitializePlugin"));
     HStatus result = uninit ? uninit(HObject(record)) : HStatus(HStatus::statusFailure);
     if (!result) {

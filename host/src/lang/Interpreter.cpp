@@ -397,9 +397,16 @@ private:
         return nullptr;
     }
 
-    static VarPtr need(Frame& f, const std::string& name, const Pos& pos)
+    // A variable read: at the top level of a text (outside procedures) a
+    // name the text has not declared reads the global of that name.
+    VarPtr need(Frame& f, const std::string& name, const Pos& pos)
     {
         VarPtr v = find(f, name);
+        if (!v && !f.proc) {
+            auto g = st_.globals.find(name);
+            if (g != st_.globals.end())
+                v = g->second;
+        }
         if (!v)
             fail(pos, varText(name) + " is an undeclared variable.");
         return v;
@@ -887,6 +894,11 @@ std::string located(const std::string& source, const Pos& pos, const std::string
 Interpreter::Interpreter(CommandHost& host) : state_(std::make_unique<State>(host)) {}
 
 Interpreter::~Interpreter() = default;
+
+void Interpreter::setGlobal(const std::string& name, const Value& value)
+{
+    state_->globals[name] = std::make_shared<Variable>(Variable{value.kind(), value});
+}
 
 void Interpreter::reset()
 {

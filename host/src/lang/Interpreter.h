@@ -33,6 +33,8 @@
 //     assigns it; with another type is an error. `global T $g` links the
 //     global into the current scope (a procedure must declare the globals it
 //     uses); an initializer assigns it each time the declaration runs.
+//     At the top level of a text (outside procedures) reading a `$name`
+//     the text has not declared reads the global of that name.
 //   - A syntax error anywhere runs nothing. Limits: 1000 nested procedure
 //     calls or command texts (setCallDepthLimit), nesting of the text,
 //     strings of 16 MiB, arrays of 16 Mi elements; deep recursion never
@@ -117,6 +119,9 @@ public:
     // definitions and `global` variables stay for later runs. Variables
     // declared without `global` belong to this run only.
     Outcome run(std::string_view text, std::string_view sourceName = "<command>");
+
+    // Declares (or replaces) a global variable with the value's type.
+    void setGlobal(const std::string& name, const Value& value);
 
     // Forgets every global variable and global procedure (a new session).
     // Safe to call from inside a run: code already running keeps going.

@@ -31,6 +31,14 @@ HObject visibility()
     return a;
 }
 
+// Back-face culling of the view and of picking: 3 hides faces turned away
+// from the camera.
+HObject backfaceCulling()
+{
+    HFnNumericAttribute n;
+    return n.create("backfaceCulling", "bck", HNumericTypes::numericInt, 0.0);
+}
+
 HObject number(const char* name, const char* brief, double value, double min = -1.0)
 {
     HFnNumericAttribute n;
@@ -77,6 +85,7 @@ MeshShapeNode* MeshShapeNode::of(const Node* node)
 
 HStatus MeshShapeNode::initialize()
 {
+    if (HStatus culling = addAttributes({backfaceCulling()}); !culling) return culling;
     aVisibility = visibility();
     aVertexCount = readOnlyInt("vertexCount", "vc");
     aEdgeCount = readOnlyInt("edgeCount", "ec");

@@ -1,5 +1,6 @@
 // HPlug, HPxNode and HFnDependencyNode over the scene.
 #include "scene/Edit.h"
+#include "scene/DataRecord.h"
 #include "scene/Hooks.h"
 #include "scene/NodeType.h"
 #include "scene/Scene.h"
@@ -173,6 +174,38 @@ HPlug HPlug::elementByLogicalIndex(unsigned int logicalIndex, HStatus* st) const
     return plugOf(PlugRef{r.node, r.attr, static_cast<int>(logicalIndex)});
 }
 
+HPlug HPlug::elementByPhysicalIndex(unsigned int physicalIndex, HStatus* st) const
+{
+    PlugRef r = refOf(*this);
+    if (!r.valid() || !r.attr->array || r.element >= 0) {
+        setStatus(st, HStatus::statusFailure);
+        return HPlug();
+    }
+    const std::vector<int>& indices = r.node->values.arrays[r.attr->arrayIndex].indices;
+    if (physicalIndex >= indices.size()) {
+        setStatus(st, HStatus::statusFailure);
+        return HPlug();
+    }
+    setStatus(st, HStatus::statusSuccess);
+    return plugOf(PlugRef{r.node, r.attr, indices[physicalIndex]});
+}
+
+HStatus HPlug::selectAncestorLogicalIndex(unsigned int index, const HObject& attribute)
+{
+    PlugRef r = refOf(*this);
+    if (!r.valid() || index > 0x7fffffffu) return HStatus::statusFailure;
+    const Attribute* wanted = attribute.isNull() ? r.attr->arrayRoot : attributeOf(attribute);
+    if (!wanted || !wanted->array || (wanted != r.attr && !wanted->isAncestorOf(r.attr))) return HStatus::statusFailure;
+    // Only the nearest array carries an index here: an outer one holds its
+    // inner arrays in its element 0.
+    if (wanted != r.attr->arrayRoot) {
+        if (index != 0) return HStatus::statusFailure;
+        return HStatus::statusSuccess;
+    }
+    m_element = static_cast<int>(index);
+    return HStatus::statusSuccess;
+}
+
 unsigned int HPlug::logicalIndex(HStatus* st) const
 {
     setStatus(st, m_element >= 0 ? HStatus::statusSuccess : HStatus::statusFailure);
@@ -306,6 +339,49 @@ HStatus HPlug::setValue(const HString& v)
     PlugValue value;
     value.kind = PlugValue::kTyped;
     value.data.str = v;
+    Unrecorded sdk;
+    return edit::setValue(r, value);
+}
+
+HStatus HPlug::getValue(HObject& data) const
+{
+    PlugRef r = refOf(*this);
+    PlugValue v;
+    if (!r.valid() || r.attr->kind != AttrKind::typed || !r.node->scene->evaluate(r, v) ||
+        v.kind != PlugValue::kTyped)
+        return HStatus::statusFailure;
+    if (r.attr->dataType == HFnData::dataString) {
+        auto d = std::make_shared<DataRecord>(HFn::typeStringData);
+        d->str = v.data.str;
+        data = HObject(d);
+    } else if (r.attr->dataType == HFnData::dataStringArray) {
+        auto d = std::make_shared<DataRecord>(HFn::typeStringArrayData);
+        d->strings = v.data.strings;
+        data = HObject(d);
+    } else {
+        data = v.data.data;
+    }
+    return HStatus::statusSuccess;
+}
+
+HStatus HPlug::setValue(const HObject& data)
+{
+    if (shouldFail("HPlug::setValue")) return HStatus::statusFailure;
+    PlugRef r = refOf(*this);
+    if (!r.valid() || r.attr->kind != AttrKind::typed) return HStatus::statusFailure;
+    const DataRecord* d = dataOf(data);
+    PlugValue value;
+    value.kind = PlugValue::kTyped;
+    if (r.attr->dataType == HFnData::dataString) {
+        if (d && d->type != HFn::typeStringData) return HStatus::statusInvalidParameter;
+        value.data.str = d ? d->str : HString();  // the null object: no name
+    } else if (r.attr->dataType == HFnData::dataStringArray) {
+        if (!d || d->type != HFn::typeStringArrayData) return HStatus::statusInvalidParameter;
+        value.data.strings = d->strings;
+    } else {
+        return HStatus::statusInvalidParameter;
+    }
+    value.data.data = data;
     Unrecorded sdk;
     return edit::setValue(r, value);
 }
@@ -475,6 +551,8 @@ HPlug HFnDependencyNode::findPlug(const HString& name, HStatus* st) const
     setStatus(st, s);
     return s ? plugOf(r) : HPlug();
 }
+
+HPlug HFnDependencyNode::findPlug(const HString& name, bool, HStatus* st) const { return findPlug(name, st); }
 
 HPlug HFnDependencyNode::findPlug(const HObject& attribute, HStatus* st) const
 {

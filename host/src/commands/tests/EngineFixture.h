@@ -7,6 +7,8 @@
 #include "engine/CommandDoor.h"
 #include "engine/Plugins.h"
 
+#include <hevra/HFnMesh.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,5 +71,25 @@ protected:
 };
 
 using Strings = std::vector<std::string>;
+
+// "mesh1": a grid of nx by ny unit quads in the xy plane (normals +z),
+// vertex (i, j) numbered j (nx + 1) + i.
+inline void makeGridMesh(int nx, int ny)
+{
+    HPointArray p;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) p.append(HPoint(i, j, 0));
+    HIntArray counts, ids;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const int a = j * (nx + 1) + i;
+            counts.append(4);
+            for (int v : {a, a + 1, a + nx + 2, a + nx + 1}) ids.append(v);
+        }
+    HFnMesh fn;
+    HStatus st;
+    fn.create((nx + 1) * (ny + 1), nx * ny, p, counts, ids, HObject::kNullObj, &st);
+    ASSERT_TRUE(st);
+}
 
 }  // namespace hevra::testing

@@ -19,24 +19,7 @@ namespace {
 
 class PolyEdit : public EngineTest {
 protected:
-    // "mesh1": a grid of nx by ny unit quads in the xy plane, vertex (i, j) numbered j (nx + 1) + i.
-    static void makeGrid(int nx, int ny)
-    {
-        HPointArray p;
-        for (int j = 0; j <= ny; ++j)
-            for (int i = 0; i <= nx; ++i) p.append(HPoint(i, j, 0));
-        HIntArray counts, ids;
-        for (int j = 0; j < ny; ++j)
-            for (int i = 0; i < nx; ++i) {
-                const int a = j * (nx + 1) + i;
-                counts.append(4);
-                for (int v : {a, a + 1, a + nx + 2, a + nx + 1}) ids.append(v);
-            }
-        HFnMesh fn;
-        HStatus st;
-        fn.create((nx + 1) * (ny + 1), nx * ny, p, counts, ids, HObject::kNullObj, &st);
-        ASSERT_TRUE(st);
-    }
+    static void makeGrid(int nx, int ny) { makeGridMesh(nx, ny); }
     // "mesh1": a unit cube, vertices 0-3 at z = 0, 4-7 above them.
     static void makeCube()
     {

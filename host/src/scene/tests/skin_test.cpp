@@ -12,6 +12,8 @@
 #include <hevra/HFnDependencyNode.h>
 #include <hevra/HFnSingleIndexedComponent.h>
 #include <hevra/HFnSkinCluster.h>
+#include <hevra/HFnStringArrayData.h>
+#include <hevra/HFnStringData.h>
 #include <hevra/HGlobal.h>
 #include <hevra/HItGeometry.h>
 #include <hevra/HItSelectionList.h>
@@ -355,6 +357,51 @@ TEST_F(SkinTest, DagPathNamesFindNodes)
     EXPECT_TRUE(list.add(HString("|bodyJoint1|bodyJoint2")));
     EXPECT_TRUE(list.add(HString("|body|bodyShape.vtx[2]")));
     EXPECT_EQ(list.length(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkinTest, PlugsByPositionAncestorIndexAndDataObjects)
+{
+    SkinnedGrid g = grid({});
+    HFnDependencyNode skin(g.skin->self()->handle());
+    HStatus st;
+    HPlug lock = skin.findPlug("lockVertex", true, &st);
+    ASSERT_TRUE(st);
+    for (unsigned int v : {7u, 2u}) {
+        HPlug one = lock;
+        ASSERT_TRUE(one.selectAncestorLogicalIndex(v, one.attribute()));
+        EXPECT_EQ(one.logicalIndex(), v);
+        ASSERT_TRUE(one.setValue(true));
+    }
+    ASSERT_EQ(lock.numElements(), 2u);
+    EXPECT_EQ(lock[0].logicalIndex(), 2u);
+    EXPECT_EQ(lock.elementByPhysicalIndex(1).logicalIndex(), 7u);
+    EXPECT_TRUE(lock[1].asBool());
+    EXPECT_TRUE(lock[2].isNull());
+    EXPECT_FALSE(lock.selectAncestorLogicalIndex(1, HFnDependencyNode(g.shape->handle()).attribute("instObjGroups")));
+
+    // The outer array of a nested one holds its inner arrays in element 0.
+    HPlug color = HFnDependencyNode(g.shape->handle()).findPlug("objectGroupColor");
+    ASSERT_TRUE(color.selectAncestorLogicalIndex(0));
+    HObject outer = HFnDependencyNode(g.shape->handle()).attribute("instObjGroups");
+    EXPECT_TRUE(color.selectAncestorLogicalIndex(0, outer));
+    EXPECT_FALSE(color.selectAncestorLogicalIndex(3, outer));
+
+    Node* file = nullptr;
+    ASSERT_TRUE(Scene::active().createNode("file", "tex", &file));
+    HPlug name = HFnDependencyNode(file->handle()).findPlug("fileTextureName");
+    ASSERT_FALSE(name.isNull());
+    HObject data;
+    ASSERT_TRUE(HFnStringData().create("a.png").isNull() == false);
+    ASSERT_TRUE(name.setValue(HFnStringData().create("joint7")));
+    ASSERT_TRUE(name.getValue(data));
+    EXPECT_EQ(HFnStringData(data).string().str(), "joint7");
+    ASSERT_TRUE(name.setValue(HObject::kNullObj));  // keeps the plug, with no name
+    EXPECT_EQ(name.asString().str(), "");
+    EXPECT_FALSE(name.setValue(HFnStringArrayData().create(HStringArray())));
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// HGlobal's selections by path and from the screen, and the host's select
+// tool (click and marquee in the active view, Shift adds).
+#include "engine/ActiveView.h"
+#include "engine/Selection.h"
+#include "engine/Tools.h"
+#include "scene/Components.h"
+#include "scene/Dag.h"
+#include "scene/MeshShape.h"
+#include "scene/SdkAccess.h"
+
+#include <hevra/HDagPath.h>
+#include <hevra/HGlobal.h>
+#include <hevra/HSelectionList.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace hevra;
+
+// ---------------------------------------------------------------------------
+// HGlobal: single selections
+
+HStatus HGlobal::select(const HDagPath& path, const HObject& component, ListAdjustment mode)
+{
+    HObject node = path.node();
+    if (!hevra::scene::liveNode(node)) return HStatus::statusInvalidParameter;
+    HSelectionList list;
+    HStatus st = list.add(path, component);
+    if (!st) return st;
+    return setActiveSelectionList(list, mode);
+}
+
+HStatus HGlobal::selectCommand(const HSelectionList& list, ListAdjustment mode)
+{
+    return setActiveSelectionList(list, mode);
+}
+
+// ---------------------------------------------------------------------------
+// HGlobal: picks from the screen
+
+namespace {
+
+// The mesh shapes of the hilited objects (a transform stands for its shapes).
+std::vector<scene::Node*> hilitedMeshes()
+{
+    std::vector<scene::Node*> out;
+    auto add = [&](scene::Node* n) {
+        if (scene::MeshShapeNode::of(n) && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+    };
+    for (const engine::SelectionItem& item : engine::hiliteList()) {
+        scene::Node* n = scene::liveNode(item.node);
+        if (!n) continue;
+        add(n);
+        for (scene::Node* s : scene::shapesOf(n)) add(s);
+    }
+    return out;
+}
+
+// What a mesh pick selects in object mode: the shape's transform.
+HObject objectOf(scene::Node* shape)
+{
+    scene::Node* parent = scene::dagParent(shape);
+    return parent && !scene::MeshShapeNode::of(parent) ? parent->handle() : shape->handle();
+}
+
+HStatus pick(const engine::PickBox& box, bool point, HGlobal::ListAdjustment mode)
+{
+    const engine::SelectionSettings& settings = engine::selectionSettings();
+    HSelectionList list;
+    if (settings.mode == HGlobal::selectionModeComponent) {
+        if (settings.componentMask.intersects(HSelectionMask::selectMeshEdges)) {
+            for (engine::PickedEdges& picked : engine::pickEdges(hilitedMeshes(), box)) {
+                HObject component = scene::makeComponent(HFn::typeMeshEdgeComponent);
+                scene::componentOf(component)->elements = std::move(picked.edges);
+                list.items().push_back(HSelectionList::Item{picked.shape->handle(), component});
+            }
+        }
+    } else if (settings.objectMask.intersects(HSelectionMask::selectMeshes)) {
+        if (point) {
+            if (scene::Node* hit = engine::pickMeshAt(box.x0, box.y0))
+                list.items().push_back(HSelectionList::Item{objectOf(hit), HObject()});
+        } else {
+            for (scene::Node* hit : engine::pickMeshes(box))
+                list.items().push_back(HSelectionList::Item{objectOf(hit), HObject()});
+        }
+    }
+    return HGlobal::setActiveSelectionList(list, mode);
+}
+
+}  // namespace
+
+HStatus HGlobal::selectFromScreen(short x, short y, ListAdjustment mode, SelectionMethod)
+{
+    return pick(engine::PickBox{x, y, x, y}, true, mode);
+}
+
+HStatus HGlobal::selectFromScreen(short startX, short startY, short endX, short endY, ListAdjustment mode,
+                                  SelectionMethod)
+{
+    return pick(engine::PickBox{startX, startY, endX, endY}, false, mode);
+}
+
+// ---------------------------------------------------------------------------
+// The select tool
+
+namespace {
+
+struct SelectGesture {
+    bool pressed = false;
+    short x = 0, y = 0;
+};
+
+void selectToolEvent(engine::ToolEvent kind, const HEvent::State& e)
+{
+    static SelectGesture g;
+    if (kind == engine::ToolEvent::press) {
+        g = SelectGesture{true, e.x, e.y};
+        return;
+    }
+    if (kind != engine::ToolEvent::release || !g.pressed) return;
+    g.pressed = false;
+    // The tool picks objects, whatever mode the selection was left in.
+    engine::SelectionSettings saved = engine::selectionSettings();
+    engine::selectionSettings().mode = HGlobal::selectionModeObject;
+    engine::selectionSettings().objectMask = HSelectionMask(HSelectionMask::selectMaskMeshes);
+    HGlobal::ListAdjustment adjust = e.shift ? HGlobal::listAdjustAdd : HGlobal::listAdjustReplace;
+    if (std::abs(e.x - g.x) <= 1 && std::abs(e.y - g.y) <= 1)
+        HGlobal::selectFromScreen(g.x, g.y, adjust);
+    else
+        HGlobal::selectFromScreen(g.x, g.y, e.x, e.y, adjust);
+    engine::selectionSettings() = saved;
+}
+
+[[maybe_unused]] const bool handlerSet = engine::setHostToolHandler("select", selectToolEvent);
+
+}  // namespace

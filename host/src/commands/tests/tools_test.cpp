@@ -1,0 +1,295 @@
+// Tools and the view through command text: context commands and their
+// naming, the current tool, events with one undo entry each, unloading with
+// a current tool, the view's projection and picks from the screen.
+#include "EngineFixture.h"
+
+#include "engine/ActiveView.h"
+#include "engine/Tools.h"
+#include "scene/Components.h"
+#include "scene/MeshShape.h"
+#include "scene/Scene.h"
+
+#include <hevra/H3dView.h>
+#include <hevra/HFnCamera.h>
+#include <hevra/HFnMesh.h>
+#include <hevra/HGlobal.h>
+#include <hevra/HSelectionList.h>
+
+#include <cmath>
+
+using namespace hevra;
+using namespace hevra::testing;
+using lang::Value;
+
+namespace {
+
+class Tools : public EngineTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        EngineTest::SetUpTestSuite();
+        loadContextPlugin();
+    }
+    static void loadContextPlugin()
+    {
+        if (engine::plugins().isLoaded("testContext")) return;
+        std::string error;
+        ASSERT_TRUE(engine::plugins().load("testContext", nullptr, &error)) << error;
+    }
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        loadContextPlugin();
+        value("testContextLog -clear");
+    }
+    static Strings log()
+    {
+        Value v = value("testContextLog");
+        return v.kind() == lang::Kind::StringArray ? v.stringArray() : Strings{};
+    }
+    static void makeGrid(int nx, int ny) { makeGridMesh(nx, ny); }
+    // A camera named `name` (its transform) at `eye` looking along `dir`,
+    // made the view's camera; orthographic (10 units across) or with a 60
+    // degree horizontal field of view.
+    static void makeCamera(const std::string& name, HPoint eye, HVector dir, HVector up, bool ortho)
+    {
+        HFnCamera fn;
+        HStatus st;
+        HObject t = fn.create(HObject::kNullObj, &st);
+        ASSERT_TRUE(st);
+        ASSERT_TRUE(fn.set(eye, dir, up, M_PI / 3.0, 4.0 / 3.0));
+        ASSERT_TRUE(run("rename " + HFnDagNode(t).name().str() + " " + name).ok);
+        if (ortho) ASSERT_TRUE(run("setAttr " + fn.name().str() + ".orthographic 1").ok);
+        ASSERT_TRUE(run("viewCamera " + name).ok);
+    }
+};
+
+TEST_F(Tools, ContextCommandNamesEditsAndInfo)
+{
+    EXPECT_EQ(value("testContextCmd"), Value("testContextCmd1"));
+    EXPECT_EQ(value("testContextCmd"), Value("testContextCmd2"));
+    EXPECT_EQ(value("testContextCmd myTool"), Value("myTool"));
+    // Each new context had its settings set once.
+    EXPECT_EQ(log(), (Strings{"makeObj", "editFlags testContextCmd1", "makeObj", "editFlags testContextCmd2",
+                              "makeObj", "editFlags myTool"}));
+    EXPECT_EQ(value("optionVar -q testContextEdits"), Value(3));
+
+    EXPECT_EQ(value("testContextCmd -e testContextCmd2"), Value("testContextCmd2"));
+    EXPECT_EQ(value("testContextCmd -q myTool"), Value("myTool"));
+    EXPECT_EQ(log().back(), "queryFlags myTool");
+    EXPECT_EQ(value("contextInfo -ex testContextCmd1"), Value(1));
+    EXPECT_EQ(value("contextInfo -ex testContextCmd9"), Value(0));
+    EXPECT_EQ(value("contextInfo -c myTool"), Value("testTool"));
+    EXPECT_EQ(value("testContextCmd -ex myTool"), Value(1));
+    // The smallest free number.
+    ASSERT_TRUE(run("testContextCmd testContextCmd4").ok);
+    EXPECT_EQ(value("testContextCmd"), Value("testContextCmd3"));
+}
+
+TEST_F(Tools, RefusalsChangeNothing)
+{
+    ASSERT_TRUE(run("testContextCmd; createNode transform -n a").ok);
+    value("testContextLog -clear");
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"testContextCmd -e nowhere", "No tool context named \"nowhere\""},
+        {"testContextCmd testContextCmd1", "exists"},
+        {"testContextCmd \"bad name\"", "not a valid context name"},
+        {"setToolTo nowhere", "No tool context named \"nowhere\""},
+        {"toolEvent -press 70000 0", "16 bits"},
+        {"toolEvent -press 0 -40000", "16 bits"},
+        {"toolEvent -press 1 2 -drag 3 4", "Give one event"},
+        {"toolEvent", "Give one event"},
+        {"toolEvent -press 1 2 -button right", "left or middle"},
+        {"viewSize 0 10", "from 1 to 8192"},
+        {"viewSize 640 8193", "from 1 to 8192"},
+        {"viewCamera a", "\"a\" is not a camera"},
+        {"viewCamera nothing", "nothing"},
+    };
+    for (auto& [text, why] : rows) {
+        SCOPED_TRACE(text);
+        Ran r = run(text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find(why), std::string::npos) << r.error;
+    }
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(value("currentCtx"), Value(std::string(engine::kSelectTool)));
+    EXPECT_EQ(value("viewSize"), Value(std::vector<int>{640, 480}));
+    EXPECT_TRUE(engine::undoQueue().size() <= 2u);
+}
+
+TEST_F(Tools, SetToolToAndEventsInOrder)
+{
+    ASSERT_TRUE(run("testContextCmd; setToolTo testContextCmd1").ok);
+    EXPECT_EQ(value("currentCtx"), Value("testContextCmd1"));
+    ASSERT_TRUE(run("toolEvent -press 10 20 -shift; toolEvent -drag 30 40; toolEvent -hold 30 40; "
+                    "toolEvent -release 31 41; toolEvent -press 5 6 -button middle -ctrl; toolEvent -release 5 6 "
+                    "-button middle -ctrl; toolEvent -delete")
+                    .ok);
+    EXPECT_EQ(log(), (Strings{"makeObj", "editFlags testContextCmd1", "setup",
+                              "press 10 20 left s1 c0 l1 m0", "drag 30 40 left s0 c0 l1 m0",
+                              "hold 30 40 left s0 c0 l1 m0", "release 31 41 left s0 c0 l0 m0",
+                              "press 5 6 middle s0 c1 l0 m1", "release 5 6 middle s0 c1 l0 m0", "delete"}));
+    // completeAction runs "setToolTo $gSelect": the global, read at the top level.
+    ASSERT_TRUE(run("toolEvent -complete").ok);
+    EXPECT_EQ(value("currentCtx"), Value(std::string(engine::kSelectTool)));
+    Strings l = log();
+    EXPECT_EQ(Strings(l.end() - 2, l.end()), (Strings{"complete", "cleanup"}));
+    EXPECT_EQ(value("$gSelect"), Value(std::string(engine::kSelectTool)));
+    ASSERT_TRUE(run("setToolTo testContextCmd1; toolEvent -abort").ok);
+    EXPECT_EQ(value("currentCtx"), Value(std::string(engine::kSelectTool)));
+}
+
+TEST_F(Tools, OneUndoEntryPerEvent)
+{
+    ASSERT_TRUE(run("createNode transform -n a; testContextCmd; setToolTo testContextCmd1").ok);
+    ASSERT_TRUE(run("optionVar -sv testContextRelease \"setAttr a.tx 1; setAttr a.ty 2\" "
+                    "-sv testContextRelease2 \"setAttr a.tz 3\"")
+                    .ok);
+    size_t before = engine::undoQueue().size();
+    ASSERT_TRUE(run("toolEvent -press 1 1; toolEvent -release 1 1").ok);
+    EXPECT_EQ(engine::undoQueue().size(), before + 1);
+    EXPECT_EQ(value("getAttr a.translate"), Value(std::vector<double>{1, 2, 3}));
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(value("getAttr a.translate"), Value(std::vector<double>{0, 0, 0}));
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(value("getAttr a.translate"), Value(std::vector<double>{1, 2, 3}));
+}
+
+TEST_F(Tools, UnloadingWithTheToolCurrent)
+{
+    ASSERT_TRUE(run("testContextCmd; setToolTo testContextCmd1").ok);
+    engine::clearMessages();
+    std::string error;
+    ASSERT_TRUE(engine::plugins().unload("testContext", &error)) << error;
+    Strings lines;
+    for (const auto& m : engine::messages())
+        if (m.text.rfind("testContext: ", 0) == 0) lines.push_back(m.text.substr(13));
+    EXPECT_EQ(lines, (Strings{"cleanup", "uninitialize", "destroy"}));
+    EXPECT_EQ(value("currentCtx"), Value(std::string(engine::kSelectTool)));
+    EXPECT_EQ(value("contextInfo -ex testContextCmd1"), Value(0));
+    EXPECT_FALSE(run("testContextCmd").ok);
+    loadContextPlugin();
+}
+
+TEST_F(Tools, ProjectionRoundTrips)
+{
+    struct Row {
+        const char* name;
+        HPoint eye;
+        HVector dir, up;
+        bool ortho;
+    };
+    const Row rows[] = {
+        {"perspective", HPoint(7, 6, 7), HVector(-7, -6, -7), HVector(0, 1, 0), false},
+        {"orthographic from above", HPoint(0, 100, 0), HVector(0, -1, 0), HVector(0, 0, -1), true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        engine::resetSession();
+        makeCamera(std::string("cam_") + (r.ortho ? "o" : "p"), r.eye, r.dir, r.up, r.ortho);
+        H3dView view = H3dView::active3dView();
+        EXPECT_EQ(view.portWidth(), 640);
+        EXPECT_EQ(view.portHeight(), 480);
+        for (short x : {0, 17, 320, 639})
+            for (short y : {0, 240, 479}) {
+                HPoint nearPoint, farPoint, p;
+                HVector dir;
+                ASSERT_TRUE(view.viewToWorld(x, y, nearPoint, farPoint));
+                ASSERT_TRUE(view.viewToWorld(x, y, p, dir));
+                EXPECT_NEAR((p - nearPoint).length(), 0.0, 1e-9);
+                EXPECT_NEAR(dir.length(), 1.0, 1e-9);
+                // Any point of the ray falls on the same pixel.
+                for (double t : {0.0, 0.25, 0.9}) {
+                    HPoint q = nearPoint + (farPoint - nearPoint) * t;
+                    short vx, vy;
+                    EXPECT_TRUE(view.worldToView(q, vx, vy));
+                    EXPECT_EQ(vx, x);
+                    EXPECT_EQ(vy, y);
+                }
+            }
+        // The point looked at is the middle of the view.
+        short cx, cy;
+        EXPECT_TRUE(view.worldToView(r.eye + r.dir.normal() * 5.0, cx, cy));
+        EXPECT_NEAR(cx, 320, 1);
+        EXPECT_NEAR(cy, 240, 1);
+        // Behind the camera: clipped.
+        short bx, by;
+        EXPECT_FALSE(view.worldToView(r.eye - r.dir.normal() * 5.0, bx, by) && !r.ortho);
+    }
+    // Far outside the view: clamped to 16 bits and clipped.
+    engine::resetSession();
+    makeCamera("cam", HPoint(0, 0, 10), HVector(0, 0, -1), HVector(0, 1, 0), false);
+    short x, y;
+    EXPECT_FALSE(H3dView::active3dView().worldToView(HPoint(1e6, 0, 9.9), x, y));
+    EXPECT_EQ(x, 32767);
+}
+
+TEST_F(Tools, BoxPicksEdgesOfHilitedMeshes)
+{
+    // A 4 x 4 grid seen straight on by an orthographic camera 10 units wide:
+    // 64 pixels a unit, the grid's point (2, 2) at the middle of the view.
+    makeGrid(4, 4);
+    makeCamera("front", HPoint(2, 2, 10), HVector(0, 0, -1), HVector(0, 1, 0), true);
+    ASSERT_TRUE(run("select -r mesh1; hilite").ok);
+    HGlobal::setComponentSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshEdges));
+    HGlobal::setSelectionMode(HGlobal::selectionModeComponent);
+    auto picked = [](short x0, short y0, short x1, short y1) {
+        EXPECT_TRUE(HGlobal::selectFromScreen(x0, y0, x1, y1, HGlobal::listAdjustReplace, HGlobal::selectionMethod1));
+        HSelectionList list;
+        HGlobal::getActiveSelectionList(list);
+        HStringArray names;
+        list.getSelectionStrings(names);
+        Strings out;
+        for (unsigned i = 0; i < names.length(); ++i) out.push_back(names[i].str());
+        return out;
+    };
+    auto edge = [](int a, int b) {
+        const geometry::Mesh& m = *scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh;
+        for (int e = 0; e < m.numEdges(); ++e)
+            if ((m.edge(e).v0 == a && m.edge(e).v1 == b) || (m.edge(e).v0 == b && m.edge(e).v1 == a)) return e;
+        return -1;
+    };
+    // The edge from vertex 6 (1, 1) to 7 (2, 1) lies at y = 176, x 256 to 320.
+    EXPECT_EQ(picked(280, 170, 290, 180), Strings{"mesh1Shape.e[" + std::to_string(edge(6, 7)) + "]"});
+    // Corners in any order; a box over vertex 12 (2, 2) touches its four edges.
+    std::vector<int> expect = {edge(7, 12), edge(11, 12), edge(12, 13), edge(12, 17)};
+    EXPECT_EQ(picked(322, 242, 318, 238), scene::componentNames("mesh1Shape", scene::ComponentKind::edge, expect));
+    HSelectionList list;
+    HGlobal::getActiveSelectionList(list);
+    EXPECT_EQ(list.length(), 1u);  // one item: the shape and its edges
+    // Off the grid: an empty selection.
+    EXPECT_TRUE(picked(10, 10, 20, 20).empty());
+
+    // Seen from behind, back faces culled (.bck 3): nothing; without
+    // culling the same edges as from the front, mirrored.
+    engine::resetSession();
+    makeGrid(4, 4);
+    makeCamera("back", HPoint(2, 2, -10), HVector(0, 0, 1), HVector(0, 1, 0), true);
+    ASSERT_TRUE(run("select -r mesh1; hilite").ok);
+    HGlobal::setComponentSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshEdges));
+    HGlobal::setSelectionMode(HGlobal::selectionModeComponent);
+    EXPECT_EQ(picked(350, 170, 360, 180), Strings{"mesh1Shape.e[" + std::to_string(edge(6, 7)) + "]"});
+    ASSERT_TRUE(run("setAttr mesh1Shape.bck 3").ok);
+    EXPECT_TRUE(picked(350, 170, 360, 180).empty());
+}
+
+TEST_F(Tools, PointAndMarqueePicksOfObjects)
+{
+    makeGrid(2, 2);
+    makeCamera("front", HPoint(1, 1, 10), HVector(0, 0, -1), HVector(0, 1, 0), true);
+    ASSERT_TRUE(run("select -cl").ok);
+    HGlobal::setSelectionMode(HGlobal::selectionModeObject);
+    HGlobal::setObjectSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshes));
+    ASSERT_TRUE(HGlobal::selectFromScreen(330, 250));
+    EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
+    ASSERT_TRUE(HGlobal::selectFromScreen(5, 5));
+    EXPECT_EQ(value("ls -sl"), Value(Strings{}));
+    // A marquee inside a face touches it.
+    ASSERT_TRUE(HGlobal::selectFromScreen(300, 250, 310, 260));
+    EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
+    // The host's select tool: a click, Shift adds.
+    ASSERT_TRUE(run("select -cl; setToolTo $gSelect; toolEvent -press 330 250; toolEvent -release 330 250").ok);
+    EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
+}
+
+}  // namespace

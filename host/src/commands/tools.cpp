@@ -1,0 +1,212 @@
+// Built-in commands of tools and the view: toolEvent, contextInfo, hilite,
+// polyOptions, viewCamera, viewSize, and the tool-window stand-ins
+// deleteUI and toolPropertyWindow.
+#include "commands/Builtins.h"
+#include "engine/ActiveView.h"
+#include "engine/Contexts.h"
+#include "engine/Selection.h"
+#include "engine/Tools.h"
+#include "scene/Dag.h"
+
+#include <cmath>
+
+namespace hevra::commands {
+
+namespace {
+
+using engine::SelectionItem;
+
+bool toShort(Invocation& c, const lang::Value& v, const std::string& what, short& out)
+{
+    int i;
+    if (!toInt(c, v, what, i)) return false;
+    if (i < -32768 || i > 32767) return c.fail(what + " must fit in 16 bits (-32768 to 32767).");
+    out = static_cast<short>(i);
+    return true;
+}
+
+// toolEvent -press|-drag|-hold|-release X Y [-button left|middle] [-shift] [-ctrl]
+// toolEvent -delete|-complete|-abort
+bool toolEvent(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c,
+                   {{"press", "press", 2},
+                    {"drag", "drag", 2},
+                    {"hold", "hold", 2},
+                    {"release", "release", 2},
+                    {"delete", "delete", 0},
+                    {"complete", "complete", 0},
+                    {"abort", "abort", 0},
+                    {"button", "button", 1},
+                    {"shift", "shift", 0},
+                    {"ctrl", "ctrl", 0}},
+                   f))
+        return false;
+    if (!f.objects.empty()) return c.fail("Unexpected \"" + f.objects[0].toString() + "\".");
+    const std::pair<const char*, engine::ToolEvent> kinds[] = {
+        {"press", engine::ToolEvent::press},          {"drag", engine::ToolEvent::drag},
+        {"hold", engine::ToolEvent::hold},            {"release", engine::ToolEvent::release},
+        {"delete", engine::ToolEvent::deleteKey},     {"complete", engine::ToolEvent::completeKey},
+        {"abort", engine::ToolEvent::abortKey},
+    };
+    int given = 0;
+    engine::ToolEvent kind = engine::ToolEvent::press;
+    std::string flag;
+    for (auto& [name, k] : kinds)
+        if (f.has(name)) ++given, kind = k, flag = name;
+    if (given != 1)
+        return c.fail("Give one event: -press, -drag, -hold or -release with X Y, or -delete, -complete or -abort.");
+    HEvent::State e;
+    bool mouse = kind == engine::ToolEvent::press || kind == engine::ToolEvent::drag ||
+                 kind == engine::ToolEvent::hold || kind == engine::ToolEvent::release;
+    if (mouse) {
+        if (!toShort(c, f.value(flag, 0), "X", e.x) || !toShort(c, f.value(flag, 1), "Y", e.y)) return false;
+    } else if (f.has("button") || f.has("shift") || f.has("ctrl")) {
+        return c.fail("-button, -shift and -ctrl go with mouse events only.");
+    }
+    if (f.has("button")) {
+        std::string b = f.text("button");
+        if (b == "left")
+            e.button = HEvent::mouseButtonLeft;
+        else if (b == "middle")
+            e.button = HEvent::mouseButtonMiddle;
+        else
+            return c.fail("The -button must be left or middle.");
+    }
+    e.shift = f.has("shift");
+    e.control = f.has("ctrl");
+    // Buttons held: the gesture's, except at its release.
+    bool held = kind != engine::ToolEvent::release;
+    e.leftHeld = held && mouse && e.button == HEvent::mouseButtonLeft;
+    e.middleHeld = held && mouse && e.button == HEvent::mouseButtonMiddle;
+    std::string error;
+    if (!engine::deliverToolEvent(kind, e, &error)) return c.fail(error);
+    return true;
+}
+
+// contextInfo -ex CTX | -c CTX (the class name)
+bool contextInfo(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"ex", "exists", 0}, {"c", "class", 0}}, f)) return false;
+    if (f.objects.size() != 1) return c.fail("Name one tool context.");
+    std::string name = f.objects[0].toString();
+    engine::ToolContext* ctx = engine::findContext(name);
+    if (f.has("class")) {
+        if (!ctx) return c.fail("No tool context named \"" + name + "\".");
+        c.result = lang::Value(ctx->kind);
+        return true;
+    }
+    if (!f.has("exists")) return c.fail("Use -ex or -c.");
+    c.result = lang::Value(ctx ? 1 : 0);
+    return true;
+}
+
+// hilite [-r | -u] [NAME ...]: without names the selected objects.
+bool hilite(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"r", "replace", 0}, {"u", "unHilite", 0}}, f)) return false;
+    if (f.has("replace") && f.has("unHilite")) return c.fail("Use only one of -r and -u.");
+    std::vector<SelectionItem> named;
+    if (f.objects.empty()) {
+        for (const SelectionItem& item : engine::activeSelection())
+            if (std::find(named.begin(), named.end(), SelectionItem{item.node, HObject()}) == named.end())
+                named.push_back(SelectionItem{item.node, HObject()});
+    }
+    for (const lang::Value& v : f.objects) {
+        std::string error;
+        if (!engine::resolveSelectionName(v.toString(), named, &error)) return c.fail(error);
+    }
+    std::vector<SelectionItem> list = f.has("replace") ? std::vector<SelectionItem>{} : engine::hiliteList();
+    for (const SelectionItem& item : named) {
+        SelectionItem whole{item.node, HObject()};
+        auto at = std::find(list.begin(), list.end(), whole);
+        if (f.has("unHilite")) {
+            if (at != list.end()) list.erase(at);
+        } else if (at == list.end()) {
+            list.push_back(whole);
+        }
+    }
+    engine::setHiliteList(list);
+    return true;
+}
+
+// polyOptions [-global] [-fullBack | -backCulling] [-r] [-dv BOOL]: display
+// settings of meshes in the view.
+bool polyOptions(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c,
+                   {{"gl", "global", 0},
+                    {"fb", "fullBack", 0},
+                    {"bc", "backCulling", 0},
+                    {"r", "relative", 0},
+                    {"dv", "displayVertex", 1}},
+                   f))
+        return false;
+    if (!f.objects.empty()) return c.fail("Unexpected \"" + f.objects[0].toString() + "\".");
+    if (f.has("fullBack") && f.has("backCulling")) return c.fail("Use only one of -fullBack and -backCulling.");
+    bool dv = false;
+    if (f.has("displayVertex") && !toBool(c, f.value("displayVertex"), "The -dv value", dv)) return false;
+    engine::DisplaySettings& d = engine::displaySettings();
+    if (f.has("fullBack")) d.fullBack = true;
+    if (f.has("backCulling")) d.fullBack = false;
+    if (f.has("displayVertex")) d.displayVertices = dv;
+    return true;
+}
+
+// viewCamera [CAMERA]: the camera of the active view (set or given).
+bool viewCamera(Invocation& c)
+{
+    if (c.args.empty()) {
+        scene::Node* cam = engine::activeViewCamera();
+        c.result = lang::Value(cam ? (scene::dagParent(cam) ? scene::dagParent(cam)->name : cam->name) : std::string());
+        return true;
+    }
+    if (c.args.size() != 1 || c.args[0].isFlag) return c.fail("Name one camera.");
+    scene::Node* n = nullptr;
+    if (!findNode(c, c.args[0].value.toString(), n)) return false;
+    bool camera = n->type && n->type->name == "camera";
+    for (scene::Node* s : scene::shapesOf(n)) camera = camera || (s->type && s->type->name == "camera");
+    if (!camera) return c.fail("\"" + n->name + "\" is not a camera.");
+    engine::activeViewSettings().camera = n->name;
+    return true;
+}
+
+// viewSize [W H]: the size of the active view in pixels (1 to 8192 each).
+bool viewSize(Invocation& c)
+{
+    engine::ViewSettings& v = engine::activeViewSettings();
+    if (c.args.empty()) {
+        c.result = lang::Value(std::vector<int>{v.width, v.height});
+        return true;
+    }
+    if (c.args.size() != 2 || c.args[0].isFlag || c.args[1].isFlag) return c.fail("Give the width and the height.");
+    int w, h;
+    if (!toInt(c, c.args[0].value, "The width", w) || !toInt(c, c.args[1].value, "The height", h)) return false;
+    if (w < 1 || w > 8192 || h < 1 || h > 8192) return c.fail("The width and the height must be from 1 to 8192.");
+    v.width = w;
+    v.height = h;
+    return true;
+}
+
+// The tool property window does not exist here: closing and opening it do
+// nothing and succeed.
+bool nothing(Invocation&) { return true; }
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("tools", {
+    {"toolEvent", toolEvent},
+    {"contextInfo", contextInfo},
+    {"hilite", hilite},
+    {"polyOptions", polyOptions},
+    {"viewCamera", viewCamera},
+    {"viewSize", viewSize},
+    {"deleteUI", nothing},
+    {"toolPropertyWindow", nothing},
+});
+
+}  // namespace
+
+}  // namespace hevra::commands

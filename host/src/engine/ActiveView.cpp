@@ -1,0 +1,363 @@
+#include "engine/ActiveView.h"
+
+#include "engine/Engine.h"
+#include "scene/BuiltinNodes.h"
+#include "scene/Dag.h"
+#include "scene/MeshShape.h"
+#include "scene/Scene.h"
+
+#include <hevra/HFnCamera.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace hevra::engine {
+
+namespace {
+
+// The projected edges of one mesh, kept while nothing they depend on
+// changes, bucketed in a grid of cells for small boxes.
+struct ProjectedMesh {
+    const geometry::Mesh* mesh = nullptr;
+    int vertexCount = 0, edgeCount = 0;
+    HMatrix world;
+    bool culled = false;
+    unsigned long generation = 0;
+    std::vector<float> segments;   // x0 y0 x1 y1 per edge (NaN: not drawn)
+    static constexpr int kCell = 32;
+    int cellsX = 0, cellsY = 0, originX = 0, originY = 0;
+    std::vector<int> cellStart, cellEdges;  // edges per cell (on-port part of each edge)
+    std::vector<int> outside;                // edges reaching beyond the grid
+    mutable std::vector<unsigned> stamp;
+    mutable unsigned stampValue = 0;
+};
+
+struct PickCache {
+    geometry::ViewCamera camera;
+    std::unordered_map<const scene::Node*, ProjectedMesh> meshes;
+    unsigned long generation = 1;
+    int subscription = 0;
+};
+
+PickCache& cache()
+{
+    static PickCache* c = new PickCache;  // lives as long as the process
+    return *c;
+}
+
+bool sameMatrix(const HMatrix& a, const HMatrix& b)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            if (a[r][k] != b[r][k]) return false;
+    return true;
+}
+
+bool sameCamera(const geometry::ViewCamera& a, const geometry::ViewCamera& b)
+{
+    return sameMatrix(a.cameraToWorld, b.cameraToWorld) && a.ortho == b.ortho &&
+           a.horizontalFieldOfView == b.horizontalFieldOfView && a.orthoWidth == b.orthoWidth &&
+           a.nearClip == b.nearClip && a.farClip == b.farClip && a.width == b.width && a.height == b.height;
+}
+
+void watchChanges()
+{
+    PickCache& c = cache();
+    if (c.subscription) return;
+    c.subscription = subscribeChanges([](const std::vector<scene::Change>& changes) {
+        for (const scene::Change& ch : changes)
+            if (ch.kind != scene::Change::selection && ch.kind != scene::Change::lockChanged) {
+                ++cache().generation;
+                return;
+            }
+    });
+}
+
+HPoint drawnPoint(const scene::MeshShapeNode* shape, int v)
+{
+    HPoint p = shape->mesh->point(v);
+    if (static_cast<size_t>(v) < shape->tweaks.size()) p += shape->tweaks[static_cast<size_t>(v)];
+    return p;
+}
+
+const ProjectedMesh& project(scene::Node* node, const geometry::ViewProjection& view)
+{
+    PickCache& c = cache();
+    watchChanges();
+    if (!sameCamera(c.camera, view.camera())) {
+        c.meshes.clear();
+        c.camera = view.camera();
+    }
+    auto* shape = scene::MeshShapeNode::of(node);
+    const geometry::Mesh& mesh = *shape->mesh;
+    HMatrix world = scene::worldMatrix(node);
+    bool culled = backfaceCulling(node) == 3;
+    ProjectedMesh& p = c.meshes[node];
+    if (p.mesh == &mesh && p.vertexCount == mesh.numVertices() && p.edgeCount == mesh.numEdges() &&
+        p.generation == c.generation && p.culled == culled && sameMatrix(p.world, world))
+        return p;
+    p = ProjectedMesh{};
+    p.mesh = &mesh;
+    p.vertexCount = mesh.numVertices();
+    p.edgeCount = mesh.numEdges();
+    p.world = world;
+    p.culled = culled;
+    p.generation = c.generation;
+
+    const int nv = mesh.numVertices(), ne = mesh.numEdges();
+    std::vector<HPoint> cameraPoints(static_cast<size_t>(nv));
+    for (int v = 0; v < nv; ++v) cameraPoints[static_cast<size_t>(v)] = view.toCamera(drawnPoint(shape, v) * world);
+    std::vector<char> drawn(static_cast<size_t>(ne), culled ? 0 : 1);
+    if (culled) {
+        HMatrix normalMatrix = world.inverse().transpose();
+        for (int f = 0; f < mesh.numFaces(); ++f) {
+            HVector n = mesh.faceNormal(f) * normalMatrix;
+            HPoint at = drawnPoint(shape, mesh.faceVertices(f)[0]) * world;
+            if (!view.facesCamera(at, n)) continue;
+            const int* edges = mesh.faceEdges(f);
+            for (int k = 0; k < mesh.faceSize(f); ++k) drawn[static_cast<size_t>(edges[k])] = 1;
+        }
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    p.segments.assign(static_cast<size_t>(ne) * 4, nan);
+    const int w = view.camera().width, h = view.camera().height;
+    p.cellsX = (w + ProjectedMesh::kCell - 1) / ProjectedMesh::kCell;
+    p.cellsY = (h + ProjectedMesh::kCell - 1) / ProjectedMesh::kCell;
+    std::vector<int> counts(static_cast<size_t>(p.cellsX * p.cellsY) + 1, 0);
+    auto cellOf = [](double v, int cells) {
+        return std::clamp(static_cast<int>(std::floor(v / ProjectedMesh::kCell)), 0, cells - 1);
+    };
+    std::vector<int> range(static_cast<size_t>(ne) * 4, -1);
+    for (int e = 0; e < ne; ++e) {
+        if (!drawn[static_cast<size_t>(e)]) continue;
+        const geometry::MeshEdge& edge = mesh.edge(e);
+        double x0, y0, x1, y1;
+        if (!view.projectSegment(cameraPoints[static_cast<size_t>(edge.v0)], cameraPoints[static_cast<size_t>(edge.v1)],
+                                 x0, y0, x1, y1))
+            continue;
+        float* s = &p.segments[static_cast<size_t>(e) * 4];
+        s[0] = static_cast<float>(x0), s[1] = static_cast<float>(y0), s[2] = static_cast<float>(x1),
+        s[3] = static_cast<float>(y1);
+        double lx = std::min(x0, x1), hx = std::max(x0, x1), ly = std::min(y0, y1), hy = std::max(y0, y1);
+        if (hx < 0 || hy < 0 || lx > w || ly > h) continue;  // off the port: never under a box on it
+        if (lx < -1e6 || hx > 1e6 || ly < -1e6 || hy > 1e6) {
+            p.outside.push_back(e);
+            continue;
+        }
+        int* r = &range[static_cast<size_t>(e) * 4];
+        r[0] = cellOf(lx, p.cellsX), r[1] = cellOf(hx, p.cellsX), r[2] = cellOf(ly, p.cellsY), r[3] = cellOf(hy, p.cellsY);
+        for (int cy = r[2]; cy <= r[3]; ++cy)
+            for (int cx = r[0]; cx <= r[1]; ++cx) ++counts[static_cast<size_t>(cy * p.cellsX + cx)];
+    }
+    p.cellStart.assign(counts.size(), 0);
+    for (size_t k = 1; k < counts.size(); ++k) p.cellStart[k] = p.cellStart[k - 1] + counts[k - 1];
+    p.cellEdges.assign(static_cast<size_t>(p.cellStart.back()), 0);
+    std::vector<int> fill(p.cellStart.begin(), p.cellStart.end() - 1);
+    for (int e = 0; e < ne; ++e) {
+        const int* r = &range[static_cast<size_t>(e) * 4];
+        if (r[0] < 0) continue;
+        for (int cy = r[2]; cy <= r[3]; ++cy)
+            for (int cx = r[0]; cx <= r[1]; ++cx) p.cellEdges[static_cast<size_t>(fill[static_cast<size_t>(cy * p.cellsX + cx)]++)] = e;
+    }
+    p.stamp.assign(static_cast<size_t>(ne), 0);
+    return p;
+}
+
+std::vector<int> edgesInBox(const ProjectedMesh& p, const PickBox& box, bool stopAtFirst)
+{
+    double bx0 = std::min(box.x0, box.x1), bx1 = std::max(box.x0, box.x1) + 1.0;
+    double by0 = std::min(box.y0, box.y1), by1 = std::max(box.y0, box.y1) + 1.0;
+    std::vector<int> out;
+    auto test = [&](int e) {
+        const float* s = &p.segments[static_cast<size_t>(e) * 4];
+        if (std::isnan(s[0])) return false;
+        return geometry::segmentTouchesBox(s[0], s[1], s[2], s[3], bx0, by0, bx1, by1);
+    };
+    for (int e : p.outside)
+        if (test(e)) {
+            out.push_back(e);
+            if (stopAtFirst) return out;
+        }
+    if (p.cellsX > 0 && p.cellsY > 0 && bx1 >= 0 && by1 >= 0 && bx0 <= p.cellsX * ProjectedMesh::kCell &&
+        by0 <= p.cellsY * ProjectedMesh::kCell) {
+        if (++p.stampValue == 0) {
+            std::fill(p.stamp.begin(), p.stamp.end(), 0u);
+            p.stampValue = 1;
+        }
+        auto cell = [](double v, int cells) {
+            return std::clamp(static_cast<int>(std::floor(v / ProjectedMesh::kCell)), 0, cells - 1);
+        };
+        int cx0 = cell(bx0, p.cellsX), cx1 = cell(bx1, p.cellsX), cy0 = cell(by0, p.cellsY), cy1 = cell(by1, p.cellsY);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                size_t k = static_cast<size_t>(cy * p.cellsX + cx);
+                for (int i = p.cellStart[k]; i < p.cellStart[k + 1]; ++i) {
+                    int e = p.cellEdges[static_cast<size_t>(i)];
+                    if (p.stamp[static_cast<size_t>(e)] == p.stampValue) continue;
+                    p.stamp[static_cast<size_t>(e)] = p.stampValue;
+                    if (test(e)) {
+                        out.push_back(e);
+                        if (stopAtFirst) return out;
+                    }
+                }
+            }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<scene::Node*> visibleMeshes()
+{
+    std::vector<scene::Node*> out;
+    for (scene::Node* n : scene::Scene::active().nodes()) {
+        auto* shape = scene::MeshShapeNode::of(n);
+        if (!shape || !shape->mesh) continue;
+        bool shown = true;
+        for (scene::Node* up = n; up && shown; up = scene::dagParent(up)) shown = scene::isVisible(up);
+        if (shown) out.push_back(n);
+    }
+    return out;
+}
+
+// Nearest depth at which a mesh's faces (turned to the camera when culled)
+// cover the pixel centre; infinity when none does.
+double depthAt(scene::Node* node, const geometry::ViewProjection& view, double px, double py)
+{
+    auto* shape = scene::MeshShapeNode::of(node);
+    const geometry::Mesh& mesh = *shape->mesh;
+    HMatrix world = scene::worldMatrix(node);
+    bool culled = backfaceCulling(node) == 3;
+    HMatrix normalMatrix = world.inverse().transpose();
+    double best = std::numeric_limits<double>::infinity();
+    std::vector<int> corners;
+    for (int f = 0; f < mesh.numFaces(); ++f) {
+        if (culled) {
+            HVector n = mesh.faceNormal(f) * normalMatrix;
+            if (!view.facesCamera(drawnPoint(shape, mesh.faceVertices(f)[0]) * world, n)) continue;
+        }
+        mesh.triangulate(f, corners);
+        const int* fv = mesh.faceVertices(f);
+        for (size_t k = 0; k + 2 < corners.size(); k += 3) {
+            double x[3], y[3], z[3];
+            bool ok = true;
+            for (int j = 0; j < 3; ++j) {
+                HPoint c = view.toCamera(drawnPoint(shape, fv[corners[k + static_cast<size_t>(j)]]) * world);
+                ok = ok && view.cameraToPixel(c, x[j], y[j]);
+                z[j] = -c.z;
+            }
+            if (!ok || !geometry::pointInTriangle(px, py, x[0], y[0], x[1], y[1], x[2], y[2])) continue;
+            double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+            if (area == 0.0) continue;
+            double b1 = ((px - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (py - y[0])) / area;
+            double b2 = ((x[1] - x[0]) * (py - y[0]) - (px - x[0]) * (y[1] - y[0])) / area;
+            best = std::min(best, z[0] + b1 * (z[1] - z[0]) + b2 * (z[2] - z[0]));
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+ViewSettings& activeViewSettings()
+{
+    static ViewSettings* s = new ViewSettings;  // lives as long as the process
+    return *s;
+}
+
+scene::Node* activeViewCamera()
+{
+    scene::Scene& sc = scene::Scene::active();
+    auto cameraShape = [](scene::Node* n) -> scene::Node* {
+        if (!n || n->dead) return nullptr;
+        if (n->type && n->type->name == "camera") return n;
+        for (scene::Node* s : scene::shapesOf(n))
+            if (s->type && s->type->name == "camera") return s;
+        return nullptr;
+    };
+    if (scene::Node* named = cameraShape(sc.findNode(activeViewSettings().camera))) return named;
+    for (scene::Node* n : sc.nodes())
+        if (n->type && n->type->name == "camera" && !n->dead) return n;
+    return nullptr;
+}
+
+bool activeProjection(geometry::ViewProjection& projection)
+{
+    scene::Node* cam = activeViewCamera();
+    if (!cam) return false;
+    HFnCamera fn(cam->handle());
+    geometry::ViewCamera c;
+    c.cameraToWorld = scene::worldMatrix(cam);
+    c.ortho = fn.isOrtho();
+    c.horizontalFieldOfView = fn.horizontalFieldOfView();
+    std::vector<double> width;
+    if (scene::readNumbers(cam, "orthoWidth", width) && !width.empty() && width[0] > 0.0) c.orthoWidth = width[0];
+    c.nearClip = fn.nearClippingPlane();
+    c.farClip = fn.farClippingPlane();
+    c.width = activeViewSettings().width;
+    c.height = activeViewSettings().height;
+    // The rows of a camera's frame may carry its transform's scale.
+    for (int r = 0; r < 3; ++r) {
+        HVector axis(c.cameraToWorld[r][0], c.cameraToWorld[r][1], c.cameraToWorld[r][2]);
+        double len = axis.length();
+        if (len > 0.0)
+            for (int k = 0; k < 3; ++k) c.cameraToWorld[r][k] /= len;
+    }
+    projection = geometry::ViewProjection(c);
+    return true;
+}
+
+int backfaceCulling(scene::Node* shape)
+{
+    std::vector<double> v;
+    return scene::readNumbers(shape, "backfaceCulling", v) && !v.empty() ? static_cast<int>(v[0]) : 0;
+}
+
+std::vector<PickedEdges> pickEdges(const std::vector<scene::Node*>& shapes, const PickBox& box)
+{
+    std::vector<PickedEdges> out;
+    geometry::ViewProjection view;
+    if (!activeProjection(view)) return out;
+    for (scene::Node* s : shapes) {
+        if (!scene::MeshShapeNode::of(s)) continue;
+        std::vector<int> edges = edgesInBox(project(s, view), box, false);
+        if (!edges.empty()) out.push_back(PickedEdges{s, std::move(edges)});
+    }
+    return out;
+}
+
+std::vector<scene::Node*> pickMeshes(const PickBox& box)
+{
+    std::vector<scene::Node*> out;
+    geometry::ViewProjection view;
+    if (!activeProjection(view)) return out;
+    double cx = (std::min(box.x0, box.x1) + std::max(box.x0, box.x1) + 1) / 2.0;
+    double cy = (std::min(box.y0, box.y1) + std::max(box.y0, box.y1) + 1) / 2.0;
+    for (scene::Node* s : visibleMeshes()) {
+        if (!edgesInBox(project(s, view), box, true).empty() || std::isfinite(depthAt(s, view, cx, cy)))
+            out.push_back(s);
+    }
+    return out;
+}
+
+scene::Node* pickMeshAt(int x, int y)
+{
+    geometry::ViewProjection view;
+    if (!activeProjection(view)) return nullptr;
+    scene::Node* best = nullptr;
+    double bestDepth = std::numeric_limits<double>::infinity();
+    for (scene::Node* s : visibleMeshes()) {
+        double d = depthAt(s, view, x + 0.5, y + 0.5);
+        if (d < bestDepth) bestDepth = d, best = s;
+    }
+    return best;
+}
+
+void clearPickCache()
+{
+    cache().meshes.clear();
+    ++cache().generation;
+}
+
+}  // namespace hevra::engine

@@ -1,0 +1,59 @@
+// The active view: the camera it looks through and its size in pixels, its
+// projection, and picking meshes and edges from the screen.
+//
+// Batch hosts have one view of 640 x 480 pixels looking through "eyeCam"
+// (the first camera of the scene while there is none of that name).
+// Picking keeps the projected edges of each mesh while the camera, the
+// view's size and the scene's geometry are unchanged, so that the many
+// small picks of a stroke cost little.
+#pragma once
+
+#include "geometry/ViewProjection.h"
+
+#include <hevra/HObject.h>
+#include <hevra/HStatus.h>
+
+#include <string>
+#include <vector>
+
+namespace hevra::scene {
+class Node;
+}
+
+namespace hevra::engine {
+
+struct ViewSettings {
+    std::string camera = "eyeCam";  // the camera's transform or shape
+    int width = 640, height = 480;
+};
+ViewSettings& activeViewSettings();
+
+// The camera shape the view looks through (nullptr when the scene has none).
+scene::Node* activeViewCamera();
+// The view's projection; false when it has no camera.
+bool activeProjection(geometry::ViewProjection& projection);
+
+// A box pick: view pixels, corners in any order, both inclusive.
+struct PickBox {
+    int x0, y0, x1, y1;
+};
+struct PickedEdges {
+    scene::Node* shape;
+    std::vector<int> edges;  // ascending
+};
+// The edges of `shapes` (mesh shapes) whose projection, clipped at the near
+// plane, touches the box; with `.bck` 3 on a shape only edges of its faces
+// turned to the camera. Shapes without any are left out.
+std::vector<PickedEdges> pickEdges(const std::vector<scene::Node*>& shapes, const PickBox& box);
+// Visible mesh shapes whose drawn faces or edges touch the box.
+std::vector<scene::Node*> pickMeshes(const PickBox& box);
+// The nearest visible mesh shape whose drawn faces cover the pixel.
+scene::Node* pickMeshAt(int x, int y);
+
+// The `.bck` value of a mesh shape (0 when it has none).
+int backfaceCulling(scene::Node* shape);
+
+// Forgets the projected edges (tests and benchmarks).
+void clearPickCache();
+
+}  // namespace hevra::engine

@@ -1,0 +1,75 @@
+// Tool contexts made by plug-ins' context commands, the events the current
+// tool gets, and the selection mode and masks picks from the screen use.
+//
+// A context command NAME (HFnPlugin::registerContextCommand) is a command
+// the host runs itself: `NAME [name]` makes a context with the command's
+// makeObj and adds it to the tool contexts (engine/Contexts.h) under the
+// name given or NAME plus the smallest free number from 1, then calls the
+// command's doEditFlags once (the settings a new tool gets); `NAME -e ctx`
+// calls doEditFlags, `NAME -q ctx` doQueryFlags. A plug-in's contexts go
+// when it unloads (the default tool first becomes current when one of them
+// is). Tool state is not undoable.
+//
+// Events go to the current tool as from the event loop: what the tool runs
+// with undo on while one event is delivered is one undo entry. The host's
+// own select tool (`$gSelect`) selects by click and marquee, Shift adds.
+#pragma once
+
+#include <hevra/HEvent.h>
+#include <hevra/HPxContext.h>
+#include <hevra/HPxNode.h>
+#include <hevra/HSelectionMask.h>
+#include <hevra/HStatus.h>
+
+#include <string>
+#include <vector>
+
+namespace hevra::engine {
+
+class PluginRecord;
+
+// The host's select tool: the name `$gSelect` holds.
+extern const char* const kSelectTool;
+
+HStatus registerContextCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
+                               std::string* error);
+HStatus deregisterContextCommand(PluginRecord* plugin, const std::string& name, std::string* error);
+
+// When a context of the plug-in is current, the host's select tool becomes
+// current (the plug-in is about to unload).
+void leaveToolsOf(PluginRecord* plugin);
+
+// The plug-in context of that name (nullptr for the host's tools and unknown names).
+HPxContext* pluginContext(const std::string& contextName);
+
+enum class ToolEvent { press, drag, hold, release, deleteKey, completeKey, abortKey };
+
+// Delivers an event to the current tool as from the event loop, as one undo
+// group. Fails (with `error`) when no tool is current.
+bool deliverToolEvent(ToolEvent kind, const HEvent::State& event, std::string* error);
+std::string toolEventName(ToolEvent kind);
+
+// What the host's own tools of a kind ("select") do with events; returns
+// true (for static registration).
+using HostToolHandler = void (*)(ToolEvent kind, const HEvent::State& event);
+bool setHostToolHandler(const std::string& kind, HostToolHandler handler);
+
+// Selection mode (HGlobal::HSelectionMode) and masks.
+struct SelectionSettings {
+    int mode = 0;
+    HSelectionMask objectMask{HSelectionMask::selectMaskMeshes};
+    HSelectionMask componentMask{HSelectionMask::selectMeshVerts};
+};
+SelectionSettings& selectionSettings();
+
+// Display settings kept by `polyOptions`.
+struct DisplaySettings {
+    bool fullBack = false;      // -global -fullBack / -backCulling
+    bool displayVertices = false;  // -dv
+};
+DisplaySettings& displaySettings();
+
+// Back to a new session's state (tests).
+void resetToolState();
+
+}  // namespace hevra::engine
