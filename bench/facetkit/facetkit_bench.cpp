@@ -60,7 +60,7 @@ void BM_SubdivideFaceAny(benchmark::State& state)
     fty.setDivisions(1);
     runModifier(state, fty);
 }
-BENCHMARK(BM_SubdivideFaceAny)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubdivideFaceAny)->Arg(5)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond);
 
 void BM_TriPatch(benchmark::State& state)
 {

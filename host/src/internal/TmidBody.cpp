@@ -101,7 +101,19 @@ std::unique_ptr<TpolyGeom> TpolySubdFaceAnyFty::subdivideOnce(const TpolyGeom& s
     };
     std::vector<int> counts, loops;
     std::vector<UvSource> uvFrom;
+    // Room for the result: each group corner becomes a quad, every other
+    // face keeps its corners and gains at most one midpoint per edge.
+    size_t cornersOut = 0, facesOut = 0;
+    for (int f = 0; f < nf; ++f) {
+        const size_t n = static_cast<size_t>(source.faceSize(f));
+        cornersOut += inGroup[static_cast<size_t>(f)] ? 4 * n : 2 * n;
+        facesOut += inGroup[static_cast<size_t>(f)] ? n : 1;
+    }
+    counts.reserve(facesOut);
+    loops.reserve(cornersOut);
+    uvFrom.reserve(cornersOut);
     outGroup.clear();
+    outGroup.reserve(facesOut);
     for (int f = 0; f < nf; ++f) {
         const int first = source.faceOffset(f), n = source.faceSize(f);
         auto cornerVertex = [&](int k) { return source.getStartVertex(fe[first + k]); };

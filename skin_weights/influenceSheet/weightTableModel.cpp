@@ -1,0 +1,1037 @@
+#include "weightTableModel.h"
+
+#include "weightTableView.h"
+
+#include <hevra/HEventMessage.h>
+#include <hevra/HFnDagNode.h>
+#include <hevra/HFnDependencyNode.h>
+#include <hevra/HFnSingleIndexedComponent.h>
+#include <hevra/HFnSkinCluster.h>
+#include <hevra/HGlobal.h>
+#include <hevra/HItGeometry.h>
+#include <hevra/HItMeshVertex.h>
+#include <hevra/HItSelectionList.h>
+#include <hevra/HMath.h>
+#include <hevra/HPlug.h>
+#include <hevra/HQtUtil.h>
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+bool weightTableModel::autoUpdate = false;
+bool weightTableModel::muteSelectionCallback = false;
+
+namespace {
+
+const char* const kNoTable = "There is no weight list displayed in the window.";
+const char* const kOtherTable = "The table was reloaded since this step; nothing was changed.";
+
+QString toQ(const HString& s) { return QString::fromUtf8(s.asChar()); }
+
+HString nodeName(const HDagPath& path) { return HFnDependencyNode(path.node()).name(); }
+
+// "vtx[12]" -> 12; -1 when the text is not of that form.
+int parseVertex(const HString& name)
+{
+    const std::string& s = name.str();
+    if (s.size() < 6 || s.compare(0, 4, "vtx[") != 0 || s.back() != ']') return -1;
+    long v = 0;
+    for (size_t i = 4; i + 1 < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return -1;
+        v = v * 10 + (s[i] - '0');
+        if (v > 0x7fffffffL) return -1;
+    }
+    return static_cast<int>(v);
+}
+
+double roundValue(double v, double scale) { return std::ceil(scale * v - 0.49) / scale; }
+
+}  // namespace
+
+weightTableModel::weightTableModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    selectionChangedCallbackId =
+        HEventMessage::addEventCallback("SelectionChanged", &weightTableModel::selectionChangedCallback, this);
+    sceneOpenedCallbackId = HEventMessage::addEventCallback("SceneOpened", &weightTableModel::sceneOpenedCallback, this);
+}
+
+weightTableModel::~weightTableModel()
+{
+    HMessage::removeCallback(selectionChangedCallbackId);
+    HMessage::removeCallback(sceneOpenedCallbackId);
+}
+
+// ---------------------------------------------------------------------------
+// Numbers of the precision
+
+double weightTableModel::tolerance() const
+{
+    double result = 1.0, base = 0.1;
+    for (unsigned int n = static_cast<unsigned int>(std::abs(precision)); n; n >>= 1) {
+        if (n & 1) result *= base;
+        base *= base;
+    }
+    return precision < 0 ? 1.0 / result : result;
+}
+
+// ---------------------------------------------------------------------------
+// Qt model interface
+
+// Cells have no children: a valid parent has no rows or columns.
+int weightTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || weightRows.isEmpty() ? 0 : weightRows.size();
+}
+
+int weightTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columnNames.length());
+}
+
+quint64 weightTableModel::cellKey(int row, int column)
+{
+    return (static_cast<quint64>(static_cast<quint32>(row)) << 32) | static_cast<quint32>(column);
+}
+
+bool weightTableModel::isLocked(int row, int column) const
+{
+    return m_lockedColumnCount.contains(column) || m_lockedRowCount.contains(row) ||
+           m_lockedCellCount.contains(cellKey(row, column));
+}
+
+QVariant weightTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || weightRows.isEmpty()) return QVariant();
+    int r = index.row(), c = index.column();
+    if (r < 0 || r >= weightRows.size() || c < 0 || c + 1 >= weightRows[r].size()) return QVariant();
+    double v = weightRows[r][c + 1];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (v == -1.0 || v == -2.0) return QString();
+        return QString::number(v, 'f', precision);
+    case Qt::BackgroundRole:
+        if (v == -1.0) return c < columnColors.size() ? QVariant(columnColors[c]) : QVariant();
+        if (isLocked(r, c)) return QColor(Qt::gray);
+        if (v >= 0.5 * tolerance()) return QColor(Qt::darkCyan);
+        return QVariant();
+    case Qt::ForegroundRole:
+        if (v == -1.0) return QVariant();
+        if (std::fabs(m_rowSums.value(r) - 1.0) >= tolerance()) return QColor(Qt::red);
+        if (isLocked(r, c)) return QColor(Qt::black);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant weightTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (weightRows.isEmpty() || section < 0) return QVariant();
+    if (orientation == Qt::Horizontal) {
+        if (section >= static_cast<int>(columnNames.length())) return QVariant();
+        switch (role) {
+        case Qt::DisplayRole:
+            return toQ(columnNames[section]);
+        case Qt::BackgroundRole:
+            return m_lockedColumnCount.contains(section) ? QVariant(QColor(Qt::gray)) : QVariant();
+        case Qt::ForegroundRole:
+            return m_lockedColumnCount.contains(section) ? QVariant(QColor(Qt::black)) : QVariant();
+        default:
+            return QVariant();
+        }
+    }
+    if (section >= weightRows.size()) return QVariant();
+    const WeightRow& row = weightRows[section];
+    bool tooMany = m_rowPositive.value(section) > maxInfluences;
+    switch (role) {
+    case Qt::DisplayRole:
+        return section < static_cast<int>(rowNames.length()) ? QVariant(toQ(rowNames[section])) : QVariant();
+    case Qt::BackgroundRole:
+        if (row.isEmpty()) return QVariant();
+        if (row[0] == -5.0) return QColor(Qt::red);
+        if (row[0] < 0) return QVariant();
+        if (std::fabs(m_rowSums.value(section) - 1.0) >= tolerance()) return QColor(Qt::red);
+        if (tooMany) return QColor(Qt::yellow);
+        if (m_lockedRowCount.contains(section)) return QColor(Qt::gray);
+        return QVariant();
+    case Qt::ForegroundRole:
+        if (tooMany || m_lockedRowCount.contains(section)) return QColor(Qt::black);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags weightTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return Qt::NoItemFlags;
+    if (isLocked(index.row(), index.column())) return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+}
+
+// ---------------------------------------------------------------------------
+// Caches beside the rows
+
+void weightTableModel::refreshRowCache(int r)
+{
+    if (r < 0 || r >= weightRows.size() || r >= m_rowSums.size()) return;
+    const WeightRow& row = weightRows[r];
+    double sum = 0.0;
+    int positive = 0;
+    for (int i = 1; i < row.size(); ++i) {
+        if (row[i] != -2.0) sum += row[i];
+        if (row[i] > 0) ++positive;
+    }
+    m_rowSums[r] = sum;
+    m_rowPositive[r] = positive;
+}
+
+void weightTableModel::rebuildRowCaches()
+{
+    int n = weightRows.size();
+    m_rowSums.fill(0.0, n);
+    m_rowPositive.fill(0, n);
+    m_headerOfRow.fill(-1, n);
+    m_vertexOfRow.fill(-1, n);
+    m_shapeHeader.clear();
+    m_vertexRows.clear();
+    int shapes = static_cast<int>(shapePaths.length());
+    m_vertexRows.resize(shapes);
+    int header = -1;
+    for (int r = 0; r < n; ++r) {
+        refreshRowCache(r);
+        const WeightRow& row = weightRows[r];
+        if (row.isEmpty() || static_cast<int>(row[0]) < 0 || row[0] < 0) {
+            header = r;
+            m_headerOfRow[r] = r;
+            m_shapeHeader.append(r);
+            continue;
+        }
+        m_headerOfRow[r] = header;
+        int v = r < static_cast<int>(rowNames.length()) ? parseVertex(rowNames[r]) : -1;
+        m_vertexOfRow[r] = v;
+        int s = static_cast<int>(row[0]);
+        if (v >= 0 && s < shapes) m_vertexRows[s][v].append(r);
+    }
+}
+
+void weightTableModel::rebuildLockSets()
+{
+    m_lockedColumnCount.clear();
+    m_lockedRowCount.clear();
+    m_lockedCellCount.clear();
+    for (int c : lockedColumns) ++m_lockedColumnCount[c];
+    for (int r : lockedRows) ++m_lockedRowCount[r];
+    for (const QList<int>& cell : lockedCells)
+        if (cell.size() == 2) ++m_lockedCellCount[cellKey(cell[0], cell[1])];
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+int weightTableModel::getInfluenceIndex(const HObject& skinCluster, const HString& name) const
+{
+    HDagPathArray paths;
+    HFnSkinCluster(skinCluster).influenceObjects(paths);
+    for (unsigned int i = 0; i < paths.length(); ++i)
+        if (nodeName(paths[i]) == name) return static_cast<int>(i);
+    return -1;
+}
+
+int weightTableModel::getInfluenceColumn(const HDagPath& influence) const
+{
+    return getInfluenceColumn(influence.fullPathName());
+}
+
+int weightTableModel::getInfluenceColumn(const HString& fullPathName) const
+{
+    return influenceColumnHash.value(toQ(fullPathName), -1);
+}
+
+int weightTableModel::getShapeIndex(const HDagPath& shape) const
+{
+    HString name = nodeName(shape);
+    for (int n = static_cast<int>(shapePaths.length()) - 1; n >= 0; --n)
+        if (nodeName(shapePaths[n]) == name) return n;
+    return -1;
+}
+
+int weightTableModel::getShapeRow(const HDagPath& shape) const
+{
+    HString name = nodeName(shape);
+    for (int h : m_shapeHeader)
+        if (h < static_cast<int>(rowNames.length()) && rowNames[h] == name) return h;
+    return -1;
+}
+
+int weightTableModel::getShapeHeaderRow(int shape) const
+{
+    return shape >= 0 && shape < m_shapeHeader.size() ? m_shapeHeader[shape] : -1;
+}
+
+int weightTableModel::findShapeHeaderRow(int row) const
+{
+    if (row < 0 || row >= weightRows.size()) return -1;
+    if (!isVertexRow(row)) {
+        HGlobal::displayError("There is an error passing in the index.");
+        return -1;
+    }
+    return m_headerOfRow.value(row, -1);
+}
+
+bool weightTableModel::isVertexRow(int row) const
+{
+    return row >= 0 && row < weightRows.size() && !weightRows[row].isEmpty() && weightRows[row][0] >= 0;
+}
+
+bool weightTableModel::isVertexRow(const QModelIndex& index) const
+{
+    return index.isValid() && isVertexRow(index.row());
+}
+
+int weightTableModel::vertexOfRow(int row) const { return m_vertexOfRow.value(row, -1); }
+
+QVector<int> weightTableModel::rowsOfVertex(int shape, int vertex) const
+{
+    if (shape < 0 || shape >= m_vertexRows.size()) return {};
+    return m_vertexRows[shape].value(vertex);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void weightTableModel::clearEditParameters()
+{
+    replaceWeight = 0.0;
+    numMaxRows.clear();
+    columnSliderValue = columnShiftValue = 0.0;
+    columnAbsoluteMode = false;
+    editValues.clear();
+    editIndexes.clear();
+    paintSmoothLockedColumns.clear();
+    targetShapes.clear();
+    targetColumn = 0;
+    paintSmoothOpacity = 0.0;
+    smoothCommandText.clear();
+}
+
+void weightTableModel::refreshSkinClusterData()
+{
+    beginResetModel();
+    backupHeaderData();
+    backupSceneObjects();
+    backupWeightRows();
+    HSelectionList list;
+    HGlobal::getActiveSelectionList(list, false);
+    bool load = !autoUpdate || !list.isEmpty();
+    if (load) {
+        skinClusters.clear();
+        shapePaths.clear();
+        shapeComponents.clear();
+        rowNames.clear();
+        influencePaths.clear();
+        influenceColumnHash.clear();
+        weightRows.clear();
+        for (HItSelectionList it(list); !it.isDone(); it.next()) {
+            HDagPath path;
+            HObject component;
+            if (!it.getDagPath(path, component)) continue;
+            bool vertexSelection = !component.isNull() && component.apiType() == HFn::typeMeshVertexComponent;
+            if (!component.isNull() && !vertexSelection) continue;  // faces, edges: nothing
+            if (path.hasFn(HFn::typeTransform)) path.extendToShape();
+            HFnDependencyNode shapeFn(path.node());
+            HPlug groups = shapeFn.findPlug("instObjGroups");
+            HIntArray instances;
+            groups.getExistingArrayAttributeIndices(instances);
+            for (int i : instances) {
+                HPlug objectGroups = groups.elementByLogicalIndex(static_cast<unsigned int>(i)).child(0);
+                HIntArray members;
+                objectGroups.getExistingArrayAttributeIndices(members);
+                for (int j : members) {
+                    HPlug color = objectGroups.elementByLogicalIndex(static_cast<unsigned int>(j)).child(2);
+                    HPlugArray sources;
+                    color.connectedTo(sources, true, false);
+                    for (const HPlug& source : sources) {
+                        HObject set = source.node();
+                        if (!set.hasFn(HFn::typeObjectSet)) continue;
+                        HPlug usedBy = HFnDependencyNode(set).findPlug("usedBy");
+                        HIntArray users;
+                        usedBy.getExistingArrayAttributeIndices(users);
+                        for (int k : users) {
+                            HPlugArray feeds;
+                            usedBy.elementByLogicalIndex(static_cast<unsigned int>(k)).connectedTo(feeds, true, false);
+                            for (const HPlug& feed : feeds) {
+                                HObject skin = feed.node();
+                                if (!skin.hasFn(HFn::typeSkinCluster)) continue;
+                                skinClusters.append(skin);
+                                shapePaths.append(path);
+                                shapeComponents.append(component);
+                                HDagPathArray influences;
+                                HFnSkinCluster(skin).influenceObjects(influences);
+                                for (const HDagPath& influence : influences) {
+                                    QString full = toQ(influence.fullPathName());
+                                    if (influenceColumnHash.contains(full)) continue;
+                                    influenceColumnHash.insert(full, static_cast<int>(influencePaths.length()));
+                                    influencePaths.append(influence);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        m_tableId = ++m_loadCounter;
+        if (skinClusters.length() > 0) buildRows(true);
+        clearEditParameters();
+    }
+    columnNames.clear();
+    columnColors.clear();
+    for (const HDagPath& influence : influencePaths) {
+        HFnDagNode fn(influence);
+        columnNames.append(fn.name());
+        HColor color = fn.dormantColor();
+        QColor q;
+        q.setRgbF(color.r, color.g, color.b, 1.0);
+        columnColors.append(q);
+    }
+    m_rowsTable = m_tableId;
+    rebuildRowCaches();
+    if (!weightRows.isEmpty()) roundWeightRows();
+    endResetModel();
+}
+
+void weightTableModel::buildRows(bool markSums)
+{
+    weightRows.clear();
+    weightRows.reserve(1024);
+    for (int n = 0; n < static_cast<int>(skinClusters.length()); ++n) readShapeRows(n, markSums);
+}
+
+void weightTableModel::readShapeRows(int n, bool markSums)
+{
+    const HDagPath& path = shapePaths[n];
+    const int columns = static_cast<int>(influencePaths.length());
+    if (markSums) rowNames.append(nodeName(path));
+    const int header = weightRows.size();
+    weightRows.append(WeightRow(columns + 1, -1.0));
+
+    HIntArray order;
+    for (HItMeshVertex it(path); !it.isDone(); it.next()) order.append(it.index());
+    HFnSingleIndexedComponent all;
+    HObject allComponent = all.create(HFn::typeMeshVertexComponent);
+    all.addElements(order);
+    HFnSkinCluster skin(skinClusters[n]);
+    HDoubleArray weights;
+    unsigned int influenceCount = 0;
+    skin.getWeights(path, allComponent, weights, influenceCount);
+    HDagPathArray influences;
+    skin.influenceObjects(influences);
+    std::vector<int> columnOf(influences.length());
+    for (unsigned int i = 0; i < influences.length(); ++i) columnOf[i] = getInfluenceColumn(influences[i]);
+    const unsigned int ic = std::min<unsigned int>(influenceCount, influences.length());
+    const size_t available = influenceCount ? weights.length() / influenceCount : 0;
+
+    WeightRow prepared(columns + 1, -2.0);
+    prepared[0] = n;
+    const double tol = tolerance();
+    bool offSum = false;
+    auto addRow = [&](int vertex, size_t position) {
+        WeightRow row = prepared;
+        double sum = 0.0;
+        const double* w = weights.vector().data() + position * influenceCount;
+        for (unsigned int i = 0; i < ic; ++i) {
+            sum += w[i];
+            int c = columnOf[i];
+            if (c >= 0 && c < columns) row[c + 1] = w[i];
+        }
+        if (std::fabs(sum - 1.0) >= tol) offSum = true;
+        weightRows.append(std::move(row));
+        if (markSums) rowNames.append(HString("vtx[" + std::to_string(vertex) + "]"));
+    };
+    const HObject& component = shapeComponents[n];
+    if (component.isNull()) {
+        size_t k = 0;
+        for (HItGeometry it(path); !it.isDone(); it.next(), ++k)
+            if (k < available) addRow(it.index(), k);
+    } else {
+        // Positions of the vertices in the whole-shape read.
+        QHash<int, int> positionOf;
+        positionOf.reserve(static_cast<int>(order.length()));
+        for (unsigned int k = 0; k < order.length(); ++k) positionOf.insert(order[k], static_cast<int>(k));
+        HFnSingleIndexedComponent fn(component);
+        const int count = fn.elementCount();
+        for (int k = 0; k < count; ++k) {
+            int v = fn.element(k);
+            auto found = positionOf.constFind(v);
+            if (found == positionOf.constEnd() || static_cast<size_t>(found.value()) >= available) continue;
+            addRow(v, static_cast<size_t>(found.value()));
+        }
+    }
+    if (markSums && offSum) weightRows[header][0] = -5.0;
+}
+
+void weightTableModel::reloadWeightRows()
+{
+    // Rows keep their places: the same shapes, components and columns.
+    WeightRows previous;
+    previous.swap(weightRows);
+    buildRows(false);
+    if (weightRows.size() != previous.size()) {
+        // The scene lost vertices since the load: announce the new count.
+        beginResetModel();
+        rowNames.clear();
+        weightRows.clear();
+        for (int n = 0; n < static_cast<int>(skinClusters.length()); ++n) readShapeRows(n, true);
+        rebuildRowCaches();
+        if (!weightRows.isEmpty()) roundWeightRows();
+        endResetModel();
+        return;
+    }
+    rebuildRowCaches();
+    if (!weightRows.isEmpty()) roundWeightRows();
+    if (weightRows.size() >= 2) {
+        QModelIndex from = index(0, 0), to = index(weightRows.size() - 1, weightRows.last().size() - 2);
+        if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rounding
+
+void weightTableModel::roundWeightRows()
+{
+    const double scale = std::pow(10.0, precision);
+    const double d = 11.0 / std::pow(10.0, precision + 1);
+    for (WeightRow& row : weightRows)
+        for (int i = 1; i < row.size(); ++i)
+            if (row[i] > 0) row[i] = roundValue(row[i], scale);
+    for (int r = 0; r < weightRows.size(); ++r) {
+        WeightRow& row = weightRows[r];
+        if (row.isEmpty() || row[0] < 0) continue;
+        if (row.size() < 2) {
+            HGlobal::displayError("This row doesn't have more than 2 columns.");
+            HGlobal::displayError("There is something wrong accessing weight data.");
+            break;
+        }
+        double sum = 0.0;
+        int last = -1;
+        for (int i = 1; i < row.size(); ++i)
+            if (row[i] > 0) {
+                if (last >= 0) sum += row[last];
+                last = i;
+            }
+        if (last < 0) {
+            HGlobal::displayError("There is something wrong accessing weight data.");
+            break;
+        }
+        double total = sum + row[last];
+        // A row whose other cells already exceed 1 keeps its rounded values.
+        if (1.0 - d < total && total < 1.0 + d && 1.0 - sum >= 0.0) row[last] = 1.0 - sum;
+    }
+    for (int r = 0; r < weightRows.size(); ++r) refreshRowCache(r);
+}
+
+void weightTableModel::roundWeightRow(int precisionNum, int row, int column)
+{
+    precision = precisionNum;
+    if (row < 0) {
+        HGlobal::displayError("The passed-in row number is negative.");
+        return;
+    }
+    if (row >= weightRows.size()) return;
+    WeightRow& values = weightRows[row];
+    if (values.isEmpty() || values[0] < 0) {
+        HGlobal::displayError("You can't set precision on shape row.");
+        return;
+    }
+    const double scale = std::pow(10.0, precision);
+    for (int i = 1; i < values.size(); ++i)
+        if (values[i] > 0) values[i] = roundValue(values[i], scale);
+    if (values.size() < 2) {
+        HGlobal::displayError("This row doesn't have more than 2 columns.");
+    } else {
+        QVector<double> positive;
+        for (int i = 1; i < values.size(); ++i)
+            if (values[i] > 0) positive.append(values[i]);
+        if (positive.size() >= 2) {
+            auto locate = [&](double value) {
+                for (int i = 0; i < values.size(); ++i)
+                    if (values[i] == value) return i;
+                return -1;
+            };
+            int chosen = 0;
+            for (int j = 0; j < positive.size(); ++j) {
+                int c = locate(positive[j]) - 1;
+                if (c != column && !m_lockedColumnCount.contains(c) && !m_lockedCellCount.contains(cellKey(row, c))) {
+                    chosen = j;
+                    break;
+                }
+            }
+            double sum = 0.0;
+            for (int j = 0; j < positive.size(); ++j)
+                if (j != chosen) sum += positive[j];
+            int at = locate(positive[chosen]);
+            if (at <= 0)
+                HGlobal::displayError("Could not find proper cell to deduct weight.");
+            else if (sum <= 1.0)  // a remainder below zero would write a negative weight
+                values[at] = 1.0 - sum;
+        }
+    }
+    refreshRowCache(row);
+    QModelIndex from = index(row, 0), to = index(row, values.size() - 2);
+    if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
+}
+
+// ---------------------------------------------------------------------------
+// History
+
+void weightTableModel::backupWeightRows() { undoRows = Snapshot{weightRows, m_rowsTable}; }
+
+void weightTableModel::backupHeaderData()
+{
+    undoRowNames = rowNames;
+    undoColumnNames = columnNames;
+    undoColumnColors = columnColors;
+}
+
+void weightTableModel::backupSceneObjects()
+{
+    undoSkinClusters = skinClusters;
+    undoShapePaths = shapePaths;
+    undoShapeComponents = shapeComponents;
+    undoInfluencePaths = influencePaths;
+    undoInfluenceColumnHash = influenceColumnHash;
+    m_undoSceneTable = m_tableId;
+}
+
+bool weightTableModel::tableMatches(quint64 table) const
+{
+    if (table == m_tableId) return true;
+    HGlobal::displayError(kOtherTable);
+    return false;
+}
+
+void weightTableModel::notifyAllRows()
+{
+    if (weightRows.size() < 2) {
+        emit layoutAboutToBeChanged();
+        emit layoutChanged();
+        return;
+    }
+    int last = weightRows.size() - 1;
+    int n = weightRows[last].size();
+    if (n == 0) {
+        HGlobal::displayError("Nothing to undo, there is something wrong with getting the bottomRight Index!");
+        return;
+    }
+    QModelIndex from = index(0, 0), to = index(last, n - 2);
+    if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
+    emit headerDataChanged(Qt::Vertical, 0, last);
+    if (n >= 2 && n - 2 < columnCount()) emit headerDataChanged(Qt::Horizontal, 0, n - 2);
+}
+
+// Puts `from` into the table (keeping the table's rows in `keep` when given)
+// and announces it: a change of the row count as a reset.
+void weightTableModel::applySnapshot(const Snapshot& from, Snapshot* keep)
+{
+    bool reset = !m_inReset && from.rows.size() != weightRows.size();
+    if (reset) beginResetModel();
+    Snapshot incoming = from;
+    if (keep) *keep = Snapshot{weightRows, m_rowsTable};
+    weightRows = incoming.rows;
+    m_rowsTable = incoming.table;
+    rebuildRowCaches();
+    if (reset) endResetModel();
+}
+
+void weightTableModel::undoWeightRows()
+{
+    if (!tableMatches(undoRows.table)) return;
+    bool reset = m_inReset || undoRows.rows.size() != weightRows.size();
+    applySnapshot(undoRows, &redoRows);
+    if (!weightRows.isEmpty()) writeWeightRows();
+    if (!reset) notifyAllRows();
+}
+
+void weightTableModel::redoWeightRows()
+{
+    if (!tableMatches(redoRows.table)) return;
+    bool reset = m_inReset || redoRows.rows.size() != weightRows.size();
+    backupWeightRows();
+    applySnapshot(redoRows, nullptr);
+    if (!weightRows.isEmpty()) writeWeightRows();
+    if (!reset) notifyAllRows();
+}
+
+void weightTableModel::undoDisplayedRows()
+{
+    if (!tableMatches(undoRows.table)) return;
+    bool reset = undoRows.rows.size() != weightRows.size();
+    if (!reset) emit layoutAboutToBeChanged();
+    applySnapshot(undoRows, &redoRows);
+    if (weightRows.isEmpty()) HGlobal::displayError("There is a problem with restoring weight data.");
+    if (!reset) emit layoutChanged();
+}
+
+void weightTableModel::redoDisplayedRows()
+{
+    if (!tableMatches(redoRows.table)) return;
+    bool reset = redoRows.rows.size() != weightRows.size();
+    if (!reset) emit layoutAboutToBeChanged();
+    backupWeightRows();
+    applySnapshot(redoRows, nullptr);
+    if (weightRows.isEmpty()) HGlobal::displayError("There is a problem with restoring weight data.");
+    if (!reset) emit layoutChanged();
+}
+
+void weightTableModel::undoHeaderData()
+{
+    redoRowNames = rowNames;
+    rowNames = undoRowNames;
+    redoColumnNames = columnNames;
+    redoColumnColors = columnColors;
+    columnNames = undoColumnNames;
+    columnColors = undoColumnColors;
+}
+
+void weightTableModel::redoHeaderData()
+{
+    backupHeaderData();
+    rowNames = redoRowNames;
+    columnNames = redoColumnNames;
+    columnColors = redoColumnColors;
+}
+
+void weightTableModel::undoSceneObjects()
+{
+    redoSkinClusters = skinClusters;
+    skinClusters = undoSkinClusters;
+    redoShapePaths = shapePaths;
+    shapePaths = undoShapePaths;
+    redoShapeComponents = shapeComponents;
+    shapeComponents = undoShapeComponents;
+    redoInfluencePaths = influencePaths;
+    influencePaths = undoInfluencePaths;
+    redoInfluenceColumnHash = influenceColumnHash;
+    influenceColumnHash = undoInfluenceColumnHash;
+    m_redoSceneTable = m_tableId;
+    m_tableId = m_undoSceneTable;
+}
+
+void weightTableModel::redoSceneObjects()
+{
+    backupSceneObjects();
+    skinClusters = redoSkinClusters;
+    shapePaths = redoShapePaths;
+    shapeComponents = redoShapeComponents;
+    influencePaths = redoInfluencePaths;
+    influenceColumnHash = redoInfluenceColumnHash;
+    m_tableId = m_redoSceneTable;
+}
+
+void weightTableModel::undoLoad()
+{
+    if (undoRows.table != m_undoSceneTable) {
+        HGlobal::displayError(kOtherTable);
+        return;
+    }
+    beginResetModel();
+    m_inReset = true;
+    undoHeaderData();
+    undoSceneObjects();
+    undoWeightRows();
+    m_inReset = false;
+    endResetModel();
+}
+
+void weightTableModel::redoLoad()
+{
+    if (redoRows.table != m_redoSceneTable) {
+        HGlobal::displayError(kOtherTable);
+        return;
+    }
+    beginResetModel();
+    m_inReset = true;
+    redoHeaderData();
+    redoSceneObjects();
+    redoWeightRows();
+    m_inReset = false;
+    endResetModel();
+}
+
+void weightTableModel::writeWeightRows() { writeRows(weightRows); }
+
+void weightTableModel::writeRows(const WeightRows& rows)
+{
+    const int columns = static_cast<int>(columnNames.length());
+    const int shapes = static_cast<int>(skinClusters.length());
+    // The influence of each column in each skinCluster, looked up once.
+    QVector<QVector<int>> influenceOf(shapes);
+    for (int r = 0; r < rows.size(); ++r) {
+        const WeightRow& row = rows[r];
+        if (row.isEmpty() || static_cast<int>(row[0]) < 0 || row[0] < 0) continue;
+        int s = static_cast<int>(row[0]);
+        if (s >= shapes || s >= static_cast<int>(shapePaths.length())) {
+            HGlobal::displayInfo("Weight list length and Joint list length doesn't match for this component.");
+            return;
+        }
+        int vertex = r < static_cast<int>(rowNames.length()) ? parseVertex(rowNames[r]) : -1;
+        if (vertex < 0) {
+            HGlobal::displayError("There is some error with parsing the vertex index value.");
+            return;
+        }
+        if (influenceOf[s].isEmpty()) {
+            influenceOf[s].fill(-1, columns);
+            for (int c = 0; c < columns; ++c) influenceOf[s][c] = getInfluenceIndex(skinClusters[s], columnNames[c]);
+        }
+        HIntArray influences;
+        HDoubleArray values;
+        for (int c = 0; c < columns && c + 1 < row.size(); ++c) {
+            if (row[c + 1] < 0) continue;
+            values.append(row[c + 1]);
+            if (influenceOf[s][c] >= 0) influences.append(influenceOf[s][c]);
+        }
+        if (influences.length() != values.length()) {
+            HGlobal::displayInfo("Weight list length and Joint list length doesn't match for this component.");
+            return;
+        }
+        HFnSingleIndexedComponent fn;
+        HObject component = fn.create(HFn::typeMeshVertexComponent);
+        fn.addElement(vertex);
+        HFnSkinCluster(skinClusters[s]).setWeights(shapePaths[s], component, influences, values, true, nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+HString weightTableModel::selectionItem(int row) const
+{
+    if (!isVertexRow(row) || row >= static_cast<int>(rowNames.length())) return HString();
+    int s = static_cast<int>(weightRows[row][0]);
+    if (s >= static_cast<int>(shapePaths.length())) return HString();
+    HString item = nodeName(shapePaths[s]);
+    item += ".";
+    item += rowNames[row];
+    return item;
+}
+
+void weightTableModel::selectionChangedCallback(void* clientData)
+{
+    auto* model = static_cast<weightTableModel*>(clientData);
+    if (model->sceneJustOpened) {
+        model->sceneJustOpened = false;
+        return;
+    }
+    if (model->skinPaintSmoothMode || muteSelectionCallback) return;
+    if (autoUpdate) {
+        model->refreshSkinClusterData();
+    } else if (model->tableView && model->tableView->selectionModel()) {
+        QItemSelectionModel* selection = model->tableView->selectionModel();
+        selection->clearSelection();
+        HSelectionList list;
+        HGlobal::getActiveSelectionList(list, true);
+        const int last = model->columnCount() - 1;
+        for (HItSelectionList it(list); !it.isDone(); it.next()) {
+            HDagPath path;
+            HObject component;
+            it.getDagPath(path, component);
+            if (component.isNull() || !path.hasFn(HFn::typeMesh)) continue;
+            HIntArray elements;
+            HFnSingleIndexedComponent(component).getElements(elements);
+            int n = model->getShapeIndex(path);
+            if (n < 0 || last < 0) continue;
+            QItemSelection rows;
+            for (int e : elements)
+                for (int r : model->rowsOfVertex(n, e))
+                    rows.select(model->index(r, 0), model->index(r, last));
+            if (rows.isEmpty()) continue;
+            selection->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            QModelIndexList selected = selection->selectedIndexes();
+            if (!selected.isEmpty()) selection->setCurrentIndex(selected.first(), QItemSelectionModel::Select);
+        }
+    }
+    HGlobal::executeCommand("refresh");
+}
+
+void weightTableModel::sceneOpenedCallback(void* clientData)
+{
+    auto* model = static_cast<weightTableModel*>(clientData);
+    model->beginResetModel();
+    model->skinClusters.clear();
+    model->shapePaths.clear();
+    model->shapeComponents.clear();
+    model->influencePaths.clear();
+    model->columnNames.clear();
+    model->weightRows.clear();
+    model->m_tableId = model->m_rowsTable = ++model->m_loadCounter;
+    model->clearEditParameters();
+    model->rebuildRowCaches();
+    model->endResetModel();
+    model->sceneJustOpened = true;
+}
+
+HStatus weightTableModel::setActiveSelectionQuiet(const HSelectionList& list)
+{
+    if (list.isEmpty()) return HStatus::statusSuccess;
+    bool keep = autoUpdate;
+    autoUpdate = false;
+    muteSelectionCallback = true;
+    HStatus status = HGlobal::setActiveSelectionList(list, HGlobal::listAdjustReplace);
+    muteSelectionCallback = false;
+    autoUpdate = keep;
+    return status;
+}
+
+void weightTableModel::mirrorRows(const QModelIndexList& indexes)
+{
+    HGlobal::setHiliteList(HSelectionList());
+    HSelectionList list;
+    for (const QModelIndex& index : indexes)
+        if (isVertexRow(index)) {
+            HString item = selectionItem(index.row());
+            if (!item.isEmpty()) list.add(item);
+        }
+    setActiveSelectionQuiet(list);
+    HGlobal::executeCommand("refresh");
+}
+
+void weightTableModel::cellSelected(QModelIndex)
+{
+    if (!hilightOn || !tableView || !tableView->selectionModel()) return;
+    mirrorRows(tableView->selectionModel()->selectedIndexes());
+}
+
+void weightTableModel::multiCellSelected()
+{
+    cellSelected(QModelIndex());
+    updateOrigValue();
+}
+
+void weightTableModel::rowHeaderSelected(int)
+{
+    if (hilightOn && tableView && tableView->selectionModel())
+        mirrorRows(tableView->selectionModel()->selectedRows(0));
+    updateOrigValue();
+}
+
+void weightTableModel::columnHeaderSelected(int)
+{
+    if (hilightOn && tableView && tableView->selectionModel()) {
+        HGlobal::setHiliteList(HSelectionList());
+        for (const QModelIndex& column : tableView->selectionModel()->selectedColumns(0)) {
+            if (column.column() < 0 || column.column() >= static_cast<int>(columnNames.length())) continue;
+            HSelectionList hilite;
+            HGlobal::getHiliteList(hilite);
+            hilite.add(columnNames[column.column()]);
+            HGlobal::setHiliteList(hilite);
+        }
+    }
+    updateOrigValue();
+}
+
+void weightTableModel::updateOrigValue()
+{
+    QModelIndex r = getTopRightIndex();
+    if (!r.isValid() || r.row() >= weightRows.size() || r.column() + 1 >= weightRows[r.row()].size()) return;
+    setOrigValue(weightRows[r.row()][r.column() + 1]);
+}
+
+QModelIndex weightTableModel::getTopRightIndex() const
+{
+    if (!tableView || !tableView->selectionModel()) return QModelIndex();
+    QModelIndexList counting;
+    const QSet<int> hidden = filterOn ? QSet<int>(zeroColumns.begin(), zeroColumns.end()) : QSet<int>();
+    for (const QModelIndex& index : tableView->selectionModel()->selectedIndexes()) {
+        if (isLocked(index.row(), index.column()) || hidden.contains(index.column())) continue;
+        if (data(index, Qt::DisplayRole).toString().isEmpty()) continue;
+        counting.append(index);
+    }
+    if (counting.isEmpty()) return QModelIndex();
+    QModelIndex best = counting.first();
+    for (const QModelIndex& index : counting)
+        if (index.column() > best.column()) best = index;
+    for (const QModelIndex& index : counting)
+        if (index.column() == best.column() && index.row() < best.row()) best = index;
+    return best;
+}
+
+void weightTableModel::setUpColumn()
+{
+    if (weightRows.isEmpty() || !tableView) return;
+    zeroColumns.clear();
+    const int columns = weightRows[0].size() - 1;
+    QVector<bool> positive(std::max(columns, 0), false);
+    for (const WeightRow& row : weightRows)
+        for (int c = 0; c < columns && c + 1 < row.size(); ++c)
+            if (row[c + 1] > 0) positive[c] = true;
+    for (int c = 0; c < columns; ++c)
+        if (!positive[c]) zeroColumns.append(c);
+    const QSet<int> zero(zeroColumns.begin(), zeroColumns.end());
+    QHeaderView* header = tableView->horizontalHeader();
+    for (int i = 0; i < header->count(); ++i) {
+        if (zero.contains(i) && filterOn) {
+            tableView->hideColumn(i);
+        } else {
+            header->resizeSection(i, header->defaultSectionSize());
+            tableView->showColumn(i);
+        }
+    }
+}
+
+void weightTableModel::toggleFilter(bool checked)
+{
+    filterOn = checked;
+    if (weightRows.isEmpty()) {
+        HGlobal::displayError(kNoTable);
+        return;
+    }
+    setUpColumn();
+}
+
+void weightTableModel::toggleHilight(bool checked)
+{
+    hilightOn = checked;
+    if (weightRows.isEmpty()) {
+        HGlobal::displayError(kNoTable);
+        return;
+    }
+    if (!checked) {
+        HGlobal::executeCommand("refresh");
+        HGlobal::setHiliteList(HSelectionList());
+        return;
+    }
+    if (!tableView || !tableView->selectionModel()) return;
+    QItemSelectionModel* selection = tableView->selectionModel();
+    QModelIndexList indexes = selection->selectedIndexes();
+    QModelIndexList rows = selection->selectedRows(0);
+    QModelIndexList columns = selection->selectedColumns(0);
+    if (!columns.isEmpty()) columnHeaderSelected(columns.first().column());
+    QSet<int> rowSet, columnSet;
+    for (const QModelIndex& r : rows) rowSet.insert(r.row());
+    for (const QModelIndex& c : columns) columnSet.insert(c.column());
+    HSelectionList list;
+    for (const QModelIndex& r : rows)
+        if (isVertexRow(r)) list.add(selectionItem(r.row()));
+    for (const QModelIndex& i : indexes)
+        if (!rowSet.contains(i.row()) && !columnSet.contains(i.column()) && isVertexRow(i))
+            list.add(selectionItem(i.row()));
+    setActiveSelectionQuiet(list);
+    HGlobal::executeCommand("refresh");
+}
+
+// ---------------------------------------------------------------------------
+// Locks
+
+void weightTableModel::checkLockAttr()
+{
+    lockedColumns.clear();
+    lockedRows.clear();
+    lockedCells.clear();
+    rebuildLockSets();
+}

@@ -1,0 +1,245 @@
+// The data behind the skin-weight table editor: one column per influence of
+// the loaded skinClusters, one row per loaded vertex with a header row in
+// front of each shape's vertices. It loads the table from the host's active
+// selection, rounds it, answers the view, keeps a one-step history of the
+// table, follows the host selection and keeps the lock lists.
+//
+// Layout of weightRows (C columns, every row C + 1 doubles): a header row
+// holds -1.0 everywhere (element 0 is -5.0 when a vertex of the shape did
+// not sum to 1 at load); a vertex row holds the shape number in element 0
+// and in element c + 1 the weight of column c, or -2.0 when that influence
+// does not drive the shape's skinCluster.
+//
+// Every snapshot (undo, redo, cached and rounded rows, the unlocked lists)
+// remembers the table it was taken from (a load counter); a step that would
+// apply a snapshot to another table is refused.
+#pragma once
+
+#include <hevra/HArrays.h>
+#include <hevra/HDagPath.h>
+#include <hevra/HMessage.h>
+#include <hevra/HObject.h>
+#include <hevra/HSelectionList.h>
+#include <hevra/HString.h>
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QModelIndex>
+#include <QSet>
+#include <QVector>
+
+class weightTableView;
+
+using WeightRow = QVector<double>;
+using WeightRows = QVector<WeightRow>;
+
+class weightTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit weightTableModel(QObject* parent = nullptr);
+    ~weightTableModel() override;
+
+    // Qt model interface.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Loading and rounding.
+    void reloadWeightRows();
+    void roundWeightRows();
+    void roundWeightRow(int precisionNum, int row, int column);
+
+    // Lookups.
+    int getInfluenceIndex(const HObject& skinCluster, const HString& name) const;
+    int getInfluenceColumn(const HDagPath& influence) const;
+    int getInfluenceColumn(const HString& fullPathName) const;
+    int getShapeIndex(const HDagPath& shape) const;
+    // The first header row whose text is the shape's node name. Two loads of
+    // one shape share the name: address a shape by its number instead.
+    int getShapeRow(const HDagPath& shape) const;
+    // The header row of shape number `shape`; -1 when there is none.
+    int getShapeHeaderRow(int shape) const;
+    int findShapeHeaderRow(int row) const;
+    bool isVertexRow(const QModelIndex& index) const;
+    bool isVertexRow(int row) const;
+    // The vertex index of a vertex row (its header text), -1 for none.
+    int vertexOfRow(int row) const;
+    // The rows of vertex `vertex` of shape number `shape`, in table order.
+    QVector<int> rowsOfVertex(int shape, int vertex) const;
+
+    // Accessors for the command and the window.
+    HObjectArray getSkinClusters() const { return skinClusters; }
+    HDagPathArray getShapePaths() const { return shapePaths; }
+    HObjectArray getShapeComponents() const { return shapeComponents; }
+    HDagPathArray getInfluencePaths() const { return influencePaths; }
+    WeightRows& getWeightRows() { return weightRows; }
+    const HStringArray& getRowNames() const { return rowNames; }
+    const HStringArray& getColumnNames() const { return columnNames; }
+    int getPrecision() const { return precision; }
+    int getMaxInfluences() const { return maxInfluences; }
+    static bool getAutoUpdate() { return autoUpdate; }
+    weightTableView* getTableView() const { return tableView; }
+    void setTableView(weightTableView* view) { tableView = view; }
+    QList<int>& getLockedColumns() { return lockedColumns; }
+    QList<QList<int>>& getLockedCells() { return lockedCells; }
+    const QList<int>& getLockedRows() const { return lockedRows; }
+    double getReplaceWeight() const { return replaceWeight; }
+    QList<int> getNumMaxRows() const { return numMaxRows; }
+    double getColumnSliderValue() const { return columnSliderValue; }
+    double getColumnShiftValue() const { return columnShiftValue; }
+    bool getColumnAbsoluteMode() const { return columnAbsoluteMode; }
+    QList<double>& getEditValues() { return editValues; }
+    QList<QModelIndex>& getEditIndexes() { return editIndexes; }
+    QList<int> getPaintSmoothLockedColumns() const { return paintSmoothLockedColumns; }
+    QList<int>& getTargetShapes() { return targetShapes; }
+    int getTargetColumn() const { return targetColumn; }
+    double getPaintSmoothOpacity() const { return paintSmoothOpacity; }
+    HString getSmoothCommandText() const { return smoothCommandText; }
+    double getOrigValue() const { return origValue; }
+    void setOrigValue(double value) { origValue = value; }
+    bool getFilterOn() const { return filterOn; }
+    bool getHilightOn() const { return hilightOn; }
+    const QList<int>& getZeroColumns() const { return zeroColumns; }
+    // The load counter of the table shown.
+    quint64 tableId() const { return m_tableId; }
+
+    // Whether cell (row, column) is locked by a column, row or cell lock.
+    bool isLocked(int row, int column) const;
+    // Number formats and thresholds of the precision.
+    double tolerance() const;
+
+    // History (one step).
+    void backupWeightRows();
+    void backupHeaderData();
+    void backupSceneObjects();
+    void undoWeightRows();
+    void redoWeightRows();
+    void undoDisplayedRows();
+    void redoDisplayedRows();
+    void undoHeaderData();
+    void redoHeaderData();
+    void undoSceneObjects();
+    void redoSceneObjects();
+    void writeWeightRows();
+    // The window's undo and redo of a load: the three steps as one reset.
+    void undoLoad();
+    void redoLoad();
+
+    // Selection.
+    HStatus setActiveSelectionQuiet(const HSelectionList& list);
+    QModelIndex getTopRightIndex() const;
+    static void selectionChangedCallback(void* clientData);
+    static void sceneOpenedCallback(void* clientData);
+
+signals:
+    void topRightCellDataChanged(double newValue, double lastValue, double origValue);
+
+public slots:
+    void refreshSkinClusterData();
+    void cellSelected(QModelIndex index);
+    void multiCellSelected();
+    void columnHeaderSelected(int logicalIndex);
+    void rowHeaderSelected(int logicalIndex);
+    void toggleFilter(bool checked);
+    void toggleHilight(bool checked);
+    void checkLockAttr();
+    void setUpColumn();
+    void setSkinPaintSmoothMode(bool mode) { skinPaintSmoothMode = mode; }
+    bool getSkinPaintSmoothMode() const { return skinPaintSmoothMode; }
+    void setSmoothSkinWeightsMode(bool mode) { smoothSkinWeightsMode = mode; }
+    bool getSmoothSkinWeightsMode() const { return smoothSkinWeightsMode; }
+    void setAutoUpdate(bool value) { autoUpdate = value; }
+
+private:
+    struct Snapshot {
+        WeightRows rows;
+        quint64 table = 0;
+    };
+    void buildRows(bool markSums);
+    void readShapeRows(int shape, bool markSums);
+    void rebuildRowCaches();
+    void refreshRowCache(int row);
+    void rebuildLockSets();
+    void notifyAllRows();
+    void clearEditParameters();
+    bool tableMatches(quint64 table) const;
+    void announceRows(int oldRows, int oldColumns);
+    void applySnapshot(const Snapshot& from, Snapshot* keep);
+    void writeRows(const WeightRows& rows);
+    void mirrorRows(const QModelIndexList& indexes);
+    void updateOrigValue();
+    HString selectionItem(int row) const;
+    QString displayText(int row, int column) const;
+    bool showsValue(int row, int column) const;
+    static quint64 cellKey(int row, int column);
+
+    bool sceneJustOpened = false;
+    HObjectArray skinClusters;
+    HDagPathArray shapePaths;
+    HObjectArray shapeComponents;
+    HDagPathArray influencePaths;
+    HStringArray rowNames;
+    HStringArray columnNames;
+    QList<QColor> columnColors;
+    QHash<QString, int> influenceColumnHash;
+    WeightRows weightRows;
+    Snapshot undoRows, redoRows, cachedRows, roundedRows;
+    HStringArray undoRowNames, redoRowNames, undoColumnNames, redoColumnNames;
+    QList<QColor> undoColumnColors, redoColumnColors;
+    HObjectArray undoSkinClusters, redoSkinClusters;
+    HDagPathArray undoShapePaths, redoShapePaths;
+    HObjectArray undoShapeComponents, redoShapeComponents;
+    HDagPathArray undoInfluencePaths, redoInfluencePaths;
+    QHash<QString, int> undoInfluenceColumnHash, redoInfluenceColumnHash;
+    int precision = 3;
+    int lastPrecision = 3;
+    int maxInfluences = 4;
+    int lastMaxInfluences = 4;
+    bool filterOn = false;
+    bool hilightOn = false;
+    double origValue = 0.0;
+    double replaceWeight = 0.0;
+    QList<int> numMaxRows;
+    double columnSliderValue = 0.0, columnShiftValue = 0.0;
+    bool columnAbsoluteMode = false;
+    QList<double> editValues;
+    QList<QModelIndex> editIndexes;
+    QList<int> paintSmoothLockedColumns;
+    QList<int> targetShapes;
+    int targetColumn = 0;
+    double paintSmoothOpacity = 0.0;
+    HString smoothCommandText;
+    bool skinPaintSmoothMode = false;
+    bool smoothSkinWeightsMode = false;
+    weightTableView* tableView = nullptr;
+    QList<int> lockedColumns, lockedRows;
+    QList<QList<int>> lockedCells;
+    QList<int> zeroColumns;
+    QList<int> unlockedColumns, unlockedRows;
+    QList<QList<int>> unlockedCells;
+    HCallbackId selectionChangedCallbackId = 0, sceneOpenedCallbackId = 0;
+
+    static bool autoUpdate;
+    static bool muteSelectionCallback;
+
+    // Beside the lists: what the view reads per cell, in O(1).
+    quint64 m_loadCounter = 0;
+    quint64 m_tableId = 0;            // the table of the loaded objects and headers
+    quint64 m_rowsTable = 0;          // the table weightRows belongs to
+    quint64 m_undoSceneTable = 0, m_redoSceneTable = 0;
+    quint64 m_unlockedTable = 0;
+    bool m_inReset = false;
+    QVector<double> m_rowSums;        // sum of a row's elements from 1 that are not -2
+    QVector<int> m_rowPositive;       // count of a row's elements from 1 above 0
+    QVector<int> m_headerOfRow;       // the header row of each row (itself for a header)
+    QVector<int> m_shapeHeader;       // header row of each shape number
+    QVector<int> m_vertexOfRow;       // vertex index of each row, -1 for a header
+    QVector<QHash<int, QVector<int>>> m_vertexRows;  // per shape: vertex -> rows
+    QHash<int, int> m_lockedColumnCount, m_lockedRowCount;
+    QHash<quint64, int> m_lockedCellCount;
+};
