@@ -10,4 +10,4 @@ build=${1:-$here/../build}
 mkdir -p out
 "$build/bin/kvx_demo_scene" out/kvx_demo.kvx
 QT_QPA_PLATFORM=offscreen "$build/bin/hevra" "$here/demo.hev" "$here/kvx.hev" "$here/skin.hev" "$here/modelling.hev" \
-    "$here/facetkit.hev" "$here/bake.hev"
+    "$here/facetkit.hev" "$here/edits.hev" "$here/bake.hev"

@@ -28,8 +28,8 @@ struct Tables {
 
 Tables& tables()
 {
-    static Tables* t = new Tables;
-    return *t;
+    static Tables t;
+    return t;
 }
 
 TmtCriticalSection& tableSection()

@@ -851,7 +851,9 @@ void weightTableModel::selectionChangedCallback(void* clientData)
                 for (int r : model->rowsOfVertex(n, e))
                     rows.select(model->index(r, 0), model->index(r, last));
             if (rows.isEmpty()) continue;
-            selection->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            // The ranges span whole rows already; the Rows flag would merge
+            // them one by one (quadratic in the rows).
+            selection->select(rows, QItemSelectionModel::Select);
             QModelIndexList selected = selection->selectedIndexes();
             if (!selected.isEmpty()) selection->setCurrentIndex(selected.first(), QItemSelectionModel::Select);
         }

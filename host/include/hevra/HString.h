@@ -45,6 +45,13 @@ public:
     HString& operator+=(long long value);
     HString& operator+=(double value);
     HString& operator+=(float value) { return *this += static_cast<double>(value); }
+    // A copy with a number appended in the number format of operator+=.
+    HString operator+(double value) const
+    {
+        HString out(*this);
+        out += value;
+        return out;
+    }
 
     bool operator==(const HString& other) const { return m_s == other.m_s; }
     bool operator!=(const HString& other) const { return m_s != other.m_s; }

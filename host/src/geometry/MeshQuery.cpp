@@ -21,9 +21,34 @@ bool intersectRay(const Mesh& mesh, const HPoint& origin, const HVector& directi
         return false;
     if (!(tolerance >= 0.0) || !std::isfinite(tolerance)) tolerance = 0.0;
     const std::vector<HPoint>& pts = mesh.points();
+    // Every point in a frame across the ray (origin at the ray): a face
+    // whose points all lie on one side of the ray in either axis is missed
+    // without a closer look.
+    const HVector dir = direction / std::sqrt(dd);
+    HVector ax = std::fabs(dir.x) < 0.6 ? HVector(1, 0, 0) ^ dir : HVector(0, 1, 0) ^ dir;
+    ax.normalize();
+    const HVector ay = dir ^ ax;
+    std::vector<double> across(pts.size() * 2);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const HVector d = pts[i] - origin;
+        across[2 * i] = d * ax;
+        across[2 * i + 1] = d * ay;
+    }
+    const double margin = tolerance + 1e-9 * (1.0 + std::fabs(origin.x) + std::fabs(origin.y) + std::fabs(origin.z));
     std::vector<int> corners;
     for (int f = 0; f < mesh.numFaces(); ++f) {
         const int* fv = mesh.faceVertices(f);
+        const int size = mesh.faceSize(f);
+        double minX = across[2 * static_cast<size_t>(fv[0])], maxX = minX;
+        double minY = across[2 * static_cast<size_t>(fv[0]) + 1], maxY = minY;
+        for (int k = 1; k < size; ++k) {
+            const double x = across[2 * static_cast<size_t>(fv[k])], y = across[2 * static_cast<size_t>(fv[k]) + 1];
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        if (minX > margin || maxX < -margin || minY > margin || maxY < -margin) continue;
         corners.clear();
         mesh.triangulate(f, corners);
         double lastT = -1.0;

@@ -166,8 +166,11 @@ std::unique_ptr<TpolyGeom> TpolySubdFaceAnyFty::subdivideOnce(const TpolyGeom& s
                 // Quad edges 1 and 2 run inside the source face; the others
                 // lie on the source edge of the face-vertex they come from.
                 const bool inner = inGroup[static_cast<size_t>(s.face)] && (k == 1 || k == 2);
-                const int32_t entry = source.faceEdgeList()[source.faceOffset(s.face) + s.a];
-                const bool hard = !inner && source.edge(TpolyTopo::entryEdge(entry)).hard;
+                bool hard = false;
+                if (!inner) {
+                    const int32_t entry = source.faceEdgeList()[source.faceOffset(s.face) + s.a];
+                    hard = source.edge(TpolyTopo::entryEdge(entry)).hard;
+                }
                 out->edgeList()[e].hard = hard;
             }
         }

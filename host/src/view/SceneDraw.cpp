@@ -1,5 +1,6 @@
 #include "view/SceneDraw.h"
 
+#include "scene/CurveShape.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
 #include "view/Framebuffer.h"
@@ -17,6 +18,7 @@ namespace hevra::view {
 
 const HColor kBackground(0.22f, 0.24f, 0.28f, 1.0f);
 const HColor kSurface(0.78f, 0.78f, 0.74f, 1.0f);
+const HColor kCurve(0.95f, 0.75f, 0.2f, 1.0f);
 const HColor kEdge(0.08f, 0.08f, 0.1f, 1.0f);
 
 namespace {
@@ -161,6 +163,32 @@ void drawMesh(scene::MeshShapeNode* shape, scene::Node* node, const CameraView& 
     flushLines();
 }
 
+// A curve as a line: through its points for degree 1, else sampled along
+// each span.
+void drawCurve(scene::CurveShapeNode* shape, scene::Node* node, const CameraView& camera)
+{
+    const geometry::NurbsCurve& c = shape->curve;
+    if (c.points.size() < 2 || c.knots.empty()) return;
+    glMatrixMode(GL_MODELVIEW);
+    loadMatrix(scene::worldMatrix(node) * camera.worldToEye);
+    std::vector<float> line;
+    const int spans = static_cast<int>(c.points.size()) - c.degree;
+    const int samples = c.degree == 1 ? spans : spans * 16;
+    const double u0 = c.minParam(), u1 = c.maxParam();
+    for (int i = 0; i <= samples; ++i) {
+        const HPoint p = c.degree == 1 ? c.points[static_cast<size_t>(i)] : c.pointAt(u0 + (u1 - u0) * i / samples);
+        line.insert(line.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    }
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(2.0f);
+    glColor3f(kCurve.r, kCurve.g, kCurve.b);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, line.data());
+    glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(line.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glLineWidth(1.0f);
+}
+
 }  // namespace
 
 double headlight(const HVector& worldNormal, const HVector& viewDirection)
@@ -219,6 +247,10 @@ void drawScene(scene::Scene& scene, const CameraView& camera, int width, int hei
         scene::MeshShapeNode* shape = scene::MeshShapeNode::of(n);
         if (!shape || shape->isIntermediate() || !visibleAll(n)) continue;
         drawMesh(shape, n, camera, options);
+    }
+    for (scene::Node* n : scene.nodes()) {
+        scene::CurveShapeNode* curve = scene::CurveShapeNode::of(n);
+        if (curve && visibleAll(n)) drawCurve(curve, n, camera);
     }
     glFinish();
 }

@@ -8,7 +8,7 @@
 //     if (!view::renderScene(scene, cameraShape, 640, 480, options, image, &error)) ...
 //
 // A viewport draws into its own framebuffer with drawScene. Curves and
-// surfaces join drawScene as they come.
+// surfaces join drawScene as they come; curves are drawn as lines.
 #pragma once
 
 #include "geometry/Image.h"
@@ -31,6 +31,7 @@ struct DrawOptions {
 extern const HColor kBackground;   // the cleared framebuffer
 extern const HColor kSurface;      // a face without colours, fully lit
 extern const HColor kEdge;         // the edge lines
+extern const HColor kCurve;        // curves, drawn as lines
 constexpr double kAmbient = 0.2;   // the light a face turned away still gets
 constexpr int kCheckerPerUnit = 8; // checker squares per uv unit
 

@@ -4,10 +4,15 @@
 
 #include "scene/CurveShape.h"
 #include "scene/Scene.h"
+#include "geometry/Image.h"
+#include "view/SceneDraw.h"
 
 #include <hevra/HFnNurbsCurve.h>
 #include <hevra/HFnTransform.h>
 #include <hevra/HGlobal.h>
+
+#include <cmath>
+#include <cstdio>
 
 using namespace hevra;
 using namespace hevra::testing;
@@ -97,6 +102,32 @@ TEST_F(Curves, DeleteNodeTakesTheTransformWithItsShape)
     EXPECT_EQ(scene::Scene::active().findNode("curve1"), nullptr);
     EXPECT_EQ(scene::Scene::active().findNode("curve1Shape"), nullptr);
     EXPECT_FALSE(HGlobal::deleteNode(t));
+}
+
+TEST_F(Curves, RenderSceneDrawsACurveAsALine)
+{
+    HFnNurbsCurve fn;
+    HStatus st;
+    fn.create(HPointArray{{-3, 0, 0}, {3, 0, 0}}, HDoubleArray{0, 1}, 1, HFnNurbsCurve::curveForm1, false, false,
+              HObject::kNullObj, &st);
+    ASSERT_TRUE(st);
+    const std::string file = ::testing::TempDir() + "curve_line.png";
+    Ran r = run("renderScene -file \"" + file + "\" -camera topCam -size 200 100");
+    ASSERT_TRUE(r.ok) << r.error;
+    geometry::Image image;
+    std::string error;
+    ASSERT_TRUE(geometry::Image::readPng(file, image, &error)) << error;
+    auto isCurve = [&](int x, int y) {
+        for (int ch = 0; ch < 3; ++ch)
+            if (std::abs(image.channel(x, y, ch) - view::kCurve[ch]) > 0.02f) return false;
+        return true;
+    };
+    // The line crosses the middle of the view (6 of its 10 units), not its ends.
+    EXPECT_TRUE(isCurve(100, 49) || isCurve(100, 50));
+    EXPECT_TRUE(isCurve(60, 49) || isCurve(60, 50));
+    EXPECT_FALSE(isCurve(100, 20));
+    EXPECT_FALSE(isCurve(10, 50));
+    std::remove(file.c_str());
 }
 
 }  // namespace
