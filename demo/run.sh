@@ -2,7 +2,7 @@
 # Runs the demo in the current folder with the programs of the given build
 # folder (default: build beside this folder): writes the KVX demo scene to
 # out/kvx_demo.kvx, then runs hevra on demo.hev, kvx.hev, skin.hev,
-# modelling.hev, facetkit.hev and bake.hev in one session.
+# modelling.hev, facetkit.hev, edits.hev and bake.hev in one session.
 # Every file it makes goes to out/.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
