@@ -12,6 +12,7 @@
 #include "engine/Plugins.h"
 #include "base/text.h"
 #include "ui/QtHost.h"
+#include "ui/Viewport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,8 @@ void usage(FILE* out)
                  "  -l, --load NAME         load a plug-in (a name on the plug-in path, or a file)\n"
                  "  -p, --plugin-path DIR   look for plug-ins in DIR first (may be repeated;\n"
                  "                          the build tree's plug-in folder is always searched)\n"
+                 "  --viewport              after the scripts, open the main window with the\n"
+                 "                          active view (mouse input goes to the current tool)\n"
                  "  -h, --help              show this help\n");
 }
 
@@ -146,6 +149,7 @@ int main(int argc, char** argv)
     ui::ensureApplication();
     std::vector<std::string> path;
     std::vector<std::pair<char, std::string>> steps;  // 'c' text, 'f' script file, 'l' plug-in
+    bool viewport = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* option) -> std::string {
@@ -159,6 +163,8 @@ int main(int argc, char** argv)
         if (a == "-h" || a == "--help") {
             usage(stdout);
             return 0;
+        } else if (a == "--viewport") {
+            viewport = true;
         } else if (a == "-c") {
             steps.emplace_back('c', value("-c"));
         } else if (a == "-l" || a == "--load") {
@@ -202,7 +208,10 @@ int main(int argc, char** argv)
             break;
         }
     }
-    if (!scripts && status == 0) {
+    if (viewport && status == 0) {
+        ui::showViewport();
+        ui::runViewport();
+    } else if (!scripts && status == 0) {
         if (::isatty(STDIN_FILENO)) {
             interactive();
         } else {

@@ -32,4 +32,10 @@ public:
     // The same; every plug of this host is networked or not alike.
     HPlug findPlug(const HString& name, bool wantNetworkedPlug, HStatus* ReturnStatus = nullptr) const;
     HPlug findPlug(const HObject& attribute, HStatus* ReturnStatus = nullptr) const;
+
+    // Adds an attribute (a compound brings its children) to this node alone.
+    // Fails on an attribute that belongs to a node type or a compound, or
+    // whose name (or a child's) the node already uses. Command text sees it
+    // like the type's own (getAttr, setAttr, listAttr, undo of their changes).
+    HStatus addAttribute(const HObject& attribute);
 };

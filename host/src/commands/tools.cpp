@@ -186,9 +186,23 @@ bool viewSize(Invocation& c)
     if (c.args.size() != 2 || c.args[0].isFlag || c.args[1].isFlag) return c.fail("Give the width and the height.");
     int w, h;
     if (!toInt(c, c.args[0].value, "The width", w) || !toInt(c, c.args[1].value, "The height", h)) return false;
-    if (w < 1 || w > 8192 || h < 1 || h > 8192) return c.fail("The width and the height must be from 1 to 8192.");
-    v.width = w;
-    v.height = h;
+    std::string error;
+    if (!engine::setViewSize(w, h, &error)) return c.fail(error);
+    return true;
+}
+
+// viewSnapshot -file PATH: what the active view shows (png, jpg or tif).
+bool viewSnapshot(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"f", "file", 1}}, f)) return false;
+    if (!f.has("file") || !f.objects.empty()) return c.fail("Give the image file with -file.");
+    std::string path = f.text("file"), error;
+    if (path.empty()) return c.fail("The file name is empty.");
+    geometry::Image image;
+    if (!engine::viewPicture(image, &error)) return c.fail(error);
+    if (!image.write(path, "", &error)) return c.fail(error);
+    c.result = lang::Value(path);
     return true;
 }
 
@@ -203,6 +217,7 @@ bool nothing(Invocation&) { return true; }
     {"polyOptions", polyOptions},
     {"viewCamera", viewCamera},
     {"viewSize", viewSize},
+    {"viewSnapshot", viewSnapshot},
     {"deleteUI", nothing},
     {"toolPropertyWindow", nothing},
 });

@@ -5,6 +5,10 @@
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
+#include "engine/Selection.h"
+#include "scene/Components.h"
+#include "scene/SdkAccess.h"
+#include "view/Viewport.h"
 
 #include <hevra/HFnCamera.h>
 
@@ -75,11 +79,9 @@ void watchChanges()
     });
 }
 
-HPoint drawnPoint(const scene::MeshShapeNode* shape, int v)
+HPoint drawnPoint(scene::MeshShapeNode* shape, int v)
 {
-    HPoint p = shape->mesh->point(v);
-    if (static_cast<size_t>(v) < shape->tweaks.size()) p += shape->tweaks[static_cast<size_t>(v)];
-    return p;
+    return shape->current().point(v);
 }
 
 const ProjectedMesh& project(scene::Node* node, const geometry::ViewProjection& view)
@@ -91,7 +93,7 @@ const ProjectedMesh& project(scene::Node* node, const geometry::ViewProjection& 
         c.camera = view.camera();
     }
     auto* shape = scene::MeshShapeNode::of(node);
-    const geometry::Mesh& mesh = *shape->mesh;
+    const geometry::Mesh& mesh = shape->current();
     HMatrix world = scene::worldMatrix(node);
     bool culled = backfaceCulling(node) == 3;
     ProjectedMesh& p = c.meshes[node];
@@ -213,7 +215,7 @@ std::vector<scene::Node*> visibleMeshes()
     std::vector<scene::Node*> out;
     for (scene::Node* n : scene::Scene::active().nodes()) {
         auto* shape = scene::MeshShapeNode::of(n);
-        if (!shape || !shape->mesh) continue;
+        if (!shape || shape->isIntermediate()) continue;
         bool shown = true;
         for (scene::Node* up = n; up && shown; up = scene::dagParent(up)) shown = scene::isVisible(up);
         if (shown) out.push_back(n);
@@ -226,7 +228,7 @@ std::vector<scene::Node*> visibleMeshes()
 double depthAt(scene::Node* node, const geometry::ViewProjection& view, double px, double py)
 {
     auto* shape = scene::MeshShapeNode::of(node);
-    const geometry::Mesh& mesh = *shape->mesh;
+    const geometry::Mesh& mesh = shape->current();
     HMatrix world = scene::worldMatrix(node);
     bool culled = backfaceCulling(node) == 3;
     HMatrix normalMatrix = world.inverse().transpose();
@@ -264,6 +266,111 @@ ViewSettings& activeViewSettings()
 {
     static ViewSettings* s = new ViewSettings;  // lives as long as the process
     return *s;
+}
+
+bool setViewSize(int width, int height, std::string* error)
+{
+    if (width < 1 || width > 8192 || height < 1 || height > 8192) {
+        if (error) *error = "The width and the height must be from 1 to 8192.";
+        return false;
+    }
+    ViewSettings& v = activeViewSettings();
+    v.width = width;
+    v.height = height;
+    std::string ignored;
+    view::clearOverlay();
+    return true;
+}
+
+bool viewPicture(geometry::Image& out, std::string* error)
+{
+    scene::Node* camera = activeViewCamera();
+    if (!camera) {
+        if (error) *error = "The scene has no camera to look through.";
+        return false;
+    }
+    view::Highlights h;
+    auto addShapes = [](scene::Node* n, std::vector<scene::Node*>& to) {
+        if (!n) return;
+        if (scene::MeshShapeNode::of(n)) to.push_back(n);
+        for (scene::Node* s : scene::shapesOf(n))
+            if (scene::MeshShapeNode::of(s)) to.push_back(s);
+    };
+    for (const SelectionItem& item : hiliteList()) addShapes(scene::liveNode(item.node), h.hilited);
+    for (const SelectionItem& item : activeSelection()) {
+        scene::Node* n = scene::liveNode(item.node);
+        scene::ComponentRecord* c = scene::componentOf(item.component);
+        if (!n) continue;
+        if (!c) {
+            addShapes(n, h.selectedObjects);
+        } else if (c->kind() == scene::ComponentKind::edge) {
+            std::vector<scene::Node*> shapes;
+            addShapes(n, shapes);
+            for (scene::Node* s : shapes) h.selectedEdges.push_back(view::Highlights::Edges{s, c->resolved(s)});
+        }
+    }
+    const ViewSettings& v = activeViewSettings();
+    return view::viewImage(scene::Scene::active(), camera, v.width, v.height, h, out, error);
+}
+
+bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
+{
+    scene::Node* camera = activeViewCamera();
+    scene::Node* transform = camera ? scene::dagParent(camera) : nullptr;
+    if (!camera || !transform) {
+        if (error) *error = "The view has no camera to move.";
+        return false;
+    }
+    scene::Scene& sc = scene::Scene::active();
+    for (const char* attribute : {"translate", "rotate"}) {
+        scene::PlugRef plug;
+        if (sc.findPlug(transform, attribute, &plug) && sc.isLocked(plug)) {
+            if (error) *error = "The camera \"" + transform->name + "\" is locked: its " + attribute + " cannot change.";
+            return false;
+        }
+    }
+    HFnCamera fn(camera->handle());
+    HPoint eye = fn.eyePoint(HSpace::spaceWorld);
+    HVector dir = fn.viewDirection(HSpace::spaceWorld), up = fn.upDirection(HSpace::spaceWorld);
+    HVector right = fn.rightDirection(HSpace::spaceWorld);
+    double distance = std::max(1e-3, fn.centerOfInterest());
+    HPoint center = eye + dir * distance;
+    const ViewSettings& v = activeViewSettings();
+    double unitsPerPixel = fn.isOrtho() ? 10.0 / std::max(1, v.width)
+                                        : 2.0 * distance * std::tan(fn.horizontalFieldOfView() / 2.0) / std::max(1, v.width);
+    auto rotate = [](const HVector& a, const HVector& axis, double angle) {
+        HVector k = axis.normal();
+        return a * std::cos(angle) + (k ^ a) * std::sin(angle) + k * ((k * a) * (1.0 - std::cos(angle)));
+    };
+    switch (how) {
+    case Navigation::orbit: {
+        double yaw = -dx * 0.01, pitch = -dy * 0.01;
+        HVector offset = eye - center;
+        offset = rotate(offset, HVector(0, 1, 0), yaw);
+        right = rotate(right, HVector(0, 1, 0), yaw);
+        offset = rotate(offset, right, pitch);
+        up = rotate(rotate(up, HVector(0, 1, 0), yaw), right, pitch);
+        eye = center + offset;
+        dir = (center - eye).normal();
+        break;
+    }
+    case Navigation::pan:
+        eye = eye - right * (dx * unitsPerPixel) - up * (dy * unitsPerPixel);
+        break;
+    case Navigation::dolly: {
+        double step = std::clamp(dx * 0.01, -0.9, 0.9);
+        eye = eye + (center - eye) * step;
+        fn.setCenterOfInterest(std::max(1e-3, distance * (1.0 - step)));
+        break;
+    }
+    }
+    HStatus st = fn.set(eye, dir, up, fn.horizontalFieldOfView(), fn.aspectRatio());
+    if (!st) {
+        if (error) *error = "The camera could not be moved.";
+        return false;
+    }
+    if (how == Navigation::orbit || how == Navigation::pan) fn.setCenterOfInterest(distance);
+    return true;
 }
 
 scene::Node* activeViewCamera()

@@ -8,6 +8,7 @@
 // small picks of a stroke cost little.
 #pragma once
 
+#include "geometry/Image.h"
 #include "geometry/ViewProjection.h"
 
 #include <hevra/HObject.h>
@@ -27,6 +28,18 @@ struct ViewSettings {
     int width = 640, height = 480;
 };
 ViewSettings& activeViewSettings();
+// A new size (1 to 8192 pixels a side) clears the view's overlay.
+bool setViewSize(int width, int height, std::string* error);
+// What the view shows: the scene (hilited meshes' edges and the selected
+// objects and edges in their colours) XOR the overlay. False with `error`
+// when it cannot be drawn.
+bool viewPicture(geometry::Image& out, std::string* error);
+
+// Moving the view's camera with the mouse: orbiting round its centre of
+// interest, panning, dollying (dx, dy in pixels). Refused (false, with
+// `error`) while its transform's translate or rotate is locked.
+enum class Navigation { orbit, pan, dolly };
+bool navigateCamera(Navigation how, int dx, int dy, std::string* error);
 
 // The camera shape the view looks through (nullptr when the scene has none).
 scene::Node* activeViewCamera();

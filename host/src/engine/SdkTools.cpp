@@ -2,7 +2,9 @@
 // HPxContextCommand, and HGlobal's selection mode and masks.
 #include "engine/Selection.h"
 #include "engine/Tools.h"
+#include "engine/ActiveView.h"
 #include "scene/SdkAccess.h"
+#include "view/Viewport.h"
 
 #include <algorithm>
 
@@ -139,25 +141,42 @@ HStatus HPxContext::setHelpString(const HString& help)
     return HStatus::statusSuccess;
 }
 
+namespace {
+
+// The marquee's outline in the view's overlay (drawn again, erased).
+void drawMarquee(short x0, short y0, short x1, short y1)
+{
+    const hevra::engine::ViewSettings& v = hevra::engine::activeViewSettings();
+    std::string error;
+    hevra::view::xorRectangle(v.width, v.height, x0, y0, x1, y1, &error);
+}
+
+}  // namespace
+
 HStatus HPxContext::beginMarquee(HEvent& event)
 {
+    if (m_marquee) drawMarquee(m_marqueeX0, m_marqueeY0, m_marqueeX1, m_marqueeY1);
     event.getPosition(m_marqueeX0, m_marqueeY0);
     m_marqueeX1 = m_marqueeX0;
     m_marqueeY1 = m_marqueeY0;
     m_marquee = true;
+    drawMarquee(m_marqueeX0, m_marqueeY0, m_marqueeX1, m_marqueeY1);
     return HStatus::statusSuccess;
 }
 
 HStatus HPxContext::dragMarquee(HEvent& event)
 {
     if (!m_marquee) return HStatus::statusFailure;
+    drawMarquee(m_marqueeX0, m_marqueeY0, m_marqueeX1, m_marqueeY1);
     event.getPosition(m_marqueeX1, m_marqueeY1);
+    drawMarquee(m_marqueeX0, m_marqueeY0, m_marqueeX1, m_marqueeY1);
     return HStatus::statusSuccess;
 }
 
 HStatus HPxContext::releaseMarquee(HEvent& event, short& top, short& left, short& bottom, short& right)
 {
     if (!m_marquee) return HStatus::statusFailure;
+    drawMarquee(m_marqueeX0, m_marqueeY0, m_marqueeX1, m_marqueeY1);
     event.getPosition(m_marqueeX1, m_marqueeY1);
     m_marquee = false;
     top = std::max(m_marqueeY0, m_marqueeY1);

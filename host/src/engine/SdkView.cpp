@@ -1,6 +1,7 @@
 // The SDK's view: H3dView.
 #include "engine/ActiveView.h"
 #include "scene/Scene.h"
+#include "view/Viewport.h"
 
 #include <hevra/H3dView.h>
 
@@ -78,9 +79,24 @@ HStatus H3dView::viewToWorld(short x, short y, HPoint& nearClipPoint, HPoint& fa
 
 HStatus H3dView::refresh(bool, bool) { return m_valid ? HStatus::statusSuccess : HStatus::statusFailure; }
 
-HStatus H3dView::beginXorDrawing(bool, bool, float, LineStipplePattern, const HColor&)
+HStatus H3dView::beginXorDrawing(bool pixelProjection, bool noDepthTest, float lineWidth,
+                                 LineStipplePattern stipple, const HColor& color)
 {
-    return m_valid ? HStatus::statusSuccess : HStatus::statusFailure;
+    if (!m_valid) return HStatus::statusFailure;
+    view::XorStyle style;
+    style.pixelProjection = pixelProjection;
+    style.noDepthTest = noDepthTest;
+    style.lineWidth = lineWidth;
+    style.stipple = static_cast<int>(stipple);
+    style.color = color;
+    const engine::ViewSettings& v = engine::activeViewSettings();
+    std::string error;
+    return view::beginXor(v.width, v.height, style, &error) ? HStatus::statusSuccess : HStatus::statusFailure;
 }
 
-HStatus H3dView::endXorDrawing() { return m_valid ? HStatus::statusSuccess : HStatus::statusFailure; }
+HStatus H3dView::endXorDrawing()
+{
+    if (!m_valid) return HStatus::statusFailure;
+    view::endXor();
+    return HStatus::statusSuccess;
+}

@@ -35,7 +35,7 @@ inline const Attribute* DataBlock::check(const HObject& attribute, HStatus* st, 
         return nullptr;
     }
     const Attribute* a = attributeOf(attribute);
-    if (!a || a->owner != type || a->slot < 0) {
+    if (!a || !type->contains(a) || a->slot < 0) {
         setStatus(st, HStatus::statusAttributeNotFound);
         return nullptr;
     }
@@ -120,7 +120,7 @@ HStatus DataBlock::markClean(const Attribute* a)
 
 bool DataBlock::isClean(const Attribute* a) const
 {
-    for (const Attribute* x = a; x && x->owner == type; x = x->parent)
+    for (const Attribute* x = a; x && type->contains(x); x = x->parent)
         if (clean[x->slot]) return true;
     return false;
 }

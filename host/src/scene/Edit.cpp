@@ -638,7 +638,7 @@ HStatus setValue(const PlugRef& plug, const PlugValue& value, std::string* error
     switch (value.kind) {
     case PlugValue::kNumbers: st = sc.setNumbers(plug, value.numbers.data(), value.numbers.size(), error); break;
     case PlugValue::kMatrix: st = sc.setMatrix(plug, value.matrix, error); break;
-    case PlugValue::kTyped: st = sc.setString(plug, value.data.str.str(), error); break;
+    case PlugValue::kTyped: st = sc.setTyped(plug, value.data, error); break;
     default:
         fail(error, "No value given.");
         return HStatus::statusInvalidParameter;

@@ -13,7 +13,7 @@ std::unique_ptr<FastEvaluator> FastEvaluator::prepare(Node* node, const HObject&
         if (error) *error = "No such node.";
         return nullptr;
     }
-    if (!out || out->owner != node->type) {
+    if (!out || !node->type->contains(out)) {
         if (error) *error = "The node has no such attribute.";
         return nullptr;
     }
@@ -61,7 +61,7 @@ FastEvaluator::Slot FastEvaluator::slot(const HObject& attribute) const
 {
     Slot s;
     const Attribute* a = attributeOf(attribute);
-    if (!a || a->owner != m_type || a->arrayRoot || a->offset < 0) return s;
+    if (!a || !m_type->contains(a) || a->arrayRoot || a->offset < 0) return s;
     s.offset = a->offset;
     s.size = a->byteSize;
     s.slot = a->slot;

@@ -57,9 +57,70 @@ NodeType::~NodeType()
     for (auto& a : m_added)
         if (a->owner == this) setOwner(a.get(), nullptr);
     for (auto& a : m_keep) {
+        if (a->owner != this) continue;  // a registered type's, in a node's own type
         a->owner = nullptr;
         a->slot = -1;
     }
+}
+
+std::unique_ptr<NodeType> NodeType::withDynamic(NodeType& registered,
+                                                const std::vector<std::shared_ptr<Attribute>>& added)
+{
+    NodeType& r = *registered.root();
+    auto t = std::make_unique<NodeType>(r.name, r.id);
+    t->base = &r;
+    t->creator = r.creator;
+    t->initializer = r.initializer;
+    t->kind = r.kind;
+    t->classification = r.classification;
+    t->apiType = r.apiType;
+    t->plugin = r.plugin;
+    t->attributes = r.attributes;
+    t->m_keep = r.m_keep;
+    t->arrays = r.arrays;
+    t->typedCount = r.typedCount;
+    t->defaults = r.defaults;
+    t->affects = r.affects;
+    t->closure = r.closure;
+    t->computed = r.computed;
+    size_t cursor = t->defaults.words.size() * 8;
+    size_t firstArray = t->arrays.size();
+    for (auto& d : added) {
+        setOwner(d.get(), t.get());
+        t->dynamic.push_back(d);
+        t->m_keep.push_back(d);
+        t->assignSlots(d.get());
+        t->layoutAttribute(d.get(), cursor, nullptr);
+    }
+    t->defaults.words.resize(alignUp(cursor, 8) / 8 + 1, 0.0);
+    t->defaults.typed.resize(t->typedCount);
+    t->defaults.arrays.resize(t->arrays.size());
+    for (auto& d : added)
+        if (!d->array) t->writeDefaults(d.get(), t->defaults.bytes());
+    for (size_t i = firstArray; i < t->arrays.size(); ++i) {
+        ArrayLayout& l = t->arrays[i];
+        l.elementDefault.assign(l.elementWords, 0.0);
+        t->writeDefaults(l.attribute, reinterpret_cast<unsigned char*>(l.elementDefault.data()));
+    }
+    // The added slots: not computed, depending on nothing; setting one
+    // dirties itself, its children and its parents.
+    const int n = t->slotCount();
+    t->affects.resize(n);
+    t->computed.resize(n, 0);
+    t->closure.resize(n);
+    for (int s = r.slotCount(); s < n; ++s) {
+        std::vector<int>& out = t->closure[s];
+        std::vector<const Attribute*> stack{t->attributes[s]};
+        while (!stack.empty()) {
+            const Attribute* a = stack.back();
+            stack.pop_back();
+            out.push_back(a->slot);
+            for (auto& c : a->children) stack.push_back(c.get());
+        }
+        for (const Attribute* p = t->attributes[s]->parent; p; p = p->parent) out.push_back(p->slot);
+    }
+    t->finalized = true;
+    return t;
 }
 
 HStatus NodeType::addAttribute(const std::shared_ptr<Attribute>& a)

@@ -33,7 +33,9 @@ public:
     // type takes no more attributes.
     void finalize();
 
-    bool contains(const Attribute* a) const { return a && a->owner == this; }
+    // Attributes of the type (for a node's own type also those of the
+    // registered type it extends).
+    bool contains(const Attribute* a) const { return a && (a->owner == this || (base && a->owner == base)); }
     Attribute* findAttribute(std::string_view name) const;
     const std::shared_ptr<Attribute>& attributeHandle(int slot) const { return m_keep[slot]; }
     int slotCount() const { return static_cast<int>(attributes.size()); }
@@ -57,6 +59,19 @@ public:
     std::vector<std::vector<int>> closure;  // per slot, every slot that setting it dirties
     std::vector<uint8_t> computed;          // per slot: the value comes from compute
     bool finalized = false;
+
+    // Attributes added to one node alone (HFnDependencyNode::addAttribute)
+    // give that node a type of its own: the registered type's layout
+    // unchanged (same slots, offsets, arrays) with the added attributes after
+    // it. `base` is the registered type; node counts stay with it.
+    NodeType* base = nullptr;
+    std::vector<std::shared_ptr<Attribute>> dynamic;  // added, in order
+    NodeType* root() { return base ? base : this; }
+    const NodeType* root() const { return base ? base : this; }
+    // The registered type `registered` with `dynamic` (top-level attributes
+    // owned by no type) laid out after its own.
+    static std::unique_ptr<NodeType> withDynamic(NodeType& registered,
+                                                 const std::vector<std::shared_ptr<Attribute>>& dynamic);
 
 private:
     void layoutAttribute(Attribute* a, size_t& cursor, const Attribute* arrayRoot);

@@ -142,7 +142,7 @@ const std::vector<uint8_t>& Node::pullTemplate()
         const Attribute* a = type->attributes[s];
         // The slot itself, its ancestors and its descendants need a pull.
         for (const Attribute* p = a; p; p = p->parent)
-            if (p->owner == type) m_pullTemplate[p->slot] = 0;
+            if (type->contains(p)) m_pullTemplate[p->slot] = 0;
         std::vector<const Attribute*> stack{a};
         while (!stack.empty()) {
             const Attribute* x = stack.back();
@@ -306,7 +306,7 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
         NodeAccess::setNode(*impl, nullptr);
         delete impl;
     }
-    if (node->type) --node->type->liveNodes;
+    if (node->type) --node->type->root()->liveNodes;
     // Squeeze the list once it is mostly holes (never below the last live node).
     if (m_deleted > 64 && m_deleted * 2 > m_nodes.size()) {
         size_t out = 0;
@@ -377,7 +377,7 @@ int Scene::countNodesOfType(const NodeType* type) const
 {
     int count = 0;
     for (auto& n : m_nodes)
-        if (n && n->type == type) ++count;
+        if (n && n->type->root() == type) ++count;
     return count;
 }
 
@@ -516,6 +516,68 @@ std::string Scene::plugName(const PlugRef& plug, bool includeNode, bool longName
         out = nm(plug.attr);
     }
     return includeNode && plug.node ? plug.node->name + "." + out : out;
+}
+
+// ---------------------------------------------------------------------------
+// Attributes of one node
+
+namespace {
+
+// The node's values laid out for its new type: the leading part (the old
+// type's) kept, what the new type adds at its defaults.
+void relayout(Node* node, NodeType* type)
+{
+    ValueStore& v = node->values;
+    const ValueStore& d = type->defaults;
+    size_t words = v.words.size();
+    v.words.resize(d.words.size());
+    for (size_t i = words; i < d.words.size(); ++i) v.words[i] = d.words[i];
+    size_t typed = v.typed.size();
+    v.typed.resize(d.typed.size());
+    for (size_t i = typed; i < d.typed.size(); ++i) v.typed[i] = d.typed[i];
+    v.arrays.resize(d.arrays.size());
+    size_t n = static_cast<size_t>(type->slotCount());
+    size_t slots = node->dirty.size();
+    node->dirty.resize(n);
+    for (size_t s = slots; s < n; ++s) node->dirty[s] = type->computed[s];
+    node->inCount.resize(n, 0);
+    node->outCount.resize(n, 0);
+    node->pullTemplateValid = false;
+}
+
+void names(const Attribute* a, std::vector<std::string>& out)
+{
+    out.push_back(a->longName);
+    if (!a->shortName.empty()) out.push_back(a->shortName);
+    for (auto& c : a->children) names(c.get(), out);
+}
+
+}  // namespace
+
+HStatus Scene::addDynamicAttribute(Node* node, const std::shared_ptr<Attribute>& a, std::string* error)
+{
+    if (!node || node->dead || !a) {
+        fail(error, "No node or attribute to add.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (a->owner || a->parent) {
+        fail(error, "The attribute \"" + a->longName + "\" belongs to a type or a compound already.");
+        return HStatus::statusInvalidParameter;
+    }
+    std::vector<std::string> wanted;
+    names(a.get(), wanted);
+    for (const std::string& n : wanted)
+        if (node->type->findAttribute(n)) {
+            fail(error, "The node \"" + node->name + "\" has an attribute named \"" + n + "\" already.");
+            return HStatus::statusInvalidParameter;
+        }
+    std::vector<std::shared_ptr<Attribute>> all = node->type->dynamic;
+    all.push_back(a);
+    std::shared_ptr<NodeType> own = NodeType::withDynamic(*node->type, all);
+    node->type = own.get();
+    node->ownType = own;  // the one before goes; its attributes now belong to this one
+    relayout(node, node->type);
+    return HStatus::statusSuccess;
 }
 
 // ---------------------------------------------------------------------------
@@ -707,9 +769,20 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
 
 HStatus Scene::setString(const PlugRef& plug, const std::string& value, std::string* error)
 {
-    if (!plug.valid() || plug.attr->kind != AttrKind::typed || plug.attr->dataType != HFnData::dataString ||
-        plug.attr->typedIndex < 0) {
+    if (plug.valid() && plug.attr->kind == AttrKind::typed && plug.attr->dataType != HFnData::dataString) {
         fail(error, "\"" + plugName(plug) + "\" does not hold a string.");
+        return HStatus::statusInvalidParameter;
+    }
+    TypedValue v;
+    v.str = HString(value);
+    return setTyped(plug, v, error);
+}
+
+HStatus Scene::setTyped(const PlugRef& plug, const TypedValue& value, std::string* error)
+{
+    if (!plug.valid() || plug.attr->kind != AttrKind::typed || plug.attr->typedIndex < 0 ||
+        (plug.attr->dataType != HFnData::dataString && plug.attr->dataType != HFnData::dataStringArray)) {
+        fail(error, "\"" + plugName(plug) + "\" does not hold a string or string array.");
         return HStatus::statusInvalidParameter;
     }
     if (isLocked(plug)) {
@@ -720,7 +793,13 @@ HStatus Scene::setString(const PlugRef& plug, const std::string& value, std::str
         fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
         return HStatus::statusFailure;
     }
-    plug.node->values.typed[plug.attr->typedIndex].str = HString(value);
+    TypedValue& t = plug.node->values.typed[plug.attr->typedIndex];
+    if (plug.attr->dataType == HFnData::dataString) {
+        t.str = value.str;
+    } else {
+        t.strings = value.strings;
+        t.data = value.data;
+    }
     dirtyFrom(plug.node, plug.attr->slot, false);
     return HStatus::statusSuccess;
 }
@@ -832,7 +911,7 @@ HStatus Scene::evaluateImpl(const PlugRef& start, PlugValue& value, std::string*
         if (!n->totalIn) break;
         const Connection* c = nullptr;
         const Attribute* q = plug.attr;
-        for (; q && q->owner == n->type; q = q->parent)
+        for (; q && n->type->contains(q); q = q->parent)
             if ((c = incomingAt(n, q, plug.element))) break;
         if (!c) break;
         hops.push_back(Hop{plug, q});
@@ -954,7 +1033,7 @@ void Scene::prepareUpstream(const PlugRef& plug)
     auto sources = [this](const PlugRef& p, std::vector<PlugRef>& out) {
         Node* n = p.node;
         if (!n->totalIn) return;
-        for (const Attribute* q = p.attr; q && q->owner == n->type; q = q->parent)
+        for (const Attribute* q = p.attr; q && n->type->contains(q); q = q->parent)
             if (const Connection* c = incomingAt(n, q, p.element)) {
                 out.push_back(c->src);
                 return;
@@ -1299,7 +1378,7 @@ bool Scene::isLocked(const PlugRef& plug) const
         return std::find(locked.begin(), locked.end(), std::make_pair(slot, element)) != locked.end();
     };
     for (const Attribute* q = plug.attr; q; q = q->parent) {
-        if (q->owner != plug.node->type) break;
+        if (!plug.node->type->contains(q)) break;
         if (has(q->slot, -1)) return true;
         if (q->arrayRoot && plug.element >= 0 && has(q->slot, plug.element)) return true;
     }
@@ -1394,7 +1473,7 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
         forgetName(n->name);
         n->dead = true;
         n->detachedBy = &out;
-        if (n->type) --n->type->liveNodes;
+        if (n->type) --n->type->root()->liveNodes;
     }
     return HStatus::statusSuccess;
 }
@@ -1425,7 +1504,7 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
         n->name = uniqueName(n->name, n->type->name, n.get());
         n->dead = false;
         n->detachedBy = nullptr;
-        ++n->type->liveNodes;
+        ++n->type->root()->liveNodes;
         // Back in its old place when the list kept it free.
         if (d.squeezes == m_squeezes && n->sceneIndex < m_nodes.size() && !m_nodes[n->sceneIndex]) {
             m_nodes[n->sceneIndex] = n;

@@ -33,7 +33,8 @@ public:
     HObject handle() const { return HObject(self.lock()); }
     HObject attributeHandle(const Attribute* a) const { return HObject(type->attributeHandle(a->slot)); }
 
-    NodeType* type = nullptr;
+    NodeType* type = nullptr;        // its registered type, or its own (ownType) once attributes were added to it
+    std::shared_ptr<NodeType> ownType;
     HPxNode* impl = nullptr;
     std::string name;
     Scene* scene = nullptr;
@@ -123,6 +124,8 @@ public:
     // that has an incoming connection. Reading evaluates.
     HStatus setNumbers(const PlugRef& plug, const double* values, size_t count, std::string* error = nullptr);
     HStatus setString(const PlugRef& plug, const std::string& value, std::string* error = nullptr);
+    // A string or a string array (typed attributes outside arrays).
+    HStatus setTyped(const PlugRef& plug, const TypedValue& value, std::string* error = nullptr);
     HStatus setMatrix(const PlugRef& plug, const HMatrix& value, std::string* error = nullptr);
     HStatus evaluate(const PlugRef& plug, PlugValue& value, std::string* error = nullptr);
     HStatus getNumbers(const PlugRef& plug, std::vector<double>& values, std::string* error = nullptr);
@@ -136,6 +139,11 @@ public:
 
     // Dirty state of a plug.
     bool isDirty(const PlugRef& plug) const;
+
+    // Attributes of one node alone (see NodeType::withDynamic). Fails on an
+    // attribute that belongs to a type or lies under a compound, or whose
+    // name (or a child's) the node uses already.
+    HStatus addDynamicAttribute(Node* node, const std::shared_ptr<Attribute>& attribute, std::string* error = nullptr);
 
     // Locks. A locked plug, or one under a locked compound or array element,
     // refuses new values and incoming connections.

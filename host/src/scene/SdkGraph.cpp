@@ -48,7 +48,7 @@ HPlug::HPlug(const HObject& node, const HObject& attribute) : m_node(node), m_at
 {
     Node* n = nodeOf(node);
     Attribute* a = attributeOf(attribute);
-    if (!n || !a || a->owner != n->type) {
+    if (!n || !a || !n->type->contains(a)) {
         m_node = HObject();
         m_attr = HObject();
     }
@@ -554,6 +554,14 @@ HPlug HFnDependencyNode::findPlug(const HString& name, HStatus* st) const
 
 HPlug HFnDependencyNode::findPlug(const HString& name, bool, HStatus* st) const { return findPlug(name, st); }
 
+HStatus HFnDependencyNode::addAttribute(const HObject& attribute)
+{
+    if (shouldFail("HFnDependencyNode::addAttribute")) return HStatus::statusFailure;
+    Node* n = nodeOf(m_object);
+    if (!n || !attributeOf(attribute)) return HStatus::statusInvalidParameter;
+    return n->scene->addDynamicAttribute(n, std::static_pointer_cast<Attribute>(attribute.recordPtr()));
+}
+
 HPlug HFnDependencyNode::findPlug(const HObject& attribute, HStatus* st) const
 {
     if (shouldFail("HFnDependencyNode::findPlug")) {
@@ -562,7 +570,7 @@ HPlug HFnDependencyNode::findPlug(const HObject& attribute, HStatus* st) const
     }
     Node* n = fnNode(m_object, st);
     Attribute* a = attributeOf(attribute);
-    if (!n || !a || a->owner != n->type) {
+    if (!n || !a || !n->type->contains(a)) {
         setStatus(st, HStatus::statusAttributeNotFound);
         return HPlug();
     }

@@ -252,3 +252,77 @@ TEST_F(SkinningCommands, PathNamesAndParentsInCommandText)
 
 }  // namespace
 }  // namespace hevra::testing
+
+#include <hevra/HFnCompoundAttribute.h>
+#include <hevra/HFnDependencyNode.h>
+#include <hevra/HFnNumericAttribute.h>
+#include <hevra/HFnStringArrayData.h>
+#include <hevra/HFnTypedAttribute.h>
+
+namespace hevra::testing {
+namespace {
+
+// The editor's lock attributes, added to one skin cluster as it adds them.
+TEST_F(SkinningCommands, AttributesAddedToOneNodeWorkLikeTheTypesOwn)
+{
+    bindBody();
+    ASSERT_TRUE(run("gridMesh -n other; createNode joint -n j; skinCluster -n otherSkin j other").ok);
+    HObject skin = scene::Scene::active().findNode("bodySkin")->handle();
+    HFnDependencyNode fn(skin);
+    HStatus st;
+    fn.attribute("lockedJointNames", &st);
+    EXPECT_EQ(st.statusCode(), HStatus::statusAttributeNotFound);
+
+    HFnTypedAttribute typed;
+    HObject names = typed.create("lockedJointNames", "lockedJointNames", HFnData::dataStringArray);
+    HFnNumericAttribute numeric;
+    HObject rows = numeric.create("lockedVertexIndices", "lockedVertexIndices", HNumericTypes::numericBoolean, 0.0);
+    numeric.setArray(true);
+    HObject joints = typed.create("lockedLocalJoints", "lockedLocalJoints", HFnData::dataString);
+    typed.setArray(true);
+    HFnCompoundAttribute compound;
+    HObject cells = compound.create("lockedCellIndices", "lockedCellIndices");
+    compound.addChild(joints);
+    compound.setArray(true);
+    for (const HObject& a : {names, rows, cells}) ASSERT_TRUE(fn.addAttribute(a));
+    EXPECT_FALSE(fn.addAttribute(names));  // belongs to the node now
+    HObject again = numeric.create("lockedVertexIndices", "lvi2", HNumericTypes::numericBoolean, 0.0);
+    EXPECT_FALSE(fn.addAttribute(again));  // the name is taken
+    fn.attribute("lockedJointNames", &st);
+    EXPECT_TRUE(st);
+
+    // Only this node has them; the type and the other cluster do not.
+    EXPECT_FALSE(run("getAttr otherSkin.lockedVertexIndices[0]").ok);
+    Strings listed = value("listAttr bodySkin").toStringArray();
+    for (const char* name : {"lockedJointNames", "lockedVertexIndices", "lockedCellIndices", "lockedLocalJoints",
+                             "normalizeWeights"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+
+    // Row locks through command text, undone.
+    EXPECT_EQ(value("getAttr bodySkin.lockedVertexIndices[7]").toString(), "0");
+    ASSERT_TRUE(run("setAttr bodySkin.lockedVertexIndices[7] 1").ok);
+    EXPECT_EQ(value("getAttr bodySkin.lockedVertexIndices[7]").toString(), "1");
+    HPlug rowPlug = fn.findPlug("lockedVertexIndices", false);
+    ASSERT_EQ(rowPlug.numElements(), 1u);
+    EXPECT_EQ(rowPlug[0].logicalIndex(), 7u);
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(value("getAttr bodySkin.lockedVertexIndices[7]").toString(), "0");
+
+    // Joint locks as string array data.
+    HPlug jointPlug = fn.findPlug("lockedJointNames", false);
+    HStringArray locked;
+    locked.append("|root|joint2");
+    ASSERT_TRUE(jointPlug.setValue(HFnStringArrayData().create(locked)));
+    HObject data;
+    ASSERT_TRUE(jointPlug.getValue(data));
+    EXPECT_EQ(HFnStringArrayData(data).array().length(), 1u);
+    // The weights and the binding are untouched by the new layout.
+    EXPECT_EQ(value("skinCluster -q -inf bodySkin").toStringArray(), Strings({"root", "joint2", "joint3"}));
+    EXPECT_EQ(weights(12), (std::vector<double>{0.0, 1.0, 0.0}));
+    EXPECT_EQ(value("getAttr bodySkin.normalizeWeights").toString(), "1");
+    // A bound node with its own attributes still goes away with a new scene.
+    ASSERT_TRUE(run("file -new -f").ok);
+}
+
+}  // namespace
+}  // namespace hevra::testing

@@ -8,6 +8,9 @@
 #include "scene/Components.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
+#include "view/Viewport.h"
+
+#include <GL/gl.h>
 
 #include <hevra/H3dView.h>
 #include <hevra/HFnCamera.h>
@@ -173,23 +176,17 @@ TEST_F(Tools, UnloadingWithTheToolCurrent)
 
 TEST_F(Tools, ProjectionRoundTrips)
 {
-    struct Row {
-        const char* name;
-        HPoint eye;
-        HVector dir, up;
-        bool ortho;
-    };
-    const Row rows[] = {
-        {"perspective", HPoint(7, 6, 7), HVector(-7, -6, -7), HVector(0, 1, 0), false},
-        {"orthographic from above", HPoint(0, 100, 0), HVector(0, -1, 0), HVector(0, 0, -1), true},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
+    for (const char* camera : {"eyeCam", "topCam"}) {
+        SCOPED_TRACE(camera);
         engine::resetSession();
-        makeCamera(std::string("cam_") + (r.ortho ? "o" : "p"), r.eye, r.dir, r.up, r.ortho);
+        ASSERT_TRUE(run(std::string("viewCamera ") + camera).ok);
         H3dView view = H3dView::active3dView();
         EXPECT_EQ(view.portWidth(), 640);
         EXPECT_EQ(view.portHeight(), 480);
+        HDagPath path;
+        ASSERT_TRUE(view.getCamera(path));
+        HFnCamera fn(path);
+        EXPECT_EQ(fn.name().str(), std::string(camera) + "Shape");
         for (short x : {0, 17, 320, 639})
             for (short y : {0, 240, 479}) {
                 HPoint nearPoint, farPoint, p;
@@ -207,14 +204,15 @@ TEST_F(Tools, ProjectionRoundTrips)
                     EXPECT_EQ(vy, y);
                 }
             }
-        // The point looked at is the middle of the view.
+        // The point looked at is the middle of the view; points behind the
+        // camera are clipped.
+        HPoint eye = fn.eyePoint(HSpace::spaceWorld);
+        HVector look = fn.viewDirection(HSpace::spaceWorld);
         short cx, cy;
-        EXPECT_TRUE(view.worldToView(r.eye + r.dir.normal() * 5.0, cx, cy));
+        EXPECT_TRUE(view.worldToView(eye + look * 5.0, cx, cy));
         EXPECT_NEAR(cx, 320, 1);
         EXPECT_NEAR(cy, 240, 1);
-        // Behind the camera: clipped.
-        short bx, by;
-        EXPECT_FALSE(view.worldToView(r.eye - r.dir.normal() * 5.0, bx, by) && !r.ortho);
+        EXPECT_FALSE(view.worldToView(eye - look * 5.0, cx, cy));
     }
     // Far outside the view: clamped to 16 bits and clipped.
     engine::resetSession();
@@ -226,10 +224,10 @@ TEST_F(Tools, ProjectionRoundTrips)
 
 TEST_F(Tools, BoxPicksEdgesOfHilitedMeshes)
 {
-    // A 4 x 4 grid seen straight on by an orthographic camera 10 units wide:
-    // 64 pixels a unit, the grid's point (2, 2) at the middle of the view.
-    makeGrid(4, 4);
-    makeCamera("front", HPoint(2, 2, 10), HVector(0, 0, -1), HVector(0, 1, 0), true);
+    // A 4 x 4 plane seen from topCam (orthographic, 10 units across): 64
+    // pixels a unit, its middle at the middle of the view. Vertex (i, j) is
+    // at x = i - 2, z = 2 - j: on screen (320 + 64 (i - 2), 240 + 64 (j - 2)).
+    ASSERT_TRUE(run("meshPlane -w 4 -h 4 -sx 4 -sy 4 -n mesh1; viewCamera topCam").ok);
     ASSERT_TRUE(run("select -r mesh1; hilite").ok);
     HGlobal::setComponentSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshEdges));
     HGlobal::setSelectionMode(HGlobal::selectionModeComponent);
@@ -260,11 +258,11 @@ TEST_F(Tools, BoxPicksEdgesOfHilitedMeshes)
     // Off the grid: an empty selection.
     EXPECT_TRUE(picked(10, 10, 20, 20).empty());
 
-    // Seen from behind, back faces culled (.bck 3): nothing; without
-    // culling the same edges as from the front, mirrored.
+    // Seen from below, back faces culled (.bck 3): nothing; without
+    // culling the same edges as from above, mirrored.
     engine::resetSession();
-    makeGrid(4, 4);
-    makeCamera("back", HPoint(2, 2, -10), HVector(0, 0, 1), HVector(0, 1, 0), true);
+    ASSERT_TRUE(run("meshPlane -w 4 -h 4 -sx 4 -sy 4 -n mesh1").ok);
+    makeCamera("below", HPoint(0, -100, 0), HVector(0, 1, 0), HVector(0, 0, -1), true);
     ASSERT_TRUE(run("select -r mesh1; hilite").ok);
     HGlobal::setComponentSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshEdges));
     HGlobal::setSelectionMode(HGlobal::selectionModeComponent);
@@ -290,6 +288,89 @@ TEST_F(Tools, PointAndMarqueePicksOfObjects)
     // The host's select tool: a click, Shift adds.
     ASSERT_TRUE(run("select -cl; setToolTo $gSelect; toolEvent -press 330 250; toolEvent -release 330 250").ok);
     EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The overlay's pixel (x, y), counted from the bottom-left.
+const uint8_t* overlayPixel(const geometry::Image& image, int x, int y)
+{
+    return image.bytes() + (static_cast<size_t>(image.height() - 1 - y) * image.width() + x) * 4;
+}
+
+size_t litPixels(const geometry::Image& image)
+{
+    size_t n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += overlayPixel(image, x, y)[0] != 0;
+    return n;
+}
+
+TEST_F(Tools, XorDrawingLandsOnPixelsAndTakesItselfBack)
+{
+    ASSERT_TRUE(run("viewSize 200 100").ok);
+    H3dView view = H3dView::active3dView();
+    auto points = [&] {
+        ASSERT_TRUE(view.beginXorDrawing(true, true, 1.0f, H3dView::stipplePattern0, HColor(1, 1, 1, 1)));
+        glBegin(GL_POINTS);
+        glVertex2i(10, 20);
+        glVertex2i(0, 0);
+        glVertex2i(199, 99);
+        glEnd();
+        ASSERT_TRUE(view.endXorDrawing());
+    };
+    points();
+    geometry::Image image = view::overlayImage();
+    ASSERT_EQ(image.width(), 200);
+    EXPECT_EQ(overlayPixel(image, 10, 20)[0], 255);
+    EXPECT_EQ(overlayPixel(image, 0, 0)[0], 255);
+    EXPECT_EQ(overlayPixel(image, 199, 99)[0], 255);
+    EXPECT_EQ(litPixels(image), 3u);
+
+    // The same points again, and a strip drawn twice: nothing is left.
+    auto strip = [&] {
+        ASSERT_TRUE(view.beginXorDrawing(true, true, 1.0f, H3dView::stipplePattern0, HColor(1, 1, 1, 1)));
+        glBegin(GL_LINE_STRIP);
+        for (auto [x, y] : {std::pair{5, 5}, {60, 40}, {61, 90}, {150, 10}, {190, 95}}) glVertex2i(x, y);
+        glEnd();
+        ASSERT_TRUE(view.endXorDrawing());
+    };
+    points();
+    strip();
+    EXPECT_GT(litPixels(view::overlayImage()), 150u);
+    strip();
+    EXPECT_EQ(litPixels(view::overlayImage()), 0u);
+}
+
+TEST_F(Tools, SnapshotShowsTheSceneXorTheOverlay)
+{
+    ASSERT_TRUE(run("meshPlane -w 4 -h 4 -sx 4 -sy 4 -n mesh1; viewCamera topCam; viewSize 320 240").ok);
+    const std::string path = ::testing::TempDir() + "view_snapshot.png";
+    ASSERT_TRUE(run("viewSnapshot -file \"" + path + "\"").ok);
+    geometry::Image plain;
+    std::string error;
+    ASSERT_TRUE(geometry::Image::readPng(path, plain, &error)) << error;
+    EXPECT_EQ(plain.width(), 320);
+    EXPECT_EQ(plain.height(), 240);
+    // A marquee drawn by a tool shows inverted, and goes at its release.
+    ASSERT_TRUE(run("testContextCmd; setToolTo testContextCmd1").ok);
+    HPxContext* ctx = engine::pluginContext("testContextCmd1");
+    ASSERT_NE(ctx, nullptr);
+    HEvent press(HEvent::State{10, 10}), drag(HEvent::State{100, 80});
+    ctx->beginMarquee(press);
+    ctx->dragMarquee(drag);
+    EXPECT_GT(litPixels(view::overlayImage()), 300u);
+    geometry::Image marked;
+    ASSERT_TRUE(engine::viewPicture(marked, &error)) << error;
+    EXPECT_NE(std::vector<uint8_t>(marked.bytes(), marked.bytes() + 4 * 320 * 240),
+              std::vector<uint8_t>(plain.bytes(), plain.bytes() + 4 * 320 * 240));
+    short top, left, bottom, right;
+    ctx->releaseMarquee(drag, top, left, bottom, right);
+    EXPECT_EQ((std::vector<int>{top, left, bottom, right}), (std::vector<int>{80, 10, 10, 100}));
+    EXPECT_EQ(litPixels(view::overlayImage()), 0u);
+    ASSERT_TRUE(run("viewSize 640 480").ok);
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+#include "view/Viewport.h"
+
+#include "scene/Dag.h"
+#include "scene/MeshShape.h"
+#include "view/Framebuffer.h"
+#include "view/GLContext.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace hevra::view {
+
+const HColor kHilite(0.45f, 0.85f, 1.0f);
+const HColor kSelected(1.0f, 0.55f, 0.1f);
+
+namespace {
+
+struct OverlayState {
+    std::unique_ptr<Framebuffer> buffer;
+    bool drawn = false;
+};
+
+OverlayState& overlay()
+{
+    static auto* s = new OverlayState;  // lives as long as the process (and its context)
+    return *s;
+}
+
+bool ensureOverlay(int width, int height, std::string* error)
+{
+    if (!makeCurrent(error)) return false;
+    OverlayState& o = overlay();
+    if (o.buffer && o.buffer->width() == width && o.buffer->height() == height) return true;
+    if (!o.buffer) o.buffer = std::make_unique<Framebuffer>();
+    if (!o.buffer->create(width, height, error)) {
+        o.buffer.reset();
+        return false;
+    }
+    o.buffer->bind();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Framebuffer::unbind();
+    o.drawn = false;
+    return true;
+}
+
+void drawEdges(scene::Node* node, const CameraView& camera, const std::vector<int>* only, const HColor& color,
+               float width)
+{
+    scene::MeshShapeNode* shape = scene::MeshShapeNode::of(node);
+    if (!shape) return;
+    const geometry::Mesh& m = shape->current();
+    glMatrixMode(GL_MODELVIEW);
+    HMatrix mv = scene::worldMatrix(node) * camera.worldToEye;
+    glLoadMatrixd(&mv.matrix[0][0]);
+    glColor3f(color.r, color.g, color.b);
+    glLineWidth(width);
+    glBegin(GL_LINES);
+    auto edge = [&](int e) {
+        if (e < 0 || e >= m.numEdges()) return;
+        const HPoint& a = m.point(m.edge(e).v0);
+        const HPoint& b = m.point(m.edge(e).v1);
+        glVertex3d(a.x, a.y, a.z);
+        glVertex3d(b.x, b.y, b.z);
+    };
+    if (only)
+        for (int e : *only) edge(e);
+    else
+        for (int e = 0; e < m.numEdges(); ++e) edge(e);
+    glEnd();
+}
+
+}  // namespace
+
+bool resizeOverlay(int width, int height, std::string* error) { return ensureOverlay(width, height, error); }
+
+bool beginXor(int width, int height, const XorStyle& style, std::string* error)
+{
+    if (!ensureOverlay(width, height, error)) return false;
+    OverlayState& o = overlay();
+    o.buffer->bind();
+    o.drawn = true;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (style.pixelProjection) {
+        glOrtho(0, width, 0, height, -1, 1);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // Integer vertices at pixel centres: glVertex2i(x, y) lands on pixel (x, y).
+    if (style.pixelProjection) glTranslatef(0.5f, 0.5f, 0.0f);
+    if (style.noDepthTest) glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_XOR);
+    glLineWidth(std::max(1.0f, style.lineWidth));
+    if (style.stipple == 0) {
+        glDisable(GL_LINE_STIPPLE);
+    } else {
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(1, style.stipple == 1 ? 0x5555 : 0x0F0F);
+    }
+    glColor4f(style.color.r, style.color.g, style.color.b, style.color.a);
+    return true;
+}
+
+void endXor()
+{
+    glFlush();
+    glDisable(GL_COLOR_LOGIC_OP);
+    glDisable(GL_LINE_STIPPLE);
+    Framebuffer::unbind();
+}
+
+bool xorRectangle(int width, int height, int x0, int y0, int x1, int y1, std::string* error)
+{
+    if (!beginXor(width, height, XorStyle{}, error)) return false;
+    glBegin(GL_LINE_LOOP);
+    glVertex2i(x0, y0);
+    glVertex2i(x1, y0);
+    glVertex2i(x1, y1);
+    glVertex2i(x0, y1);
+    glEnd();
+    endXor();
+    return true;
+}
+
+geometry::Image overlayImage()
+{
+    OverlayState& o = overlay();
+    std::string error;
+    if (!o.buffer || !makeCurrent(&error)) return geometry::Image();
+    geometry::Image image = o.buffer->read();
+    Framebuffer::unbind();
+    return image;
+}
+
+void clearOverlay()
+{
+    OverlayState& o = overlay();
+    std::string error;
+    if (!o.buffer || !makeCurrent(&error)) return;
+    o.buffer->bind();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Framebuffer::unbind();
+    o.drawn = false;
+}
+
+bool viewImage(scene::Scene& scene, scene::Node* camera, int width, int height, const Highlights& highlights,
+               geometry::Image& out, std::string* error)
+{
+    CameraView view;
+    if (!cameraView(camera, view, error)) return false;
+    if (!makeCurrent(error)) return false;
+    Framebuffer fb;
+    if (!fb.create(width, height, error)) return false;
+    fb.bind();
+    drawScene(scene, view, width, height, DrawOptions{});
+    // drawScene leaves the camera's projection loaded.
+    glDepthFunc(GL_LEQUAL);
+    for (scene::Node* n : highlights.hilited) drawEdges(n, view, nullptr, kHilite, 1.0f);
+    for (scene::Node* n : highlights.selectedObjects) drawEdges(n, view, nullptr, kSelected, 1.0f);
+    for (const Highlights::Edges& e : highlights.selectedEdges) drawEdges(e.shape, view, &e.edges, kSelected, 3.0f);
+    glFinish();
+    out = fb.read();
+    Framebuffer::unbind();
+    if (!out.isValid()) return false;
+    geometry::Image over = overlayImage();
+    if (over.isValid() && over.width() == width && over.height() == height) {
+        uint8_t* p = out.bytes();
+        const uint8_t* q = over.bytes();
+        const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+        for (size_t i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c) p[i * 4 + static_cast<size_t>(c)] ^= q[i * 4 + static_cast<size_t>(c)];
+    }
+    return true;
+}
+
+}  // namespace hevra::view

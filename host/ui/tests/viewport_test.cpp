@@ -1,0 +1,115 @@
+// The viewport window: mouse input sent to the view by QTest reaches the
+// current tool as events, Alt navigation moves the camera unless it is
+// locked.
+#include "commands/tests/EngineFixture.h"
+#include "engine/ActiveView.h"
+#include "ui/Viewport.h"
+
+#include <hevra/HFnCamera.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace hevra::testing {
+namespace {
+
+class ViewportTest : public EngineTest {
+public:
+    static void SetUpTestSuite()
+    {
+        EngineTest::SetUpTestSuite();
+        if (!engine::plugins().isLoaded("testContext")) {
+            std::string error;
+            ASSERT_TRUE(engine::plugins().load("testContext", nullptr, &error)) << error;
+        }
+    }
+
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        value("testContextLog -clear");
+        ui::showViewport();
+        view = ui::viewportWidget();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->size(), QSize(640, 480));
+    }
+    static Strings log() { return value("testContextLog").toStringArray(); }
+    void move(QPoint to, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent e(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, button, modifiers);
+        QApplication::sendEvent(view, &e);
+    }
+    std::string messageLine()
+    {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == "hevraMessageLine") return static_cast<QLabel*>(w)->text().toStdString();
+        return "";
+    }
+    ui::ViewportWidget* view = nullptr;
+};
+
+TEST_F(ViewportTest, MouseInputReachesTheToolInOrder)
+{
+    ASSERT_TRUE(run("testContextCmd; setToolTo testContextCmd1").ok);
+    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 470));
+    move(QPoint(40, 440), Qt::LeftButton);
+    QTest::qWait(650);  // the button held still: a hold
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(41, 439));
+    QTest::mousePress(view, Qt::MiddleButton, Qt::ControlModifier, QPoint(320, 240));
+    QTest::mouseRelease(view, Qt::MiddleButton, Qt::ControlModifier, QPoint(320, 240));
+    QTest::keyClick(view, Qt::Key_Delete);
+    // y counts from the bottom row (479).
+    EXPECT_EQ(log(), (Strings{"makeObj", "editFlags testContextCmd1", "setup", "press 10 9 left s1 c0 l1 m0",
+                              "drag 40 39 left s0 c0 l1 m0", "hold 40 39 left s0 c0 l1 m0",
+                              "release 41 40 left s0 c0 l0 m0", "press 320 239 middle s0 c1 l0 m1",
+                              "release 320 239 middle s0 c1 l0 m0", "delete"}));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(value("currentCtx").toString(), "selectSuperContext");
+}
+
+TEST_F(ViewportTest, AltNavigationIsRefusedWhileTheCameraIsLocked)
+{
+    ASSERT_TRUE(run("viewCamera eyeCam; testContextCmd; setToolTo testContextCmd1").ok);
+    auto eye = [] { return value("getAttr eyeCam.translate").toString(); };
+    const std::string start = eye();
+    QTest::mousePress(view, Qt::LeftButton, Qt::AltModifier, QPoint(300, 200));
+    move(QPoint(340, 210), Qt::LeftButton, Qt::AltModifier);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::AltModifier, QPoint(340, 210));
+    const std::string orbited = eye();
+    EXPECT_NE(orbited, start);
+    // The tool saw none of it.
+    EXPECT_EQ(log(), (Strings{"makeObj", "editFlags testContextCmd1", "setup"}));
+
+    ASSERT_TRUE(run("setAttr -lock 1 eyeCam.translate").ok);
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton}) {
+        QTest::mousePress(view, b, Qt::AltModifier, QPoint(300, 200));
+        move(QPoint(350, 230), b, Qt::AltModifier);
+        QTest::mouseRelease(view, b, Qt::AltModifier, QPoint(350, 230));
+        EXPECT_EQ(eye(), orbited);
+        EXPECT_NE(messageLine().find("locked"), std::string::npos) << messageLine();
+    }
+    ASSERT_TRUE(run("setAttr -lock 0 eyeCam.translate; setAttr -lock 1 eyeCam.rotate").ok);
+    QTest::mousePress(view, Qt::MiddleButton, Qt::AltModifier, QPoint(300, 200));
+    move(QPoint(350, 230), Qt::MiddleButton, Qt::AltModifier);
+    QTest::mouseRelease(view, Qt::MiddleButton, Qt::AltModifier, QPoint(350, 230));
+    EXPECT_EQ(eye(), orbited);
+    ASSERT_TRUE(run("setAttr -lock 0 eyeCam.rotate").ok);
+}
+
+TEST_F(ViewportTest, ThePictureIsTheView)
+{
+    ASSERT_TRUE(run("meshPlane -w 4 -h 4 -sx 4 -sy 4 -n plane; viewCamera topCam").ok);
+    view->updatePicture();
+    const QImage& picture = view->picture();
+    ASSERT_EQ(picture.size(), QSize(640, 480));
+    // The plane covers the middle, the background the corners.
+    EXPECT_NE(picture.pixel(300, 250), picture.pixel(5, 5));
+    QImage grabbed = view->grab().toImage();
+    EXPECT_EQ(grabbed.size(), QSize(640, 480));
+}
+
+}  // namespace
+}  // namespace hevra::testing
