@@ -1,6 +1,7 @@
 #include "geometry/Surface.h"
 
 #include "geometry/Curve.h"
+#include "geometry/Mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -369,6 +370,45 @@ bool NurbsSurface::closestPoint(const HPoint& p, double& u, double& v, double to
     v = bv;
     if (onSurface) *onSurface = bq;
     return true;
+}
+
+Mesh tessellate(const NurbsSurface& surface, int perSpan)
+{
+    Mesh m;
+    if (surface.points.empty() || perSpan < 1) return m;
+    auto params = [perSpan](const Direction& d) {
+        std::vector<double> out;
+        for (int k = d.p; k < d.n; ++k) {
+            const double a = d.t(k), b = d.t(k + 1);
+            if (!(b > a)) continue;
+            for (int i = 0; i < perSpan; ++i) out.push_back(a + (b - a) * i / perSpan);
+        }
+        out.push_back(d.hi());
+        return out;
+    };
+    const std::vector<double> us = params(dirU(surface)), vs = params(dirV(surface));
+    const int nu = static_cast<int>(us.size()), nv = static_cast<int>(vs.size());
+    std::vector<HPoint> points;
+    std::vector<float> u, v;
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            points.push_back(surface.pointAt(us[static_cast<size_t>(i)], vs[static_cast<size_t>(j)]));
+            u.push_back(static_cast<float>(us[static_cast<size_t>(i)]));
+            v.push_back(static_cast<float>(vs[static_cast<size_t>(j)]));
+        }
+    std::vector<int> counts, ids;
+    for (int i = 0; i + 1 < nu; ++i)
+        for (int j = 0; j + 1 < nv; ++j) {
+            const int a = i * nv + j;
+            counts.push_back(4);
+            ids.insert(ids.end(), {a, a + nv, a + nv + 1, a + 1});
+        }
+    if (!m.build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr))
+        return Mesh();
+    const int set = m.currentUVSet();
+    m.setUVs(set, std::move(u), std::move(v), nullptr);
+    m.assignUVs(set, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr);
+    return m;
 }
 
 }  // namespace hevra::geometry

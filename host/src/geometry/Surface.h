@@ -15,6 +15,8 @@
 
 namespace hevra::geometry {
 
+class Mesh;
+
 class NurbsSurface {
 public:
     enum Form { Open = 1, Closed = 2, Periodic = 3 };
@@ -73,5 +75,9 @@ private:
     std::vector<Sample> samples() const;
     std::vector<Sample> m_samples;
 };
+
+// A grid of quads over the surface, `perSpan` by `perSpan` per patch, with
+// the surface parameters as the uvs of the set "map1" (for drawing).
+Mesh tessellate(const NurbsSurface& surface, int perSpan);
 
 }  // namespace hevra::geometry

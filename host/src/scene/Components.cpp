@@ -34,10 +34,12 @@ int elementCount(Node* shape, ComponentKind kind)
 {
     MeshShapeNode* m = MeshShapeNode::of(shape);
     if (!m) return 0;
+    // The mesh shown: a shape fed by its history evaluates it first.
+    const geometry::Mesh& mesh = m->current();
     switch (kind) {
-    case ComponentKind::face: return m->mesh->numFaces();
-    case ComponentKind::edge: return m->mesh->numEdges();
-    case ComponentKind::vertex: return m->mesh->numVertices();
+    case ComponentKind::face: return mesh.numFaces();
+    case ComponentKind::edge: return mesh.numEdges();
+    case ComponentKind::vertex: return mesh.numVertices();
     }
     return 0;
 }

@@ -188,6 +188,15 @@ TEST_F(History, DigitsMakeANewMesh)
     EXPECT_NE(node("DigitsShape2"), nullptr);
 }
 
+TEST_F(History, FacesOfAMeshMadeByHistoryCanBeNamedAtOnce)
+{
+    // 42 and the point: 4 + 5 + 1 hexagons; the first cut into 6 quads.
+    ASSERT_TRUE(run("polyDigits -c 42; polySubdivideFaceAny Digits1.f[0]"));
+    EXPECT_EQ(shown("DigitsShape1").numFaces(), 9 + 6);
+    ASSERT_TRUE(run("polyTriPatch -dv 2 Digits1.f[1:2]"));
+    EXPECT_EQ(shown("DigitsShape1").numFaces(), 2 * 2 * 9);
+}
+
 TEST_F(History, ConnectedValuesAreHeldWithinTheLimits)
 {
     ASSERT_TRUE(run("polyDigits; polyDigits; setAttr polyDigits1.counter 25; setAttr polyDigits2.counter 7"));

@@ -43,6 +43,13 @@ TEST_F(RenderScene, CubeFromTheTopCamera)
     // The box spans 4 of the 10 units across: 80 pixels around the centre.
     EXPECT_NEAR(byte(image.channel(62, 50, 0)), byte(face.r), 1);
     EXPECT_NEAR(byte(image.channel(57, 50, 0)), byte(back.r), 1);
+    // Hidden and intermediate shapes are not drawn.
+    for (const char* hide : {"setAttr box.visibility 0", "setAttr box.visibility 1; setAttr boxShape.intermediate 1"}) {
+        ASSERT_TRUE(run(hide).ok) << hide;
+        ASSERT_TRUE(run("renderScene -file \"" + file + "\" -camera topCam -size 200 100").ok) << hide;
+        ASSERT_TRUE(hevra::geometry::Image::readPng(file, image, &error)) << error;
+        EXPECT_NEAR(byte(image.channel(100, 50, 0)), byte(back.r), 1) << hide;
+    }
     // The uv checker and no edges: a picture is written too.
     const std::string uv = path("uv.jpg");
     ASSERT_TRUE(run("renderScene -file \"" + uv + "\" -shading uv -wire false").ok);
