@@ -136,6 +136,12 @@ public:
     static void selectionChangedCallback(void* clientData);
     static void sceneOpenedCallback(void* clientData);
 
+    // Locks: again what the last newUnlockAll unlocked.
+    void relockAll();
+    const QList<int>& getUnlockedColumns() const { return unlockedColumns; }
+    const QList<int>& getUnlockedRows() const { return unlockedRows; }
+    const QList<QList<int>>& getUnlockedCells() const { return unlockedCells; }
+
 signals:
     void topRightCellDataChanged(double newValue, double lastValue, double origValue);
 
@@ -147,6 +153,14 @@ public slots:
     void rowHeaderSelected(int logicalIndex);
     void toggleFilter(bool checked);
     void toggleHilight(bool checked);
+    void lockSelected();
+    void unlockSelected();
+    void unlockAll();
+    void newLockSelected();
+    void newUnlockSelected();
+    void newUnlockAll();
+    void lockCell();
+    void unlockCell();
     void checkLockAttr();
     void setUpColumn();
     void setSkinPaintSmoothMode(bool mode) { skinPaintSmoothMode = mode; }
@@ -165,6 +179,29 @@ private:
     void rebuildRowCaches();
     void refreshRowCache(int row);
     void rebuildLockSets();
+    // Lock lists with their hash sets kept in step.
+    bool isShapeRow(int row) const;
+    bool isColumn(int column) const;
+    void appendLockedColumn(int column);
+    void removeLockedColumn(int column);
+    void appendLockedRow(int row);
+    void removeLockedRow(int row);
+    void appendLockedCell(int row, int column);
+    bool appendLockedCellIfAbsent(int row, int column);
+    bool removeFirstLockedCell(int row, int column);
+    // Scene steps and change notices of the locks.
+    HString jointPath(int column) const;
+    bool jointLockedOnScene(int column) const;
+    void jointLockOnScene(int column, bool lock);
+    void rowLockOnScene(int row, bool lock);
+    void cellLockOnScene(int row, int column, bool always);
+    void cellUnlockOnScene(int row, int column);
+    void unlockOneCell(int row, int column, const QSet<quint64>* keep);
+    void columnNotification(int column, bool headerToo);
+    void rowNotification(int row, bool headerToo);
+    void cellNotification(int row, int column);
+    HString vertexAttribute(int row) const;
+    void readLocks(int shape);
     void notifyAllRows();
     void clearEditParameters();
     bool tableMatches(quint64 table) const;
@@ -174,7 +211,6 @@ private:
     void mirrorRows(const QModelIndexList& indexes);
     void updateOrigValue();
     HString selectionItem(int row) const;
-    QString displayText(int row, int column) const;
     bool showsValue(int row, int column) const;
     static quint64 cellKey(int row, int column);
 

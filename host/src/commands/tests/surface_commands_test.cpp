@@ -232,4 +232,17 @@ TEST_F(SurfaceCommands, RenderSceneDrawsSurfaces)
     std::remove(file.c_str());
 }
 
+// commandJournal: the texts run, by prefix, and emptied with -clear.
+TEST_F(SurfaceCommands, CommandJournal)
+{
+    ASSERT_TRUE(run("commandJournal -clear").ok);
+    ASSERT_TRUE(run("surfacePlane -n a").ok);
+    ASSERT_TRUE(run("select -cl").ok);
+    EXPECT_EQ(value("commandJournal -prefix surf").toStringArray(), (Strings{"surfacePlane -n a"}));
+    EXPECT_EQ(value("commandJournal -prefix nothing").toStringArray(), Strings{});
+    ASSERT_TRUE(run("commandJournal -clear").ok);
+    EXPECT_EQ(value("commandJournal -prefix surf").toStringArray(), Strings{});
+    EXPECT_FALSE(run("commandJournal extra").ok);
+}
+
 }  // namespace
