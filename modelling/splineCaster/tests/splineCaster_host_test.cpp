@@ -465,6 +465,11 @@ TEST_F(BorderCut, TextsForSelections)
         EXPECT_TRUE(ran.ok) << ran.error;
         EXPECT_EQ(cutTexts(), r.texts);
     }
+    // The closed mesh's empty border: "polyMapCut" alone cut nothing.
+    const size_t uvs = shapeMesh("boxShape").uvSet(0).u.size();
+    must("select -r box.f[0:5]");
+    must("polyMapCutFacesBorder");
+    EXPECT_EQ(shapeMesh("boxShape").uvSet(0).u.size(), uvs);
 }
 
 TEST_F(BorderCut, SelectedFacesBecomeTheirOwnIslandAndUndoLeavesTheCut)
