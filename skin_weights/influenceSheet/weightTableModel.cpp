@@ -294,6 +294,13 @@ bool weightTableModel::isVertexRow(const QModelIndex& index) const
     return index.isValid() && isVertexRow(index.row());
 }
 
+bool weightTableModel::showsValue(int row, int column) const
+{
+    if (row < 0 || row >= weightRows.size() || column < 0 || column + 1 >= weightRows[row].size()) return false;
+    double v = weightRows[row][column + 1];
+    return v != -1.0 && v != -2.0;
+}
+
 int weightTableModel::vertexOfRow(int row) const { return m_vertexOfRow.value(row, -1); }
 
 QVector<int> weightTableModel::rowsOfVertex(int shape, int vertex) const
@@ -1025,15 +1032,4 @@ void weightTableModel::toggleHilight(bool checked)
             list.add(selectionItem(i.row()));
     setActiveSelectionQuiet(list);
     HGlobal::executeCommand("refresh");
-}
-
-// ---------------------------------------------------------------------------
-// Locks
-
-void weightTableModel::checkLockAttr()
-{
-    lockedColumns.clear();
-    lockedRows.clear();
-    lockedCells.clear();
-    rebuildLockSets();
 }

@@ -48,6 +48,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Loading and rounding.
     void reloadWeightRows();
@@ -136,6 +137,12 @@ public:
     static void selectionChangedCallback(void* clientData);
     static void sceneOpenedCallback(void* clientData);
 
+    // Locks: again what the last newUnlockAll unlocked.
+    void relockAll();
+    const QList<int>& getUnlockedColumns() const { return unlockedColumns; }
+    const QList<int>& getUnlockedRows() const { return unlockedRows; }
+    const QList<QList<int>>& getUnlockedCells() const { return unlockedCells; }
+
 signals:
     void topRightCellDataChanged(double newValue, double lastValue, double origValue);
 
@@ -147,6 +154,14 @@ public slots:
     void rowHeaderSelected(int logicalIndex);
     void toggleFilter(bool checked);
     void toggleHilight(bool checked);
+    void lockSelected();
+    void unlockSelected();
+    void unlockAll();
+    void newLockSelected();
+    void newUnlockSelected();
+    void newUnlockAll();
+    void lockCell();
+    void unlockCell();
     void checkLockAttr();
     void setUpColumn();
     void setSkinPaintSmoothMode(bool mode) { skinPaintSmoothMode = mode; }
@@ -154,6 +169,16 @@ public slots:
     void setSmoothSkinWeightsMode(bool mode) { smoothSkinWeightsMode = mode; }
     bool getSmoothSkinWeightsMode() const { return smoothSkinWeightsMode; }
     void setAutoUpdate(bool value) { autoUpdate = value; }
+
+    // Weight edits (each runs one influenceSheetCmd through the host's undo
+    // queue, then re-reads the table).
+    void setSelectedCellsValue(double x, bool absolute);
+    void setColumnValue(double x, bool absolute);
+    void replaceValue(double value);
+    void setMaxValue(int maxNum);
+    void applyMaxInfluence();
+    void applyMaxInfluenceToRows();
+    void applyPrecision();
 
 private:
     struct Snapshot {
@@ -165,6 +190,29 @@ private:
     void rebuildRowCaches();
     void refreshRowCache(int row);
     void rebuildLockSets();
+    // Lock lists with their hash sets kept in step.
+    bool isShapeRow(int row) const;
+    bool isColumn(int column) const;
+    void appendLockedColumn(int column);
+    void removeLockedColumn(int column);
+    void appendLockedRow(int row);
+    void removeLockedRow(int row);
+    void appendLockedCell(int row, int column);
+    bool appendLockedCellIfAbsent(int row, int column);
+    bool removeFirstLockedCell(int row, int column);
+    // Scene steps and change notices of the locks.
+    HString jointPath(int column) const;
+    bool jointLockedOnScene(int column) const;
+    void jointLockOnScene(int column, bool lock);
+    void rowLockOnScene(int row, bool lock);
+    void cellLockOnScene(int row, int column, bool always);
+    void cellUnlockOnScene(int row, int column);
+    void unlockOneCell(int row, int column, const QSet<quint64>* keep);
+    void columnNotification(int column, bool headerToo);
+    void rowNotification(int row, bool headerToo);
+    void cellNotification(int row, int column);
+    HString vertexAttribute(int row) const;
+    void readLocks(int shape);
     void notifyAllRows();
     void clearEditParameters();
     bool tableMatches(quint64 table) const;
@@ -174,7 +222,6 @@ private:
     void mirrorRows(const QModelIndexList& indexes);
     void updateOrigValue();
     HString selectionItem(int row) const;
-    QString displayText(int row, int column) const;
     bool showsValue(int row, int column) const;
     static quint64 cellKey(int row, int column);
 

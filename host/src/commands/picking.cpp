@@ -106,18 +106,32 @@ HStatus HGlobal::selectFromScreen(short startX, short startY, short endX, short 
 namespace {
 
 struct SelectGesture {
-    bool pressed = false;
-    short x = 0, y = 0;
+    bool pressed = false, marquee = false;
+    short x = 0, y = 0, toX = 0, toY = 0;
 };
 
 void selectToolEvent(engine::ToolEvent kind, const HEvent::State& e)
 {
     static SelectGesture g;
+    // The marquee shows from the press point to the pointer while dragged.
+    auto showMarquee = [](bool on) {
+        if (g.marquee != on) engine::xorMarquee(g.x, g.y, g.toX, g.toY);
+        g.marquee = on;
+    };
     if (kind == engine::ToolEvent::press) {
-        g = SelectGesture{true, e.x, e.y};
+        showMarquee(false);
+        g = SelectGesture{true, false, e.x, e.y, e.x, e.y};
+        return;
+    }
+    if (kind == engine::ToolEvent::drag && g.pressed) {
+        showMarquee(false);
+        g.toX = e.x;
+        g.toY = e.y;
+        showMarquee(true);
         return;
     }
     if (kind != engine::ToolEvent::release || !g.pressed) return;
+    showMarquee(false);
     g.pressed = false;
     // The tool picks objects, whatever mode the selection was left in.
     engine::SelectionSettings saved = engine::selectionSettings();

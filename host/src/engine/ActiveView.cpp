@@ -313,6 +313,13 @@ bool viewPicture(geometry::Image& out, std::string* error)
     return view::viewImage(scene::Scene::active(), camera, v.width, v.height, h, out, error);
 }
 
+void xorMarquee(int x0, int y0, int x1, int y1)
+{
+    const ViewSettings& v = activeViewSettings();
+    std::string error;
+    view::xorRectangle(v.width, v.height, x0, y0, x1, y1, &error);
+}
+
 bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
 {
     scene::Node* camera = activeViewCamera();

@@ -41,6 +41,10 @@ bool viewPicture(geometry::Image& out, std::string* error);
 enum class Navigation { orbit, pan, dolly };
 bool navigateCamera(Navigation how, int dx, int dy, std::string* error);
 
+// Draws a marquee's outline into the view's overlay in XOR (drawn again, it
+// is erased).
+void xorMarquee(int x0, int y0, int x1, int y1);
+
 // The camera shape the view looks through (nullptr when the scene has none).
 scene::Node* activeViewCamera();
 // The view's projection; false when it has no camera.

@@ -4,7 +4,6 @@
 #include "engine/Tools.h"
 #include "engine/ActiveView.h"
 #include "scene/SdkAccess.h"
-#include "view/Viewport.h"
 
 #include <algorithm>
 
@@ -144,12 +143,7 @@ HStatus HPxContext::setHelpString(const HString& help)
 namespace {
 
 // The marquee's outline in the view's overlay (drawn again, erased).
-void drawMarquee(short x0, short y0, short x1, short y1)
-{
-    const hevra::engine::ViewSettings& v = hevra::engine::activeViewSettings();
-    std::string error;
-    hevra::view::xorRectangle(v.width, v.height, x0, y0, x1, y1, &error);
-}
+void drawMarquee(short x0, short y0, short x1, short y1) { hevra::engine::xorMarquee(x0, y0, x1, y1); }
 
 }  // namespace
 

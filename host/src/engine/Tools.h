@@ -69,7 +69,9 @@ struct DisplaySettings {
 };
 DisplaySettings& displaySettings();
 
-// Back to a new session's state (tests).
+// Back to a new session's state (tests): no contexts of plug-ins, the
+// default tool current, the view 640 x 480 through eyeCam with an empty
+// overlay.
 void resetToolState();
 
 }  // namespace hevra::engine

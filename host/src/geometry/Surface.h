@@ -15,6 +15,8 @@
 
 namespace hevra::geometry {
 
+class Mesh;
+
 class NurbsSurface {
 public:
     enum Form { Open = 1, Closed = 2, Periodic = 3 };
@@ -70,8 +72,21 @@ private:
     struct Sample {
         double x, y, z, u, v;
     };
-    std::vector<Sample> samples() const;
-    std::vector<Sample> m_samples;
+    // The samples of each patch (5 x 5, its edges included) with their box.
+    struct Patch {
+        double lo[3], hi[3];
+        size_t begin, end;
+    };
+    struct Samples {
+        std::vector<Sample> points;
+        std::vector<Patch> patches;
+    };
+    Samples samples() const;
+    Samples m_samples;
 };
+
+// A grid of quads over the surface, `perSpan` by `perSpan` per patch, with
+// the surface parameters as the uvs of the set "map1" (for drawing).
+Mesh tessellate(const NurbsSurface& surface, int perSpan);
 
 }  // namespace hevra::geometry

@@ -1,8 +1,11 @@
 #include "view/SceneDraw.h"
 
+#include "scene/BuiltinNodes.h"
 #include "scene/CurveShape.h"
 #include "scene/Dag.h"
+#include "geometry/Surface.h"
 #include "scene/MeshShape.h"
+#include "scene/SurfaceShape.h"
 #include "view/Framebuffer.h"
 #include "view/GLContext.h"
 
@@ -85,9 +88,8 @@ unsigned int checkerTexture()
 
 void loadMatrix(const HMatrix& m) { glLoadMatrixd(&m.matrix[0][0]); }
 
-void drawMesh(scene::MeshShapeNode* shape, scene::Node* node, const CameraView& camera, const DrawOptions& options)
+void drawMesh(const geometry::Mesh& m, scene::Node* node, const CameraView& camera, const DrawOptions& options)
 {
-    const geometry::Mesh& m = shape->current();
     const HMatrix world = scene::worldMatrix(node);
     const HMatrix normals = world.inverse().transpose();
     glMatrixMode(GL_MODELVIEW);
@@ -106,7 +108,21 @@ void drawMesh(scene::MeshShapeNode* shape, scene::Node* node, const CameraView& 
     // The checker's texture holds 2 x 2 squares.
     const float uvScale = kCheckerPerUnit / 2.0f;
     std::vector<int> corners;
+    // Back-face culling (.bck 3): faces turned away from the camera, and
+    // edges of no other face, are not drawn.
+    std::vector<double> culling;
+    const bool culled = scene::readNumbers(node, "backfaceCulling", culling) && !culling.empty() && culling[0] == 3;
+    std::vector<char> edgeShown(culled ? static_cast<size_t>(m.numEdges()) : 0, 0);
+    const HMatrix eyeToWorld = camera.worldToEye.inverse();
+    const HPoint eye(eyeToWorld[3][0], eyeToWorld[3][1], eyeToWorld[3][2]);
     for (int f = 0; f < m.numFaces(); ++f) {
+        if (culled) {
+            const HVector n = m.faceNormal(f) * normals;
+            const HPoint at = m.point(m.faceVertices(f)[0]) * world;
+            const bool facing = camera.orthographic ? n * camera.viewDirection < 0.0 : n * (eye - at) > 0.0;
+            if (!facing) continue;
+            for (int k = 0; k < m.faceSize(f); ++k) edgeShown[static_cast<size_t>(m.faceEdges(f)[k])] = 1;
+        }
         const double light = headlight(m.faceNormal(f) * normals, camera.viewDirection);
         const int* fv = m.faceVertices(f);
         const int start = m.faceOffset(f);
@@ -154,6 +170,7 @@ void drawMesh(scene::MeshShapeNode* shape, scene::Node* node, const CameraView& 
         lines.clear();
     };
     for (int e = 0; e < m.numEdges(); ++e) {
+        if (culled && !edgeShown[static_cast<size_t>(e)]) continue;
         for (int end : {m.edge(e).v0, m.edge(e).v1}) {
             const HPoint& p = m.point(end);
             lines.insert(lines.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
@@ -244,9 +261,14 @@ void drawScene(scene::Scene& scene, const CameraView& camera, int width, int hei
         glFrustum(-r, r, -t, t, camera.nearClip, camera.farClip);
     }
     for (scene::Node* n : scene.nodes()) {
-        scene::MeshShapeNode* shape = scene::MeshShapeNode::of(n);
-        if (!shape || shape->isIntermediate() || !visibleAll(n)) continue;
-        drawMesh(shape, n, camera, options);
+        if (!visibleAll(n)) continue;
+        if (scene::MeshShapeNode* shape = scene::MeshShapeNode::of(n)) {
+            if (!shape->isIntermediate()) drawMesh(shape->current(), n, camera, options);
+        } else if (scene::SurfaceShapeNode* surface = scene::SurfaceShapeNode::of(n)) {
+            // Surfaces are drawn as a grid of quads, 8 by 8 per patch, their
+            // parameters as uvs.
+            drawMesh(geometry::tessellate(*surface->surface, 8), n, camera, options);
+        }
     }
     for (scene::Node* n : scene.nodes()) {
         scene::CurveShapeNode* curve = scene::CurveShapeNode::of(n);

@@ -1,14 +1,15 @@
-// Drawing the scene with legacy OpenGL: the visible mesh shapes seen from a
-// camera, flat shaded under a headlight (or with a checker of their current
-// uv set), their edges as dark lines.
+// Drawing the scene with legacy OpenGL: the visible mesh shapes and spline
+// surfaces (as a grid of quads, their parameters as uvs) seen from a camera,
+// flat shaded under a headlight (or with a checker of their current uv set),
+// their edges as dark lines.
 //
 // Use:
 //     view::DrawOptions options;             // flat, with edges
 //     geometry::Image image;
 //     if (!view::renderScene(scene, cameraShape, 640, 480, options, image, &error)) ...
 //
-// A viewport draws into its own framebuffer with drawScene. Curves and
-// surfaces join drawScene as they come; curves are drawn as lines.
+// A viewport draws into its own framebuffer with drawScene. Curves are
+// drawn as lines.
 #pragma once
 
 #include "geometry/Image.h"

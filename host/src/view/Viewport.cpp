@@ -59,19 +59,26 @@ void drawEdges(scene::Node* node, const CameraView& camera, const std::vector<in
     glLoadMatrixd(&mv.matrix[0][0]);
     glColor3f(color.r, color.g, color.b);
     glLineWidth(width);
-    glBegin(GL_LINES);
+    std::vector<float> lines;
     auto edge = [&](int e) {
         if (e < 0 || e >= m.numEdges()) return;
-        const HPoint& a = m.point(m.edge(e).v0);
-        const HPoint& b = m.point(m.edge(e).v1);
-        glVertex3d(a.x, a.y, a.z);
-        glVertex3d(b.x, b.y, b.z);
+        for (int end : {m.edge(e).v0, m.edge(e).v1}) {
+            const HPoint& p = m.point(end);
+            lines.insert(lines.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        }
     };
-    if (only)
+    if (only) {
+        lines.reserve(only->size() * 6);
         for (int e : *only) edge(e);
-    else
+    } else {
+        lines.reserve(static_cast<size_t>(m.numEdges()) * 6);
         for (int e = 0; e < m.numEdges(); ++e) edge(e);
-    glEnd();
+    }
+    if (lines.empty()) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, lines.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 }  // namespace
@@ -160,8 +167,9 @@ bool viewImage(scene::Scene& scene, scene::Node* camera, int width, int height, 
     CameraView view;
     if (!cameraView(camera, view, error)) return false;
     if (!makeCurrent(error)) return false;
-    Framebuffer fb;
-    if (!fb.create(width, height, error)) return false;
+    static Framebuffer* sceneBuffer = new Framebuffer;  // kept for the process, as the context is
+    Framebuffer& fb = *sceneBuffer;
+    if ((fb.width() != width || fb.height() != height) && !fb.create(width, height, error)) return false;
     fb.bind();
     drawScene(scene, view, width, height, DrawOptions{});
     // drawScene leaves the camera's projection loaded.

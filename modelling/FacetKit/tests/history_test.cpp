@@ -109,6 +109,14 @@ TEST_F(History, SelectedFacesFormTheGroup)
     EXPECT_EQ(shown("boxShape").numFaces(), 11 + 12);
 }
 
+TEST_F(History, TheDualAlwaysTakesTheWholeMesh)
+{
+    addMesh("box", fixtures::cube());
+    ASSERT_TRUE(run("select box.f[0:1]; polyDual"));
+    EXPECT_EQ(result("getAttr polyDual1.inputComponents"), "");
+    EXPECT_EQ(counts(shown("boxShape")), (std::vector<int>{6, 12, 8}));
+}
+
 TEST_F(History, EditAndQuery)
 {
     addMesh("box", fixtures::cube());

@@ -1,153 +1,9 @@
 // The weight table model on skinned grids: loading, rounding, colours, the
-// one-step history, selection sync. A real table view shows the model, whose
-// reset runs setUpColumn and checkLockAttr as the editor window wires them,
-// and a model tester watches every change.
-#include "weightTableModel.h"
-#include "weightTableView.h"
-
-#include "commands/tests/EngineFixture.h"
-#include "scene/Scene.h"
-#include "scene/Skin.h"
-
-#include <hevra/HDagPath.h>
-#include <hevra/HFnSingleIndexedComponent.h>
-#include <hevra/HFnSkinCluster.h>
-#include <hevra/HSelectionList.h>
-
-#include <QAbstractItemModelTester>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-
-#include <memory>
+// one-step history, selection sync.
+#include "WeightTableFixture.h"
 
 namespace hevra::testing {
 namespace {
-
-using scene::Scene;
-using scene::SkinnedGrid;
-using scene::SkinnedGridSpec;
-
-class WeightTableTest : public EngineTest {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        view = std::make_unique<weightTableView>();
-        model = new weightTableModel();
-        view->setModel(model);
-        model->setTableView(view.get());
-        view->horizontalHeader()->setDefaultSectionSize(40);
-        QObject::connect(model, &QAbstractItemModel::modelReset, model, &weightTableModel::setUpColumn);
-        QObject::connect(model, &QAbstractItemModel::modelReset, model, &weightTableModel::checkLockAttr);
-        tester = std::make_unique<QAbstractItemModelTester>(model,
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
-        model->setAutoUpdate(false);
-    }
-    void TearDown() override
-    {
-        tester.reset();
-        view.reset();
-        delete model;
-        model = nullptr;
-        EngineTest::TearDown();
-    }
-
-    // A grid of columns x rows quads on `influences` joints; weights are
-    // per vertex, vertex-major.
-    SkinnedGrid grid(const std::string& name, int columns, int rows, int influences,
-                     std::vector<double> weights = {}, int normalize = 1)
-    {
-        SkinnedGridSpec spec;
-        spec.name = name;
-        spec.columns = columns;
-        spec.rows = rows;
-        spec.influences = influences;
-        spec.weights = std::move(weights);
-        spec.normalizeWeights = normalize;
-        SkinnedGrid g;
-        std::string error;
-        EXPECT_TRUE(scene::makeSkinnedGrid(Scene::active(), spec, g, &error)) << error;
-        return g;
-    }
-    // Weights of every vertex: `first` for vertex 0 and the rest evenly on
-    // the first two joints.
-    static std::vector<double> weightsWith(int vertices, int influences, std::vector<double> first)
-    {
-        std::vector<double> w(static_cast<size_t>(vertices * influences), 0.0);
-        for (int v = 0; v < vertices; ++v) {
-            w[static_cast<size_t>(v * influences)] = 0.5;
-            w[static_cast<size_t>(v * influences + 1)] = 0.5;
-        }
-        for (size_t i = 0; i < first.size(); ++i) w[i] = first[i];
-        return w;
-    }
-    void load(const std::string& selection)
-    {
-        Ran r = run("select -r " + selection, false);
-        ASSERT_TRUE(r.ok) << r.error;
-        model->refreshSkinClusterData();
-    }
-    QString text(int row, int column) const { return model->data(model->index(row, column)).toString(); }
-    QString rowName(int row) const { return model->headerData(row, Qt::Vertical).toString(); }
-    QVariant color(int row, int column, int role) const { return model->data(model->index(row, column), role); }
-    QVariant rowColor(int row, int role) const { return model->headerData(row, Qt::Vertical, role); }
-    QStringList columnNames() const
-    {
-        QStringList out;
-        for (int c = 0; c < model->columnCount(); ++c) out << model->headerData(c, Qt::Horizontal).toString();
-        return out;
-    }
-    std::vector<int> selectedRows() const
-    {
-        std::vector<int> out;
-        for (const QModelIndex& i : view->selectionModel()->selectedRows(0)) out.push_back(i.row());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    // The stored weights of one vertex.
-    static std::vector<double> stored(const std::string& cluster, int vertex)
-    {
-        lang::Value v = value("skinCluster -q -vw " + std::to_string(vertex) + " " + cluster);
-        std::vector<double> out;
-        for (size_t i = 0; i < v.arraySize(); ++i) {
-            double d = 0;
-            v.element(i).toNumber(d);
-            out.push_back(d);
-        }
-        return out;
-    }
-    // Writes one vertex's weights as the command does (normalised).
-    static void write(const char* cluster, const char* shapeName, int vertex, std::vector<int> influences,
-                      std::vector<double> weights)
-    {
-        HSelectionList nodes;
-        nodes.add(HString(cluster));
-        nodes.add(HString(shapeName));
-        HObject skin;
-        HDagPath shape;
-        nodes.getDependNode(0, skin);
-        nodes.getDagPath(1, shape);
-        HFnSingleIndexedComponent fn;
-        HObject c = fn.create(HFn::typeMeshVertexComponent);
-        fn.addElement(vertex);
-        HIntArray ids;
-        ids.vector() = influences;
-        HDoubleArray values;
-        values.vector() = weights;
-        HFnSkinCluster(skin).setWeights(shape, c, ids, values, true);
-    }
-    void expectNoSelectionPastTable() const
-    {
-        for (const QModelIndex& i : view->selectionModel()->selectedIndexes()) {
-            EXPECT_LT(i.row(), model->rowCount());
-            EXPECT_LT(i.column(), model->columnCount());
-        }
-    }
-
-    std::unique_ptr<weightTableView> view;
-    weightTableModel* model = nullptr;
-    std::unique_ptr<QAbstractItemModelTester> tester;
-};
 
 // ---------------------------------------------------------------------------
 // Loading
@@ -236,6 +92,22 @@ TEST_F(WeightTableTest, RoundingAtThePrecision)
         for (int col = 0; col < 3; ++col) shown << text(1, col);
         EXPECT_EQ(shown, c.shown) << c.weights[0];
     }
+}
+
+TEST_F(WeightTableTest, RoundingAtTwoPlacesAndARowWithoutWeights)
+{
+    // Vertex 0 has no weight at all; vertex 1 would renormalise.
+    grid("body", 1, 1, 2, weightsWith(4, 2, {0.0, 0.0, 0.5004, 0.4994}), 0);
+    engine::clearMessages();
+    load("body");
+    EXPECT_EQ(lastMessage(), "There is something wrong accessing weight data.");
+    EXPECT_EQ(text(2, 1), "0.499") << "rows after it are rounded, not renormalised";
+    WeightRows& rows = model->getWeightRows();
+    rows[3] = {0, 0.125, 0.875};
+    model->roundWeightRow(2, 3, 0);  // 0.125 rounds up; the other cell takes the rest
+    EXPECT_EQ(model->getPrecision(), 2);
+    EXPECT_EQ(text(3, 0), "0.13");
+    EXPECT_EQ(text(3, 1), "0.87");
 }
 
 TEST_F(WeightTableTest, ColoursOfRowsAndHeaders)

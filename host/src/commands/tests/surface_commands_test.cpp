@@ -5,12 +5,15 @@
 #include "scene/Dag.h"
 #include "scene/Scene.h"
 #include "scene/SurfaceShape.h"
+#include "geometry/Image.h"
+#include "view/SceneDraw.h"
 
 #include <hevra/HFnNurbsSurface.h>
 #include <hevra/HFnNurbsSurfaceData.h>
 #include <hevra/HSelectionList.h>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace hevra;
 using namespace hevra::testing;
@@ -208,6 +211,38 @@ TEST_F(SurfaceCommands, CreateOnShapesAndDataObjects)
         EXPECT_TRUE(o.isNull());
     }
     EXPECT_EQ(scene::Scene::active().nodes().size(), nodes);
+}
+
+// renderScene draws surfaces: a plane of 4 x 4 seen from the top camera
+// covers the middle of the picture and leaves the corners.
+TEST_F(SurfaceCommands, RenderSceneDrawsSurfaces)
+{
+    value("surfacePlane -w 4 -h 4 -u 2 -v 2 -n sheet");
+    const std::string file = ::testing::TempDir() + "surface_top.png";
+    Ran r = run("renderScene -file \"" + file + "\" -camera topCam -size 200 100 -wire false");
+    ASSERT_TRUE(r.ok) << r.error;
+    geometry::Image image;
+    std::string error;
+    ASSERT_TRUE(geometry::Image::readPng(file, image, &error)) << error;
+    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_NEAR(byte(image.channel(100, 50, ch)), byte(view::kSurface[ch]), 1) << ch;
+        EXPECT_NEAR(byte(image.channel(0, 0, ch)), byte(view::kBackground[ch]), 1) << ch;
+    }
+    std::remove(file.c_str());
+}
+
+// commandJournal: the texts run, by prefix, and emptied with -clear.
+TEST_F(SurfaceCommands, CommandJournal)
+{
+    ASSERT_TRUE(run("commandJournal -clear").ok);
+    ASSERT_TRUE(run("surfacePlane -n a").ok);
+    ASSERT_TRUE(run("select -cl").ok);
+    EXPECT_EQ(value("commandJournal -prefix surf").toStringArray(), (Strings{"surfacePlane -n a"}));
+    EXPECT_EQ(value("commandJournal -prefix nothing").toStringArray(), Strings{});
+    ASSERT_TRUE(run("commandJournal -clear").ok);
+    EXPECT_EQ(value("commandJournal -prefix surf").toStringArray(), Strings{});
+    EXPECT_FALSE(run("commandJournal extra").ok);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include "engine/ActiveView.h"
+#include "engine/Selection.h"
 #include "engine/Tools.h"
 #include "scene/Components.h"
 #include "scene/MeshShape.h"
@@ -371,6 +372,30 @@ TEST_F(Tools, SnapshotShowsTheSceneXorTheOverlay)
     EXPECT_EQ((std::vector<int>{top, left, bottom, right}), (std::vector<int>{80, 10, 10, 100}));
     EXPECT_EQ(litPixels(view::overlayImage()), 0u);
     ASSERT_TRUE(run("viewSize 640 480").ok);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tools, ToolWindowStandInsAndDisplaySettings)
+{
+    // What a tool's option reset runs after setting its controls.
+    ASSERT_TRUE(run("deleteUI toolProperties; toolPropertyWindow; polyOptions -global -fullBack").ok);
+    EXPECT_TRUE(engine::displaySettings().fullBack);
+    ASSERT_TRUE(run("polyOptions -global -backCulling; polyOptions -r -dv true").ok);
+    EXPECT_FALSE(engine::displaySettings().fullBack);
+    EXPECT_TRUE(engine::displaySettings().displayVertices);
+    EXPECT_FALSE(run("polyOptions -fullBack -backCulling").ok);
+    EXPECT_FALSE(run("polyOptions -dv maybe").ok);
+    // `hilite` with no names hilites the selection; -u takes one off.
+    ASSERT_TRUE(run("meshPlane -n p1; meshPlane -n p2; select -r p1 p2; hilite; hilite -u p1").ok);
+    ASSERT_EQ(engine::hiliteList().size(), 1u);
+    EXPECT_EQ(engine::selectionItemName(engine::hiliteList()[0]), "p2");
+    // A procedure reads only the globals it declares.
+    EXPECT_FALSE(run("proc string f() { return $gSelect; } f()").ok);
+    EXPECT_EQ(value("proc string g() { global string $gSelect; return $gSelect; } g()"),
+              Value(std::string(engine::kSelectTool)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Spline surfaces: evaluation against de Boor curves, derivatives, spans,
 // the closest point against a dense search, and bad input.
 #include "geometry/Curve.h"
+#include "geometry/Mesh.h"
 #include "geometry/Surface.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,25 @@ TEST(Surface, BadInput)
             << r.message;
         EXPECT_NE(error.find(r.message), std::string::npos) << error;
     }
+}
+
+// The drawing grid: perSpan x perSpan quads per patch, points on the
+// surface, the parameters as uvs.
+TEST(Surface, Tessellate)
+{
+    NurbsSurface s = wavy(3, 2, 3, 3.0, 2.0, 0.5);
+    hevra::geometry::Mesh m = hevra::geometry::tessellate(s, 4);
+    EXPECT_EQ(m.numFaces(), 12 * 8);
+    EXPECT_EQ(m.numVertices(), 13 * 9);
+    const auto& set = m.uvSet(m.currentUVSet());
+    for (int f = 0; f < m.numFaces(); f += 5)
+        for (int k = 0; k < 4; ++k) {
+            const int id = set.faceVertexUV[static_cast<size_t>(m.faceOffset(f) + k)];
+            ASSERT_GE(id, 0);
+            HPoint p = s.pointAt(set.u[static_cast<size_t>(id)], set.v[static_cast<size_t>(id)]);
+            EXPECT_NEAR(dist(p, m.point(m.faceVertices(f)[k])), 0.0, 1e-6);
+        }
+    EXPECT_EQ(hevra::geometry::tessellate(NurbsSurface(), 4).numFaces(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+// A fixture for the stroke tools' host tests: a fresh session per test with
+// the tool's plug-in loaded, strokes played through toolEvent, and the texts
+// the tool ran read back from the journal.
+#pragma once
+
+#include "engine/CommandDoor.h"
+#include "engine/Engine.h"
+#include "engine/Plugins.h"
+#include "geometry/Image.h"
+#include "geometry/Mesh.h"
+#include "scene/Hooks.h"
+#include "scene/MeshShape.h"
+#include "scene/Scene.h"
+#include "view/Viewport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace strokeTest {
+
+using hevra::lang::Value;
+using Strings = std::vector<std::string>;
+namespace engine = hevra::engine;
+namespace scene = hevra::scene;
+namespace geometry = hevra::geometry;
+
+struct Ran {
+    bool ok = false;
+    Value result;
+    std::string error;
+};
+
+struct Point {
+    int x, y;
+};
+
+class StrokeFixture : public ::testing::Test {
+protected:
+    static void loadPlugin(const char* name)
+    {
+        engine::setMessageEcho(false);
+        if (!engine::plugins().isLoaded(name)) {
+            std::string error;
+            ASSERT_TRUE(engine::plugins().load(name, nullptr, &error)) << error;
+        }
+    }
+    void SetUp() override
+    {
+        engine::resetSession();
+        engine::clearMessages();
+        engine::clearJournal();
+        output.clear();
+        engine::setOutput([this](const std::string& text) { output += text; });
+    }
+    void TearDown() override
+    {
+        hevra::hooks::disarmAll();
+        engine::setOutput(nullptr);
+        engine::resetSession();
+    }
+
+    static Ran run(const std::string& text, bool undo = true)
+    {
+        engine::TextOutcome o = engine::runText(text, "t", false, undo);
+        return Ran{static_cast<bool>(o.status), o.result, o.error};
+    }
+    static Value value(const std::string& text)
+    {
+        Ran r = run(text, false);
+        EXPECT_TRUE(r.ok) << text << ": " << r.error;
+        return r.result;
+    }
+    static void must(const std::string& text)
+    {
+        Ran r = run(text);
+        ASSERT_TRUE(r.ok) << text << ": " << r.error;
+    }
+
+    // A press at the first point, drags through the others, a release at
+    // the last; flags such as "-ctrl" or "-button middle" go with every event.
+    static void stroke(const std::vector<Point>& points, const std::string& flags = "",
+                       const std::string& releaseFlags = "")
+    {
+        ASSERT_GE(points.size(), 1u);
+        auto at = [](Point p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+        must("toolEvent -press " + at(points.front()) + " " + flags);
+        for (size_t i = 1; i < points.size(); ++i) must("toolEvent -drag " + at(points[i]) + " " + flags);
+        must("toolEvent -release " + at(points.back()) + " " + flags + " " + releaseFlags);
+    }
+
+    // Texts run with display and undo on since the journal was cleared.
+    static Strings modellingTexts()
+    {
+        Strings out;
+        for (const engine::JournalEntry& e : engine::journal())
+            if (e.display && e.undo) out.push_back(e.text);
+        return out;
+    }
+    // Every text run (display and undo off as well).
+    static Strings allTexts()
+    {
+        Strings out;
+        for (const engine::JournalEntry& e : engine::journal()) out.push_back(e.text);
+        return out;
+    }
+    static bool ran(const std::string& text)
+    {
+        for (const engine::JournalEntry& e : engine::journal())
+            if (e.text == text) return true;
+        return false;
+    }
+    static Strings messagesOf(engine::MessageKind kind)
+    {
+        Strings out;
+        for (const engine::Message& m : engine::messages())
+            if (m.kind == kind) out.push_back(m.text);
+        return out;
+    }
+    static bool hasMessage(const std::string& text)
+    {
+        for (const engine::Message& m : engine::messages())
+            if (m.text == text) return true;
+        return false;
+    }
+
+    static const geometry::Mesh& mesh(const std::string& shape)
+    {
+        return *scene::MeshShapeNode::of(scene::Scene::active().findNode(shape))->mesh;
+    }
+    // The edge between two vertices, -1 when there is none.
+    static int edgeBetween(const std::string& shape, int a, int b)
+    {
+        const geometry::Mesh& m = mesh(shape);
+        for (int e = 0; e < m.numEdges(); ++e)
+            if ((m.edge(e).v0 == a && m.edge(e).v1 == b) || (m.edge(e).v0 == b && m.edge(e).v1 == a)) return e;
+        return -1;
+    }
+
+    static size_t litOverlayPixels()
+    {
+        geometry::Image image = hevra::view::overlayImage();
+        size_t n = 0;
+        for (size_t i = 0; i < size_t(image.width()) * image.height(); ++i) n += image.bytes()[i * 4] != 0;
+        return n;
+    }
+
+    std::string output;
+};
+
+}  // namespace strokeTest
