@@ -1,0 +1,258 @@
+// The table's weight edits: typed values, the value row on cells and on a
+// whole column, the replace flood, the maximum influences and the rounding.
+// Each fills the command's inputs and runs one influenceSheetCmd with undo
+// on; the command re-reads the table when it has written.
+#include "weightTableModel.h"
+#include "weightTableView.h"
+
+#include <hevra/HGlobal.h>
+
+#include <QItemSelectionModel>
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const kNoList = "There is no weight list displayed in the window.";
+const char* const kRange = "The value entered has to be between 0.0 and 1.0.";
+
+double clamp01(double x)
+{
+    return std::min(1.0, std::max(0.0, x));
+}
+
+void runCommand(const char* text)
+{
+    HGlobal::executeCommand(HString(text), true, true);
+}
+
+}  // namespace
+
+bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole) return true;
+    if (!tableView || !index.isValid()) return false;
+    editValues.clear();
+    editIndexes.clear();
+    const QString text = value.toString().trimmed();
+    const bool expression = text.size() >= 3 && text.indexOf('=') == 1;
+    bool converts = false;
+    double number = (expression ? text.mid(2) : text).toDouble(&converts);
+    if (!converts) number = 0.0;
+    const QString op = text.left(2);
+    if (!std::isfinite(number) ||
+        (expression && op != "+=" && op != "-=" && op != "*=" && op != "/=") ||
+        (expression && op == "/=" && number == 0.0) || (!expression && (number < 0.0 || number > 1.0))) {
+        HGlobal::displayError(kRange);
+        return false;
+    }
+    const QModelIndexList selected = tableView->selectionModel()->selectedIndexes();
+    QList<double> values;
+    QList<QModelIndex> targets;
+    for (const QModelIndex& cell : selected) {
+        // Locked cells keep their weights.
+        if (data(cell).toString().isEmpty() || isLocked(cell.row(), cell.column())) continue;
+        double x = number;
+        if (expression) {
+            const double old = data(cell).toString().toDouble();
+            if (op == "+=") x = old + number;
+            else if (op == "-=") x = old - number;
+            else if (op == "*=") x = old * number;
+            else x = old / number;
+            if (!std::isfinite(x)) {
+                HGlobal::displayError(kRange);
+                return false;
+            }
+            x = clamp01(x);
+        }
+        values.append(x);
+        targets.append(cell);
+    }
+    if (targets.isEmpty()) return false;
+    editValues = values;
+    editIndexes = targets;
+    runCommand("influenceSheetCmd -setData");
+    if (index.row() < weightRows.size() && index.column() + 1 < weightRows[index.row()].size())
+        origValue = weightRows[index.row()][index.column() + 1];
+    setUpColumn();
+    return true;
+}
+
+void weightTableModel::setSelectedCellsValue(double x, bool absolute)
+{
+    if (weightRows.isEmpty()) {
+        HGlobal::displayError(kNoList);
+        return;
+    }
+    if (!tableView) return;
+    if (!std::isfinite(x)) {
+        HGlobal::displayError(kRange);
+        return;
+    }
+    QItemSelectionModel* selection = tableView->selectionModel();
+    const QModelIndexList selected = selection->selectedIndexes();
+    const QModelIndexList columns = selection->selectedColumns();
+    if (!columns.isEmpty()) {
+        int c = -1;
+        for (const QModelIndex& i : columns) c = std::max(c, i.column());
+        if (std::all_of(selected.begin(), selected.end(), [c](const QModelIndex& i) { return i.column() == c; })) {
+            setColumnValue(x, absolute);
+            return;
+        }
+    }
+    QMap<int, QModelIndex> perRow;
+    bool any = false;
+    for (const QModelIndex& cell : selected) {
+        const int r = cell.row(), c = cell.column();
+        if (r < 0 || r >= weightRows.size() || c < 0 || c + 1 >= weightRows[r].size()) continue;
+        if (isLocked(r, c) || (filterOn && zeroColumns.contains(c))) continue;
+        any = true;
+        if (weightRows[r][0] < 0 || weightRows[r][c + 1] < 0.0) continue;
+        if (!perRow.contains(r) || perRow[r].column() < c) perRow[r] = cell;
+    }
+    if (!any) return;
+    if (perRow.isEmpty()) {
+        HGlobal::displayError("There is no cell with valid data");
+        return;
+    }
+    const QModelIndex reference = perRow.first();
+    const double R = weightRows[reference.row()][reference.column() + 1];
+    backupWeightRows();
+    editValues.clear();
+    editIndexes = perRow.values();
+    for (const QModelIndex& cell : editIndexes) {
+        const double own = weightRows[cell.row()][cell.column() + 1];
+        editValues.append(clamp01(absolute ? x : own + x - (R - origValue)));
+    }
+    runCommand("influenceSheetCmd -dragSlider");
+    double now = R;
+    if (reference.row() < weightRows.size() && reference.column() + 1 < weightRows[reference.row()].size())
+        now = weightRows[reference.row()][reference.column() + 1];
+    emit topRightCellDataChanged(now, R, origValue);
+    setUpColumn();
+}
+
+void weightTableModel::setColumnValue(double x, bool absolute)
+{
+    if (weightRows.isEmpty() || !tableView) return;
+    if (!std::isfinite(x)) {
+        HGlobal::displayError(kRange);
+        return;
+    }
+    int c = 0;
+    for (const QModelIndex& i : tableView->selectionModel()->selectedColumns()) c = std::max(c, i.column());
+    if (c >= columnCount()) return;
+    if (lockedColumns.contains(c) || !lockedRows.isEmpty() || !lockedCells.isEmpty()) {
+        HGlobal::displayInfo("Can not set weight on this joint, since it is locked.");
+        return;
+    }
+    int reference = -1;
+    for (int r = 0; r < weightRows.size() && reference < 0; ++r)
+        if (weightRows[r][0] >= 0 && weightRows[r][c + 1] >= 0.0) reference = r;
+    if (reference < 0) return;
+    const double R = weightRows[reference][c + 1];
+    backupWeightRows();
+    targetColumn = c;
+    columnShiftValue = x - (R - origValue);
+    columnSliderValue = x;
+    columnAbsoluteMode = absolute;
+    runCommand("influenceSheetCmd -dragSliderColumn");
+    const double now = reference < weightRows.size() ? weightRows[reference][c + 1] : R;
+    emit topRightCellDataChanged(now, R, origValue);
+    setUpColumn();
+}
+
+void weightTableModel::replaceValue(double value)
+{
+    if (weightRows.isEmpty()) {
+        HGlobal::displayError(kNoList);
+        return;
+    }
+    backupWeightRows();
+    if (!std::isfinite(value)) {
+        HGlobal::displayError(kRange);
+        return;
+    }
+    value = clamp01(value);
+    targetShapes.clear();
+    const QModelIndexList columns = tableView ? tableView->selectionModel()->selectedColumns() : QModelIndexList();
+    if (columns.isEmpty()) {
+        HGlobal::displayInfo("No joint has been selected for flood operation. Please select a joint column first, "
+                             "then click on replace button.");
+        return;
+    }
+    if (columns.size() > 1) {
+        HGlobal::displayInfo("You can only do floor operation on one joint. Please select only one joint column");
+        return;
+    }
+    const int c = columns.first().column();
+    int first = -1;
+    for (int r = 0; r < weightRows.size() && first < 0; ++r)
+        if (weightRows[r][0] >= 0 && weightRows[r][c + 1] >= 0.0) first = r;
+    if (first < 0) return;
+    const int s = static_cast<int>(weightRows[first][0]);
+    // The flood writes every row of the shape: any lock on it refuses.
+    bool locked = lockedColumns.contains(c);
+    for (int r = first; r < weightRows.size() && !locked; ++r) {
+        if (weightRows[r][0] < 0 || static_cast<int>(weightRows[r][0]) != s) continue;
+        if (lockedRows.contains(r)) locked = true;
+        for (const QList<int>& cell : lockedCells)
+            if (cell.size() == 2 && (cell[1] == c || cell[0] == r)) locked = true;
+    }
+    if (locked) {
+        HGlobal::displayInfo("This joint column has some locked cells. Please unlock those cells.");
+        return;
+    }
+    targetShapes = {s};
+    targetColumn = c;
+    replaceWeight = value;
+    runCommand("influenceSheetCmd -replace");
+    setUpColumn();
+}
+
+void weightTableModel::setMaxValue(int maxNum)
+{
+    lastMaxInfluences = maxInfluences;
+    maxInfluences = maxNum;
+    if (!weightRows.isEmpty()) emit headerDataChanged(Qt::Vertical, 0, weightRows.size() - 1);
+}
+
+void weightTableModel::applyMaxInfluence()
+{
+    if (weightRows.isEmpty()) {
+        HGlobal::displayError(kNoList);
+        return;
+    }
+    backupWeightRows();
+    numMaxRows.clear();
+    if (tableView)
+        for (const QModelIndex& i : tableView->selectionModel()->selectedRows())
+            if (isVertexRow(i.row())) numMaxRows.append(i.row());
+    if (numMaxRows.isEmpty())
+        for (int r = 0; r < weightRows.size(); ++r)
+            if (isVertexRow(r)) numMaxRows.append(r);
+    std::sort(numMaxRows.begin(), numMaxRows.end());
+    applyMaxInfluenceToRows();
+    setUpColumn();
+}
+
+void weightTableModel::applyMaxInfluenceToRows()
+{
+    QList<int> rows;
+    for (int r : numMaxRows) {
+        if (r < 0 || r >= weightRows.size() || lockedRows.contains(r)) continue;
+        bool protectedRow = false;
+        for (int c = 0; c + 1 < weightRows[r].size() && !protectedRow; ++c)
+            if (weightRows[r][c + 1] > 0.0 && isLocked(r, c)) protectedRow = true;
+        if (!protectedRow) rows.append(r);
+    }
+    numMaxRows = rows;
+    runCommand("influenceSheetCmd -numMax");
+}
+
+void weightTableModel::applyPrecision()
+{
+    runCommand("influenceSheetCmd -round");
+}
