@@ -5,7 +5,9 @@
 #include "weightTableModel.h"
 #include "weightTableView.h"
 
+#include <hevra/HFnDependencyNode.h>
 #include <hevra/HGlobal.h>
+#include <hevra/HQtUtil.h>
 
 #include <QItemSelectionModel>
 #include <QMap>
@@ -255,4 +257,91 @@ void weightTableModel::applyMaxInfluenceToRows()
 void weightTableModel::applyPrecision()
 {
     runCommand("influenceSheetCmd -round");
+}
+
+void weightTableModel::applySmoothSkinWeights(double value, int numIter)
+{
+    if (weightRows.isEmpty()) {
+        HGlobal::displayInfo("There is no weight list created yet.");
+        return;
+    }
+    backupWeightRows();
+    if (!tableView) return;
+    if (!std::isfinite(value)) {
+        HGlobal::displayError(kRange);
+        return;
+    }
+    QItemSelectionModel* selection = tableView->selectionModel();
+    const QModelIndexList selected = selection->selectedIndexes();
+    const QModelIndexList rows = selection->selectedRows();
+    QList<int> shapes;
+    for (const QModelIndex& i : selected) {
+        if (i.row() < 0 || i.row() >= weightRows.size()) continue;
+        const int s = static_cast<int>(weightRows[i.row()][0]);
+        if (s != -1 && !shapes.contains(s)) shapes.append(s);
+    }
+    if (shapes.isEmpty()) return;
+    int s = -1;
+    for (const QModelIndex& i : selected)
+        if (s < 0 && isVertexRow(i.row())) s = static_cast<int>(weightRows[i.row()][0]);
+    for (const QModelIndex& i : rows)
+        if (s < 0 && isVertexRow(i.row())) s = static_cast<int>(weightRows[i.row()][0]);
+    if (s < 0) {
+        HGlobal::displayError("There is no valid vertex cell selected for smoothing.");
+        return;
+    }
+    QModelIndexList all = selected;
+    all.append(rows);
+    for (const QModelIndex& i : all) {
+        if (i.row() < 0 || i.row() >= weightRows.size()) {
+            HGlobal::displayError("The selected cell row number is invalid.");
+            return;
+        }
+        if (!isVertexRow(i.row()) || static_cast<int>(weightRows[i.row()][0]) != s) {
+            HGlobal::displayError("The vertices are not on the same skinCluster. You can only smooth vertices on the "
+                                  "same SkinCluster one at a time. Please only select vertices on the same shape.");
+            return;
+        }
+    }
+    if (s >= static_cast<int>(skinClusters.length())) {
+        HGlobal::displayError("Can not find valid shape for smoothing.");
+        return;
+    }
+    // Vertices of locked rows and rows with a locked cell keep their weights.
+    auto lockedRow = [this](int r) {
+        if (lockedRows.contains(r)) return true;
+        for (const QList<int>& cell : lockedCells)
+            if (cell.size() == 2 && cell[0] == r) return true;
+        return false;
+    };
+    const HString transform = HFnDependencyNode(shapePaths[s].transform()).name();
+    HString selectText = "select -r ";
+    QList<QModelIndex> kept;
+    for (const QModelIndex& i : all) {
+        if (lockedRow(i.row())) continue;
+        kept.append(i);
+        selectText += transform;
+        selectText += ".";
+        selectText += HQtUtil::toHString(headerData(i.row(), Qt::Vertical).toString());
+        selectText += " ";
+    }
+    if (kept.isEmpty()) return;
+    selectText += ";";
+    HString smoothText = "skinCluster -e -sw ";
+    smoothText += value;
+    smoothText += " -swi ";
+    smoothText += numIter;
+    smoothText += " -omi 1 ";
+    smoothText += HFnDependencyNode(skinClusters[s]).name();
+    smoothText += ";";
+    editIndexes = kept;
+    targetShapes = {s};
+    const bool saved = autoUpdate;
+    autoUpdate = false;
+    smoothSkinWeightsMode = true;
+    smoothCommandText = selectText + smoothText;
+    runCommand("influenceSheetCmd -smoothSkinWeights");
+    autoUpdate = saved;
+    smoothSkinWeightsMode = false;
+    setUpColumn();
 }

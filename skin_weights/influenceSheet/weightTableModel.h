@@ -179,6 +179,7 @@ public slots:
     void applyMaxInfluence();
     void applyMaxInfluenceToRows();
     void applyPrecision();
+    void applySmoothSkinWeights(double value, int numIter);
 
 private:
     struct Snapshot {

@@ -336,5 +336,54 @@ TEST_F(InfluenceSheetCmdTest, ReplaceFloodsTheUpperShapeOnly)
     expectUndoRedo("upperSkin", "upperShape", before, after);
 }
 
+TEST_F(InfluenceSheetCmdTest, SmoothingRunsThePreparedText)
+{
+    open();
+    grid("body", 1, 1, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0.5, 0});
+    grid("other", 1, 1, 3, {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0});
+    load("body other");
+    // Cells of two shapes are refused, nothing run.
+    select({{1, 0}, {6, 0}});
+    const size_t queued = engine::undoQueue().size();
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applySmoothSkinWeights", Q_ARG(double, 0.5), Q_ARG(int, 2)));
+    EXPECT_TRUE(hasMessage(engine::MessageKind::error,
+                           "The vertices are not on the same skinCluster. You can only smooth vertices on the same "
+                           "SkinCluster one at a time. Please only select vertices on the same shape."));
+    EXPECT_EQ(engine::undoQueue().size(), queued);
+
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    select({{1, 0}, {1, 1}, {1, 2}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applySmoothSkinWeights", Q_ARG(double, 0.5), Q_ARG(int, 2)));
+    bool ran = false;
+    for (const engine::JournalEntry& e : engine::journal())
+        if (e.text == "select -r body.vtx[0] body.vtx[0] body.vtx[0] ;skinCluster -e -sw 0.5 -swi 2 -omi 1 bodySkin;")
+            ran = true;
+    EXPECT_TRUE(ran) << "one vertex three times in the select text";
+    ASSERT_FALSE(engine::undoQueue().empty());
+    EXPECT_EQ(engine::undoQueue().back(), "influenceSheetCmd -smoothSkinWeights");
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), after);
+}
+
+TEST_F(InfluenceSheetCmdTest, ALockedRowRefusesAColumnEdit)
+{
+    open();
+    grid("body", 1, 1, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    load("body");
+    view->selectionModel()->select(model->index(2, 0), QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    const size_t queued = engine::undoQueue().size();
+    selectColumns({0});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.9), Q_ARG(bool, true)));
+    EXPECT_TRUE(hasMessage(engine::MessageKind::info, "Can not set weight on this joint, since it is locked."));
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+    EXPECT_EQ(engine::undoQueue().size(), queued);
+}
+
 }  // namespace
 }  // namespace hevra::testing
