@@ -163,6 +163,9 @@ bool setAttr(Invocation& c)
         }
     }
 
+    if (lockGiven && plug.outer > 0 && scene::Scene::outerArray(a->arrayRoot))
+        return c.fail("\"" + plugText + "\" lies in an array inside element " + std::to_string(plug.outer) +
+                      "; only element 0 keeps locks there.");
     // Unlocking comes before the value, locking after it.
     if (lockGiven && !lock && sc.isLocked(plug)) scene::edit::setLocked(plug, false);
     if (!values.empty()) {

@@ -697,6 +697,9 @@ HStatus setNumbers(const PlugRef& plug, const double* values, size_t count, std:
 HStatus setLocked(const PlugRef& plug, bool locked)
 {
     if (!plug.valid()) return HStatus::statusInvalidParameter;
+    // Locks are kept per element of the nearest array alone: inside arrays
+    // nested in an element, only element 0 of the outer array takes them.
+    if (plug.outer > 0 && Scene::outerArray(plug.attr->arrayRoot)) return HStatus::statusInvalidParameter;
     Scene& sc = sceneOf(plug.node);
     // The lock the plug itself carries (not one inherited from a parent).
     auto key = std::make_pair(plug.attr->slot, plug.attr->arrayRoot ? plug.element : -1);

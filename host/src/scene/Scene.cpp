@@ -1486,10 +1486,17 @@ bool Scene::isLocked(const PlugRef& plug) const
     auto has = [&](int slot, int element) {
         return std::find(locked.begin(), locked.end(), std::make_pair(slot, element)) != locked.end();
     };
+    const Attribute* around = plug.attr->arrayRoot ? outerArray(plug.attr->arrayRoot) : nullptr;
     for (const Attribute* q = plug.attr; q; q = q->parent) {
         if (!plug.node->type->contains(q)) break;
         if (has(q->slot, -1)) return true;
-        if (q->arrayRoot && plug.element >= 0 && has(q->slot, plug.element)) return true;
+        if (!q->arrayRoot) continue;
+        // Above the plug's own array, the outer element is the one that counts;
+        // element locks inside arrays nested in an element stay with element 0.
+        int e = -1;
+        if (q->arrayRoot == plug.attr->arrayRoot) e = around && plug.outerIndex() != 0 ? -1 : plug.element;
+        else if (q->arrayRoot == around) e = plug.outerIndex();
+        if (e >= 0 && has(q->slot, e)) return true;
     }
     return false;
 }

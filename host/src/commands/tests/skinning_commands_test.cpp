@@ -452,6 +452,8 @@ TEST_F(SkinningCommands, ArraysAndStringsInsideArrayElements)
         "setAttr -type \"stringArray\" bodySkin.lockNotes[4].noteNames 3 \"a\"",
         "setAttr bodySkin.lockNotes[4].noteText \"a\"",
         "connectAttr bodySkin.lockNotes[4].noteText bodySkin.lockedCellIndices[7].lockedLocalJoints[1]",
+        "setAttr -l 1 bodySkin.lockedCellIndices[7].lockedLocalJoints[1]",
+        "setAttr -l 1 -type \"string\" bodySkin.lockedCellIndices[7].lockedLocalJoints[1] \"y\"",
     };
     for (const char* text : refused) {
         EXPECT_FALSE(run(text).ok) << text;
@@ -459,6 +461,15 @@ TEST_F(SkinningCommands, ArraysAndStringsInsideArrayElements)
         EXPECT_EQ(value("getAttr bodySkin.lockNotes[4].noteNames").toStringArray(), Strings({"a", "b c"})) << text;
         EXPECT_EQ(get("lockNotes[4].noteText"), "four") << text;
     }
+    // A locked outer element keeps the strings inside it; its neighbours stay free.
+    ASSERT_TRUE(run("setAttr -l 1 bodySkin.lockedCellIndices[7]").ok);
+    EXPECT_FALSE(run("setAttr -type \"string\" bodySkin.lockedCellIndices[7].lockedLocalJoints[1] \"y\"").ok);
+    EXPECT_FALSE(outer[1].child(0)[1].setValue(HString("y")));
+    EXPECT_EQ(get("lockedCellIndices[7].lockedLocalJoints[1]"), "x");
+    EXPECT_TRUE(run("setAttr -type \"string\" bodySkin.lockedCellIndices[3].lockedLocalJoints[1] \"y\"").ok);
+    EXPECT_EQ(value("getAttr -l bodySkin.lockedCellIndices[7].lockedLocalJoints[1]").toString(), "1");
+    EXPECT_EQ(value("getAttr -l bodySkin.lockedCellIndices[3].lockedLocalJoints[1]").toString(), "0");
+    ASSERT_TRUE(run("setAttr -l 0 bodySkin.lockedCellIndices[7]").ok);
     HPlug bad = fn.findPlug("lockedLocalJoints", false);
     EXPECT_FALSE(bad.selectAncestorLogicalIndex(1, notes));
     EXPECT_TRUE(outer.child(0).isNull());
