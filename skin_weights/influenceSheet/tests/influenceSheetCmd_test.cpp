@@ -449,5 +449,23 @@ TEST_F(InfluenceSheetCmdTest, PaintSmoothRestoresToolAndSelection)
         EXPECT_EQ(e.text.rfind("setToolTo", 0), std::string::npos) << e.text;
 }
 
+TEST_F(InfluenceSheetCmdTest, ABlockWritesTheRightHandCellOfEachRow)
+{
+    open();
+    grid("body", 1, 1, 3, {0.2, 0.3, 0.5, 0.1, 0.6, 0.3, 0.4, 0.4, 0.2, 0.0, 0.5, 0.5});
+    load("body");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    select({{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.3), Q_ARG(bool, true)));
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_DOUBLE_EQ(after[static_cast<size_t>(v * 3 + 1)], 0.3) << v;
+        EXPECT_NEAR(after[static_cast<size_t>(v * 3)] + after[static_cast<size_t>(v * 3 + 2)], 0.7, 1e-12) << v;
+    }
+    EXPECT_EQ(std::vector<double>(after.begin() + 9, after.end()),
+              std::vector<double>(before.begin() + 9, before.end()));
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+}
+
 }  // namespace
 }  // namespace hevra::testing
