@@ -244,14 +244,20 @@ void weightTableModel::applyMaxInfluenceToRows()
 {
     QList<int> rows;
     for (int r : numMaxRows) {
-        if (r < 0 || r >= weightRows.size() || lockedRows.contains(r)) continue;
-        bool protectedRow = false;
+        if (r < 0 || r >= weightRows.size()) continue;
+        bool protectedRow = m_lockedRowCount.contains(r);
         for (int c = 0; c + 1 < weightRows[r].size() && !protectedRow; ++c)
             if (weightRows[r][c + 1] > 0.0 && isLocked(r, c)) protectedRow = true;
-        if (!protectedRow) rows.append(r);
+        if (protectedRow)
+            HGlobal::displayInfo("This row is locked or has locked cell, and its number of influence can not be "
+                                 "changed.");
+        else
+            rows.append(r);
     }
     numMaxRows = rows;
     runCommand("influenceSheetCmd -numMax");
+    for (int r : numMaxRows)
+        if (r >= 0 && r < weightRows.size()) emit headerDataChanged(Qt::Vertical, r, r);
 }
 
 void weightTableModel::applyPrecision()

@@ -368,6 +368,67 @@ TEST_F(InfluenceSheetCmdTest, SmoothingRunsThePreparedText)
     EXPECT_EQ(weights("bodySkin", "bodyShape"), after);
 }
 
+TEST_F(InfluenceSheetCmdTest, SmoothingChangesTheWeightsAsTheHostSmooths)
+{
+    open();
+    grid("body", 1, 1, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0.5, 0});
+    grid("twin", 1, 1, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0.5, 0});
+    // The host's own smoothing of vertex 0 on an identical grid.
+    ASSERT_TRUE(run("select -r twin.vtx[0]; skinCluster -e -sw 0.5 -swi 2 -omi 1 twinSkin;", false).ok)
+        << lastMessage();
+    const std::vector<double> expected = weights("twinSkin", "twinShape");
+    load("body");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    ASSERT_NE(std::vector<double>(expected.begin(), expected.begin() + 3),
+              std::vector<double>(before.begin(), before.begin() + 3));
+    select({{1, 0}, {1, 1}, {1, 2}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applySmoothSkinWeights", Q_ARG(double, 0.5), Q_ARG(int, 2)));
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    EXPECT_EQ(after, expected) << "vertex 0 smoothed, the others unchanged";
+    // Two iterations over the neighbours 1 and 2, then the change fell below 0.5.
+    EXPECT_NEAR(after[0], 1.0 / 9.0, 1e-12);
+    EXPECT_NEAR(after[1], 4.0 / 9.0, 1e-12);
+    EXPECT_NEAR(after[2], 4.0 / 9.0, 1e-12);
+    EXPECT_EQ(std::vector<double>(after.begin() + 3, after.end()),
+              std::vector<double>(before.begin() + 3, before.end()));
+    // The table shows the smoothed row.
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.111");
+    EXPECT_EQ(model->data(model->index(2, 1)).toString(), "1.000");
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+}
+
+TEST_F(InfluenceSheetCmdTest, TwoProtectedRowsAreReportedTwice)
+{
+    open();
+    grid("body", 1, 1, 3, {0.5, 0.3, 0.2, 0.6, 0.3, 0.1, 0.7, 0.2, 0.1, 0.4, 0.4, 0.2});
+    load("body");
+    // Vertex 0 by a row lock, vertex 2 by a locked cell with a weight.
+    view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
+    select({{3, 1}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "lockCell"));
+    view->selectionModel()->clearSelection();
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setMaxValue", Q_ARG(int, 2)));
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    engine::clearMessages();
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyMaxInfluence"));
+    int reported = 0;
+    for (const engine::Message& m : engine::messages())
+        if (m.kind == engine::MessageKind::info &&
+            m.text == "This row is locked or has locked cell, and its number of influence can not be changed.")
+            ++reported;
+    EXPECT_EQ(reported, 2);
+    EXPECT_EQ(lastJournal(), "influenceSheetCmd -numMax");
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    EXPECT_EQ(std::vector<double>(after.begin(), after.begin() + 3),
+              std::vector<double>(before.begin(), before.begin() + 3));
+    EXPECT_EQ(std::vector<double>(after.begin() + 6, after.begin() + 9),
+              std::vector<double>(before.begin() + 6, before.begin() + 9));
+    for (int v : {1, 3}) EXPECT_EQ(after[static_cast<size_t>(v * 3 + 2)], 0.0) << "vertex " << v << " pruned";
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+}
+
 TEST_F(InfluenceSheetCmdTest, ALockedRowRefusesAColumnEdit)
 {
     open();
