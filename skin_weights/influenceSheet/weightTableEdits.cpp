@@ -345,3 +345,82 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter)
     smoothSkinWeightsMode = false;
     setUpColumn();
 }
+
+void weightTableModel::cacheWeightData()
+{
+    cachedRows = Snapshot();
+    if (skinClusters.length() == 0) {
+        HGlobal::displayError("There is no weight to be cached.");
+        return;
+    }
+    // The rows read afresh from the scene, not rounded.
+    WeightRows shown;
+    shown.swap(weightRows);
+    buildRows(false);
+    cachedRows.rows.swap(weightRows);
+    weightRows.swap(shown);
+    cachedRows.table = m_tableId;
+}
+
+void weightTableModel::setPrecision(int precisionNum)
+{
+    if (precisionNum <= 0) {
+        HGlobal::displayError("The precision value is not set up correctly.");
+        return;
+    }
+    if (cachedRows.rows.isEmpty() || weightRows.isEmpty()) {
+        HGlobal::displayError("There is no weight list data.");
+        return;
+    }
+    if (!tableMatches(cachedRows.table)) return;
+    if (cachedRows.rows.size() != weightRows.size()) {
+        HGlobal::displayError("There is no weight list data.");
+        return;
+    }
+    if (!lockedColumns.isEmpty() || !lockedRows.isEmpty() || !lockedCells.isEmpty()) {
+        HGlobal::displayError("There is locked joint or vertex, please unlock all and then set precision.");
+        return;
+    }
+    lastPrecision = precision;
+    precision = precisionNum;
+    const double scale = std::pow(10.0, precision);
+    for (int i = 0; i < cachedRows.rows.size(); ++i) {
+        const WeightRow& cached = cachedRows.rows[i];
+        WeightRow& row = weightRows[i];
+        for (int j = 1; j < cached.size() && j < row.size(); ++j)
+            if (cached[j] > 0.0) row[j] = std::ceil(scale * cached[j] - 0.49) / scale;
+    }
+    emit layoutAboutToBeChanged();
+    for (int i = 0; i < weightRows.size(); ++i) {
+        WeightRow& row = weightRows[i];
+        if (row.isEmpty() || row[0] < 0) continue;
+        if (row.size() < 2) {
+            HGlobal::displayError("This row doesn't have more than 2 columns.");
+            continue;
+        }
+        int last = -1;
+        double others = 0.0;
+        for (int j = 1; j < row.size(); ++j)
+            if (row[j] > 0.0) {
+                if (last >= 0) others += row[last];
+                last = j;
+            }
+        if (last < 0) continue;  // a vertex without weight keeps its zeros
+        // A remainder below zero would write a negative weight: the row
+        // keeps its rounded values.
+        if (1.0 - others >= 0.0) row[last] = 1.0 - others;
+    }
+    rebuildRowCaches();
+    emit layoutChanged();
+}
+
+void weightTableModel::storePrecision(int value)
+{
+    lastPrecision = precision;
+    precision = value;
+}
+
+void weightTableModel::undoPrecision()
+{
+    precision = lastPrecision;
+}

@@ -180,6 +180,10 @@ public slots:
     void applyMaxInfluenceToRows();
     void applyPrecision();
     void applySmoothSkinWeights(double value, int numIter);
+    void setPrecision(int precisionNum);
+    void undoPrecision();
+    void storePrecision(int value);
+    void cacheWeightData();
 
 private:
     struct Snapshot {

@@ -385,5 +385,34 @@ TEST_F(InfluenceSheetCmdTest, ALockedRowRefusesAColumnEdit)
     EXPECT_EQ(engine::undoQueue().size(), queued);
 }
 
+TEST_F(InfluenceSheetCmdTest, PrecisionRoundsFromTheSceneAndRoundWritesIt)
+{
+    open();
+    grid("body", 1, 1, 3, {0.333, 0.333, 0.334, 0.6, 0.6, 0.6, 1, 0, 0, 0.25, 0.25, 0.5}, 0);
+    load("body");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "cacheWeightData"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setPrecision", Q_ARG(int, 2)));
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.33");
+    EXPECT_EQ(model->data(model->index(1, 2)).toString(), "0.34");
+    EXPECT_EQ(model->data(model->index(2, 2)).toString(), "0.60") << "no negative remainder";
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyPrecision"));
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    EXPECT_NEAR(after[0], 0.33, 1e-12);
+    EXPECT_NEAR(after[2], 0.34, 1e-12);
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(after[static_cast<size_t>(i)], 0.6, 1e-12);
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+
+    // Locks refuse a precision change.
+    view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "cacheWeightData"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setPrecision", Q_ARG(int, 1)));
+    EXPECT_TRUE(hasMessage(engine::MessageKind::error,
+                           "There is locked joint or vertex, please unlock all and then set precision."));
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.33");
+}
+
 }  // namespace
 }  // namespace hevra::testing
