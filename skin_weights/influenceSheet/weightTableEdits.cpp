@@ -424,3 +424,63 @@ void weightTableModel::undoPrecision()
 {
     precision = lastPrecision;
 }
+
+void weightTableModel::applySkinPaintSmooth(double value)
+{
+    if (weightRows.isEmpty()) {
+        HGlobal::displayInfo("There is no weight list created yet.");
+        return;
+    }
+    backupWeightRows();
+    if (!tableView) return;
+    if (!std::isfinite(value)) {
+        HGlobal::displayError(kRange);
+        return;
+    }
+    QItemSelectionModel* selection = tableView->selectionModel();
+    const QModelIndexList selected = selection->selectedIndexes();
+    const QModelIndexList columns = selection->selectedColumns();
+    int c = -1;
+    if (!columns.isEmpty()) {
+        c = columns.first().column();
+    } else {
+        if (selected.isEmpty()) {
+            HGlobal::displayInfo("No joint has been selected for Smooth Operation. Please select a joint, or select "
+                                 "cells under same joint");
+            return;
+        }
+        c = selected.first().column();
+        for (const QModelIndex& i : selected)
+            if (i.column() != c) {
+                HGlobal::displayInfo("Please select cells under same joint.");
+                return;
+            }
+    }
+    if (lockedColumns.contains(c)) {
+        HGlobal::displayInfo("This joint has been locked. Please unlock the joint to do smooth.");
+        return;
+    }
+    QList<QModelIndex> cells;
+    QList<int> lockColumns, shapes;
+    for (const QModelIndex& i : selected) {
+        const int r = i.row();
+        if (r < 0 || r >= weightRows.size() || lockedRows.contains(r) || isLocked(r, i.column())) continue;
+        cells.append(i);
+        for (const QList<int>& cell : lockedCells)
+            if (cell.size() == 2 && cell[0] == r && !lockColumns.contains(cell[1])) lockColumns.append(cell[1]);
+        if (i.column() == c && weightRows[r][0] >= 0 && weightRows[r][c + 1] >= 0.0) {
+            const int s = static_cast<int>(weightRows[r][0]);
+            if (!shapes.contains(s)) shapes.append(s);
+        }
+    }
+    if (cells.isEmpty() || shapes.isEmpty()) return;
+    paintSmoothLockedColumns = lockColumns;
+    skinPaintSmoothMode = true;
+    paintSmoothOpacity = value;
+    editIndexes = cells;
+    targetShapes = shapes;
+    targetColumn = c;
+    runCommand("influenceSheetCmd -skinPaintSmooth");
+    setUpColumn();
+    skinPaintSmoothMode = false;
+}

@@ -180,6 +180,7 @@ public slots:
     void applyMaxInfluenceToRows();
     void applyPrecision();
     void applySmoothSkinWeights(double value, int numIter);
+    void applySkinPaintSmooth(double value);
     void setPrecision(int precisionNum);
     void undoPrecision();
     void storePrecision(int value);

@@ -414,5 +414,58 @@ TEST_F(InfluenceSheetCmdTest, PrecisionRoundsFromTheSceneAndRoundWritesIt)
     EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.33");
 }
 
+TEST_F(InfluenceSheetCmdTest, PaintSmoothRestoresToolAndSelection)
+{
+    open();
+    grid("body", 1, 1, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0.5, 0});
+    load("body");
+    ASSERT_TRUE(run("select -r bodyJoint1", false).ok);
+    const double alc = number("selectType -q -ocm -alc");
+    const double vertex = number("selectType -q -ocm -vertex");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    select({{1, 1}, {2, 1}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applySkinPaintSmooth", Q_ARG(double, 0.5)));
+    ASSERT_FALSE(engine::undoQueue().empty());
+    EXPECT_EQ(engine::undoQueue().back(), "influenceSheetCmd -skinPaintSmooth");
+    EXPECT_EQ(number("selectType -q -ocm -alc"), alc);
+    EXPECT_EQ(number("selectType -q -ocm -vertex"), vertex);
+    EXPECT_EQ(value("ls -sl").toString(), value("ls bodyJoint1").toString()) << "selection restored";
+    bool toolBack = false;
+    for (const engine::JournalEntry& e : engine::journal())
+        if (e.text.rfind("setToolTo ", 0) == 0) toolBack = true;
+    EXPECT_TRUE(toolBack) << "the tool before the smoothing is made current again";
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), after);
+
+    // With the paint context current, no setToolTo is run.
+    ASSERT_TRUE(run("setToolTo kroAttrSkinContext", false).ok);
+    engine::clearJournal();
+    select({{1, 1}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applySkinPaintSmooth", Q_ARG(double, 0.5)));
+    for (const engine::JournalEntry& e : engine::journal())
+        EXPECT_EQ(e.text.rfind("setToolTo", 0), std::string::npos) << e.text;
+}
+
+TEST_F(InfluenceSheetCmdTest, ABlockWritesTheRightHandCellOfEachRow)
+{
+    open();
+    grid("body", 1, 1, 3, {0.2, 0.3, 0.5, 0.1, 0.6, 0.3, 0.4, 0.4, 0.2, 0.0, 0.5, 0.5});
+    load("body");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    select({{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.3), Q_ARG(bool, true)));
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_DOUBLE_EQ(after[static_cast<size_t>(v * 3 + 1)], 0.3) << v;
+        EXPECT_NEAR(after[static_cast<size_t>(v * 3)] + after[static_cast<size_t>(v * 3 + 2)], 0.7, 1e-12) << v;
+    }
+    EXPECT_EQ(std::vector<double>(after.begin() + 9, after.end()),
+              std::vector<double>(before.begin() + 9, before.end()));
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+}
+
 }  // namespace
 }  // namespace hevra::testing
