@@ -48,6 +48,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Loading and rounding.
     void reloadWeightRows();
@@ -168,6 +169,22 @@ public slots:
     void setSmoothSkinWeightsMode(bool mode) { smoothSkinWeightsMode = mode; }
     bool getSmoothSkinWeightsMode() const { return smoothSkinWeightsMode; }
     void setAutoUpdate(bool value) { autoUpdate = value; }
+
+    // Weight edits (each runs one influenceSheetCmd through the host's undo
+    // queue, then re-reads the table).
+    void setSelectedCellsValue(double x, bool absolute);
+    void setColumnValue(double x, bool absolute);
+    void replaceValue(double value);
+    void setMaxValue(int maxNum);
+    void applyMaxInfluence();
+    void applyMaxInfluenceToRows();
+    void applyPrecision();
+    void applySmoothSkinWeights(double value, int numIter);
+    void applySkinPaintSmooth(double value);
+    void setPrecision(int precisionNum);
+    void undoPrecision();
+    void storePrecision(int value);
+    void cacheWeightData();
 
 private:
     struct Snapshot {
