@@ -20,7 +20,7 @@
 
 namespace hevra::engine {
 
-const char* const kSelectTool = "selectSuperContext";
+const char* const kSelectTool = "selectTool";
 
 namespace {
 

@@ -487,7 +487,9 @@ TEST_F(BorderCut, SelectedFacesBecomeTheirOwnIslandAndUndoLeavesTheCut)
         const int id = ids[static_cast<size_t>(m.faceOffset(4) + k)];
         for (int f = 0; f < m.numFaces(); ++f)
             if (f != 4)
-                for (int j = 0; j < m.faceSize(f); ++j) EXPECT_NE(ids[static_cast<size_t>(m.faceOffset(f) + j)], id);
+                for (int j = 0; j < m.faceSize(f); ++j) {
+                    EXPECT_NE(ids[static_cast<size_t>(m.faceOffset(f) + j)], id);
+                }
     }
     must("undo");
     EXPECT_EQ(static_cast<int>(shapeMesh("planeShape").uvSet(0).u.size()), after);

@@ -115,7 +115,9 @@ TEST_F(SkinningCommands, SmoothingTextRunsAsWrittenWithEffectAndUndo)
         EXPECT_EQ(weights(v)[0], v == 7 ? lockedBefore[0] : before[3 * 3 + 0]) << "locked root kept";
     }
     for (size_t k = 0; k < after.size(); ++k)
-        if (k / 3 != 3 && k / 3 != 7) EXPECT_EQ(after[k], before[k]) << "vertex " << k / 3 << " untouched";
+        if (k / 3 != 3 && k / 3 != 7) {
+            EXPECT_EQ(after[k], before[k]) << "vertex " << k / 3 << " untouched";
+        }
     ASSERT_TRUE(run("undo").ok);  // the edit
     EXPECT_EQ(all(), before);
     ASSERT_TRUE(run("redo").ok);
@@ -161,7 +163,7 @@ TEST_F(SkinningCommands, PaintToolScriptRunsAsWritten)
     int alc = 0, vtx = 0;
     value("selectType -q -ocm -alc").toInt(alc);
     value("selectType -q -ocm -vertex").toInt(vtx);
-    EXPECT_EQ(ctx, "selectSuperContext");
+    EXPECT_EQ(ctx, "selectTool");
     EXPECT_EQ(alc, 1);
     EXPECT_EQ(vtx, 0);
     Ran r = run("selectType -ocm -alc false;\n"
@@ -193,12 +195,12 @@ TEST_F(SkinningCommands, PaintToolScriptRunsAsWritten)
         ++k;
     }
     std::vector<double> painted = all();
-    ASSERT_TRUE(run("setToolTo selectSuperContext;\nselectType -ocm -alc 1;\nselectType -ocm -vertex 0;\n").ok);
-    EXPECT_EQ(value("currentCtx").toString(), "selectSuperContext");
+    ASSERT_TRUE(run("setToolTo selectTool;\nselectType -ocm -alc 1;\nselectType -ocm -vertex 0;\n").ok);
+    EXPECT_EQ(value("currentCtx").toString(), "selectTool");
     EXPECT_EQ(value("selectType -q -ocm -alc").toString(), "1");
     ASSERT_TRUE(run("undo").ok);  // the -clear; tool state stays
     EXPECT_EQ(all(), before);
-    EXPECT_EQ(value("currentCtx").toString(), "selectSuperContext");
+    EXPECT_EQ(value("currentCtx").toString(), "selectTool");
     ASSERT_TRUE(run("redo").ok);
     EXPECT_EQ(all(), painted);
 }
