@@ -450,11 +450,29 @@ HStatus influenceSheetCmd::redoIt()
     case Mode::none: HGlobal::displayInfo(kNotSetUp); break;
     }
     if (editorModel) {
-        editorModel->reloadWeightRows();
+        rereadTouchedRows();
         editorModel->setUpColumn();
         editorModel->setAutoUpdate(saved);
     }
     return result;
+}
+
+void influenceSheetCmd::rereadTouchedRows()
+{
+    // Only the vertices this run wrote, while the table is the one it was
+    // prepared on; another table is read again whole.
+    bool done = editorModel->tableId() == tableId;
+    if (done) {
+        QHash<int, QVector<int>> vertices;
+        for (const Kept& k : oldWeights) {
+            HFnSingleIndexedComponent fn(k.component);
+            QVector<int>& list = vertices[k.shape];
+            for (int i = 0; i < fn.elementCount(); ++i) list.append(fn.element(i));
+        }
+        for (auto it = vertices.constBegin(); it != vertices.constEnd() && done; ++it)
+            done = editorModel->updateWeightRows(it.key(), it.value());
+    }
+    if (!done) editorModel->reloadWeightRows();
 }
 
 HStatus influenceSheetCmd::keep(int shape, const HObject& component)
@@ -653,7 +671,7 @@ HStatus influenceSheetCmd::undoIt()
     if (editorModel) {
         const bool saved = weightTableModel::getAutoUpdate();
         editorModel->setAutoUpdate(false);
-        editorModel->reloadWeightRows();
+        rereadTouchedRows();
         editorModel->setUpColumn();
         editorModel->setAutoUpdate(saved);
     }

@@ -84,6 +84,8 @@ private:
     bool shapeRows(int shape, QVector<int>& rows, QVector<int>& vertices) const;
     HStatus keep(int shape, const HObject& component);
     HStatus restoreKept(HStatus failure);
+    // Re-reads the table rows of the vertices kept for undo.
+    void rereadTouchedRows();
     HStatus writeOne(const Write& w);
     HStatus lockColumnsFor(const QList<int>& columns, QList<int>& previous);
     void unlockColumns(const QList<int>& columns, const QList<int>& previous);

@@ -30,6 +30,8 @@
 #include <QSet>
 #include <QVector>
 
+#include <vector>
+
 class weightTableView;
 
 using WeightRow = QVector<double>;
@@ -54,6 +56,12 @@ public:
     void reloadWeightRows();
     void roundWeightRows();
     void roundWeightRow(int precisionNum, int row, int column);
+    // Re-reads the row of `index` from its skinCluster and rounds it.
+    void updateWeightRow(const QModelIndex& index);
+    // Re-reads the rows of the given vertices of shape number `shape` in one
+    // read and rounds them (the last positive weight takes the remainder);
+    // false when the shape or the weights cannot be read.
+    bool updateWeightRows(int shape, const QVector<int>& vertices);
 
     // Lookups.
     int getInfluenceIndex(const HObject& skinCluster, const HString& name) const;
@@ -195,6 +203,12 @@ private:
     void readShapeRows(int shape, bool markSums);
     void rebuildRowCaches();
     void refreshRowCache(int row);
+    // Rounds one vertex row in place; false when it has no positive weight.
+    bool roundRowToLast(int row);
+    // Marks the header row of `row` by whether `row` sums to 1.
+    bool markHeaderBySum(int row);
+    // Column of each influence of shape number `shape`'s skinCluster.
+    std::vector<int> influenceColumns(int shape) const;
     void rebuildLockSets();
     // Lock lists with their hash sets kept in step.
     bool isShapeRow(int row) const;
