@@ -1,6 +1,7 @@
-// Entry points of the influenceSheet plug-in. The table model is built; the
-// command that opens the editor window and writes weights registers here.
-#include "weightTableModel.h"
+// Entry points of the influenceSheet plug-in: the command influenceSheetCmd
+// opens the editor window and writes the table's weight edits.
+#include "influenceSheetCmd.h"
+#include "influenceSheetWindow.h"
 
 #include <hevra/HFnPlugin.h>
 #include <hevra/HObject.h>
@@ -10,12 +11,17 @@ HEVRA_PLUGIN_EXPORT const char HApiVersion[] = "20180000";
 
 HEVRA_PLUGIN_EXPORT HStatus initializePlugin(HObject plugin)
 {
-    HFnPlugin p(plugin, "Hevra", "1.0", "Any");
-    return HStatus::statusSuccess;
+    HFnPlugin p(plugin, "", "2015", "Any");
+    return p.registerCommand("influenceSheetCmd", influenceSheetCmd::creator, influenceSheetCmd::newSyntax);
 }
 
 HEVRA_PLUGIN_EXPORT HStatus uninitializePlugin(HObject plugin)
 {
-    (void)plugin;
-    return HStatus::statusSuccess;
+    HFnPlugin p(plugin, "Unknown", "Unknown", "Any");
+    if (editorWindow) {
+        delete editorWindow;
+        editorWindow = nullptr;
+        editorModel = nullptr;
+    }
+    return p.deregisterCommand("influenceSheetCmd");
 }

@@ -513,34 +513,157 @@ void weightTableModel::reloadWeightRows()
 void weightTableModel::roundWeightRows()
 {
     const double scale = std::pow(10.0, precision);
-    const double d = 11.0 / std::pow(10.0, precision + 1);
     for (WeightRow& row : weightRows)
         for (int i = 1; i < row.size(); ++i)
             if (row[i] > 0) row[i] = roundValue(row[i], scale);
     for (int r = 0; r < weightRows.size(); ++r) {
-        WeightRow& row = weightRows[r];
+        const WeightRow& row = weightRows[r];
         if (row.isEmpty() || row[0] < 0) continue;
-        if (row.size() < 2) {
-            HGlobal::displayError("This row doesn't have more than 2 columns.");
-            HGlobal::displayError("There is something wrong accessing weight data.");
-            break;
-        }
-        double sum = 0.0;
-        int last = -1;
-        for (int i = 1; i < row.size(); ++i)
-            if (row[i] > 0) {
-                if (last >= 0) sum += row[last];
-                last = i;
-            }
-        if (last < 0) {
-            HGlobal::displayError("There is something wrong accessing weight data.");
-            break;
-        }
-        double total = sum + row[last];
-        // A row whose other cells already exceed 1 keeps its rounded values.
-        if (1.0 - d < total && total < 1.0 + d && 1.0 - sum >= 0.0) row[last] = 1.0 - sum;
+        if (!roundRowToLast(r)) break;
     }
     for (int r = 0; r < weightRows.size(); ++r) refreshRowCache(r);
+}
+
+bool weightTableModel::roundRowToLast(int r)
+{
+    WeightRow& row = weightRows[r];
+    if (row.size() < 2) {
+        HGlobal::displayError("This row doesn't have more than 2 columns.");
+        HGlobal::displayError("There is something wrong accessing weight data.");
+        return false;
+    }
+    const double d = 11.0 / std::pow(10.0, precision + 1);
+    double sum = 0.0;
+    int last = -1;
+    for (int i = 1; i < row.size(); ++i)
+        if (row[i] > 0) {
+            if (last >= 0) sum += row[last];
+            last = i;
+        }
+    if (last < 0) {
+        HGlobal::displayError("There is something wrong accessing weight data.");
+        return false;
+    }
+    double total = sum + row[last];
+    // A row whose other cells already exceed 1 keeps its rounded values.
+    if (1.0 - d < total && total < 1.0 + d && 1.0 - sum >= 0.0) row[last] = 1.0 - sum;
+    return true;
+}
+
+bool weightTableModel::markHeaderBySum(int row)
+{
+    const int header = m_headerOfRow.value(row, -1);
+    if (header < 0 || header >= weightRows.size() || weightRows[header].isEmpty()) {
+        HGlobal::displayError("There is problem getting shape row number.");
+        return false;
+    }
+    double sum = 0.0;
+    const WeightRow& values = weightRows[row];
+    for (int i = 1; i < values.size(); ++i)
+        if (values[i] >= 0) sum += values[i];
+    weightRows[header][0] = std::fabs(sum - 1.0) >= tolerance() ? -5.0 : -1.0;
+    return true;
+}
+
+std::vector<int> weightTableModel::influenceColumns(int shape) const
+{
+    HDagPathArray influences;
+    HFnSkinCluster(skinClusters[shape]).influenceObjects(influences);
+    std::vector<int> columnOf(influences.length());
+    for (unsigned int i = 0; i < influences.length(); ++i) columnOf[i] = getInfluenceColumn(influences[i]);
+    return columnOf;
+}
+
+void weightTableModel::updateWeightRow(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != this) {
+        HGlobal::displayError("The passed in index is not valid. The weight list is not updated correctly.");
+        return;
+    }
+    const int r = index.row();
+    if (r >= weightRows.size() || weightRows[r].isEmpty() || static_cast<int>(weightRows[r][0]) < 0 ||
+        weightRows[r][0] < 0) {
+        HGlobal::displayError("There is an error passing in the index.");
+        return;
+    }
+    const int shape = static_cast<int>(weightRows[r][0]);
+    const int vertex = vertexOfRow(r);
+    if (vertex < 0) {
+        HGlobal::displayError("There is some error with parsing the vertex index value.");
+        return;
+    }
+    if (shape >= static_cast<int>(skinClusters.length())) {
+        HGlobal::displayError("There is an error passing in the index.");
+        return;
+    }
+    HFnSingleIndexedComponent fn;
+    HObject component = fn.create(HFn::typeMeshVertexComponent);
+    fn.addElement(vertex);
+    HDoubleArray weights;
+    unsigned int influenceCount = 0;
+    HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, weights, influenceCount);
+    const std::vector<int> columnOf = influenceColumns(shape);
+    WeightRow& row = weightRows[r];
+    for (unsigned int i = 0; i < influenceCount && i < columnOf.size() && i < weights.length(); ++i) {
+        int c = columnOf[i];
+        if (c >= 0 && c + 1 < row.size()) row[c + 1] = weights[i];
+    }
+    roundWeightRow(precision, r, index.column());
+    if (!markHeaderBySum(r)) return;
+    const int header = m_headerOfRow.value(r, -1);
+    refreshRowCache(header);
+    emit headerDataChanged(Qt::Vertical, header, header);
+    emit headerDataChanged(Qt::Vertical, r, r);
+}
+
+bool weightTableModel::updateWeightRows(int shape, const QVector<int>& vertices)
+{
+    if (shape < 0 || shape >= static_cast<int>(skinClusters.length()) || shape >= m_vertexRows.size()) return false;
+    const QHash<int, QVector<int>>& rowsOf = m_vertexRows[shape];
+    HFnSingleIndexedComponent fn;
+    HObject component = fn.create(HFn::typeMeshVertexComponent);
+    QSet<int> seen;
+    seen.reserve(vertices.size());
+    for (int v : vertices)
+        if (rowsOf.contains(v) && !seen.contains(v)) {
+            seen.insert(v);
+            fn.addElement(v);
+        }
+    const int count = fn.elementCount();
+    if (count == 0) return true;
+    HDoubleArray weights;
+    unsigned int influenceCount = 0;
+    if (!HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, weights, influenceCount))
+        return false;
+    if (weights.length() < static_cast<unsigned int>(count) * influenceCount) return false;
+    const std::vector<int> columnOf = influenceColumns(shape);
+    const unsigned int ic = std::min<unsigned int>(influenceCount, static_cast<unsigned int>(columnOf.size()));
+    const double scale = std::pow(10.0, precision);
+    const double* all = weights.vector().data();
+    int first = weightRows.size(), lastRow = -1, firstHeader = weightRows.size();
+    for (int k = 0; k < count; ++k) {
+        const double* w = all + static_cast<size_t>(k) * influenceCount;
+        for (int r : rowsOf.value(fn.element(k))) {
+            if (r < 0 || r >= weightRows.size()) continue;
+            WeightRow& row = weightRows[r];
+            for (unsigned int i = 0; i < ic; ++i) {
+                int c = columnOf[i];
+                if (c >= 0 && c + 1 < row.size()) row[c + 1] = w[i];
+            }
+            for (int i = 1; i < row.size(); ++i)
+                if (row[i] > 0) row[i] = roundValue(row[i], scale);
+            roundRowToLast(r);
+            refreshRowCache(r);
+            if (markHeaderBySum(r)) firstHeader = std::min(firstHeader, m_headerOfRow.value(r, first));
+            first = std::min(first, r);
+            lastRow = std::max(lastRow, r);
+        }
+    }
+    if (lastRow < 0) return true;
+    QModelIndex from = index(first, 0), to = index(lastRow, columnCount() - 1);
+    if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
+    emit headerDataChanged(Qt::Vertical, std::min(firstHeader, first), lastRow);
+    return true;
 }
 
 void weightTableModel::roundWeightRow(int precisionNum, int row, int column)

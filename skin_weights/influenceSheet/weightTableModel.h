@@ -30,6 +30,8 @@
 #include <QSet>
 #include <QVector>
 
+#include <vector>
+
 class weightTableView;
 
 using WeightRow = QVector<double>;
@@ -48,11 +50,18 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Loading and rounding.
     void reloadWeightRows();
     void roundWeightRows();
     void roundWeightRow(int precisionNum, int row, int column);
+    // Re-reads the row of `index` from its skinCluster and rounds it.
+    void updateWeightRow(const QModelIndex& index);
+    // Re-reads the rows of the given vertices of shape number `shape` in one
+    // read and rounds them (the last positive weight takes the remainder);
+    // false when the shape or the weights cannot be read.
+    bool updateWeightRows(int shape, const QVector<int>& vertices);
 
     // Lookups.
     int getInfluenceIndex(const HObject& skinCluster, const HString& name) const;
@@ -169,6 +178,22 @@ public slots:
     bool getSmoothSkinWeightsMode() const { return smoothSkinWeightsMode; }
     void setAutoUpdate(bool value) { autoUpdate = value; }
 
+    // Weight edits (each runs one influenceSheetCmd through the host's undo
+    // queue, then re-reads the table).
+    void setSelectedCellsValue(double x, bool absolute);
+    void setColumnValue(double x, bool absolute);
+    void replaceValue(double value);
+    void setMaxValue(int maxNum);
+    void applyMaxInfluence();
+    void applyMaxInfluenceToRows();
+    void applyPrecision();
+    void applySmoothSkinWeights(double value, int numIter);
+    void applySkinPaintSmooth(double value);
+    void setPrecision(int precisionNum);
+    void undoPrecision();
+    void storePrecision(int value);
+    void cacheWeightData();
+
 private:
     struct Snapshot {
         WeightRows rows;
@@ -178,6 +203,12 @@ private:
     void readShapeRows(int shape, bool markSums);
     void rebuildRowCaches();
     void refreshRowCache(int row);
+    // Rounds one vertex row in place; false when it has no positive weight.
+    bool roundRowToLast(int row);
+    // Marks the header row of `row` by whether `row` sums to 1.
+    bool markHeaderBySum(int row);
+    // Column of each influence of shape number `shape`'s skinCluster.
+    std::vector<int> influenceColumns(int shape) const;
     void rebuildLockSets();
     // Lock lists with their hash sets kept in step.
     bool isShapeRow(int row) const;

@@ -27,7 +27,8 @@ public:
     bool operator!=(const HObject& attribute) const { return !(*this == attribute); }
     bool operator==(const HPlug& other) const
     {
-        return m_node == other.m_node && m_attr == other.m_attr && m_element == other.m_element;
+        return m_node == other.m_node && m_attr == other.m_attr && m_element == other.m_element &&
+               (m_outer < 0 ? 0 : m_outer) == (other.m_outer < 0 ? 0 : other.m_outer);
     }
     bool operator!=(const HPlug& other) const { return !(*this == other); }
 
@@ -85,10 +86,12 @@ public:
     HStatus setValue(const HObject& data);
 
     // Host side: the logical index of the array element this plug is (or is
-    // under), -1 for none.
-    HPlug(const HObject& node, const HObject& attribute, int element)
-        : m_node(node), m_attr(attribute), m_element(element) {}
+    // under), -1 for none; for a plug under an array inside an element of
+    // another array, that outer element too (-1: element 0).
+    HPlug(const HObject& node, const HObject& attribute, int element, int outer = -1)
+        : m_node(node), m_attr(attribute), m_element(element), m_outer(outer) {}
     int elementIndex() const { return m_element; }
+    int outerIndex() const { return m_outer; }
     const HObject& nodeObject() const { return m_node; }
     const HObject& attributeObject() const { return m_attr; }
 
@@ -96,6 +99,7 @@ private:
     HObject m_node;
     HObject m_attr;
     int m_element = -1;
+    int m_outer = -1;
 };
 
 using HPlugArray = HArray<HPlug>;

@@ -122,6 +122,15 @@ bool setAttr(Invocation& c)
             if (values.size() != 1) return c.fail("-type \"string\" takes one value.");
             next.kind = PlugValue::kTyped;
             next.data.str = HString(values[0].toString());
+        } else if (type == "stringArray") {
+            // -type "stringArray" COUNT STRING ...
+            if (a->kind != AttrKind::typed || a->dataType != HFnData::dataStringArray)
+                return c.fail("\"" + plugText + "\" does not hold a string array.");
+            double count = 0.0;
+            if (!values[0].toNumber(count) || count != static_cast<double>(values.size() - 1))
+                return c.fail("-type \"stringArray\" takes the number of strings, then the strings.");
+            next.kind = PlugValue::kTyped;
+            for (size_t i = 1; i < values.size(); ++i) next.data.strings.append(HString(values[i].toString()));
         } else if (type == "matrix" || a->kind == AttrKind::matrix) {
             if (a->kind != AttrKind::matrix) return c.fail("\"" + plugText + "\" does not hold a matrix.");
             if (values.size() != 16) return c.fail("A matrix takes 16 values.");
@@ -154,6 +163,9 @@ bool setAttr(Invocation& c)
         }
     }
 
+    if (lockGiven && plug.outer > 0 && scene::Scene::outerArray(a->arrayRoot))
+        return c.fail("\"" + plugText + "\" lies in an array inside element " + std::to_string(plug.outer) +
+                      "; only element 0 keeps locks there.");
     // Unlocking comes before the value, locking after it.
     if (lockGiven && !lock && sc.isLocked(plug)) scene::edit::setLocked(plug, false);
     if (!values.empty()) {

@@ -66,12 +66,13 @@ bool addObject(Invocation& c, const std::string& text, Node* n, std::vector<Mesh
     return true;
 }
 
-bool addName(Invocation& c, const std::string& text, std::vector<MeshPick>& picks)
+bool addName(Invocation& c, const std::string& text, std::vector<MeshPick>& picks,
+             scene::ComponentShapeCache* last = nullptr)
 {
     HObject node, component;
     bool isComponent = false;
     std::string error;
-    if (!scene::resolveComponentName(text, node, component, isComponent, &error)) return c.fail(error);
+    if (!scene::resolveComponentName(text, node, component, isComponent, &error, last)) return c.fail(error);
     if (isComponent) {
         Node* shape = scene::liveNode(node);
         scene::ComponentRecord* rec = scene::componentOf(component);
@@ -88,8 +89,10 @@ bool addName(Invocation& c, const std::string& text, std::vector<MeshPick>& pick
 bool picked(Invocation& c, const std::vector<lang::Value>& names, std::vector<MeshPick>& picks)
 {
     if (!names.empty()) {
+        // Names like "plane.e[7]" come by the thousand: the shape is looked up once.
+        scene::ComponentShapeCache last;
         for (const lang::Value& v : names)
-            if (!addName(c, v.toString(), picks)) return false;
+            if (!addName(c, v.toString(), picks, &last)) return false;
         return true;
     }
     for (const engine::SelectionItem& item : engine::activeSelection()) {

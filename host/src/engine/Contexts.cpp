@@ -14,14 +14,14 @@ struct Tools {
 
 void addHostContexts(Tools& t)
 {
-    t.contexts.push_back(ToolContext{"selectSuperContext", "select", nullptr, nullptr, {}});
+    t.contexts.push_back(ToolContext{"selectTool", "select", nullptr, nullptr, {}});
     ToolContext paint{"kroAttrSkinContext", "skinPaint", nullptr, nullptr, {}};
     paint.settings["operation"] = lang::Value("Replace");
     paint.settings["opacity"] = lang::Value(1.0);
     paint.settings["skinPaintMode"] = lang::Value(1);
     paint.settings["influence"] = lang::Value("");
     t.contexts.push_back(paint);
-    t.current = "selectSuperContext";
+    t.current = "selectTool";
 }
 
 Tools& tools()
@@ -50,7 +50,7 @@ bool removeContext(const std::string& name)
     if (it == t.contexts.end()) return false;
     if (t.current == name) {
         if (it->cleanUp) it->cleanUp();
-        t.current = "selectSuperContext";
+        t.current = "selectTool";
     }
     t.contexts.erase(it);
     return true;
@@ -95,7 +95,7 @@ void resetTools()
     Tools& t = tools();
     std::vector<ToolContext> others;
     for (ToolContext& c : t.contexts)
-        if (c.name != "selectSuperContext" && c.name != "kroAttrSkinContext") others.push_back(std::move(c));
+        if (c.name != "selectTool" && c.name != "kroAttrSkinContext") others.push_back(std::move(c));
     if (ToolContext* old = findContext(t.current))
         if (old->cleanUp) old->cleanUp();
     t.contexts.clear();

@@ -3,7 +3,7 @@
 //
 // Contexts are registered by name with what their setup and cleanup do and
 // settings of their own; setting a context current cleans the old one up
-// and sets the new one up. The host registers "selectSuperContext" (the
+// and sets the new one up. The host registers "selectTool" (the
 // default) and "kroAttrSkinContext" (weight painting); plug-ins' context
 // commands add theirs. Tool state is not undoable.
 #pragma once

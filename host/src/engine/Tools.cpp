@@ -1,11 +1,13 @@
 #include "engine/Tools.h"
 
+#include "engine/ActiveView.h"
 #include "engine/CommandDoor.h"
 #include "engine/Contexts.h"
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
 #include "scene/Hooks.h"
 #include "scene/SdkAccess.h"
+#include "view/Viewport.h"
 
 #include <hevra/HFnPlugin.h>
 #include <hevra/HPxContextCommand.h>
@@ -18,7 +20,7 @@
 
 namespace hevra::engine {
 
-const char* const kSelectTool = "selectSuperContext";
+const char* const kSelectTool = "selectTool";
 
 namespace {
 
@@ -264,6 +266,10 @@ void resetToolState()
         delete m.context;
     }
     made.clear();
+    // The view as a new session has it.
+    activeViewSettings() = ViewSettings{};
+    clearPickCache();
+    view::clearOverlay();
     tools().selection = SelectionSettings{};
     tools().display = DisplaySettings{};
     resetTools();

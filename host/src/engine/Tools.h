@@ -12,7 +12,7 @@
 //
 // Events go to the current tool as from the event loop: what the tool runs
 // with undo on while one event is delivered is one undo entry. The host's
-// own select tool (`$gSelect`) selects by click and marquee, Shift adds.
+// own select tool (`selectTool`, in `$gSelect`) selects by click and marquee, Shift adds.
 #pragma once
 
 #include <hevra/HEvent.h>
@@ -28,7 +28,7 @@ namespace hevra::engine {
 
 class PluginRecord;
 
-// The host's select tool: the name `$gSelect` holds.
+// The host's select tool, "selectTool": the name `$gSelect` holds.
 extern const char* const kSelectTool;
 
 HStatus registerContextCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
@@ -69,7 +69,9 @@ struct DisplaySettings {
 };
 DisplaySettings& displaySettings();
 
-// Back to a new session's state (tests).
+// Back to a new session's state (tests): no contexts of plug-ins, the
+// default tool current, the view 640 x 480 through eyeCam with an empty
+// overlay.
 void resetToolState();
 
 }  // namespace hevra::engine

@@ -252,27 +252,35 @@ NurbsSurface::Derivatives NurbsSurface::derivativesAt(double u, double v) const
     return out;
 }
 
-std::vector<NurbsSurface::Sample> NurbsSurface::samples() const
+NurbsSurface::Samples NurbsSurface::samples() const
 {
-    // Four samples across every span in each direction, and the range's end.
-    auto params = [](const Direction& d) {
-        std::vector<double> out;
-        for (int k = d.p; k < d.n; ++k) {
-            const double a = d.t(k), b = d.t(k + 1);
-            if (!(b > a)) continue;
-            for (int i = 0; i < 4; ++i) out.push_back(a + (b - a) * (i / 4.0));
-        }
-        out.push_back(d.hi());
+    // The non-empty spans of a direction.
+    auto spans = [](const Direction& d) {
+        std::vector<std::pair<double, double>> out;
+        for (int k = d.p; k < d.n; ++k)
+            if (d.t(k + 1) > d.t(k)) out.emplace_back(d.t(k), d.t(k + 1));
         return out;
     };
-    std::vector<Sample> out;
+    Samples out;
     if (points.empty()) return out;
-    const std::vector<double> us = params(dirU(*this)), vs = params(dirV(*this));
-    out.reserve(us.size() * vs.size());
-    for (double u : us)
-        for (double v : vs) {
-            const HPoint q = pointAt(u, v);
-            out.push_back(Sample{q.x, q.y, q.z, u, v});
+    const auto su = spans(dirU(*this)), sv = spans(dirV(*this));
+    out.points.reserve(su.size() * sv.size() * 25);
+    for (const auto& [u0, u1] : su)
+        for (const auto& [v0, v1] : sv) {
+            Patch patch{{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, out.points.size(), 0};
+            for (int i = 0; i <= 4; ++i)
+                for (int j = 0; j <= 4; ++j) {
+                    const double u = u0 + (u1 - u0) * (i / 4.0), v = v0 + (v1 - v0) * (j / 4.0);
+                    const HPoint q = pointAt(u, v);
+                    const double c[3] = {q.x, q.y, q.z};
+                    for (int a = 0; a < 3; ++a) {
+                        patch.lo[a] = std::min(patch.lo[a], c[a]);
+                        patch.hi[a] = std::max(patch.hi[a], c[a]);
+                    }
+                    out.points.push_back(Sample{q.x, q.y, q.z, u, v});
+                }
+            patch.end = out.points.size();
+            out.patches.push_back(patch);
         }
     return out;
 }
@@ -282,17 +290,37 @@ void NurbsSurface::prepare() { m_samples = samples(); }
 bool NurbsSurface::closestPoint(const HPoint& p, double& u, double& v, double tolerance, HPoint* onSurface) const
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || points.empty()) return false;
-    std::vector<Sample> local;
-    const std::vector<Sample>& grid = m_samples.empty() ? (local = samples()) : m_samples;
-    if (grid.empty()) return false;
-    const Sample* best = &grid[0];
+    Samples local;
+    const Samples& grid = m_samples.points.empty() ? (local = samples()) : m_samples;
+    if (grid.points.empty()) return false;
+    // The patches nearest by their boxes first; a patch whose box lies
+    // farther than the best sample so far cannot hold a better one.
+    const double c[3] = {p.x, p.y, p.z};
+    std::vector<std::pair<double, size_t>> order;
+    order.reserve(grid.patches.size());
+    for (size_t i = 0; i < grid.patches.size(); ++i) {
+        const Patch& b = grid.patches[i];
+        double d = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            const double out = c[a] < b.lo[a] ? b.lo[a] - c[a] : (c[a] > b.hi[a] ? c[a] - b.hi[a] : 0.0);
+            d += out * out;
+        }
+        order.emplace_back(d, i);
+    }
+    std::sort(order.begin(), order.end());
+    const Sample* best = &grid.points[0];
     double bestD = HUGE_VAL;
-    for (const Sample& s : grid) {
-        const double dx = s.x - p.x, dy = s.y - p.y, dz = s.z - p.z;
-        const double d = dx * dx + dy * dy + dz * dz;
-        if (d < bestD) {
-            bestD = d;
-            best = &s;
+    for (const auto& [bound, i] : order) {
+        if (bound > bestD) break;
+        const Patch& patch = grid.patches[i];
+        for (size_t k = patch.begin; k < patch.end; ++k) {
+            const Sample& s = grid.points[k];
+            const double dx = s.x - p.x, dy = s.y - p.y, dz = s.z - p.z;
+            const double d = dx * dx + dy * dy + dz * dz;
+            if (d < bestD) {
+                bestD = d;
+                best = &s;
+            }
         }
     }
     double bu = best->u, bv = best->v;
@@ -302,8 +330,8 @@ bool NurbsSurface::closestPoint(const HPoint& p, double& u, double& v, double to
     const Direction du = dirU(*this), dv = dirV(*this);
     const double step = tolerance > 0.0 && std::isfinite(tolerance) ? tolerance * 1e-4 : 1e-12;
     double cu = bu, cv = bv, cd = bestD;
+    Derivatives d = derivativesAt(cu, cv);
     for (int iteration = 0; iteration < 30; ++iteration) {
-        const Derivatives d = derivativesAt(cu, cv);
         const HVector r(d.s.x - p.x, d.s.y - p.y, d.s.z - p.z);
         const double gu = d.su * r, gv = d.sv * r;
         double h00 = d.su * d.su + d.suu * r, h01 = d.su * d.sv + d.suv * r, h11 = d.sv * d.sv + d.svv * r;
@@ -344,7 +372,8 @@ bool NurbsSurface::closestPoint(const HPoint& p, double& u, double& v, double to
         bool moved = false;
         for (int halving = 0; halving < 8; ++halving) {
             const double nu = du.clamp(cu + su), nv = dv.clamp(cv + sv);
-            const HPoint q = pointAt(nu, nv);
+            const Derivatives next = derivativesAt(nu, nv);
+            const HPoint q(next.s.x, next.s.y, next.s.z);
             const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
             const double nd = dx * dx + dy * dy + dz * dz;
             if (nd <= cd) {
@@ -352,6 +381,7 @@ bool NurbsSurface::closestPoint(const HPoint& p, double& u, double& v, double to
                 cu = nu;
                 cv = nv;
                 cd = nd;
+                d = next;
                 moved = moveU > step || moveV > step;
                 if (nd < bestD) {
                     bestD = nd;

@@ -72,8 +72,17 @@ private:
     struct Sample {
         double x, y, z, u, v;
     };
-    std::vector<Sample> samples() const;
-    std::vector<Sample> m_samples;
+    // The samples of each patch (5 x 5, its edges included) with their box.
+    struct Patch {
+        double lo[3], hi[3];
+        size_t begin, end;
+    };
+    struct Samples {
+        std::vector<Sample> points;
+        std::vector<Patch> patches;
+    };
+    Samples samples() const;
+    Samples m_samples;
 };
 
 // A grid of quads over the surface, `perSpan` by `perSpan` per patch, with

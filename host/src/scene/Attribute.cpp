@@ -101,6 +101,8 @@ void ValueStore::assign(const ValueStore& other)
             arrays[i].words.assign(other.arrays[i].words.begin(), other.arrays[i].words.end());
         }
     }
+    if (!other.innerArrays.empty() || !innerArrays.empty()) innerArrays = other.innerArrays;
+    if (!other.typedElements.empty() || !typedElements.empty()) typedElements = other.typedElements;
 }
 
 }  // namespace hevra::scene

@@ -169,23 +169,47 @@ bool gone(std::string& error)
     return false;
 }
 
+// What setting a value made: kMadeElement, the array element the plug lies
+// in; kMadeOuter, also the element of the array around that array.
+enum : int { kMadeElement = 1, kMadeOuter = 2 };
+
+int madeBy(const Scene& sc, const PlugRef& plug)
+{
+    if (sc.hasElement(plug)) return 0;
+    const Attribute* around = Scene::outerArray(plug.attr->arrayRoot);
+    if (around && !sc.hasElement(PlugRef{plug.node, around, plug.outerIndex()})) return kMadeElement | kMadeOuter;
+    return kMadeElement;
+}
+
+// Takes out again what setting the value made.
+bool takeOutMade(const PlugRef& plug, int made, std::string& error)
+{
+    Scene& sc = sceneOf(plug.node);
+    if ((made & kMadeElement) && !sc.removeElement(plug, &error)) return false;
+    if (made & kMadeOuter) {
+        const Attribute* around = Scene::outerArray(plug.attr->arrayRoot);
+        if (around && !sc.removeElement(PlugRef{plug.node, around, plug.outerIndex()}, &error)) return false;
+    }
+    return true;
+}
+
 // A value of N numbers set: the old and new numbers kept in the step itself.
 template <size_t N>
 class NumbersStep : public EditStep {
 public:
-    NumbersStep(const PlugRef& plug, bool madeElement, const std::vector<double>& before,
+    NumbersStep(const PlugRef& plug, int madeElement, const std::vector<double>& before,
                 const std::vector<double>& after)
-        : m_node(plug.node), m_attr(plug.attr), m_element(plug.element), m_made(madeElement)
+        : m_node(plug.node), m_attr(plug.attr), m_element(plug.element), m_outer(plug.outer), m_made(madeElement)
     {
         std::copy(before.begin(), before.begin() + N, m_before);
         std::copy(after.begin(), after.begin() + N, m_after);
     }
     bool undo(std::string& error) override
     {
-        PlugRef plug{m_node, m_attr, m_element};
+        PlugRef plug{m_node, m_attr, m_element, m_outer};
         if (!plug.valid()) return gone(error);
         if (m_made) {
-            if (!sceneOf(m_node).removeElement(plug, &error)) return false;
+            if (!takeOutMade(plug, m_made, error)) return false;
         } else if (!putValue(plug, value(m_before), error)) {
             return false;
         }
@@ -194,7 +218,7 @@ public:
     }
     bool redo(std::string& error) override
     {
-        PlugRef plug{m_node, m_attr, m_element};
+        PlugRef plug{m_node, m_attr, m_element, m_outer};
         if (!plug.valid()) return gone(error);
         if (!putValue(plug, value(m_after), error)) return false;
         notifyPlug(Change::valueSet, plug);
@@ -213,24 +237,25 @@ private:
     Node* m_node;
     const Attribute* m_attr;
     int m_element;
-    bool m_made;
+    int m_outer;
+    int m_made;
     double m_before[N], m_after[N];
 };
 
 // Any other value set (more numbers, a matrix, a string).
 class ValueStep : public EditStep {
 public:
-    ValueStep(const PlugRef& plug, bool madeElement, PlugValue before, PlugValue after)
-        : m_node(plug.node), m_attr(plug.attr), m_element(plug.element), m_made(madeElement),
+    ValueStep(const PlugRef& plug, int madeElement, PlugValue before, PlugValue after)
+        : m_node(plug.node), m_attr(plug.attr), m_element(plug.element), m_outer(plug.outer), m_made(madeElement),
           m_before(std::move(before)), m_after(std::move(after))
     {
     }
     bool undo(std::string& error) override
     {
-        PlugRef plug{m_node, m_attr, m_element};
+        PlugRef plug{m_node, m_attr, m_element, m_outer};
         if (!plug.valid()) return gone(error);
         if (m_made) {
-            if (!sceneOf(m_node).removeElement(plug, &error)) return false;
+            if (!takeOutMade(plug, m_made, error)) return false;
         } else if (!putValue(plug, m_before, error)) {
             return false;
         }
@@ -239,7 +264,7 @@ public:
     }
     bool redo(std::string& error) override
     {
-        PlugRef plug{m_node, m_attr, m_element};
+        PlugRef plug{m_node, m_attr, m_element, m_outer};
         if (!plug.valid()) return gone(error);
         if (!putValue(plug, m_after, error)) return false;
         notifyPlug(Change::valueSet, plug);
@@ -254,7 +279,8 @@ private:
     Node* m_node;
     const Attribute* m_attr;
     int m_element;
-    bool m_made;
+    int m_outer;
+    int m_made;
     PlugValue m_before, m_after;
 };
 
@@ -631,7 +657,7 @@ HStatus setValue(const PlugRef& plug, const PlugValue& value, std::string* error
         return HStatus::statusInvalidParameter;
     }
     Scene& sc = sceneOf(plug.node);
-    const bool made = !sc.hasElement(plug);
+    const int made = madeBy(sc, plug);
     PlugValue before;
     if (g_current) sc.readStored(plug.node->values, *plug.node->type, plug, before);
     HStatus st;
@@ -671,6 +697,9 @@ HStatus setNumbers(const PlugRef& plug, const double* values, size_t count, std:
 HStatus setLocked(const PlugRef& plug, bool locked)
 {
     if (!plug.valid()) return HStatus::statusInvalidParameter;
+    // Locks are kept per element of the nearest array alone: inside arrays
+    // nested in an element, only element 0 of the outer array takes them.
+    if (plug.outer > 0 && Scene::outerArray(plug.attr->arrayRoot)) return HStatus::statusInvalidParameter;
     Scene& sc = sceneOf(plug.node);
     // The lock the plug itself carries (not one inherited from a parent).
     auto key = std::make_pair(plug.attr->slot, plug.attr->arrayRoot ? plug.element : -1);

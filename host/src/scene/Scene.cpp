@@ -4,6 +4,7 @@
 #include "scene/BuiltinNodes.h"
 #include "scene/Dag.h"
 #include "scene/DataBlock.h"
+#include "scene/DataRecord.h"
 #include "scene/SdkAccess.h"
 #include "base/text.h"
 
@@ -433,6 +434,25 @@ HStatus Scene::findPlug(const std::string& path, PlugRef* plug, std::string* err
     return findPlug(node, path.substr(dot + 1), plug, error);
 }
 
+namespace {
+
+// An array inside an array element: the element becomes the plug's outer
+// element. Arrays nest two deep; deeper ones only in element 0.
+bool enterInner(PlugRef& plug, const std::string& attributePath, std::string* error)
+{
+    if (plug.outer >= 0) {
+        if (plug.element > 0) {
+            fail(error, "\"" + attributePath + "\": arrays nest two deep at most.");
+            return false;
+        }
+        return true;
+    }
+    plug.outer = plug.element;
+    return true;
+}
+
+}  // namespace
+
 HStatus Scene::findPlug(Node* node, const std::string& attributePath, PlugRef* plug, std::string* error) const
 {
     PlugRef result{node, nullptr, -1};
@@ -478,14 +498,10 @@ HStatus Scene::findPlug(Node* node, const std::string& attributePath, PlugRef* p
                 fail(error, "\"" + part + "\" is not an array attribute.");
                 return HStatus::statusInvalidParameter;
             }
-            // An array inside an array element: the outer array stands for
-            // one instance here, so only its element 0 holds inner arrays.
-            if (result.element > 0) {
-                fail(error, "\"" + attributePath + "\": only element 0 of an array holds inner arrays.");
-                return HStatus::statusInvalidParameter;
-            }
+            if (result.element >= 0 && !enterInner(result, attributePath, error)) return HStatus::statusInvalidParameter;
             result.element = index;
         } else if (found->array && result.element >= 0) {
+            if (!enterInner(result, attributePath, error)) return HStatus::statusInvalidParameter;
             result.element = -1;  // the inner array itself
         }
         current = found;
@@ -506,7 +522,7 @@ std::string Scene::plugName(const PlugRef& plug, bool includeNode, bool longName
     if (root) {
         for (const Attribute* p = root->parent; p; p = p->parent)
             if (p->array) {
-                out = nm(p) + "[0].";
+                out = nm(p) + "[" + std::to_string(plug.outerIndex()) + "].";
                 break;
             }
         out += nm(root);
@@ -583,30 +599,71 @@ HStatus Scene::addDynamicAttribute(Node* node, const std::shared_ptr<Attribute>&
 // ---------------------------------------------------------------------------
 // Stored values
 
+const Attribute* Scene::outerArray(const Attribute* root)
+{
+    for (const Attribute* p = root ? root->parent : nullptr; p; p = p->parent)
+        if (p->array) return p;
+    return nullptr;
+}
+
+ArrayValue* Scene::arrayValue(ValueStore& store, const Attribute* root, int outer, bool create)
+{
+    if (outer <= 0) return &store.arrays[root->arrayIndex];
+    auto key = std::make_pair(root->arrayIndex, outer);
+    auto it = store.innerArrays.find(key);
+    if (it != store.innerArrays.end()) return &it->second;
+    return create ? &store.innerArrays[key] : nullptr;
+}
+
+const ArrayValue* Scene::arrayValue(const ValueStore& store, const Attribute* root, int outer)
+{
+    return arrayValue(const_cast<ValueStore&>(store), root, outer, false);
+}
+
+namespace {
+
+// Where a string inside an array element is kept.
+std::tuple<int, int, int> typedKey(const PlugRef& plug)
+{
+    const bool nested = Scene::outerArray(plug.attr->arrayRoot) != nullptr;
+    return {plug.attr->slot, nested ? plug.outerIndex() : -1, plug.element};
+}
+
+TypedValue typedDefault(const Attribute* a)
+{
+    TypedValue t;
+    t.data = a->defaultData;
+    if (const DataRecord* d = dataOf(a->defaultData)) {
+        t.str = d->str;
+        t.strings = d->strings;
+    }
+    return t;
+}
+
+}  // namespace
+
 unsigned char* Scene::storageFor(ValueStore& store, const NodeType& type, const Attribute* a, int element,
-                                 bool create) const
+                                 bool create, int outer) const
 {
     const Attribute* root = a->arrayRoot;
     if (!root) return store.bytes();
     const ArrayLayout& layout = type.arrays[root->arrayIndex];
-    ArrayValue& arr = store.arrays[root->arrayIndex];
-    int pos = arr.find(element);
+    const Attribute* around = outerArray(root);
+    const int o = around ? (outer < 0 ? 0 : outer) : -1;
+    ArrayValue* arr = arrayValue(store, root, o, create && element >= 0);
+    int pos = arr ? arr->find(element) : -1;
     if (pos < 0) {
         if (!create || element < 0)
             return reinterpret_cast<unsigned char*>(const_cast<double*>(layout.elementDefault.data()));
-        auto it = std::lower_bound(arr.indices.begin(), arr.indices.end(), element);
-        pos = static_cast<int>(it - arr.indices.begin());
-        arr.indices.insert(it, element);
-        arr.words.insert(arr.words.begin() + pos * layout.elementWords, layout.elementDefault.begin(),
-                         layout.elementDefault.end());
-        // An inner array's element lies in element 0 of the outer array.
-        for (const Attribute* p = root->parent; p; p = p->parent)
-            if (p->array) {
-                storageFor(store, type, p, 0, true);
-                break;
-            }
+        auto it = std::lower_bound(arr->indices.begin(), arr->indices.end(), element);
+        pos = static_cast<int>(it - arr->indices.begin());
+        arr->indices.insert(it, element);
+        arr->words.insert(arr->words.begin() + pos * layout.elementWords, layout.elementDefault.begin(),
+                          layout.elementDefault.end());
+        // An inner array's element lies in an element of the outer array.
+        if (around) storageFor(store, type, around, o, true);
     }
-    return reinterpret_cast<unsigned char*>(arr.words.data() + pos * layout.elementWords);
+    return reinterpret_cast<unsigned char*>(arr->words.data() + pos * layout.elementWords);
 }
 
 bool Scene::hasElement(const PlugRef& plug) const
@@ -614,7 +671,8 @@ bool Scene::hasElement(const PlugRef& plug) const
     if (!plug.valid()) return false;
     const Attribute* root = plug.attr->arrayRoot;
     if (!root) return true;
-    return plug.element >= 0 && plug.node->values.arrays[root->arrayIndex].find(plug.element) >= 0;
+    const ArrayValue* arr = arrayValue(plug.node->values, root, plug.outer);
+    return plug.element >= 0 && arr && arr->find(plug.element) >= 0;
 }
 
 HStatus Scene::removeElement(const PlugRef& plug, std::string* error)
@@ -625,13 +683,22 @@ HStatus Scene::removeElement(const PlugRef& plug, std::string* error)
         return HStatus::statusInvalidParameter;
     }
     Node* n = plug.node;
-    ArrayValue& arr = n->values.arrays[root->arrayIndex];
-    int pos = arr.find(plug.element);
+    ArrayValue* found = arrayValue(n->values, root, plug.outer, false);
+    int pos = found ? found->find(plug.element) : -1;
     if (pos < 0) return HStatus::statusSuccess;
-    const std::string name = plugName(PlugRef{n, root, plug.element});
+    ArrayValue& arr = *found;
+    const PlugRef elementPlug{n, root, plug.element, plug.outer};
+    const std::string name = plugName(elementPlug);
+    // A plug lies in the element when it is one of its plugs or lies in an
+    // array inside it.
+    auto inElement = [&](const PlugRef& p) {
+        if (p.node != n || !p.attr->arrayRoot) return false;
+        if (p.attr->arrayRoot == root) return p.element == plug.element && p.outerIndex() == plug.outerIndex();
+        return outerArray(p.attr->arrayRoot) == root && p.outerIndex() == plug.element;
+    };
     for (const Connection& c : m_connections)
         for (const PlugRef* p : {&c.src, &c.dst})
-            if (p->node == n && p->attr->arrayRoot == root && p->element == plug.element) {
+            if (inElement(*p)) {
                 fail(error, "\"" + name + "\" is connected; the element cannot be removed.");
                 return HStatus::statusFailure;
             }
@@ -643,6 +710,21 @@ HStatus Scene::removeElement(const PlugRef& plug, std::string* error)
     int words = n->type->arrays[root->arrayIndex].elementWords;
     arr.indices.erase(arr.indices.begin() + pos);
     arr.words.erase(arr.words.begin() + pos * words, arr.words.begin() + (pos + 1) * words);
+    if (arr.indices.empty() && plug.outer > 0) n->values.innerArrays.erase({root->arrayIndex, plug.outer});
+    // The strings it held, and the arrays inside it with theirs.
+    ValueStore& v = n->values;
+    for (auto it = v.typedElements.begin(); it != v.typedElements.end();) {
+        const Attribute* a = n->type->attributes[std::get<0>(it->first)];
+        if (inElement(PlugRef{n, a, std::get<2>(it->first), std::get<1>(it->first)}))
+            it = v.typedElements.erase(it);
+        else
+            ++it;
+    }
+    for (const ArrayLayout& layout : n->type->arrays) {
+        if (outerArray(layout.attribute) != root) continue;
+        if (plug.element == 0) v.arrays[layout.attribute->arrayIndex] = ArrayValue();
+        else v.innerArrays.erase({layout.attribute->arrayIndex, plug.element});
+    }
     dirtyFrom(n, root->slot, false);
     return HStatus::statusSuccess;
 }
@@ -653,10 +735,15 @@ void Scene::readStored(ValueStore& store, const NodeType& type, const PlugRef& p
     value = PlugValue{};
     if (a->kind == AttrKind::typed) {
         value.kind = PlugValue::kTyped;
-        if (a->typedIndex >= 0) value.data = store.typed[a->typedIndex];
+        if (a->typedIndex >= 0) {
+            value.data = store.typed[a->typedIndex];
+        } else if (a->arrayRoot) {
+            auto it = store.typedElements.find(typedKey(plug));
+            value.data = it != store.typedElements.end() ? it->second : typedDefault(a);
+        }
         return;
     }
-    unsigned char* base = storageFor(store, type, a, plug.element, false);
+    unsigned char* base = storageFor(store, type, a, plug.element, false, plug.outer);
     if (a->kind == AttrKind::matrix) {
         value.kind = PlugValue::kMatrix;
         if (a->floatMatrix)
@@ -676,10 +763,16 @@ void Scene::writeValue(ValueStore& store, const NodeType& type, const PlugRef& p
 {
     const Attribute* a = plug.attr;
     if (value.kind == PlugValue::kTyped) {
-        if (a->kind == AttrKind::typed && a->typedIndex >= 0) store.typed[a->typedIndex] = value.data;
+        if (a->kind != AttrKind::typed) return;
+        if (a->typedIndex >= 0) {
+            store.typed[a->typedIndex] = value.data;
+        } else if (a->arrayRoot && plug.element >= 0) {
+            storageFor(store, type, a, plug.element, true, plug.outer);
+            store.typedElements[typedKey(plug)] = value.data;
+        }
         return;
     }
-    unsigned char* base = storageFor(store, type, a, plug.element, true);
+    unsigned char* base = storageFor(store, type, a, plug.element, true, plug.outer);
     if (value.kind == PlugValue::kMatrix) {
         if (a->kind != AttrKind::matrix) return;
         if (a->floatMatrix) {
@@ -738,12 +831,12 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
                         std::to_string(count) + ".");
         return HStatus::statusInvalidParameter;
     }
-    if (incomingAt(plug.node, a, plug.element) || descendantConnected(plug.node, a, plug.element)) {
+    if (incomingAt(plug.node, a, plug.element, plug.outer) || descendantConnected(plug.node, a, plug.element, plug.outer)) {
         fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
         return HStatus::statusFailure;
     }
     for (const Attribute* p = a->parent; p; p = p->parent)
-        if (incomingAt(plug.node, p, plug.element)) {
+        if (incomingAt(plug.node, p, plug.element, plug.outer)) {
             fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
             return HStatus::statusFailure;
         }
@@ -754,7 +847,7 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
         if (l->hasMax && x > l->maxValue) x = l->maxValue;
         std::string why;
         if (!leafCanHold(l, x, why)) {
-            const std::string leafName = plugName(PlugRef{plug.node, l, plug.element});
+            const std::string leafName = plugName(PlugRef{plug.node, l, plug.element, plug.outer});
             fail(error, "Cannot set \"" + leafName + "\" to " + text::formatDouble(values[i]) + ": it " + why + ".");
             return HStatus::statusInvalidParameter;
         }
@@ -780,20 +873,29 @@ HStatus Scene::setString(const PlugRef& plug, const std::string& value, std::str
 
 HStatus Scene::setTyped(const PlugRef& plug, const TypedValue& value, std::string* error)
 {
-    if (!plug.valid() || plug.attr->kind != AttrKind::typed || plug.attr->typedIndex < 0 ||
+    if (!plug.valid() || plug.attr->kind != AttrKind::typed ||
+        (plug.attr->typedIndex < 0 && !plug.attr->arrayRoot) ||
         (plug.attr->dataType != HFnData::dataString && plug.attr->dataType != HFnData::dataStringArray)) {
         fail(error, "\"" + plugName(plug) + "\" does not hold a string or string array.");
+        return HStatus::statusInvalidParameter;
+    }
+    if (plug.attr->arrayRoot && plug.element < 0) {
+        fail(error, "\"" + plugName(plug) + "\" needs an element index.");
         return HStatus::statusInvalidParameter;
     }
     if (isLocked(plug)) {
         fail(error, "\"" + plugName(plug) + "\" is locked; its value cannot be set.");
         return HStatus::statusFailure;
     }
-    if (incomingAt(plug.node, plug.attr, plug.element)) {
+    if (incomingAt(plug.node, plug.attr, plug.element, plug.outer)) {
         fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
         return HStatus::statusFailure;
     }
-    TypedValue& t = plug.node->values.typed[plug.attr->typedIndex];
+    ValueStore& store = plug.node->values;
+    if (plug.attr->arrayRoot) storageFor(store, *plug.node->type, plug.attr, plug.element, true, plug.outer);
+    TypedValue& t = plug.attr->typedIndex >= 0 ? store.typed[plug.attr->typedIndex]
+                                               : store.typedElements.emplace(typedKey(plug), typedDefault(plug.attr))
+                                                     .first->second;
     if (plug.attr->dataType == HFnData::dataString) {
         t.str = value.str;
     } else {
@@ -810,7 +912,7 @@ HStatus Scene::setMatrix(const PlugRef& plug, const HMatrix& value, std::string*
         fail(error, "\"" + plugName(plug) + "\" does not hold a matrix.");
         return HStatus::statusInvalidParameter;
     }
-    if (incomingAt(plug.node, plug.attr, plug.element)) {
+    if (incomingAt(plug.node, plug.attr, plug.element, plug.outer)) {
         fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
         return HStatus::statusFailure;
     }
@@ -829,16 +931,17 @@ HStatus Scene::setMatrix(const PlugRef& plug, const HMatrix& value, std::string*
 // ---------------------------------------------------------------------------
 // Evaluation
 
-const Connection* Scene::incomingAt(Node* node, const Attribute* attr, int element) const
+const Connection* Scene::incomingAt(Node* node, const Attribute* attr, int element, int outer) const
 {
     if (!node->totalIn || !node->inCount[attr->slot]) return nullptr;
     int e = attr->arrayRoot ? element : -1;
+    int o = attr->arrayRoot && outer > 0 ? outer : 0;
     for (const Connection& c : m_connections)
-        if (c.dst.node == node && c.dst.attr == attr && c.dst.element == e) return &c;
+        if (c.dst.node == node && c.dst.attr == attr && c.dst.element == e && c.dst.outerIndex() == o) return &c;
     return nullptr;
 }
 
-bool Scene::descendantConnected(Node* node, const Attribute* attr, int element) const
+bool Scene::descendantConnected(Node* node, const Attribute* attr, int element, int outer) const
 {
     if (!node->totalIn) return false;
     std::vector<const Attribute*> stack;
@@ -847,7 +950,7 @@ bool Scene::descendantConnected(Node* node, const Attribute* attr, int element) 
         const Attribute* x = stack.back();
         stack.pop_back();
         // Under an array element only that element's connections count.
-        if (node->inCount[x->slot] && (!x->arrayRoot || element < 0 || incomingAt(node, x, element))) return true;
+        if (node->inCount[x->slot] && (!x->arrayRoot || element < 0 || incomingAt(node, x, element, outer))) return true;
         for (auto& c : x->children) stack.push_back(c.get());
     }
     return false;
@@ -856,7 +959,7 @@ bool Scene::descendantConnected(Node* node, const Attribute* attr, int element) 
 const Connection* Scene::incoming(const PlugRef& dst) const
 {
     if (!dst.valid()) return nullptr;
-    return incomingAt(dst.node, dst.attr, dst.element);
+    return incomingAt(dst.node, dst.attr, dst.element, dst.outer);
 }
 
 std::vector<PlugRef> Scene::outgoing(const PlugRef& src) const
@@ -912,7 +1015,7 @@ HStatus Scene::evaluateImpl(const PlugRef& start, PlugValue& value, std::string*
         const Connection* c = nullptr;
         const Attribute* q = plug.attr;
         for (; q && n->type->contains(q); q = q->parent)
-            if ((c = incomingAt(n, q, plug.element))) break;
+            if ((c = incomingAt(n, q, plug.element, plug.outer))) break;
         if (!c) break;
         hops.push_back(Hop{plug, q});
         if (hops.size() > m_connections.size()) {  // a plug came round again
@@ -928,12 +1031,12 @@ HStatus Scene::evaluateImpl(const PlugRef& start, PlugValue& value, std::string*
     const Attribute* a = plug.attr;
     bool done = false;
     // Children with connections of their own.
-    if (n->totalIn && a->hasChildren() && descendantConnected(n, a, plug.element)) {
+    if (n->totalIn && a->hasChildren() && descendantConnected(n, a, plug.element, plug.outer)) {
         value = PlugValue{};
         value.kind = PlugValue::kNumbers;
         for (auto& c : a->children) {
             PlugValue v;
-            HStatus st = evaluateImpl(PlugRef{n, c.get(), plug.element}, v, error, allowCompute, depth + 1);
+            HStatus st = evaluateImpl(PlugRef{n, c.get(), plug.element, plug.outer}, v, error, allowCompute, depth + 1);
             if (!st) return st;
             if (v.kind != PlugValue::kNumbers) {
                 fail(error, "\"" + plugName(plug) + "\" does not hold numbers.");
@@ -1034,7 +1137,7 @@ void Scene::prepareUpstream(const PlugRef& plug)
         Node* n = p.node;
         if (!n->totalIn) return;
         for (const Attribute* q = p.attr; q && n->type->contains(q); q = q->parent)
-            if (const Connection* c = incomingAt(n, q, p.element)) {
+            if (const Connection* c = incomingAt(n, q, p.element, p.outer)) {
                 out.push_back(c->src);
                 return;
             }
@@ -1262,6 +1365,11 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
             return HStatus::statusInvalidParameter;
         }
     }
+    for (const PlugRef* p : {&src, &dst})
+        if (p->outer > 0 && outerArray(p->attr->arrayRoot)) {
+            fail(error, "Cannot connect " + names + ": only arrays inside element 0 of an array take connections.");
+            return HStatus::statusInvalidParameter;
+        }
     PlugValue::Kind sk, dk;
     size_t sn = 0, dn = 0;
     int sd = 0, dd = 0;
@@ -1281,12 +1389,12 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
         fail(error, "Cannot connect " + names + ": \"" + plugName(lockedChild) + "\" is locked.");
         return HStatus::statusFailure;
     }
-    if (incomingAt(dst.node, dst.attr, dst.element) || descendantConnected(dst.node, dst.attr, dst.element)) {
+    if (incomingAt(dst.node, dst.attr, dst.element, dst.outer) || descendantConnected(dst.node, dst.attr, dst.element, dst.outer)) {
         fail(error, "Cannot connect " + names + ": the destination already has an incoming connection.");
         return HStatus::statusFailure;
     }
     for (const Attribute* p = dst.attr->parent; p; p = p->parent)
-        if (incomingAt(dst.node, p, dst.element)) {
+        if (incomingAt(dst.node, p, dst.element, dst.outer)) {
             fail(error, "Cannot connect " + names + ": the destination's parent already has an incoming connection.");
             return HStatus::statusFailure;
         }
@@ -1295,7 +1403,7 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
     ++dst.node->inCount[dst.attr->slot];
     ++dst.node->totalIn;
     dst.node->pullTemplateValid = false;
-    if (dst.attr->arrayRoot) storageFor(dst.node->values, *dst.node->type, dst.attr, dst.element, true);
+    if (dst.attr->arrayRoot) storageFor(dst.node->values, *dst.node->type, dst.attr, dst.element, true, dst.outer);
     dirtyFrom(dst.node, dst.attr->slot, true);
     return HStatus::statusSuccess;
 }
@@ -1306,6 +1414,7 @@ void Scene::resetToDefault(const PlugRef& plug)
     const Attribute* a = plug.attr;
     if (a->kind == AttrKind::typed) {
         if (a->typedIndex >= 0) plug.node->values.typed[a->typedIndex] = type.defaults.typed[a->typedIndex];
+        else if (a->arrayRoot) plug.node->values.typedElements.erase(typedKey(plug));
         return;
     }
     if (a->offset < 0 || a->byteSize <= 0) return;
@@ -1314,7 +1423,7 @@ void Scene::resetToDefault(const PlugRef& plug)
         from = reinterpret_cast<const unsigned char*>(type.arrays[a->arrayRoot->arrayIndex].elementDefault.data());
     else
         from = type.defaults.bytes();
-    unsigned char* to = storageFor(plug.node->values, type, a, plug.element, true);
+    unsigned char* to = storageFor(plug.node->values, type, a, plug.element, true, plug.outer);
     std::memcpy(to + a->offset, from + a->offset, a->byteSize);
 }
 
@@ -1377,10 +1486,17 @@ bool Scene::isLocked(const PlugRef& plug) const
     auto has = [&](int slot, int element) {
         return std::find(locked.begin(), locked.end(), std::make_pair(slot, element)) != locked.end();
     };
+    const Attribute* around = plug.attr->arrayRoot ? outerArray(plug.attr->arrayRoot) : nullptr;
     for (const Attribute* q = plug.attr; q; q = q->parent) {
         if (!plug.node->type->contains(q)) break;
         if (has(q->slot, -1)) return true;
-        if (q->arrayRoot && plug.element >= 0 && has(q->slot, plug.element)) return true;
+        if (!q->arrayRoot) continue;
+        // Above the plug's own array, the outer element is the one that counts;
+        // element locks inside arrays nested in an element stay with element 0.
+        int e = -1;
+        if (q->arrayRoot == plug.attr->arrayRoot) e = around && plug.outerIndex() != 0 ? -1 : plug.element;
+        else if (q->arrayRoot == around) e = plug.outerIndex();
+        if (e >= 0 && has(q->slot, e)) return true;
     }
     return false;
 }
@@ -1496,7 +1612,7 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
     // A destination outside the group that took another connection since
     // cannot take its old one back: refused before anything changes.
     for (const Connection& c : d.connections)
-        if (endBack(c.src) && endBack(c.dst) && !inGroup(c.dst.node) && incomingAt(c.dst.node, c.dst.attr, c.dst.element)) {
+        if (endBack(c.src) && endBack(c.dst) && !inGroup(c.dst.node) && incomingAt(c.dst.node, c.dst.attr, c.dst.element, c.dst.outer)) {
             fail(error, "The node cannot be put back: \"" + plugName(c.dst) + "\" has another incoming connection.");
             return HStatus::statusFailure;
         }
@@ -1532,11 +1648,12 @@ Scene::SavedPlug Scene::saveStored(const PlugRef& plug) const
     SavedPlug saved;
     if (!plug.valid()) return saved;
     if (const Attribute* root = plug.attr->arrayRoot) {
-        const ArrayValue& arr = plug.node->values.arrays[root->arrayIndex];
-        int pos = arr.find(plug.element);
+        const ArrayValue* arr = arrayValue(plug.node->values, root, plug.outer);
+        int pos = arr ? arr->find(plug.element) : -1;
         saved.hadElement = pos >= 0;
         int size = plug.node->type->arrays[root->arrayIndex].elementWords;
-        if (pos >= 0) saved.elementWords.assign(arr.words.begin() + pos * size, arr.words.begin() + (pos + 1) * size);
+        if (pos >= 0) saved.elementWords.assign(arr->words.begin() + pos * size, arr->words.begin() + (pos + 1) * size);
+        if (plug.attr->kind == AttrKind::typed) readStored(plug.node->values, *plug.node->type, plug, saved.value);
         return saved;
     }
     readStored(plug.node->values, *plug.node->type, plug, saved.value);
@@ -1547,18 +1664,22 @@ void Scene::restoreSaved(const PlugRef& plug, const SavedPlug& saved)
 {
     if (!plug.valid()) return;
     if (const Attribute* root = plug.attr->arrayRoot) {
-        ArrayValue& arr = plug.node->values.arrays[root->arrayIndex];
+        ValueStore& store = plug.node->values;
         int size = plug.node->type->arrays[root->arrayIndex].elementWords;
-        int pos = arr.find(plug.element);
+        ArrayValue* arr = arrayValue(store, root, plug.outer, false);
+        int pos = arr ? arr->find(plug.element) : -1;
         if (!saved.hadElement) {
             if (pos >= 0) {
-                arr.indices.erase(arr.indices.begin() + pos);
-                arr.words.erase(arr.words.begin() + pos * size, arr.words.begin() + (pos + 1) * size);
+                arr->indices.erase(arr->indices.begin() + pos);
+                arr->words.erase(arr->words.begin() + pos * size, arr->words.begin() + (pos + 1) * size);
+                if (plug.attr->kind == AttrKind::typed) store.typedElements.erase(typedKey(plug));
             }
         } else if (static_cast<int>(saved.elementWords.size()) == size) {
-            storageFor(plug.node->values, *plug.node->type, plug.attr, plug.element, true);
-            pos = arr.find(plug.element);
-            std::copy(saved.elementWords.begin(), saved.elementWords.end(), arr.words.begin() + pos * size);
+            storageFor(store, *plug.node->type, plug.attr, plug.element, true, plug.outer);
+            arr = arrayValue(store, root, plug.outer, false);
+            pos = arr->find(plug.element);
+            std::copy(saved.elementWords.begin(), saved.elementWords.end(), arr->words.begin() + pos * size);
+            if (saved.value.kind == PlugValue::kTyped) writeValue(store, *plug.node->type, plug, saved.value, false);
         }
         dirtyFrom(plug.node, root->slot, false);
         return;
@@ -1587,7 +1708,7 @@ HStatus Scene::restoreConnection(const Connection& c, std::string* error, size_t
         fail(error, "Both plugs of a connection must exist.");
         return HStatus::statusInvalidParameter;
     }
-    if (incomingAt(c.dst.node, c.dst.attr, c.dst.element)) {
+    if (incomingAt(c.dst.node, c.dst.attr, c.dst.element, c.dst.outer)) {
         fail(error, "\"" + plugName(c.dst) + "\" has another incoming connection.");
         return HStatus::statusFailure;
     }
@@ -1596,7 +1717,8 @@ HStatus Scene::restoreConnection(const Connection& c, std::string* error, size_t
     ++c.dst.node->inCount[c.dst.attr->slot];
     ++c.dst.node->totalIn;
     c.dst.node->pullTemplateValid = false;
-    if (c.dst.attr->arrayRoot) storageFor(c.dst.node->values, *c.dst.node->type, c.dst.attr, c.dst.element, true);
+    if (c.dst.attr->arrayRoot)
+        storageFor(c.dst.node->values, *c.dst.node->type, c.dst.attr, c.dst.element, true, c.dst.outer);
     dirtyFrom(c.dst.node, c.dst.attr->slot, true);
     return HStatus::statusSuccess;
 }

@@ -63,12 +63,19 @@ private:
 };
 
 // One plug: an attribute of a node, with the logical index of the array
-// element it is (or lies under), -1 when no array is involved.
+// element it is (or lies under), -1 when no array is involved. A plug under
+// an array that lies inside an element of another array also names that
+// outer element (`outer`); -1 reads as element 0, elsewhere it stays -1.
 struct PlugRef {
     Node* node = nullptr;
     const Attribute* attr = nullptr;
     int element = -1;
-    bool operator==(const PlugRef& o) const { return node == o.node && attr == o.attr && element == o.element; }
+    int outer = -1;
+    int outerIndex() const { return outer < 0 ? 0 : outer; }
+    bool operator==(const PlugRef& o) const
+    {
+        return node == o.node && attr == o.attr && element == o.element && outerIndex() == o.outerIndex();
+    }
     bool operator!=(const PlugRef& o) const { return !(*this == o); }
     bool valid() const { return node && !node->dead && attr; }
 };
@@ -196,8 +203,17 @@ public:
 
     // Storage of a plug's value inside a value store (the element of an
     // array is created when `create`, else the element default is used).
+    // `outer`: the element of the array around the plug's array (inner
+    // arrays of outer element 0, and of plugs outside nested arrays, live
+    // in the store's own arrays).
     unsigned char* storageFor(ValueStore& store, const NodeType& type, const Attribute* a, int element,
-                              bool create) const;
+                              bool create, int outer = -1) const;
+    // The elements of the array `root` inside outer element `outer`: null
+    // when they were never made and `create` is false.
+    static ArrayValue* arrayValue(ValueStore& store, const Attribute* root, int outer, bool create);
+    static const ArrayValue* arrayValue(const ValueStore& store, const Attribute* root, int outer);
+    // The array around `root`'s elements, or null when `root` lies in no array element.
+    static const Attribute* outerArray(const Attribute* root);
     void writeValue(ValueStore& store, const NodeType& type, const PlugRef& plug, const PlugValue& value,
                     bool clampToHardRange) const;
     void readStored(ValueStore& store, const NodeType& type, const PlugRef& plug, PlugValue& value) const;
@@ -256,8 +272,8 @@ private:
     void noteCycle(const PlugRef& plug);
     std::string computeChain(const PlugRef& plug) const;
     void dirtyFrom(Node* node, int slot, bool includeSelf);
-    const Connection* incomingAt(Node* node, const Attribute* attr, int element) const;
-    bool descendantConnected(Node* node, const Attribute* attr, int element) const;
+    const Connection* incomingAt(Node* node, const Attribute* attr, int element, int outer = -1) const;
+    bool descendantConnected(Node* node, const Attribute* attr, int element, int outer = -1) const;
     void resetToDefault(const PlugRef& plug);
     HStatus removeConnection(size_t index, std::string* error);
 

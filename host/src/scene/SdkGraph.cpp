@@ -30,13 +30,22 @@ Node* nodeOf(const HObject& o)
 
 PlugRef refOf(const HPlug& p)
 {
-    return PlugRef{nodeOf(p.nodeObject()), attributeOf(p.attributeObject()), p.elementIndex()};
+    return PlugRef{nodeOf(p.nodeObject()), attributeOf(p.attributeObject()), p.elementIndex(), p.outerIndex()};
+}
+
+// The plug of a child attribute under `r`: an array child lying in an
+// element of `r`'s array takes that element as its outer one.
+PlugRef childRef(const PlugRef& r, const Attribute* c)
+{
+    if (!c->array) return PlugRef{r.node, c, r.element, r.outer};
+    if (r.element >= 0 && r.attr->arrayRoot && r.outer < 0) return PlugRef{r.node, c, -1, r.element};
+    return PlugRef{r.node, c, -1, r.outer};
 }
 
 HPlug plugOf(const PlugRef& r)
 {
     if (!r.valid()) return HPlug();
-    return HPlug(r.node->handle(), r.node->attributeHandle(r.attr), r.element);
+    return HPlug(r.node->handle(), r.node->attributeHandle(r.attr), r.element, r.outer);
 }
 
 }  // namespace
@@ -125,8 +134,7 @@ HPlug HPlug::child(unsigned int index, HStatus* st) const
         return HPlug();
     }
     setStatus(st, HStatus::statusSuccess);
-    const Attribute* c = r.attr->children[index].get();
-    return plugOf(PlugRef{r.node, c, c->array ? -1 : r.element});
+    return plugOf(childRef(r, r.attr->children[index].get()));
 }
 
 HPlug HPlug::child(const HObject& attribute, HStatus* st) const
@@ -138,7 +146,7 @@ HPlug HPlug::child(const HObject& attribute, HStatus* st) const
         return HPlug();
     }
     setStatus(st, HStatus::statusSuccess);
-    return plugOf(PlugRef{r.node, c, c->array ? -1 : r.element});
+    return plugOf(childRef(r, c));
 }
 
 HPlug HPlug::parent(HStatus* st) const
@@ -149,7 +157,12 @@ HPlug HPlug::parent(HStatus* st) const
         return HPlug();
     }
     setStatus(st, HStatus::statusSuccess);
-    return plugOf(PlugRef{r.node, r.attr->parent, r.attr->parent->arrayRoot ? r.element : -1});
+    const Attribute* p = r.attr->parent;
+    if (!p->arrayRoot) return plugOf(PlugRef{r.node, p, -1});
+    // Leaving an inner array: the outer element becomes the element again.
+    if (p->arrayRoot != r.attr->arrayRoot && Scene::outerArray(r.attr->arrayRoot) == p->arrayRoot)
+        return plugOf(PlugRef{r.node, p, r.outerIndex()});
+    return plugOf(PlugRef{r.node, p, r.element, r.outer});
 }
 
 HPlug HPlug::array(HStatus* st) const
@@ -160,7 +173,7 @@ HPlug HPlug::array(HStatus* st) const
         return HPlug();
     }
     setStatus(st, HStatus::statusSuccess);
-    return plugOf(PlugRef{r.node, r.attr, -1});
+    return plugOf(PlugRef{r.node, r.attr, -1, r.outer});
 }
 
 HPlug HPlug::elementByLogicalIndex(unsigned int logicalIndex, HStatus* st) const
@@ -171,7 +184,7 @@ HPlug HPlug::elementByLogicalIndex(unsigned int logicalIndex, HStatus* st) const
         return HPlug();
     }
     setStatus(st, HStatus::statusSuccess);
-    return plugOf(PlugRef{r.node, r.attr, static_cast<int>(logicalIndex)});
+    return plugOf(PlugRef{r.node, r.attr, static_cast<int>(logicalIndex), r.outer});
 }
 
 HPlug HPlug::elementByPhysicalIndex(unsigned int physicalIndex, HStatus* st) const
@@ -181,13 +194,13 @@ HPlug HPlug::elementByPhysicalIndex(unsigned int physicalIndex, HStatus* st) con
         setStatus(st, HStatus::statusFailure);
         return HPlug();
     }
-    const std::vector<int>& indices = r.node->values.arrays[r.attr->arrayIndex].indices;
-    if (physicalIndex >= indices.size()) {
+    const ArrayValue* arr = Scene::arrayValue(r.node->values, r.attr, r.outer);
+    if (!arr || physicalIndex >= arr->indices.size()) {
         setStatus(st, HStatus::statusFailure);
         return HPlug();
     }
     setStatus(st, HStatus::statusSuccess);
-    return plugOf(PlugRef{r.node, r.attr, indices[physicalIndex]});
+    return plugOf(PlugRef{r.node, r.attr, arr->indices[physicalIndex], r.outer});
 }
 
 HStatus HPlug::selectAncestorLogicalIndex(unsigned int index, const HObject& attribute)
@@ -196,10 +209,10 @@ HStatus HPlug::selectAncestorLogicalIndex(unsigned int index, const HObject& att
     if (!r.valid() || index > 0x7fffffffu) return HStatus::statusFailure;
     const Attribute* wanted = attribute.isNull() ? r.attr->arrayRoot : attributeOf(attribute);
     if (!wanted || !wanted->array || (wanted != r.attr && !wanted->isAncestorOf(r.attr))) return HStatus::statusFailure;
-    // Only the nearest array carries an index here: an outer one holds its
-    // inner arrays in its element 0.
     if (wanted != r.attr->arrayRoot) {
-        if (index != 0) return HStatus::statusFailure;
+        // The array around the plug's own: its element holds the inner arrays.
+        if (wanted != Scene::outerArray(r.attr->arrayRoot)) return HStatus::statusFailure;
+        m_outer = static_cast<int>(index);
         return HStatus::statusSuccess;
     }
     m_element = static_cast<int>(index);
@@ -220,7 +233,8 @@ unsigned int HPlug::numElements(HStatus* st) const
         return 0;
     }
     setStatus(st, HStatus::statusSuccess);
-    return static_cast<unsigned int>(r.node->values.arrays[r.attr->arrayIndex].indices.size());
+    const ArrayValue* arr = Scene::arrayValue(r.node->values, r.attr, r.outer);
+    return arr ? static_cast<unsigned int>(arr->indices.size()) : 0;
 }
 
 HStatus HPlug::getExistingArrayAttributeIndices(HIntArray& indices) const
@@ -228,7 +242,8 @@ HStatus HPlug::getExistingArrayAttributeIndices(HIntArray& indices) const
     PlugRef r = refOf(*this);
     if (!r.valid() || !r.attr->array) return HStatus::statusFailure;
     indices.clear();
-    for (int i : r.node->values.arrays[r.attr->arrayIndex].indices) indices.append(i);
+    if (const ArrayValue* arr = Scene::arrayValue(r.node->values, r.attr, r.outer))
+        for (int i : arr->indices) indices.append(i);
     return HStatus::statusSuccess;
 }
 

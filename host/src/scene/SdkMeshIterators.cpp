@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace hevra::scene;
 using hevra::sdk::MeshWalk;
@@ -309,6 +310,22 @@ HPoint placed(const HPoint& p, const MeshSource& s, HSpace::Space space)
     return space == HSpace::spaceWorld && s.shape ? p * s.world() : p;
 }
 
+// The inverse transpose of a world matrix. The one for the last matrix seen
+// on this thread is kept: a walk asks for the same one face after face, and
+// the transform may still change between calls, so it is keyed on the
+// matrix's bits.
+HMatrix normalMatrixOf(const HMatrix& world)
+{
+    thread_local HMatrix from, normal;
+    thread_local bool have = false;
+    if (!have || std::memcmp(from.matrix, world.matrix, sizeof from.matrix) != 0) {
+        from = world;
+        normal = world.inverse().transpose();
+        have = true;
+    }
+    return normal;
+}
+
 // Normals to world space through the inverse transpose of the world matrix.
 struct NormalSpace {
     bool world = false;
@@ -317,7 +334,7 @@ struct NormalSpace {
     {
         if (space == HSpace::spaceWorld && s.shape) {
             world = true;
-            m = s.world().inverse().transpose();
+            m = normalMatrixOf(s.world());
         }
     }
     HVector operator()(const HVector& n) const

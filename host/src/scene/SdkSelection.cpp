@@ -76,7 +76,7 @@ HStatus HSelectionList::add(const HString& name, bool)
 namespace hevra::scene {
 
 bool resolveComponentName(const std::string& text, HObject& node, HObject& component, bool& isComponent,
-                          std::string* error)
+                          std::string* error, ComponentShapeCache* last)
 {
     std::string nodeName;
     ComponentKind kind = ComponentKind::face;
@@ -84,21 +84,34 @@ bool resolveComponentName(const std::string& text, HObject& node, HObject& compo
     bool all = false;
     if (!parseComponentName(text, nodeName, kind, elements, all, isComponent, error)) return false;
     if (!isComponent) return true;
-    Node* n = Scene::active().findNode(nodeName);
-    if (!n) {
-        if (error) *error = "No object matches name: " + text;
-        return false;
+    Node* shape = nullptr;
+    if (last && last->shape && last->name == nodeName) {
+        shape = last->shape;
+    } else {
+        Node* n = Scene::active().findNode(nodeName);
+        if (!n) {
+            if (error) *error = "No object matches name: " + text;
+            return false;
+        }
+        // The mesh shown: intermediate shapes (a history's input) do not count.
+        std::vector<Node*> shapes;
+        for (Node* s : shapesOf(n))
+            if (MeshShapeNode::of(s) && !MeshShapeNode::of(s)->isIntermediate()) shapes.push_back(s);
+        if (shapes.size() != 1) {
+            if (error) *error = "\"" + nodeName + "\" has no mesh to take \"" + text + "\" from.";
+            return false;
+        }
+        shape = shapes[0];
+        if (last) *last = ComponentShapeCache{nodeName, shape, {-1, -1, -1}};
     }
-    // The mesh shown: intermediate shapes (a history's input) do not count.
-    std::vector<Node*> shapes;
-    for (Node* s : shapesOf(n))
-        if (MeshShapeNode::of(s) && !MeshShapeNode::of(s)->isIntermediate()) shapes.push_back(s);
-    if (shapes.size() != 1) {
-        if (error) *error = "\"" + nodeName + "\" has no mesh to take \"" + text + "\" from.";
-        return false;
+    int count = 0;
+    if (last) {
+        int& known = last->counts[static_cast<int>(kind)];
+        if (known < 0) known = elementCount(shape, kind);
+        count = known;
+    } else {
+        count = elementCount(shape, kind);
     }
-    Node* shape = shapes[0];
-    int count = elementCount(shape, kind);
     for (int e : elements)
         if (e >= count) {
             if (error) *error = "No object matches name: " + text;

@@ -5,6 +5,9 @@
 #include <hevra/HObject.h>
 #include <hevra/HString.h>
 
+#include <map>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace hevra::scene {
@@ -28,6 +31,12 @@ struct ValueStore {
     std::vector<double> words;  // numeric values, matrices; 8-byte aligned
     std::vector<TypedValue> typed;
     std::vector<ArrayValue> arrays;
+    // Arrays inside elements of another array: `arrays` holds those of outer
+    // element 0, this map the others, by (array index, outer logical index).
+    std::map<std::pair<int, int>, ArrayValue> innerArrays;
+    // Strings and string arrays inside array elements, by (slot, outer
+    // logical index or -1, element logical index). Missing: the default.
+    std::map<std::tuple<int, int, int>, TypedValue> typedElements;
 
     unsigned char* bytes() { return reinterpret_cast<unsigned char*>(words.data()); }
     const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(words.data()); }

@@ -67,7 +67,7 @@ TEST_F(ViewportTest, MouseInputReachesTheToolInOrder)
                               "release 41 40 left s0 c0 l0 m0", "press 320 239 middle s0 c1 l0 m1",
                               "release 320 239 middle s0 c1 l0 m0", "delete"}));
     QTest::keyClick(view, Qt::Key_Escape);
-    EXPECT_EQ(value("currentCtx").toString(), "selectSuperContext");
+    EXPECT_EQ(value("currentCtx").toString(), "selectTool");
 }
 
 TEST_F(ViewportTest, AltNavigationIsRefusedWhileTheCameraIsLocked)

@@ -200,6 +200,31 @@ TEST_F(SplineCasterHost, AFailedNodeRegistrationSkipsTheCommand)
     EXPECT_NE(engine::findCommand("polyMapCutFacesBorder"), nullptr);
 }
 
+// A typed attribute the host refuses: its text on standard error, the load
+// fails, and nothing of the plug-in stays registered.
+TEST_F(SplineCasterHost, AFailedAttributeFailsTheLoad)
+{
+    const std::vector<std::pair<int, std::string>> rows = {
+        {1, "failed create inMesh attribute"},
+        {2, "failed create inSurface attribute"},
+        {3, "failed create outMesh attribute"},
+    };
+    for (const auto& [nth, text] : rows) {
+        SCOPED_TRACE(text);
+        std::string error;
+        ASSERT_TRUE(engine::plugins().unload("splineCaster", &error)) << error;
+        hevra::hooks::arm("HFnTypedAttribute::create", nth);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(engine::plugins().load("splineCaster", nullptr, &error));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        hevra::hooks::disarmAll();
+        EXPECT_NE(err.find(text), std::string::npos) << err;
+        EXPECT_EQ(engine::findCommand("polyMapCutFacesBorder"), nullptr);
+        EXPECT_EQ(scene::registry().find("splineCasterNode"), nullptr);
+        load();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The node
 
@@ -440,6 +465,11 @@ TEST_F(BorderCut, TextsForSelections)
         EXPECT_TRUE(ran.ok) << ran.error;
         EXPECT_EQ(cutTexts(), r.texts);
     }
+    // The closed mesh's empty border: "polyMapCut" alone cut nothing.
+    const size_t uvs = shapeMesh("boxShape").uvSet(0).u.size();
+    must("select -r box.f[0:5]");
+    must("polyMapCutFacesBorder");
+    EXPECT_EQ(shapeMesh("boxShape").uvSet(0).u.size(), uvs);
 }
 
 TEST_F(BorderCut, SelectedFacesBecomeTheirOwnIslandAndUndoLeavesTheCut)
@@ -457,7 +487,9 @@ TEST_F(BorderCut, SelectedFacesBecomeTheirOwnIslandAndUndoLeavesTheCut)
         const int id = ids[static_cast<size_t>(m.faceOffset(4) + k)];
         for (int f = 0; f < m.numFaces(); ++f)
             if (f != 4)
-                for (int j = 0; j < m.faceSize(f); ++j) EXPECT_NE(ids[static_cast<size_t>(m.faceOffset(f) + j)], id);
+                for (int j = 0; j < m.faceSize(f); ++j) {
+                    EXPECT_NE(ids[static_cast<size_t>(m.faceOffset(f) + j)], id);
+                }
     }
     must("undo");
     EXPECT_EQ(static_cast<int>(shapeMesh("planeShape").uvSet(0).u.size()), after);

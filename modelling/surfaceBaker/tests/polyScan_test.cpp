@@ -266,10 +266,11 @@ TEST(PolyScan, RandomConvexPolygonsCoverExactlyTheCentresInside)
                 }
                 const bool inWindow = x >= win.x0 && x <= win.x1 && y >= win.y0 && y <= win.y1;
                 const bool isDrawn = drawn.count({x, y}) != 0;
-                if (!inWindow || least < -1e-9)
+                if (!inWindow || least < -1e-9) {
                     EXPECT_FALSE(isDrawn) << "round " << round << " pixel " << x << ", " << y;
-                else if (least > 1e-9)
+                } else if (least > 1e-9) {
                     EXPECT_TRUE(isDrawn) << "round " << round << " pixel " << x << ", " << y;
+                }
             }
     }
 }

@@ -135,6 +135,20 @@ TEST_F(WeightLockTest, RowLocksReadBackAtTheirRows)
     EXPECT_TRUE(model->getLockedRows().isEmpty());
 }
 
+TEST_F(WeightLockTest, AShapeLoadedTwiceReadsItsLocksIntoEachBlock)
+{
+    grid("body", 1, 1, 2);
+    load("body body.vtx[3]");
+    ASSERT_EQ(model->rowCount(), 7);
+    selectRow(4);  // vertex 3 in the whole shape's block
+    model->newLockSelected();
+    clear();
+    load("body body.vtx[3]");
+    EXPECT_EQ(model->getLockedRows(), QList<int>({4, 6}));
+    EXPECT_TRUE(locked(6, 0));
+    EXPECT_FALSE(locked(1, 0));
+}
+
 TEST_F(WeightLockTest, AJointLockedWithTwoClustersLoadedIsStoredInBoth)
 {
     Ran r = run("gridMesh -n a -sx 1 -sy 1; gridMesh -n b -sx 1 -sy 1;"

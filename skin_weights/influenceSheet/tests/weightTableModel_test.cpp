@@ -94,6 +94,22 @@ TEST_F(WeightTableTest, RoundingAtThePrecision)
     }
 }
 
+TEST_F(WeightTableTest, RoundingAtTwoPlacesAndARowWithoutWeights)
+{
+    // Vertex 0 has no weight at all; vertex 1 would renormalise.
+    grid("body", 1, 1, 2, weightsWith(4, 2, {0.0, 0.0, 0.5004, 0.4994}), 0);
+    engine::clearMessages();
+    load("body");
+    EXPECT_EQ(lastMessage(), "There is something wrong accessing weight data.");
+    EXPECT_EQ(text(2, 1), "0.499") << "rows after it are rounded, not renormalised";
+    WeightRows& rows = model->getWeightRows();
+    rows[3] = {0, 0.125, 0.875};
+    model->roundWeightRow(2, 3, 0);  // 0.125 rounds up; the other cell takes the rest
+    EXPECT_EQ(model->getPrecision(), 2);
+    EXPECT_EQ(text(3, 0), "0.13");
+    EXPECT_EQ(text(3, 1), "0.87");
+}
+
 TEST_F(WeightTableTest, ColoursOfRowsAndHeaders)
 {
     // Vertex 0 sums to 0.9, vertex 1 to 0.999 (raw), vertex 2 has five

@@ -115,7 +115,9 @@ TEST_F(SkinningCommands, SmoothingTextRunsAsWrittenWithEffectAndUndo)
         EXPECT_EQ(weights(v)[0], v == 7 ? lockedBefore[0] : before[3 * 3 + 0]) << "locked root kept";
     }
     for (size_t k = 0; k < after.size(); ++k)
-        if (k / 3 != 3 && k / 3 != 7) EXPECT_EQ(after[k], before[k]) << "vertex " << k / 3 << " untouched";
+        if (k / 3 != 3 && k / 3 != 7) {
+            EXPECT_EQ(after[k], before[k]) << "vertex " << k / 3 << " untouched";
+        }
     ASSERT_TRUE(run("undo").ok);  // the edit
     EXPECT_EQ(all(), before);
     ASSERT_TRUE(run("redo").ok);
@@ -161,7 +163,7 @@ TEST_F(SkinningCommands, PaintToolScriptRunsAsWritten)
     int alc = 0, vtx = 0;
     value("selectType -q -ocm -alc").toInt(alc);
     value("selectType -q -ocm -vertex").toInt(vtx);
-    EXPECT_EQ(ctx, "selectSuperContext");
+    EXPECT_EQ(ctx, "selectTool");
     EXPECT_EQ(alc, 1);
     EXPECT_EQ(vtx, 0);
     Ran r = run("selectType -ocm -alc false;\n"
@@ -193,12 +195,12 @@ TEST_F(SkinningCommands, PaintToolScriptRunsAsWritten)
         ++k;
     }
     std::vector<double> painted = all();
-    ASSERT_TRUE(run("setToolTo selectSuperContext;\nselectType -ocm -alc 1;\nselectType -ocm -vertex 0;\n").ok);
-    EXPECT_EQ(value("currentCtx").toString(), "selectSuperContext");
+    ASSERT_TRUE(run("setToolTo selectTool;\nselectType -ocm -alc 1;\nselectType -ocm -vertex 0;\n").ok);
+    EXPECT_EQ(value("currentCtx").toString(), "selectTool");
     EXPECT_EQ(value("selectType -q -ocm -alc").toString(), "1");
     ASSERT_TRUE(run("undo").ok);  // the -clear; tool state stays
     EXPECT_EQ(all(), before);
-    EXPECT_EQ(value("currentCtx").toString(), "selectSuperContext");
+    EXPECT_EQ(value("currentCtx").toString(), "selectTool");
     ASSERT_TRUE(run("redo").ok);
     EXPECT_EQ(all(), painted);
 }
@@ -257,6 +259,7 @@ TEST_F(SkinningCommands, PathNamesAndParentsInCommandText)
 #include <hevra/HFnDependencyNode.h>
 #include <hevra/HFnNumericAttribute.h>
 #include <hevra/HFnStringArrayData.h>
+#include <hevra/HFnStringData.h>
 #include <hevra/HFnTypedAttribute.h>
 
 namespace hevra::testing {
@@ -322,6 +325,175 @@ TEST_F(SkinningCommands, AttributesAddedToOneNodeWorkLikeTheTypesOwn)
     EXPECT_EQ(value("getAttr bodySkin.normalizeWeights").toString(), "1");
     // A bound node with its own attributes still goes away with a new scene.
     ASSERT_TRUE(run("file -new -f").ok);
+}
+
+// The editor's cell locks: strings in arrays inside elements of another
+// array, each outer element with its own; and string arrays in elements.
+TEST_F(SkinningCommands, ArraysAndStringsInsideArrayElements)
+{
+    bindBody();
+    HFnDependencyNode fn(scene::Scene::active().findNode("bodySkin")->handle());
+    HFnTypedAttribute typed;
+    HObject joints = typed.create("lockedLocalJoints", "lockedLocalJoints", HFnData::dataString);
+    typed.setArray(true);
+    HFnCompoundAttribute compound;
+    HObject cells = compound.create("lockedCellIndices", "lockedCellIndices");
+    compound.addChild(joints);
+    compound.setArray(true);
+    HObject noteNames = typed.create("noteNames", "nn", HFnData::dataStringArray);
+    HObject noteText = typed.create("noteText", "nt", HFnData::dataString);
+    HObject notes = compound.create("lockNotes", "lno");
+    compound.addChild(noteNames);
+    compound.addChild(noteText);
+    compound.setArray(true);
+    ASSERT_TRUE(fn.addAttribute(cells));
+    ASSERT_TRUE(fn.addAttribute(notes));
+
+    // Appending at n = the element count under each vertex, through plugs.
+    struct Lock {
+        unsigned int vertex;
+        const char* joint;
+    } locks[] = {{7, "|root|joint2"}, {3, "|root"}, {7, "|root|joint2|joint3"}, {12, "|root"}};
+    for (const Lock& l : locks) {
+        HPlug plug = fn.findPlug("lockedLocalJoints", false);
+        ASSERT_TRUE(plug.selectAncestorLogicalIndex(l.vertex, cells)) << l.vertex;
+        unsigned int n = plug.numElements();
+        ASSERT_TRUE(plug.selectAncestorLogicalIndex(n, plug.attribute()));
+        ASSERT_TRUE(plug.setValue(HString(l.joint))) << l.vertex;
+    }
+    auto get = [&](const std::string& plug) { return value("getAttr bodySkin." + plug).toString(); };
+    struct Read {
+        const char* plug;
+        const char* want;
+    } reads[] = {
+        {"lockedCellIndices[7].lockedLocalJoints[0]", "|root|joint2"},
+        {"lockedCellIndices[7].lockedLocalJoints[1]", "|root|joint2|joint3"},
+        {"lockedCellIndices[3].lockedLocalJoints[0]", "|root"},
+        {"lockedCellIndices[12].lockedLocalJoints[0]", "|root"},
+        {"lockedCellIndices[3].lockedLocalJoints[1]", ""},  // no element: the default
+        {"lockedCellIndices[0].lockedLocalJoints[0]", ""},
+    };
+    for (const Read& r : reads) EXPECT_EQ(get(r.plug), r.want) << r.plug;
+
+    // Walking by position: each outer element sees its own inner array.
+    HPlug outer = fn.findPlug("lockedCellIndices", false);
+    ASSERT_EQ(outer.numElements(), 3u);
+    struct Row {
+        unsigned int logical, count;
+    } rows[] = {{3, 1}, {7, 2}, {12, 1}};
+    for (unsigned int i = 0; i < 3; ++i) {
+        HPlug element = outer[i];
+        EXPECT_EQ(element.logicalIndex(), rows[i].logical);
+        HPlug inner = element.child(0);
+        EXPECT_EQ(inner.numElements(), rows[i].count) << rows[i].logical;
+        HIntArray existing;
+        ASSERT_TRUE(inner.getExistingArrayAttributeIndices(existing));
+        EXPECT_EQ(existing.length(), rows[i].count);
+        EXPECT_EQ(inner.parent(), element);
+    }
+    HPlug second = outer[1].child(0)[1];
+    EXPECT_EQ(second.name().str(), "bodySkin.lockedCellIndices[7].lockedLocalJoints[1]");
+    EXPECT_EQ(second.asString().str(), "|root|joint2|joint3");
+    HObject data;
+    ASSERT_TRUE(second.getValue(data));
+    EXPECT_EQ(HFnStringData(data).string().str(), "|root|joint2|joint3");
+
+    // The null object keeps the element and reads as no name.
+    HPlug first = outer[1].child(0)[0];
+    ASSERT_TRUE(first.setValue(HObject::kNullObj));
+    EXPECT_EQ(first.asString().str(), "");
+    EXPECT_EQ(outer[1].child(0).numElements(), 2u);
+    EXPECT_EQ(get("lockedCellIndices[3].lockedLocalJoints[0]"), "|root");
+
+    // Command text: a new outer element and its inner one, undone and redone exactly.
+    ASSERT_TRUE(run("setAttr -type \"string\" bodySkin.lockedCellIndices[5].lockedLocalJoints[2] \"|root\"").ok);
+    EXPECT_EQ(get("lockedCellIndices[5].lockedLocalJoints[2]"), "|root");
+    EXPECT_EQ(outer.numElements(), 4u);
+    ASSERT_TRUE(run("setAttr -type \"string\" bodySkin.lockedCellIndices[7].lockedLocalJoints[1] \"x\"").ok);
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(get("lockedCellIndices[7].lockedLocalJoints[1]"), "|root|joint2|joint3");
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(outer.numElements(), 3u);
+    EXPECT_EQ(get("lockedCellIndices[5].lockedLocalJoints[2]"), "");
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(outer.numElements(), 4u);
+    EXPECT_EQ(get("lockedCellIndices[5].lockedLocalJoints[2]"), "|root");
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(get("lockedCellIndices[7].lockedLocalJoints[1]"), "x");
+
+    // String arrays and strings in elements.
+    ASSERT_TRUE(run("setAttr -type \"stringArray\" bodySkin.lockNotes[4].noteNames 2 \"a\" \"b c\"").ok);
+    ASSERT_TRUE(run("setAttr -type \"string\" bodySkin.lockNotes[4].noteText \"four\"").ok);
+    ASSERT_TRUE(run("setAttr -type \"string\" bodySkin.lno[9].nt \"nine\"").ok);
+    EXPECT_EQ(value("getAttr bodySkin.lockNotes[4].noteNames").toStringArray(), Strings({"a", "b c"}));
+    EXPECT_EQ(value("getAttr bodySkin.lockNotes[9].noteNames").toStringArray(), Strings{});
+    EXPECT_EQ(get("lockNotes[4].noteText"), "four");
+    EXPECT_EQ(get("lockNotes[9].noteText"), "nine");
+    HPlug names = fn.findPlug("noteNames", false);
+    ASSERT_TRUE(names.selectAncestorLogicalIndex(4));
+    ASSERT_TRUE(names.getValue(data));
+    EXPECT_EQ(HFnStringArrayData(data).array().length(), 2u);
+    ASSERT_TRUE(names.selectAncestorLogicalIndex(9));
+    HStringArray one;
+    one.append("z");
+    ASSERT_TRUE(names.setValue(HFnStringArrayData().create(one)));
+    EXPECT_EQ(value("getAttr bodySkin.lockNotes[9].noteNames").toStringArray(), Strings({"z"}));
+    EXPECT_EQ(value("getAttr bodySkin.lockNotes[4].noteNames").toStringArray(), Strings({"a", "b c"}));
+    ASSERT_TRUE(run("setAttr -type \"stringArray\" bodySkin.lockNotes[4].noteNames 0").ok);
+    EXPECT_EQ(value("getAttr bodySkin.lockNotes[4].noteNames").toStringArray(), Strings{});
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(value("getAttr bodySkin.lockNotes[4].noteNames").toStringArray(), Strings({"a", "b c"}));
+
+    // Refusals change nothing.
+    const char* refused[] = {
+        "getAttr bodySkin.lockedCellIndices[7].lockedLocalJoints[x]",
+        "setAttr -type \"string\" bodySkin.lockedCellIndices[-1].lockedLocalJoints[0] \"a\"",
+        "setAttr -type \"string\" bodySkin.lockedCellIndices[7].lockedLocalJoints \"a\"",
+        "setAttr -type \"string\" bodySkin.lockedCellIndices[7].lockedLocalJoints[1] \"a\" \"b\"",
+        "setAttr -type \"stringArray\" bodySkin.lockedCellIndices[7].lockedLocalJoints[1] 1 \"a\"",
+        "setAttr -type \"stringArray\" bodySkin.lockNotes[4].noteNames 3 \"a\"",
+        "setAttr bodySkin.lockNotes[4].noteText \"a\"",
+        "connectAttr bodySkin.lockNotes[4].noteText bodySkin.lockedCellIndices[7].lockedLocalJoints[1]",
+        "setAttr -l 1 bodySkin.lockedCellIndices[7].lockedLocalJoints[1]",
+        "setAttr -l 1 -type \"string\" bodySkin.lockedCellIndices[7].lockedLocalJoints[1] \"y\"",
+    };
+    for (const char* text : refused) {
+        EXPECT_FALSE(run(text).ok) << text;
+        EXPECT_EQ(get("lockedCellIndices[7].lockedLocalJoints[1]"), "x") << text;
+        EXPECT_EQ(value("getAttr bodySkin.lockNotes[4].noteNames").toStringArray(), Strings({"a", "b c"})) << text;
+        EXPECT_EQ(get("lockNotes[4].noteText"), "four") << text;
+    }
+    // A locked outer element keeps the strings inside it; its neighbours stay free.
+    ASSERT_TRUE(run("setAttr -l 1 bodySkin.lockedCellIndices[7]").ok);
+    EXPECT_FALSE(run("setAttr -type \"string\" bodySkin.lockedCellIndices[7].lockedLocalJoints[1] \"y\"").ok);
+    EXPECT_FALSE(outer[1].child(0)[1].setValue(HString("y")));
+    EXPECT_EQ(get("lockedCellIndices[7].lockedLocalJoints[1]"), "x");
+    EXPECT_TRUE(run("setAttr -type \"string\" bodySkin.lockedCellIndices[3].lockedLocalJoints[1] \"y\"").ok);
+    EXPECT_EQ(value("getAttr -l bodySkin.lockedCellIndices[7].lockedLocalJoints[1]").toString(), "1");
+    EXPECT_EQ(value("getAttr -l bodySkin.lockedCellIndices[3].lockedLocalJoints[1]").toString(), "0");
+    ASSERT_TRUE(run("setAttr -l 0 bodySkin.lockedCellIndices[7]").ok);
+    HPlug bad = fn.findPlug("lockedLocalJoints", false);
+    EXPECT_FALSE(bad.selectAncestorLogicalIndex(1, notes));
+    EXPECT_TRUE(outer.child(0).isNull());
+    EXPECT_TRUE(outer[1].child(0)[5].isNull());
+
+    // Removing an outer element takes its inner arrays and strings with it.
+    scene::Scene& sc = scene::Scene::active();
+    scene::PlugRef seven;
+    ASSERT_TRUE(sc.findPlug("bodySkin.lockedCellIndices[7]", &seven));
+    ASSERT_TRUE(sc.removeElement(seven));
+    EXPECT_EQ(outer.numElements(), 3u);
+    EXPECT_EQ(get("lockedCellIndices[7].lockedLocalJoints[1]"), "");
+    HPlug gone = fn.findPlug("lockedLocalJoints", false);
+    ASSERT_TRUE(gone.selectAncestorLogicalIndex(7, cells));
+    EXPECT_EQ(gone.numElements(), 0u);
+    EXPECT_EQ(get("lockedCellIndices[3].lockedLocalJoints[0]"), "|root");
+    scene::PlugRef four;
+    ASSERT_TRUE(sc.findPlug("bodySkin.lockNotes[4].noteText", &four));
+    ASSERT_TRUE(sc.removeElement(four));
+    EXPECT_EQ(get("lockNotes[4].noteText"), "");
+    EXPECT_EQ(value("getAttr bodySkin.lockNotes[4].noteNames").toStringArray(), Strings{});
+    EXPECT_EQ(get("lockNotes[9].noteText"), "nine");
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ protected:
         ASSERT_TRUE(st);
         ASSERT_TRUE(fn.set(eye, dir, up, M_PI / 3.0, 4.0 / 3.0));
         ASSERT_TRUE(run("rename " + HFnDagNode(t).name().str() + " " + name).ok);
-        if (ortho) ASSERT_TRUE(run("setAttr " + fn.name().str() + ".orthographic 1").ok);
+        if (ortho) {
+            ASSERT_TRUE(run("setAttr " + fn.name().str() + ".orthographic 1").ok);
+        }
         ASSERT_TRUE(run("viewCamera " + name).ok);
     }
 };

@@ -390,7 +390,9 @@ TEST(MeshEdits, MapCutGivesTheTopItsOwnUVs)
             }
             EXPECT_GE(id, 8) << f;
             EXPECT_EQ(uv.u[static_cast<size_t>(id)], uv.u[static_cast<size_t>(v)]);
-            if (sideIds.count(v)) EXPECT_EQ(sideIds[v], id) << v;
+            if (sideIds.count(v)) {
+                EXPECT_EQ(sideIds[v], id) << v;
+            }
             sideIds[v] = id;
         }
     // A single seam edge leaves every corner fan in one piece.

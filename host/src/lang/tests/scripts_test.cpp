@@ -70,7 +70,7 @@ struct ScriptHost : FakeHost {
                                     "radioButtonGrp"})
             handlers[control] = exists;
         handlers["currentCtx"] = [](const std::vector<Arg>&, Value& result, std::string&) {
-            result = Value("selectSuperContext");
+            result = Value("selectTool");
             return CallStatus::Ok;
         };
         handlers["polyListComponentConversion"] = [](const std::vector<Arg>& args, Value& result,
@@ -477,13 +477,13 @@ TEST(LangScripts, SkinWeightEditorTexts)
     host.calls.clear();
     out = interp.run("kroAttrSkinPaintCtx -e -opacity " + formatDouble(0.35) +
                          " `currentCtx`;\nkroAttrSkinPaintCtx -e -clear `currentCtx`;\n"
-                         "setToolTo selectSuperContext;\n"
+                         "setToolTo selectTool;\n"
                          "selectType -ocm -alc " + formatInt(1) + ";\nselectType -ocm -vertex " + formatInt(0) +
                          ";\n",
                      "skin");
     ASSERT_TRUE(out.ok) << out.error;
     EXPECT_EQ(host.lines(),
-              (SV{"currentCtx", "kroAttrSkinPaintCtx !-e !-opacity 0.35 selectSuperContext", "currentCtx",
-                  "kroAttrSkinPaintCtx !-e !-clear selectSuperContext", "setToolTo selectSuperContext",
+              (SV{"currentCtx", "kroAttrSkinPaintCtx !-e !-opacity 0.35 selectTool", "currentCtx",
+                  "kroAttrSkinPaintCtx !-e !-clear selectTool", "setToolTo selectTool",
                   "selectType !-ocm !-alc 1", "selectType !-ocm !-vertex 0"}));
 }

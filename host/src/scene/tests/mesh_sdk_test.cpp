@@ -258,6 +258,38 @@ TEST_F(MeshSdkTest, PolygonAndEdgeIterators)
     EXPECT_TRUE(open.onBoundary());
 }
 
+TEST_F(MeshSdkTest, WorldNormalsFollowEachShapesTransform)
+{
+    // Two slanted faces under different scales, read in turn, then one
+    // scale changed under a live iterator: each read uses its shape's
+    // transform as it is at that moment.
+    HPointArray slantP = {{0, 0, 0}, {1, -1, 0}, {1, -1, 1}, {0, 0, 1}};
+    HFnMesh a, b;
+    HObject ta = a.create(4, 1, slantP, HIntArray{4}, HIntArray{0, 1, 2, 3});
+    HObject tb = b.create(4, 1, slantP, HIntArray{4}, HIntArray{0, 1, 2, 3});
+    const double scaleA[3] = {2, 1, 1}, scaleB[3] = {1, 3, 1}, scaleA2[3] = {1, 2, 1};
+    HFnTransform(ta).setScale(scaleA);
+    HFnTransform(tb).setScale(scaleB);
+    HItMeshPolygon ia(a.dagPath()), ib(b.dagPath());
+    HVector o;
+    ASSERT_TRUE(ia.getNormal(o));
+    auto expected = [&](const double s[3]) { return HVector(o.x / s[0], o.y / s[1], o.z / s[2]).normal(); };
+    auto near = [](const HVector& x, const HVector& y) { return (x - y).length() < 1e-12; };
+    HVectorArray n;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(ia.getNormals(n, HSpace::spaceWorld));
+        EXPECT_TRUE(near(n[0], expected(scaleA))) << round;
+        ASSERT_TRUE(ib.getNormals(n, HSpace::spaceWorld));
+        EXPECT_TRUE(near(n[3], expected(scaleB))) << round;
+    }
+    HFnTransform(ta).setScale(scaleA2);
+    HVector one;
+    ASSERT_TRUE(ia.getNormal(one, HSpace::spaceWorld));
+    EXPECT_TRUE(near(one, expected(scaleA2)));
+    ASSERT_TRUE(ib.getNormal(one, HSpace::spaceWorld));
+    EXPECT_TRUE(near(one, expected(scaleB)));
+}
+
 TEST_F(MeshSdkTest, IntersectFindsEveryHitNearestFirst)
 {
     HDagPath path;

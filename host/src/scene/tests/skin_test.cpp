@@ -383,12 +383,14 @@ TEST_F(SkinTest, PlugsByPositionAncestorIndexAndDataObjects)
     EXPECT_TRUE(lock[2].isNull());
     EXPECT_FALSE(lock.selectAncestorLogicalIndex(1, HFnDependencyNode(g.shape->handle()).attribute("instObjGroups")));
 
-    // The outer array of a nested one holds its inner arrays in element 0.
+    // Each element of the outer array of a nested one holds its own inner arrays.
     HPlug color = HFnDependencyNode(g.shape->handle()).findPlug("objectGroupColor");
     ASSERT_TRUE(color.selectAncestorLogicalIndex(0));
     HObject outer = HFnDependencyNode(g.shape->handle()).attribute("instObjGroups");
     EXPECT_TRUE(color.selectAncestorLogicalIndex(0, outer));
-    EXPECT_FALSE(color.selectAncestorLogicalIndex(3, outer));
+    EXPECT_TRUE(color.selectAncestorLogicalIndex(3, outer));
+    EXPECT_EQ(color.name().str(), g.shape->name + ".instObjGroups[3].objectGroups[0].objectGroupColor");
+    EXPECT_FALSE(color.selectAncestorLogicalIndex(3, skin.attribute("lockVertex")));
 
     Node* file = nullptr;
     ASSERT_TRUE(Scene::active().createNode("file", "tex", &file));

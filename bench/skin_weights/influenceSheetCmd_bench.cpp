@@ -1,0 +1,107 @@
+// influenceSheetCmd on 100,000 vertices x 32 influences: a relative drag of
+// one whole column (the model's call, the command's write and the table's
+// re-read), and the host's undo and redo of it. The plug-in is loaded by the
+// host's loader and its window opened by the flagless command.
+#include "engine/Engine.h"
+#include "engine/Plugins.h"
+#include "scene/Scene.h"
+#include "scene/Skin.h"
+#include "ui/QtHost.h"
+
+#include <hevra/HGlobal.h>
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QMainWindow>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace hevra;
+
+namespace {
+
+struct Sheet {
+    QAbstractItemModel* model = nullptr;
+    QTableView* view = nullptr;
+    Sheet()
+    {
+        engine::resetSession();
+        engine::plugins().setSearchPath({HEVRA_TEST_PLUGIN_DIR});
+        if (!HGlobal::executeCommand("loadPlugin influenceSheet")) std::abort();
+        scene::SkinnedGridSpec spec;
+        spec.name = "big";
+        spec.columns = 399;
+        spec.rows = 249;
+        spec.influences = 32;
+        spec.maxInfluences = 4;
+        spec.normalizeWeights = 1;
+        scene::SkinnedGrid grid;
+        std::string error;
+        if (!scene::makeSkinnedGrid(scene::Scene::active(), spec, grid, &error)) std::abort();
+        if (!HGlobal::executeCommand("influenceSheetCmd")) std::abort();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == "Influence Sheet") view = w->findChild<QTableView*>();
+        if (!view) std::abort();
+        model = view->model();
+        HGlobal::executeCommand("select -r big");
+        QMetaObject::invokeMethod(model, "refreshSkinClusterData");
+        view->selectionModel()->select(model->index(0, 3),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+    }
+    void drag(double x) { QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, x), Q_ARG(bool, false)); }
+};
+
+Sheet& sheet()
+{
+    static Sheet* s = new Sheet;
+    return *s;
+}
+
+void RelativeColumnDrag(benchmark::State& state)
+{
+    Sheet& s = sheet();
+    int i = 0;
+    for (auto _ : state) s.drag((i++ % 2) ? 0.05 : -0.05);
+    state.counters["rows"] = s.model->rowCount();
+    state.counters["columns"] = s.model->columnCount();
+}
+BENCHMARK(RelativeColumnDrag)->Unit(benchmark::kMillisecond);
+
+void HostUndoOfColumnDrag(benchmark::State& state)
+{
+    Sheet& s = sheet();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.drag(0.05);
+        state.ResumeTiming();
+        HGlobal::executeCommand("undo", false, false);
+    }
+}
+BENCHMARK(HostUndoOfColumnDrag)->Unit(benchmark::kMillisecond);
+
+void HostRedoOfColumnDrag(benchmark::State& state)
+{
+    Sheet& s = sheet();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.drag(0.05);
+        HGlobal::executeCommand("undo", false, false);
+        state.ResumeTiming();
+        HGlobal::executeCommand("redo", false, false);
+    }
+}
+BENCHMARK(HostRedoOfColumnDrag)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    hevra::ui::ensureApplication(&argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,679 @@
+#include "influenceSheetCmd.h"
+
+#include "influenceSheetWindow.h"
+#include "weightTableModel.h"
+
+#include <hevra/HArgParser.h>
+#include <hevra/HFnDagNode.h>
+#include <hevra/HFnDependencyNode.h>
+#include <hevra/HFnSingleIndexedComponent.h>
+#include <hevra/HFnSkinCluster.h>
+#include <hevra/HGlobal.h>
+#include <hevra/HPlug.h>
+#include <hevra/HQtUtil.h>
+#include <hevra/HSelectionList.h>
+
+#include <QMainWindow>
+
+#include <cmath>
+
+influenceSheetWindow* editorWindow = nullptr;
+weightTableModel* editorModel = nullptr;
+
+namespace {
+
+const char* const kNotSetUp =
+    "Data was not set up properly before executing this command. Please reload data into influence sheet.";
+const char* const kRange = "The value entered has to be between 0.0 and 1.0.";
+
+HObject vertexComponent(const QVector<int>& vertices)
+{
+    HFnSingleIndexedComponent fn;
+    HObject c = fn.create(HFn::typeMeshVertexComponent);
+    for (int v : vertices) fn.addElement(v);
+    return c;
+}
+
+// Sets the skinCluster's "normalizeWeights" to 1 while it lives when it is 0.
+class NormalizeGuard {
+public:
+    NormalizeGuard(const HObject& skin, bool active)
+    {
+        if (!active) return;
+        m_plug = HFnDependencyNode(skin).findPlug("normalizeWeights");
+        if (!m_plug.isNull() && m_plug.asInt() == 0) {
+            m_plug.setValue(1);
+            m_reset = true;
+        }
+    }
+    ~NormalizeGuard()
+    {
+        if (m_reset) m_plug.setValue(0);
+    }
+
+private:
+    HPlug m_plug;
+    bool m_reset = false;
+};
+
+}  // namespace
+
+void* influenceSheetCmd::creator()
+{
+    return new influenceSheetCmd();
+}
+
+HSyntax influenceSheetCmd::newSyntax()
+{
+    HSyntax syntax;
+    const HSyntax::ArgType n = HSyntax::argNone;
+    syntax.addFlag("-nm", "-numMax", n, n, n, n, n, n);
+    syntax.addFlag("-r", "-round", n, n, n, n, n, n);
+    syntax.addFlag("-re", "-replace", n, n, n, n, n, n);
+    syntax.addFlag("-sd", "-setData", n, n, n, n, n, n);
+    syntax.addFlag("-ds", "-dragSlider", n, n, n, n, n, n);
+    syntax.addFlag("-dsc", "-dragSliderColumn", n, n, n, n, n, n);
+    syntax.addFlag("-sm", "-skinPaintSmooth", n, n, n, n, n, n);
+    syntax.addFlag("-ssw", "-smoothSkinWeights", n, n, n, n, n, n);
+    syntax.enableQuery(false);
+    syntax.enableEdit(false);
+    return syntax;
+}
+
+HStatus influenceSheetCmd::doIt(const HArgList& args)
+{
+    HArgParser parser(syntax(), args);
+    if (parser.numberOfFlagsUsed() == 0) {
+        if (!editorWindow) {
+            editorWindow = new influenceSheetWindow(HQtUtil::mainWindow());
+            editorModel = editorWindow->tableModel();
+        }
+        editorWindow->show();
+        return HStatus::statusSuccess;
+    }
+    if (!editorModel) {
+        HGlobal::displayError("The influence sheet window is not open. Run influenceSheetCmd first.");
+        return HStatus::statusFailure;
+    }
+    copyModel();
+
+    HStatus status = HStatus::statusFailure;
+    if (parser.isFlagSet("numMax")) status = prepareNumMax();
+    if (!status && parser.isFlagSet("round")) status = prepareRound();
+    if (!status && parser.isFlagSet("replace")) status = prepareReplace();
+    if (!status && (parser.isFlagSet("setData") || parser.isFlagSet("dragSlider"))) status = prepareCellEdit();
+    if (!status && parser.isFlagSet("dragSliderColumn")) status = prepareDragSliderColumn();
+    if (!status && parser.isFlagSet("skinPaintSmooth")) status = prepareSkinPaintSmooth();
+    if (!status && parser.isFlagSet("smoothSkinWeights")) status = prepareSmoothSkinWeights();
+    // Nothing prepared: nothing written, nothing queued.
+    if (!status) return HStatus::statusFailure;
+    return redoIt();
+}
+
+HStatus influenceSheetCmd::copyModel()
+{
+    skinClusters = editorModel->getSkinClusters();
+    shapePaths = editorModel->getShapePaths();
+    weightRows = editorModel->getWeightRows();
+    influencePaths = editorModel->getInfluencePaths();
+    shapeComponents = editorModel->getShapeComponents();
+    lockedCells = editorModel->getLockedCells();
+    lockedColumns = editorModel->getLockedColumns();
+    tableId = editorModel->tableId();
+    influenceOfColumn.clear();
+    influenceCounts.clear();
+    const int columns = static_cast<int>(influencePaths.length());
+    for (unsigned int s = 0; s < skinClusters.length(); ++s) {
+        HFnSkinCluster fn(skinClusters[s]);
+        HDagPathArray influences;
+        const unsigned int n = fn.influenceObjects(influences);
+        QVector<int> byColumn(columns, -1);
+        for (unsigned int i = 0; i < n; ++i) {
+            const int c = editorModel->getInfluenceColumn(influences[i]);
+            if (c >= 0 && c < columns && byColumn[c] < 0) byColumn[c] = static_cast<int>(i);
+        }
+        influenceOfColumn.append(byColumn);
+        influenceCounts.append(n);
+    }
+    return HStatus::statusSuccess;
+}
+
+bool influenceSheetCmd::resolveInfluence(int shape, int column, int& index)
+{
+    index = -1;
+    if (shape < 0 || shape >= influenceOfColumn.size()) return false;
+    if (column < 0 || column >= influenceOfColumn[shape].size()) return false;
+    index = influenceOfColumn[shape][column];
+    return index >= 0;
+}
+
+bool influenceSheetCmd::shapeRows(int shape, QVector<int>& rows, QVector<int>& vertices) const
+{
+    rows.clear();
+    vertices.clear();
+    const int h = shape < static_cast<int>(skinClusters.length()) ? editorModel->getShapeHeaderRow(shape) : -1;
+    if (shape < 0 || h < 0 || h >= weightRows.size()) {
+        HGlobal::displayInfo(kNotSetUp);
+        return false;
+    }
+    for (int r = h + 1; r < weightRows.size() && weightRows[r][0] >= 0 && static_cast<int>(weightRows[r][0]) == shape;
+         ++r) {
+        const int vertex = vertexOfRow(r);
+        if (vertex < 0) {
+            HGlobal::displayInfo(kNotSetUp);
+            return false;
+        }
+        rows.append(r);
+        vertices.append(vertex);
+    }
+    return true;
+}
+
+int influenceSheetCmd::vertexOfRow(int row) const
+{
+    if (row < 0 || row >= weightRows.size()) return -1;
+    return editorModel->vertexOfRow(row);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+HStatus influenceSheetCmd::prepareNumMax()
+{
+    maxInfluenceRows = editorModel->getNumMaxRows();
+    maxInfluences = editorModel->getMaxInfluences();
+    prunedRows.clear();
+    for (int r : maxInfluenceRows) {
+        if (r < 0 || r >= weightRows.size() || weightRows[r].isEmpty()) {
+            HGlobal::displayInfo(kNotSetUp);
+            return HStatus::statusFailure;
+        }
+        const int s = static_cast<int>(weightRows[r][0]);
+        if (s < 0 || s >= static_cast<int>(skinClusters.length())) {
+            HGlobal::displayError("There is an error accessing shape index.");
+            return HStatus::statusFailure;
+        }
+        const int vertex = vertexOfRow(r);
+        if (vertex < 0) {
+            HGlobal::displayError("There is some error with parsing the vertex index value.");
+            return HStatus::statusFailure;
+        }
+        int positive = 0;
+        for (int k = 1; k < weightRows[r].size(); ++k)
+            if (weightRows[r][k] > 0.0) ++positive;
+        if (positive >= 2 && positive > maxInfluences) {
+            Pruned p;
+            p.shape = s;
+            p.component = vertexComponent({vertex});
+            p.influenceByColumn = influenceOfColumn[s];
+            p.passes = positive - maxInfluences;
+            prunedRows.append(p);
+        }
+    }
+    if (prunedRows.isEmpty()) return HStatus::statusFailure;
+    mode = Mode::numMax;
+    return HStatus::statusSuccess;
+}
+
+HStatus influenceSheetCmd::prepareRound()
+{
+    writes.clear();
+    for (int s = 0; s < static_cast<int>(skinClusters.length()); ++s) {
+        QVector<int> rows, vertices;
+        if (!shapeRows(s, rows, vertices)) return HStatus::statusFailure;
+        Write w;
+        w.shape = s;
+        w.normalizeGuard = false;
+        QVector<int> columns;
+        for (int c = 0; c < influenceOfColumn[s].size(); ++c)
+            if (influenceOfColumn[s][c] >= 0) {
+                columns.append(c);
+                w.influences.append(influenceOfColumn[s][c]);
+            }
+        for (int r : rows)
+            for (int c : columns) w.values.append(std::max(0.0, weightRows[r][c + 1]));
+        if (vertices.isEmpty() || columns.isEmpty()) continue;
+        w.component = vertexComponent(vertices);
+        writes.append(w);
+    }
+    if (writes.isEmpty()) return HStatus::statusFailure;
+    mode = Mode::writes;
+    return HStatus::statusSuccess;
+}
+
+HStatus influenceSheetCmd::prepareReplace()
+{
+    writes.clear();
+    const double value = editorModel->getReplaceWeight();
+    if (!std::isfinite(value) || value < 0.0 || value > 1.0) {
+        HGlobal::displayError(kRange);
+        return HStatus::statusFailure;
+    }
+    const int column = editorModel->getTargetColumn();
+    for (int s : editorModel->getTargetShapes()) {
+        int e = -1;
+        QVector<int> rows, vertices;
+        if (!shapeRows(s, rows, vertices)) return HStatus::statusFailure;
+        if (!resolveInfluence(s, column, e)) {
+            HGlobal::displayInfo(kNotSetUp);
+            return HStatus::statusFailure;
+        }
+        Write w;
+        w.shape = s;
+        w.influences.append(e);
+        for (int i = 0; i < rows.size(); ++i) w.values.append(value);
+        if (vertices.isEmpty()) continue;
+        w.component = vertexComponent(vertices);
+        writes.append(w);
+    }
+    if (writes.isEmpty()) return HStatus::statusFailure;
+    mode = Mode::writes;
+    return HStatus::statusSuccess;
+}
+
+HStatus influenceSheetCmd::prepareCellEdit()
+{
+    writes.clear();
+    const QList<double> values = editorModel->getEditValues();
+    const QList<QModelIndex> cells = editorModel->getEditIndexes();
+    if (cells.isEmpty() || values.size() != cells.size()) {
+        HGlobal::displayInfo(kNotSetUp);
+        return HStatus::statusFailure;
+    }
+    for (int i = 0; i < cells.size(); ++i) {
+        const int r = cells[i].row();
+        const int c = cells[i].column();
+        if (r < 0 || r >= weightRows.size()) {
+            HGlobal::displayInfo("There is an error getting row number");
+            return HStatus::statusFailure;
+        }
+        const int s = static_cast<int>(weightRows[r][0]);
+        if (weightRows[r][0] < 0 || s >= static_cast<int>(skinClusters.length())) {
+            HGlobal::displayInfo("This is not a valid cell to edit.");
+            return HStatus::statusFailure;
+        }
+        const int vertex = vertexOfRow(r);
+        if (vertex < 0) {
+            HGlobal::displayInfo("There is something wrong accessing the vertex number.");
+            return HStatus::statusFailure;
+        }
+        int e = -1;
+        if (!resolveInfluence(s, c, e)) {
+            HGlobal::displayInfo("There is something wrong getting the joint index.");
+            return HStatus::statusFailure;
+        }
+        if (!std::isfinite(values[i]) || values[i] < 0.0 || values[i] > 1.0) {
+            HGlobal::displayError(kRange);
+            return HStatus::statusFailure;
+        }
+        Write w;
+        w.shape = s;
+        w.component = vertexComponent({vertex});
+        w.influences.append(e);
+        w.values.append(values[i]);
+        for (const QList<int>& cell : lockedCells)
+            if (cell.size() == 2 && cell[0] == r && cell[1] != c && !w.lockColumns.contains(cell[1]))
+                w.lockColumns.append(cell[1]);
+        for (int lc : lockedColumns)
+            if (lc != c && !w.lockColumns.contains(lc)) w.lockColumns.append(lc);
+        writes.append(w);
+    }
+    mode = Mode::writes;
+    return HStatus::statusSuccess;
+}
+
+HStatus influenceSheetCmd::prepareDragSliderColumn()
+{
+    writes.clear();
+    const int column = editorModel->getTargetColumn();
+    const double v = editorModel->getColumnSliderValue();
+    const double d = editorModel->getColumnShiftValue();
+    const bool absolute = editorModel->getColumnAbsoluteMode();
+    if (column < 0 || column >= static_cast<int>(influencePaths.length())) {
+        HGlobal::displayInfo(kNotSetUp);
+        return HStatus::statusFailure;
+    }
+    if (!std::isfinite(absolute ? v : d)) {
+        HGlobal::displayError(kRange);
+        return HStatus::statusFailure;
+    }
+    for (int s = 0; s < static_cast<int>(skinClusters.length()); ++s) {
+        int e = -1;
+        if (!resolveInfluence(s, column, e)) continue;
+        QVector<int> rows, vertices;
+        if (!shapeRows(s, rows, vertices)) return HStatus::statusFailure;
+        Write w;
+        w.shape = s;
+        w.influences.append(e);
+        for (int lc : lockedColumns)
+            if (lc != column && !w.lockColumns.contains(lc)) w.lockColumns.append(lc);
+        for (int r : rows) {
+            const double x = absolute ? v : weightRows[r][column + 1] + d;
+            w.values.append(std::min(1.0, std::max(0.0, x)));
+        }
+        if (vertices.isEmpty()) continue;
+        w.component = vertexComponent(vertices);
+        writes.append(w);
+    }
+    if (writes.isEmpty()) return HStatus::statusFailure;
+    mode = Mode::writes;
+    return HStatus::statusSuccess;
+}
+
+HStatus influenceSheetCmd::prepareSkinPaintSmooth()
+{
+    smoothLockColumns = editorModel->getPaintSmoothLockedColumns();
+    targetColumn = editorModel->getTargetColumn();
+    smoothOpacity = editorModel->getPaintSmoothOpacity();
+    if (targetColumn < 0 || targetColumn >= static_cast<int>(influencePaths.length()) || !std::isfinite(smoothOpacity)) {
+        HGlobal::displayInfo(kNotSetUp);
+        return HStatus::statusFailure;
+    }
+    influenceName = HFnDependencyNode(influencePaths[targetColumn].node()).name();
+    const QList<int> shapes = editorModel->getTargetShapes();
+    vertexShapes.clear();
+    vertexComponents.clear();
+    selectText = "select -r ";
+    for (const QModelIndex& cell : editorModel->getEditIndexes()) {
+        const int r = cell.row();
+        if (cell.column() != targetColumn || r < 0 || r >= weightRows.size()) continue;
+        if (weightRows[r][targetColumn + 1] < 0.0) continue;
+        const int vertex = vertexOfRow(r);
+        for (int s : shapes) {
+            if (s != static_cast<int>(weightRows[r][0]) || weightRows[r][0] < 0) continue;
+            if (s >= static_cast<int>(shapePaths.length()) || vertex < 0) {
+                HGlobal::displayInfo("There is something wrong accessing the vertex number.");
+                return HStatus::statusFailure;
+            }
+            vertexShapes.append(s);
+            vertexComponents.append(vertexComponent({vertex}));
+            selectText += HFnDependencyNode(shapePaths[s].transform()).name();
+            selectText += ".vtx[";
+            selectText += vertex;
+            selectText += "] ";
+        }
+    }
+    if (vertexShapes.isEmpty()) {
+        HGlobal::displayInfo(kNotSetUp);
+        return HStatus::statusFailure;
+    }
+    selectText += ";\n";
+    mode = Mode::skinPaintSmooth;
+    return HStatus::statusSuccess;
+}
+
+HStatus influenceSheetCmd::prepareSmoothSkinWeights()
+{
+    smoothCommandText = editorModel->getSmoothCommandText();
+    const QList<int> shapes = editorModel->getTargetShapes();
+    vertexShapes.clear();
+    vertexComponents.clear();
+    for (const QModelIndex& cell : editorModel->getEditIndexes()) {
+        const int r = cell.row();
+        if (r < 0 || r >= weightRows.size() || weightRows[r][0] < 0) continue;
+        const int vertex = vertexOfRow(r);
+        for (int s : shapes) {
+            if (s != static_cast<int>(weightRows[r][0])) continue;
+            if (s >= static_cast<int>(shapePaths.length()) || vertex < 0) {
+                HGlobal::displayInfo("There is something wrong accessing the vertex number.");
+                return HStatus::statusFailure;
+            }
+            vertexShapes.append(s);
+            vertexComponents.append(vertexComponent({vertex}));
+        }
+    }
+    if (smoothCommandText.length() == 0) {
+        HGlobal::displayError("Smooth skin weights command is not properly setup.");
+        return HStatus::statusFailure;
+    }
+    if (vertexShapes.isEmpty()) {
+        HGlobal::displayInfo(kNotSetUp);
+        return HStatus::statusFailure;
+    }
+    mode = Mode::smoothSkinWeights;
+    return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Redo
+
+HStatus influenceSheetCmd::redoIt()
+{
+    const bool saved = weightTableModel::getAutoUpdate();
+    if (editorModel) editorModel->setAutoUpdate(false);
+    HStatus result = HStatus::statusFailure;
+    switch (mode) {
+    case Mode::numMax: result = redoNumMax(); break;
+    case Mode::writes: result = redoWrites(); break;
+    case Mode::skinPaintSmooth: result = redoSkinPaintSmooth(); break;
+    case Mode::smoothSkinWeights: result = redoSmoothSkinWeights(); break;
+    case Mode::none: HGlobal::displayInfo(kNotSetUp); break;
+    }
+    if (editorModel) {
+        rereadTouchedRows();
+        editorModel->setUpColumn();
+        editorModel->setAutoUpdate(saved);
+    }
+    return result;
+}
+
+void influenceSheetCmd::rereadTouchedRows()
+{
+    // Only the vertices this run wrote, while the table is the one it was
+    // prepared on; another table is read again whole.
+    bool done = editorModel->tableId() == tableId;
+    if (done) {
+        QHash<int, QVector<int>> vertices;
+        for (const Kept& k : oldWeights) {
+            HFnSingleIndexedComponent fn(k.component);
+            QVector<int>& list = vertices[k.shape];
+            for (int i = 0; i < fn.elementCount(); ++i) list.append(fn.element(i));
+        }
+        for (auto it = vertices.constBegin(); it != vertices.constEnd() && done; ++it)
+            done = editorModel->updateWeightRows(it.key(), it.value());
+    }
+    if (!done) editorModel->reloadWeightRows();
+}
+
+HStatus influenceSheetCmd::keep(int shape, const HObject& component)
+{
+    Kept k;
+    k.shape = shape;
+    k.component = component;
+    HStatus st = HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, k.weights,
+                                                                k.influenceCount);
+    if (st) oldWeights.append(k);
+    return st;
+}
+
+HStatus influenceSheetCmd::restoreKept(HStatus failure)
+{
+    undoIt();
+    return failure;
+}
+
+HStatus influenceSheetCmd::lockColumnsFor(const QList<int>& columns, QList<int>& previous)
+{
+    previous.clear();
+    for (int c : columns) {
+        int was = 0;
+        if (c < 0 || c >= static_cast<int>(influencePaths.length())) {
+            previous.append(-1);
+            continue;
+        }
+        HString attr = influencePaths[c].fullPathName() + ".lockInfluenceWeights";
+        HGlobal::executeCommand(HString("getAttr ") + attr, was, false, false);
+        previous.append(was);
+        if (!was) HGlobal::executeCommand(HString("setAttr ") + attr + " 1", false, false);
+    }
+    return HStatus::statusSuccess;
+}
+
+void influenceSheetCmd::unlockColumns(const QList<int>& columns, const QList<int>& previous)
+{
+    for (int i = 0; i < columns.size() && i < previous.size(); ++i) {
+        if (previous[i] != 0) continue;  // was locked (or not ours): left as it was
+        HString attr = influencePaths[columns[i]].fullPathName() + ".lockInfluenceWeights";
+        HGlobal::executeCommand(HString("setAttr ") + attr + " 0", false, false);
+    }
+}
+
+HStatus influenceSheetCmd::writeOne(const Write& w)
+{
+    QList<int> previous;
+    lockColumnsFor(w.lockColumns, previous);
+    HStatus st;
+    {
+        NormalizeGuard guard(skinClusters[w.shape], w.normalizeGuard);
+        st = HFnSkinCluster(skinClusters[w.shape]).setWeights(shapePaths[w.shape], w.component, w.influences, w.values,
+                                                              true);
+    }
+    unlockColumns(w.lockColumns, previous);
+    return st;
+}
+
+HStatus influenceSheetCmd::redoWrites()
+{
+    oldWeights.clear();
+    if (writes.isEmpty()) {
+        HGlobal::displayInfo(kNotSetUp);
+        return HStatus::statusFailure;
+    }
+    for (const Write& w : writes) {
+        if (w.shape < 0 || w.shape >= static_cast<int>(skinClusters.length())) return restoreKept(HStatus::statusFailure);
+        HStatus st = keep(w.shape, w.component);
+        if (!st) return restoreKept(st);
+        st = writeOne(w);
+        if (!st) return restoreKept(st);
+    }
+    return HStatus::statusSuccess;
+}
+
+HStatus influenceSheetCmd::redoNumMax()
+{
+    oldWeights.clear();
+    if (prunedRows.isEmpty()) {
+        HGlobal::displayInfo(kNotSetUp);
+        return HStatus::statusFailure;
+    }
+    for (const Pruned& p : prunedRows) {
+        HStatus st = keep(p.shape, p.component);
+        if (!st) return restoreKept(st);
+        HFnSkinCluster fn(skinClusters[p.shape]);
+        for (int pass = 0; pass < p.passes; ++pass) {
+            HDoubleArray w;
+            unsigned int n = 0;
+            st = fn.getWeights(shapePaths[p.shape], p.component, w, n);
+            if (!st) return restoreKept(st);
+            int smallest = -1;
+            double x = 0.0;
+            for (int c = 0; c < p.influenceByColumn.size(); ++c) {
+                const int e = p.influenceByColumn[c];
+                if (e < 0 || static_cast<unsigned int>(e) >= w.length() || !(w[e] > 0.0)) continue;
+                if (smallest < 0 || w[e] < x) {
+                    smallest = e;
+                    x = w[e];
+                }
+            }
+            if (smallest < 0) break;
+            NormalizeGuard guard(skinClusters[p.shape], true);
+            st = fn.setWeights(shapePaths[p.shape], p.component, static_cast<unsigned int>(smallest), 0.0, true);
+            if (!st) return restoreKept(st);
+        }
+    }
+    return HStatus::statusSuccess;
+}
+
+HStatus influenceSheetCmd::redoSkinPaintSmooth()
+{
+    oldWeights.clear();
+    for (int i = 0; i < vertexComponents.size(); ++i) {
+        HStatus st = keep(vertexShapes[i], vertexComponents[i]);
+        if (!st) return restoreKept(st);
+    }
+    const HString ctx = HGlobal::executeCommandStringResult("currentCtx", false, false);
+    int alc = 0, vertex = 0;
+    HGlobal::executeCommand("selectType -q -ocm -alc", alc, false, false);
+    HGlobal::executeCommand("selectType -q -ocm -vertex", vertex, false, false);
+    HSelectionList selection;
+    HGlobal::getActiveSelectionList(selection);
+
+    QList<int> previous;
+    lockColumnsFor(smoothLockColumns, previous);
+    HString script = "selectType -ocm -alc false;\n";
+    script += "selectType -ocm -vertex true;\n";
+    script += selectText;
+    script += "KroPaintSkinWeightsTool;\n";
+    script += "kroAttrSkinToolScript 4;\n";
+    script += "kroAttrSkinJointMenu(\"kroJoinListPopupMenu\", \"kroAttrSkinPaintCtx\" );\n";
+    script += "kroAttrPaintOperation kroAttrSkinPaintCtx Smooth;\n";
+    script += "kroAttrSkinPaintCtx -e -skinPaintMode 1 kroAttrSkinContext;\n";
+    script += "kroSkinSelectInfluence kroAttrSkinPaintCtx ";
+    script += influenceName;
+    script += ";\n";
+    HStatus result = HGlobal::executeCommand(script, false, false);
+    if (result) {
+        HString paint = "kroAttrSkinPaintCtx -e -opacity ";
+        paint += smoothOpacity;
+        paint += " `currentCtx`;\n";
+        paint += "kroAttrSkinPaintCtx -e -clear `currentCtx`;\n";
+        result = HGlobal::executeCommand(paint, false, false);
+    }
+    unlockColumns(smoothLockColumns, previous);
+    if (!(ctx == HString("kroAttrSkinContext"))) {
+        HStatus st = HGlobal::executeCommand(HString("setToolTo ") + ctx + ";\n", false, false);
+        if (result) result = st;
+    }
+    HString types = "selectType -ocm -alc ";
+    types += alc;
+    types += ";\nselectType -ocm -vertex ";
+    types += vertex;
+    types += ";\n";
+    HStatus st = HGlobal::executeCommand(types, false, false);
+    if (result) result = st;
+    st = HGlobal::setActiveSelectionList(selection, HGlobal::listAdjustReplace);
+    if (result) result = st;
+    if (!result) return restoreKept(result);
+    return result;
+}
+
+HStatus influenceSheetCmd::redoSmoothSkinWeights()
+{
+    oldWeights.clear();
+    for (int i = 0; i < vertexComponents.size(); ++i) {
+        HStatus st = keep(vertexShapes[i], vertexComponents[i]);
+        if (!st) return restoreKept(st);
+    }
+    HStatus st = HGlobal::executeCommand(smoothCommandText, true, false);
+    if (!st) return restoreKept(st);
+    return st;
+}
+
+// ---------------------------------------------------------------------------
+// Undo: the kept weights go back as they were (no normalisation), latest
+// first, so that two writes of one vertex end on the first one's old values.
+
+HStatus influenceSheetCmd::undoIt()
+{
+    HStatus result = oldWeights.isEmpty() ? HStatus::statusFailure : HStatus::statusSuccess;
+    for (int i = oldWeights.size() - 1; i >= 0; --i) {
+        const Kept& k = oldWeights[i];
+        if (k.shape < 0 || k.shape >= static_cast<int>(skinClusters.length())) {
+            if (result) result = HStatus::statusFailure;
+            continue;
+        }
+        HIntArray influences;
+        for (unsigned int j = 0; j < k.influenceCount; ++j) influences.append(static_cast<int>(j));
+        HStatus st = HFnSkinCluster(skinClusters[k.shape]).setWeights(shapePaths[k.shape], k.component, influences,
+                                                                       k.weights, false);
+        if (!st && result) result = st;
+    }
+    if (editorModel) {
+        const bool saved = weightTableModel::getAutoUpdate();
+        editorModel->setAutoUpdate(false);
+        rereadTouchedRows();
+        editorModel->setUpColumn();
+        editorModel->setAutoUpdate(saved);
+    }
+    return result;
+}

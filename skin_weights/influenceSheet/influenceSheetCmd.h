@@ -1,0 +1,132 @@
+// influenceSheetCmd: without a flag it opens the editor window; with one of
+// its flags it writes one weight edit that the table model prepared and
+// keeps the overwritten weights, so that the host's undo queue can put them
+// back. Everything a redo needs (vertices, influence indices, values) is
+// resolved in doIt: a redo after the table was reloaded writes the same
+// weights to the same vertices.
+#pragma once
+
+#include <hevra/HArgList.h>
+#include <hevra/HArrays.h>
+#include <hevra/HDagPath.h>
+#include <hevra/HObject.h>
+#include <hevra/HPxCommand.h>
+#include <hevra/HStatus.h>
+#include <hevra/HString.h>
+#include <hevra/HSyntax.h>
+
+#include <QList>
+#include <QModelIndex>
+#include <QVector>
+
+class influenceSheetWindow;
+class weightTableModel;
+
+// The editor window and its model; null until the first flagless run.
+extern influenceSheetWindow* editorWindow;
+extern weightTableModel* editorModel;
+
+class influenceSheetCmd : public HPxCommand {
+public:
+    influenceSheetCmd() = default;
+    ~influenceSheetCmd() override = default;
+
+    HStatus doIt(const HArgList& args) override;
+    HStatus undoIt() override;
+    HStatus redoIt() override;
+    bool isUndoable() const override { return true; }
+
+    static void* creator();
+    static HSyntax newSyntax();
+
+    // Operation handlers (read the model) and their redo routines (read only
+    // what the handler kept and the scene).
+    HStatus prepareNumMax();
+    HStatus prepareRound();
+    HStatus prepareReplace();
+    HStatus prepareCellEdit();
+    HStatus prepareDragSliderColumn();
+    HStatus prepareSkinPaintSmooth();
+    HStatus prepareSmoothSkinWeights();
+    HStatus redoNumMax();
+    HStatus redoWrites();
+    HStatus redoSkinPaintSmooth();
+    HStatus redoSmoothSkinWeights();
+
+    // One write: influences of one shape's component set to values (vertex
+    // after vertex, one value per influence), with the influences of
+    // `lockColumns` held locked around it.
+    struct Write {
+        int shape = -1;
+        HObject component;
+        HIntArray influences;
+        HDoubleArray values;
+        QList<int> lockColumns;
+        bool normalizeGuard = true;
+    };
+    // Weights kept for undo: every influence of the shape's skinCluster on a
+    // component, vertex after vertex.
+    struct Kept {
+        int shape = -1;
+        HObject component;
+        unsigned int influenceCount = 0;
+        HDoubleArray weights;
+    };
+
+private:
+    enum class Mode { none, numMax, writes, skinPaintSmooth, smoothSkinWeights };
+
+    HStatus copyModel();
+    bool resolveInfluence(int shape, int column, int& index);
+    int vertexOfRow(int row) const;
+    // The rows and vertices of one shape, in table order; false (and the
+    // message shown) when the table does not hold the shape.
+    bool shapeRows(int shape, QVector<int>& rows, QVector<int>& vertices) const;
+    HStatus keep(int shape, const HObject& component);
+    HStatus restoreKept(HStatus failure);
+    // Re-reads the table rows of the vertices kept for undo.
+    void rereadTouchedRows();
+    HStatus writeOne(const Write& w);
+    HStatus lockColumnsFor(const QList<int>& columns, QList<int>& previous);
+    void unlockColumns(const QList<int>& columns, const QList<int>& previous);
+
+    // Copies of the model, taken by doIt.
+    HObjectArray skinClusters;
+    HDagPathArray shapePaths;
+    HObjectArray shapeComponents;
+    HDagPathArray influencePaths;
+    QVector<QVector<double>> weightRows;
+    QList<QList<int>> lockedCells;
+    QList<int> lockedColumns;
+    quint64 tableId = 0;
+
+    Mode mode = Mode::none;
+    // Per shape: column -> influence index in the shape's skinCluster (-1
+    // none), built once per command.
+    QVector<QVector<int>> influenceOfColumn;
+    QVector<unsigned int> influenceCounts;
+
+    QList<Write> writes;
+    QList<Kept> oldWeights;
+
+    // -numMax
+    QList<int> maxInfluenceRows;
+    int maxInfluences = 4;
+    struct Pruned {
+        int shape = -1;
+        HObject component;
+        QVector<int> influenceByColumn;  // columns in table order, -1 where none
+        int passes = 0;
+    };
+    QList<Pruned> prunedRows;
+
+    // Smoothing
+    QList<int> smoothLockColumns;
+    double smoothOpacity = 0.0;
+    int targetColumn = 0;
+    HString influenceName;
+    QList<int> vertexShapes;
+    QList<HObject> vertexComponents;
+    HString selectText;
+    HString smoothCommandText;
+};

@@ -1,0 +1,532 @@
+// influenceSheetCmd through the host: the plug-in is loaded by the host's
+// loader, the window opened by the flagless command, the table loaded from a
+// host selection, the edits made on a real view selection, and the host's
+// undo queue undoes and redoes them. Weights are read through HFnSkinCluster.
+#include "commands/tests/EngineFixture.h"
+#include "engine/CommandDoor.h"
+#include "scene/Scene.h"
+#include "scene/Skin.h"
+
+#include <hevra/HDagPath.h>
+#include <hevra/HFnSingleIndexedComponent.h>
+#include <hevra/HFnSkinCluster.h>
+#include <hevra/HQtUtil.h>
+#include <hevra/HSelectionList.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QMainWindow>
+#include <QTableView>
+
+#include <memory>
+
+namespace hevra::testing {
+namespace {
+
+using scene::Scene;
+
+class InfluenceSheetCmdTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Ran r = run("loadPlugin influenceSheet", false);
+        ASSERT_TRUE(r.ok) << r.error << lastMessage();
+    }
+    void TearDown() override
+    {
+        tester.reset();
+        run("unloadPlugin influenceSheet", false);
+        EngineTest::TearDown();
+    }
+
+    // Opens the window through the command and finds its table.
+    void open()
+    {
+        Ran r = run("influenceSheetCmd", false);
+        ASSERT_TRUE(r.ok) << r.error;
+        window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == "Influence Sheet" && w->isVisible()) window = qobject_cast<QMainWindow*>(w);
+        ASSERT_NE(window, nullptr);
+        view = window->findChild<QTableView*>();
+        ASSERT_NE(view, nullptr);
+        model = view->model();
+        tester = std::make_unique<QAbstractItemModelTester>(model,
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+    void grid(const std::string& name, int columns, int rows, int influences, std::vector<double> weights,
+              int normalize = 1)
+    {
+        scene::SkinnedGridSpec spec;
+        spec.name = name;
+        spec.columns = columns;
+        spec.rows = rows;
+        spec.influences = influences;
+        spec.weights = std::move(weights);
+        spec.normalizeWeights = normalize;
+        scene::SkinnedGrid g;
+        std::string error;
+        ASSERT_TRUE(scene::makeSkinnedGrid(Scene::active(), spec, g, &error)) << error;
+    }
+    void load(const std::string& selection)
+    {
+        ASSERT_TRUE(run("select -r " + selection, false).ok);
+        ASSERT_TRUE(QMetaObject::invokeMethod(model, "refreshSkinClusterData"));
+    }
+    // The stored weights of every vertex of a shape, vertex-major.
+    static std::vector<double> weights(const std::string& cluster, const std::string& shape)
+    {
+        HSelectionList nodes;
+        nodes.add(HString(cluster));
+        nodes.add(HString(shape));
+        HObject skin;
+        HDagPath path;
+        nodes.getDependNode(0, skin);
+        nodes.getDagPath(1, path);
+        HFnSkinCluster fn(skin);
+        HFnSingleIndexedComponent c;
+        HObject all = c.create(HFn::typeMeshVertexComponent);
+        for (int v = 0; v < 4; ++v) c.addElement(v);  // the 1 x 1 grids
+        HDoubleArray one;
+        unsigned int n = 0;
+        fn.getWeights(path, all, one, n);
+        return one.vector();
+    }
+    void select(std::initializer_list<std::pair<int, int>> cells)
+    {
+        QItemSelection s;
+        for (auto [r, c] : cells) s.select(model->index(r, c), model->index(r, c));
+        view->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect);
+    }
+    void selectColumns(std::initializer_list<int> columns)
+    {
+        view->selectionModel()->clearSelection();
+        for (int c : columns)
+            view->selectionModel()->select(model->index(0, c),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Columns);
+    }
+    // Host undo and redo restore the weights bit for bit.
+    void expectUndoRedo(const std::string& cluster, const std::string& shape, const std::vector<double>& before,
+                        const std::vector<double>& after)
+    {
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(run("undo").ok) << lastMessage();
+            EXPECT_EQ(weights(cluster, shape), before) << "undo, round " << round;
+            ASSERT_TRUE(run("redo").ok) << lastMessage();
+            EXPECT_EQ(weights(cluster, shape), after) << "redo, round " << round;
+        }
+    }
+    static double number(const std::string& text)
+    {
+        double d = -1;
+        value(text).toNumber(d);
+        return d;
+    }
+    static bool hasMessage(engine::MessageKind kind, const std::string& text)
+    {
+        for (const engine::Message& m : engine::messages())
+            if (m.kind == kind && m.text == text) return true;
+        return false;
+    }
+    std::string lastJournal() const
+    {
+        return engine::journal().empty() ? std::string() : engine::journal().back().text;
+    }
+
+    QMainWindow* window = nullptr;
+    QTableView* view = nullptr;
+    QAbstractItemModel* model = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(InfluenceSheetCmdTest, AFlaggedRunNeedsTheWindow)
+{
+    Ran r = run("influenceSheetCmd -numMax");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(hasMessage(engine::MessageKind::error,
+                           "The influence sheet window is not open. Run influenceSheetCmd first."));
+    EXPECT_TRUE(engine::undoQueue().empty());
+}
+
+TEST_F(InfluenceSheetCmdTest, OneWindowAcrossRunsAndReloads)
+{
+    open();
+    QMainWindow* first = window;
+    EXPECT_EQ(window->windowTitle(), "Influence Sheet");
+    EXPECT_EQ(window->geometry(), QRect(200, 200, 500, 700));
+    window->hide();
+    open();
+    EXPECT_EQ(window, first) << "a hidden window is shown again, never a second one";
+    tester.reset();
+    ASSERT_TRUE(run("unloadPlugin influenceSheet", false).ok);
+    ASSERT_TRUE(run("loadPlugin influenceSheet", false).ok);
+    open();
+    grid("body", 1, 1, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    load("body");
+    select({{1, 0}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.25), Q_ARG(bool, true)));
+    EXPECT_EQ(weights("bodySkin", "bodyShape")[0], 0.25) << "the plug-in works after being loaded again";
+}
+
+// The value row on cells: absolute, with both normalizeWeights values.
+TEST_F(InfluenceSheetCmdTest, CellDragWritesUndoesAndRedoes)
+{
+    for (int normalize : {1, 0}) {
+        SCOPED_TRACE(normalize);
+        open();
+        const std::string name = "n" + std::to_string(normalize);
+        // vertex 1 does not sum to 1: its undo must not renormalise it.
+        grid(name, 1, 1, 3, {0.2, 0.3, 0.5, 0.3, 0.3, 0.3, 0.1, 0.1, 0.8, 0.4, 0.4, 0.2}, normalize);
+        load(name);
+        const std::vector<double> before = weights(name + "Skin", name + "Shape");
+        select({{1, 0}, {2, 0}});
+        ASSERT_TRUE(
+            QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.6), Q_ARG(bool, true)));
+        EXPECT_EQ(lastJournal(), "influenceSheetCmd -dragSlider");
+        const std::vector<double> after = weights(name + "Skin", name + "Shape");
+        EXPECT_DOUBLE_EQ(after[0], 0.6);
+        EXPECT_DOUBLE_EQ(after[3], 0.6);
+        EXPECT_NEAR(after[0] + after[1] + after[2], 1.0, 1e-12);
+        EXPECT_EQ(std::vector<double>(after.begin() + 6, after.end()),
+                  std::vector<double>(before.begin() + 6, before.end()));
+        EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.600");
+        HSelectionList list;
+        list.add(HString(name + "Skin"));
+        HObject skin;
+        list.getDependNode(0, skin);
+        expectUndoRedo(name + "Skin", name + "Shape", before, after);
+        EXPECT_EQ(HFnDependencyNode(skin).findPlug("normalizeWeights").asInt(), normalize);
+    }
+}
+
+TEST_F(InfluenceSheetCmdTest, TypedValuesAndExpressions)
+{
+    open();
+    grid("body", 1, 1, 2, {0.2, 0.8, 0.5, 0.5, 0.95, 0.05, 0.3, 0.7});
+    load("body");
+    struct Case {
+        const char* text;
+        bool accepted;
+        std::vector<double> column0;  // of vertices 0, 1, 2
+    } cases[] = {
+        {"+=0.1", true, {0.3, 0.6, 1.0}},
+        {"*=2", true, {0.4, 1.0, 1.0}},
+        {"-=1", true, {0.0, 0.0, 0.0}},
+        {"abc", true, {0.0, 0.0, 0.0}},
+        {"=0.5", true, {0.0, 0.0, 0.0}},
+        {"0.25", true, {0.25, 0.25, 0.25}},
+        {"1.5", false, {}},
+        {"-0.1", false, {}},
+        {"nan", false, {}},
+        {"x=0.5", false, {}},
+        {"/=0", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        load("body");
+        const std::vector<double> before = weights("bodySkin", "bodyShape");
+        select({{1, 0}, {2, 0}, {3, 0}});
+        engine::clearMessages();
+        const bool ok = model->setData(model->index(1, 0), QString(c.text), Qt::EditRole);
+        EXPECT_EQ(ok, c.accepted);
+        const std::vector<double> w = weights("bodySkin", "bodyShape");
+        if (!c.accepted) {
+            EXPECT_EQ(lastMessage(), "The value entered has to be between 0.0 and 1.0.");
+            EXPECT_EQ(w, before);
+            continue;
+        }
+        for (int v = 0; v < 3; ++v) EXPECT_NEAR(w[static_cast<size_t>(v * 2)], c.column0[v], 1e-9) << v;
+        ASSERT_TRUE(run("undo").ok);
+        EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+    }
+}
+
+TEST_F(InfluenceSheetCmdTest, RelativeColumnDragKeepsLockedJoints)
+{
+    open();
+    grid("body", 1, 1, 3, {0.2, 0.3, 0.5, 0.1, 0.6, 0.3, 0.4, 0.4, 0.2, 0.0, 0.5, 0.5});
+    load("body");
+    ASSERT_TRUE(run("setAttr bodyJoint3.lockInfluenceWeights 1", false).ok);
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    selectColumns({0});
+    // origValue 0 and the top cell at 0.2: a slider at 0.3 moves every cell by 0.1.
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.3), Q_ARG(bool, false)));
+    EXPECT_EQ(lastJournal(), "influenceSheetCmd -dragSliderColumn");
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_NEAR(after[static_cast<size_t>(v * 3)], std::min(1.0, before[static_cast<size_t>(v * 3)] + 0.1), 1e-9);
+        EXPECT_EQ(after[static_cast<size_t>(v * 3 + 2)], before[static_cast<size_t>(v * 3 + 2)]) << "locked joint";
+    }
+    EXPECT_EQ(number("getAttr bodyJoint3.lockInfluenceWeights"), 1.0) << "the lock stays on";
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+}
+
+TEST_F(InfluenceSheetCmdTest, NumMaxPrunesSmallestWeights)
+{
+    open();
+    grid("body", 1, 1, 5,
+         {0.1, 0.4, 0.1, 0.2, 0.2, 0.5, 0.3, 0.15, 0.05, 0.0, 0.2, 0.8, 0.0, 0.0, 0.0, 0.2, 0.2, 0.2, 0.2, 0.2});
+    load("body");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyMaxInfluence"));
+    EXPECT_EQ(lastJournal(), "influenceSheetCmd -numMax");
+    std::vector<double> after = weights("bodySkin", "bodyShape");
+    EXPECT_EQ(after[0], 0.0) << "the first of the two smallest";
+    EXPECT_GT(after[2], 0.0);
+    EXPECT_EQ(std::vector<double>(after.begin() + 5, after.begin() + 15),
+              std::vector<double>(before.begin() + 5, before.begin() + 15));
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setMaxValue", Q_ARG(int, 2)));
+    ASSERT_TRUE(run("undo").ok);
+    load("body");
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyMaxInfluence"));
+    after = weights("bodySkin", "bodyShape");
+    EXPECT_EQ(after[7], 0.0);
+    EXPECT_EQ(after[8], 0.0);
+    EXPECT_NEAR(after[5] + after[6], 1.0, 1e-12);
+    EXPECT_GT(after[5], after[6]);
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+
+    // Nothing over the maximum: the run fails and queues nothing.
+    ASSERT_TRUE(run("undo").ok);
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setMaxValue", Q_ARG(int, 5)));
+    load("body");
+    const size_t queued = engine::undoQueue().size();
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyMaxInfluence"));
+    EXPECT_EQ(engine::undoQueue().size(), queued);
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+}
+
+TEST_F(InfluenceSheetCmdTest, RoundWritesTheShownWeights)
+{
+    open();
+    grid("body", 1, 1, 3, {0.3333, 0.3333, 0.3334, 0.12345, 0.5, 0.37655, 1, 0, 0, 0, 0.5, 0.5}, 0);
+    load("body");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyPrecision"));
+    EXPECT_EQ(lastJournal(), "influenceSheetCmd -round");
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    EXPECT_NEAR(after[3], 0.123, 1e-12);
+    EXPECT_NEAR(after[5], 0.377, 1e-12);
+    EXPECT_EQ(number("getAttr bodySkin.normalizeWeights"), 0.0);
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+}
+
+TEST_F(InfluenceSheetCmdTest, ReplaceFloodsTheUpperShapeOnly)
+{
+    open();
+    grid("upper", 1, 1, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    grid("lower", 1, 1, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    load("upper lower");
+    const std::vector<double> lower = weights("lowerSkin", "lowerShape");
+    selectColumns({0, 1});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "replaceValue", Q_ARG(double, 0.9)));
+    EXPECT_EQ(lastMessage(), "You can only do floor operation on one joint. Please select only one joint column");
+    ASSERT_EQ(model->columnCount(), 4);
+    selectColumns({0});
+    const std::vector<double> before = weights("upperSkin", "upperShape");
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "replaceValue", Q_ARG(double, 0.9)));
+    EXPECT_EQ(lastJournal(), "influenceSheetCmd -replace");
+    const std::vector<double> after = weights("upperSkin", "upperShape");
+    for (int v = 0; v < 4; ++v) EXPECT_DOUBLE_EQ(after[static_cast<size_t>(v * 2)], 0.9);
+    EXPECT_EQ(weights("lowerSkin", "lowerShape"), lower);
+    expectUndoRedo("upperSkin", "upperShape", before, after);
+}
+
+TEST_F(InfluenceSheetCmdTest, SmoothingRunsThePreparedText)
+{
+    open();
+    grid("body", 1, 1, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0.5, 0});
+    grid("other", 1, 1, 3, {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0});
+    load("body other");
+    // Cells of two shapes are refused, nothing run.
+    select({{1, 0}, {6, 0}});
+    const size_t queued = engine::undoQueue().size();
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applySmoothSkinWeights", Q_ARG(double, 0.5), Q_ARG(int, 2)));
+    EXPECT_TRUE(hasMessage(engine::MessageKind::error,
+                           "The vertices are not on the same skinCluster. You can only smooth vertices on the same "
+                           "SkinCluster one at a time. Please only select vertices on the same shape."));
+    EXPECT_EQ(engine::undoQueue().size(), queued);
+
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    select({{1, 0}, {1, 1}, {1, 2}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applySmoothSkinWeights", Q_ARG(double, 0.5), Q_ARG(int, 2)));
+    bool ran = false;
+    for (const engine::JournalEntry& e : engine::journal())
+        if (e.text == "select -r body.vtx[0] body.vtx[0] body.vtx[0] ;skinCluster -e -sw 0.5 -swi 2 -omi 1 bodySkin;")
+            ran = true;
+    EXPECT_TRUE(ran) << "one vertex three times in the select text";
+    ASSERT_FALSE(engine::undoQueue().empty());
+    EXPECT_EQ(engine::undoQueue().back(), "influenceSheetCmd -smoothSkinWeights");
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), after);
+}
+
+TEST_F(InfluenceSheetCmdTest, SmoothingChangesTheWeightsAsTheHostSmooths)
+{
+    open();
+    grid("body", 1, 1, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0.5, 0});
+    grid("twin", 1, 1, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0.5, 0});
+    // The host's own smoothing of vertex 0 on an identical grid.
+    ASSERT_TRUE(run("select -r twin.vtx[0]; skinCluster -e -sw 0.5 -swi 2 -omi 1 twinSkin;", false).ok)
+        << lastMessage();
+    const std::vector<double> expected = weights("twinSkin", "twinShape");
+    load("body");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    ASSERT_NE(std::vector<double>(expected.begin(), expected.begin() + 3),
+              std::vector<double>(before.begin(), before.begin() + 3));
+    select({{1, 0}, {1, 1}, {1, 2}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applySmoothSkinWeights", Q_ARG(double, 0.5), Q_ARG(int, 2)));
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    EXPECT_EQ(after, expected) << "vertex 0 smoothed, the others unchanged";
+    // Two iterations over the neighbours 1 and 2, then the change fell below 0.5.
+    EXPECT_NEAR(after[0], 1.0 / 9.0, 1e-12);
+    EXPECT_NEAR(after[1], 4.0 / 9.0, 1e-12);
+    EXPECT_NEAR(after[2], 4.0 / 9.0, 1e-12);
+    EXPECT_EQ(std::vector<double>(after.begin() + 3, after.end()),
+              std::vector<double>(before.begin() + 3, before.end()));
+    // The table shows the smoothed row.
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.111");
+    EXPECT_EQ(model->data(model->index(2, 1)).toString(), "1.000");
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+}
+
+TEST_F(InfluenceSheetCmdTest, TwoProtectedRowsAreReportedTwice)
+{
+    open();
+    grid("body", 1, 1, 3, {0.5, 0.3, 0.2, 0.6, 0.3, 0.1, 0.7, 0.2, 0.1, 0.4, 0.4, 0.2});
+    load("body");
+    // Vertex 0 by a row lock, vertex 2 by a locked cell with a weight.
+    view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
+    select({{3, 1}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "lockCell"));
+    view->selectionModel()->clearSelection();
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setMaxValue", Q_ARG(int, 2)));
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    engine::clearMessages();
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyMaxInfluence"));
+    int reported = 0;
+    for (const engine::Message& m : engine::messages())
+        if (m.kind == engine::MessageKind::info &&
+            m.text == "This row is locked or has locked cell, and its number of influence can not be changed.")
+            ++reported;
+    EXPECT_EQ(reported, 2);
+    EXPECT_EQ(lastJournal(), "influenceSheetCmd -numMax");
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    EXPECT_EQ(std::vector<double>(after.begin(), after.begin() + 3),
+              std::vector<double>(before.begin(), before.begin() + 3));
+    EXPECT_EQ(std::vector<double>(after.begin() + 6, after.begin() + 9),
+              std::vector<double>(before.begin() + 6, before.begin() + 9));
+    for (int v : {1, 3}) EXPECT_EQ(after[static_cast<size_t>(v * 3 + 2)], 0.0) << "vertex " << v << " pruned";
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+}
+
+TEST_F(InfluenceSheetCmdTest, ALockedRowRefusesAColumnEdit)
+{
+    open();
+    grid("body", 1, 1, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    load("body");
+    view->selectionModel()->select(model->index(2, 0), QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    const size_t queued = engine::undoQueue().size();
+    selectColumns({0});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.9), Q_ARG(bool, true)));
+    EXPECT_TRUE(hasMessage(engine::MessageKind::info, "Can not set weight on this joint, since it is locked."));
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+    EXPECT_EQ(engine::undoQueue().size(), queued);
+}
+
+TEST_F(InfluenceSheetCmdTest, PrecisionRoundsFromTheSceneAndRoundWritesIt)
+{
+    open();
+    grid("body", 1, 1, 3, {0.333, 0.333, 0.334, 0.6, 0.6, 0.6, 1, 0, 0, 0.25, 0.25, 0.5}, 0);
+    load("body");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "cacheWeightData"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setPrecision", Q_ARG(int, 2)));
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.33");
+    EXPECT_EQ(model->data(model->index(1, 2)).toString(), "0.34");
+    EXPECT_EQ(model->data(model->index(2, 2)).toString(), "0.60") << "no negative remainder";
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyPrecision"));
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    EXPECT_NEAR(after[0], 0.33, 1e-12);
+    EXPECT_NEAR(after[2], 0.34, 1e-12);
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(after[static_cast<size_t>(i)], 0.6, 1e-12);
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+
+    // Locks refuse a precision change.
+    view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "cacheWeightData"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setPrecision", Q_ARG(int, 1)));
+    EXPECT_TRUE(hasMessage(engine::MessageKind::error,
+                           "There is locked joint or vertex, please unlock all and then set precision."));
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.33");
+}
+
+TEST_F(InfluenceSheetCmdTest, PaintSmoothRestoresToolAndSelection)
+{
+    open();
+    grid("body", 1, 1, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0.5, 0});
+    load("body");
+    ASSERT_TRUE(run("select -r bodyJoint1", false).ok);
+    const double alc = number("selectType -q -ocm -alc");
+    const double vertex = number("selectType -q -ocm -vertex");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    select({{1, 1}, {2, 1}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applySkinPaintSmooth", Q_ARG(double, 0.5)));
+    ASSERT_FALSE(engine::undoQueue().empty());
+    EXPECT_EQ(engine::undoQueue().back(), "influenceSheetCmd -skinPaintSmooth");
+    EXPECT_EQ(number("selectType -q -ocm -alc"), alc);
+    EXPECT_EQ(number("selectType -q -ocm -vertex"), vertex);
+    EXPECT_EQ(value("ls -sl").toString(), value("ls bodyJoint1").toString()) << "selection restored";
+    bool toolBack = false;
+    for (const engine::JournalEntry& e : engine::journal())
+        if (e.text.rfind("setToolTo ", 0) == 0) toolBack = true;
+    EXPECT_TRUE(toolBack) << "the tool before the smoothing is made current again";
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), after);
+
+    // With the paint context current, no setToolTo is run.
+    ASSERT_TRUE(run("setToolTo kroAttrSkinContext", false).ok);
+    engine::clearJournal();
+    select({{1, 1}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applySkinPaintSmooth", Q_ARG(double, 0.5)));
+    for (const engine::JournalEntry& e : engine::journal())
+        EXPECT_EQ(e.text.rfind("setToolTo", 0), std::string::npos) << e.text;
+}
+
+TEST_F(InfluenceSheetCmdTest, ABlockWritesTheRightHandCellOfEachRow)
+{
+    open();
+    grid("body", 1, 1, 3, {0.2, 0.3, 0.5, 0.1, 0.6, 0.3, 0.4, 0.4, 0.2, 0.0, 0.5, 0.5});
+    load("body");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    select({{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.3), Q_ARG(bool, true)));
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_DOUBLE_EQ(after[static_cast<size_t>(v * 3 + 1)], 0.3) << v;
+        EXPECT_NEAR(after[static_cast<size_t>(v * 3)] + after[static_cast<size_t>(v * 3 + 2)], 0.7, 1e-12) << v;
+    }
+    EXPECT_EQ(std::vector<double>(after.begin() + 9, after.end()),
+              std::vector<double>(before.begin() + 9, before.end()));
+    expectUndoRedo("bodySkin", "bodyShape", before, after);
+}
+
+}  // namespace
+}  // namespace hevra::testing

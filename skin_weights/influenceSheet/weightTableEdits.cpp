@@ -1,0 +1,492 @@
+// The table's weight edits: typed values, the value row on cells and on a
+// whole column, the replace flood, the maximum influences and the rounding.
+// Each fills the command's inputs and runs one influenceSheetCmd with undo
+// on; the command re-reads the table when it has written.
+#include "weightTableModel.h"
+#include "weightTableView.h"
+
+#include <hevra/HFnDependencyNode.h>
+#include <hevra/HGlobal.h>
+#include <hevra/HQtUtil.h>
+
+#include <QItemSelectionModel>
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const kNoList = "There is no weight list displayed in the window.";
+const char* const kRange = "The value entered has to be between 0.0 and 1.0.";
+
+double clamp01(double x)
+{
+    return std::min(1.0, std::max(0.0, x));
+}
+
+void runCommand(const char* text)
+{
+    HGlobal::executeCommand(HString(text), true, true);
+}
+
+}  // namespace
+
+bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole) return true;
+    if (!tableView || !index.isValid()) return false;
+    editValues.clear();
+    editIndexes.clear();
+    const QString text = value.toString().trimmed();
+    const bool expression = text.size() >= 3 && text.indexOf('=') == 1;
+    bool converts = false;
+    double number = (expression ? text.mid(2) : text).toDouble(&converts);
+    if (!converts) number = 0.0;
+    const QString op = text.left(2);
+    if (!std::isfinite(number) ||
+        (expression && op != "+=" && op != "-=" && op != "*=" && op != "/=") ||
+        (expression && op == "/=" && number == 0.0) || (!expression && (number < 0.0 || number > 1.0))) {
+        HGlobal::displayError(kRange);
+        return false;
+    }
+    const QModelIndexList selected = tableView->selectionModel()->selectedIndexes();
+    QList<double> values;
+    QList<QModelIndex> targets;
+    for (const QModelIndex& cell : selected) {
+        // Locked cells keep their weights.
+        if (data(cell).toString().isEmpty() || isLocked(cell.row(), cell.column())) continue;
+        double x = number;
+        if (expression) {
+            const double old = data(cell).toString().toDouble();
+            if (op == "+=") x = old + number;
+            else if (op == "-=") x = old - number;
+            else if (op == "*=") x = old * number;
+            else x = old / number;
+            if (!std::isfinite(x)) {
+                HGlobal::displayError(kRange);
+                return false;
+            }
+            x = clamp01(x);
+        }
+        values.append(x);
+        targets.append(cell);
+    }
+    if (targets.isEmpty()) return false;
+    editValues = values;
+    editIndexes = targets;
+    runCommand("influenceSheetCmd -setData");
+    if (index.row() < weightRows.size() && index.column() + 1 < weightRows[index.row()].size())
+        origValue = weightRows[index.row()][index.column() + 1];
+    setUpColumn();
+    return true;
+}
+
+void weightTableModel::setSelectedCellsValue(double x, bool absolute)
+{
+    if (weightRows.isEmpty()) {
+        HGlobal::displayError(kNoList);
+        return;
+    }
+    if (!tableView) return;
+    if (!std::isfinite(x)) {
+        HGlobal::displayError(kRange);
+        return;
+    }
+    QItemSelectionModel* selection = tableView->selectionModel();
+    const QModelIndexList selected = selection->selectedIndexes();
+    const QModelIndexList columns = selection->selectedColumns();
+    if (!columns.isEmpty()) {
+        int c = -1;
+        for (const QModelIndex& i : columns) c = std::max(c, i.column());
+        if (std::all_of(selected.begin(), selected.end(), [c](const QModelIndex& i) { return i.column() == c; })) {
+            setColumnValue(x, absolute);
+            return;
+        }
+    }
+    QMap<int, QModelIndex> perRow;
+    bool any = false;
+    for (const QModelIndex& cell : selected) {
+        const int r = cell.row(), c = cell.column();
+        if (r < 0 || r >= weightRows.size() || c < 0 || c + 1 >= weightRows[r].size()) continue;
+        if (isLocked(r, c) || (filterOn && zeroColumns.contains(c))) continue;
+        any = true;
+        if (weightRows[r][0] < 0 || weightRows[r][c + 1] < 0.0) continue;
+        if (!perRow.contains(r) || perRow[r].column() < c) perRow[r] = cell;
+    }
+    if (!any) return;
+    if (perRow.isEmpty()) {
+        HGlobal::displayError("There is no cell with valid data");
+        return;
+    }
+    const QModelIndex reference = perRow.first();
+    const double R = weightRows[reference.row()][reference.column() + 1];
+    backupWeightRows();
+    editValues.clear();
+    editIndexes = perRow.values();
+    for (const QModelIndex& cell : editIndexes) {
+        const double own = weightRows[cell.row()][cell.column() + 1];
+        editValues.append(clamp01(absolute ? x : own + x - (R - origValue)));
+    }
+    runCommand("influenceSheetCmd -dragSlider");
+    double now = R;
+    if (reference.row() < weightRows.size() && reference.column() + 1 < weightRows[reference.row()].size())
+        now = weightRows[reference.row()][reference.column() + 1];
+    emit topRightCellDataChanged(now, R, origValue);
+    setUpColumn();
+}
+
+void weightTableModel::setColumnValue(double x, bool absolute)
+{
+    if (weightRows.isEmpty() || !tableView) return;
+    if (!std::isfinite(x)) {
+        HGlobal::displayError(kRange);
+        return;
+    }
+    int c = 0;
+    for (const QModelIndex& i : tableView->selectionModel()->selectedColumns()) c = std::max(c, i.column());
+    if (c >= columnCount()) return;
+    if (lockedColumns.contains(c) || !lockedRows.isEmpty() || !lockedCells.isEmpty()) {
+        HGlobal::displayInfo("Can not set weight on this joint, since it is locked.");
+        return;
+    }
+    int reference = -1;
+    for (int r = 0; r < weightRows.size() && reference < 0; ++r)
+        if (weightRows[r][0] >= 0 && weightRows[r][c + 1] >= 0.0) reference = r;
+    if (reference < 0) return;
+    const double R = weightRows[reference][c + 1];
+    backupWeightRows();
+    targetColumn = c;
+    columnShiftValue = x - (R - origValue);
+    columnSliderValue = x;
+    columnAbsoluteMode = absolute;
+    runCommand("influenceSheetCmd -dragSliderColumn");
+    const double now = reference < weightRows.size() ? weightRows[reference][c + 1] : R;
+    emit topRightCellDataChanged(now, R, origValue);
+    setUpColumn();
+}
+
+void weightTableModel::replaceValue(double value)
+{
+    if (weightRows.isEmpty()) {
+        HGlobal::displayError(kNoList);
+        return;
+    }
+    backupWeightRows();
+    if (!std::isfinite(value)) {
+        HGlobal::displayError(kRange);
+        return;
+    }
+    value = clamp01(value);
+    targetShapes.clear();
+    const QModelIndexList columns = tableView ? tableView->selectionModel()->selectedColumns() : QModelIndexList();
+    if (columns.isEmpty()) {
+        HGlobal::displayInfo("No joint has been selected for flood operation. Please select a joint column first, "
+                             "then click on replace button.");
+        return;
+    }
+    if (columns.size() > 1) {
+        HGlobal::displayInfo("You can only do floor operation on one joint. Please select only one joint column");
+        return;
+    }
+    const int c = columns.first().column();
+    int first = -1;
+    for (int r = 0; r < weightRows.size() && first < 0; ++r)
+        if (weightRows[r][0] >= 0 && weightRows[r][c + 1] >= 0.0) first = r;
+    if (first < 0) return;
+    const int s = static_cast<int>(weightRows[first][0]);
+    // The flood writes every row of the shape: any lock on it refuses.
+    bool locked = lockedColumns.contains(c);
+    for (int r = first; r < weightRows.size() && !locked; ++r) {
+        if (weightRows[r][0] < 0 || static_cast<int>(weightRows[r][0]) != s) continue;
+        if (lockedRows.contains(r)) locked = true;
+        for (const QList<int>& cell : lockedCells)
+            if (cell.size() == 2 && (cell[1] == c || cell[0] == r)) locked = true;
+    }
+    if (locked) {
+        HGlobal::displayInfo("This joint column has some locked cells. Please unlock those cells.");
+        return;
+    }
+    targetShapes = {s};
+    targetColumn = c;
+    replaceWeight = value;
+    runCommand("influenceSheetCmd -replace");
+    setUpColumn();
+}
+
+void weightTableModel::setMaxValue(int maxNum)
+{
+    lastMaxInfluences = maxInfluences;
+    maxInfluences = maxNum;
+    if (!weightRows.isEmpty()) emit headerDataChanged(Qt::Vertical, 0, weightRows.size() - 1);
+}
+
+void weightTableModel::applyMaxInfluence()
+{
+    if (weightRows.isEmpty()) {
+        HGlobal::displayError(kNoList);
+        return;
+    }
+    backupWeightRows();
+    numMaxRows.clear();
+    if (tableView)
+        for (const QModelIndex& i : tableView->selectionModel()->selectedRows())
+            if (isVertexRow(i.row())) numMaxRows.append(i.row());
+    if (numMaxRows.isEmpty())
+        for (int r = 0; r < weightRows.size(); ++r)
+            if (isVertexRow(r)) numMaxRows.append(r);
+    std::sort(numMaxRows.begin(), numMaxRows.end());
+    applyMaxInfluenceToRows();
+    setUpColumn();
+}
+
+void weightTableModel::applyMaxInfluenceToRows()
+{
+    QList<int> rows;
+    for (int r : numMaxRows) {
+        if (r < 0 || r >= weightRows.size()) continue;
+        bool protectedRow = m_lockedRowCount.contains(r);
+        for (int c = 0; c + 1 < weightRows[r].size() && !protectedRow; ++c)
+            if (weightRows[r][c + 1] > 0.0 && isLocked(r, c)) protectedRow = true;
+        if (protectedRow)
+            HGlobal::displayInfo("This row is locked or has locked cell, and its number of influence can not be "
+                                 "changed.");
+        else
+            rows.append(r);
+    }
+    numMaxRows = rows;
+    runCommand("influenceSheetCmd -numMax");
+    for (int r : numMaxRows)
+        if (r >= 0 && r < weightRows.size()) emit headerDataChanged(Qt::Vertical, r, r);
+}
+
+void weightTableModel::applyPrecision()
+{
+    runCommand("influenceSheetCmd -round");
+}
+
+void weightTableModel::applySmoothSkinWeights(double value, int numIter)
+{
+    if (weightRows.isEmpty()) {
+        HGlobal::displayInfo("There is no weight list created yet.");
+        return;
+    }
+    backupWeightRows();
+    if (!tableView) return;
+    if (!std::isfinite(value)) {
+        HGlobal::displayError(kRange);
+        return;
+    }
+    QItemSelectionModel* selection = tableView->selectionModel();
+    const QModelIndexList selected = selection->selectedIndexes();
+    const QModelIndexList rows = selection->selectedRows();
+    QList<int> shapes;
+    for (const QModelIndex& i : selected) {
+        if (i.row() < 0 || i.row() >= weightRows.size()) continue;
+        const int s = static_cast<int>(weightRows[i.row()][0]);
+        if (s != -1 && !shapes.contains(s)) shapes.append(s);
+    }
+    if (shapes.isEmpty()) return;
+    int s = -1;
+    for (const QModelIndex& i : selected)
+        if (s < 0 && isVertexRow(i.row())) s = static_cast<int>(weightRows[i.row()][0]);
+    for (const QModelIndex& i : rows)
+        if (s < 0 && isVertexRow(i.row())) s = static_cast<int>(weightRows[i.row()][0]);
+    if (s < 0) {
+        HGlobal::displayError("There is no valid vertex cell selected for smoothing.");
+        return;
+    }
+    QModelIndexList all = selected;
+    all.append(rows);
+    for (const QModelIndex& i : all) {
+        if (i.row() < 0 || i.row() >= weightRows.size()) {
+            HGlobal::displayError("The selected cell row number is invalid.");
+            return;
+        }
+        if (!isVertexRow(i.row()) || static_cast<int>(weightRows[i.row()][0]) != s) {
+            HGlobal::displayError("The vertices are not on the same skinCluster. You can only smooth vertices on the "
+                                  "same SkinCluster one at a time. Please only select vertices on the same shape.");
+            return;
+        }
+    }
+    if (s >= static_cast<int>(skinClusters.length())) {
+        HGlobal::displayError("Can not find valid shape for smoothing.");
+        return;
+    }
+    // Vertices of locked rows and rows with a locked cell keep their weights.
+    auto lockedRow = [this](int r) {
+        if (lockedRows.contains(r)) return true;
+        for (const QList<int>& cell : lockedCells)
+            if (cell.size() == 2 && cell[0] == r) return true;
+        return false;
+    };
+    const HString transform = HFnDependencyNode(shapePaths[s].transform()).name();
+    HString selectText = "select -r ";
+    QList<QModelIndex> kept;
+    for (const QModelIndex& i : all) {
+        if (lockedRow(i.row())) continue;
+        kept.append(i);
+        selectText += transform;
+        selectText += ".";
+        selectText += HQtUtil::toHString(headerData(i.row(), Qt::Vertical).toString());
+        selectText += " ";
+    }
+    if (kept.isEmpty()) return;
+    selectText += ";";
+    HString smoothText = "skinCluster -e -sw ";
+    smoothText += value;
+    smoothText += " -swi ";
+    smoothText += numIter;
+    smoothText += " -omi 1 ";
+    smoothText += HFnDependencyNode(skinClusters[s]).name();
+    smoothText += ";";
+    editIndexes = kept;
+    targetShapes = {s};
+    const bool saved = autoUpdate;
+    autoUpdate = false;
+    smoothSkinWeightsMode = true;
+    smoothCommandText = selectText + smoothText;
+    runCommand("influenceSheetCmd -smoothSkinWeights");
+    autoUpdate = saved;
+    smoothSkinWeightsMode = false;
+    setUpColumn();
+}
+
+void weightTableModel::cacheWeightData()
+{
+    cachedRows = Snapshot();
+    if (skinClusters.length() == 0) {
+        HGlobal::displayError("There is no weight to be cached.");
+        return;
+    }
+    // The rows read afresh from the scene, not rounded.
+    WeightRows shown;
+    shown.swap(weightRows);
+    buildRows(false);
+    cachedRows.rows.swap(weightRows);
+    weightRows.swap(shown);
+    cachedRows.table = m_tableId;
+}
+
+void weightTableModel::setPrecision(int precisionNum)
+{
+    if (precisionNum <= 0) {
+        HGlobal::displayError("The precision value is not set up correctly.");
+        return;
+    }
+    if (cachedRows.rows.isEmpty() || weightRows.isEmpty()) {
+        HGlobal::displayError("There is no weight list data.");
+        return;
+    }
+    if (!tableMatches(cachedRows.table)) return;
+    if (cachedRows.rows.size() != weightRows.size()) {
+        HGlobal::displayError("There is no weight list data.");
+        return;
+    }
+    if (!lockedColumns.isEmpty() || !lockedRows.isEmpty() || !lockedCells.isEmpty()) {
+        HGlobal::displayError("There is locked joint or vertex, please unlock all and then set precision.");
+        return;
+    }
+    lastPrecision = precision;
+    precision = precisionNum;
+    const double scale = std::pow(10.0, precision);
+    for (int i = 0; i < cachedRows.rows.size(); ++i) {
+        const WeightRow& cached = cachedRows.rows[i];
+        WeightRow& row = weightRows[i];
+        for (int j = 1; j < cached.size() && j < row.size(); ++j)
+            if (cached[j] > 0.0) row[j] = std::ceil(scale * cached[j] - 0.49) / scale;
+    }
+    emit layoutAboutToBeChanged();
+    for (int i = 0; i < weightRows.size(); ++i) {
+        WeightRow& row = weightRows[i];
+        if (row.isEmpty() || row[0] < 0) continue;
+        if (row.size() < 2) {
+            HGlobal::displayError("This row doesn't have more than 2 columns.");
+            continue;
+        }
+        int last = -1;
+        double others = 0.0;
+        for (int j = 1; j < row.size(); ++j)
+            if (row[j] > 0.0) {
+                if (last >= 0) others += row[last];
+                last = j;
+            }
+        if (last < 0) continue;  // a vertex without weight keeps its zeros
+        // A remainder below zero would write a negative weight: the row
+        // keeps its rounded values.
+        if (1.0 - others >= 0.0) row[last] = 1.0 - others;
+    }
+    rebuildRowCaches();
+    emit layoutChanged();
+}
+
+void weightTableModel::storePrecision(int value)
+{
+    lastPrecision = precision;
+    precision = value;
+}
+
+void weightTableModel::undoPrecision()
+{
+    precision = lastPrecision;
+}
+
+void weightTableModel::applySkinPaintSmooth(double value)
+{
+    if (weightRows.isEmpty()) {
+        HGlobal::displayInfo("There is no weight list created yet.");
+        return;
+    }
+    backupWeightRows();
+    if (!tableView) return;
+    if (!std::isfinite(value)) {
+        HGlobal::displayError(kRange);
+        return;
+    }
+    QItemSelectionModel* selection = tableView->selectionModel();
+    const QModelIndexList selected = selection->selectedIndexes();
+    const QModelIndexList columns = selection->selectedColumns();
+    int c = -1;
+    if (!columns.isEmpty()) {
+        c = columns.first().column();
+    } else {
+        if (selected.isEmpty()) {
+            HGlobal::displayInfo("No joint has been selected for Smooth Operation. Please select a joint, or select "
+                                 "cells under same joint");
+            return;
+        }
+        c = selected.first().column();
+        for (const QModelIndex& i : selected)
+            if (i.column() != c) {
+                HGlobal::displayInfo("Please select cells under same joint.");
+                return;
+            }
+    }
+    if (lockedColumns.contains(c)) {
+        HGlobal::displayInfo("This joint has been locked. Please unlock the joint to do smooth.");
+        return;
+    }
+    QList<QModelIndex> cells;
+    QList<int> lockColumns, shapes;
+    for (const QModelIndex& i : selected) {
+        const int r = i.row();
+        if (r < 0 || r >= weightRows.size() || lockedRows.contains(r) || isLocked(r, i.column())) continue;
+        cells.append(i);
+        for (const QList<int>& cell : lockedCells)
+            if (cell.size() == 2 && cell[0] == r && !lockColumns.contains(cell[1])) lockColumns.append(cell[1]);
+        if (i.column() == c && weightRows[r][0] >= 0 && weightRows[r][c + 1] >= 0.0) {
+            const int s = static_cast<int>(weightRows[r][0]);
+            if (!shapes.contains(s)) shapes.append(s);
+        }
+    }
+    if (cells.isEmpty() || shapes.isEmpty()) return;
+    paintSmoothLockedColumns = lockColumns;
+    skinPaintSmoothMode = true;
+    paintSmoothOpacity = value;
+    editIndexes = cells;
+    targetShapes = shapes;
+    targetColumn = c;
+    runCommand("influenceSheetCmd -skinPaintSmooth");
+    setUpColumn();
+    skinPaintSmoothMode = false;
+}
