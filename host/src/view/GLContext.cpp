@@ -1,5 +1,7 @@
 #include "view/GLContext.h"
 
+#include "scene/Hooks.h"
+
 #define EGL_EGLEXT_PROTOTYPES
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -82,6 +84,12 @@ bool create(Context& c)
 
 bool makeCurrent(std::string* error)
 {
+    // Failure injection stands in for a machine without usable OpenGL; the
+    // real context, made or not, is left as it is.
+    if (hooks::shouldFail("GLContext::makeCurrent")) {
+        if (error) *error = "OpenGL is not available: no desktop OpenGL context could be made.";
+        return false;
+    }
     Context& c = state();
     if (!c.tried) {
         c.tried = true;

@@ -9,7 +9,8 @@ namespace hevra::view {
 
 // Makes the context current, creating it the first time. False, with a
 // message in `error`, when no usable OpenGL is to be had (it is then not
-// tried again).
+// tried again). Fails while "GLContext::makeCurrent" is armed in failure
+// injection (scene/Hooks.h), without touching the real context.
 bool makeCurrent(std::string* error);
 
 // The renderer's name ("llvmpipe ..."); empty before a context exists.

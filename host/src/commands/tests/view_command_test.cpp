@@ -2,6 +2,7 @@
 #include "EngineFixture.h"
 
 #include "geometry/Image.h"
+#include "scene/Hooks.h"
 #include "view/SceneDraw.h"
 
 #include <cmath>
@@ -83,6 +84,32 @@ TEST_F(RenderScene, BadInputIsRefused)
     FILE* f = std::fopen(file.c_str(), "rb");
     EXPECT_EQ(f, nullptr);
     if (f) std::fclose(f);
+}
+
+TEST_F(RenderScene, WithoutOpenGLAClearErrorAndNoFile)
+{
+    ASSERT_TRUE(run("meshCube -n box").ok);
+    const std::string file = path("nogl.png");
+    std::remove(file.c_str());
+    hevra::hooks::arm("GLContext::makeCurrent", 1, 1000);
+    Ran r = run("renderScene -file \"" + file + "\" -camera topCam -size 64 32");
+    const int calls = hevra::hooks::callsSeen("GLContext::makeCurrent");
+    hevra::hooks::disarmAll();
+    EXPECT_FALSE(r.ok);
+    EXPECT_GE(calls, 1);
+    EXPECT_NE(r.error.find("OpenGL is not available"), std::string::npos) << r.error;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    EXPECT_EQ(f, nullptr);
+    if (f) std::fclose(f);
+    // With OpenGL back the same text draws and writes the picture.
+    r = run("renderScene -file \"" + file + "\" -camera topCam -size 64 32");
+    ASSERT_TRUE(r.ok) << r.error;
+    hevra::geometry::Image image;
+    std::string error;
+    ASSERT_TRUE(hevra::geometry::Image::readPng(file, image, &error)) << error;
+    EXPECT_EQ(image.width(), 64);
+    EXPECT_EQ(image.height(), 32);
+    std::remove(file.c_str());
 }
 
 }  // namespace
