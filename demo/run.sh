@@ -2,8 +2,8 @@
 # Runs the demo in the current folder with the programs of the given build
 # folder (default: build beside this folder): writes the KVX demo scene to
 # out/kvx_demo.kvx, then runs hevra on demo.hev, kvx.hev, skin.hev,
-# modelling.hev, facetkit.hev, edits.hev, viewport.hev, splineCaster.hev and
-# bake.hev in one session.
+# modelling.hev, facetkit.hev, edits.hev, viewport.hev, splineCaster.hev,
+# bake.hev and strokes.hev in one session.
 # Every file it makes goes to out/.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,4 +11,4 @@ build=${1:-$here/../build}
 mkdir -p out
 "$build/bin/kvx_demo_scene" out/kvx_demo.kvx
 QT_QPA_PLATFORM=offscreen "$build/bin/hevra" "$here/demo.hev" "$here/kvx.hev" "$here/skin.hev" "$here/modelling.hev" "$here/facetkit.hev" "$here/edits.hev" "$here/viewport.hev" \
-    "$here/splineCaster.hev" "$here/bake.hev"
+    "$here/splineCaster.hev" "$here/bake.hev" "$here/strokes.hev"

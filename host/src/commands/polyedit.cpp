@@ -480,6 +480,8 @@ bool multiSliceSplit(Invocation& c)
     if (startEdge != std::floor(startEdge) || endEdge != std::floor(endEdge) || std::fabs(startEdge) > 2e9 ||
         std::fabs(endEdge) > 2e9)
         return c.fail("The start and end edges must be whole numbers.");
+    // The cut's cost grows with the square of the slice count.
+    if (cut.slices > 1000) return c.fail("The slice count must be at most 1000.");
     cut.startEdge = static_cast<int>(startEdge);
     cut.endEdge = static_cast<int>(endEdge);
     std::vector<MeshPick> picks;
