@@ -1,6 +1,6 @@
 // influenceSheetCmd on 100,000 vertices x 32 influences: a relative drag of
 // one whole column (the model's call, the command's write and the table's
-// re-read), and the host's undo and redo of it. The plug-in is loaded by the
+// re-read), the host's undo and redo of it, and a relative drag of one cell. The plug-in is loaded by the
 // host's loader and its window opened by the flagless command.
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
@@ -95,6 +95,18 @@ void HostRedoOfColumnDrag(benchmark::State& state)
     }
 }
 BENCHMARK(HostRedoOfColumnDrag)->Unit(benchmark::kMillisecond);
+
+// One cell of the same table: the re-read covers the one row written.
+void RelativeCellDrag(benchmark::State& state)
+{
+    Sheet& s = sheet();
+    s.view->selectionModel()->select(s.model->index(1, 3), QItemSelectionModel::ClearAndSelect);
+    int i = 0;
+    for (auto _ : state) s.drag((i++ % 2) ? 0.05 : -0.05);
+    s.view->selectionModel()->select(s.model->index(0, 3),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+}
+BENCHMARK(RelativeCellDrag)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
