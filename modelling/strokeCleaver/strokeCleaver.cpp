@@ -541,15 +541,26 @@ HString strokeCleaver::chainStatement(bool single, const HObject& curve, const H
         }
     }
 
+    // A loop: the chain's two ends meet in a face. When both walks found
+    // edges the seed lies inside the chain and the ends are the first and
+    // the last edge; otherwise the seed is one end.
     bool loop = false;
+    // A face the chain already crosses between two of its edges.
+    auto crossedFace = [&](int face) {
+        for (unsigned int k = 1; k < chainFaces.length(); ++k)
+            if (chainFaces[k] == face) return true;
+        return false;
+    };
     const int reference = backwardLast != -1 ? backwardLast : forwardLast;
+    const bool seedInside = backwardLast != -1 && forwardLast != -1;
+    const HIntArray endFaces = seedInside ? topo.edgeFaces(chainEdges[chainEdges.length() - 1]) : seedFaces;
     if (chainEdges.length() > 2 && !touchesSnap && reference != -1) {
         HIntArray referenceFaces = topo.edgeFaces(reference);
-        for (unsigned int k = 0; k < seedFaces.length(); ++k)
-            if (contains(referenceFaces, seedFaces[k])) {
+        for (unsigned int k = 0; k < endFaces.length(); ++k)
+            if (contains(referenceFaces, endFaces[k]) && !crossedFace(endFaces[k])) {
                 loop = true;
                 chainEdges.append(chainEdges[0]);
-                chainFaces.append(seedFaces[k]);
+                chainFaces.append(endFaces[k]);
                 chainParams.append(chainParams[0]);
                 chainPositions.append(chainPositions[0]);
                 HGlobal::executeCommand(HString("closeCurve -ch 0 -ps 1 -rpo 1 -bb 0.5 -bki 0 -p 0.1 ") + curveName);

@@ -153,6 +153,22 @@ TEST_F(Cleaver, ClosedBandAroundACube)
     EXPECT_EQ(mesh("mesh1Shape").numFaces(), 10);
 }
 
+TEST_F(Cleaver, ZigzagOverAFineGridIsOneOpenCut)
+{
+    // About a pixel a quad: the zigzag crosses rows back and forth, the
+    // seed lies inside the chain and the chain's ends do not meet.
+    meshAndTool("meshPlane -w 1 -h 1 -sx 52 -sy 52 -n mesh1", "optionVar -iv ZR_drawSplitMinSampleSize 1");
+    std::vector<Point> points;
+    for (int k = 0; k <= 6; ++k) points.push_back({290 + 9 * k, 238 + (k % 2) * 3});
+    stroke(points);
+    Strings texts = modellingTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("polySplit -ch on -s 1 -ep ", 0), 0u);
+    EXPECT_FALSE(ran("closeCurve -ch 0 -ps 1 -rpo 1 -bb 0.5 -bki 0 -p 0.1 "));
+    EXPECT_TRUE(messagesOf(engine::MessageKind::error).empty()) << messagesOf(engine::MessageKind::error).at(0);
+    EXPECT_GT(mesh("mesh1Shape").numFaces(), 52 * 52);
+}
+
 TEST_F(Cleaver, SeparateChainsInOneText)
 {
     meshAndTool("meshPlane -w 3 -h 3 -sx 3 -sy 3 -n mesh1");
