@@ -195,6 +195,28 @@ TEST_F(WeightTableTest, ReloadReadsTheSceneInPlace)
     EXPECT_EQ(rowName(3), "vtx[2]");
 }
 
+TEST_F(WeightTableTest, UpdateReadsOnlyTheGivenRows)
+{
+    SkinnedGrid g = grid("body", 1, 1, 2);
+    load("body");
+    const QString untouched = text(3, 0);
+    ASSERT_TRUE(run("setAttr bodySkin.normalizeWeights 1", false).ok);
+    write("bodySkin", "bodyShape", 1, {0, 1}, {0.6, 0.4});
+    write("bodySkin", "bodyShape", 2, {0, 1}, {0.25, 0.75});
+    write("bodySkin", "bodyShape", 3, {0, 1}, {0.1, 0.9});
+    model->updateWeightRow(model->index(4, 0));
+    EXPECT_EQ(text(4, 0), "0.100");
+    EXPECT_EQ(text(4, 1), "0.900");
+    EXPECT_EQ(text(3, 0), untouched) << "vertex 2 is not read yet";
+    ASSERT_TRUE(model->updateWeightRows(0, {2, 1}));
+    EXPECT_EQ(text(3, 0), "0.250");
+    EXPECT_EQ(text(3, 1), "0.750");
+    EXPECT_EQ(text(2, 0), "0.600");
+    EXPECT_FALSE(model->updateWeightRows(1, {0}));
+    model->updateWeightRow(model->index(0, 0));
+    EXPECT_EQ(lastMessage(), "There is an error passing in the index.");
+}
+
 // ---------------------------------------------------------------------------
 // Shapes loaded twice are told apart by number
 
