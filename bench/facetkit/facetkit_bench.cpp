@@ -31,7 +31,10 @@ const Mesh& subdividedCube(int rounds)
 }
 
 // 6 (24,576 faces) or 7 (98,304 faces) rounds.
-int roundsOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+int roundsOf(const benchmark::State& state)
+{
+    return static_cast<int>(state.range(0));
+}
 
 void runModifier(benchmark::State& state, TmidModifierFty& fty)
 {

@@ -21,8 +21,7 @@ bool run(const std::string& text)
 bool setUp(int n, const std::string& command)
 {
     hevra::engine::setMessageEcho(false);
-    if (!hevra::engine::plugins().isLoaded("FacetKit") && !hevra::engine::plugins().load("FacetKit"))
-        return false;
+    if (!hevra::engine::plugins().isLoaded("FacetKit") && !hevra::engine::plugins().load("FacetKit")) return false;
     hevra::engine::resetSession();
     const std::string sides = std::to_string(n);
     return run("meshCube -n box -sx " + sides + " -sy " + sides + " -sz " + sides + "; select box; " + command);
@@ -44,7 +43,10 @@ void evaluate(benchmark::State& state, const std::string& command, const std::st
     hevra::engine::resetSession();
 }
 
-void BM_PolyDual(benchmark::State& state) { evaluate(state, "polyDual", "polyDual1.nbSteps"); }
+void BM_PolyDual(benchmark::State& state)
+{
+    evaluate(state, "polyDual", "polyDual1.nbSteps");
+}
 BENCHMARK(BM_PolyDual)->Args({64, 1})->Args({128, 1})->Args({64, 10})->Args({128, 10})->Unit(benchmark::kMillisecond);
 
 void BM_PolySubdivideFaceAny(benchmark::State& state)
@@ -53,7 +55,10 @@ void BM_PolySubdivideFaceAny(benchmark::State& state)
 }
 BENCHMARK(BM_PolySubdivideFaceAny)->Args({64, 1})->Args({128, 1})->Unit(benchmark::kMillisecond);
 
-void BM_PolyTriPatch(benchmark::State& state) { evaluate(state, "polyTriPatch", "polyTriPatch1.divisions"); }
+void BM_PolyTriPatch(benchmark::State& state)
+{
+    evaluate(state, "polyTriPatch", "polyTriPatch1.divisions");
+}
 BENCHMARK(BM_PolyTriPatch)->Args({64, 2})->Args({128, 2})->Unit(benchmark::kMillisecond);
 
 void BM_PolyDigits(benchmark::State& state)

@@ -171,7 +171,10 @@ void BM_TextureShapedOverhead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-int cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int cores()
+{
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 void oneTwoAll(benchmark::internal::Benchmark* b)
 {
@@ -203,8 +206,14 @@ void scratchPlacement(benchmark::State& state, bool inARow)
     }
     state.SetItemsProcessed(state.iterations() * threads * kSamples);
 }
-void BM_ScratchesMadeInARow(benchmark::State& state) { scratchPlacement(state, true); }
-void BM_ScratchesMadeOnTheirThreads(benchmark::State& state) { scratchPlacement(state, false); }
+void BM_ScratchesMadeInARow(benchmark::State& state)
+{
+    scratchPlacement(state, true);
+}
+void BM_ScratchesMadeOnTheirThreads(benchmark::State& state)
+{
+    scratchPlacement(state, false);
+}
 void threadCounts(benchmark::internal::Benchmark* b)
 {
     b->Arg(1);

@@ -64,8 +64,14 @@ void splitRow(benchmark::State& state, int row)
     state.counters["faces"] = static_cast<double>(m.numFaces());
 }
 
-void BM_SplitMiddleRow(benchmark::State& state) { splitRow(state, -1); }
-void BM_SplitLastRow(benchmark::State& state) { splitRow(state, -2); }
+void BM_SplitMiddleRow(benchmark::State& state)
+{
+    splitRow(state, -1);
+}
+void BM_SplitLastRow(benchmark::State& state)
+{
+    splitRow(state, -2);
+}
 
 void BM_Collapse100Edges(benchmark::State& state)
 {

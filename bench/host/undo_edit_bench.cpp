@@ -39,8 +39,7 @@ bool ok(const engine::TextOutcome& o)
 void setAttrLoop(benchmark::State& state)
 {
     engine::setMessageEcho(false);
-    const std::string loop =
-        "for ($i = 0; $i < " + std::to_string(kEdits) + "; $i++) setAttr t.translateX ($i * 0.5);";
+    const std::string loop = "for ($i = 0; $i < " + std::to_string(kEdits) + "; $i++) setAttr t.translateX ($i * 0.5);";
     double queueBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -66,7 +65,10 @@ void setAttrLoop(benchmark::State& state)
     state.counters["bytes_per_edit"] = queueBytes / kEdits;
 }
 
-void BM_SetAttrLoop(benchmark::State& state) { setAttrLoop(state); }
+void BM_SetAttrLoop(benchmark::State& state)
+{
+    setAttrLoop(state);
+}
 
 void BM_SetAttrLoopNoticed(benchmark::State& state)
 {
@@ -76,7 +78,8 @@ void BM_SetAttrLoopNoticed(benchmark::State& state)
     engine::unsubscribeChanges(id);
     // One notice per edit and one for the node each round makes.
     if (seen != static_cast<size_t>(state.iterations()) * (kEdits + 1)) {
-        std::fprintf(stderr, "expected %lld notices, got %zu\n", static_cast<long long>(state.iterations()) * (kEdits + 1), seen);
+        std::fprintf(stderr, "expected %lld notices, got %zu\n",
+                     static_cast<long long>(state.iterations()) * (kEdits + 1), seen);
         std::exit(1);
     }
 }

@@ -35,11 +35,9 @@ std::string writeTemp(const kvxtest::KvxWriter& w)
 {
     char path[] = "/tmp/kvx_bench_XXXXXX";
     int fd = mkstemp(path);
-    if (fd < 0)
-        std::abort();
+    if (fd < 0) std::abort();
     close(fd);
-    if (!w.writeTo(path))
-        std::abort();
+    if (!w.writeTo(path)) std::abort();
     return path;
 }
 
@@ -81,12 +79,14 @@ GeneratedFile generate(int objects)
             w.f32(static_cast<float>(i % 256)).f32(static_cast<float>(i / 256)).f32(static_cast<float>(o));
         w.end();
         w.begin(0x4140).u16(n);
-        for (int i = 0; i < n; ++i)
-            w.f32((i % 256) / 255.0f).f32((i / 256) / 255.0f);
+        for (int i = 0; i < n; ++i) w.f32((i % 256) / 255.0f).f32((i / 256) / 255.0f);
         w.end();
         w.begin(0x4120).u16(n);
         for (int i = 0; i < n; ++i)
-            w.u16(static_cast<uint16_t>(i)).u16(static_cast<uint16_t>((i + 1) % n)).u16(static_cast<uint16_t>((i + 256) % n)).u16(i & 1);
+            w.u16(static_cast<uint16_t>(i))
+                .u16(static_cast<uint16_t>((i + 1) % n))
+                .u16(static_cast<uint16_t>((i + 256) % n))
+                .u16(i & 1);
         w.begin(0x4130).str("stone").u16(2).u16(0).u16(1).end();
         w.end();
         w.end().end();
@@ -102,8 +102,7 @@ void BM_PlainRead(benchmark::State& state)
     for (auto _ : state) {
         FILE* file = std::fopen(f.path.c_str(), "rb");
         size_t total = 0, got;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
-            total += got;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) total += got;
         std::fclose(file);
         benchmark::DoNotOptimize(total);
     }
@@ -113,8 +112,7 @@ void BM_PlainRead(benchmark::State& state)
 
 int countObjects(int event, void*, void* user)
 {
-    if (event == kvxEventMesh)
-        ++*static_cast<int*>(user);
+    if (event == kvxEventMesh) ++*static_cast<int*>(user);
     return 0;
 }
 
@@ -202,14 +200,12 @@ int main(int argc, char** argv)
 {
     gFiles.push_back(generate(27));  // about 50 MB
     gFiles.push_back(generate(55));  // about 100 MB
-    for (int count : kObjectCounts)
-        gObjectFiles.push_back(generateSmallObjects(count));
+    for (int count : kObjectCounts) gObjectFiles.push_back(generateSmallObjects(count));
     malloc_trim(0);  // the runs start from a heap without the writers' freed buffers
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const auto* list : {&gFiles, &gObjectFiles})
-        for (const GeneratedFile& f : *list)
-            std::remove(f.path.c_str());
+        for (const GeneratedFile& f : *list) std::remove(f.path.c_str());
     return 0;
 }

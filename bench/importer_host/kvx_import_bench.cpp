@@ -150,12 +150,14 @@ void BM_Import_1MTriangles(benchmark::State& s)
 void BM_Parse_Objects(benchmark::State& s)
 {
     parseOnly(s, s.range(0) == 1000 ? files().small1000 : files().small4000);
-    s.counters["objects/s"] = benchmark::Counter(double(s.range(0)) * double(s.iterations()), benchmark::Counter::kIsRate);
+    s.counters["objects/s"] =
+        benchmark::Counter(double(s.range(0)) * double(s.iterations()), benchmark::Counter::kIsRate);
 }
 void BM_Import_Objects(benchmark::State& s)
 {
     importThroughHost(s, s.range(0) == 1000 ? files().small1000 : files().small4000);
-    s.counters["objects/s"] = benchmark::Counter(double(s.range(0)) * double(s.iterations()), benchmark::Counter::kIsRate);
+    s.counters["objects/s"] =
+        benchmark::Counter(double(s.range(0)) * double(s.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_Parse_1MTriangles)->Unit(benchmark::kMillisecond);

@@ -52,7 +52,10 @@ struct Sheet {
         view->selectionModel()->select(model->index(0, 3),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
     }
-    void drag(double x) { QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, x), Q_ARG(bool, false)); }
+    void drag(double x)
+    {
+        QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, x), Q_ARG(bool, false));
+    }
 };
 
 Sheet& sheet()

@@ -83,8 +83,9 @@ void Project(benchmark::State& state)
     engine::resetSession();
     makeSurface("hill");
     must("meshPlane -w 7.5 -h 7.5 -sx 316 -sy 316 -n grid; setAttr grid.translate 0 0.8 0");
-    must("createNode splineCasterNode -n caster; connectAttr gridShape.worldOutMesh caster.inMesh;"
-         "connectAttr hillShape.worldSurface caster.inSurface");
+    must(
+        "createNode splineCasterNode -n caster; connectAttr gridShape.worldOutMesh caster.inMesh;"
+        "connectAttr hillShape.worldSurface caster.inSurface");
     scene::Scene& sc = scene::Scene::active();
     scene::PlugRef plug;
     sc.findPlug("caster.outMesh", &plug);
@@ -148,7 +149,12 @@ void BorderListBench(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BorderListBench)->Name("BorderList")->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BorderListBench)
+    ->Name("BorderList")
+    ->RangeMultiplier(10)
+    ->Range(100, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BorderCut(benchmark::State& state)
 {

@@ -35,7 +35,10 @@ namespace {
 constexpr unsigned kSide = 2048;
 
 long long g_drawn = 0;
-void countPixel(int, int, Poly_vert*) { ++g_drawn; }
+void countPixel(int, int, Poly_vert*)
+{
+    ++g_drawn;
+}
 
 // A grid of nx x ny quads over [0, 1]^2 with uv = (x, y), bent into a
 // shallow bowl so that its normals vary.
@@ -132,8 +135,7 @@ void BakeSize(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     session(250, 400);
-    const std::string text =
-        "surfaceBaker -cf false -fo none -wt " + std::to_string(n) + " -ht " + std::to_string(n);
+    const std::string text = "surfaceBaker -cf false -fo none -wt " + std::to_string(n) + " -ht " + std::to_string(n);
     for (auto _ : state) hevra::engine::runText(text, "bench", false, false);
     state.counters["faces"] = benchmark::Counter(100000, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["pixels"] = benchmark::Counter(double(n) * n, benchmark::Counter::kIsIterationInvariantRate);
@@ -149,8 +151,7 @@ void Fill(benchmark::State& state)
         bake::fillBackground(image.pixels(), kSide, kSide, background);
         benchmark::DoNotOptimize(image.pixels());
     }
-    state.counters["pixels"] =
-        benchmark::Counter(double(kSide) * kSide, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels"] = benchmark::Counter(double(kSide) * kSide, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(Fill)->Unit(benchmark::kMillisecond);
 
@@ -200,8 +201,7 @@ void Write(benchmark::State& state, const char* type)
     for (auto _ : state)
         if (!image.writeToFile(path.c_str(), type)) state.SkipWithError("write failed");
     std::remove(path.c_str());
-    state.counters["pixels"] =
-        benchmark::Counter(double(kSide) * kSide, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels"] = benchmark::Counter(double(kSide) * kSide, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK_CAPTURE(Write, iff, "iff")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Write, png, "png")->Unit(benchmark::kMillisecond);

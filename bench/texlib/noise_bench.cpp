@@ -19,94 +19,104 @@
 namespace {
 
 // Sample points spread over several lattice cells, positive and negative.
-const std::vector<texlib::Vec3f>& points() {
-  static const std::vector<texlib::Vec3f> pts = [] {
-    std::vector<texlib::Vec3f> v;
-    texlib::Rand48 rng(7);
-    for (int i = 0; i < 4096; ++i) {
-      auto coord = [&] { return static_cast<float>(rng.next() % 200000) * 0.001f - 100.0f; };
-      const float x = coord(), y = coord(), z = coord();
-      v.push_back({x, y, z});
-    }
-    return v;
-  }();
-  return pts;
+const std::vector<texlib::Vec3f>& points()
+{
+    static const std::vector<texlib::Vec3f> pts = [] {
+        std::vector<texlib::Vec3f> v;
+        texlib::Rand48 rng(7);
+        for (int i = 0; i < 4096; ++i) {
+            auto coord = [&] { return static_cast<float>(rng.next() % 200000) * 0.001f - 100.0f; };
+            const float x = coord(), y = coord(), z = coord();
+            v.push_back({x, y, z});
+        }
+        return v;
+    }();
+    return pts;
 }
 
 constexpr int kOctaves = 4;
 constexpr float kLacunarity = 2.0f, kGain = 0.5f, kWidth = 0.05f;
 
 template <class F>
-void run(benchmark::State& state, F&& f) {
-  texlib::init();
-  const std::vector<texlib::Vec3f>& pts = points();
-  const size_t n = pts.size();
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(f(pts[i]));
-    if (++i == n) i = 0;
-  }
-  state.SetItemsProcessed(state.iterations());
+void run(benchmark::State& state, F&& f)
+{
+    texlib::init();
+    const std::vector<texlib::Vec3f>& pts = points();
+    const size_t n = pts.size();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f(pts[i]));
+        if (++i == n) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 // --- 3D signed noise ---
-void BM_3d_texlib_snoise3d(benchmark::State& s) {
-  run(s, [](const texlib::Vec3f& p) { return texlib::snoise3d(p); });
+void BM_3d_texlib_snoise3d(benchmark::State& s)
+{
+    run(s, [](const texlib::Vec3f& p) { return texlib::snoise3d(p); });
 }
-void BM_3d_libnoise_gradient(benchmark::State& s) {
-  run(s, [](const texlib::Vec3f& p) { return noise::GradientCoherentNoise3D(p.x, p.y, p.z); });
+void BM_3d_libnoise_gradient(benchmark::State& s)
+{
+    run(s, [](const texlib::Vec3f& p) { return noise::GradientCoherentNoise3D(p.x, p.y, p.z); });
 }
-void BM_3d_stb_perlin_noise3(benchmark::State& s) {
-  run(s, [](const texlib::Vec3f& p) { return stb_perlin_noise3(p.x, p.y, p.z, 0, 0, 0); });
+void BM_3d_stb_perlin_noise3(benchmark::State& s)
+{
+    run(s, [](const texlib::Vec3f& p) { return stb_perlin_noise3(p.x, p.y, p.z, 0, 0, 0); });
 }
-void BM_3d_glm_perlin(benchmark::State& s) {
-  run(s, [](const texlib::Vec3f& p) { return glm::perlin(glm::vec3(p.x, p.y, p.z)); });
+void BM_3d_glm_perlin(benchmark::State& s)
+{
+    run(s, [](const texlib::Vec3f& p) { return glm::perlin(glm::vec3(p.x, p.y, p.z)); });
 }
 
 // --- 2D noise ---
-void BM_2d_texlib_noise2d(benchmark::State& s) {
-  run(s, [](const texlib::Vec3f& p) { return texlib::noise2d(p.x, p.y); });
+void BM_2d_texlib_noise2d(benchmark::State& s)
+{
+    run(s, [](const texlib::Vec3f& p) { return texlib::noise2d(p.x, p.y); });
 }
-void BM_2d_libnoise_gradient_z0(benchmark::State& s) {
-  run(s, [](const texlib::Vec3f& p) { return noise::GradientCoherentNoise3D(p.x, p.y, 0.0); });
+void BM_2d_libnoise_gradient_z0(benchmark::State& s)
+{
+    run(s, [](const texlib::Vec3f& p) { return noise::GradientCoherentNoise3D(p.x, p.y, 0.0); });
 }
-void BM_2d_stb_perlin_noise3_z0(benchmark::State& s) {
-  run(s, [](const texlib::Vec3f& p) { return stb_perlin_noise3(p.x, p.y, 0.0f, 0, 0, 0); });
+void BM_2d_stb_perlin_noise3_z0(benchmark::State& s)
+{
+    run(s, [](const texlib::Vec3f& p) { return stb_perlin_noise3(p.x, p.y, 0.0f, 0, 0, 0); });
 }
-void BM_2d_glm_perlin(benchmark::State& s) {
-  run(s, [](const texlib::Vec3f& p) { return glm::perlin(glm::vec2(p.x, p.y)); });
+void BM_2d_glm_perlin(benchmark::State& s)
+{
+    run(s, [](const texlib::Vec3f& p) { return glm::perlin(glm::vec2(p.x, p.y)); });
 }
 
 // --- Fractal sum of 4 octaves ---
-void BM_fractal_texlib_fractalsnoise3d(benchmark::State& s) {
-  run(s, [](const texlib::Vec3f& p) {
-    return texlib::fractalsnoise3d(p, kWidth, kOctaves, kLacunarity, kGain);
-  });
+void BM_fractal_texlib_fractalsnoise3d(benchmark::State& s)
+{
+    run(s, [](const texlib::Vec3f& p) { return texlib::fractalsnoise3d(p, kWidth, kOctaves, kLacunarity, kGain); });
 }
-void BM_fractal_libnoise_perlin(benchmark::State& s) {
-  noise::module::Perlin perlin;
-  perlin.SetOctaveCount(kOctaves);
-  perlin.SetLacunarity(kLacunarity);
-  perlin.SetPersistence(kGain);
-  perlin.SetFrequency(1.0);
-  run(s, [&perlin](const texlib::Vec3f& p) { return perlin.GetValue(p.x, p.y, p.z); });
+void BM_fractal_libnoise_perlin(benchmark::State& s)
+{
+    noise::module::Perlin perlin;
+    perlin.SetOctaveCount(kOctaves);
+    perlin.SetLacunarity(kLacunarity);
+    perlin.SetPersistence(kGain);
+    perlin.SetFrequency(1.0);
+    run(s, [&perlin](const texlib::Vec3f& p) { return perlin.GetValue(p.x, p.y, p.z); });
 }
-void BM_fractal_stb_perlin_fbm_noise3(benchmark::State& s) {
-  run(s, [](const texlib::Vec3f& p) {
-    return stb_perlin_fbm_noise3(p.x, p.y, p.z, kLacunarity, kGain, kOctaves);
-  });
+void BM_fractal_stb_perlin_fbm_noise3(benchmark::State& s)
+{
+    run(s, [](const texlib::Vec3f& p) { return stb_perlin_fbm_noise3(p.x, p.y, p.z, kLacunarity, kGain, kOctaves); });
 }
-void BM_fractal_glm_perlin_sum(benchmark::State& s) {
-  run(s, [](const texlib::Vec3f& p) {
-    glm::vec3 q(p.x, p.y, p.z);
-    float sum = 0.0f, amp = 1.0f;
-    for (int i = 0; i < kOctaves; ++i) {
-      sum += glm::perlin(q) * amp;
-      q *= kLacunarity;
-      amp *= kGain;
-    }
-    return sum;
-  });
+void BM_fractal_glm_perlin_sum(benchmark::State& s)
+{
+    run(s, [](const texlib::Vec3f& p) {
+        glm::vec3 q(p.x, p.y, p.z);
+        float sum = 0.0f, amp = 1.0f;
+        for (int i = 0; i < kOctaves; ++i) {
+            sum += glm::perlin(q) * amp;
+            q *= kLacunarity;
+            amp *= kGain;
+        }
+        return sum;
+    });
 }
 
 }  // namespace

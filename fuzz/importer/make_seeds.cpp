@@ -30,8 +30,7 @@ int main(int argc, char** argv)
     std::string dir = argv[1];
     int failures = 0;
     auto save = [&](const char* name, const KvxWriter& w) {
-        if (!w.writeTo(dir + "/" + name))
-            ++failures;
+        if (!w.writeTo(dir + "/" + name)) ++failures;
     };
 
     {
@@ -86,7 +85,21 @@ int main(int argc, char** argv)
         start(w);
         w.begin(0x4000).str("outer");
         writeLight(w, "inner");
-        w.begin(0x4100).begin(0x4110).u16(1).f32(1).f32(2).f32(3).end().begin(0x4120).u16(1).u16(0).u16(0).u16(0).u16(0).end().end();
+        w.begin(0x4100)
+            .begin(0x4110)
+            .u16(1)
+            .f32(1)
+            .f32(2)
+            .f32(3)
+            .end()
+            .begin(0x4120)
+            .u16(1)
+            .u16(0)
+            .u16(0)
+            .u16(0)
+            .u16(0)
+            .end()
+            .end();
         w.end();
         w.begin(0xAFFF).begin(0xA000).str("outerMat").end();
         writeMaterial(w, namedMaterial("inner"));
@@ -123,8 +136,7 @@ int main(int argc, char** argv)
         writeLight(light, "after");
         KvxWriter w;
         w.begin(0x4D4D);
-        for (int i = 0; i < 4; ++i)
-            w.header(0x3D3D, 12).header(0x3D3D, 6 + static_cast<uint32_t>(light.size()));
+        for (int i = 0; i < 4; ++i) w.header(0x3D3D, 12).header(0x3D3D, 6 + static_cast<uint32_t>(light.size()));
         w.raw(light.bytes());
         w.end();
         save("overshoot.kvx", w);

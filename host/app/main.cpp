@@ -105,18 +105,24 @@ int openCount(const std::string& text)
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
             continue;
         }
         if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
             while (i < text.size() && text[i] != '\n') ++i;
             continue;
         }
-        if (c == '"') inString = true;
-        else if (c == '`') inBackquote = !inBackquote;
-        else if (c == '{' || c == '(' || c == '[') ++open;
-        else if (c == '}' || c == ')' || c == ']') --open;
+        if (c == '"')
+            inString = true;
+        else if (c == '`')
+            inBackquote = !inBackquote;
+        else if (c == '{' || c == '(' || c == '[')
+            ++open;
+        else if (c == '}' || c == ')' || c == ']')
+            --open;
     }
     return open + (inString || inBackquote ? 1 : 0);
 }

@@ -135,9 +135,12 @@ public:
     HStatus doIt(const HArgList& args) override
     {
         HString kind = args.asString(0);
-        if (kind == "-int") setResult(42);
-        else if (kind == "-double") setResult(0.25);
-        else if (kind == "-string") setResult("text \"quoted\"");
+        if (kind == "-int")
+            setResult(42);
+        else if (kind == "-double")
+            setResult(0.25);
+        else if (kind == "-string")
+            setResult("text \"quoted\"");
         else if (kind == "-strings") {
             appendToResult("a");
             appendToResult("b c");
@@ -173,8 +176,14 @@ public:
     static void* creator() { return new testIdleCmd; }
 };
 
-void onSelection(void* data) { ++*static_cast<int*>(data); }
-void onScene(void* data) { ++*static_cast<int*>(data); }
+void onSelection(void* data)
+{
+    ++*static_cast<int*>(data);
+}
+void onScene(void* data)
+{
+    ++*static_cast<int*>(data);
+}
 
 class testWatchCmd : public HPxCommand {
 public:

@@ -61,10 +61,7 @@ public:
         log("setup");
         setHelpString("test help");
     }
-    void toolOffCleanup() override
-    {
-        log("cleanup");
-    }
+    void toolOffCleanup() override { log("cleanup"); }
     HStatus doPress(HEvent& e) override
     {
         log("press" + describe(e));
@@ -102,7 +99,6 @@ public:
         HGlobal::executeCommand("setToolTo $gSelect");
     }
     void getClassName(HString& name) const override { name = "testTool"; }
-
 };
 
 class testContextCmd : public HPxContextCommand {
@@ -115,7 +111,8 @@ public:
     HStatus doEditFlags() override
     {
         log("editFlags " + std::string(contextName().asChar()));
-        HGlobal::executeCommand(HString("optionVar -iv testContextEdits ") + HString(std::to_string(++g_edits).c_str()));
+        HGlobal::executeCommand(HString("optionVar -iv testContextEdits ") +
+                                HString(std::to_string(++g_edits).c_str()));
         return HStatus::statusSuccess;
     }
     HStatus doQueryFlags() override

@@ -47,13 +47,13 @@ std::atomic<int> g_computes{0};
 std::atomic<int> g_failedCalls{0};
 }  // namespace
 
-#define CHECK(call)                                                                  \
-    do {                                                                             \
-        HStatus s_ = (call);                                                         \
-        if (!s_) {                                                                   \
-            std::fprintf(stderr, PLUGIN_TAG ": %s failed\n", #call);                 \
-            ++g_failedCalls;                                                         \
-        }                                                                            \
+#define CHECK(call)                                                  \
+    do {                                                             \
+        HStatus s_ = (call);                                         \
+        if (!s_) {                                                   \
+            std::fprintf(stderr, PLUGIN_TAG ": %s failed\n", #call); \
+            ++g_failedCalls;                                         \
+        }                                                            \
     } while (0)
 
 class testMixNode : public HPxNode {
@@ -205,15 +205,15 @@ HStatus testMixNode::initialize()
     CHECK(st);
     CHECK(n.setWritable(false));
 
-    const HObject* inputs[] = {&aInputA, &aInputB, &aScale, &aEnabled, &aMode, &aColor, &aTint,
+    const HObject* inputs[] = {&aInputA,  &aInputB,     &aScale,     &aEnabled,   &aMode,  &aColor, &aTint,
                                &aUVCoord, &aFilterSize, &aPlacement, &aLightData, &aCount, &aLabel};
     for (const HObject* a : inputs) CHECK(addAttribute(*a));
     CHECK(addAttribute(aOutValue));
     CHECK(addAttribute(aOutColor));
     CHECK(addAttribute(aColorR));  // already part of color: harmless
 
-    const HObject* affecting[] = {&aInputA, &aInputB, &aScale, &aEnabled, &aMode, &aColor, &aTint, &aUVCoord,
-                                  &aFilterSize, &aPlacement, &aLightData};
+    const HObject* affecting[] = {&aInputA, &aInputB,  &aScale,      &aEnabled,   &aMode,     &aColor,
+                                  &aTint,   &aUVCoord, &aFilterSize, &aPlacement, &aLightData};
     for (const HObject* a : affecting) {
         CHECK(attributeAffects(*a, aOutValue));
         CHECK(attributeAffects(*a, aOutColor));
@@ -259,7 +259,8 @@ HStatus testMixNode::compute(const HPlug& plug, HDataBlock& data)
     out.asFloat() = value;
     out.setClean();
     HDataHandle outColor = data.outputValue(aOutColor);
-    outColor.asFloatVector() = HFloatVector(color.x * tint.x * value, color.y * tint.y * value, color.z * tint.z * value);
+    outColor.asFloatVector() =
+        HFloatVector(color.x * tint.x * value, color.y * tint.y * value, color.z * tint.z * value);
     outColor.setClean();
     return HStatus::statusSuccess;
 }
@@ -305,8 +306,14 @@ HEVRA_PLUGIN_EXPORT HStatus uninitializePlugin(HObject plugin)
 
 // For the tests: how many computes ran, how many host calls of the
 // initializer failed.
-HEVRA_PLUGIN_EXPORT int testNodesComputeCount() { return g_computes.load(); }
-HEVRA_PLUGIN_EXPORT int testNodesFailedCalls() { return g_failedCalls.load(); }
+HEVRA_PLUGIN_EXPORT int testNodesComputeCount()
+{
+    return g_computes.load();
+}
+HEVRA_PLUGIN_EXPORT int testNodesFailedCalls()
+{
+    return g_failedCalls.load();
+}
 HEVRA_PLUGIN_EXPORT void testNodesResetCounts()
 {
     g_computes = 0;

@@ -90,8 +90,7 @@ public:
         auto* box = new QComboBox(central);
         box->setObjectName("modeBox");
         box->addItems({"Smooth", "Replace"});
-        connect(box, QOverload<int>::of(&QComboBox::activated),
-                [box](int i) { note("pick:" + box->itemText(i)); });
+        connect(box, QOverload<int>::of(&QComboBox::activated), [box](int i) { note("pick:" + box->itemText(i)); });
         layout->addWidget(box);
 
         auto* filter = new QCheckBox("Filter", central);

@@ -46,7 +46,10 @@ void ensureApplication(int* argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-bool hasApplication() { return QApplication::instance() != nullptr; }
+bool hasApplication()
+{
+    return QApplication::instance() != nullptr;
+}
 
 void processEvents()
 {

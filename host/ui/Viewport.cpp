@@ -76,8 +76,8 @@ void ViewportWidget::updatePicture()
     geometry::Image image;
     std::string error;
     if (engine::viewPicture(image, &error) && image.bytes()) {
-        m_picture = QImage(image.bytes(), image.width(), image.height(), image.width() * 4, QImage::Format_RGBA8888)
-                        .copy();
+        m_picture =
+            QImage(image.bytes(), image.width(), image.height(), image.width() * 4, QImage::Format_RGBA8888).copy();
     } else {
         m_picture = QImage(v.width, v.height, QImage::Format_RGBA8888);
         m_picture.fill(Qt::darkGray);
@@ -103,8 +103,10 @@ void ViewportWidget::deliver(int kind, int x, int y)
     e.leftHeld = held && m_button == HEvent::mouseButtonLeft;
     e.middleHeld = held && m_button == HEvent::mouseButtonMiddle;
     std::string error;
-    if (!engine::deliverToolEvent(static_cast<engine::ToolEvent>(kind), e, &error)) showMessage(error);
-    else showLastMessage();
+    if (!engine::deliverToolEvent(static_cast<engine::ToolEvent>(kind), e, &error))
+        showMessage(error);
+    else
+        showLastMessage();
     updatePicture();
 }
 
@@ -165,12 +167,20 @@ void ViewportWidget::keyPressEvent(QKeyEvent* event)
 {
     engine::ToolEvent kind;
     switch (event->key()) {
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace: kind = engine::ToolEvent::deleteKey; break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: kind = engine::ToolEvent::completeKey; break;
-    case Qt::Key_Escape: kind = engine::ToolEvent::abortKey; break;
-    default: QWidget::keyPressEvent(event); return;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            kind = engine::ToolEvent::deleteKey;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            kind = engine::ToolEvent::completeKey;
+            break;
+        case Qt::Key_Escape:
+            kind = engine::ToolEvent::abortKey;
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
     }
     deliver(static_cast<int>(kind), m_last.x(), m_last.y());
 }
@@ -212,7 +222,10 @@ QWidget* showViewport()
     return main;
 }
 
-ViewportWidget* viewportWidget() { return viewport().view; }
+ViewportWidget* viewportWidget()
+{
+    return viewport().view;
+}
 
 int runViewport()
 {

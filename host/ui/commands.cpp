@@ -141,8 +141,8 @@ void clickIndex(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardM
 void clickSection(QTableView* view, Qt::Orientation orientation, int section, Qt::KeyboardModifiers mods)
 {
     QHeaderView* header = orientation == Qt::Vertical ? view->verticalHeader() : view->horizontalHeader();
-    QModelIndex index = orientation == Qt::Vertical ? view->model()->index(section, 0)
-                                                    : view->model()->index(0, section);
+    QModelIndex index =
+        orientation == Qt::Vertical ? view->model()->index(section, 0) : view->model()->index(0, section);
     if (index.isValid()) view->scrollTo(index);
     int pos = header->sectionViewportPosition(section);
     int size = header->sectionSize(section);
@@ -241,9 +241,12 @@ bool driveWindow(Invocation& c)
         QWidget* w = findWidget(c, window, f);
         if (!w) return false;
         if (f.has("value")) {
-            if (auto* s = qobject_cast<QAbstractSlider*>(w)) c.result = lang::Value(s->value());
-            else if (auto* b = qobject_cast<QComboBox*>(w)) c.result = lang::Value(b->currentIndex());
-            else return c.fail("The widget has no value to query.");
+            if (auto* s = qobject_cast<QAbstractSlider*>(w))
+                c.result = lang::Value(s->value());
+            else if (auto* b = qobject_cast<QComboBox*>(w))
+                c.result = lang::Value(b->currentIndex());
+            else
+                return c.fail("The widget has no value to query.");
         } else if (f.has("checked")) {
             auto* b = qobject_cast<QAbstractButton*>(w);
             if (!b) return c.fail("The widget is no button.");
@@ -256,8 +259,8 @@ bool driveWindow(Invocation& c)
         return true;
     }
 
-    static const char* const actions[] = {"click", "setText", "slider", "pick", "cells", "rows",
-                                          "columns", "keys", "type", "action"};
+    static const char* const actions[] = {"click", "setText", "slider", "pick", "cells",
+                                          "rows",  "columns", "keys",   "type", "action"};
     std::string action;
     for (const char* a : actions)
         if (f.has(a)) {
@@ -338,8 +341,7 @@ bool driveWindow(Invocation& c)
             auto* view = qobject_cast<QAbstractItemView*>(w);
             view->setFocus();
             for (size_t i = 0; i + 1 < list.size(); i += 2)
-                clickIndex(view, view->model()->index(list[i], list[i + 1]),
-                           i ? Qt::ControlModifier : Qt::NoModifier);
+                clickIndex(view, view->model()->index(list[i], list[i + 1]), i ? Qt::ControlModifier : Qt::NoModifier);
         } else if (action == "rows" || action == "columns") {
             auto* view = qobject_cast<QTableView*>(w);
             view->setFocus();
@@ -368,9 +370,9 @@ bool driveWindow(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("ui", {
-    {"grabWindow", grabWindow},
-    {"driveWindow", driveWindow},
-});
+                                                                       {"grabWindow", grabWindow},
+                                                                       {"driveWindow", driveWindow},
+                                                                   });
 
 }  // namespace
 

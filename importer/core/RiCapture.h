@@ -55,15 +55,14 @@ void RiAttributeBegin();
 void RiAttributeEnd();
 void RiColor(const RtColor color);
 void RiOpacity(const RtColor color);
-void RiTextureCoordinates(RtFloat s1, RtFloat t1, RtFloat s2, RtFloat t2, RtFloat s3, RtFloat t3,
-                          RtFloat s4, RtFloat t4);
+void RiTextureCoordinates(RtFloat s1, RtFloat t1, RtFloat s2, RtFloat t2, RtFloat s3, RtFloat t3, RtFloat s4,
+                          RtFloat t4);
 RtLightHandle RiLightSource(RtToken name, ...);
 void RiSurface(RtToken name, ...);
 void RiShadingRate(RtFloat size);
 void RiShadingInterpolation(RtToken type);
 void RiMatte(RtBoolean onoff);
-void RiDetailRange(RtFloat minvisible, RtFloat lowertransition, RtFloat uppertransition,
-                   RtFloat maxvisible);
+void RiDetailRange(RtFloat minvisible, RtFloat lowertransition, RtFloat uppertransition, RtFloat maxvisible);
 void RiOrientation(RtToken orientation);
 void RiReverseOrientation();
 void RiSides(RtInt sides);
@@ -74,8 +73,7 @@ void RiPerspective(RtFloat fov);
 void RiTranslate(RtFloat dx, RtFloat dy, RtFloat dz);
 void RiRotate(RtFloat angle, RtFloat dx, RtFloat dy, RtFloat dz);
 void RiScale(RtFloat sx, RtFloat sy, RtFloat sz);
-void RiSkew(RtFloat angle, RtFloat dx1, RtFloat dy1, RtFloat dz1, RtFloat dx2, RtFloat dy2,
-            RtFloat dz2);
+void RiSkew(RtFloat angle, RtFloat dx1, RtFloat dy1, RtFloat dz1, RtFloat dx2, RtFloat dy2, RtFloat dz2);
 void RiCoordinateSystem(RtToken space);
 void RiTransformBegin();
 void RiTransformEnd();
@@ -105,37 +103,34 @@ void RiErrorHandler(RtErrorHandler handler);
 // Geometry.
 void RiPolygon(RtInt nvertices, ...);
 void RiGeneralPolygon(RtInt nloops, const RtInt nverts[], ...);
-void RiGeneralPolygonV(RtInt nloops, const RtInt nverts[], RtInt n, const RtToken tokens[],
-                       const RtPointer values[]);
+void RiGeneralPolygonV(RtInt nloops, const RtInt nverts[], RtInt n, const RtToken tokens[], const RtPointer values[]);
 void RiPointsPolygons(RtInt npolys, const RtInt nverts[], const RtInt verts[], ...);
-void RiPointsGeneralPolygons(RtInt npolys, const RtInt nloops[], const RtInt nverts[],
-                             const RtInt verts[], ...);
+void RiPointsGeneralPolygons(RtInt npolys, const RtInt nloops[], const RtInt nverts[], const RtInt verts[], ...);
 void RiPatch(RtToken type, ...);
 // vmax is taken as a double so that the parameter list after it can be read
 // portably (a float cannot be the last named parameter before "...").
-void RiNuPatch(RtInt nu, RtInt uorder, const RtFloat uknot[], RtFloat umin, RtFloat umax, RtInt nv,
-               RtInt vorder, const RtFloat vknot[], RtFloat vmin, double vmax, ...);
+void RiNuPatch(RtInt nu, RtInt uorder, const RtFloat uknot[], RtFloat umin, RtFloat umax, RtInt nv, RtInt vorder,
+               const RtFloat vknot[], RtFloat vmin, double vmax, ...);
 void RiSphere(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ...);
-void RiSphereV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n,
-               const RtToken tokens[], const RtPointer values[]);
+void RiSphereV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n, const RtToken tokens[],
+               const RtPointer values[]);
 void RiCone(RtFloat height, RtFloat radius, RtFloat thetamax, ...);
 void RiConeV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, const RtToken tokens[],
              const RtPointer values[]);
 void RiCylinder(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ...);
-void RiCylinderV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n,
-                 const RtToken tokens[], const RtPointer values[]);
+void RiCylinderV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n, const RtToken tokens[],
+                 const RtPointer values[]);
 void RiHyperboloid(const RtPoint point1, const RtPoint point2, RtFloat thetamax, ...);
-void RiHyperboloidV(const RtPoint point1, const RtPoint point2, RtFloat thetamax, RtInt n,
-                    const RtToken tokens[], const RtPointer values[]);
+void RiHyperboloidV(const RtPoint point1, const RtPoint point2, RtFloat thetamax, RtInt n, const RtToken tokens[],
+                    const RtPointer values[]);
 void RiDisk(RtFloat height, RtFloat radius, RtFloat thetamax, ...);
 void RiDiskV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, const RtToken tokens[],
              const RtPointer values[]);
-void RiTorus(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax,
-             RtFloat thetamax, ...);
-void RiTorusV(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax,
-              RtFloat thetamax, RtInt n, const RtToken tokens[], const RtPointer values[]);
-void RiMakeTexture(const char* picture, const char* texture, RtToken swrap, RtToken twrap,
-                   RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, ...);
+void RiTorus(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax, RtFloat thetamax, ...);
+void RiTorusV(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax, RtFloat thetamax, RtInt n,
+              const RtToken tokens[], const RtPointer values[]);
+void RiMakeTexture(const char* picture, const char* texture, RtToken swrap, RtToken twrap, RtFilterFunc filterfunc,
+                   RtFloat swidth, RtFloat twidth, ...);
 
 // Print-only procedures: one "### " line on the error stream, nothing recorded.
 RtToken RiDeclare(const char* name, const char* declaration);
@@ -169,20 +164,17 @@ void RiGeometryV(RtToken type, RtInt n, const RtToken tokens[], const RtPointer 
 void RiPatchV(RtToken type, RtInt n, const RtToken tokens[], const RtPointer values[]);
 RtLightHandle RiLightSourceV(RtToken name, RtInt n, const RtToken tokens[], const RtPointer values[]);
 RtLightHandle RiAreaLightSource(RtToken name, ...);
-RtLightHandle RiAreaLightSourceV(RtToken name, RtInt n, const RtToken tokens[],
-                                 const RtPointer values[]);
+RtLightHandle RiAreaLightSourceV(RtToken name, RtInt n, const RtToken tokens[], const RtPointer values[]);
 void RiIlluminate(RtLightHandle light, RtBoolean onoff);
 void RiColorSamples(RtInt n, const RtFloat nRGB[], const RtFloat RGBn[]);
 void RiMotionBegin(RtInt n, ...);
 void RiMotionBeginV(RtInt n, const RtFloat times[]);
-void RiTrimCurve(RtInt nloops, const RtInt ncurves[], const RtInt order[], const RtFloat knot[],
-                 const RtFloat amin[], const RtFloat amax[], const RtInt n[], const RtFloat u[],
-                 const RtFloat v[], const RtFloat w[]);
-void RiPointsPolygonsV(RtInt npolys, const RtInt nverts[], const RtInt verts[], RtInt n,
-                       const RtToken tokens[], const RtPointer values[]);
-void RiPointsGeneralPolygonsV(RtInt npolys, const RtInt nloops[], const RtInt nverts[],
-                              const RtInt verts[], RtInt n, const RtToken tokens[],
-                              const RtPointer values[]);
+void RiTrimCurve(RtInt nloops, const RtInt ncurves[], const RtInt order[], const RtFloat knot[], const RtFloat amin[],
+                 const RtFloat amax[], const RtInt n[], const RtFloat u[], const RtFloat v[], const RtFloat w[]);
+void RiPointsPolygonsV(RtInt npolys, const RtInt nverts[], const RtInt verts[], RtInt n, const RtToken tokens[],
+                       const RtPointer values[]);
+void RiPointsGeneralPolygonsV(RtInt npolys, const RtInt nloops[], const RtInt nverts[], const RtInt verts[], RtInt n,
+                              const RtToken tokens[], const RtPointer values[]);
 void RiBound(const RtBound bound);
 void RiDetail(const RtBound bound);
 void RiProcedural(RtPointer data, const RtBound bound, RtFunc subdividefunc, RtFunc freefunc);
@@ -191,35 +183,31 @@ RtPoint* RiTransformPoints(RtToken fromspace, RtToken tospace, RtInt n, RtPoint 
 void RiPolygonV(RtInt nvertices, RtInt n, const RtToken tokens[], const RtPointer values[]);
 void RiBasis(const RtBasis ubasis, RtInt ustep, const RtBasis vbasis, RtInt vstep);
 void RiPatchMesh(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwrap, ...);
-void RiPatchMeshV(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwrap, RtInt n,
-                  const RtToken tokens[], const RtPointer values[]);
-void RiNuPatchV(RtInt nu, RtInt uorder, const RtFloat uknot[], RtFloat umin, RtFloat umax, RtInt nv,
-                RtInt vorder, const RtFloat vknot[], RtFloat vmin, RtFloat vmax, RtInt n,
-                const RtToken tokens[], const RtPointer values[]);
+void RiPatchMeshV(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwrap, RtInt n, const RtToken tokens[],
+                  const RtPointer values[]);
+void RiNuPatchV(RtInt nu, RtInt uorder, const RtFloat uknot[], RtFloat umin, RtFloat umax, RtInt nv, RtInt vorder,
+                const RtFloat vknot[], RtFloat vmin, RtFloat vmax, RtInt n, const RtToken tokens[],
+                const RtPointer values[]);
 void RiParaboloid(RtFloat rmax, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ...);
-void RiParaboloidV(RtFloat rmax, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n,
-                   const RtToken tokens[], const RtPointer values[]);
-void RiMakeTextureV(const char* picture, const char* texture, RtToken swrap, RtToken twrap,
-                    RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, RtInt n,
-                    const RtToken tokens[], const RtPointer values[]);
-void RiMakeBump(const char* picture, const char* texture, RtToken swrap, RtToken twrap,
-                RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, ...);
-void RiMakeBumpV(const char* picture, const char* texture, RtToken swrap, RtToken twrap,
-                 RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, RtInt n,
-                 const RtToken tokens[], const RtPointer values[]);
-void RiMakeLatLongEnvironment(const char* picture, const char* texture, RtFilterFunc filterfunc,
-                              RtFloat swidth, RtFloat twidth, ...);
-void RiMakeLatLongEnvironmentV(const char* picture, const char* texture, RtFilterFunc filterfunc,
-                               RtFloat swidth, RtFloat twidth, RtInt n, const RtToken tokens[],
-                               const RtPointer values[]);
-void RiMakeCubeFaceEnvironment(const char* px, const char* nx, const char* py, const char* ny,
-                               const char* pz, const char* nz, const char* texture, RtFloat fov,
-                               RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, ...);
-void RiMakeCubeFaceEnvironmentV(const char* px, const char* nx, const char* py, const char* ny,
-                                const char* pz, const char* nz, const char* texture, RtFloat fov,
-                                RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, RtInt n,
-                                const RtToken tokens[], const RtPointer values[]);
-void RiMakeShadow(const char* picture, const char* texture, ...);
-void RiMakeShadowV(const char* picture, const char* texture, RtInt n, const RtToken tokens[],
+void RiParaboloidV(RtFloat rmax, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n, const RtToken tokens[],
                    const RtPointer values[]);
+void RiMakeTextureV(const char* picture, const char* texture, RtToken swrap, RtToken twrap, RtFilterFunc filterfunc,
+                    RtFloat swidth, RtFloat twidth, RtInt n, const RtToken tokens[], const RtPointer values[]);
+void RiMakeBump(const char* picture, const char* texture, RtToken swrap, RtToken twrap, RtFilterFunc filterfunc,
+                RtFloat swidth, RtFloat twidth, ...);
+void RiMakeBumpV(const char* picture, const char* texture, RtToken swrap, RtToken twrap, RtFilterFunc filterfunc,
+                 RtFloat swidth, RtFloat twidth, RtInt n, const RtToken tokens[], const RtPointer values[]);
+void RiMakeLatLongEnvironment(const char* picture, const char* texture, RtFilterFunc filterfunc, RtFloat swidth,
+                              RtFloat twidth, ...);
+void RiMakeLatLongEnvironmentV(const char* picture, const char* texture, RtFilterFunc filterfunc, RtFloat swidth,
+                               RtFloat twidth, RtInt n, const RtToken tokens[], const RtPointer values[]);
+void RiMakeCubeFaceEnvironment(const char* px, const char* nx, const char* py, const char* ny, const char* pz,
+                               const char* nz, const char* texture, RtFloat fov, RtFilterFunc filterfunc,
+                               RtFloat swidth, RtFloat twidth, ...);
+void RiMakeCubeFaceEnvironmentV(const char* px, const char* nx, const char* py, const char* ny, const char* pz,
+                                const char* nz, const char* texture, RtFloat fov, RtFilterFunc filterfunc,
+                                RtFloat swidth, RtFloat twidth, RtInt n, const RtToken tokens[],
+                                const RtPointer values[]);
+void RiMakeShadow(const char* picture, const char* texture, ...);
+void RiMakeShadowV(const char* picture, const char* texture, RtInt n, const RtToken tokens[], const RtPointer values[]);
 void RiArchiveRecord(RtToken type, const char* format, ...);

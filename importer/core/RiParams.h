@@ -16,8 +16,7 @@ struct RiParams {
     {
         for (;;) {
             RtToken token = va_arg(ap, RtToken);
-            if (!token)
-                break;
+            if (!token) break;
             tokens.push_back(token);
             values.push_back(va_arg(ap, RtPointer));
         }

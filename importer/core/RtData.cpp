@@ -28,8 +28,7 @@ RtScene::~RtScene()
 RtScene* RtScene::find(int16_t code)
 {
     for (RtScene* node = this; node; node = node->next) {
-        if (node->type == code)
-            return node;
+        if (node->type == code) return node;
     }
     return nullptr;
 }
@@ -37,11 +36,9 @@ RtScene* RtScene::find(int16_t code)
 RtTextureData* RtScene::findTexture(const char* textureName)
 {
     for (RtScene* node = this; node; node = node->next) {
-        if (node->type != kMakeTextureID || !node->payload)
-            continue;
+        if (node->type != kMakeTextureID || !node->payload) continue;
         RtTextureData* tex = static_cast<RtTextureData*>(node->payload);
-        if (RtStringEqual(tex->texture, textureName))
-            return tex;
+        if (RtStringEqual(tex->texture, textureName)) return tex;
     }
     return nullptr;
 }
@@ -49,13 +46,22 @@ RtTextureData* RtScene::findTexture(const char* textureName)
 // --- value payloads ---------------------------------------------------------
 
 RtStringData::RtStringData(const char* t) : text(kvxStrdup(t)) {}
-RtStringData::~RtStringData() { std::free(text); }
+RtStringData::~RtStringData()
+{
+    std::free(text);
+}
 
 RtFloatArray::RtFloatArray(int n) : values(new float[n > 0 ? n : 1]) {}
-RtFloatArray::~RtFloatArray() { delete[] values; }
+RtFloatArray::~RtFloatArray()
+{
+    delete[] values;
+}
 
 RtIntArray::RtIntArray(int n) : values(new int32_t[n > 0 ? n : 1]) {}
-RtIntArray::~RtIntArray() { delete[] values; }
+RtIntArray::~RtIntArray()
+{
+    delete[] values;
+}
 
 RtKeyList::RtKeyList(int32_t ch, int32_t n) : channel(ch), count(n > 0 ? n : 0)
 {
@@ -71,7 +77,10 @@ RtKeyList::~RtKeyList()
     delete[] values;
 }
 
-RtBoundingBox::RtBoundingBox(const RtBoundingBox& o) : RtData() { *this = o; }
+RtBoundingBox::RtBoundingBox(const RtBoundingBox& o) : RtData()
+{
+    *this = o;
+}
 
 RtBoundingBox& RtBoundingBox::operator=(const RtBoundingBox& o)
 {
@@ -90,7 +99,10 @@ RtTextureData::~RtTextureData()
     std::free(texture);
 }
 
-RtHangerData::~RtHangerData() { delete data; }
+RtHangerData::~RtHangerData()
+{
+    delete data;
+}
 
 RtDataList::~RtDataList()
 {
@@ -107,22 +119,22 @@ RtDataList::~RtDataList()
 void RtDataList::append(RtDataList* node)
 {
     RtDataList* last = this;
-    while (last->next)
-        last = last->next;
+    while (last->next) last = last->next;
     last->next = node;
 }
 
 RtNameList::RtNameList(const char* text) : name(kvxStrdup(text)) {}
-RtNameList::~RtNameList() { std::free(name); }
+RtNameList::~RtNameList()
+{
+    std::free(name);
+}
 
 RtNameList* RtNameList::find(RtNameList* first, const char* text)
 {
-    if (!text)
-        return nullptr;
+    if (!text) return nullptr;
     for (RtDataList* node = first; node; node = node->next) {
         RtNameList* n = static_cast<RtNameList*>(node);
-        if (n->name && std::strcmp(n->name, text) == 0)
-            return n;
+        if (n->name && std::strcmp(n->name, text) == 0) return n;
     }
     return nullptr;
 }
@@ -134,36 +146,33 @@ namespace {
 RtPointer copyCell(int type, RtPointer value)
 {
     switch (type) {
-    case 2:
-    case 6: {
-        char** cell = new char*[1];
-        cell[0] = value ? kvxStrdup(*static_cast<char**>(value)) : nullptr;
-        return cell;
-    }
-    case 3: {
-        if (!value)
+        case 2:
+        case 6: {
+            char** cell = new char*[1];
+            cell[0] = value ? kvxStrdup(*static_cast<char**>(value)) : nullptr;
+            return cell;
+        }
+        case 3: {
+            if (!value) return nullptr;
+            float* cell = new float[1];
+            cell[0] = *static_cast<float*>(value);
+            return cell;
+        }
+        case 4:
+        case 5: {
+            if (!value) return nullptr;
+            float* cell = new float[3];
+            std::memcpy(cell, value, 3 * sizeof(float));
+            return cell;
+        }
+        default:  // no value, point list
             return nullptr;
-        float* cell = new float[1];
-        cell[0] = *static_cast<float*>(value);
-        return cell;
-    }
-    case 4:
-    case 5: {
-        if (!value)
-            return nullptr;
-        float* cell = new float[3];
-        std::memcpy(cell, value, 3 * sizeof(float));
-        return cell;
-    }
-    default:  // no value, point list
-        return nullptr;
     }
 }
 
 void freeCell(int type, RtPointer cell)
 {
-    if (!cell)
-        return;
+    if (!cell) return;
     if (type == 2 || type == 6) {
         char** text = static_cast<char**>(cell);
         std::free(text[0]);
@@ -175,13 +184,15 @@ void freeCell(int type, RtPointer cell)
 
 }  // namespace
 
-RtVData::RtVData(int n, const RtToken tokens[], const RtPointer vals[]) { copyList(n, tokens, vals); }
+RtVData::RtVData(int n, const RtToken tokens[], const RtPointer vals[])
+{
+    copyList(n, tokens, vals);
+}
 
 void RtVData::copyList(int n, const RtToken tokens[], const RtPointer vals[])
 {
     count = n > 0 ? n : 0;
-    if (count == 0)
-        return;
+    if (count == 0) return;
     names = new char*[count]();
     values = new RtPointer[count]();
     types = new int32_t[count]();
@@ -210,15 +221,20 @@ RtVData::~RtVData()
 
 RtNameData::RtNameData(const char* n) : name(kvxStrdup(n)) {}
 
-RtNameData::RtNameData(const char* n, int count, const RtToken tokens[], const RtPointer vals[])
-    : name(kvxStrdup(n))
+RtNameData::RtNameData(const char* n, int count, const RtToken tokens[], const RtPointer vals[]) : name(kvxStrdup(n))
 {
     copyList(count, tokens, vals);
 }
 
-RtNameData::~RtNameData() { std::free(name); }
+RtNameData::~RtNameData()
+{
+    std::free(name);
+}
 
-RtAttributeData::~RtAttributeData() { std::free(value); }
+RtAttributeData::~RtAttributeData()
+{
+    std::free(value);
+}
 
 // --- shaders and materials ------------------------------------------------------
 
@@ -233,8 +249,8 @@ void RtShader::emit(TribRender* renderer)
     if (!renderer) {
         if (name) {
             if (RtStringEqual(name, RI_PAINTEDPLASTIC)) {
-                RiSurface(name, RI_TEXTURENAME, &texturename, RI_KA, &Ka, RI_KD, &Kd, RI_KS, &Ks,
-                          RI_ROUGHNESS, &roughness, RI_SPECULARCOLOR, specularcolor, RI_NULL);
+                RiSurface(name, RI_TEXTURENAME, &texturename, RI_KA, &Ka, RI_KD, &Kd, RI_KS, &Ks, RI_ROUGHNESS,
+                          &roughness, RI_SPECULARCOLOR, specularcolor, RI_NULL);
             } else {
                 RiSurface(name, RI_NULL);
             }
@@ -245,8 +261,8 @@ void RtShader::emit(TribRender* renderer)
     }
     if (name) {
         if (RtStringEqual(name, RI_PAINTEDPLASTIC)) {
-            renderer->Surface(name, RI_KA, &Ka, RI_KD, &Kd, RI_KS, &Ks, RI_ROUGHNESS, &roughness,
-                              RI_SPECULARCOLOR, specularcolor, RI_TEXTURENAME, &texturename, RI_NULL);
+            renderer->Surface(name, RI_KA, &Ka, RI_KD, &Kd, RI_KS, &Ks, RI_ROUGHNESS, &roughness, RI_SPECULARCOLOR,
+                              specularcolor, RI_TEXTURENAME, &texturename, RI_NULL);
         } else {
             renderer->Surface(name, RI_NULL);
         }
@@ -255,7 +271,10 @@ void RtShader::emit(TribRender* renderer)
     renderer->Color(color);
 }
 
-RtMaterial::~RtMaterial() { std::free(materialName); }
+RtMaterial::~RtMaterial()
+{
+    std::free(materialName);
+}
 
 void RtMaterial::deleteList(RtMaterial* first)
 {
@@ -275,7 +294,10 @@ RtTokenData::~RtTokenData()
     delete[] textures;
 }
 
-RtGeneralPolygon::~RtGeneralPolygon() { delete[] vertexCounts; }
+RtGeneralPolygon::~RtGeneralPolygon()
+{
+    delete[] vertexCounts;
+}
 
 RtPointsPolygons::~RtPointsPolygons()
 {
@@ -286,8 +308,7 @@ RtPointsPolygons::~RtPointsPolygons()
 int64_t RtPointsPolygons::indexTotal() const
 {
     int64_t total = 0;
-    for (int i = 0; vertexCounts && i < polygonCount; ++i)
-        total += vertexCounts[i] > 0 ? vertexCounts[i] : 0;
+    for (int i = 0; vertexCounts && i < polygonCount; ++i) total += vertexCounts[i] > 0 ? vertexCounts[i] : 0;
     return total;
 }
 
@@ -296,8 +317,7 @@ int32_t RtPointsPolygons::largestIndex() const
     int32_t m = -1;
     int64_t total = indexTotal();
     for (int64_t i = 0; vertexIndices && i < total; ++i) {
-        if (vertexIndices[i] > m)
-            m = vertexIndices[i];
+        if (vertexIndices[i] > m) m = vertexIndices[i];
     }
     return m;
 }
@@ -338,32 +358,27 @@ RtNodeData::~RtNodeData()
 
 void RtNodeData::appendSibling(RtNodeData* node)
 {
-    if (!node)
-        return;
+    if (!node) return;
     RtNodeData* last = this;
-    while (last->nextSibling)
-        last = last->nextSibling;
+    while (last->nextSibling) last = last->nextSibling;
     last->nextSibling = node;
 }
 
 void RtNodeData::appendChild(RtNodeData* node)
 {
-    if (!node)
-        return;
+    if (!node) return;
     if (!firstChild) {
         firstChild = node;
     } else {
         // The hint is a child of this node only while the list it was taken
         // from is still the one firstChild starts.
         RtNodeData* last = m_tailHint && m_tailHead == firstChild ? m_tailHint : firstChild;
-        while (last->nextSibling)
-            last = last->nextSibling;
+        while (last->nextSibling) last = last->nextSibling;
         last->nextSibling = node;
     }
     // The appended node may bring siblings of its own: the end is past them.
     RtNodeData* end = node;
-    while (end->nextSibling)
-        end = end->nextSibling;
+    while (end->nextSibling) end = end->nextSibling;
     m_tailHint = end;
     m_tailHead = firstChild;
 }
@@ -371,18 +386,15 @@ void RtNodeData::appendChild(RtNodeData* node)
 namespace {
 bool goesBefore(const RtNodeData* node, const RtNodeData* sibling)
 {
-    if (node->kind == RtNodeData::kCamera)
-        return sibling->kind != RtNodeData::kCamera;
-    if (node->kind == RtNodeData::kLight)
-        return sibling->kind == RtNodeData::kObject;
+    if (node->kind == RtNodeData::kCamera) return sibling->kind != RtNodeData::kCamera;
+    if (node->kind == RtNodeData::kLight) return sibling->kind == RtNodeData::kObject;
     return false;
 }
 }  // namespace
 
 void RtNodeData::insertChild(RtNodeData* node)
 {
-    if (!node)
-        return;
+    if (!node) return;
     if (!firstChild) {
         firstChild = node;
         return;
@@ -394,16 +406,14 @@ void RtNodeData::insertChild(RtNodeData* node)
         return;
     }
     RtNodeData* prev = firstChild;
-    while (prev->nextSibling && !goesBefore(node, prev->nextSibling))
-        prev = prev->nextSibling;
+    while (prev->nextSibling && !goesBefore(node, prev->nextSibling)) prev = prev->nextSibling;
     node->nextSibling = prev->nextSibling;
     prev->nextSibling = node;
 }
 
 RtNodeData* RtNodeData::findByName(const char* text)
 {
-    if (!text)
-        return nullptr;
+    if (!text) return nullptr;
     // Depth-first: the node, its children, then its following siblings; with
     // an explicit stack so that long sibling chains cannot exhaust the call stack.
     RtNodeData* stackStorage[64];
@@ -419,21 +429,18 @@ RtNodeData* RtNodeData::findByName(const char* text)
         }
         RtNodeData* push[2] = {n->nextSibling, n->firstChild};  // child visited first
         for (RtNodeData* p : push) {
-            if (!p)
-                continue;
+            if (!p) continue;
             if (size == capacity) {
                 RtNodeData** grown = new RtNodeData*[capacity * 2];
                 std::memcpy(grown, stack, size * sizeof(RtNodeData*));
-                if (stack != stackStorage)
-                    delete[] stack;
+                if (stack != stackStorage) delete[] stack;
                 stack = grown;
                 capacity *= 2;
             }
             stack[size++] = p;
         }
     }
-    if (stack != stackStorage)
-        delete[] stack;
+    if (stack != stackStorage) delete[] stack;
     return found;
 }
 
@@ -441,10 +448,8 @@ RtNodeData* RtNodeData::findByName(const char* text)
 
 bool RtStringEqual(const char* a, const char* b)
 {
-    if (!a || !b)
-        return false;
-    if (a == b)
-        return true;
+    if (!a || !b) return false;
+    if (a == b) return true;
     return std::strcmp(a, b) == 0;
 }
 
@@ -461,8 +466,7 @@ bool RtIsNonZero(float x, float y, float z)
 
 bool RtIsRotation(float angle, float x, float y, float z)
 {
-    if (RtFloatEqual(angle, 0.0f))
-        return false;
+    if (RtFloatEqual(angle, 0.0f)) return false;
     return RtIsNonZero(x, y, z);
 }
 
@@ -473,16 +477,11 @@ bool RtIsNonUnit(float x, float y, float z)
 
 const char* RtFilterName(RtFilterFunc filter)
 {
-    if (filter == RiGaussianFilter)
-        return "gaussian";
-    if (filter == RiTriangleFilter)
-        return "triangle";
-    if (filter == RiCatmullRomFilter)
-        return "catmull-rom";
-    if (filter == RiSincFilter)
-        return "sinc";
-    if (filter == RiBSplineFilter)
-        return "b-spline";
+    if (filter == RiGaussianFilter) return "gaussian";
+    if (filter == RiTriangleFilter) return "triangle";
+    if (filter == RiCatmullRomFilter) return "catmull-rom";
+    if (filter == RiSincFilter) return "sinc";
+    if (filter == RiBSplineFilter) return "b-spline";
     return "box";
 }
 
@@ -491,8 +490,7 @@ constexpr size_t kFileNameBuffer = 128;
 
 char* replaceExtension(const char* name, const char* extension)
 {
-    if (!name)
-        return nullptr;
+    if (!name) return nullptr;
     size_t length = std::strlen(name);
     size_t at = length;
     const char* dot = std::strrchr(name, '.');
@@ -501,8 +499,7 @@ char* replaceExtension(const char* name, const char* extension)
     else if (name[0] == '.')
         at = 0;
     size_t extLength = std::strlen(extension);
-    if (at + extLength + 1 > kFileNameBuffer)
-        return nullptr;  // would not fit the name buffer
+    if (at + extLength + 1 > kFileNameBuffer) return nullptr;  // would not fit the name buffer
     char buffer[kFileNameBuffer];
     std::memcpy(buffer, name, at);
     std::memcpy(buffer + at, extension, extLength + 1);
@@ -510,5 +507,11 @@ char* replaceExtension(const char* name, const char* extension)
 }
 }  // namespace
 
-char* RtTifFileName(const char* name) { return replaceExtension(name, ".tif"); }
-char* RtTxFileName(const char* name) { return replaceExtension(name, ".tx"); }
+char* RtTifFileName(const char* name)
+{
+    return replaceExtension(name, ".tif");
+}
+char* RtTxFileName(const char* name)
+{
+    return replaceExtension(name, ".tx");
+}

@@ -220,10 +220,10 @@ class RtTextureData : public RtData {
 public:
     RtTextureData() = default;
     ~RtTextureData() override;
-    char* picture = nullptr;       // owned
-    char* texture = nullptr;       // owned
-    RtToken swrap = nullptr;       // the caller's text, not owned
-    RtToken twrap = nullptr;       // the caller's text, not owned
+    char* picture = nullptr;  // owned
+    char* texture = nullptr;  // owned
+    RtToken swrap = nullptr;  // the caller's text, not owned
+    RtToken twrap = nullptr;  // the caller's text, not owned
     RtFilterFunc filter = nullptr;
     float swidth = 1.0f;
     float twidth = 1.0f;
@@ -290,9 +290,9 @@ public:
     ~RtVData() override;
 
     int32_t count = 0;
-    char** names = nullptr;      // count owned texts (null entries allowed)
-    RtPointer* values = nullptr; // count owned cells (null entries allowed)
-    int32_t* types = nullptr;    // the declared type of each cell
+    char** names = nullptr;       // count owned texts (null entries allowed)
+    RtPointer* values = nullptr;  // count owned cells (null entries allowed)
+    int32_t* types = nullptr;     // the declared type of each cell
 
 protected:
     void copyList(int n, const RtToken tokens[], const RtPointer values[]);
@@ -358,9 +358,9 @@ public:
     int16_t hidden = 0;
     RtToken positionToken = nullptr;  // "P" (3 floats a point) or "Pw" (4)
     float* positions = nullptr;
-    RtToken normalToken = nullptr;    // "N"
+    RtToken normalToken = nullptr;  // "N"
     float* normals = nullptr;
-    RtToken textureToken = nullptr;   // "st"
+    RtToken textureToken = nullptr;  // "st"
     float* textures = nullptr;
 };
 
@@ -430,8 +430,8 @@ struct RtFaceGroup {
     ~RtFaceGroup();
     RtMaterial* material = nullptr;  // of the parser's material list, not owned
     uint16_t faceCount = 0;
-    uint16_t* faces = nullptr;       // owned
-    RtFaceGroup* next = nullptr;     // owned
+    uint16_t* faces = nullptr;    // owned
+    RtFaceGroup* next = nullptr;  // owned
 };
 
 class RtMaterialPointsPolygons : public RtPointsPolygons {

@@ -9,33 +9,39 @@
 
 // --- matrices -------------------------------------------------------------------
 
-RtMatrixData::RtMatrixData() { setIdentity(); }
+RtMatrixData::RtMatrixData()
+{
+    setIdentity();
+}
 
-RtMatrixData::RtMatrixData(const RtMatrix m) { set(m); }
+RtMatrixData::RtMatrixData(const RtMatrix m)
+{
+    set(m);
+}
 
 void RtMatrixData::setIdentity()
 {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            matrix[r][c] = r == c ? 1.0f : 0.0f;
+        for (int c = 0; c < 4; ++c) matrix[r][c] = r == c ? 1.0f : 0.0f;
 }
 
-void RtMatrixData::set(const RtMatrix m) { std::memmove(matrix, m, sizeof(RtMatrix)); }
+void RtMatrixData::set(const RtMatrix m)
+{
+    std::memmove(matrix, m, sizeof(RtMatrix));
+}
 
 bool RtMatrixData::isIdentity() const
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            if (!(matrix[r][c] == (r == c ? 1.0f : 0.0f)))
-                return false;
+            if (!(matrix[r][c] == (r == c ? 1.0f : 0.0f))) return false;
     return true;
 }
 
 void RtMatrixData::applyToPoint(float p[3]) const
 {
     float out[3];
-    for (int c = 0; c < 3; ++c)
-        out[c] = p[0] * matrix[0][c] + p[1] * matrix[1][c] + p[2] * matrix[2][c] + matrix[3][c];
+    for (int c = 0; c < 3; ++c) out[c] = p[0] * matrix[0][c] + p[1] * matrix[1][c] + p[2] * matrix[2][c] + matrix[3][c];
     p[0] = out[0];
     p[1] = out[1];
     p[2] = out[2];
@@ -46,7 +52,7 @@ void RtMatrixData::invert(const RtMatrix m)
     float a[4][4];
     std::memcpy(a, m, sizeof a);
     setIdentity();
-    float (*r)[4] = matrix;
+    float(*r)[4] = matrix;
     for (int k = 0; k < 3; ++k) {
         int pivot = k;
         float best = a[k][k] * a[k][k];
@@ -98,9 +104,15 @@ void RtMatrixData::invert(const RtMatrix m)
 
 // --- camera -----------------------------------------------------------------------
 
-void RtCameraData::setFrom(const float p[3]) { std::memcpy(from, p, sizeof from); }
+void RtCameraData::setFrom(const float p[3])
+{
+    std::memcpy(from, p, sizeof from);
+}
 
-void RtCameraData::setTo(const float p[3]) { std::memcpy(to, p, sizeof to); }
+void RtCameraData::setTo(const float p[3])
+{
+    std::memcpy(to, p, sizeof to);
+}
 
 void RtCameraData::applyRoll(float rollDegrees)
 {
@@ -153,16 +165,11 @@ void RtCameraData::buildViewMatrix()
     normalizeIfNonZero(X);
     normalizeIfNonZero(Y);
     normalizeIfNonZero(n);
-    float R[4][4] = {{X[0], Y[0], -n[0], 0},
-                     {X[1], Y[1], -n[1], 0},
-                     {X[2], Y[2], -n[2], 0},
-                     {0, 0, 0, 1}};
+    float R[4][4] = {{X[0], Y[0], -n[0], 0}, {X[1], Y[1], -n[1], 0}, {X[2], Y[2], -n[2], 0}, {0, 0, 0, 1}};
     // T . R with T the translation by -from: rows 0-2 are R's, row 3 is -from . R + (0 0 0 1).
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c)
-            matrix[r][c] = R[r][c];
-    for (int c = 0; c < 4; ++c)
-        matrix[3][c] = -from[0] * R[0][c] + -from[1] * R[1][c] + -from[2] * R[2][c] + R[3][c];
+        for (int c = 0; c < 4; ++c) matrix[r][c] = R[r][c];
+    for (int c = 0; c < 4; ++c) matrix[3][c] = -from[0] * R[0][c] + -from[1] * R[1][c] + -from[2] * R[2][c] + R[3][c];
 }
 
 void RtCameraData::fitBox(const RtBoundingBox& box)
@@ -183,16 +190,13 @@ void RtBoundingBox::extend(float x, float y, float z)
 {
     float p[3] = {x, y, z};
     if (!valid) {
-        for (int i = 0; i < 3; ++i)
-            min[i] = max[i] = p[i];
+        for (int i = 0; i < 3; ++i) min[i] = max[i] = p[i];
         valid = 1;
         return;
     }
     for (int i = 0; i < 3; ++i) {
-        if (p[i] < min[i])
-            min[i] = p[i];
-        if (p[i] > max[i])
-            max[i] = p[i];
+        if (p[i] < min[i]) min[i] = p[i];
+        if (p[i] > max[i]) max[i] = p[i];
     }
 }
 
@@ -208,8 +212,7 @@ void RtBoundingBox::computeCenter()
 
 void RtPolygon::faceNormal(const float* points, int count, float normal[3])
 {
-    if (!points || count <= 0)
-        return;
+    if (!points || count <= 0) return;
     if (count < 3) {
         normal[0] = normal[1] = normal[2] = 0.0f;
         return;
@@ -222,20 +225,18 @@ void RtPolygon::faceNormal(const float* points, int count, float normal[3])
 
 void RtPolygon::setFaceNormals()
 {
-    if (normals || !positionToken || count <= 0 || !positions)
-        return;
+    if (normals || !positionToken || count <= 0 || !positions) return;
     float n[3];
     faceNormal(positions, count, n);
     normals = new float[3 * static_cast<size_t>(count)];
-    for (int i = 0; i < count; ++i)
-        std::memcpy(normals + 3 * i, n, sizeof n);
+    for (int i = 0; i < count; ++i) std::memcpy(normals + 3 * i, n, sizeof n);
     normalToken = RI_N;
 }
 
 namespace {
 // Running average of the face normals of the polygons (or loops) through each point.
-void smoothNormals(int loops, const int32_t* counts, const int32_t* indices, const float* positions,
-                   int32_t pointCount, float* normals)
+void smoothNormals(int loops, const int32_t* counts, const int32_t* indices, const float* positions, int32_t pointCount,
+                   float* normals)
 {
     std::vector<char> seen(static_cast<size_t>(pointCount), 0);
     std::vector<float> pts;
@@ -251,8 +252,7 @@ void smoothNormals(int loops, const int32_t* counts, const int32_t* indices, con
             int32_t v = indices[at + k];
             float* N = normals + 3 * static_cast<int64_t>(v);
             if (seen[v]) {
-                for (int i = 0; i < 3; ++i)
-                    N[i] = (N[i] + nf[i]) * 0.5f;
+                for (int i = 0; i < 3; ++i) N[i] = (N[i] + nf[i]) * 0.5f;
                 normalizeIfNonZero(N);
             } else {
                 std::memcpy(N, nf, sizeof nf);
@@ -266,14 +266,11 @@ void smoothNormals(int loops, const int32_t* counts, const int32_t* indices, con
 
 void RtPointsPolygons::computeNormals()
 {
-    if (normals || !positionToken || polygonCount == 0 || !vertexCounts || !vertexIndices || !positions)
-        return;
+    if (normals || !positionToken || polygonCount == 0 || !vertexCounts || !vertexIndices || !positions) return;
     int32_t m = largestIndex();
-    if (m < 0 || m >= vertexListCount)
-        return;  // an index without a point: nothing to average
+    if (m < 0 || m >= vertexListCount) return;  // an index without a point: nothing to average
     for (int64_t i = 0, total = indexTotal(); i < total; ++i)
-        if (vertexIndices[i] < 0)
-            return;
+        if (vertexIndices[i] < 0) return;
     normals = new float[3 * (static_cast<size_t>(m) + 1)]();
     smoothNormals(polygonCount, vertexCounts, vertexIndices, positions, m + 1, normals);
     normalToken = RI_N;
@@ -281,24 +278,18 @@ void RtPointsPolygons::computeNormals()
 
 void RtPointsGeneralPolygons::computeNormals()
 {
-    if (normals || !positionToken || polygonCount == 0 || !loopCounts || !vertexCounts ||
-        !vertexIndices || !positions)
+    if (normals || !positionToken || polygonCount == 0 || !loopCounts || !vertexCounts || !vertexIndices || !positions)
         return;
     int64_t loops = 0;
-    for (int p = 0; p < polygonCount; ++p)
-        loops += loopCounts[p] > 0 ? loopCounts[p] : 0;
+    for (int p = 0; p < polygonCount; ++p) loops += loopCounts[p] > 0 ? loopCounts[p] : 0;
     int64_t total = 0;
-    for (int64_t l = 0; l < loops; ++l)
-        total += vertexCounts[l] > 0 ? vertexCounts[l] : 0;
+    for (int64_t l = 0; l < loops; ++l) total += vertexCounts[l] > 0 ? vertexCounts[l] : 0;
     int32_t m = -1;
     for (int64_t i = 0; i < total; ++i) {
-        if (vertexIndices[i] < 0)
-            return;
-        if (vertexIndices[i] > m)
-            m = vertexIndices[i];
+        if (vertexIndices[i] < 0) return;
+        if (vertexIndices[i] > m) m = vertexIndices[i];
     }
-    if (m < 0 || m >= vertexListCount)
-        return;
+    if (m < 0 || m >= vertexListCount) return;
     normals = new float[3 * (static_cast<size_t>(m) + 1)]();
     smoothNormals(static_cast<int>(loops), vertexCounts, vertexIndices, positions, m + 1, normals);
     normalToken = RI_N;
@@ -308,15 +299,11 @@ void RtPointsGeneralPolygons::computeNormals()
 
 float RtKeyList::evaluate(const RtKeyList* curve, float t)
 {
-    if (!curve || curve->count <= 0 || !curve->times || !curve->values)
-        return 0.0f;
+    if (!curve || curve->count <= 0 || !curve->times || !curve->values) return 0.0f;
     int i = 0;
-    while (i < curve->count && !(curve->times[i] >= t))
-        ++i;
-    if (i == curve->count)
-        return curve->values[curve->count - 1];
-    if (i == 0)
-        return curve->values[0];
+    while (i < curve->count && !(curve->times[i] >= t)) ++i;
+    if (i == curve->count) return curve->values[curve->count - 1];
+    if (i == 0) return curve->values[0];
     float t0 = curve->times[i - 1], t1 = curve->times[i];
     float v0 = curve->values[i - 1], v1 = curve->values[i];
     return v0 + (t - t0) / (t1 - t0) * (v1 - v0);

@@ -78,9 +78,9 @@ public:
     void addFilterList(RtNameList* list);
     int isFiltered(const char* name) const;
 
-    TparseBase* source;                    // not owned
+    TparseBase* source;  // not owned
     RtBoundingBox sceneBox;
-    RtNameList* filterList = nullptr;      // owned
-    RtCameraData* defaultCamera = nullptr; // a payload of the recording, not owned
+    RtNameList* filterList = nullptr;       // owned
+    RtCameraData* defaultCamera = nullptr;  // a payload of the recording, not owned
     int cameraFromFile = 0;
 };

@@ -12,21 +12,18 @@ RtNodeData* sceneTreeRoot = nullptr;
 
 namespace {
 
-RtScene* gParsedHead = nullptr;         // the recording the last parse started
+RtScene* gParsedHead = nullptr;  // the recording the last parse started
 const TparseKovex* gSceneOwner = nullptr;
 
 void releaseTree(RtNodeData* root)
 {
     std::vector<RtNodeData*> pending;
-    if (root)
-        pending.push_back(root);
+    if (root) pending.push_back(root);
     while (!pending.empty()) {
         RtNodeData* node = pending.back();
         pending.pop_back();
-        if (node->firstChild)
-            pending.push_back(node->firstChild);
-        if (node->nextSibling)
-            pending.push_back(node->nextSibling);
+        if (node->firstChild) pending.push_back(node->firstChild);
+        if (node->nextSibling) pending.push_back(node->nextSibling);
         if (node->kind == RtNodeData::kCamera) {
             delete node->data;  // the tree owns the cameras read from the file
             node->data = nullptr;
@@ -46,8 +43,7 @@ void releaseLists()
 RtMaterial* lastMaterial()
 {
     RtMaterial* m = materialList;
-    while (m && m->next)
-        m = m->next;
+    while (m && m->next) m = m->next;
     return m;
 }
 
@@ -55,8 +51,7 @@ RtMaterial* lastMaterial()
 RtMaterial* materialNamed(const char* name)
 {
     for (RtMaterial* m = materialList; m; m = m->next) {
-        if (!m->next || RtStringEqual(m->materialName, name))
-            return m;
+        if (!m->next || RtStringEqual(m->materialName, name)) return m;
     }
     return nullptr;
 }
@@ -75,8 +70,7 @@ void onBegin()
 
 void onMaterial(kvxMaterial* rec)
 {
-    if (!materialList || !sceneTreeRoot)
-        return;
+    if (!materialList || !sceneTreeRoot) return;
     RtMaterial* mat = new RtMaterial;
     mat->name = rec->shader;
     rec->shader = nullptr;
@@ -98,16 +92,14 @@ void onMaterial(kvxMaterial* rec)
 
 void onMesh(kvxObject* obj)
 {
-    if (!materialList || !sceneTreeRoot)
-        return;
+    if (!materialList || !sceneTreeRoot) return;
     RtMaterialPointsPolygons* mesh = new RtMaterialPointsPolygons;
     mesh->group.material = lastMaterial();
     RtFaceGroup* tail = nullptr;
     int taken = 0;
     for (kvxFaceGroup* g = &obj->group; g && taken < obj->groupCount; g = g->next, ++taken) {
         RtFaceGroup* dst = taken == 0 ? &mesh->group : new RtFaceGroup;
-        if (taken > 0)
-            tail->next = dst;
+        if (taken > 0) tail->next = dst;
         tail = dst;
         dst->material = materialNamed(g->name);
         dst->faceCount = g->faces ? g->count : 0;
@@ -141,24 +133,21 @@ void onMesh(kvxObject* obj)
     mesh->group.material->emit(nullptr);
     bool recorded = RiRecord(kPointsPolygonsID, mesh);
     RiAttributeEnd();
-    if (!recorded)
-        return;
+    if (!recorded) return;
     sceneTreeRoot->appendChild(new RtNodeData(obj->name, RtNodeData::kObject, mesh));
     obj->name = nullptr;
 }
 
 void onLight(kvxObject* obj)
 {
-    if (!sceneTreeRoot)
-        return;
+    if (!sceneTreeRoot) return;
     sceneTreeRoot->insertChild(new RtNodeData(obj->name, RtNodeData::kLight, nullptr));
     obj->name = nullptr;
 }
 
 void onCamera(TparseKovex* parser, kvxObject* obj)
 {
-    if (!sceneTreeRoot)
-        return;
+    if (!sceneTreeRoot) return;
     RtCameraData* cam = new RtCameraData;
     kvxCamera zero;
     const kvxCamera* rec = obj->camera ? obj->camera : &zero;
@@ -183,15 +172,13 @@ TparseKovex::TparseKovex(TparseBase* src) : TparseScene(src) {}
 
 TparseKovex::~TparseKovex()
 {
-    if (gSceneOwner == this)
-        releaseScene();
+    if (gSceneOwner == this) releaseScene();
 }
 
 void TparseKovex::releaseScene()
 {
     if (gParsedHead) {
-        if (RiSceneHead() == gParsedHead)
-            RiDetachRecording();
+        if (RiSceneHead() == gParsedHead) RiDetachRecording();
         delete gParsedHead;
         gParsedHead = nullptr;
     }
@@ -201,8 +188,7 @@ void TparseKovex::releaseScene()
 
 int TparseKovex::readData()
 {
-    if (!source)
-        return 0;
+    if (!source) return 0;
     headerRead = 0;
     return kvxReadFile(source->context, &TparseKovex::chunkEvent, this, keyframe, &headerRead);
 }
@@ -210,32 +196,31 @@ int TparseKovex::readData()
 int TparseKovex::chunkEvent(int event, void* record, void* user)
 {
     TparseKovex* parser = static_cast<TparseKovex*>(user);
-    if (!parser)
-        return 0;
+    if (!parser) return 0;
     switch (event) {
-    case kvxEventBegin:
-        parser->begun = 1;
-        onBegin();
-        break;
-    case kvxEventMaterial:
-        onMaterial(static_cast<kvxMaterial*>(record));
-        break;
-    case kvxEventMesh:
-        onMesh(static_cast<kvxObject*>(record));
-        break;
-    case kvxEventLight:
-        onLight(static_cast<kvxObject*>(record));
-        break;
-    case kvxEventCamera:
-        onCamera(parser, static_cast<kvxObject*>(record));
-        break;
-    case kvxEventFilter:
-        return parser->isFiltered(static_cast<const char*>(record));
-    case kvxEventEnd:
-        RiAttributeEnd();
-        break;
-    default:
-        break;
+        case kvxEventBegin:
+            parser->begun = 1;
+            onBegin();
+            break;
+        case kvxEventMaterial:
+            onMaterial(static_cast<kvxMaterial*>(record));
+            break;
+        case kvxEventMesh:
+            onMesh(static_cast<kvxObject*>(record));
+            break;
+        case kvxEventLight:
+            onLight(static_cast<kvxObject*>(record));
+            break;
+        case kvxEventCamera:
+            onCamera(parser, static_cast<kvxObject*>(record));
+            break;
+        case kvxEventFilter:
+            return parser->isFiltered(static_cast<const char*>(record));
+        case kvxEventEnd:
+            RiAttributeEnd();
+            break;
+        default:
+            break;
     }
     return 1;
 }
@@ -247,8 +232,7 @@ int TparseKovex::parse()
     releaseScene();
     walkOk = 0;
     begun = 0;
-    if (!source || !kvxCheckMagic(source->context))
-        return 0;
+    if (!source || !kvxCheckMagic(source->context)) return 0;
 
     RiBegin(RI_NULL);
     gParsedHead = RiSceneHead();
@@ -267,20 +251,18 @@ int TparseKovex::parse()
     RtPoint lightFrom = {0.0f, 0.0f, 0.0f};
     RtPoint lightTo = {-0.40558f, -0.707107f, -0.579228f};
     RtColor distant = {0.996094f, 0.996094f, 0.996094f};
-    RiLightSource(RI_DISTANTLIGHT, RI_FROM, lightFrom, RI_TO, lightTo, RI_INTENSITY, &intensity,
-                  RI_LIGHTCOLOR, distant, RI_NULL);
+    RiLightSource(RI_DISTANTLIGHT, RI_FROM, lightFrom, RI_TO, lightTo, RI_INTENSITY, &intensity, RI_LIGHTCOLOR, distant,
+                  RI_NULL);
     RiSurface(RI_PLASTIC, RI_NULL);
 
     walkOk = readData();
-    if (!begun)
-        return 0;  // the main chunk's header could not be read
+    if (!begun) return 0;  // the main chunk's header could not be read
 
     // Camera fit on the scene box (never extended by this parser).
     RtBoundingBox box;
     box.extend(sceneBox.min[0], sceneBox.min[1], sceneBox.max[2]);
     box.extend(sceneBox.max[0], sceneBox.max[1], sceneBox.min[2]);
-    if (defaultCamera && !cameraFromFile)
-        defaultCamera->fitBox(box);
+    if (defaultCamera && !cameraFromFile) defaultCamera->fitBox(box);
 
     // Clipping planes from the box.
     RtScene* clip = gParsedHead->find(kClippingID);
@@ -298,10 +280,8 @@ int TparseKovex::parse()
             if (i == 0) {
                 nearFar[0] = nearFar[1] = p[2];
             } else {
-                if (p[2] < nearFar[0])
-                    nearFar[0] = p[2];
-                if (p[2] > nearFar[1])
-                    nearFar[1] = p[2];
+                if (p[2] < nearFar[0]) nearFar[0] = p[2];
+                if (p[2] > nearFar[1]) nearFar[1] = p[2];
             }
         }
     }

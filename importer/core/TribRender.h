@@ -63,14 +63,12 @@ public:
     virtual void AttributeEnd() = 0;
     virtual void Color(const RtColor color) = 0;
     virtual void Opacity(const RtColor color) = 0;
-    virtual void TextureCoordinates(RtFloat s1, RtFloat t1, RtFloat s2, RtFloat t2, RtFloat s3,
-                                    RtFloat t3, RtFloat s4, RtFloat t4) = 0;
+    virtual void TextureCoordinates(RtFloat s1, RtFloat t1, RtFloat s2, RtFloat t2, RtFloat s3, RtFloat t3, RtFloat s4,
+                                    RtFloat t4) = 0;
     virtual RtLightHandle LightSource(RtToken name, ...) = 0;
-    virtual RtLightHandle LightSourceV(RtToken name, RtInt n, const RtToken tokens[],
-                                       const RtPointer values[]) = 0;
+    virtual RtLightHandle LightSourceV(RtToken name, RtInt n, const RtToken tokens[], const RtPointer values[]) = 0;
     virtual RtLightHandle AreaLightSource(RtToken name, ...) = 0;
-    virtual RtLightHandle AreaLightSourceV(RtToken name, RtInt n, const RtToken tokens[],
-                                           const RtPointer values[]) = 0;
+    virtual RtLightHandle AreaLightSourceV(RtToken name, RtInt n, const RtToken tokens[], const RtPointer values[]) = 0;
     virtual void Illuminate(RtLightHandle light, RtBoolean onoff) = 0;
     virtual void Surface(RtToken name, ...) = 0;
     virtual void SurfaceV(RtToken name, RtInt n, const RtToken tokens[], const RtPointer values[]) = 0;
@@ -98,8 +96,7 @@ public:
     virtual void Translate(RtFloat dx, RtFloat dy, RtFloat dz) = 0;
     virtual void Rotate(RtFloat angle, RtFloat dx, RtFloat dy, RtFloat dz) = 0;
     virtual void Scale(RtFloat sx, RtFloat sy, RtFloat sz) = 0;
-    virtual void Skew(RtFloat angle, RtFloat dx1, RtFloat dy1, RtFloat dz1, RtFloat dx2, RtFloat dy2,
-                      RtFloat dz2) = 0;
+    virtual void Skew(RtFloat angle, RtFloat dx1, RtFloat dy1, RtFloat dz1, RtFloat dx2, RtFloat dy2, RtFloat dz2) = 0;
     virtual void Deformation(RtToken name, ...) = 0;
     virtual void DeformationV(RtToken name, RtInt n, const RtToken tokens[], const RtPointer values[]) = 0;
     virtual void Displacement(RtToken name, ...) = 0;
@@ -118,32 +115,30 @@ public:
     virtual void PointsPolygons(RtInt npolys, const RtInt nverts[], const RtInt verts[], ...) = 0;
     virtual void PointsPolygonsV(RtInt npolys, const RtInt nverts[], const RtInt verts[], RtInt n,
                                  const RtToken tokens[], const RtPointer values[]) = 0;
-    virtual void PointsGeneralPolygons(RtInt npolys, const RtInt nloops[], const RtInt nverts[],
-                                       const RtInt verts[], ...) = 0;
-    virtual void PointsGeneralPolygonsV(RtInt npolys, const RtInt nloops[], const RtInt nverts[],
-                                        const RtInt verts[], RtInt n, const RtToken tokens[],
-                                        const RtPointer values[]) = 0;
+    virtual void PointsGeneralPolygons(RtInt npolys, const RtInt nloops[], const RtInt nverts[], const RtInt verts[],
+                                       ...) = 0;
+    virtual void PointsGeneralPolygonsV(RtInt npolys, const RtInt nloops[], const RtInt nverts[], const RtInt verts[],
+                                        RtInt n, const RtToken tokens[], const RtPointer values[]) = 0;
     virtual void Basis(const RtBasis ubasis, RtInt ustep, const RtBasis vbasis, RtInt vstep) = 0;
     virtual void Patch(RtToken type, ...) = 0;
     virtual void PatchV(RtToken type, RtInt n, const RtToken tokens[], const RtPointer values[]) = 0;
     virtual void PatchMesh(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwrap, ...) = 0;
     virtual void PatchMeshV(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwrap, RtInt n,
                             const RtToken tokens[], const RtPointer values[]) = 0;
-    virtual void NuPatch(RtInt nu, RtInt uorder, const RtFloat uknot[], RtFloat umin, RtFloat umax,
-                         RtInt nv, RtInt vorder, const RtFloat vknot[], RtFloat vmin, RtFloat vmax,
-                         ...) = 0;
-    virtual void NuPatchV(RtInt nu, RtInt uorder, const RtFloat uknot[], RtFloat umin, RtFloat umax,
-                          RtInt nv, RtInt vorder, const RtFloat vknot[], RtFloat vmin, RtFloat vmax,
-                          RtInt n, const RtToken tokens[], const RtPointer values[]) = 0;
-    virtual void TrimCurve(RtInt nloops, const RtInt ncurves[], const RtInt order[],
-                           const RtFloat knot[], const RtFloat amin[], const RtFloat amax[],
-                           const RtInt n[], const RtFloat u[], const RtFloat v[], const RtFloat w[]) = 0;
+    virtual void NuPatch(RtInt nu, RtInt uorder, const RtFloat uknot[], RtFloat umin, RtFloat umax, RtInt nv,
+                         RtInt vorder, const RtFloat vknot[], RtFloat vmin, RtFloat vmax, ...) = 0;
+    virtual void NuPatchV(RtInt nu, RtInt uorder, const RtFloat uknot[], RtFloat umin, RtFloat umax, RtInt nv,
+                          RtInt vorder, const RtFloat vknot[], RtFloat vmin, RtFloat vmax, RtInt n,
+                          const RtToken tokens[], const RtPointer values[]) = 0;
+    virtual void TrimCurve(RtInt nloops, const RtInt ncurves[], const RtInt order[], const RtFloat knot[],
+                           const RtFloat amin[], const RtFloat amax[], const RtInt n[], const RtFloat u[],
+                           const RtFloat v[], const RtFloat w[]) = 0;
     virtual void Sphere(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ...) = 0;
-    virtual void SphereV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n,
-                         const RtToken tokens[], const RtPointer values[]) = 0;
+    virtual void SphereV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n, const RtToken tokens[],
+                         const RtPointer values[]) = 0;
     virtual void Cone(RtFloat height, RtFloat radius, RtFloat thetamax, ...) = 0;
-    virtual void ConeV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n,
-                       const RtToken tokens[], const RtPointer values[]) = 0;
+    virtual void ConeV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, const RtToken tokens[],
+                       const RtPointer values[]) = 0;
     virtual void Cylinder(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ...) = 0;
     virtual void CylinderV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n,
                            const RtToken tokens[], const RtPointer values[]) = 0;
@@ -154,12 +149,12 @@ public:
     virtual void ParaboloidV(RtFloat rmax, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n,
                              const RtToken tokens[], const RtPointer values[]) = 0;
     virtual void Disk(RtFloat height, RtFloat radius, RtFloat thetamax, ...) = 0;
-    virtual void DiskV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n,
-                       const RtToken tokens[], const RtPointer values[]) = 0;
-    virtual void Torus(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax,
-                       RtFloat thetamax, ...) = 0;
-    virtual void TorusV(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax,
-                        RtFloat thetamax, RtInt n, const RtToken tokens[], const RtPointer values[]) = 0;
+    virtual void DiskV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, const RtToken tokens[],
+                       const RtPointer values[]) = 0;
+    virtual void Torus(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax, RtFloat thetamax,
+                       ...) = 0;
+    virtual void TorusV(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax, RtFloat thetamax,
+                        RtInt n, const RtToken tokens[], const RtPointer values[]) = 0;
     virtual void Procedural(RtPointer data, const RtBound bound, RtFunc subdividefunc, RtFunc freefunc) = 0;
     virtual void Geometry(RtToken type, ...) = 0;
     virtual void GeometryV(RtToken type, RtInt n, const RtToken tokens[], const RtPointer values[]) = 0;
@@ -175,27 +170,25 @@ public:
     virtual void MakeTexture(const char* picture, const char* texture, RtToken swrap, RtToken twrap,
                              RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, ...);
     virtual void MakeTextureV(const char* picture, const char* texture, RtToken swrap, RtToken twrap,
-                              RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, RtInt n,
-                              const RtToken tokens[], const RtPointer values[]);
+                              RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, RtInt n, const RtToken tokens[],
+                              const RtPointer values[]);
     virtual void MakeBump(const char* picture, const char* texture, RtToken swrap, RtToken twrap,
                           RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, ...);
     virtual void MakeBumpV(const char* picture, const char* texture, RtToken swrap, RtToken twrap,
-                           RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, RtInt n,
-                           const RtToken tokens[], const RtPointer values[]);
+                           RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, RtInt n, const RtToken tokens[],
+                           const RtPointer values[]);
     virtual void MakeLatLongEnvironment(const char* picture, const char* texture, RtFilterFunc filterfunc,
                                         RtFloat swidth, RtFloat twidth, ...);
-    virtual void MakeLatLongEnvironmentV(const char* picture, const char* texture,
-                                         RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth,
-                                         RtInt n, const RtToken tokens[], const RtPointer values[]);
-    virtual void MakeCubeFaceEnvironment(const char* px, const char* nx, const char* py, const char* ny,
-                                         const char* pz, const char* nz, const char* texture,
-                                         RtFloat fov, RtFilterFunc filterfunc, RtFloat swidth,
-                                         RtFloat twidth, ...);
+    virtual void MakeLatLongEnvironmentV(const char* picture, const char* texture, RtFilterFunc filterfunc,
+                                         RtFloat swidth, RtFloat twidth, RtInt n, const RtToken tokens[],
+                                         const RtPointer values[]);
+    virtual void MakeCubeFaceEnvironment(const char* px, const char* nx, const char* py, const char* ny, const char* pz,
+                                         const char* nz, const char* texture, RtFloat fov, RtFilterFunc filterfunc,
+                                         RtFloat swidth, RtFloat twidth, ...);
     virtual void MakeCubeFaceEnvironmentV(const char* px, const char* nx, const char* py, const char* ny,
-                                          const char* pz, const char* nz, const char* texture,
-                                          RtFloat fov, RtFilterFunc filterfunc, RtFloat swidth,
-                                          RtFloat twidth, RtInt n, const RtToken tokens[],
-                                          const RtPointer values[]);
+                                          const char* pz, const char* nz, const char* texture, RtFloat fov,
+                                          RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, RtInt n,
+                                          const RtToken tokens[], const RtPointer values[]);
     virtual void MakeShadow(const char* picture, const char* texture, ...);
     virtual void MakeShadowV(const char* picture, const char* texture, RtInt n, const RtToken tokens[],
                              const RtPointer values[]);

@@ -20,11 +20,9 @@ void swapBytes(unsigned char* p, int n)
 // Bytes in the file from `offset` on (0 when it cannot be told).
 uint32_t bytesLeftInFile(FILE* file, uint32_t offset)
 {
-    if (!file || std::fseek(file, 0, SEEK_END) != 0)
-        return 0;
+    if (!file || std::fseek(file, 0, SEEK_END) != 0) return 0;
     long size = std::ftell(file);
-    if (size < 0 || static_cast<unsigned long>(size) <= offset)
-        return 0;
+    if (size < 0 || static_cast<unsigned long>(size) <= offset) return 0;
     unsigned long left = static_cast<unsigned long>(size) - offset;
     return left > 0xFFFFFFFFul ? 0xFFFFFFFFu : static_cast<uint32_t>(left);
 }
@@ -32,8 +30,7 @@ uint32_t bytesLeftInFile(FILE* file, uint32_t offset)
 bool growBuffer(kvxContext* ctx, uint32_t size)
 {
     unsigned char* grown = static_cast<unsigned char*>(std::realloc(ctx->buffer, size));
-    if (!grown)
-        return false;
+    if (!grown) return false;
     ctx->buffer = grown;
     ctx->bufferSize = size;
     return true;
@@ -52,8 +49,7 @@ void emptyWindowAt(kvxContext* ctx, uint32_t offset)
 uint32_t loadWindow(kvxContext* ctx, uint32_t offset, uint32_t size)
 {
     emptyWindowAt(ctx, offset);
-    if (!ctx->file || std::fseek(ctx->file, static_cast<long>(offset), SEEK_SET) != 0)
-        return 0;
+    if (!ctx->file || std::fseek(ctx->file, static_cast<long>(offset), SEEK_SET) != 0) return 0;
     size_t got = std::fread(ctx->buffer, 1, size, ctx->file);
     ctx->bytesInWindow = static_cast<uint32_t>(got);
     ctx->windowEnd = offset + ctx->bytesInWindow;
@@ -87,10 +83,8 @@ bool recordsFit(const kvxContext* ctx, uint32_t bound, uint64_t bytes)
 int readVertexList(kvxContext* ctx, kvxObject* obj, uint32_t bound)
 {
     uint16_t n;
-    if (!recordsFit(ctx, bound, 2) || !kvxReadU16(ctx, &n))
-        return 0;
-    if (!recordsFit(ctx, bound, 12ull * n))
-        return 0;
+    if (!recordsFit(ctx, bound, 2) || !kvxReadU16(ctx, &n)) return 0;
+    if (!recordsFit(ctx, bound, 12ull * n)) return 0;
     if (n > 0) {
         delete[] obj->vertices;
         obj->vertices = new float[3u * n];
@@ -98,8 +92,7 @@ int readVertexList(kvxContext* ctx, kvxObject* obj, uint32_t bound)
     }
     for (unsigned i = 0; i < n; ++i) {
         float p[3];
-        if (!kvxReadVector(ctx, p))
-            return 0;
+        if (!kvxReadVector(ctx, p)) return 0;
         obj->vertices[3 * i] = -p[0];
         obj->vertices[3 * i + 1] = p[2];
         obj->vertices[3 * i + 2] = -p[1];
@@ -110,10 +103,8 @@ int readVertexList(kvxContext* ctx, kvxObject* obj, uint32_t bound)
 int readFaceList(kvxContext* ctx, kvxObject* obj, uint32_t bound)
 {
     uint16_t n;
-    if (!recordsFit(ctx, bound, 2) || !kvxReadU16(ctx, &n))
-        return 0;
-    if (!recordsFit(ctx, bound, 8ull * n))
-        return 0;
+    if (!recordsFit(ctx, bound, 2) || !kvxReadU16(ctx, &n)) return 0;
+    if (!recordsFit(ctx, bound, 8ull * n)) return 0;
     obj->faceCount = n;
     if (n > 0) {
         delete[] obj->faceSizes;
@@ -124,9 +115,7 @@ int readFaceList(kvxContext* ctx, kvxObject* obj, uint32_t bound)
     }
     for (unsigned i = 0; i < n; ++i) {
         uint16_t a, b, c, flags;
-        if (!kvxReadU16(ctx, &a) || !kvxReadU16(ctx, &b) || !kvxReadU16(ctx, &c) ||
-            !kvxReadU16(ctx, &flags))
-            return 0;
+        if (!kvxReadU16(ctx, &a) || !kvxReadU16(ctx, &b) || !kvxReadU16(ctx, &c) || !kvxReadU16(ctx, &flags)) return 0;
         obj->faceSizes[i] = 3;
         int* idx = obj->faceIndices + 3 * i;
         idx[0] = a;
@@ -151,23 +140,19 @@ int readFaceMaterial(kvxContext* ctx, kvxObject* obj, uint32_t bound)
     } else {
         group = new kvxFaceGroup;
         kvxFaceGroup* last = &obj->group;
-        while (last->next)
-            last = last->next;
+        while (last->next) last = last->next;
         last->next = group;
     }
     group->name = kvxStrdup(name);
     obj->groupCount++;
     uint16_t n;
-    if (!recordsFit(ctx, bound, 2) || !kvxReadU16(ctx, &n))
-        return 0;
-    if (!recordsFit(ctx, bound, 2ull * n))
-        return 0;
+    if (!recordsFit(ctx, bound, 2) || !kvxReadU16(ctx, &n)) return 0;
+    if (!recordsFit(ctx, bound, 2ull * n)) return 0;
     if (n > 0) {
         group->faces = new uint16_t[n];
         group->count = n;
         for (unsigned i = 0; i < n; ++i) {
-            if (!kvxReadU16(ctx, &group->faces[i]))
-                return 0;
+            if (!kvxReadU16(ctx, &group->faces[i])) return 0;
         }
     }
     return 1;
@@ -176,10 +161,8 @@ int readFaceMaterial(kvxContext* ctx, kvxObject* obj, uint32_t bound)
 int readTexVerts(kvxContext* ctx, kvxObject* obj, uint32_t bound)
 {
     uint16_t n;
-    if (!recordsFit(ctx, bound, 2) || !kvxReadU16(ctx, &n))
-        return 0;
-    if (!recordsFit(ctx, bound, 8ull * n))
-        return 0;
+    if (!recordsFit(ctx, bound, 2) || !kvxReadU16(ctx, &n)) return 0;
+    if (!recordsFit(ctx, bound, 8ull * n)) return 0;
     if (n > 0) {
         delete[] obj->uvs;
         obj->uvs = new float[2u * n];
@@ -187,8 +170,7 @@ int readTexVerts(kvxContext* ctx, kvxObject* obj, uint32_t bound)
     }
     for (unsigned i = 0; i < n; ++i) {
         float u, v;
-        if (!kvxReadFloat(ctx, &u) || !kvxReadFloat(ctx, &v))
-            return 0;
+        if (!kvxReadFloat(ctx, &u) || !kvxReadFloat(ctx, &v)) return 0;
         obj->uvs[2 * i] = u;
         obj->uvs[2 * i + 1] = 1.0f - v;
     }
@@ -201,8 +183,7 @@ int readMeshMatrix(kvxContext* ctx, kvxObject* obj)
     kvxMatrixIdentity(m);
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 3; ++col) {
-            if (!kvxReadFloat(ctx, &m[4 * row + col]))
-                return 0;
+            if (!kvxReadFloat(ctx, &m[4 * row + col])) return 0;
         }
         m[4 * row + 3] = 0.0f;
     }
@@ -217,18 +198,15 @@ int readCamera(kvxContext* ctx, kvxObject* obj)
     delete obj->camera;
     obj->camera = new kvxCamera();
     float p[3], t[3];
-    if (!kvxReadVector(ctx, p))
-        return 0;
+    if (!kvxReadVector(ctx, p)) return 0;
     obj->camera->position[0] = -p[0];
     obj->camera->position[1] = p[2];
     obj->camera->position[2] = -p[1];
-    if (!kvxReadVector(ctx, t))
-        return 0;
+    if (!kvxReadVector(ctx, t)) return 0;
     obj->camera->target[0] = -t[0];
     obj->camera->target[1] = t[2];
     obj->camera->target[2] = -t[1];
-    if (!kvxReadFloat(ctx, &obj->camera->bank))
-        return 0;
+    if (!kvxReadFloat(ctx, &obj->camera->bank)) return 0;
     return kvxReadFloat(ctx, &obj->camera->lens);
 }
 
@@ -236,8 +214,7 @@ int readCamera(kvxContext* ctx, kvxObject* obj)
 void fillChunk(kvxContext* ctx, uint32_t chunkEnd)
 {
     uint32_t at = kvxTell(ctx);
-    if (at < chunkEnd)
-        kvxFillWindow(ctx, chunkEnd - at);
+    if (at < chunkEnd) kvxFillWindow(ctx, chunkEnd - at);
 }
 
 int readNamedObject(kvxContext* ctx, uint32_t chunkEnd, kvxWalkState* state)
@@ -256,8 +233,7 @@ int readNamedObject(kvxContext* ctx, uint32_t chunkEnd, kvxWalkState* state)
     int ok = kvxWalkChunks(ctx, chunkEnd, state);
     state->inObject = 0;
     if (obj->faceCount > 0) {
-        if (ok)
-            state->callback(kvxEventMesh, obj, state->userData);
+        if (ok) state->callback(kvxEventMesh, obj, state->userData);
     } else if (obj->faceCount == kvxKindCamera) {
         state->callback(kvxEventCamera, obj, state->userData);
         delete obj->camera;
@@ -277,8 +253,7 @@ int readMaterial(kvxContext* ctx, uint32_t chunkEnd, kvxWalkState* state)
     state->inMaterial = 1;
     int ok = kvxWalkChunks(ctx, chunkEnd, state);
     state->inMaterial = 0;
-    if (!ok)
-        return 0;
+    if (!ok) return 0;
     state->callback(kvxEventMaterial, mat, state->userData);
     return 1;
 }
@@ -286,8 +261,7 @@ int readMaterial(kvxContext* ctx, uint32_t chunkEnd, kvxWalkState* state)
 int readNameInto(kvxContext* ctx, char** field)
 {
     char name[kvxNameLimit + 1];
-    if (!kvxReadString(ctx, name, kvxNameLimit))
-        return 0;
+    if (!kvxReadString(ctx, name, kvxNameLimit)) return 0;
     std::free(*field);
     *field = kvxStrdup(name);
     return 1;
@@ -309,8 +283,7 @@ kvxContext* kvxOpenContext(FILE* file, int swap)
 
 int kvxFreeContext(kvxContext* ctx)
 {
-    if (!ctx)
-        return 0;
+    if (!ctx) return 0;
     std::free(ctx->buffer);
     delete ctx;
     return 1;
@@ -318,8 +291,7 @@ int kvxFreeContext(kvxContext* ctx)
 
 int kvxResetContext(kvxContext* ctx)
 {
-    if (!ctx)
-        return 0;
+    if (!ctx) return 0;
     emptyWindowAt(ctx, 0);
     ctx->swap = 0;
     return 1;
@@ -332,8 +304,7 @@ uint32_t kvxTell(const kvxContext* ctx)
 
 int kvxSeek(kvxContext* ctx, uint32_t offset)
 {
-    if (!ctx)
-        return 0;
+    if (!ctx) return 0;
     if (offset >= ctx->windowStart && offset - ctx->windowStart < ctx->bytesInWindow)
         ctx->position = offset - ctx->windowStart;
     else
@@ -341,28 +312,30 @@ int kvxSeek(kvxContext* ctx, uint32_t offset)
     return 1;
 }
 
-int kvxSwapFlag(const kvxContext* ctx) { return ctx ? ctx->swap : 0; }
+int kvxSwapFlag(const kvxContext* ctx)
+{
+    return ctx ? ctx->swap : 0;
+}
 
 int kvxSetSwapFlag(kvxContext* ctx, int flag)
 {
-    if (!ctx)
-        return 0;
+    if (!ctx) return 0;
     ctx->swap = flag;
     return 1;
 }
 
-FILE* kvxContextFile(const kvxContext* ctx) { return ctx ? ctx->file : nullptr; }
+FILE* kvxContextFile(const kvxContext* ctx)
+{
+    return ctx ? ctx->file : nullptr;
+}
 
 int kvxFillWindow(kvxContext* ctx, uint32_t n)
 {
-    if (!ctx)
-        return 0;
-    if (ctx->bytesInWindow - ctx->position >= n)
-        return 1;
+    if (!ctx) return 0;
+    if (ctx->bytesInWindow - ctx->position >= n) return 1;
     uint32_t offset = kvxTell(ctx);
     uint32_t left = bytesLeftInFile(ctx->file, offset);
-    if (n > left)
-        n = left;
+    if (n > left) n = left;
     uint32_t size = n > kInitialBufferSize ? n : kInitialBufferSize;
     if (size != ctx->bufferSize && !growBuffer(ctx, size)) {
         emptyWindowAt(ctx, offset);
@@ -373,11 +346,9 @@ int kvxFillWindow(kvxContext* ctx, uint32_t n)
 
 int kvxReadBytes(kvxContext* ctx, void* destination, uint32_t n)
 {
-    if (!ctx || (!destination && n > 0))
-        return 0;
+    if (!ctx || (!destination && n > 0)) return 0;
     if (ctx->bytesInWindow - ctx->position >= n) {
-        if (n > 0)
-            std::memcpy(destination, ctx->buffer + ctx->position, n);
+        if (n > 0) std::memcpy(destination, ctx->buffer + ctx->position, n);
         ctx->position += n;
         return 1;
     }
@@ -395,7 +366,10 @@ int kvxReadBytes(kvxContext* ctx, void* destination, uint32_t n)
     return 1;
 }
 
-int kvxReadChar(kvxContext* ctx, char* destination) { return kvxReadBytes(ctx, destination, 1); }
+int kvxReadChar(kvxContext* ctx, char* destination)
+{
+    return kvxReadBytes(ctx, destination, 1);
+}
 
 int kvxReadU16(kvxContext* ctx, uint16_t* destination)
 {
@@ -407,8 +381,7 @@ int kvxReadU16(kvxContext* ctx, uint16_t* destination)
     } else if (!kvxReadBytes(ctx, b, 2)) {
         return 0;
     }
-    if (ctx->swap)
-        swapBytes(b, 2);
+    if (ctx->swap) swapBytes(b, 2);
     *destination = static_cast<uint16_t>(b[0] | (b[1] << 8));
     return 1;
 }
@@ -422,8 +395,7 @@ int kvxReadU32(kvxContext* ctx, uint32_t* destination)
     } else if (!kvxReadBytes(ctx, b, 4)) {
         return 0;
     }
-    if (ctx->swap)
-        swapBytes(b, 4);
+    if (ctx->swap) swapBytes(b, 4);
     *destination = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
                    (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
     return 1;
@@ -432,8 +404,7 @@ int kvxReadU32(kvxContext* ctx, uint32_t* destination)
 int kvxReadFloat(kvxContext* ctx, float* destination)
 {
     uint32_t bits;
-    if (!kvxReadU32(ctx, &bits))
-        return 0;
+    if (!kvxReadU32(ctx, &bits)) return 0;
     std::memcpy(destination, &bits, 4);
     return 1;
 }
@@ -441,8 +412,7 @@ int kvxReadFloat(kvxContext* ctx, float* destination)
 int kvxReadVector(kvxContext* ctx, float v[3])
 {
     for (int i = 0; i < 3; ++i) {
-        if (!kvxReadFloat(ctx, &v[i]))
-            return 0;
+        if (!kvxReadFloat(ctx, &v[i])) return 0;
     }
     return 1;
 }
@@ -451,8 +421,7 @@ int kvxReadColor24(kvxContext* ctx, float c[3])
 {
     for (int i = 0; i < 3; ++i) {
         unsigned char b;
-        if (!kvxReadBytes(ctx, &b, 1))
-            return 0;
+        if (!kvxReadBytes(ctx, &b, 1)) return 0;
         c[i] = static_cast<float>(b);
     }
     return 1;
@@ -460,11 +429,9 @@ int kvxReadColor24(kvxContext* ctx, float c[3])
 
 int kvxReadString(kvxContext* ctx, char* buffer, int limit)
 {
-    if (!buffer)
-        return 0;
+    if (!buffer) return 0;
     buffer[0] = '\0';
-    if (limit < 0)
-        return 0;
+    if (limit < 0) return 0;
     for (int i = 0;; ++i) {
         char c;
         if (!kvxReadChar(ctx, &c)) {
@@ -476,21 +443,18 @@ int kvxReadString(kvxContext* ctx, char* buffer, int limit)
             return 0;
         }
         buffer[i] = c;
-        if (c == '\0')
-            return 1;
+        if (c == '\0') return 1;
     }
 }
 
 int kvxReadLine(kvxContext* ctx, char* buffer, int limit)
 {
-    if (!buffer)
-        return 0;
+    if (!buffer) return 0;
     buffer[0] = '\0';
     int i = 0;
     while (i < limit) {
         char c;
-        if (!kvxReadChar(ctx, &c))
-            break;
+        if (!kvxReadChar(ctx, &c)) break;
         if (c == '\0' || c == '\n' || c == '\r') {
             buffer[i] = '\0';
             return 1;
@@ -503,15 +467,12 @@ int kvxReadLine(kvxContext* ctx, char* buffer, int limit)
 
 int kvxReadWord(kvxContext* ctx, char* buffer, int limit)
 {
-    if (!buffer)
-        return 0;
+    if (!buffer) return 0;
     buffer[0] = '\0';
-    if (limit < 0)
-        return 0;
+    if (limit < 0) return 0;
     signed char c;
     do {
-        if (!kvxReadChar(ctx, reinterpret_cast<char*>(&c)))
-            return 0;
+        if (!kvxReadChar(ctx, reinterpret_cast<char*>(&c))) return 0;
     } while (c <= 32);
     int i = 0;
     for (;;) {
@@ -534,22 +495,18 @@ int kvxReadWord(kvxContext* ctx, char* buffer, int limit)
 
 int kvxCheckMagic(kvxContext* ctx)
 {
-    if (!kvxResetContext(ctx))
-        return 0;
+    if (!kvxResetContext(ctx)) return 0;
     uint16_t id;
-    if (!kvxReadU16(ctx, &id))
-        return 0;
+    if (!kvxReadU16(ctx, &id)) return 0;
     return id == ChunkMain || id == ChunkAltMagicA || id == ChunkAltMagicB;
 }
 
 char* kvxStrdup(const char* text)
 {
-    if (!text)
-        return nullptr;
+    if (!text) return nullptr;
     size_t n = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(n));
-    if (copy)
-        std::memcpy(copy, text, n);
+    if (copy) std::memcpy(copy, text, n);
     return copy;
 }
 
@@ -596,31 +553,25 @@ void kvxReleaseMaterial(kvxMaterial* mat)
 void kvxResetMaterial(kvxMaterial* mat)
 {
     kvxReleaseMaterial(mat);
-    for (int i = 0; i < 3; ++i)
-        mat->specular[i] = mat->diffuse[i] = mat->opacity[i] = 1.0f;
+    for (int i = 0; i < 3; ++i) mat->specular[i] = mat->diffuse[i] = mat->opacity[i] = 1.0f;
 }
 
 // --- the walk ---------------------------------------------------------------
 
 int kvxReadFile(kvxContext* ctx, kvxCallback callback, void* userData, int keyframe, int* headerRead)
 {
-    if (headerRead)
-        *headerRead = 0;
-    if (!ctx || !callback)
-        return 0;
-    if (!kvxCheckMagic(ctx))
-        return 0;
+    if (headerRead) *headerRead = 0;
+    if (!ctx || !callback) return 0;
+    if (!kvxCheckMagic(ctx)) return 0;
     uint32_t length;
-    if (!kvxReadU32(ctx, &length))
-        return 0;
+    if (!kvxReadU32(ctx, &length)) return 0;
     kvxWalkState* state = new kvxWalkState;
     state->callback = callback;
     state->userData = userData;
     state->keyframe = keyframe;
     kvxResetObject(&state->object);
     kvxResetMaterial(&state->material);
-    if (headerRead)
-        *headerRead = 1;
+    if (headerRead) *headerRead = 1;
     kvxSeek(ctx, 6);
     callback(kvxEventBegin, nullptr, userData);
     int ok = kvxWalkChunks(ctx, length, state);
@@ -653,8 +604,7 @@ int kvxWalkChunks(kvxContext* ctx, uint32_t end, kvxWalkState* state)
         }
         uint16_t id;
         uint32_t length;
-        if (!kvxReadU16(ctx, &id) || !kvxReadU32(ctx, &length))
-            return 0;
+        if (!kvxReadU16(ctx, &id) || !kvxReadU32(ctx, &length)) return 0;
         uint32_t chunkEnd = start + length;
         if (chunkEnd <= start) {
             kvxSeek(ctx, end);
@@ -667,105 +617,100 @@ int kvxWalkChunks(kvxContext* ctx, uint32_t end, kvxWalkState* state)
         int ok = 1;
         bool skip = false;
         switch (id) {
-        case ChunkColor24:
-            if ((ok = kvxReadColor24(ctx, state->color))) {
-                for (float& c : state->color)
-                    c = c / 255.0f;
+            case ChunkColor24:
+                if ((ok = kvxReadColor24(ctx, state->color))) {
+                    for (float& c : state->color) c = c / 255.0f;
+                }
+                skip = true;
+                break;
+            case ChunkIntPercent: {
+                uint16_t p;
+                if ((ok = kvxReadU16(ctx, &p))) state->percent = static_cast<float>(p);
+                skip = true;
+                break;
             }
-            skip = true;
-            break;
-        case ChunkIntPercent: {
-            uint16_t p;
-            if ((ok = kvxReadU16(ctx, &p)))
-                state->percent = static_cast<float>(p);
-            skip = true;
-            break;
-        }
-        case ChunkFloatPercent:
-            ok = kvxReadFloat(ctx, &state->percent);
-            skip = true;
-            break;
-        case ChunkEditor:
-        case ChunkTriMesh:
-        case ChunkAmbientColor:
-        case ChunkTextureMap:
-            ok = kvxWalkChunks(ctx, bound, state);
-            break;
-        case ChunkNamedObject:
-            if (state->inObject)
-                skip = true;  // a named object inside a named object is not read
-            else
-                ok = readNamedObject(ctx, bound, state);
-            break;
-        case ChunkObjectHidden:
-            obj->hidden = 1;
-            skip = true;
-            break;
-        case ChunkVertexList:
-            ok = readVertexList(ctx, obj, bound);
-            break;
-        case ChunkFaceList:
-            ok = readFaceList(ctx, obj, bound);
-            break;
-        case ChunkFaceMaterial:
-            ok = readFaceMaterial(ctx, obj, bound);
-            break;
-        case ChunkTexVerts:
-            ok = readTexVerts(ctx, obj, bound);
-            break;
-        case ChunkMeshMatrix:
-            ok = readMeshMatrix(ctx, obj);
-            skip = true;
-            break;
-        case ChunkLight:
-        case ChunkAmbientLight:
-            obj->faceCount = kvxKindLight;
-            skip = true;
-            break;
-        case ChunkCamera:
-            ok = readCamera(ctx, obj);
-            skip = true;
-            break;
-        case ChunkMaterialName:
-            ok = readNameInto(ctx, &mat->name);
-            skip = true;
-            break;
-        case ChunkMapFileName:
-            ok = readNameInto(ctx, &mat->texture);
-            skip = true;
-            break;
-        case ChunkDiffuseColor:
-        case ChunkSpecularColor:
-            if ((ok = kvxWalkChunks(ctx, bound, state))) {
-                float* dst = id == ChunkDiffuseColor ? mat->diffuse : mat->specular;
-                for (int i = 0; i < 3; ++i)
-                    dst[i] = state->color[i];
-            }
-            break;
-        case ChunkTransparency:
-            if ((ok = kvxWalkChunks(ctx, bound, state))) {
-                float o = 1.0f - state->percent / 100.0f;
-                for (float& c : mat->opacity)
-                    c = o;
-            }
-            break;
-        case ChunkMaterial:
-            if (state->inMaterial)
-                skip = true;  // a material inside a material is not read
-            else
-                ok = readMaterial(ctx, bound, state);
-            break;
-        case ChunkKeyframer:
-        default:
-            skip = true;
-            break;
+            case ChunkFloatPercent:
+                ok = kvxReadFloat(ctx, &state->percent);
+                skip = true;
+                break;
+            case ChunkEditor:
+            case ChunkTriMesh:
+            case ChunkAmbientColor:
+            case ChunkTextureMap:
+                ok = kvxWalkChunks(ctx, bound, state);
+                break;
+            case ChunkNamedObject:
+                if (state->inObject)
+                    skip = true;  // a named object inside a named object is not read
+                else
+                    ok = readNamedObject(ctx, bound, state);
+                break;
+            case ChunkObjectHidden:
+                obj->hidden = 1;
+                skip = true;
+                break;
+            case ChunkVertexList:
+                ok = readVertexList(ctx, obj, bound);
+                break;
+            case ChunkFaceList:
+                ok = readFaceList(ctx, obj, bound);
+                break;
+            case ChunkFaceMaterial:
+                ok = readFaceMaterial(ctx, obj, bound);
+                break;
+            case ChunkTexVerts:
+                ok = readTexVerts(ctx, obj, bound);
+                break;
+            case ChunkMeshMatrix:
+                ok = readMeshMatrix(ctx, obj);
+                skip = true;
+                break;
+            case ChunkLight:
+            case ChunkAmbientLight:
+                obj->faceCount = kvxKindLight;
+                skip = true;
+                break;
+            case ChunkCamera:
+                ok = readCamera(ctx, obj);
+                skip = true;
+                break;
+            case ChunkMaterialName:
+                ok = readNameInto(ctx, &mat->name);
+                skip = true;
+                break;
+            case ChunkMapFileName:
+                ok = readNameInto(ctx, &mat->texture);
+                skip = true;
+                break;
+            case ChunkDiffuseColor:
+            case ChunkSpecularColor:
+                if ((ok = kvxWalkChunks(ctx, bound, state))) {
+                    float* dst = id == ChunkDiffuseColor ? mat->diffuse : mat->specular;
+                    for (int i = 0; i < 3; ++i) dst[i] = state->color[i];
+                }
+                break;
+            case ChunkTransparency:
+                if ((ok = kvxWalkChunks(ctx, bound, state))) {
+                    float o = 1.0f - state->percent / 100.0f;
+                    for (float& c : mat->opacity) c = o;
+                }
+                break;
+            case ChunkMaterial:
+                if (state->inMaterial)
+                    skip = true;  // a material inside a material is not read
+                else
+                    ok = readMaterial(ctx, bound, state);
+                break;
+            case ChunkKeyframer:
+            default:
+                skip = true;
+                break;
         }
         if (!ok) {
             kvxSeek(ctx, end);
             return 0;
         }
-        if (skip)
-            kvxSeek(ctx, chunkEnd);
+        if (skip) kvxSeek(ctx, chunkEnd);
     }
 }
 
@@ -773,8 +718,7 @@ int kvxWalkChunks(kvxContext* ctx, uint32_t end, kvxWalkState* state)
 
 void kvxMatrixIdentity(float m[16])
 {
-    for (int i = 0; i < 16; ++i)
-        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
 namespace {
@@ -789,11 +733,9 @@ float minor4(const float m[16], int r, int c)
     float s[9];
     int k = 0;
     for (int i = 0; i < 4; ++i) {
-        if (i == r)
-            continue;
+        if (i == r) continue;
         for (int j = 0; j < 4; ++j) {
-            if (j == c)
-                continue;
+            if (j == c) continue;
             s[k++] = m[4 * i + j];
         }
     }
@@ -803,26 +745,22 @@ float minor4(const float m[16], int r, int c)
 
 float kvxMatrixDeterminant(const float m[16])
 {
-    return m[0] * minor4(m, 0, 0) - m[1] * minor4(m, 0, 1) + m[2] * minor4(m, 0, 2) -
-           m[3] * minor4(m, 0, 3);
+    return m[0] * minor4(m, 0, 0) - m[1] * minor4(m, 0, 1) + m[2] * minor4(m, 0, 2) - m[3] * minor4(m, 0, 3);
 }
 
 float* kvxMatrixInvert(const float m[16], float out[16])
 {
     float det = kvxMatrixDeterminant(m);
-    if (det == 0.0f)
-        return nullptr;
+    if (det == 0.0f) return nullptr;
     float adj[16];
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             float cof = minor4(m, r, c);
-            if ((r + c) % 2)
-                cof = -cof;
+            if ((r + c) % 2) cof = -cof;
             adj[4 * c + r] = cof;  // transpose of the cofactors
         }
     }
-    for (int i = 0; i < 16; ++i)
-        out[i] = adj[i] / det;
+    for (int i = 0; i < 16; ++i) out[i] = adj[i] / det;
     return out;
 }
 
@@ -831,18 +769,29 @@ void kvxRotationXYZ(float m[16], float ax, float ay, float az)
     float cx = std::cos(ax), sx = std::sin(ax);
     float cy = std::cos(ay), sy = std::sin(ay);
     float cz = std::cos(az), sz = std::sin(az);
-    float r[16] = {cy * cz, cy * sz, -sy, 0,
-                   sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0,
-                   cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0,
-                   0, 0, 0, 1};
+    float r[16] = {cy * cz,
+                   cy * sz,
+                   -sy,
+                   0,
+                   sx * sy * cz - cx * sz,
+                   sx * sy * sz + cx * cz,
+                   sx * cy,
+                   0,
+                   cx * sy * cz + sx * sz,
+                   cx * sy * sz - sx * cz,
+                   cx * cy,
+                   0,
+                   0,
+                   0,
+                   0,
+                   1};
     std::memcpy(m, r, sizeof r);
 }
 
 void kvxProjectPoint(const float p[3], const float m[16], float out[3])
 {
     float r[4];
-    for (int c = 0; c < 4; ++c)
-        r[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
+    for (int c = 0; c < 4; ++c) r[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
     if (r[3] != 1.0f) {
         r[0] /= r[3];
         r[1] /= r[3];
@@ -855,7 +804,6 @@ void kvxProjectPoint(const float p[3], const float m[16], float out[3])
 
 float kvxTrackFirstValue(const kvxTrack* track)
 {
-    if (!track || track->values.empty())
-        return 0.0f;
+    if (!track || track->values.empty()) return 0.0f;
     return track->values.front();
 }

@@ -80,39 +80,39 @@ struct kvxCamera {
 };
 
 struct kvxFaceGroup {
-    char* name = nullptr;               // owned
+    char* name = nullptr;  // owned
     uint16_t count = 0;
-    uint16_t* faces = nullptr;          // owned, count entries
-    kvxFaceGroup* next = nullptr;       // owned
+    uint16_t* faces = nullptr;     // owned, count entries
+    kvxFaceGroup* next = nullptr;  // owned
 };
 
 // The named object being read. The callback may take over (move out) any owned
 // member and leave a null pointer behind.
 struct kvxObject {
-    char* name = nullptr;               // owned
-    kvxCamera* camera = nullptr;        // owned
+    char* name = nullptr;         // owned
+    kvxCamera* camera = nullptr;  // owned
     int hidden = 0;
-    float matrix[16];                   // identity after a reset
+    float matrix[16];  // identity after a reset
     float pivot[3] = {0, 0, 0};
-    float* vertices = nullptr;          // owned, 3 floats per vertex
-    int vertexCount = 0;                // points held by vertices
-    float* uvs = nullptr;               // owned, 2 floats per pair
-    int uvCount = 0;                    // pairs held by uvs
-    int faceCount = 0;                  // faces, or kvxKindLight / kvxKindCamera
-    int* faceSizes = nullptr;           // owned, one per face (always 3)
-    int* faceIndices = nullptr;         // owned, 3 per face
-    int faceArrayCount = 0;             // faces held by faceSizes / faceIndices
+    float* vertices = nullptr;   // owned, 3 floats per vertex
+    int vertexCount = 0;         // points held by vertices
+    float* uvs = nullptr;        // owned, 2 floats per pair
+    int uvCount = 0;             // pairs held by uvs
+    int faceCount = 0;           // faces, or kvxKindLight / kvxKindCamera
+    int* faceSizes = nullptr;    // owned, one per face (always 3)
+    int* faceIndices = nullptr;  // owned, 3 per face
+    int faceArrayCount = 0;      // faces held by faceSizes / faceIndices
     int groupCount = 0;
-    kvxFaceGroup group;                 // first group; further ones linked from it
+    kvxFaceGroup group;  // first group; further ones linked from it
 };
 
 struct kvxMaterial {
-    char* shader = nullptr;             // owned
+    char* shader = nullptr;  // owned
     float specular[3];
     float diffuse[3];
     float opacity[3];
-    char* texture = nullptr;            // owned
-    char* name = nullptr;               // owned
+    char* texture = nullptr;  // owned
+    char* name = nullptr;     // owned
 };
 
 typedef int (*kvxCallback)(int event, void* record, void* userData);
@@ -125,9 +125,9 @@ struct kvxWalkState {
     kvxMaterial material;
     float color[3] = {0, 0, 0};
     float percent = 0;
-    int depth = 0;        // walks open right now
-    int inObject = 0;     // a named object is being read
-    int inMaterial = 0;   // a material is being read
+    int depth = 0;       // walks open right now
+    int inObject = 0;    // a named object is being read
+    int inMaterial = 0;  // a material is being read
 };
 
 kvxContext* kvxOpenContext(FILE* file, int swap);
@@ -159,8 +159,7 @@ int kvxReadWord(kvxContext* ctx, char* buffer, int limit);
 int kvxCheckMagic(kvxContext* ctx);
 // The whole read. Result 1 when the walk succeeded. Sets *headerRead (when not
 // null) to 1 once the main chunk's header was read and the begin event sent.
-int kvxReadFile(kvxContext* ctx, kvxCallback callback, void* userData, int keyframe,
-                int* headerRead = nullptr);
+int kvxReadFile(kvxContext* ctx, kvxCallback callback, void* userData, int keyframe, int* headerRead = nullptr);
 int kvxWalkChunks(kvxContext* ctx, uint32_t end, kvxWalkState* state);
 char* kvxStrdup(const char* text);  // free() the result
 

@@ -10,7 +10,10 @@
 
 TkvxReader::~TkvxReader() = default;
 
-void* TkvxReader::creator() { return new TkvxReader; }
+void* TkvxReader::creator()
+{
+    return new TkvxReader;
+}
 
 HStatus TkvxReader::readFile(const HFileObject& file, const HString&, FileAccessMode)
 {
@@ -46,11 +49,20 @@ HStatus TkvxReader::readFile(const HFileObject& file, const HString&, FileAccess
     return result;
 }
 
-bool TkvxReader::supportsReading() const { return true; }
+bool TkvxReader::supportsReading() const
+{
+    return true;
+}
 
-HString TkvxReader::fileExtension() const { return "kvx"; }
+HString TkvxReader::fileExtension() const
+{
+    return "kvx";
+}
 
-bool TkvxReader::supportsOpening() const { return false; }
+bool TkvxReader::supportsOpening() const
+{
+    return false;
+}
 
 HPxFileTranslator::FileMatch TkvxReader::recognizeFile(const HFileObject&, const char* buffer, short size) const
 {

@@ -132,7 +132,10 @@ void TribRenderHevra::WorldBegin()
     transformStack = new TransformStackEntry;
 }
 
-void TribRenderHevra::WorldEnd() { popTransform(false); }
+void TribRenderHevra::WorldEnd()
+{
+    popTransform(false);
+}
 
 void TribRenderHevra::pushTransform()
 {
@@ -157,8 +160,14 @@ void TribRenderHevra::popTransform(bool applyMatrix)
     delete top;
 }
 
-void TribRenderHevra::AttributeBegin() { pushTransform(); }
-void TribRenderHevra::TransformBegin() { pushTransform(); }
+void TribRenderHevra::AttributeBegin()
+{
+    pushTransform();
+}
+void TribRenderHevra::TransformBegin()
+{
+    pushTransform();
+}
 // The world's own entry is removed by WorldEnd only.
 void TribRenderHevra::AttributeEnd()
 {
@@ -272,8 +281,10 @@ void TribRenderHevra::buildMesh(RtInt npolys, const RtInt nverts[], const RtInt 
         bool ok = inRange[static_cast<size_t>(f)] && n >= 3;
         for (RtInt k = 0; ok && k < n; ++k) {
             int v = verts[offset + k];
-            if (v >= V || seen[static_cast<size_t>(v)] == f) ok = false;
-            else seen[static_cast<size_t>(v)] = f;
+            if (v >= V || seen[static_cast<size_t>(v)] == f)
+                ok = false;
+            else
+                seen[static_cast<size_t>(v)] = f;
         }
         if (ok) {
             faceMap[static_cast<size_t>(f)] = kept++;
@@ -367,7 +378,10 @@ void TribRenderHevra::buildMesh(RtInt npolys, const RtInt nverts[], const RtInt 
 // ---------------------------------------------------------------------------
 // Handles and the operations that make nothing
 
-RtToken TribRenderHevra::Declare(const char* name, const char*) { return name; }
+RtToken TribRenderHevra::Declare(const char* name, const char*)
+{
+    return name;
+}
 
 RtLightHandle TribRenderHevra::LightSource(RtToken name, ...)
 {
@@ -389,25 +403,40 @@ RtLightHandle TribRenderHevra::AreaLightSourceV(RtToken name, RtInt, const RtTok
     if (name) ++lightHandles;
     return lightHandles;
 }
-RtObjectHandle TribRenderHevra::ObjectBegin() { return ++objectHandles; }
-RtPoint* TribRenderHevra::TransformPoints(RtToken, RtToken, RtInt, RtPoint[]) { return nullptr; }
+RtObjectHandle TribRenderHevra::ObjectBegin()
+{
+    return ++objectHandles;
+}
+RtPoint* TribRenderHevra::TransformPoints(RtToken, RtToken, RtInt, RtPoint[])
+{
+    return nullptr;
+}
 
 // Polygon, GeneralPolygon, PointsGeneralPolygons and Patch read their lists
 // and make nothing.
-#define KVX_READ_LIST(last)  \
-    va_list ap;              \
-    va_start(ap, last);      \
-    RiParams params(ap);     \
-    va_end(ap);              \
+#define KVX_READ_LIST(last) \
+    va_list ap;             \
+    va_start(ap, last);     \
+    RiParams params(ap);    \
+    va_end(ap);             \
     (void)params
 
-void TribRenderHevra::Polygon(RtInt nvertices, ...) { KVX_READ_LIST(nvertices); }
-void TribRenderHevra::GeneralPolygon(RtInt, const RtInt nverts[], ...) { KVX_READ_LIST(nverts); }
+void TribRenderHevra::Polygon(RtInt nvertices, ...)
+{
+    KVX_READ_LIST(nvertices);
+}
+void TribRenderHevra::GeneralPolygon(RtInt, const RtInt nverts[], ...)
+{
+    KVX_READ_LIST(nverts);
+}
 void TribRenderHevra::PointsGeneralPolygons(RtInt, const RtInt[], const RtInt[], const RtInt verts[], ...)
 {
     KVX_READ_LIST(verts);
 }
-void TribRenderHevra::Patch(RtToken type, ...) { KVX_READ_LIST(type); }
+void TribRenderHevra::Patch(RtToken type, ...)
+{
+    KVX_READ_LIST(type);
+}
 
 void TribRenderHevra::Begin(RtToken) {}
 void TribRenderHevra::End() {}
@@ -451,18 +480,22 @@ void TribRenderHevra::AttributeV(RtToken, RtInt, const RtToken[], const RtPointe
 void TribRenderHevra::PolygonV(RtInt, RtInt, const RtToken[], const RtPointer[]) {}
 void TribRenderHevra::GeneralPolygonV(RtInt, const RtInt[], RtInt, const RtToken[], const RtPointer[]) {}
 void TribRenderHevra::PointsPolygonsV(RtInt, const RtInt[], const RtInt[], RtInt, const RtToken[], const RtPointer[]) {}
-void TribRenderHevra::PointsGeneralPolygonsV(RtInt, const RtInt[], const RtInt[], const RtInt[], RtInt,
-                                             const RtToken[], const RtPointer[]) {}
+void TribRenderHevra::PointsGeneralPolygonsV(RtInt, const RtInt[], const RtInt[], const RtInt[], RtInt, const RtToken[],
+                                             const RtPointer[])
+{}
 void TribRenderHevra::Basis(const RtBasis, RtInt, const RtBasis, RtInt) {}
 void TribRenderHevra::PatchV(RtToken, RtInt, const RtToken[], const RtPointer[]) {}
 void TribRenderHevra::PatchMesh(RtToken, RtInt, RtToken, RtInt, RtToken, ...) {}
 void TribRenderHevra::PatchMeshV(RtToken, RtInt, RtToken, RtInt, RtToken, RtInt, const RtToken[], const RtPointer[]) {}
 void TribRenderHevra::NuPatch(RtInt, RtInt, const RtFloat[], RtFloat, RtFloat, RtInt, RtInt, const RtFloat[], RtFloat,
-                              RtFloat, ...) {}
-void TribRenderHevra::NuPatchV(RtInt, RtInt, const RtFloat[], RtFloat, RtFloat, RtInt, RtInt, const RtFloat[],
-                               RtFloat, RtFloat, RtInt, const RtToken[], const RtPointer[]) {}
-void TribRenderHevra::TrimCurve(RtInt, const RtInt[], const RtInt[], const RtFloat[], const RtFloat[],
-                                const RtFloat[], const RtInt[], const RtFloat[], const RtFloat[], const RtFloat[]) {}
+                              RtFloat, ...)
+{}
+void TribRenderHevra::NuPatchV(RtInt, RtInt, const RtFloat[], RtFloat, RtFloat, RtInt, RtInt, const RtFloat[], RtFloat,
+                               RtFloat, RtInt, const RtToken[], const RtPointer[])
+{}
+void TribRenderHevra::TrimCurve(RtInt, const RtInt[], const RtInt[], const RtFloat[], const RtFloat[], const RtFloat[],
+                                const RtInt[], const RtFloat[], const RtFloat[], const RtFloat[])
+{}
 void TribRenderHevra::Sphere(RtFloat, RtFloat, RtFloat, RtFloat, ...) {}
 void TribRenderHevra::SphereV(RtFloat, RtFloat, RtFloat, RtFloat, RtInt, const RtToken[], const RtPointer[]) {}
 void TribRenderHevra::Cone(RtFloat, RtFloat, RtFloat, ...) {}

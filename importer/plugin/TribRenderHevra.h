@@ -103,8 +103,8 @@ public:
                          const RtPointer values[]) override;
     void PointsGeneralPolygons(RtInt npolys, const RtInt nloops[], const RtInt nverts[], const RtInt verts[],
                                ...) override;
-    void PointsGeneralPolygonsV(RtInt npolys, const RtInt nloops[], const RtInt nverts[], const RtInt verts[],
-                                RtInt n, const RtToken tokens[], const RtPointer values[]) override;
+    void PointsGeneralPolygonsV(RtInt npolys, const RtInt nloops[], const RtInt nverts[], const RtInt verts[], RtInt n,
+                                const RtToken tokens[], const RtPointer values[]) override;
     void Basis(const RtBasis ubasis, RtInt ustep, const RtBasis vbasis, RtInt vstep) override;
     void Patch(RtToken type, ...) override;
     void PatchV(RtToken type, RtInt n, const RtToken tokens[], const RtPointer values[]) override;

@@ -29,8 +29,7 @@ public:
     ~KvxMemFile()
     {
         delete source_;
-        if (file_)
-            std::fclose(file_);
+        if (file_) std::fclose(file_);
         kvxFreeContext(context_);
     }
 

@@ -64,8 +64,7 @@ public:
     }
     KvxWriter& u32(uint32_t v)
     {
-        for (int i = 0; i < 4; ++i)
-            u8(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
         return *this;
     }
     KvxWriter& f32(float v)
@@ -77,8 +76,7 @@ public:
     // A text with its NUL.
     KvxWriter& str(const std::string& s)
     {
-        for (char c : s)
-            u8(static_cast<uint8_t>(c));
+        for (char c : s) u8(static_cast<uint8_t>(c));
         return u8(0);
     }
     // Bytes as given (no NUL added).
@@ -92,15 +90,13 @@ public:
     // Hooks.
     KvxWriter& truncate(size_t size)
     {
-        if (size < bytes_.size())
-            bytes_.resize(size);
+        if (size < bytes_.size()) bytes_.resize(size);
         return *this;
     }
     KvxWriter& append(const std::vector<uint8_t>& data) { return raw(data); }
     void put32At(size_t offset, uint32_t v)
     {
-        for (int i = 0; i < 4; ++i)
-            bytes_[offset + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i) bytes_[offset + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
     }
 
     size_t size() const { return bytes_.size(); }
@@ -110,8 +106,7 @@ public:
     bool writeTo(const std::string& path) const
     {
         FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
+        if (!f) return false;
         bool ok = std::fwrite(bytes_.data(), 1, bytes_.size(), f) == bytes_.size();
         return std::fclose(f) == 0 && ok;
     }
@@ -172,17 +167,13 @@ inline void writeColorChunk(KvxWriter& w, uint16_t id, const uint8_t rgb[3])
 inline void writeMaterial(KvxWriter& w, const MaterialSpec& m)
 {
     w.begin(0xAFFF);
-    if (m.hasName)
-        w.begin(0xA000).str(m.name).end();
-    if (m.hasDiffuse)
-        writeColorChunk(w, 0xA020, m.diffuse);
-    if (m.hasSpecular)
-        writeColorChunk(w, 0xA030, m.specular);
+    if (m.hasName) w.begin(0xA000).str(m.name).end();
+    if (m.hasDiffuse) writeColorChunk(w, 0xA020, m.diffuse);
+    if (m.hasSpecular) writeColorChunk(w, 0xA030, m.specular);
     if (m.transparency >= 0) {
         w.begin(0xA050).begin(0x0030).u16(static_cast<uint16_t>(m.transparency)).end().end();
     }
-    if (!m.texture.empty())
-        w.begin(0xA200).begin(0xA300).str(m.texture).end().end();
+    if (!m.texture.empty()) w.begin(0xA200).begin(0xA300).str(m.texture).end().end();
     w.end();
 }
 
@@ -190,29 +181,24 @@ inline void writeMeshBody(KvxWriter& w, const MeshSpec& m)
 {
     w.begin(0x4100);
     w.begin(0x4110).u16(static_cast<uint16_t>(m.vertices.size()));
-    for (const Vec3& v : m.vertices)
-        w.f32(v.x).f32(v.y).f32(v.z);
+    for (const Vec3& v : m.vertices) w.f32(v.x).f32(v.y).f32(v.z);
     w.end();
     if (!m.uvs.empty()) {
         w.begin(0x4140).u16(static_cast<uint16_t>(m.uvs.size()));
-        for (const auto& uv : m.uvs)
-            w.f32(uv.first).f32(uv.second);
+        for (const auto& uv : m.uvs) w.f32(uv.first).f32(uv.second);
         w.end();
     }
     w.begin(0x4120).u16(static_cast<uint16_t>(m.faces.size()));
-    for (const Face& f : m.faces)
-        w.u16(f.a).u16(f.b).u16(f.c).u16(f.flags);
+    for (const Face& f : m.faces) w.u16(f.a).u16(f.b).u16(f.c).u16(f.flags);
     for (const FaceGroup& g : m.groups) {
         w.begin(0x4130).str(g.material).u16(static_cast<uint16_t>(g.faces.size()));
-        for (uint16_t f : g.faces)
-            w.u16(f);
+        for (uint16_t f : g.faces) w.u16(f);
         w.end();
     }
     w.end();
     if (m.matrix) {
         w.begin(0x4160);
-        for (int i = 0; i < 12; ++i)
-            w.f32(m.matrix[i]);
+        for (int i = 0; i < 12; ++i) w.f32(m.matrix[i]);
         w.end();
     }
     w.end();
@@ -222,13 +208,11 @@ inline void writeMesh(KvxWriter& w, const MeshSpec& m)
 {
     w.begin(0x4000).str(m.name);
     writeMeshBody(w, m);
-    if (m.hidden)
-        w.chunk(0x4010);
+    if (m.hidden) w.chunk(0x4010);
     w.end();
 }
 
-inline void writeCamera(KvxWriter& w, const std::string& name, Vec3 position, Vec3 target, float bank,
-                        float lens)
+inline void writeCamera(KvxWriter& w, const std::string& name, Vec3 position, Vec3 target, float bank, float lens)
 {
     w.begin(0x4000).str(name).begin(0x4700);
     w.f32(position.x).f32(position.y).f32(position.z);
@@ -250,8 +234,7 @@ inline KvxWriter& start(KvxWriter& w)
 
 inline KvxWriter& finish(KvxWriter& w)
 {
-    while (w.depth() > 0)
-        w.end();
+    while (w.depth() > 0) w.end();
     return w;
 }
 

@@ -22,15 +22,13 @@ struct Recording {
     RtScene* last() const
     {
         RtScene* n = RiSceneHead();
-        while (n && n->next)
-            n = n->next;
+        while (n && n->next) n = n->next;
         return n;
     }
     std::vector<int> codes() const
     {
         std::vector<int> c;
-        for (RtScene* n = RiSceneHead(); n; n = n->next)
-            c.push_back(n->type);
+        for (RtScene* n = RiSceneHead(); n; n = n->next) c.push_back(n->type);
         return c;
     }
 };
@@ -138,7 +136,8 @@ TEST(RiCapture, RecordedPayloads)
     RiObjectInstance(3);
     RiMotionEnd();
     RiEnd();
-    EXPECT_EQ(r.codes(), (std::vector<int>{8, 10, 36, 37, 57, 58, 60, 61, 62, 63, 19, 48, 55, 53, 47, 66, 90, 94, 96, 9}));
+    EXPECT_EQ(r.codes(),
+              (std::vector<int>{8, 10, 36, 37, 57, 58, 60, 61, 62, 63, 19, 48, 55, 53, 47, 66, 90, 94, 96, 9}));
     RtScene* n = r.head()->next;
     EXPECT_EQ(payload<RtIntData>(n)->value, 7);
     n = n->next;
@@ -205,8 +204,7 @@ TEST(RiCapture, NestedRecordingsAndSplice)
     RiWorldEnd();
     EXPECT_EQ(r.codes(), (std::vector<int>{8, 12, 13}));
     std::vector<int> inner;
-    for (RtScene* n = nested; n; n = n->next)
-        inner.push_back(n->type);
+    for (RtScene* n = nested; n; n = n->next) inner.push_back(n->type);
     EXPECT_EQ(inner, (std::vector<int>{8, 60, 62}));
     RiPopRecording();  // an empty stack: nothing happens
     EXPECT_EQ(r.codes().size(), 3u);
@@ -239,8 +237,7 @@ TEST(RiGeometry, PolygonsCopyArraysAndFillNormals)
     EXPECT_NE(poly->positions, pts);
     EXPECT_EQ(poly->count, 3);
     EXPECT_EQ(poly->normalToken, RI_N);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(poly->normals[3 * i + 2], 1.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(poly->normals[3 * i + 2], 1.0f);
     RiPolygon(3, RI_N, nrm, RI_P, pts, RI_NULL);
     EXPECT_EQ(payload<RtPolygon>(r.last())->normals[0], 1.0f);
     size_t before = r.codes().size();
@@ -355,14 +352,20 @@ TEST(RiPrint, LinesByteForByte)
          "### RiParaboloidV (1, 0, 2, 360)\n"},
         {"points polygons v", [] { RiPointsPolygonsV(12, nullptr, nullptr, 3, nullptr, nullptr); },
          "### RiPointsPolygonsV (12)\n"},
-        {"cube face order", [] { RiMakeCubeFaceEnvironment("px", "nx", "py", "ny", "pz", "nz", "env", 95, RiBoxFilter, 1, 1, RI_NULL); },
+        {"cube face order",
+         [] { RiMakeCubeFaceEnvironment("px", "nx", "py", "ny", "pz", "nz", "env", 95, RiBoxFilter, 1, 1, RI_NULL); },
          "### RiMakeCubeFaceEnvironment (px, nx, py, ny, nz, pz, env, 95, filterfunc, 1, 1)\n"},
-        {"make texture v", [] { RiMakeTextureV("a", "b", "periodic", "clamp", RiBoxFilter, 2, 3, 0, nullptr, nullptr); },
+        {"make texture v",
+         [] { RiMakeTextureV("a", "b", "periodic", "clamp", RiBoxFilter, 2, 3, 0, nullptr, nullptr); },
          "### RiMakeTextureV (a, b, periodic, clamp, filterfunc, 2, 3, 0)\n"},
         {"shadow", [] { RiMakeShadow("depth.z", "shadow.tx", RI_NULL); }, "### RiMakeShadow (depth.z, shadow.tx)\n"},
         {"lat long", [] { RiMakeLatLongEnvironment(nullptr, "env.tx", RiBoxFilter, 1, 1, RI_NULL); },
          "### RiMakeLatLongEnvironment ((null), env.tx, filterfunc, 1, 1)\n"},
-        {"transform points", [] { RtPoint p[1] = {{0, 0, 0}}; EXPECT_EQ(RiTransformPoints("world", "camera", 1, p), nullptr); },
+        {"transform points",
+         [] {
+             RtPoint p[1] = {{0, 0, 0}};
+             EXPECT_EQ(RiTransformPoints("world", "camera", 1, p), nullptr);
+         },
          "### RiTransformPoints (world, camera, 1)\n"},
         {"nu patch v", [] { RiNuPatchV(4, 4, nullptr, 0, 1, 4, 4, nullptr, 0, 1, 1, nullptr, nullptr); },
          "### RiNuPatchV (4, 4, 0, 1, 4, 4, 0, 1, 1)\n"},
@@ -371,8 +374,7 @@ TEST(RiPrint, LinesByteForByte)
         {"patch mesh", [] { RiPatchMesh(RI_BILINEAR, 3, RI_PERIODIC, 4, RI_NONPERIODIC, RI_NULL); },
          "### RiPatchMesh (bilinear, 3, periodic, 4, nonperiodic)\n"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(captured(c.call), c.line) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(captured(c.call), c.line) << c.name;
     EXPECT_EQ(r.codes().size(), before);  // nothing recorded
 }
 

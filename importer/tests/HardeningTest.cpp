@@ -59,8 +59,7 @@ TEST(KvxHardening, StayChunkRecordsMustFit)
         {"vertex count beyond the chunk",
          [](KvxWriter& w) {
              w.begin(0x4110).u16(100);
-             for (int i = 0; i < 9; ++i)
-                 w.f32(1);
+             for (int i = 0; i < 9; ++i) w.f32(1);
              w.end();
              w.raw(std::vector<uint8_t>(2000, 0));  // bytes the count would run into
          },
@@ -105,8 +104,7 @@ TEST(KvxHardening, NestingDepthIsCapped)
     auto nested = [](int levels) {
         KvxWriter w;
         w.begin(0x4D4D);
-        for (int i = 0; i < levels; ++i)
-            w.begin(0x3D3D);
+        for (int i = 0; i < levels; ++i) w.begin(0x3D3D);
         return finish(w).bytes();
     };
     Trace ok, tooDeep, huge;
@@ -125,8 +123,7 @@ TEST(KvxHardening, NestedObjectsAndMaterialsAreSkipped)
         writeLight(w, "inner");
         w.chunk(0x4010);  // hidden, after the inner object
         w.begin(0x4100).begin(0x4110).u16(3);
-        for (int i = 0; i < 9; ++i)
-            w.f32(0);
+        for (int i = 0; i < 9; ++i) w.f32(0);
         w.end().begin(0x4120).u16(1).u16(0).u16(1).u16(2).u16(0).end().end();
         w.end();
         w.begin(0xAFFF).begin(0xA000).str("outerMat").end();
@@ -138,8 +135,7 @@ TEST(KvxHardening, NestedObjectsAndMaterialsAreSkipped)
     ASSERT_EQ(readTrace(bytes, trace), 1);
     EXPECT_EQ(trace.events, (std::vector<std::string>{
                                 "begin", "filter outer", "mesh outer faces=1 verts=3 uvs=0 groups=0 hidden=1",
-                                "material outerMat shader=paintedplastic d=1,1,1 s=1,1,1 o=1,1,1 tex=tex.png",
-                                "end"}));
+                                "material outerMat shader=paintedplastic d=1,1,1 s=1,1,1 o=1,1,1 tex=tex.png", "end"}));
 }
 
 // Resetting the object record resets every field: a camera object followed by
@@ -161,12 +157,10 @@ TEST(KvxHardening, ObjectRecordResetIsComplete)
     Trace trace;
     EXPECT_EQ(readTrace(bytes, trace), 0);  // the short camera chunk fails the walk
     EXPECT_EQ(trace.events, (std::vector<std::string>{
-                                "begin", "filter cam",
-                                "camera cam pos=-1,3,-2 target=-0,0,-0 bank=0 lens=35 hidden=0",
-                                "filter empty", "filter hiddenLight", "light hiddenLight",
-                                "filter mesh", "mesh mesh faces=1 verts=3 uvs=0 groups=0 hidden=0",
-                                "filter cam2", "camera cam2 pos=0,0,0 target=0,0,0 bank=0 lens=0 hidden=0",
-                                "end"}));
+                                "begin", "filter cam", "camera cam pos=-1,3,-2 target=-0,0,-0 bank=0 lens=35 hidden=0",
+                                "filter empty", "filter hiddenLight", "light hiddenLight", "filter mesh",
+                                "mesh mesh faces=1 verts=3 uvs=0 groups=0 hidden=0", "filter cam2",
+                                "camera cam2 pos=0,0,0 target=0,0,0 bank=0 lens=0 hidden=0", "end"}));
 }
 
 // A file of 2 to 5 bytes starting "MM" passes the magic check but has no main
@@ -273,8 +267,8 @@ TEST(KvxHardening, WalksStopAtTheParentsEnd)
     for (uint16_t childId : {uint16_t(0x3D3D), uint16_t(0xAFFF), uint16_t(0x4000)}) {
         KvxWriter w;
         w.begin(0x4D4D);
-        w.header(0x3D3D, 12);                                       // parent: holds only the child's header
-        w.header(childId, 6 + static_cast<uint32_t>(light.size())); // child: runs over the light
+        w.header(0x3D3D, 12);                                        // parent: holds only the child's header
+        w.header(childId, 6 + static_cast<uint32_t>(light.size()));  // child: runs over the light
         w.raw(light.bytes());
         w.end();
         Trace trace;

@@ -23,8 +23,7 @@ struct Parsed {
     std::vector<int> codes() const
     {
         std::vector<int> c;
-        for (RtScene* n = RiSceneHead(); n; n = n->next)
-            c.push_back(n->type);
+        for (RtScene* n = RiSceneHead(); n; n = n->next) c.push_back(n->type);
         return c;
     }
     std::vector<std::string> materialNames() const
@@ -38,8 +37,7 @@ struct Parsed {
     {
         std::vector<RtMaterialPointsPolygons*> found;
         for (RtScene* n = RiSceneHead(); n; n = n->next)
-            if (n->type == kPointsPolygonsID)
-                found.push_back(static_cast<RtMaterialPointsPolygons*>(n->payload));
+            if (n->type == kPointsPolygonsID) found.push_back(static_cast<RtMaterialPointsPolygons*>(n->payload));
         return found;
     }
     // "kind:name" of the root's children, and of the Materials group's children.
@@ -58,8 +56,7 @@ inline std::unique_ptr<Parsed> parseBytes(const std::vector<uint8_t>& bytes)
     auto p = std::make_unique<Parsed>();
     p->file = std::make_unique<KvxMemFile>(bytes);
     p->parser.reset(TparseScene::create(p->file->source()));
-    if (p->parser)
-        p->result = p->parser->parse();
+    if (p->parser) p->result = p->parser->parse();
     return p;
 }
 

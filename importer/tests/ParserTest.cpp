@@ -108,8 +108,7 @@ TEST(TparseKovex, MaterialListOrderAndGroupToMaterialRule)
     // With groups: by name from the head on; no match before the last takes the last.
     ASSERT_EQ(meshes[1]->groupCount, 4);
     std::vector<std::string> groupMaterials;
-    for (RtFaceGroup* g = &meshes[1]->group; g; g = g->next)
-        groupMaterials.push_back(g->material->materialName);
+    for (RtFaceGroup* g = &meshes[1]->group; g; g = g->next) groupMaterials.push_back(g->material->materialName);
     EXPECT_EQ(groupMaterials, (std::vector<std::string>{"B", "A", "plastic", "A"}));
     EXPECT_EQ(meshes[1]->group.faceCount, 1);
     EXPECT_EQ(meshes[1]->group.faces[0], 0);
@@ -205,8 +204,7 @@ TEST(TparseKovex, NodeTreeCamerasAndLights)
     EXPECT_EQ(def->to[2], 0.0f);
     // A light object records nothing.
     int lights = 0;
-    for (RtScene* n = p->head(); n; n = n->next)
-        lights += n->type == kLightSourceID;
+    for (RtScene* n = p->head(); n; n = n->next) lights += n->type == kLightSourceID;
     EXPECT_EQ(lights, 2);
 }
 
@@ -224,12 +222,12 @@ TEST(TparseKovex, DefaultCameraFitAndClippingWithoutAFileCamera)
 
 TEST(TparseKovex, FactoryMagicAndFilters)
 {
-    for (auto [bytes, accepted] : {std::pair{std::vector<uint8_t>{0x4D, 0x4D, 6, 0, 0, 0}, true},
-                                   std::pair{std::vector<uint8_t>{0xAA, 0x3D, 6, 0, 0, 0}, true},
-                                   std::pair{std::vector<uint8_t>{0xC2, 0x3D, 6, 0, 0, 0}, true},
-                                   std::pair{std::vector<uint8_t>{0x4D, 0x4C, 6, 0, 0, 0}, false},
-                                   std::pair{std::vector<uint8_t>{0x4D}, false},
-                                   std::pair{std::vector<uint8_t>{}, false}}) {
+    for (auto [bytes, accepted] :
+         {std::pair{std::vector<uint8_t>{0x4D, 0x4D, 6, 0, 0, 0}, true},
+          std::pair{std::vector<uint8_t>{0xAA, 0x3D, 6, 0, 0, 0}, true},
+          std::pair{std::vector<uint8_t>{0xC2, 0x3D, 6, 0, 0, 0}, true},
+          std::pair{std::vector<uint8_t>{0x4D, 0x4C, 6, 0, 0, 0}, false}, std::pair{std::vector<uint8_t>{0x4D}, false},
+          std::pair{std::vector<uint8_t>{}, false}}) {
         KvxMemFile file(bytes);
         std::unique_ptr<TparseScene> parser(TparseScene::create(file.source()));
         EXPECT_EQ(parser != nullptr, accepted) << bytes.size();
@@ -262,8 +260,8 @@ TEST(TparseKovex, FactoryMagicAndFilters)
 
 TEST(TparseBase, ByteSourceReads)
 {
-    std::vector<uint8_t> bytes = {1, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0, 0, 0x80, 0x3F,
-                                  'h', 'i', '\n', ' ', ' ', 'w', 'o', 'r', 'd', ' ', 10, 20, 30};
+    std::vector<uint8_t> bytes = {1,   0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0,   0,   0x80, 0x3F, 'h',
+                                  'i', '\n', ' ',  ' ',  'w',  'o',  'r',  'd', ' ', 10,   20,   30};
     KvxMemFile file(bytes);
     LclTparseFile* src = file.source();
     unsigned char b;

@@ -18,7 +18,10 @@ struct Freed {
 };
 using Text = std::unique_ptr<char, Freed>;
 
-std::string str(const char* t) { return t ? t : "(null)"; }
+std::string str(const char* t)
+{
+    return t ? t : "(null)";
+}
 
 }  // namespace
 
@@ -99,8 +102,7 @@ TEST(RtNodeData, InsertChildOrders)
     };
     for (const Case& c : cases) {
         RtNodeData root;
-        for (int kind : c.children)
-            root.appendChild(new RtNodeData(nullptr, kind, nullptr));
+        for (int kind : c.children) root.appendChild(new RtNodeData(nullptr, kind, nullptr));
         root.insertChild(new RtNodeData(strdup("new"), c.inserted, nullptr));
         root.insertChild(nullptr);
         std::vector<int> kinds;
@@ -129,13 +131,23 @@ TEST(RtNodeData, AppendAndInsertKeepTheOrder)
         std::vector<Step> steps;
         std::string expected;
     } cases[] = {
-        {{{'a', K::kGroup, "g"}, {'i', K::kCamera, "c"}, {'a', K::kObject, "o1"}, {'i', K::kLight, "l"},
+        {{{'a', K::kGroup, "g"},
+          {'i', K::kCamera, "c"},
+          {'a', K::kObject, "o1"},
+          {'i', K::kLight, "l"},
           {'a', K::kObject, "o2"}},
          "g c l o1 o2"},
-        {{{'i', K::kGroup, "g"}, {'i', K::kLight, "l"}, {'a', K::kObject, "o1"}, {'i', K::kMaterialNode, "m"},
-          {'a', K::kObject, "o2"}, {'a', K::kObject, "o3"}},
+        {{{'i', K::kGroup, "g"},
+          {'i', K::kLight, "l"},
+          {'a', K::kObject, "o1"},
+          {'i', K::kMaterialNode, "m"},
+          {'a', K::kObject, "o2"},
+          {'a', K::kObject, "o3"}},
          "g l o1 m o2 o3"},
-        {{{'a', K::kObject, "o1"}, {'c', K::kObject, "o2"}, {'a', K::kObject, "o3"}, {'i', K::kCamera, "c"},
+        {{{'a', K::kObject, "o1"},
+          {'c', K::kObject, "o2"},
+          {'a', K::kObject, "o3"},
+          {'i', K::kCamera, "c"},
           {'a', K::kObject, "o4"}},
          "o1 c o2 o2b o3 o4"},
         {{{'a', K::kGroup, "g"}, {'i', K::kCamera, "c1"}, {'i', K::kCamera, "c2"}, {'a', K::kObject, "o1"}},
@@ -191,8 +203,11 @@ TEST(RtNames, TifAndTxFileNames)
         const char* name;
         const char* tif;
         const char* tx;
-    } cases[] = {{"a.b.c", "a.b.tif", "a.b.tx"}, {"abc", "abc.tif", "abc.tx"}, {".x", ".tif", ".tx"},
-                 {"dir/pic.png", "dir/pic.tif", "dir/pic.tx"}, {"", ".tif", ".tx"}};
+    } cases[] = {{"a.b.c", "a.b.tif", "a.b.tx"},
+                 {"abc", "abc.tif", "abc.tx"},
+                 {".x", ".tif", ".tx"},
+                 {"dir/pic.png", "dir/pic.tif", "dir/pic.tx"},
+                 {"", ".tif", ".tx"}};
     for (const Case& c : cases) {
         EXPECT_EQ(str(Text(RtTifFileName(c.name)).get()), c.tif) << c.name;
         EXPECT_EQ(str(Text(RtTxFileName(c.name)).get()), c.tx) << c.name;
@@ -257,8 +272,7 @@ TEST(RtMatrixData, InverseIdentityQueriesAndPoints)
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a[r][k] * inv.matrix[k][c];
+            for (int k = 0; k < 4; ++k) s += a[r][k] * inv.matrix[k][c];
             EXPECT_NEAR(s, r == c ? 1.0f : 0.0f, 1e-6) << r << "," << c;
         }
     }
@@ -314,8 +328,7 @@ TEST(RtPolygonNormals, FaceNormalsAndSmoothNormals)
     EXPECT_NEAR(mesh.normals[0 * 3 + 2], 1.0f, 1e-6);
     EXPECT_NEAR(mesh.normals[3 * 3 + 0], -s, 1e-6);
     for (int v : {1, 2})
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(mesh.normals[3 * v + i], avg[i] / len, 1e-6) << v;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(mesh.normals[3 * v + i], avg[i] / len, 1e-6) << v;
 }
 
 TEST(RtCameraData, RollViewMatrixAndFit)

@@ -52,54 +52,72 @@ std::vector<TraceCase> traceCases()
         m.name = "red";
         m.hasDiffuse = true;
         m.diffuse[0] = 255, m.diffuse[1] = 0, m.diffuse[2] = 0;
-        cases.push_back({"material", inEditor([&](KvxWriter& w) { writeMaterial(w, m); }), 1,
+        cases.push_back({"material",
+                         inEditor([&](KvxWriter& w) { writeMaterial(w, m); }),
+                         1,
                          {"begin", "material red shader=paintedplastic d=1,0,0 s=1,1,1 o=1,1,1 tex=(null)", "end"}});
     }
     {
         MeshSpec m = triangle("box");
         m.uvs = {{0, 0}, {1, 0}, {1, 1}};
         m.groups = {{"red", {0}}, {"blue", {0}}};
-        cases.push_back({"mesh", inEditor([&](KvxWriter& w) { writeMesh(w, m); }), 1,
-                         {"begin", "filter box", "mesh box faces=1 verts=3 uvs=3 groups=2 hidden=0 [red] [blue]", "end"}});
+        cases.push_back(
+            {"mesh",
+             inEditor([&](KvxWriter& w) { writeMesh(w, m); }),
+             1,
+             {"begin", "filter box", "mesh box faces=1 verts=3 uvs=3 groups=2 hidden=0 [red] [blue]", "end"}});
     }
     {
         MeshSpec m = triangle("ghost");
         m.hidden = true;
-        cases.push_back({"hidden mesh", inEditor([&](KvxWriter& w) { writeMesh(w, m); }), 1,
+        cases.push_back({"hidden mesh",
+                         inEditor([&](KvxWriter& w) { writeMesh(w, m); }),
+                         1,
                          {"begin", "filter ghost", "mesh ghost faces=1 verts=3 uvs=0 groups=0 hidden=1", "end"}});
     }
-    cases.push_back({"light", inEditor([](KvxWriter& w) { writeLight(w, "sun"); }), 1,
+    cases.push_back({"light",
+                     inEditor([](KvxWriter& w) { writeLight(w, "sun"); }),
+                     1,
                      {"begin", "filter sun", "light sun", "end"}});
     cases.push_back({"camera",
-                     inEditor([](KvxWriter& w) { writeCamera(w, "cam", {1, 2, 3}, {4, 5, 6}, 15, 35); }), 1,
+                     inEditor([](KvxWriter& w) {
+                         writeCamera(w, "cam", {1, 2, 3}, {4, 5, 6}, 15, 35);
+                     }),
+                     1,
                      {"begin", "filter cam", "camera cam pos=-1,3,-2 target=-4,6,-5 bank=15 lens=35 hidden=0", "end"}});
-    cases.push_back({"light chunk after a face list of 0 faces", inEditor([](KvxWriter& w) {
+    cases.push_back({"light chunk after a face list of 0 faces",
+                     inEditor([](KvxWriter& w) {
                          w.begin(0x4000).str("l").begin(0x4100).begin(0x4120).u16(0).end().end();
                          w.chunk(0x4600).end();
                      }),
-                     1, {"begin", "filter l", "light l", "end"}});
-    cases.push_back({"face list of 5 faces after a camera chunk", inEditor([](KvxWriter& w) {
+                     1,
+                     {"begin", "filter l", "light l", "end"}});
+    cases.push_back({"face list of 5 faces after a camera chunk",
+                     inEditor([](KvxWriter& w) {
                          w.begin(0x4000).str("m").begin(0x4700);
-                         for (int i = 0; i < 8; ++i)
-                             w.f32(0);
+                         for (int i = 0; i < 8; ++i) w.f32(0);
                          w.end().begin(0x4100).begin(0x4120).u16(5);
-                         for (int i = 0; i < 5; ++i)
-                             w.u16(0).u16(1).u16(2).u16(0);
+                         for (int i = 0; i < 5; ++i) w.u16(0).u16(1).u16(2).u16(0);
                          w.end().end().end();
                      }),
-                     1, {"begin", "filter m", "mesh m faces=5 verts=0 uvs=0 groups=0 hidden=0", "end"}});
-    cases.push_back({"name filter skips the whole object", inEditor([](KvxWriter& w) {
-                         writeMesh(w, triangle("skip"));
-                         writeMesh(w, triangle("keep"));
-                     }),
                      1,
-                     {"begin", "filter skip", "filter keep", "mesh keep faces=1 verts=3 uvs=0 groups=0 hidden=0", "end"},
-                     {"skip"}});
-    cases.push_back({"zero-length chunk fails the walk", inEditor([](KvxWriter& w) {
+                     {"begin", "filter m", "mesh m faces=5 verts=0 uvs=0 groups=0 hidden=0", "end"}});
+    cases.push_back(
+        {"name filter skips the whole object",
+         inEditor([](KvxWriter& w) {
+             writeMesh(w, triangle("skip"));
+             writeMesh(w, triangle("keep"));
+         }),
+         1,
+         {"begin", "filter skip", "filter keep", "mesh keep faces=1 verts=3 uvs=0 groups=0 hidden=0", "end"},
+         {"skip"}});
+    cases.push_back({"zero-length chunk fails the walk",
+                     inEditor([](KvxWriter& w) {
                          w.header(0x1234, 0);
                          writeLight(w, "after");
                      }),
-                     0, {"begin", "end"}});
+                     0,
+                     {"begin", "end"}});
     {
         KvxWriter w;
         start(w);
@@ -111,7 +129,9 @@ std::vector<TraceCase> traceCases()
         w.end();
         writeLight(w, "seen");
         finish(w);
-        cases.push_back({"unknown and keyframer chunks are skipped whole", w.bytes(), 1,
+        cases.push_back({"unknown and keyframer chunks are skipped whole",
+                         w.bytes(),
+                         1,
                          {"begin", "filter seen", "light seen", "end"}});
     }
     {
@@ -123,8 +143,8 @@ std::vector<TraceCase> traceCases()
         w.chunk(0x4600);
         w.end();
         finish(w);
-        cases.push_back({"80-byte object name without NUL", w.bytes(), 1,
-                         {"begin", "filter " + name, "light " + name, "end"}});
+        cases.push_back(
+            {"80-byte object name without NUL", w.bytes(), 1, {"begin", "filter " + name, "light " + name, "end"}});
     }
     {
         KvxWriter w;
@@ -172,9 +192,9 @@ TEST(KvxReader, ShortChunkLengths)
         const char* name;
         uint16_t id;
         int result;
-    } kinds[] = {{"skipped (unknown)", 0x0002, 1}, {"skipped (hidden flag)", 0x4010, 1},
-                 {"walked (editor)", 0x3D3D, 1},   {"walked (mesh)", 0x4100, 1},
-                 {"stay (vertex list)", 0x4110, 0}, {"stay (face list)", 0x4120, 0},
+    } kinds[] = {{"skipped (unknown)", 0x0002, 1},    {"skipped (hidden flag)", 0x4010, 1},
+                 {"walked (editor)", 0x3D3D, 1},      {"walked (mesh)", 0x4100, 1},
+                 {"stay (vertex list)", 0x4110, 0},   {"stay (face list)", 0x4120, 0},
                  {"stay (face material)", 0x4130, 0}, {"stay (uv list)", 0x4140, 0}};
     for (const Kind& k : kinds) {
         for (uint32_t length = 1; length <= 5; ++length) {
@@ -204,8 +224,7 @@ TEST(KvxReader, Conversions)
     ASSERT_EQ(readTrace(inEditor([&](KvxWriter& w) { writeMesh(w, m); }), trace), 1);
     EXPECT_EQ(trace.vertices, (std::vector<float>{-1, 3, -2, 4.5f, 8, -0.0f}));
     EXPECT_EQ(trace.uvs, (std::vector<float>{0.25f, 0.75f, 1, 1}));
-    EXPECT_EQ(trace.indices,
-              (std::vector<int>{0, 1, 2, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 1, 2}));
+    EXPECT_EQ(trace.indices, (std::vector<int>{0, 1, 2, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 1, 2}));
 
     // Colour bytes / 255; transparency percent -> opacity 1 - p/100; float percent too.
     MaterialSpec mat;
@@ -217,15 +236,16 @@ TEST(KvxReader, Conversions)
     mat.transparency = 30;
     Trace colours;
     ASSERT_EQ(readTrace(inEditor([&](KvxWriter& w) {
-                  writeMaterial(w, mat);
-                  w.begin(0xAFFF).begin(0xA050).begin(0x0031).f32(50).end().end().end();
-              }),
-              colours),
+                            writeMaterial(w, mat);
+                            w.begin(0xAFFF).begin(0xA050).begin(0x0031).f32(50).end().end().end();
+                        }),
+                        colours),
               1);
     ASSERT_EQ(colours.events.size(), 4u);
-    EXPECT_EQ(colours.events[1], "material c shader=paintedplastic d=" + fmt3(std::vector<float>{1.0f, 128 / 255.0f, 0}.data()) +
-                                     " s=" + fmt3(std::vector<float>{0, 51 / 255.0f, 1}.data()) + " o=" +
-                                     fmt3(std::vector<float>{0.7f, 0.7f, 0.7f}.data()) + " tex=(null)");
+    EXPECT_EQ(colours.events[1],
+              "material c shader=paintedplastic d=" + fmt3(std::vector<float>{1.0f, 128 / 255.0f, 0}.data()) +
+                  " s=" + fmt3(std::vector<float>{0, 51 / 255.0f, 1}.data()) +
+                  " o=" + fmt3(std::vector<float>{0.7f, 0.7f, 0.7f}.data()) + " tex=(null)");
     EXPECT_EQ(colours.events[2], "material (null) shader=paintedplastic d=1,1,1 s=1,1,1 o=0.5,0.5,0.5 tex=(null)");
 }
 
@@ -252,8 +272,7 @@ TEST(KvxReader, MeshMatrixIsInvertedAndASingularOneLeavesIdentity)
         mesh.matrix = m;
         Trace trace;
         ASSERT_EQ(readTrace(inEditor([&](KvxWriter& w) { writeMesh(w, mesh); }), trace), 1);
-        for (int i = 0; i < 16; ++i)
-            EXPECT_FLOAT_EQ(trace.matrix[i], want[i]) << i;
+        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(trace.matrix[i], want[i]) << i;
     }
 }
 
@@ -273,8 +292,7 @@ TEST(KvxReader, ReadsThroughTheWindow)
 {
     // 3000 bytes: larger than the first window, read in pieces and after seeks.
     std::vector<uint8_t> bytes(3000);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
     KvxMemFile file(bytes);
     kvxContext* ctx = file.context();
     uint8_t buf[2000];
@@ -304,8 +322,8 @@ TEST(KvxReader, ReadsThroughTheWindow)
 
 TEST(KvxReader, StringLineAndWordReads)
 {
-    std::string text = std::string("abc\0", 4) + "line one\nxy" + std::string("\0", 1) + "  word1\tw2 " +
-                       std::string(10, 'z');
+    std::string text =
+        std::string("abc\0", 4) + "line one\nxy" + std::string("\0", 1) + "  word1\tw2 " + std::string(10, 'z');
     KvxMemFile file(std::vector<uint8_t>(text.begin(), text.end()));
     kvxContext* ctx = file.context();
     char buf[16];
@@ -339,8 +357,7 @@ TEST(KvxReader, MatrixHelpers)
     kvxProjectPoint(p, m, q);
     float back[3];
     kvxProjectPoint(q, inv, back);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(back[i], p[i], 1e-6);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], p[i], 1e-6);
     float singular[16] = {};
     float untouched[16];
     kvxMatrixIdentity(untouched);

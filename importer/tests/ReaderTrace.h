@@ -32,60 +32,60 @@ struct Trace {
     {
         Trace* t = static_cast<Trace*>(user);
         switch (event) {
-        case kvxEventBegin:
-            t->events.push_back("begin");
-            break;
-        case kvxEventEnd:
-            t->events.push_back("end");
-            break;
-        case kvxEventFilter: {
-            std::string name = static_cast<const char*>(record);
-            t->events.push_back("filter " + name);
-            return t->skipNames.count(name) ? 1 : 0;
-        }
-        case kvxEventMaterial: {
-            const kvxMaterial* m = static_cast<const kvxMaterial*>(record);
-            t->events.push_back(std::string("material ") + (m->name ? m->name : "(null)") + " shader=" +
-                                (m->shader ? m->shader : "(null)") + " d=" + fmt3(m->diffuse) +
-                                " s=" + fmt3(m->specular) + " o=" + fmt3(m->opacity) +
-                                " tex=" + (m->texture ? m->texture : "(null)"));
-            break;
-        }
-        case kvxEventMesh:
-        case kvxEventLight:
-        case kvxEventCamera: {
-            const kvxObject* o = static_cast<const kvxObject*>(record);
-            std::string kind = event == kvxEventMesh ? "mesh " : event == kvxEventLight ? "light " : "camera ";
-            std::string line = kind + (o->name ? o->name : "(null)");
-            if (event == kvxEventMesh) {
-                line += " faces=" + std::to_string(o->faceCount) + " verts=" + std::to_string(o->vertexCount) +
-                        " uvs=" + std::to_string(o->uvCount) + " groups=" + std::to_string(o->groupCount) +
-                        " hidden=" + std::to_string(o->hidden);
-                t->vertices.assign(o->vertices, o->vertices + 3 * o->vertexCount);
-                t->uvs.assign(o->uvs, o->uvs + 2 * o->uvCount);
-                t->indices.assign(o->faceIndices, o->faceIndices + 3 * o->faceCount);
-                t->groupFaces.clear();
-                const kvxFaceGroup* g = &o->group;
-                for (int i = 0; i < o->groupCount && g; ++i, g = g->next) {
-                    t->groupFaces.emplace_back(g->faces, g->faces + g->count);
-                    line += std::string(" [") + (g->name ? g->name : "(null)") + "]";
-                }
-                std::copy(o->matrix, o->matrix + 16, t->matrix);
-            } else if (event == kvxEventCamera) {
-                if (o->camera) {
-                    char buf[64];
-                    std::snprintf(buf, sizeof buf, " bank=%g lens=%g", o->camera->bank, o->camera->lens);
-                    line += " pos=" + fmt3(o->camera->position) + " target=" + fmt3(o->camera->target) + buf;
-                } else {
-                    line += " (no record)";
-                }
-                line += " hidden=" + std::to_string(o->hidden);
+            case kvxEventBegin:
+                t->events.push_back("begin");
+                break;
+            case kvxEventEnd:
+                t->events.push_back("end");
+                break;
+            case kvxEventFilter: {
+                std::string name = static_cast<const char*>(record);
+                t->events.push_back("filter " + name);
+                return t->skipNames.count(name) ? 1 : 0;
             }
-            t->events.push_back(line);
-            break;
-        }
-        default:
-            t->events.push_back("event " + std::to_string(event));
+            case kvxEventMaterial: {
+                const kvxMaterial* m = static_cast<const kvxMaterial*>(record);
+                t->events.push_back(std::string("material ") + (m->name ? m->name : "(null)") +
+                                    " shader=" + (m->shader ? m->shader : "(null)") + " d=" + fmt3(m->diffuse) +
+                                    " s=" + fmt3(m->specular) + " o=" + fmt3(m->opacity) +
+                                    " tex=" + (m->texture ? m->texture : "(null)"));
+                break;
+            }
+            case kvxEventMesh:
+            case kvxEventLight:
+            case kvxEventCamera: {
+                const kvxObject* o = static_cast<const kvxObject*>(record);
+                std::string kind = event == kvxEventMesh ? "mesh " : event == kvxEventLight ? "light " : "camera ";
+                std::string line = kind + (o->name ? o->name : "(null)");
+                if (event == kvxEventMesh) {
+                    line += " faces=" + std::to_string(o->faceCount) + " verts=" + std::to_string(o->vertexCount) +
+                            " uvs=" + std::to_string(o->uvCount) + " groups=" + std::to_string(o->groupCount) +
+                            " hidden=" + std::to_string(o->hidden);
+                    t->vertices.assign(o->vertices, o->vertices + 3 * o->vertexCount);
+                    t->uvs.assign(o->uvs, o->uvs + 2 * o->uvCount);
+                    t->indices.assign(o->faceIndices, o->faceIndices + 3 * o->faceCount);
+                    t->groupFaces.clear();
+                    const kvxFaceGroup* g = &o->group;
+                    for (int i = 0; i < o->groupCount && g; ++i, g = g->next) {
+                        t->groupFaces.emplace_back(g->faces, g->faces + g->count);
+                        line += std::string(" [") + (g->name ? g->name : "(null)") + "]";
+                    }
+                    std::copy(o->matrix, o->matrix + 16, t->matrix);
+                } else if (event == kvxEventCamera) {
+                    if (o->camera) {
+                        char buf[64];
+                        std::snprintf(buf, sizeof buf, " bank=%g lens=%g", o->camera->bank, o->camera->lens);
+                        line += " pos=" + fmt3(o->camera->position) + " target=" + fmt3(o->camera->target) + buf;
+                    } else {
+                        line += " (no record)";
+                    }
+                    line += " hidden=" + std::to_string(o->hidden);
+                }
+                t->events.push_back(line);
+                break;
+            }
+            default:
+                t->events.push_back("event " + std::to_string(event));
         }
         return 0;
     }

@@ -60,9 +60,14 @@ TEST(TribRender, CurvesEvaluateAtTheFrame)
         int frame;
         std::vector<std::string> lines;
     } cases[] = {
-        {0, 5, {"Translate 2.5 0 0"}}, {1, -3, {"Translate 0 0 0"}}, {2, 40, {"Translate 0 0 5"}},
-        {4, 5, {"Rotate 2.5 1 0 0"}},  {5, 5, {"Rotate 2.5 0 1 0"}},  {6, 5, {"Rotate 2.5 0 0 1"}},
-        {3, 5, {}},                    {9, 5, {}},
+        {0, 5, {"Translate 2.5 0 0"}},
+        {1, -3, {"Translate 0 0 0"}},
+        {2, 40, {"Translate 0 0 5"}},
+        {4, 5, {"Rotate 2.5 1 0 0"}},
+        {5, 5, {"Rotate 2.5 0 1 0"}},
+        {6, 5, {"Rotate 2.5 0 0 1"}},
+        {3, 5, {}},
+        {9, 5, {}},
     };
     for (const Case& c : cases) {
         List l;
@@ -179,9 +184,9 @@ TEST(TribRender, UnhandledTypesWriteTheirNameOnly)
     struct Case {
         int16_t type;
         const char* line;
-    } cases[] = {{kDeclareID, "### kDeclareID\n"},   {kFormatID, "### kFormatID\n"},
-                 {kOptionID, "### kOptionID\n"},     {kBasisID, "### kBasisID\n"},
-                 {kMotionEndID, "### kMotionEndID\n"}, {kArchiveRecordID, "### kArchiveRecordID\n"},
+    } cases[] = {{kDeclareID, "### kDeclareID\n"},      {kFormatID, "### kFormatID\n"},
+                 {kOptionID, "### kOptionID\n"},        {kBasisID, "### kBasisID\n"},
+                 {kMotionEndID, "### kMotionEndID\n"},  {kArchiveRecordID, "### kArchiveRecordID\n"},
                  {kMakeShadowID, "### kMakeShadowID\n"}};
     for (const Case& c : cases) {
         List l;

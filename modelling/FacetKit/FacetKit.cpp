@@ -14,7 +14,10 @@ namespace facetkit {
 
 namespace {
 
-void dispatch(void* first, void* second, TmetaCommand* command) { pythonDispatchHevraCommand(first, second, command); }
+void dispatch(void* first, void* second, TmetaCommand* command)
+{
+    pythonDispatchHevraCommand(first, second, command);
+}
 
 template <class Node, class Singleton>
 struct TypeStatics {
@@ -44,8 +47,14 @@ struct TypeStatics {
     std::unique_ptr<TdependNodeMetaClass> depend;
 };
 
-TdependNodeVS* midModifierData() { return TdnMidModifier::sVsBaseData(); }
-TdependNodeVS* creatorData() { return TdnpolyCreator::sVsBaseData(); }
+TdependNodeVS* midModifierData()
+{
+    return TdnMidModifier::sVsBaseData();
+}
+TdependNodeVS* creatorData()
+{
+    return TdnpolyCreator::sVsBaseData();
+}
 
 const TypeStatics<TdnpolySubdFaceAny, TmetaCommandReqSingleton<TpolySubdFaceAnyCmd>> subdFaceAnyStatics(
     new TmetaCommandReqSingleton<TpolySubdFaceAnyCmd>("polySubdivideFaceAny", nullptr), TdnMidModifierTmeta(),

@@ -37,18 +37,19 @@ bool FacetClassData::addClassDependencies(TdependencyMatrix& matrix)
     return true;
 }
 
-void FacetClassData::configureClass(TdependNodeClass& nodeClass) { nodeClass.setThreadSafe(false); }
+void FacetClassData::configureClass(TdependNodeClass& nodeClass)
+{
+    nodeClass.setThreadSafe(false);
+}
 
 TdnVSTdnpolySubdFaceAny::TdnVSTdnpolySubdFaceAny()
     : FacetClassData(TdnMidModifier::sVsBaseData(), "polySubdFaceAny"),
       divisions(add<TattributeInt32>("divisions", "dv", 1))
-{
-}
+{}
 
 TdnVSTdnpolyDual::TdnVSTdnpolyDual()
     : FacetClassData(TdnMidModifier::sVsBaseData(), "polyDual"), nbSteps(add<TattributeInt32>("nbSteps", "nb", 1))
-{
-}
+{}
 
 TdnVSTdnpolyDigits::TdnVSTdnpolyDigits()
     : FacetClassData(TdnpolyCreator::sVsBaseData(), "polyDigits"),
@@ -64,8 +65,7 @@ TdnVSTdnpolyDigits::TdnVSTdnpolyDigits()
       segmentSpacing(add<TattributeDouble>("segmentSpacing", "ss", 0.02, 0.0, 1.0)),
       heightStretch(add<TattributeDouble>("heightStretch", "hs", 1.0, 0.0, 10.0)),
       slant(add<TattributeDouble>("slant", "sl", 0.1, -10.0, 10.0))
-{
-}
+{}
 
 TdnVSTdnpolyTriPatch::TdnVSTdnpolyTriPatch()
     : FacetClassData(TdnMidModifier::sVsBaseData(), "polyTriPatch"),
@@ -74,8 +74,7 @@ TdnVSTdnpolyTriPatch::TdnVSTdnpolyTriPatch()
       tangent(add<TattributeFloat>("tangent", "t", 1.0f)),
       bulge(add<TattributeFloat>("bulge", "b", 1.5f)),
       hole(add<TattributeBoolean>("hole", "h", false))
-{
-}
+{}
 
 // ---------------------------------------------------------------------------
 // Evaluation
@@ -151,7 +150,10 @@ TpolyDualCmd::TpolyDualCmd(TdependNode* node) : FacetCommand(node, TdnpolyDual::
     flagWord() &= ~kFlagBit36;
 }
 
-TpolyDigitsCmd::TpolyDigitsCmd(TdependNode* node) : FacetCommand(node) { setRequestedResultName("Digits"); }
+TpolyDigitsCmd::TpolyDigitsCmd(TdependNode* node) : FacetCommand(node)
+{
+    setRequestedResultName("Digits");
+}
 
 TcommandSyntax* TpolyDigitsCmd::commandSyntax()
 {

@@ -14,9 +14,8 @@ namespace {
 enum Segment { bottom, middle, top, lowerLeft, upperLeft, lowerRight, upperRight, kSegments };
 
 const unsigned char kLit[10][kSegments] = {
-    {1, 0, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 1, 1}, {1, 1, 1, 1, 0, 0, 1}, {1, 1, 1, 0, 0, 1, 1},
-    {0, 1, 0, 0, 1, 1, 1}, {1, 1, 1, 0, 1, 1, 0}, {1, 1, 1, 1, 1, 1, 0}, {0, 0, 1, 0, 0, 1, 1},
-    {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 0, 1, 1, 1},
+    {1, 0, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 1, 1}, {1, 1, 1, 1, 0, 0, 1}, {1, 1, 1, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 1, 1},
+    {1, 1, 1, 0, 1, 1, 0}, {1, 1, 1, 1, 1, 1, 0}, {0, 0, 1, 0, 0, 1, 1}, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 0, 1, 1, 1},
 };
 
 // Shared tables, built once under the critical section.
@@ -69,7 +68,8 @@ std::unique_ptr<TpolyGeom> TpolyDigitsFty::build()
     // bits: |c| of the lowest 32-bit integer does not fit in 32).
     const uint64_t magnitude = c < 0 ? static_cast<uint64_t>(-c) : static_cast<uint64_t>(c);
     int digits[10];
-    for (int i = 0; i < n; ++i) digits[i] = static_cast<int>((magnitude / static_cast<uint64_t>(tab.powers[n - 1 - i])) % 10);
+    for (int i = 0; i < n; ++i)
+        digits[i] = static_cast<int>((magnitude / static_cast<uint64_t>(tab.powers[n - 1 - i])) % 10);
     m_blurred = R != 0;
 
     int64_t room = 7LL * n;
@@ -136,13 +136,27 @@ void TpolyDigitsFty::addSegment(TpolyGeom& mesh, int segment, float x, float t)
 {
     const float h = heightStretch;
     switch (segment) {
-    case bottom: addHorizontalSegment(mesh, x, 0.0f, t); break;
-    case middle: addHorizontalSegment(mesh, x, h, t); break;
-    case top: addHorizontalSegment(mesh, x, 2.0f * h, t); break;
-    case lowerLeft: addVerticalSegment(mesh, x, 0.0f, t); break;
-    case upperLeft: addVerticalSegment(mesh, x, h, t); break;
-    case lowerRight: addVerticalSegment(mesh, x + 1.0f, 0.0f, t); break;
-    default: addVerticalSegment(mesh, x + 1.0f, h, t); break;
+        case bottom:
+            addHorizontalSegment(mesh, x, 0.0f, t);
+            break;
+        case middle:
+            addHorizontalSegment(mesh, x, h, t);
+            break;
+        case top:
+            addHorizontalSegment(mesh, x, 2.0f * h, t);
+            break;
+        case lowerLeft:
+            addVerticalSegment(mesh, x, 0.0f, t);
+            break;
+        case upperLeft:
+            addVerticalSegment(mesh, x, h, t);
+            break;
+        case lowerRight:
+            addVerticalSegment(mesh, x + 1.0f, 0.0f, t);
+            break;
+        default:
+            addVerticalSegment(mesh, x + 1.0f, h, t);
+            break;
     }
 }
 
@@ -168,8 +182,7 @@ void TpolyDigitsFty::addBlurredDigit(TpolyGeom& mesh, int d, int64_t a, float x)
     for (int64_t k = d; k <= e; ++k)
         for (int s = 0; s < kSegments; ++s) count[s] += kLit[k][s];
     const float values = static_cast<float>(a + 1);
-    for (int s = 0; s < kSegments; ++s)
-        addSegment(mesh, s, x, 1.0f - static_cast<float>(count[s]) / values);
+    for (int s = 0; s < kSegments; ++s) addSegment(mesh, s, x, 1.0f - static_cast<float>(count[s]) / values);
 }
 
 bool TpolyDigitsFty::flicker(float& t) const
@@ -187,8 +200,8 @@ void TpolyDigitsFty::addHorizontalSegment(TpolyGeom& mesh, float x, float y, flo
 {
     if (!flicker(t)) return;
     const float th = thickness, ss = segmentSpacing;
-    const float corners[6][2] = {{x + ss, y},           {x + ss + th, y + th},       {x + 1.0f - ss - th, y + th},
-                                 {x + 1.0f - ss, y},    {x + 1.0f - ss - th, y - th}, {x + ss + th, y - th}};
+    const float corners[6][2] = {{x + ss, y},        {x + ss + th, y + th},        {x + 1.0f - ss - th, y + th},
+                                 {x + 1.0f - ss, y}, {x + 1.0f - ss - th, y - th}, {x + ss + th, y - th}};
     addHexagon(mesh, corners, t);
 }
 
@@ -196,8 +209,8 @@ void TpolyDigitsFty::addVerticalSegment(TpolyGeom& mesh, float X, float y, float
 {
     if (!flicker(t)) return;
     const float th = thickness, ss = segmentSpacing, h = heightStretch;
-    const float corners[6][2] = {{X, y + ss},          {X + th, y + ss + th},     {X + th, y + h - ss - th},
-                                 {X, y + h - ss},      {X - th, y + h - ss - th}, {X - th, y + ss + th}};
+    const float corners[6][2] = {{X, y + ss},     {X + th, y + ss + th},     {X + th, y + h - ss - th},
+                                 {X, y + h - ss}, {X - th, y + h - ss - th}, {X - th, y + ss + th}};
     addHexagon(mesh, corners, t);
 }
 

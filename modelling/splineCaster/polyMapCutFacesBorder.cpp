@@ -16,13 +16,25 @@
 polyMapCutFacesBorder::polyMapCutFacesBorder() = default;
 polyMapCutFacesBorder::~polyMapCutFacesBorder() = default;
 
-void* polyMapCutFacesBorder::creator() { return new polyMapCutFacesBorder; }
+void* polyMapCutFacesBorder::creator()
+{
+    return new polyMapCutFacesBorder;
+}
 
-HStatus polyMapCutFacesBorder::doIt(const HArgList&) { return redoIt(); }
+HStatus polyMapCutFacesBorder::doIt(const HArgList&)
+{
+    return redoIt();
+}
 
-HStatus polyMapCutFacesBorder::undoIt() { return HStatus::statusSuccess; }
+HStatus polyMapCutFacesBorder::undoIt()
+{
+    return HStatus::statusSuccess;
+}
 
-bool polyMapCutFacesBorder::isUndoable() const { return true; }
+bool polyMapCutFacesBorder::isUndoable() const
+{
+    return true;
+}
 
 HStatus polyMapCutFacesBorder::redoIt()
 {

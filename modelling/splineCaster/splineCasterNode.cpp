@@ -23,7 +23,10 @@ HObject splineCasterNode::groupId;
 
 splineCasterNode::~splineCasterNode() = default;
 
-void* splineCasterNode::creator() { return new splineCasterNode; }
+void* splineCasterNode::creator()
+{
+    return new splineCasterNode;
+}
 
 HStatus splineCasterNode::initialize()
 {

@@ -10,8 +10,7 @@
 
 namespace {
 
-const strokeToolTexts kTexts = {"drawSplit", "Stroke Cleaver", "drawSplitIcon.xpm",
-                                "split",     "split",          "Line mode"};
+const strokeToolTexts kTexts = {"drawSplit", "Stroke Cleaver", "drawSplitIcon.xpm", "split", "split", "Line mode"};
 
 bool contains(const HIntArray& list, int value)
 {
@@ -422,8 +421,8 @@ void strokeCleaver::strokeRelease(HEvent& event, HStatus& releaseStatus)
     if (!middle && edgeSnapping == 0 && subdivisions > 1) {
         HFnNurbsCurve fn;
         HStatus st;
-        curve = fn.create(strokeWorldPoints, strokeKnots, 1, HFnNurbsCurve::curveForm1, false, false,
-                          HObject::kNullObj, &st);
+        curve = fn.create(strokeWorldPoints, strokeKnots, 1, HFnNurbsCurve::curveForm1, false, false, HObject::kNullObj,
+                          &st);
         if (!st) releaseStatus = st;
         if (!curve.isNull()) curveName = HFnDagNode(curve).name();
     }
@@ -445,7 +444,8 @@ void strokeCleaver::strokeRelease(HEvent& event, HStatus& releaseStatus)
     if (middle && crossedEdges.length() > 0 && releaseStatus) {
         runText(subdivideText());
         HGlobal::displayInfo("Result: Performed a \"polySubdivideEdge\".");
-    } else if (!middle && !((snapStart && crossedEdges.length() == 1) || crossedEdges.length() == 0 || !releaseStatus)) {
+    } else if (!middle &&
+               !((snapStart && crossedEdges.length() == 1) || crossedEdges.length() == 0 || !releaseStatus)) {
         HString text;
         while (crossedEdges.length() > 0) text += chainStatement(single, curve, curveName);
         runText(text);

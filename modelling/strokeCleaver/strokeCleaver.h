@@ -14,8 +14,7 @@ public:
     static void* creator() { return new strokeCleaver; }
 
     void findSnappedVertex(int face, coord point, coord& snapped, int& edge, double& param, int& vertex);
-    void readjustSnappedVertexForMultiSlice(int face, int current, int previous, int target, int& edge,
-                                            double& param);
+    void readjustSnappedVertexForMultiSlice(int face, int current, int previous, int target, int& edge, double& param);
 
     HMatrix meshMatrix;
     HDoubleArray strokePositions;

@@ -431,8 +431,7 @@ void strokeContext::crossingScan(bool skipRepeated, HStatus& releaseStatus,
             double t = (b * dx - a * dy) / d;
             double tol = 1.4142 / std::sqrt(ex * ex + ey * ey);
             int edge = it.index();
-            if (skipRepeated && crossedEdges.length() > 0 && crossedEdges[crossedEdges.length() - 1] == edge)
-                continue;
+            if (skipRepeated && crossedEdges.length() > 0 && crossedEdges[crossedEdges.length() - 1] == edge) continue;
             if (!(s >= -tol && s <= 1.0 + tol && t >= 0.0 && t <= 1.0)) continue;
             crossedEdges.append(edge);
             edgeStartVertices.append(it.index(0));

@@ -4,7 +4,7 @@
 
 HString strokeOptionText(const std::vector<strokeGuardedStatement>& statements)
 {
-    const char* const before = "             ";  // 13
+    const char* const before = "             ";    // 13
     const char* const guard = "                ";  // 16
     HString text;
     for (const strokeGuardedStatement& s : statements) {

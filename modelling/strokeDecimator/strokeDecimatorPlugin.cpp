@@ -26,7 +26,8 @@ public:
         }));
         HGlobal::executeCommand(strokeOptionText({
             {"if (`intSliderGrp -ex ZR_drawReduceMinSampleSizeIntSliderGrp`)",
-             "intSliderGrp -e -value `optionVar -q ZR_drawReduceMinSampleSize` ZR_drawReduceMinSampleSizeIntSliderGrp;"},
+             "intSliderGrp -e -value `optionVar -q ZR_drawReduceMinSampleSize` "
+             "ZR_drawReduceMinSampleSizeIntSliderGrp;"},
             {"if (`radioButtonGrp -ex ZR_drawReduceReductionTypeRadioButtonGrp`)",
              "radioButtonGrp -e -select `optionVar -q ZR_drawReduceReductionType` "
              "ZR_drawReduceReductionTypeRadioButtonGrp;"},

@@ -12,12 +12,9 @@ unsigned char* _currentImage = nullptr;
 unsigned int _currentWidth = 0;
 
 const AttributeInfo kAttributes[kAttributeCount] = {
-    {"position", 0x73, positionPixelProcessor},
-    {"normal", 0xE003, normalPixelProcessor},
-    {"color", 0x1E03, colorPixelProcessor},
-    {"uv", 0x183, uvPixelProcessor},
-    {"tangent", 0xE003, normalPixelProcessor},
-    {"binormal", 0xE003, normalPixelProcessor},
+    {"position", 0x73, positionPixelProcessor}, {"normal", 0xE003, normalPixelProcessor},
+    {"color", 0x1E03, colorPixelProcessor},     {"uv", 0x183, uvPixelProcessor},
+    {"tangent", 0xE003, normalPixelProcessor},  {"binormal", 0xE003, normalPixelProcessor},
 };
 
 namespace {
@@ -138,15 +135,17 @@ void computeTangents(const HPointArray& P, const HVectorArray& N, const HPointAr
     }
 }
 
-HString composeFileName(const HString& prefix, bool inFolder, const HString& partialPath,
-                        const HString& attributeName, const HString& fileType)
+HString composeFileName(const HString& prefix, bool inFolder, const HString& partialPath, const HString& attributeName,
+                        const HString& fileType)
 {
     std::string name = prefix.str();
     if (!inFolder) name += '_';
     name += partialPath.str();
     for (char& c : name) {
-        if (c == '|') c = '_';
-        else if (c == '\\') c = '/';
+        if (c == '|')
+            c = '_';
+        else if (c == '\\')
+            c = '/';
     }
     name += "_" + attributeName.str() + "." + fileType.str();
     return HString(name);
@@ -170,9 +169,10 @@ Placement placementOf(float umin, float umax, float vmin, float vmax)
 
 HString textureScript(const HString& fileName, const HString& meshName, const Placement& placement)
 {
-    HString s("string $newFileName = `shadingNode -asTexture file`;\n"
-              "string $newPlace2D = `shadingNode -asUtility place2dTexture`;\n"
-              "defaultNavigation -connectToExisting -source $newPlace2D -destination $newFileName;\n");
+    HString s(
+        "string $newFileName = `shadingNode -asTexture file`;\n"
+        "string $newPlace2D = `shadingNode -asUtility place2dTexture`;\n"
+        "defaultNavigation -connectToExisting -source $newPlace2D -destination $newFileName;\n");
     s += "getAttr ($newFileName+\".fileTextureName\");";
     s += "setAttr -type \"string\" ($newFileName+\".fileTextureName\") ";
     s += HGlobal::quoteText(fileName);

@@ -32,9 +32,9 @@ enum Attribute { position = 0, normal = 1, color = 2, uv = 3, tangent = 4, binor
 constexpr int kAttributeCount = 6;
 
 struct AttributeInfo {
-    const char* name;      // as -attribute takes it and the file name shows it
-    unsigned mask;         // the Poly fields interpolated
-    Poly_pixel_proc pixel; // the pixel procedure
+    const char* name;       // as -attribute takes it and the file name shows it
+    unsigned mask;          // the Poly fields interpolated
+    Poly_pixel_proc pixel;  // the pixel procedure
 };
 extern const AttributeInfo kAttributes[kAttributeCount];
 
@@ -84,8 +84,8 @@ void computeTangents(const HPointArray& points, const HVectorArray& normals, con
 // The file of a mesh's bake: "<folder or prefix_><path with | as _ and \ as
 // />_<attribute>.<type>". With `inFolder` the prefix is a folder (ending in
 // "/"), otherwise a name prefix followed by "_".
-HString composeFileName(const HString& prefix, bool inFolder, const HString& partialPath,
-                        const HString& attributeName, const HString& fileType);
+HString composeFileName(const HString& prefix, bool inFolder, const HString& partialPath, const HString& attributeName,
+                        const HString& fileType);
 
 // The placement of the uv range [umin, umax] x [vmin, vmax] on the unit
 // square: repeat = 1 / extent and offset = -min * repeat per direction;

@@ -11,9 +11,9 @@
 
 namespace {
 
-double Poly_vert::* const kFields[16] = {
-    &Poly_vert::sx, &Poly_vert::sy, &Poly_vert::sz, &Poly_vert::sw, &Poly_vert::x,  &Poly_vert::y,
-    &Poly_vert::z,  &Poly_vert::u,  &Poly_vert::v,  &Poly_vert::r,  &Poly_vert::g,  &Poly_vert::b,
+double Poly_vert::*const kFields[16] = {
+    &Poly_vert::sx, &Poly_vert::sy, &Poly_vert::sz, &Poly_vert::sw, &Poly_vert::x, &Poly_vert::y,
+    &Poly_vert::z,  &Poly_vert::u,  &Poly_vert::v,  &Poly_vert::r,  &Poly_vert::g, &Poly_vert::b,
     &Poly_vert::a,  &Poly_vert::nx, &Poly_vert::ny, &Poly_vert::nz,
 };
 
@@ -27,8 +27,7 @@ struct FieldList {
     int index[16];
     explicit FieldList(unsigned mask)
     {
-        for (mask &= 0xFFFFu; mask; mask &= mask - 1)
-            index[count++] = __builtin_ctz(mask);
+        for (mask &= 0xFFFFu; mask; mask &= mask - 1) index[count++] = __builtin_ctz(mask);
     }
 };
 
@@ -69,15 +68,14 @@ bool coordinatesUsable(const Poly* p)
 
 // Edge from a to b, holding its values at the centre of row (or column)
 // `at`, measured along the coordinate `along` (sy for rows, sx for columns).
-inline void edgeSetup(const Poly_vert& a, const Poly_vert& b, double Poly_vert::* along, int at, const FieldList& fields,
-               Poly_vert& value, Poly_vert& step)
+inline void edgeSetup(const Poly_vert& a, const Poly_vert& b, double Poly_vert::*along, int at, const FieldList& fields,
+                      Poly_vert& value, Poly_vert& step)
 {
     double d = b.*along - a.*along;
-    if (d == 0.0)
-        d = 1.0;
+    if (d == 0.0) d = 1.0;
     const double frac = at + 0.5 - a.*along;
     for (int i = 0; i < fields.count; ++i) {
-        double Poly_vert::* f = kFields[fields.index[i]];
+        double Poly_vert::*f = kFields[fields.index[i]];
         step.*f = (b.*f - a.*f) / d;
         value.*f = step.*f * frac + a.*f;
     }
@@ -111,16 +109,12 @@ inline void advance(Poly_vert& value, const Poly_vert& step, const FieldList&)
 inline bool spanColumns(const Poly_vert& l, const Poly_vert& r, const Poly_window& win, int& lx, int& rx)
 {
     double first = ceilOf(l.sx - 0.5);
-    if (first < win.x0)
-        first = win.x0;
+    if (first < win.x0) first = win.x0;
     const double t = r.sx - 0.5;
     double last = floorOf(t);
-    if (last == t)
-        last -= 1.0;
-    if (last > win.x1)
-        last = win.x1;
-    if (!(first <= last))
-        return false;
+    if (last == t) last -= 1.0;
+    if (last > win.x1) last = win.x1;
+    if (!(first <= last)) return false;
     lx = static_cast<int>(first);
     rx = static_cast<int>(last);
     return true;
@@ -128,14 +122,13 @@ inline bool spanColumns(const Poly_vert& l, const Poly_vert& r, const Poly_windo
 
 // Sets up the span's start point and per-column step; `fields` excludes sx.
 inline void spanSetup(const Poly_vert& l, const Poly_vert& r, int lx, const FieldList& fields, Poly_vert& point,
-               Poly_vert& step)
+                      Poly_vert& step)
 {
     double dx = r.sx - l.sx;
-    if (dx == 0.0)
-        dx = 1.0;
+    if (dx == 0.0) dx = 1.0;
     const double frac = lx + 0.5 - l.sx;
     for (int i = 0; i < fields.count; ++i) {
-        double Poly_vert::* f = kFields[fields.index[i]];
+        double Poly_vert::*f = kFields[fields.index[i]];
         step.*f = (r.*f - l.*f) / dx;
         point.*f = step.*f * frac + l.*f;
     }
@@ -149,18 +142,15 @@ inline void scanline(const Poly_vert& l, const Poly_vert& r, const Poly_window& 
                      Poly_vert& point, Poly_vert& step, Pixel pixel)
 {
     int lx, rx;
-    if (!spanColumns(l, r, win, lx, rx))
-        return;
+    if (!spanColumns(l, r, win, lx, rx)) return;
     spanSetup(l, r, lx, fields, point, step);
     // Only the span's own fields move along the row.
-    double Poly_vert::* f[16];
+    double Poly_vert::*f[16];
     const int count = fields.count;
-    for (int i = 0; i < count; ++i)
-        f[i] = kFields[fields.index[i]];
+    for (int i = 0; i < count; ++i) f[i] = kFields[fields.index[i]];
     for (int x = lx; x <= rx; ++x) {
         pixel(x, point, step);
-        for (int i = 0; i < count; ++i)
-            point.*f[i] += step.*f[i];
+        for (int i = 0; i < count; ++i) point.*f[i] += step.*f[i];
     }
 }
 
@@ -169,12 +159,11 @@ inline void scanline(const Poly_vert& l, const Poly_vert& r, const Poly_window& 
 // decreasing and the right chain by increasing vertex index.
 class ChainWalk {
 public:
-    ChainWalk(const Poly* p, double Poly_vert::* along, const FieldList& fields, Scratch& scratch)
+    ChainWalk(const Poly* p, double Poly_vert::*along, const FieldList& fields, Scratch& scratch)
         : m_p(p), m_along(along), m_fields(fields), m_l(scratch.l), m_r(scratch.r), m_dl(scratch.dl), m_dr(scratch.dr)
     {
         double least = p->vert[0].*along;
-        if (least > FLT_MAX)
-            least = FLT_MAX;
+        if (least > FLT_MAX) least = FLT_MAX;
         int top = 0;
         for (int i = 1; i < p->n; ++i)
             if (p->vert[i].*along < least) {
@@ -199,8 +188,7 @@ public:
         while (m_lEnd <= m_at && m_rem > 0) {
             --m_rem;
             int i = m_li - 1;
-            if (i < 0)
-                i = m_p->n - 1;
+            if (i < 0) i = m_p->n - 1;
             edgeSetup(m_p->vert[m_li], m_p->vert[i], m_along, m_at, m_fields, m_l, m_dl);
             m_lEnd = static_cast<int>(floorOf(m_p->vert[i].*m_along + 0.5));
             m_li = i;
@@ -208,8 +196,7 @@ public:
         while (m_rEnd <= m_at && m_rem > 0) {
             --m_rem;
             int i = m_ri + 1;
-            if (i >= m_p->n)
-                i = 0;
+            if (i >= m_p->n) i = 0;
             edgeSetup(m_p->vert[m_ri], m_p->vert[i], m_along, m_at, m_fields, m_r, m_dr);
             m_rEnd = static_cast<int>(floorOf(m_p->vert[i].*m_along + 0.5));
             m_ri = i;
@@ -225,7 +212,7 @@ public:
 
 private:
     const Poly* m_p;
-    double Poly_vert::* m_along;
+    double Poly_vert::*m_along;
     const FieldList& m_fields;
     int m_at, m_li, m_ri, m_lEnd, m_rEnd, m_rem;
     Poly_vert &m_l, &m_r, &m_dl, &m_dr;
@@ -269,19 +256,23 @@ void printField(int k, double value)
 void printFields(const Poly_vert& v, int mask)
 {
     for (int k = 0; k < 16; ++k)
-        if (mask & (1 << k))
-            printField(k, v.*kFields[k]);
+        if (mask & (1 << k)) printField(k, v.*kFields[k]);
 }
 
 }  // namespace
 
-double& poly_field(Poly_vert& v, int k) { return v.*kFields[k & 15]; }
-double poly_field(const Poly_vert& v, int k) { return v.*kFields[k & 15]; }
+double& poly_field(Poly_vert& v, int k)
+{
+    return v.*kFields[k & 15];
+}
+double poly_field(const Poly_vert& v, int k)
+{
+    return v.*kFields[k & 15];
+}
 
 void poly_scan(const Poly* p, const Poly_window* win, Poly_pixel_proc pixelproc)
 {
-    if (p->n > POLY_NMAX || p->n <= 0 || !coordinatesUsable(p))
-        return;
+    if (p->n > POLY_NMAX || p->n <= 0 || !coordinatesUsable(p)) return;
     // The edges always carry sx, which places the spans.
     const unsigned mask = (p->mask & 0xFFFFu) | POLY_MASK_SX;
     const FieldList edgeFields(mask & ~POLY_MASK_SY);
@@ -296,11 +287,9 @@ void poly_scan(const Poly* p, const Poly_window* win, Poly_pixel_proc pixelproc)
 
 void poly_scan_with_ranges(const Poly* p, const Poly_window* win, Poly_pixel_range_proc pixelproc)
 {
-    if (p->n > POLY_NMAX || p->n <= 0 || !coordinatesUsable(p))
-        return;
+    if (p->n > POLY_NMAX || p->n <= 0 || !coordinatesUsable(p)) return;
     const Poly_window w = *win;
-    if (w.x1 < w.x0 || w.y1 < w.y0)
-        return;
+    if (w.x1 < w.x0 || w.y1 < w.y0) return;
     const unsigned mask = (p->mask & 0xFFFFu) | POLY_MASK_SX | POLY_MASK_SY;
     const FieldList spanFields(mask & ~(POLY_MASK_SX | POLY_MASK_SY));
 
@@ -315,12 +304,10 @@ void poly_scan_with_ranges(const Poly* p, const Poly_window* win, Poly_pixel_ran
     Poly_window t = w;
     t.x0 = static_cast<int>(std::max<double>(w.x0, floorOf(xmin) - 2));
     t.x1 = static_cast<int>(std::min<double>(w.x1, ceilOf(xmax) + 2));
-    if (t.x1 < t.x0)
-        return;
+    if (t.x1 < t.x0) return;
     const size_t width = static_cast<size_t>(static_cast<long long>(t.x1) - t.x0 + 1);
     Poly_vert* columns = static_cast<Poly_vert*>(std::calloc(width, sizeof(Poly_vert)));
-    if (!columns)
-        return;
+    if (!columns) return;
     const FieldList columnFields(mask & ~POLY_MASK_SX);
     Scratch columnScratch{};
     ChainWalk walk(p, &Poly_vert::sx, columnFields, columnScratch);
@@ -331,21 +318,17 @@ void poly_scan_with_ranges(const Poly* p, const Poly_window* win, Poly_pixel_ran
             if (x >= t.x0 && x <= t.x1) {
                 const Poly_vert* upper = &walk.left();
                 const Poly_vert* lower = &walk.right();
-                if (lower->sy < upper->sy)
-                    std::swap(upper, lower);
+                if (lower->sy < upper->sy) std::swap(upper, lower);
                 double top = ceilOf(upper->sy - 0.5);
                 double bottom = floorOf(lower->sy - 0.5);
-                if (top < w.y0)
-                    top = w.y0;
-                if (bottom > w.y1)
-                    bottom = w.y1;
+                if (top < w.y0) top = w.y0;
+                if (bottom > w.y1) bottom = w.y1;
                 if (top <= bottom) {
                     double d = lower->sy - upper->sy;
-                    if (d == 0.0)
-                        d = 1.0;
+                    if (d == 0.0) d = 1.0;
                     Poly_vert& entry = columns[x - t.x0];
                     for (int i = 0; i < spanFields.count; ++i) {
-                        double Poly_vert::* f = kFields[spanFields.index[i]];
+                        double Poly_vert::*f = kFields[spanFields.index[i]];
                         entry.*f = (lower->*f - upper->*f) / d;
                     }
                 }
@@ -357,9 +340,8 @@ void poly_scan_with_ranges(const Poly* p, const Poly_window* win, Poly_pixel_ran
     const FieldList edgeFields(mask & ~POLY_MASK_SY);
     Scratch scratch{};
     rowPass(p, w, edgeFields, scratch, [&](int y, const Poly_vert& l, const Poly_vert& r) {
-        scanline(l, r, t, spanFields, scratch.point, scratch.step, [&](int x, Poly_vert& at, Poly_vert& dx) {
-            pixelproc(x, y, &at, &dx, &columns[x - t.x0]);
-        });
+        scanline(l, r, t, spanFields, scratch.point, scratch.step,
+                 [&](int x, Poly_vert& at, Poly_vert& dx) { pixelproc(x, y, &at, &dx, &columns[x - t.x0]); });
     });
     std::free(columns);
 }
@@ -372,8 +354,7 @@ void poly_vert_label(const char* str, int mask)
     };
     std::printf("%s", str);
     for (int k = 0; k < 16; ++k)
-        if (mask & (1 << k))
-            std::printf("%s", labels[k]);
+        if (mask & (1 << k)) std::printf("%s", labels[k]);
     std::printf("\n");
 }
 

@@ -29,10 +29,10 @@
 // One polygon vertex: sixteen doubles. Bit k of a field mask (1 << k)
 // selects field k, in the order of the members.
 struct Poly_vert {
-    double sx, sy;  // screen position, in pixels
-    double sz, sw;  // screen depth and homogeneous weight
-    double x, y, z; // position
-    double u, v;    // texture coordinates
+    double sx, sy;   // screen position, in pixels
+    double sz, sw;   // screen depth and homogeneous weight
+    double x, y, z;  // position
+    double u, v;     // texture coordinates
     double r, g, b, a;
     double nx, ny, nz;
 };

@@ -14,7 +14,10 @@
 
 namespace {
 
-double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+double clamp01(double v)
+{
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 
 // Where the bake of one mesh is: the uv range mapped onto the image.
 struct ScreenMap {
@@ -71,9 +74,15 @@ surfaceBaker::surfaceBaker() : m_fileOutputType("iff")
 
 surfaceBaker::~surfaceBaker() = default;
 
-void* surfaceBaker::creator() { return new surfaceBaker; }
+void* surfaceBaker::creator()
+{
+    return new surfaceBaker;
+}
 
-bool surfaceBaker::isUndoable() const { return true; }
+bool surfaceBaker::isUndoable() const
+{
+    return true;
+}
 
 HStatus surfaceBaker::undoIt()
 {
@@ -180,8 +189,10 @@ HStatus surfaceBaker::doIt(const HArgList& args)
     if (helpShown) return HStatus::statusSuccess;
     if (m_width == 0) m_width = m_height;
     if (m_width == 0 || m_width == 1) m_width = 2;
-    if (m_height == 0) m_height = m_width;
-    else if (m_height == 1) m_height = 2;
+    if (m_height == 0)
+        m_height = m_width;
+    else if (m_height == 1)
+        m_height = 2;
     if (m_width > kMaxSide || m_height > kMaxSide) {
         HString text("The image size ");
         text += static_cast<long long>(static_cast<int>(m_width));
@@ -238,9 +249,8 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
     HFloatArray us, vs;
     mesh.getUVs(us, vs, &uvSet);
     if (us.length() == 0 || vs.length() == 0) {
-        displayWarning("\"" + meshName + "\" has no uvs in its current uv set \"" + uvSet +
-                           "\": nothing is baked for it.",
-                       true);
+        displayWarning(
+            "\"" + meshName + "\" has no uvs in its current uv set \"" + uvSet + "\": nothing is baked for it.", true);
         return HStatus::statusNotFound;
     }
     float umin = us[0], umax = us[0], vmin = vs[0], vmax = vs[0];
@@ -278,12 +288,19 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
         const int n = static_cast<int>(f.u.length());
         if (n <= 0 || f.vertices.length() != static_cast<unsigned>(n)) continue;
         switch (m_attribute) {
-        case bake::position: faces.getPoints(f.points, space); break;
-        case bake::normal:
-        case bake::tangent:
-        case bake::binormal: faces.getNormals(f.normals, space); break;
-        case bake::color: faces.getColors(f.colors); break;
-        default: break;
+            case bake::position:
+                faces.getPoints(f.points, space);
+                break;
+            case bake::normal:
+            case bake::tangent:
+            case bake::binormal:
+                faces.getNormals(f.normals, space);
+                break;
+            case bake::color:
+                faces.getColors(f.colors);
+                break;
+            default:
+                break;
         }
         if (m_attribute == bake::tangent || m_attribute == bake::binormal) faces.getPoints(f.points, space);
 
@@ -292,29 +309,30 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
             pv.sx = static_cast<float>(f.u[j] - map.umin) * map.su;
             pv.sy = static_cast<float>(f.v[j] - map.vmin) * map.sv;
             switch (m_attribute) {
-            case bake::position:
-                pv.x = (f.points[j].x - offset[0]) * scale[0];
-                pv.y = (f.points[j].y - offset[1]) * scale[1];
-                pv.z = (f.points[j].z - offset[2]) * scale[2];
-                break;
-            case bake::normal:
-                pv.nx = f.normals[j].x;
-                pv.ny = f.normals[j].y;
-                pv.nz = f.normals[j].z;
-                break;
-            case bake::color: {
-                const HColor& c = f.colors[j];
-                pv.r = c.r < 0 ? m_defaultAttributeColor[0] : c.r;
-                pv.g = c.g < 0 ? m_defaultAttributeColor[1] : c.g;
-                pv.b = c.b < 0 ? m_defaultAttributeColor[2] : c.b;
-                pv.a = c.a < 0 ? m_defaultAttributeColor[3] : c.a;
-                break;
-            }
-            case bake::uv:
-                pv.u = f.u[j];
-                pv.v = f.v[j];
-                break;
-            default: break;
+                case bake::position:
+                    pv.x = (f.points[j].x - offset[0]) * scale[0];
+                    pv.y = (f.points[j].y - offset[1]) * scale[1];
+                    pv.z = (f.points[j].z - offset[2]) * scale[2];
+                    break;
+                case bake::normal:
+                    pv.nx = f.normals[j].x;
+                    pv.ny = f.normals[j].y;
+                    pv.nz = f.normals[j].z;
+                    break;
+                case bake::color: {
+                    const HColor& c = f.colors[j];
+                    pv.r = c.r < 0 ? m_defaultAttributeColor[0] : c.r;
+                    pv.g = c.g < 0 ? m_defaultAttributeColor[1] : c.g;
+                    pv.b = c.b < 0 ? m_defaultAttributeColor[2] : c.b;
+                    pv.a = c.a < 0 ? m_defaultAttributeColor[3] : c.a;
+                    break;
+                }
+                case bake::uv:
+                    pv.u = f.u[j];
+                    pv.v = f.v[j];
+                    break;
+                default:
+                    break;
             }
         };
 
@@ -362,9 +380,9 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
         }
     }
 
-    const HString fileName = bake::composeFileName(m_useDefaultDirectory ? HGlobal::tempDirectory() : m_fileName,
-                                                   m_useDefaultDirectory, meshName, m_attributeNames[m_attribute],
-                                                   m_fileOutputType);
+    const HString fileName =
+        bake::composeFileName(m_useDefaultDirectory ? HGlobal::tempDirectory() : m_fileName, m_useDefaultDirectory,
+                              meshName, m_attributeNames[m_attribute], m_fileOutputType);
     if (!image.writeToFile(fileName, m_fileOutputType)) {
         displayError("Cannot write the " + m_attributeNames[m_attribute] + " map of \"" + meshName + "\" to \"" +
                          fileName + "\": " + image.lastError(),

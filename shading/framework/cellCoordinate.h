@@ -10,15 +10,16 @@ namespace texnode {
 
 // The cell corner and the signed remainder (fmodf keeps the sign).
 struct CellCoordinate {
-  float corner, local;
+    float corner, local;
 };
 
 // Like the noise lattice, a coordinate that is not finite (a huge one
 // doubled past the float range, say) is taken as the corner 0 with
 // remainder 0.
-inline CellCoordinate cellCoordinate(float c) {
-  if (!std::isfinite(c)) return {0.0f, 0.0f};
-  return {std::floor(c), std::fmod(c, 1.0f)};
+inline CellCoordinate cellCoordinate(float c)
+{
+    if (!std::isfinite(c)) return {0.0f, 0.0f};
+    return {std::floor(c), std::fmod(c, 1.0f)};
 }
 
 }  // namespace texnode

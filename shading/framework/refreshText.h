@@ -13,13 +13,14 @@ namespace texnode {
 // if( `window -exists createRenderNodeWindow` )<blanks>{refreshCreateRenderNodeWindow("<classification>");}
 // followed by one line feed. `blanks` is the number of blanks before the
 // opening brace (one for denim, two for the other textures).
-inline std::string refreshText(const std::string& classification, int blanks) {
-  std::string text = "if( `window -exists createRenderNodeWindow` )";
-  text.append(blanks > 0 ? static_cast<std::size_t>(blanks) : 0u, ' ');
-  text += "{refreshCreateRenderNodeWindow(\"";
-  text += classification;
-  text += "\");}\n";
-  return text;
+inline std::string refreshText(const std::string& classification, int blanks)
+{
+    std::string text = "if( `window -exists createRenderNodeWindow` )";
+    text.append(blanks > 0 ? static_cast<std::size_t>(blanks) : 0u, ' ');
+    text += "{refreshCreateRenderNodeWindow(\"";
+    text += classification;
+    text += "\");}\n";
+    return text;
 }
 
 }  // namespace texnode

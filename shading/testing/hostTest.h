@@ -27,22 +27,22 @@ using hevra::scene::NodeType;
 // Loads a plug-in from the build tree for the life of the object; deletes
 // the nodes of its types and unloads it at the end.
 class PluginScope {
- public:
-  explicit PluginScope(std::string name);
-  ~PluginScope();
-  PluginScope(const PluginScope&) = delete;
-  PluginScope& operator=(const PluginScope&) = delete;
+public:
+    explicit PluginScope(std::string name);
+    ~PluginScope();
+    PluginScope(const PluginScope&) = delete;
+    PluginScope& operator=(const PluginScope&) = delete;
 
-  bool loaded() const { return m_loaded; }
-  const std::string& error() const { return m_error; }
-  hevra::engine::PluginRecord* record() const;
-  // Unloads now (deleting its nodes first); returns what the loader said.
-  HStatus unload(std::string* error = nullptr);
+    bool loaded() const { return m_loaded; }
+    const std::string& error() const { return m_error; }
+    hevra::engine::PluginRecord* record() const;
+    // Unloads now (deleting its nodes first); returns what the loader said.
+    HStatus unload(std::string* error = nullptr);
 
- private:
-  std::string m_name;
-  bool m_loaded = false;
-  std::string m_error;
+private:
+    std::string m_name;
+    bool m_loaded = false;
+    std::string m_error;
 };
 
 NodeType* nodeType(const std::string& typeName);
@@ -64,17 +64,17 @@ HStatus connect(Node* src, const std::string& srcPath, Node* dst, const std::str
 
 // One attribute as the host holds it.
 struct HostAttribute {
-  std::string name, shortName, parent;
-  // "bool", "int", "short", "float", "double", "addr", "enum", "fmatrix",
-  // "matrix", "lightData", a compound as its first leaf's kind and its child
-  // count ("float3"), "numeric" or "other" for anything else.
-  std::string kind;
-  std::vector<double> def;  // the numeric leaves' defaults (none for a matrix)
-  std::optional<double> softMin, softMax, min, max;
-  bool storable = false, keyable = false, readable = false, writable = false, hidden = false, usedAsColor = false,
-       array = false;
-  int disconnect = 0;
-  std::vector<std::pair<std::string, short>> fields;  // enums
+    std::string name, shortName, parent;
+    // "bool", "int", "short", "float", "double", "addr", "enum", "fmatrix",
+    // "matrix", "lightData", a compound as its first leaf's kind and its child
+    // count ("float3"), "numeric" or "other" for anything else.
+    std::string kind;
+    std::vector<double> def;  // the numeric leaves' defaults (none for a matrix)
+    std::optional<double> softMin, softMax, min, max;
+    bool storable = false, keyable = false, readable = false, writable = false, hidden = false, usedAsColor = false,
+         array = false;
+    int disconnect = 0;
+    std::vector<std::pair<std::string, short>> fields;  // enums
 };
 
 // The type's attributes in slot order (added attributes in add order, each
@@ -85,8 +85,7 @@ std::vector<HostAttribute> hostAttributes(const std::string& typeName);
 // order the plug-in's initialize made them. Learned by loading the plug-in
 // once per declaration with that declaration's call failing; the plug-in
 // must not be loaded when this is called.
-std::vector<std::pair<std::string, std::string>> declaredAffects(const std::string& plugin,
-                                                                 const std::string& typeName,
+std::vector<std::pair<std::string, std::string>> declaredAffects(const std::string& plugin, const std::string& typeName,
                                                                  std::string* error = nullptr);
 
 // The journal entries added since `from`.

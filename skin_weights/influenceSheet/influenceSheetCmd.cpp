@@ -365,7 +365,8 @@ HStatus influenceSheetCmd::prepareSkinPaintSmooth()
     smoothLockColumns = editorModel->getPaintSmoothLockedColumns();
     targetColumn = editorModel->getTargetColumn();
     smoothOpacity = editorModel->getPaintSmoothOpacity();
-    if (targetColumn < 0 || targetColumn >= static_cast<int>(influencePaths.length()) || !std::isfinite(smoothOpacity)) {
+    if (targetColumn < 0 || targetColumn >= static_cast<int>(influencePaths.length()) ||
+        !std::isfinite(smoothOpacity)) {
         HGlobal::displayInfo(kNotSetUp);
         return HStatus::statusFailure;
     }
@@ -443,11 +444,21 @@ HStatus influenceSheetCmd::redoIt()
     if (editorModel) editorModel->setAutoUpdate(false);
     HStatus result = HStatus::statusFailure;
     switch (mode) {
-    case Mode::numMax: result = redoNumMax(); break;
-    case Mode::writes: result = redoWrites(); break;
-    case Mode::skinPaintSmooth: result = redoSkinPaintSmooth(); break;
-    case Mode::smoothSkinWeights: result = redoSmoothSkinWeights(); break;
-    case Mode::none: HGlobal::displayInfo(kNotSetUp); break;
+        case Mode::numMax:
+            result = redoNumMax();
+            break;
+        case Mode::writes:
+            result = redoWrites();
+            break;
+        case Mode::skinPaintSmooth:
+            result = redoSkinPaintSmooth();
+            break;
+        case Mode::smoothSkinWeights:
+            result = redoSmoothSkinWeights();
+            break;
+        case Mode::none:
+            HGlobal::displayInfo(kNotSetUp);
+            break;
     }
     if (editorModel) {
         rereadTouchedRows();
@@ -480,8 +491,8 @@ HStatus influenceSheetCmd::keep(int shape, const HObject& component)
     Kept k;
     k.shape = shape;
     k.component = component;
-    HStatus st = HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, k.weights,
-                                                                k.influenceCount);
+    HStatus st =
+        HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, k.weights, k.influenceCount);
     if (st) oldWeights.append(k);
     return st;
 }
@@ -525,8 +536,8 @@ HStatus influenceSheetCmd::writeOne(const Write& w)
     HStatus st;
     {
         NormalizeGuard guard(skinClusters[w.shape], w.normalizeGuard);
-        st = HFnSkinCluster(skinClusters[w.shape]).setWeights(shapePaths[w.shape], w.component, w.influences, w.values,
-                                                              true);
+        st = HFnSkinCluster(skinClusters[w.shape])
+                 .setWeights(shapePaths[w.shape], w.component, w.influences, w.values, true);
     }
     unlockColumns(w.lockColumns, previous);
     return st;
@@ -540,7 +551,8 @@ HStatus influenceSheetCmd::redoWrites()
         return HStatus::statusFailure;
     }
     for (const Write& w : writes) {
-        if (w.shape < 0 || w.shape >= static_cast<int>(skinClusters.length())) return restoreKept(HStatus::statusFailure);
+        if (w.shape < 0 || w.shape >= static_cast<int>(skinClusters.length()))
+            return restoreKept(HStatus::statusFailure);
         HStatus st = keep(w.shape, w.component);
         if (!st) return restoreKept(st);
         st = writeOne(w);
@@ -664,8 +676,8 @@ HStatus influenceSheetCmd::undoIt()
         }
         HIntArray influences;
         for (unsigned int j = 0; j < k.influenceCount; ++j) influences.append(static_cast<int>(j));
-        HStatus st = HFnSkinCluster(skinClusters[k.shape]).setWeights(shapePaths[k.shape], k.component, influences,
-                                                                       k.weights, false);
+        HStatus st = HFnSkinCluster(skinClusters[k.shape])
+                         .setWeights(shapePaths[k.shape], k.component, influences, k.weights, false);
         if (!st && result) result = st;
     }
     if (editorModel) {

@@ -4,8 +4,7 @@
 
 weightColumnHeaderView::weightColumnHeaderView(Qt::Orientation orientation, QWidget* parent)
     : QHeaderView(orientation, parent)
-{
-}
+{}
 
 QSize weightColumnHeaderView::sizeHint() const
 {

@@ -44,8 +44,7 @@ bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, 
     double number = (expression ? text.mid(2) : text).toDouble(&converts);
     if (!converts) number = 0.0;
     const QString op = text.left(2);
-    if (!std::isfinite(number) ||
-        (expression && op != "+=" && op != "-=" && op != "*=" && op != "/=") ||
+    if (!std::isfinite(number) || (expression && op != "+=" && op != "-=" && op != "*=" && op != "/=") ||
         (expression && op == "/=" && number == 0.0) || (!expression && (number < 0.0 || number > 1.0))) {
         HGlobal::displayError(kRange);
         return false;
@@ -59,10 +58,14 @@ bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, 
         double x = number;
         if (expression) {
             const double old = data(cell).toString().toDouble();
-            if (op == "+=") x = old + number;
-            else if (op == "-=") x = old - number;
-            else if (op == "*=") x = old * number;
-            else x = old / number;
+            if (op == "+=")
+                x = old + number;
+            else if (op == "-=")
+                x = old - number;
+            else if (op == "*=")
+                x = old * number;
+            else
+                x = old / number;
             if (!std::isfinite(x)) {
                 HGlobal::displayError(kRange);
                 return false;
@@ -181,8 +184,9 @@ void weightTableModel::replaceValue(double value)
     targetShapes.clear();
     const QModelIndexList columns = tableView ? tableView->selectionModel()->selectedColumns() : QModelIndexList();
     if (columns.isEmpty()) {
-        HGlobal::displayInfo("No joint has been selected for flood operation. Please select a joint column first, "
-                             "then click on replace button.");
+        HGlobal::displayInfo(
+            "No joint has been selected for flood operation. Please select a joint column first, "
+            "then click on replace button.");
         return;
     }
     if (columns.size() > 1) {
@@ -249,8 +253,9 @@ void weightTableModel::applyMaxInfluenceToRows()
         for (int c = 0; c + 1 < weightRows[r].size() && !protectedRow; ++c)
             if (weightRows[r][c + 1] > 0.0 && isLocked(r, c)) protectedRow = true;
         if (protectedRow)
-            HGlobal::displayInfo("This row is locked or has locked cell, and its number of influence can not be "
-                                 "changed.");
+            HGlobal::displayInfo(
+                "This row is locked or has locked cell, and its number of influence can not be "
+                "changed.");
         else
             rows.append(r);
     }
@@ -304,8 +309,9 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter)
             return;
         }
         if (!isVertexRow(i.row()) || static_cast<int>(weightRows[i.row()][0]) != s) {
-            HGlobal::displayError("The vertices are not on the same skinCluster. You can only smooth vertices on the "
-                                  "same SkinCluster one at a time. Please only select vertices on the same shape.");
+            HGlobal::displayError(
+                "The vertices are not on the same skinCluster. You can only smooth vertices on the "
+                "same SkinCluster one at a time. Please only select vertices on the same shape.");
             return;
         }
     }
@@ -451,8 +457,9 @@ void weightTableModel::applySkinPaintSmooth(double value)
         c = columns.first().column();
     } else {
         if (selected.isEmpty()) {
-            HGlobal::displayInfo("No joint has been selected for Smooth Operation. Please select a joint, or select "
-                                 "cells under same joint");
+            HGlobal::displayInfo(
+                "No joint has been selected for Smooth Operation. Please select a joint, or select "
+                "cells under same joint");
             return;
         }
         c = selected.first().column();

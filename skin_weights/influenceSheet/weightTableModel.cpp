@@ -30,9 +30,15 @@ namespace {
 const char* const kNoTable = "There is no weight list displayed in the window.";
 const char* const kOtherTable = "The table was reloaded since this step; nothing was changed.";
 
-QString toQ(const HString& s) { return QString::fromUtf8(s.asChar()); }
+QString toQ(const HString& s)
+{
+    return QString::fromUtf8(s.asChar());
+}
 
-HString nodeName(const HDagPath& path) { return HFnDependencyNode(path.node()).name(); }
+HString nodeName(const HDagPath& path)
+{
+    return HFnDependencyNode(path.node()).name();
+}
 
 // "vtx[12]" -> 12; -1 when the text is not of that form.
 int parseVertex(const HString& name)
@@ -48,7 +54,10 @@ int parseVertex(const HString& name)
     return static_cast<int>(v);
 }
 
-double roundValue(double v, double scale) { return std::ceil(scale * v - 0.49) / scale; }
+double roundValue(double v, double scale)
+{
+    return std::ceil(scale * v - 0.49) / scale;
+}
 
 }  // namespace
 
@@ -56,7 +65,8 @@ weightTableModel::weightTableModel(QObject* parent) : QAbstractTableModel(parent
 {
     selectionChangedCallbackId =
         HEventMessage::addEventCallback("SelectionChanged", &weightTableModel::selectionChangedCallback, this);
-    sceneOpenedCallbackId = HEventMessage::addEventCallback("SceneOpened", &weightTableModel::sceneOpenedCallback, this);
+    sceneOpenedCallbackId =
+        HEventMessage::addEventCallback("SceneOpened", &weightTableModel::sceneOpenedCallback, this);
 }
 
 weightTableModel::~weightTableModel()
@@ -110,22 +120,22 @@ QVariant weightTableModel::data(const QModelIndex& index, int role) const
     if (r < 0 || r >= weightRows.size() || c < 0 || c + 1 >= weightRows[r].size()) return QVariant();
     double v = weightRows[r][c + 1];
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        if (v == -1.0 || v == -2.0) return QString();
-        return QString::number(v, 'f', precision);
-    case Qt::BackgroundRole:
-        if (v == -1.0) return c < columnColors.size() ? QVariant(columnColors[c]) : QVariant();
-        if (isLocked(r, c)) return QColor(Qt::gray);
-        if (v >= 0.5 * tolerance()) return QColor(Qt::darkCyan);
-        return QVariant();
-    case Qt::ForegroundRole:
-        if (v == -1.0) return QVariant();
-        if (std::fabs(m_rowSums.value(r) - 1.0) >= tolerance()) return QColor(Qt::red);
-        if (isLocked(r, c)) return QColor(Qt::black);
-        return QVariant();
-    default:
-        return QVariant();
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            if (v == -1.0 || v == -2.0) return QString();
+            return QString::number(v, 'f', precision);
+        case Qt::BackgroundRole:
+            if (v == -1.0) return c < columnColors.size() ? QVariant(columnColors[c]) : QVariant();
+            if (isLocked(r, c)) return QColor(Qt::gray);
+            if (v >= 0.5 * tolerance()) return QColor(Qt::darkCyan);
+            return QVariant();
+        case Qt::ForegroundRole:
+            if (v == -1.0) return QVariant();
+            if (std::fabs(m_rowSums.value(r) - 1.0) >= tolerance()) return QColor(Qt::red);
+            if (isLocked(r, c)) return QColor(Qt::black);
+            return QVariant();
+        default:
+            return QVariant();
     }
 }
 
@@ -135,35 +145,35 @@ QVariant weightTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation == Qt::Horizontal) {
         if (section >= static_cast<int>(columnNames.length())) return QVariant();
         switch (role) {
-        case Qt::DisplayRole:
-            return toQ(columnNames[section]);
-        case Qt::BackgroundRole:
-            return m_lockedColumnCount.contains(section) ? QVariant(QColor(Qt::gray)) : QVariant();
-        case Qt::ForegroundRole:
-            return m_lockedColumnCount.contains(section) ? QVariant(QColor(Qt::black)) : QVariant();
-        default:
-            return QVariant();
+            case Qt::DisplayRole:
+                return toQ(columnNames[section]);
+            case Qt::BackgroundRole:
+                return m_lockedColumnCount.contains(section) ? QVariant(QColor(Qt::gray)) : QVariant();
+            case Qt::ForegroundRole:
+                return m_lockedColumnCount.contains(section) ? QVariant(QColor(Qt::black)) : QVariant();
+            default:
+                return QVariant();
         }
     }
     if (section >= weightRows.size()) return QVariant();
     const WeightRow& row = weightRows[section];
     bool tooMany = m_rowPositive.value(section) > maxInfluences;
     switch (role) {
-    case Qt::DisplayRole:
-        return section < static_cast<int>(rowNames.length()) ? QVariant(toQ(rowNames[section])) : QVariant();
-    case Qt::BackgroundRole:
-        if (row.isEmpty()) return QVariant();
-        if (row[0] == -5.0) return QColor(Qt::red);
-        if (row[0] < 0) return QVariant();
-        if (std::fabs(m_rowSums.value(section) - 1.0) >= tolerance()) return QColor(Qt::red);
-        if (tooMany) return QColor(Qt::yellow);
-        if (m_lockedRowCount.contains(section)) return QColor(Qt::gray);
-        return QVariant();
-    case Qt::ForegroundRole:
-        if (tooMany || m_lockedRowCount.contains(section)) return QColor(Qt::black);
-        return QVariant();
-    default:
-        return QVariant();
+        case Qt::DisplayRole:
+            return section < static_cast<int>(rowNames.length()) ? QVariant(toQ(rowNames[section])) : QVariant();
+        case Qt::BackgroundRole:
+            if (row.isEmpty()) return QVariant();
+            if (row[0] == -5.0) return QColor(Qt::red);
+            if (row[0] < 0) return QVariant();
+            if (std::fabs(m_rowSums.value(section) - 1.0) >= tolerance()) return QColor(Qt::red);
+            if (tooMany) return QColor(Qt::yellow);
+            if (m_lockedRowCount.contains(section)) return QColor(Qt::gray);
+            return QVariant();
+        case Qt::ForegroundRole:
+            if (tooMany || m_lockedRowCount.contains(section)) return QColor(Qt::black);
+            return QVariant();
+        default:
+            return QVariant();
     }
 }
 
@@ -301,7 +311,10 @@ bool weightTableModel::showsValue(int row, int column) const
     return v != -1.0 && v != -2.0;
 }
 
-int weightTableModel::vertexOfRow(int row) const { return m_vertexOfRow.value(row, -1); }
+int weightTableModel::vertexOfRow(int row) const
+{
+    return m_vertexOfRow.value(row, -1);
+}
 
 QVector<int> weightTableModel::rowsOfVertex(int shape, int vertex) const
 {
@@ -720,7 +733,10 @@ void weightTableModel::roundWeightRow(int precisionNum, int row, int column)
 // ---------------------------------------------------------------------------
 // History
 
-void weightTableModel::backupWeightRows() { undoRows = Snapshot{weightRows, m_rowsTable}; }
+void weightTableModel::backupWeightRows()
+{
+    undoRows = Snapshot{weightRows, m_rowsTable};
+}
 
 void weightTableModel::backupHeaderData()
 {
@@ -894,7 +910,10 @@ void weightTableModel::redoLoad()
     endResetModel();
 }
 
-void weightTableModel::writeWeightRows() { writeRows(weightRows); }
+void weightTableModel::writeWeightRows()
+{
+    writeRows(weightRows);
+}
 
 void weightTableModel::writeRows(const WeightRows& rows)
 {
@@ -978,8 +997,7 @@ void weightTableModel::selectionChangedCallback(void* clientData)
             if (n < 0 || last < 0) continue;
             QItemSelection rows;
             for (int e : elements)
-                for (int r : model->rowsOfVertex(n, e))
-                    rows.select(model->index(r, 0), model->index(r, last));
+                for (int r : model->rowsOfVertex(n, e)) rows.select(model->index(r, 0), model->index(r, last));
             if (rows.isEmpty()) continue;
             // The ranges span whole rows already; the Rows flag would merge
             // them one by one (quadratic in the rows).
@@ -1047,8 +1065,7 @@ void weightTableModel::multiCellSelected()
 
 void weightTableModel::rowHeaderSelected(int)
 {
-    if (hilightOn && tableView && tableView->selectionModel())
-        mirrorRows(tableView->selectionModel()->selectedRows(0));
+    if (hilightOn && tableView && tableView->selectionModel()) mirrorRows(tableView->selectionModel()->selectedRows(0));
     updateOrigValue();
 }
 

@@ -296,16 +296,16 @@ private:
 
     // Beside the lists: what the view reads per cell, in O(1).
     quint64 m_loadCounter = 0;
-    quint64 m_tableId = 0;            // the table of the loaded objects and headers
-    quint64 m_rowsTable = 0;          // the table weightRows belongs to
+    quint64 m_tableId = 0;    // the table of the loaded objects and headers
+    quint64 m_rowsTable = 0;  // the table weightRows belongs to
     quint64 m_undoSceneTable = 0, m_redoSceneTable = 0;
     quint64 m_unlockedTable = 0;
     bool m_inReset = false;
-    QVector<double> m_rowSums;        // sum of a row's elements from 1 that are not -2
-    QVector<int> m_rowPositive;       // count of a row's elements from 1 above 0
-    QVector<int> m_headerOfRow;       // the header row of each row (itself for a header)
-    QVector<int> m_shapeHeader;       // header row of each shape number
-    QVector<int> m_vertexOfRow;       // vertex index of each row, -1 for a header
+    QVector<double> m_rowSums;                       // sum of a row's elements from 1 that are not -2
+    QVector<int> m_rowPositive;                      // count of a row's elements from 1 above 0
+    QVector<int> m_headerOfRow;                      // the header row of each row (itself for a header)
+    QVector<int> m_shapeHeader;                      // header row of each shape number
+    QVector<int> m_vertexOfRow;                      // vertex index of each row, -1 for a header
     QVector<QHash<int, QVector<int>>> m_vertexRows;  // per shape: vertex -> rows
     QHash<int, int> m_lockedColumnCount, m_lockedRowCount;
     QHash<quint64, int> m_lockedCellCount;

@@ -17,7 +17,10 @@ struct Proc {
     std::string out, err;
 };
 
-std::string dir() { return ::testing::TempDir() + "hevra_program_" + std::to_string(::getpid()) + "/"; }
+std::string dir()
+{
+    return ::testing::TempDir() + "hevra_program_" + std::to_string(::getpid()) + "/";
+}
 
 std::string write(const std::string& name, const std::string& text)
 {
@@ -97,7 +100,7 @@ TEST_F(HevraProgram, CommandTextsPrintTheirResultsInOrderWithScripts)
 {
     std::string script = write("mid.hev", "setAttr m.count 9;\n");
     Proc r = hevra({"-l", "testNodes", "-c", "createNode testMix -n m", script, "-c", "getAttr m.count", "-c",
-                   "optionVar -iv ZR_x 1"});
+                    "optionVar -iv ZR_x 1"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "// Result: m\n// Result: 9\n");
 }
@@ -139,7 +142,8 @@ TEST_F(HevraProgram, OptionsAndTheirErrors)
     EXPECT_EQ(path.status, 0) << path.err;
     Proc notFound = hevra({"-p", dir(), "-c", "loadPlugin noSuchPlugin"});
     EXPECT_EQ(notFound.status, 1);
-    EXPECT_NE(notFound.err.find("Cannot find plug-in \"noSuchPlugin\" on the plug-in path (" + dir()), std::string::npos)
+    EXPECT_NE(notFound.err.find("Cannot find plug-in \"noSuchPlugin\" on the plug-in path (" + dir()),
+              std::string::npos)
         << notFound.err;
 }
 
@@ -147,13 +151,15 @@ TEST_F(HevraProgram, DrivesAndGrabsAWindow)
 {
     // Without a display the program runs on the offscreen platform.
     std::string png = dir() + "window.png";
-    std::string script = "loadPlugin testCommands; loadPlugin testWindow; testWindow;\n"
-                         "driveWindow \"Test Window\" -name valueEdit -setText 0.5;\n"
-                         "driveWindow \"Test Window\" -text Apply -click;\n"
-                         "for ($entry in `testWindow -log`) print ($entry + \" \");\n"
-                         "print (`testCounter` + \"\\n\");\n"
-                         "undo; print (`testCounter` + \"\\n\");\n"
-                         "grabWindow \"Test Window\" -file \"" + png + "\";\n";
+    std::string script =
+        "loadPlugin testCommands; loadPlugin testWindow; testWindow;\n"
+        "driveWindow \"Test Window\" -name valueEdit -setText 0.5;\n"
+        "driveWindow \"Test Window\" -text Apply -click;\n"
+        "for ($entry in `testWindow -log`) print ($entry + \" \");\n"
+        "print (`testCounter` + \"\\n\");\n"
+        "undo; print (`testCounter` + \"\\n\");\n"
+        "grabWindow \"Test Window\" -file \"" +
+        png + "\";\n";
     Proc p = hevra({write("window.hev", script)});
     EXPECT_EQ(p.status, 0) << p.err;
     EXPECT_EQ(p.out, "edit:0.5 click:Apply 1\n0\n");

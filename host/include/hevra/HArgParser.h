@@ -24,8 +24,16 @@ public:
     unsigned int numberOfFlagsUsed() const;
     // `flag` is the short or the long name, with or without its '-'.
     bool isFlagSet(const char* flag, HStatus* ReturnStatus = nullptr) const;
-    bool isQuery(HStatus* ReturnStatus = nullptr) const { if (ReturnStatus) *ReturnStatus = HStatus(); return m_query; }
-    bool isEdit(HStatus* ReturnStatus = nullptr) const { if (ReturnStatus) *ReturnStatus = HStatus(); return m_edit; }
+    bool isQuery(HStatus* ReturnStatus = nullptr) const
+    {
+        if (ReturnStatus) *ReturnStatus = HStatus();
+        return m_query;
+    }
+    bool isEdit(HStatus* ReturnStatus = nullptr) const
+    {
+        if (ReturnStatus) *ReturnStatus = HStatus();
+        return m_edit;
+    }
 
     // Argument `index` of the first use of `flag`.
     HStatus getFlagArgument(const char* flag, unsigned int index, HString& result) const;

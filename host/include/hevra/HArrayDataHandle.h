@@ -20,7 +20,8 @@ public:
 
     // Host side: not for plug-ins.
     HArrayDataHandle(hevra::scene::DataBlock* block, const hevra::scene::Attribute* attribute, void* array)
-        : m_block(block), m_attr(attribute), m_array(array) {}
+        : m_block(block), m_attr(attribute), m_array(array)
+    {}
 
 private:
     hevra::scene::DataBlock* m_block = nullptr;

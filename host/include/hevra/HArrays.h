@@ -22,7 +22,11 @@ public:
     HArray(std::initializer_list<T> values) : m_v(values) {}
 
     unsigned int length() const { return static_cast<unsigned int>(m_v.size()); }
-    HStatus setLength(unsigned int count) { m_v.resize(count); return HStatus::statusSuccess; }
+    HStatus setLength(unsigned int count)
+    {
+        m_v.resize(count);
+        return HStatus::statusSuccess;
+    }
     void clear() { m_v.clear(); }
 
     T& operator[](unsigned int i) { return i < m_v.size() ? m_v[i] : scratch(); }
@@ -34,7 +38,11 @@ public:
         m_v[i] = value;
         return HStatus::statusSuccess;
     }
-    HStatus append(const T& value) { m_v.push_back(value); return HStatus::statusSuccess; }
+    HStatus append(const T& value)
+    {
+        m_v.push_back(value);
+        return HStatus::statusSuccess;
+    }
     HStatus insert(const T& value, unsigned int i)
     {
         if (i > m_v.size()) return HStatus::statusInvalidParameter;
@@ -47,7 +55,11 @@ public:
         m_v.erase(m_v.begin() + i);
         return HStatus::statusSuccess;
     }
-    HStatus copy(const HArray& other) { m_v = other.m_v; return HStatus::statusSuccess; }
+    HStatus copy(const HArray& other)
+    {
+        m_v = other.m_v;
+        return HStatus::statusSuccess;
+    }
 
     bool operator==(const HArray& o) const { return m_v == o.m_v; }
     bool operator!=(const HArray& o) const { return m_v != o.m_v; }

@@ -33,10 +33,13 @@ public:
     // A block whose inline paths run over `view` when `inlineType` (the node
     // type) is given; the host has set view->fast to match.
     HDataBlock(hevra::scene::DataBlock* impl, hevra::sdk::BlockView* view, const void* inlineType)
-        : m_impl(impl), m_view(view), m_inlineType(inlineType ? inlineType : this), m_bytes(view->bytes),
-          m_clean(view->clean), m_inlineOffsets(view->inlineOffsets)
-    {
-    }
+        : m_impl(impl),
+          m_view(view),
+          m_inlineType(inlineType ? inlineType : this),
+          m_bytes(view->bytes),
+          m_clean(view->clean),
+          m_inlineOffsets(view->inlineOffsets)
+    {}
     HDataBlock(const HDataBlock&) = delete;
     HDataBlock& operator=(const HDataBlock&) = delete;
     hevra::scene::DataBlock* impl() const { return m_impl; }

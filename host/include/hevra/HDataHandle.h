@@ -30,7 +30,7 @@ typedef double double4[4];
 namespace hevra::scene {
 class Attribute;
 class DataBlock;
-}
+}  // namespace hevra::scene
 namespace hevra::sdk {
 struct BlockView;
 }
@@ -96,7 +96,8 @@ public:
     // Host side: not for plug-ins.
     HDataHandle(hevra::sdk::BlockView* block, const hevra::sdk::AttrLayout* attribute, unsigned char* root,
                 unsigned char* data, unsigned char kind, int element)
-        : m_block(block), m_attr(attribute), m_root(root), m_data(data), m_kind(kind), m_element(element) {}
+        : m_block(block), m_attr(attribute), m_root(root), m_data(data), m_kind(kind), m_element(element)
+    {}
     unsigned char* rawData() const { return m_data; }
     unsigned char kind() const { return m_kind; }
 
@@ -149,9 +150,27 @@ namespace hevra::sdk {
 // How a value is laid out in a data block.
 enum ValueKind : unsigned char {
     vkNone = 0,
-    vkBool, vkChar, vkShort, vkInt, vkFloat, vkDouble, vkAddr,
-    vkShort2, vkShort3, vkInt2, vkInt3, vkFloat2, vkFloat3, vkDouble2, vkDouble3, vkDouble4,
-    vkFloatMatrix, vkMatrix, vkTyped, vkCompound, vkArray,
+    vkBool,
+    vkChar,
+    vkShort,
+    vkInt,
+    vkFloat,
+    vkDouble,
+    vkAddr,
+    vkShort2,
+    vkShort3,
+    vkInt2,
+    vkInt3,
+    vkFloat2,
+    vkFloat3,
+    vkDouble2,
+    vkDouble3,
+    vkDouble4,
+    vkFloatMatrix,
+    vkMatrix,
+    vkTyped,
+    vkCompound,
+    vkArray,
 };
 
 // The part of a data block that the inline paths of HDataBlock and
@@ -171,7 +190,10 @@ struct BlockView {
 };
 }  // namespace hevra::sdk
 
-inline bool HDataHandle::isValid() const { return m_kind != hevra::sdk::vkNone; }
+inline bool HDataHandle::isValid() const
+{
+    return m_kind != hevra::sdk::vkNone;
+}
 
 inline bool& HDataHandle::asBool(HStatus* ReturnStatus)
 {
@@ -203,7 +225,8 @@ inline void*& HDataHandle::asAddr(HStatus* ReturnStatus)
 }
 inline HFloatVector& HDataHandle::asFloatVector(HStatus* ReturnStatus)
 {
-    return m_kind == hevra::sdk::vkFloat3 ? ok<HFloatVector>(ReturnStatus) : badFloatVector(m_data, m_kind, ReturnStatus);
+    return m_kind == hevra::sdk::vkFloat3 ? ok<HFloatVector>(ReturnStatus)
+                                          : badFloatVector(m_data, m_kind, ReturnStatus);
 }
 inline HVector& HDataHandle::asVector(HStatus* ReturnStatus)
 {
@@ -247,7 +270,8 @@ inline short3& HDataHandle::asShort3(HStatus* ReturnStatus)
 }
 inline HFloatMatrix& HDataHandle::asFloatMatrix(HStatus* ReturnStatus)
 {
-    return m_kind == hevra::sdk::vkFloatMatrix ? ok<HFloatMatrix>(ReturnStatus) : badFloatMatrix(m_data, m_kind, ReturnStatus);
+    return m_kind == hevra::sdk::vkFloatMatrix ? ok<HFloatMatrix>(ReturnStatus)
+                                               : badFloatMatrix(m_data, m_kind, ReturnStatus);
 }
 inline HMatrix& HDataHandle::asMatrix(HStatus* ReturnStatus)
 {

@@ -13,11 +13,11 @@ public:
     HFn::Type type() const override;
 
     HObject create(const HString& fullName, const HString& briefName, const HObject& direction,
-                   const HObject& intensity, const HObject& ambient, const HObject& diffuse,
-                   const HObject& specular, const HObject& shadowFraction, const HObject& preShadowIntensity,
-                   const HObject& blindData, HStatus* ReturnStatus = nullptr);
+                   const HObject& intensity, const HObject& ambient, const HObject& diffuse, const HObject& specular,
+                   const HObject& shadowFraction, const HObject& preShadowIntensity, const HObject& blindData,
+                   HStatus* ReturnStatus = nullptr);
     // The default of every element: writes the defaults of the eight children.
-    HStatus setDefault(float directionX, float directionY, float directionZ, float intensityR,
-                       float intensityG, float intensityB, bool ambient, bool diffuse, bool specular,
-                       float shadowFraction, float preShadowIntensity, void* blindData);
+    HStatus setDefault(float directionX, float directionY, float directionZ, float intensityR, float intensityG,
+                       float intensityB, bool ambient, bool diffuse, bool specular, float shadowFraction,
+                       float preShadowIntensity, void* blindData);
 };

@@ -19,12 +19,11 @@ public:
 
     HFn::Type type() const override;
 
-    HObject create(const HString& fullName, const HString& briefName, NumericType unitType,
-                   double defaultValue = 0.0, HStatus* ReturnStatus = nullptr);
-    // A compound of existing numeric children; child3 null makes a pair.
-    HObject create(const HString& fullName, const HString& briefName, const HObject& child1,
-                   const HObject& child2, const HObject& child3 = HObject::kNullObj,
+    HObject create(const HString& fullName, const HString& briefName, NumericType unitType, double defaultValue = 0.0,
                    HStatus* ReturnStatus = nullptr);
+    // A compound of existing numeric children; child3 null makes a pair.
+    HObject create(const HString& fullName, const HString& briefName, const HObject& child1, const HObject& child2,
+                   const HObject& child3 = HObject::kNullObj, HStatus* ReturnStatus = nullptr);
     // A colour: three float children named fullName + "R", "G", "B".
     HObject createColor(const HString& fullName, const HString& briefName, HStatus* ReturnStatus = nullptr);
     // A point: three float children named fullName + "X", "Y", "Z".

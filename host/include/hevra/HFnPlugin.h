@@ -54,9 +54,9 @@ public:
     // default options and requiresFullScript are kept for the host's file
     // dialogs; this host has none.
     HStatus registerFileTranslator(const HString& translatorName, const char* pixmapName,
-                                   HTranslatorCreatorFunction creatorFunction,
-                                   const char* optionsScriptName = nullptr, const char* defaultOptionsString = nullptr,
-                                   bool requiresFullScript = false, const char* dataStorageLocation = kDefaultDataLocation);
+                                   HTranslatorCreatorFunction creatorFunction, const char* optionsScriptName = nullptr,
+                                   const char* defaultOptionsString = nullptr, bool requiresFullScript = false,
+                                   const char* dataStorageLocation = kDefaultDataLocation);
     // Fails when this plug-in registered no translator of that name.
     HStatus deregisterFileTranslator(const HString& translatorName);
 

@@ -35,8 +35,7 @@ public:
     // A new image of zeros in place of what the object held. Fails, holding
     // and allocating nothing, for a side of 0, channels outside 1..4, an
     // unknown pixel type or more than 2^28 pixels.
-    HStatus create(unsigned int width, unsigned int height, unsigned int channels = 4,
-                   PixelType type = pixelTypeByte);
+    HStatus create(unsigned int width, unsigned int height, unsigned int channels = 4, PixelType type = pixelTypeByte);
     // Reads an "iff" or PNG file (a PNG becomes 4 channels of bytes). On
     // failure the object keeps what it held.
     HStatus readFromFile(const HString& pathname);

@@ -40,10 +40,34 @@ public:
     {
         return HFloatVector(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x);
     }
-    HFloatVector& operator+=(const HFloatVector& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    HFloatVector& operator-=(const HFloatVector& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    HFloatVector& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    HFloatVector& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    HFloatVector& operator+=(const HFloatVector& o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    HFloatVector& operator-=(const HFloatVector& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    HFloatVector& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    HFloatVector& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     // The vector as a direction through a matrix (no translation).
     HFloatVector operator*(const HFloatMatrix& m) const;
 
@@ -55,7 +79,12 @@ public:
     // Divides each component by the length. A vector whose squared length is
     // at most 1e-20 is left unchanged.
     HStatus normalize();
-    HFloatVector normal() const { HFloatVector v(*this); v.normalize(); return v; }
+    HFloatVector normal() const
+    {
+        HFloatVector v(*this);
+        v.normalize();
+        return v;
+    }
     float angle(const HFloatVector& o) const;
 
     static const HFloatVector zero;
@@ -65,7 +94,10 @@ public:
     static const HFloatVector zAxis;
 };
 
-inline HFloatVector operator*(float s, const HFloatVector& v) { return v * s; }
+inline HFloatVector operator*(float s, const HFloatVector& v)
+{
+    return v * s;
+}
 
 class HEVRA_API HFloatPoint {
 public:
@@ -155,10 +187,34 @@ public:
     {
         return HVector(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x);
     }
-    HVector& operator+=(const HVector& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    HVector& operator-=(const HVector& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    HVector& operator*=(double s) { x *= s; y *= s; z *= s; return *this; }
-    HVector& operator/=(double s) { x /= s; y /= s; z /= s; return *this; }
+    HVector& operator+=(const HVector& o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    HVector& operator-=(const HVector& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    HVector& operator*=(double s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    HVector& operator/=(double s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     HVector operator*(const HMatrix& m) const;
 
     bool operator==(const HVector& o) const { return x == o.x && y == o.y && z == o.z; }
@@ -168,7 +224,12 @@ public:
     double length() const { return std::sqrt((x * x + y * y) + z * z); }
     // As HFloatVector::normalize, in double.
     HStatus normalize();
-    HVector normal() const { HVector v(*this); v.normalize(); return v; }
+    HVector normal() const
+    {
+        HVector v(*this);
+        v.normalize();
+        return v;
+    }
     double angle(const HVector& o) const;
 
     static const HVector zero;
@@ -181,9 +242,13 @@ public:
     static const HVector zNegAxis;
 };
 
-inline HVector operator*(double s, const HVector& v) { return v * s; }
+inline HVector operator*(double s, const HVector& v)
+{
+    return v * s;
+}
 inline HFloatVector::HFloatVector(const HVector& v)
-    : x(static_cast<float>(v.x)), y(static_cast<float>(v.y)), z(static_cast<float>(v.z)) {}
+    : x(static_cast<float>(v.x)), y(static_cast<float>(v.y)), z(static_cast<float>(v.z))
+{}
 
 class HEVRA_API HPoint {
 public:
@@ -201,7 +266,13 @@ public:
     HVector operator-(const HPoint& o) const { return HVector(x - o.x, y - o.y, z - o.z); }
     HPoint operator+(const HVector& v) const { return HPoint(x + v.x, y + v.y, z + v.z, w); }
     HPoint operator-(const HVector& v) const { return HPoint(x - v.x, y - v.y, z - v.z, w); }
-    HPoint& operator+=(const HVector& v) { x += v.x; y += v.y; z += v.z; return *this; }
+    HPoint& operator+=(const HVector& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
     bool operator==(const HPoint& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
     bool operator!=(const HPoint& o) const { return !(*this == o); }
     bool isEquivalent(const HPoint& o, double tolerance = 1.0e-10) const;

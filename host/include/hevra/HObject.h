@@ -15,7 +15,7 @@ namespace hevra::scene {
 class ObjectRecord;
 class NodeType;
 class Attribute;
-}
+}  // namespace hevra::scene
 namespace hevra::sdk {
 struct AttrLayout;
 }
@@ -122,9 +122,9 @@ namespace hevra::sdk {
 // carries one; handles to attributes point at it so that data block lookups
 // need no call into the host library.
 struct AttrLayout {
-    hevra::scene::NodeType* owner = nullptr;         // the node type the attribute belongs to
+    hevra::scene::NodeType* owner = nullptr;             // the node type the attribute belongs to
     const hevra::scene::Attribute* arrayRoot = nullptr;  // the nearest array attribute at or above it
-    int slot = -1;        // index among the type's attributes
+    int slot = -1;                                       // index among the type's attributes
     int offset = -1;      // bytes from the start of its storage (block values or array element)
     int byteSize = 0;     // bytes the value spans (compounds: all children)
     int typedIndex = -1;  // typed attributes outside arrays

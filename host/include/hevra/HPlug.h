@@ -20,8 +20,7 @@ public:
     HObject node(HStatus* ReturnStatus = nullptr) const;
     // "node.attribute", with "[i]" for array elements and long names.
     HString name(HStatus* ReturnStatus = nullptr) const;
-    HString partialName(bool includeNodeName = false, bool useLongNames = false,
-                        HStatus* ReturnStatus = nullptr) const;
+    HString partialName(bool includeNodeName = false, bool useLongNames = false, HStatus* ReturnStatus = nullptr) const;
 
     bool operator==(const HObject& attribute) const { return m_attr == attribute; }
     bool operator!=(const HObject& attribute) const { return !(*this == attribute); }
@@ -89,7 +88,8 @@ public:
     // under), -1 for none; for a plug under an array inside an element of
     // another array, that outer element too (-1: element 0).
     HPlug(const HObject& node, const HObject& attribute, int element, int outer = -1)
-        : m_node(node), m_attr(attribute), m_element(element), m_outer(outer) {}
+        : m_node(node), m_attr(attribute), m_element(element), m_outer(outer)
+    {}
     int elementIndex() const { return m_element; }
     int outerIndex() const { return m_outer; }
     const HObject& nodeObject() const { return m_node; }

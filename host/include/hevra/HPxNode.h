@@ -18,7 +18,7 @@
 namespace hevra::scene {
 class Node;
 struct NodeAccess;
-}
+}  // namespace hevra::scene
 
 class HEVRA_API HPxNode {
 public:

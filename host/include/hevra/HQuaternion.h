@@ -26,7 +26,11 @@ public:
     bool isEquivalent(const HQuaternion& o, double tolerance = 1.0e-10) const;
 
     HQuaternion& normalizeIt();
-    HQuaternion normal() const { HQuaternion q(*this); return q.normalizeIt(); }
+    HQuaternion normal() const
+    {
+        HQuaternion q(*this);
+        return q.normalizeIt();
+    }
     HQuaternion conjugate() const { return HQuaternion(-x, -y, -z, w); }
     HQuaternion inverse() const;
     // The rotation matrix (no translation).

@@ -22,7 +22,10 @@ public:
     HStatus setMask(SelectionType type);
     HStatus addMask(SelectionType type);
     bool intersects(SelectionType type, HStatus* ReturnStatus = nullptr) const;
-    bool operator==(const HSelectionMask& other) const { return m_bits[0] == other.m_bits[0] && m_bits[1] == other.m_bits[1]; }
+    bool operator==(const HSelectionMask& other) const
+    {
+        return m_bits[0] == other.m_bits[0] && m_bits[1] == other.m_bits[1];
+    }
 
 private:
     unsigned long long m_bits[2] = {0, 0};

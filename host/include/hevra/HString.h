@@ -13,7 +13,8 @@
 #include <string>
 
 class HString;
-template <typename T> class HArray;
+template <typename T>
+class HArray;
 using HStringArray = HArray<HString>;
 
 class HEVRA_API HString {
@@ -31,13 +32,29 @@ public:
     bool isEmpty() const { return m_s.empty(); }
     void clear() { m_s.clear(); }
 
-    HString& operator=(const char* text) { m_s = text ? text : ""; return *this; }
+    HString& operator=(const char* text)
+    {
+        m_s = text ? text : "";
+        return *this;
+    }
     HString& set(const char* text) { return *this = text; }
     HString& set(double value);
 
-    HString& operator+=(const HString& other) { m_s += other.m_s; return *this; }
-    HString& operator+=(const char* text) { if (text) m_s += text; return *this; }
-    HString& operator+=(char c) { m_s += c; return *this; }
+    HString& operator+=(const HString& other)
+    {
+        m_s += other.m_s;
+        return *this;
+    }
+    HString& operator+=(const char* text)
+    {
+        if (text) m_s += text;
+        return *this;
+    }
+    HString& operator+=(char c)
+    {
+        m_s += c;
+        return *this;
+    }
     HString& operator+=(int value);
     HString& operator+=(unsigned int value);
     HString& operator+=(long value);

@@ -17,15 +17,15 @@ class HEVRA_API HSyntax {
 public:
     enum ArgType {
         argInvalid = 0,
-        argNone,       // no argument (fills the unused places of addFlag)
+        argNone,  // no argument (fills the unused places of addFlag)
         argBoolean,
-        argLong,       // an int
+        argLong,  // an int
         argDouble,
         argString,
         argUnsigned,
-        argDistance,   // a double
-        argAngle,      // a double
-        argTime,       // a double
+        argDistance,       // a double
+        argAngle,          // a double
+        argTime,           // a double
         argSelectionItem,  // a string naming an object
         argLastArgType
     };
@@ -36,9 +36,9 @@ public:
     // leading '-' ("-nm", "-numMax"), followed by the types of its arguments
     // in order; argNone marks an unused place. Fails on an empty name, a
     // name already used, or an argNone followed by a real type.
-    HStatus addFlag(const char* shortName, const char* longName, ArgType argType1 = argNone,
-                    ArgType argType2 = argNone, ArgType argType3 = argNone, ArgType argType4 = argNone,
-                    ArgType argType5 = argNone, ArgType argType6 = argNone);
+    HStatus addFlag(const char* shortName, const char* longName, ArgType argType1 = argNone, ArgType argType2 = argNone,
+                    ArgType argType3 = argNone, ArgType argType4 = argNone, ArgType argType5 = argNone,
+                    ArgType argType6 = argNone);
     // Query (-q, -query) and edit (-e, -edit) forms; both off by default.
     HStatus enableQuery(bool supportsQuery = true);
     HStatus enableEdit(bool supportsEdit = true);

@@ -16,10 +16,8 @@ std::string formatInt(long long value)
 
 std::string formatDouble(double value)
 {
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value > 0 ? "1e999" : "-1e999";
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "1e999" : "-1e999";
     char buf[64];
     std::to_chars_result r;
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
@@ -37,30 +35,34 @@ bool parseNumber(std::string_view text, double& value, bool& isInteger, long lon
         return true;
     }
     size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     size_t digits = 0, fractionDigits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') { ++i; ++digits; }
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+        ++digits;
+    }
     bool integer = true;
     if (i < text.size() && text[i] == '.') {
         integer = false;
         ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') { ++i; ++fractionDigits; }
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++fractionDigits;
+        }
     }
-    if (digits + fractionDigits == 0)
-        return false;
+    if (digits + fractionDigits == 0) return false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         integer = false;
         ++i;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-            ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
         size_t expDigits = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') { ++i; ++expDigits; }
-        if (expDigits == 0)
-            return false;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++expDigits;
+        }
+        if (expDigits == 0) return false;
     }
-    if (i != text.size())
-        return false;
+    if (i != text.size()) return false;
 
     std::string copy(text);
     errno = 0;
@@ -68,8 +70,7 @@ bool parseNumber(std::string_view text, double& value, bool& isInteger, long lon
     isInteger = false;
     if (integer) {
         const char* first = copy.c_str();
-        if (*first == '+')
-            ++first;
+        if (*first == '+') ++first;
         auto r = std::from_chars(first, copy.c_str() + copy.size(), intValue);
         isInteger = r.ec == std::errc() && r.ptr == copy.c_str() + copy.size();
     }
@@ -84,22 +85,31 @@ std::string quote(std::string_view text)
     out += '"';
     for (char ch : text) {
         unsigned char c = static_cast<unsigned char>(ch);
-        if (c == 0)
-            break;
+        if (c == 0) break;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (c < 32 || c == 127) {
-                out += "\\x";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += ch;
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (c < 32 || c == 127) {
+                    out += "\\x";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += ch;
+                }
         }
     }
     out += '"';
@@ -157,26 +167,29 @@ static int hexDigit(char c)
 
 bool decodeEscape(std::string_view in, std::string& out, size_t& consumed)
 {
-    if (in.empty())
-        return false;
+    if (in.empty()) return false;
     consumed = 1;
     switch (in[0]) {
-    case 'n': out += '\n'; return true;
-    case 't': out += '\t'; return true;
-    case 'r': out += '\r'; return true;
-    case 'x': {
-        if (in.size() < 3)
-            return false;
-        int hi = hexDigit(in[1]), lo = hexDigit(in[2]);
-        if (hi < 0 || lo < 0)
-            return false;
-        out += static_cast<char>(hi * 16 + lo);
-        consumed = 3;
-        return true;
-    }
-    default:
-        out += in[0];
-        return true;
+        case 'n':
+            out += '\n';
+            return true;
+        case 't':
+            out += '\t';
+            return true;
+        case 'r':
+            out += '\r';
+            return true;
+        case 'x': {
+            if (in.size() < 3) return false;
+            int hi = hexDigit(in[1]), lo = hexDigit(in[2]);
+            if (hi < 0 || lo < 0) return false;
+            out += static_cast<char>(hi * 16 + lo);
+            consumed = 3;
+            return true;
+        }
+        default:
+            out += in[0];
+            return true;
     }
 }
 

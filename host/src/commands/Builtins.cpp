@@ -61,7 +61,10 @@ bool toBool(Invocation& c, const lang::Value& v, const std::string& what, bool& 
     return c.fail(what + " must be true or false, not \"" + v.toString() + "\".");
 }
 
-scene::Scene& activeScene() { return scene::Scene::active(); }
+scene::Scene& activeScene()
+{
+    return scene::Scene::active();
+}
 
 bool findNode(Invocation& c, const std::string& name, scene::Node*& node)
 {

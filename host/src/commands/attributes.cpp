@@ -29,25 +29,37 @@ bool isIntegral(const Attribute* leaf)
 std::string typeName(const Attribute* a)
 {
     switch (a->kind) {
-    case AttrKind::enumeration: return "enum";
-    case AttrKind::matrix: return a->floatMatrix ? "fltMatrix" : "matrix";
-    case AttrKind::message: return "message";
-    case AttrKind::compound: return "compound";
-    case AttrKind::typed:
-        switch (a->dataType) {
-        case HFnData::dataString: return "string";
-        case HFnData::dataStringArray: return "stringArray";
-        case HFnData::dataMatrix: return "matrix";
-        case HFnData::dataDoubleArray: return "doubleArray";
-        case HFnData::dataFloatArray: return "floatArray";
-        case HFnData::dataIntArray: return "Int32Array";
-        default: return "typed";
-        }
-    default: break;
+        case AttrKind::enumeration:
+            return "enum";
+        case AttrKind::matrix:
+            return a->floatMatrix ? "fltMatrix" : "matrix";
+        case AttrKind::message:
+            return "message";
+        case AttrKind::compound:
+            return "compound";
+        case AttrKind::typed:
+            switch (a->dataType) {
+                case HFnData::dataString:
+                    return "string";
+                case HFnData::dataStringArray:
+                    return "stringArray";
+                case HFnData::dataMatrix:
+                    return "matrix";
+                case HFnData::dataDoubleArray:
+                    return "doubleArray";
+                case HFnData::dataFloatArray:
+                    return "floatArray";
+                case HFnData::dataIntArray:
+                    return "Int32Array";
+                default:
+                    return "typed";
+            }
+        default:
+            break;
     }
-    static const char* numeric[] = {"", "bool", "byte", "char", "short", "short2", "short3", "long", "long2",
-                                    "long3", "float", "float2", "float3", "double", "double2", "double3", "double4",
-                                    "addr"};
+    static const char* numeric[] = {"",       "bool",   "byte",    "char",    "short",   "short2",
+                                    "short3", "long",   "long2",   "long3",   "float",   "float2",
+                                    "float3", "double", "double2", "double3", "double4", "addr"};
     int t = a->numericType;
     return t > 0 && t < static_cast<int>(sizeof numeric / sizeof *numeric) ? numeric[t] : "double";
 }
@@ -55,31 +67,32 @@ std::string typeName(const Attribute* a)
 lang::Value toLang(const PlugRef& plug, const PlugValue& v)
 {
     switch (v.kind) {
-    case PlugValue::kNumbers: {
-        std::vector<const Attribute*> leaves;
-        plug.attr->leaves(leaves);
-        if (v.numbers.size() == 1) {
-            double d = v.numbers[0];
-            if (!leaves.empty() && isIntegral(leaves[0]) && std::isfinite(d))
-                return lang::Value(static_cast<int>(d));
-            return lang::Value(d);
+        case PlugValue::kNumbers: {
+            std::vector<const Attribute*> leaves;
+            plug.attr->leaves(leaves);
+            if (v.numbers.size() == 1) {
+                double d = v.numbers[0];
+                if (!leaves.empty() && isIntegral(leaves[0]) && std::isfinite(d))
+                    return lang::Value(static_cast<int>(d));
+                return lang::Value(d);
+            }
+            return lang::Value(v.numbers);
         }
-        return lang::Value(v.numbers);
-    }
-    case PlugValue::kMatrix: {
-        std::vector<double> m;
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) m.push_back(v.matrix[r][k]);
-        return lang::Value(std::move(m));
-    }
-    case PlugValue::kTyped:
-        if (plug.attr->dataType == HFnData::dataStringArray) {
-            std::vector<std::string> out;
-            for (unsigned int i = 0; i < v.data.strings.length(); ++i) out.push_back(v.data.strings[i].str());
-            return lang::Value(std::move(out));
+        case PlugValue::kMatrix: {
+            std::vector<double> m;
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k) m.push_back(v.matrix[r][k]);
+            return lang::Value(std::move(m));
         }
-        return lang::Value(v.data.str.str());
-    default: return lang::Value();
+        case PlugValue::kTyped:
+            if (plug.attr->dataType == HFnData::dataStringArray) {
+                std::vector<std::string> out;
+                for (unsigned int i = 0; i < v.data.strings.length(); ++i) out.push_back(v.data.strings[i].str());
+                return lang::Value(std::move(out));
+            }
+            return lang::Value(v.data.str.str());
+        default:
+            return lang::Value();
     }
 }
 
@@ -308,46 +321,64 @@ bool attributeQuery(Invocation& c)
     auto range = [&](bool hasIt, double Attribute::*field, const char* what) {
         std::vector<double> out;
         for (const Attribute* l : leaves) {
-            bool has = hasIt ? (what[0] == 'n' ? l->hasMin : l->hasMax) : (what[0] == 'n' ? l->hasSoftMin : l->hasSoftMax);
-            if (!has) return c.fail("\"" + name + "\" has no " + std::string(hasIt ? "" : "soft ") +
-                                    (what[0] == 'n' ? "minimum." : "maximum."));
+            bool has =
+                hasIt ? (what[0] == 'n' ? l->hasMin : l->hasMax) : (what[0] == 'n' ? l->hasSoftMin : l->hasSoftMax);
+            if (!has)
+                return c.fail("\"" + name + "\" has no " + std::string(hasIt ? "" : "soft ") +
+                              (what[0] == 'n' ? "minimum." : "maximum."));
             out.push_back(l->*field);
         }
         c.result = lang::Value(std::move(out));
         return true;
     };
-    if (question == "longName") c.result = lang::Value(a->longName);
-    else if (question == "shortName") c.result = lang::Value(a->shortName);
-    else if (question == "attributeType") c.result = lang::Value(typeName(a));
+    if (question == "longName")
+        c.result = lang::Value(a->longName);
+    else if (question == "shortName")
+        c.result = lang::Value(a->shortName);
+    else if (question == "attributeType")
+        c.result = lang::Value(typeName(a));
     else if (question == "listChildren") {
         std::vector<std::string> out;
         for (auto& child : a->children) out.push_back(child->longName);
         c.result = lang::Value(std::move(out));
     } else if (question == "listParent") {
-        c.result = a->parent ? lang::Value(std::vector<std::string>{a->parent->longName}) : lang::Value(std::vector<std::string>{});
-    } else if (question == "minExists") flag(!leaves.empty() && std::all_of(leaves.begin(), leaves.end(), [](auto l) { return l->hasMin; }));
-    else if (question == "maxExists") flag(!leaves.empty() && std::all_of(leaves.begin(), leaves.end(), [](auto l) { return l->hasMax; }));
-    else if (question == "minimum") return range(true, &Attribute::minValue, "n");
-    else if (question == "maximum") return range(true, &Attribute::maxValue, "x");
-    else if (question == "softMin") return range(false, &Attribute::softMinValue, "n");
-    else if (question == "softMax") return range(false, &Attribute::softMaxValue, "x");
-    else if (question == "usedAsColor") flag(a->usedAsColor);
-    else if (question == "keyable") flag(a->keyable);
-    else if (question == "hidden") flag(a->hidden);
-    else if (question == "readable") flag(a->readable);
-    else if (question == "writable") flag(a->writable);
-    else if (question == "storable") flag(a->storable);
+        c.result = a->parent ? lang::Value(std::vector<std::string>{a->parent->longName})
+                             : lang::Value(std::vector<std::string>{});
+    } else if (question == "minExists")
+        flag(!leaves.empty() && std::all_of(leaves.begin(), leaves.end(), [](auto l) { return l->hasMin; }));
+    else if (question == "maxExists")
+        flag(!leaves.empty() && std::all_of(leaves.begin(), leaves.end(), [](auto l) { return l->hasMax; }));
+    else if (question == "minimum")
+        return range(true, &Attribute::minValue, "n");
+    else if (question == "maximum")
+        return range(true, &Attribute::maxValue, "x");
+    else if (question == "softMin")
+        return range(false, &Attribute::softMinValue, "n");
+    else if (question == "softMax")
+        return range(false, &Attribute::softMaxValue, "x");
+    else if (question == "usedAsColor")
+        flag(a->usedAsColor);
+    else if (question == "keyable")
+        flag(a->keyable);
+    else if (question == "hidden")
+        flag(a->hidden);
+    else if (question == "readable")
+        flag(a->readable);
+    else if (question == "writable")
+        flag(a->writable);
+    else if (question == "storable")
+        flag(a->storable);
     return true;
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("attributes", {
-    {"setAttr", setAttr},
-    {"getAttr", getAttr},
-    {"connectAttr", connectAttr},
-    {"disconnectAttr", disconnectAttr},
-    {"listAttr", listAttr},
-    {"attributeQuery", attributeQuery},
-});
+                                                                               {"setAttr", setAttr},
+                                                                               {"getAttr", getAttr},
+                                                                               {"connectAttr", connectAttr},
+                                                                               {"disconnectAttr", disconnectAttr},
+                                                                               {"listAttr", listAttr},
+                                                                               {"attributeQuery", attributeQuery},
+                                                                           });
 
 }  // namespace
 

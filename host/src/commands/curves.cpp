@@ -28,8 +28,12 @@ bool closeCurve(Invocation& c)
 {
     Flags f;
     if (!readFlags(c,
-                   {{"ch", "constructionHistory", 1}, {"ps", "preserveShape", 1}, {"rpo", "replaceOriginal", 1},
-                    {"bb", "blendBias", 1}, {"bki", "blendKnotInsertion", 1}, {"p", "parameter", 1}},
+                   {{"ch", "constructionHistory", 1},
+                    {"ps", "preserveShape", 1},
+                    {"rpo", "replaceOriginal", 1},
+                    {"bb", "blendBias", 1},
+                    {"bki", "blendKnotInsertion", 1},
+                    {"p", "parameter", 1}},
                    f))
         return false;
     bool b = false;
@@ -76,8 +80,8 @@ bool closeCurve(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("curves", {
-    {"closeCurve", closeCurve},
-});
+                                                                           {"closeCurve", closeCurve},
+                                                                       });
 
 }  // namespace
 

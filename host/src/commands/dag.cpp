@@ -53,10 +53,16 @@ bool setVisibility(Invocation& c, bool visible)
 }
 
 // hide [NAME ...]: turns the visibility of the objects (or the selection) off.
-bool hide(Invocation& c) { return setVisibility(c, false); }
+bool hide(Invocation& c)
+{
+    return setVisibility(c, false);
+}
 
 // showHidden [NAME ...]: turns it on again.
-bool showHidden(Invocation& c) { return setVisibility(c, true); }
+bool showHidden(Invocation& c)
+{
+    return setVisibility(c, true);
+}
 
 // listRelatives [-c | -p | -s | -ad] [-f] [-type TYPE ...] [NAME ...]:
 // children (the default), the parent, the shapes below, or every node below
@@ -64,8 +70,13 @@ bool showHidden(Invocation& c) { return setVisibility(c, true); }
 bool listRelatives(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"c", "children", 0}, {"p", "parent", 0}, {"s", "shapes", 0}, {"ad", "allDescendents", 0},
-                       {"f", "fullPath", 0}, {"typ", "type", 1}},
+    if (!readFlags(c,
+                   {{"c", "children", 0},
+                    {"p", "parent", 0},
+                    {"s", "shapes", 0},
+                    {"ad", "allDescendents", 0},
+                    {"f", "fullPath", 0},
+                    {"typ", "type", 1}},
                    f))
         return false;
     int modes = f.has("children") + f.has("parent") + f.has("allDescendents");
@@ -98,10 +109,10 @@ bool listRelatives(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("dag", {
-    {"hide", hide},
-    {"showHidden", showHidden},
-    {"listRelatives", listRelatives},
-});
+                                                                        {"hide", hide},
+                                                                        {"showHidden", showHidden},
+                                                                        {"listRelatives", listRelatives},
+                                                                    });
 
 }  // namespace
 
@@ -128,20 +139,24 @@ bool adjusted(const std::vector<SelectionItem>& before, const HSelectionList& sr
     for (const HSelectionList::Item& i : src.items())
         if (hevra::scene::liveNode(i.node)) given.push_back(SelectionItem{i.node, i.component});
     switch (mode) {
-    case HGlobal::listAdjustReplace: after = given; return true;
-    case HGlobal::listAdjustAdd:
-        after = before;
-        after.insert(after.end(), given.begin(), given.end());
-        return true;
-    case HGlobal::listAdjustAddToHead:
-        after = given;
-        after.insert(after.end(), before.begin(), before.end());
-        return true;
-    case HGlobal::listAdjustRemove: after = hevra::engine::subtractItems(before, given); return true;
-    case HGlobal::listAdjustToggle:
-        after = hevra::engine::subtractItems(before, given);
-        for (auto& i : hevra::engine::subtractItems(given, before)) after.push_back(i);
-        return true;
+        case HGlobal::listAdjustReplace:
+            after = given;
+            return true;
+        case HGlobal::listAdjustAdd:
+            after = before;
+            after.insert(after.end(), given.begin(), given.end());
+            return true;
+        case HGlobal::listAdjustAddToHead:
+            after = given;
+            after.insert(after.end(), before.begin(), before.end());
+            return true;
+        case HGlobal::listAdjustRemove:
+            after = hevra::engine::subtractItems(before, given);
+            return true;
+        case HGlobal::listAdjustToggle:
+            after = hevra::engine::subtractItems(before, given);
+            for (auto& i : hevra::engine::subtractItems(given, before)) after.push_back(i);
+            return true;
     }
     return false;
 }

@@ -64,8 +64,13 @@ bool readableFile(Invocation& c, const std::string& path)
 bool file(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"new", "newFile", 0}, {"f", "force", 0}, {"i", "import", 1}, {"o", "open", 1},
-                       {"typ", "type", 1}, {"op", "options", 1}},
+    if (!readFlags(c,
+                   {{"new", "newFile", 0},
+                    {"f", "force", 0},
+                    {"i", "import", 1},
+                    {"o", "open", 1},
+                    {"typ", "type", 1},
+                    {"op", "options", 1}},
                    f))
         return false;
     if (f.has("import") + f.has("open") + f.has("newFile") > 1) return c.fail("Use one of -new, -import and -open.");
@@ -76,7 +81,7 @@ bool file(Invocation& c)
         std::string options = f.has("options") ? f.text("options") : std::string();
         if (!path.empty() && !readableFile(c, path)) return false;
         HStatus st = f.has("import") ? engine::importFile(path, type, options, &error)
-                                      : engine::openFile(path, type, options, &error);
+                                     : engine::openFile(path, type, options, &error);
         if (!st) return c.fail(error);
         c.result = lang::Value(path);
         return true;
@@ -89,10 +94,10 @@ bool file(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("files", {
-    {"loadPlugin", loadPlugin},
-    {"unloadPlugin", unloadPlugin},
-    {"file", file},
-});
+                                                                          {"loadPlugin", loadPlugin},
+                                                                          {"unloadPlugin", unloadPlugin},
+                                                                          {"file", file},
+                                                                      });
 
 }  // namespace
 

@@ -28,8 +28,8 @@ bool commandJournal(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("journal", {
-    {"commandJournal", commandJournal},
-});
+                                                                            {"commandJournal", commandJournal},
+                                                                        });
 
 }  // namespace
 

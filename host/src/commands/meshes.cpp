@@ -28,7 +28,8 @@ bool readSize(Invocation& c, const Flags& f, const char* name, double& out)
 {
     if (!f.has(name)) return true;
     if (!toNumber(c, f.value(name), std::string("-") + name, out)) return false;
-    if (!std::isfinite(out) || !(out > 0.0)) return c.fail(std::string("-") + name + " must be a finite number above 0.");
+    if (!std::isfinite(out) || !(out > 0.0))
+        return c.fail(std::string("-") + name + " must be a finite number above 0.");
     return true;
 }
 
@@ -70,8 +71,12 @@ bool makeMeshObject(Invocation& c, const Flags& f, const std::string& fallbackNa
 bool meshPlane(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"w", "width", 1}, {"h", "height", 1}, {"sx", "subdivisionsX", 1}, {"sy", "subdivisionsY", 1},
-                       {"n", "name", 1}},
+    if (!readFlags(c,
+                   {{"w", "width", 1},
+                    {"h", "height", 1},
+                    {"sx", "subdivisionsX", 1},
+                    {"sy", "subdivisionsY", 1},
+                    {"n", "name", 1}},
                    f))
         return false;
     double w = 1, h = 1;
@@ -86,8 +91,14 @@ bool meshPlane(Invocation& c)
 bool meshCube(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"w", "width", 1}, {"h", "height", 1}, {"d", "depth", 1}, {"sx", "subdivisionsX", 1},
-                       {"sy", "subdivisionsY", 1}, {"sz", "subdivisionsZ", 1}, {"n", "name", 1}},
+    if (!readFlags(c,
+                   {{"w", "width", 1},
+                    {"h", "height", 1},
+                    {"d", "depth", 1},
+                    {"sx", "subdivisionsX", 1},
+                    {"sy", "subdivisionsY", 1},
+                    {"sz", "subdivisionsZ", 1},
+                    {"n", "name", 1}},
                    f))
         return false;
     double w = 1, h = 1, d = 1;
@@ -104,7 +115,8 @@ bool meshCube(Invocation& c)
 bool meshSphere(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"r", "radius", 1}, {"sx", "subdivisionsX", 1}, {"sy", "subdivisionsY", 1}, {"n", "name", 1}}, f))
+    if (!readFlags(c, {{"r", "radius", 1}, {"sx", "subdivisionsX", 1}, {"sy", "subdivisionsY", 1}, {"n", "name", 1}},
+                   f))
         return false;
     double r = 1;
     int sx = 20, sy = 20;
@@ -255,7 +267,8 @@ bool bakeHistory(Invocation& c)
     for (Node* n : upstream) {
         if (n->defaultNode) continue;
         MeshShapeNode* m = MeshShapeNode::of(n);
-        if (!scene::isDagNode(n)) doomed.push_back(n);
+        if (!scene::isDagNode(n))
+            doomed.push_back(n);
         else if (m && m->isIntermediate()) {
             Node* parent = scene::dagParent(n);
             bool alone = parent && scene::dagChildren(parent).size() == 1 && parent != scene::dagParent(shape);
@@ -268,12 +281,12 @@ bool bakeHistory(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("modelling", {
-    {"meshPlane", meshPlane},
-    {"meshCube", meshCube},
-    {"meshSphere", meshSphere},
-    {"meshColor", meshColor},
-    {"bakeHistory", bakeHistory},
-});
+                                                                              {"meshPlane", meshPlane},
+                                                                              {"meshCube", meshCube},
+                                                                              {"meshSphere", meshSphere},
+                                                                              {"meshColor", meshColor},
+                                                                              {"bakeHistory", bakeHistory},
+                                                                          });
 
 }  // namespace
 

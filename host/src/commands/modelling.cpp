@@ -79,11 +79,13 @@ bool targetEdges(Invocation& c, const MeshTarget& t, std::vector<int>& edges)
     std::vector<char> marked(static_cast<size_t>(m.numEdges()), 0);
     for (int x : rec->elements) {
         if (rec->kind() == scene::ComponentKind::edge) {
-            if (x < 0 || x >= m.numEdges()) return c.fail("\"" + t.shape->name + "\" has no edge " + std::to_string(x) + ".");
+            if (x < 0 || x >= m.numEdges())
+                return c.fail("\"" + t.shape->name + "\" has no edge " + std::to_string(x) + ".");
             marked[static_cast<size_t>(x)] = 1;
             continue;
         }
-        if (x < 0 || x >= m.numFaces()) return c.fail("\"" + t.shape->name + "\" has no face " + std::to_string(x) + ".");
+        if (x < 0 || x >= m.numFaces())
+            return c.fail("\"" + t.shape->name + "\" has no face " + std::to_string(x) + ".");
         const int* fe = m.faceEdges(x);
         for (int k = 0; k < m.faceSize(x); ++k) marked[static_cast<size_t>(fe[k])] = 1;
     }
@@ -118,8 +120,7 @@ bool polySoftEdge(Invocation& c)
         std::vector<double> angles = angle >= 180.0 ? std::vector<double>() : m.edgeAngles();
         std::vector<char> soft;
         soft.reserve(edgeLists[i].size());
-        for (int e : edgeLists[i])
-            soft.push_back(angle >= 180.0 || angles[static_cast<size_t>(e)] <= limit + 1e-12);
+        for (int e : edgeLists[i]) soft.push_back(angle >= 180.0 || angles[static_cast<size_t>(e)] <= limit + 1e-12);
         std::string error;
         geometry::MeshChange change;
         if (!geometry::setEdgesSmooth(m, edgeLists[i], soft, change, &error) ||
@@ -150,9 +151,9 @@ bool polyNormal(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("modelling", {
-    {"polySoftEdge", polySoftEdge},
-    {"polyNormal", polyNormal},
-});
+                                                                              {"polySoftEdge", polySoftEdge},
+                                                                              {"polyNormal", polyNormal},
+                                                                          });
 
 }  // namespace
 

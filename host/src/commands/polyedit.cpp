@@ -122,7 +122,10 @@ std::vector<int> allOf(int n)
     return ids;
 }
 
-const geometry::Mesh& meshOf(Node* shape) { return *MeshShapeNode::of(shape)->mesh; }
+const geometry::Mesh& meshOf(Node* shape)
+{
+    return *MeshShapeNode::of(shape)->mesh;
+}
 
 // Edges of a pick: the edges named, those of the faces named; all for a whole mesh.
 std::vector<int> edgesOf(const MeshPick& p, bool withFaces)
@@ -228,7 +231,9 @@ bool polySplit(Invocation& c)
 {
     Flags f;
     if (!readFlags(c,
-                   {{"ep", "edgepoint", 2}, {"fp", "facepoint", 4}, {"s", "subdivisions", 1},
+                   {{"ep", "edgepoint", 2},
+                    {"fp", "facepoint", 4},
+                    {"s", "subdivisions", 1},
                     {"ch", "constructionHistory", 1}},
                    f) ||
         !readHistory(c, f))
@@ -243,7 +248,8 @@ bool polySplit(Invocation& c)
             const auto& v = f.uses.at("edgepoint")[edgeUse++];
             int e = 0;
             double t = 0.0;
-            if (!toInt(c, v[0], "-edgepoint's edge", e) || !toNumber(c, v[1], "-edgepoint's parameter", t)) return false;
+            if (!toInt(c, v[0], "-edgepoint's edge", e) || !toNumber(c, v[1], "-edgepoint's parameter", t))
+                return false;
             path.push_back(geometry::SplitPoint::edgePoint(e, t));
         } else if (flag == "facepoint") {
             const auto& v = f.uses.at("facepoint")[faceUse++];
@@ -283,10 +289,9 @@ bool edgeTargets(Invocation& c, const Flags& f, bool withFaces, std::vector<std:
 bool polySubdivideEdge(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"dv", "divisions", 1}, {"ws", "worldSpace", 1}, {"s", "size", 1},
-                    {"ch", "constructionHistory", 1}},
-                   f) ||
+    if (!readFlags(
+            c, {{"dv", "divisions", 1}, {"ws", "worldSpace", 1}, {"s", "size", 1}, {"ch", "constructionHistory", 1}},
+            f) ||
         !readHistory(c, f))
         return false;
     int divisions = 1, worldSpace = 0;
@@ -465,9 +470,10 @@ bool multiSliceSplit(Invocation& c)
     std::vector<lang::Value> a;
     for (const lang::Arg& arg : c.args) a.push_back(arg.value);
     if (a.size() != 13)
-        return c.fail("takes 13 arguments (mesh, slices, drop-off power, subdivisions, edges, vertex 0s, side A, side "
-                      "B, parameters, start edge, start parameter, end edge, end parameter); " +
-                      std::to_string(a.size()) + " were given.");
+        return c.fail(
+            "takes 13 arguments (mesh, slices, drop-off power, subdivisions, edges, vertex 0s, side A, side "
+            "B, parameters, start edge, start parameter, end edge, end parameter); " +
+            std::to_string(a.size()) + " were given.");
     geometry::MultiSlice cut;
     double startEdge = 0, endEdge = 0;
     if (!toInt(c, a[1], "The slice count", cut.slices) || !toNumber(c, a[2], "The drop-off power", cut.dropoffPower) ||
@@ -530,7 +536,10 @@ bool move(Invocation& c)
 {
     Flags f;
     if (!readFlags(c,
-                   {{"r", "relative", 0}, {"a", "absolute", 0}, {"os", "objectSpace", 0}, {"ws", "worldSpace", 0},
+                   {{"r", "relative", 0},
+                    {"a", "absolute", 0},
+                    {"os", "objectSpace", 0},
+                    {"ws", "worldSpace", 0},
                     {"ls", "localSpace", 0}},
                    f))
         return false;
@@ -604,7 +613,8 @@ bool move(Invocation& c)
         scene::PlugRef plug;
         if (!findPlug(c, t->name + ".translate", plug)) return false;
         std::vector<double> old;
-        if (!activeScene().getNumbers(plug, old) || old.size() != 3) return c.fail("Cannot read " + t->name + ".translate.");
+        if (!activeScene().getNumbers(plug, old) || old.size() != 3)
+            return c.fail("Cannot read " + t->name + ".translate.");
         HVector d = value;
         const HMatrix parent = scene::dagParent(t) ? scene::worldMatrix(scene::dagParent(t)) : HMatrix();
         const HMatrix toParent = parent.inverse();
@@ -632,8 +642,12 @@ bool polyListComponentConversion(Invocation& c)
 {
     Flags f;
     if (!readFlags(c,
-                   {{"fv", "fromVertex", 0}, {"fe", "fromEdge", 0}, {"ff", "fromFace", 0}, {"tv", "toVertex", 0},
-                    {"te", "toEdge", 0}, {"tf", "toFace", 0}},
+                   {{"fv", "fromVertex", 0},
+                    {"fe", "fromEdge", 0},
+                    {"ff", "fromFace", 0},
+                    {"tv", "toVertex", 0},
+                    {"te", "toEdge", 0},
+                    {"tf", "toFace", 0}},
                    f))
         return false;
     const int to = f.has("toVertex") + f.has("toEdge") + f.has("toFace");
@@ -650,8 +664,7 @@ bool polyListComponentConversion(Invocation& c)
     std::vector<std::string> names;
     if (f.objects.empty()) {
         for (const engine::SelectionItem& item : engine::activeSelection())
-            for (const std::string& n : scene::selectionItemNames(item.node, item.component))
-                names.push_back(n);
+            for (const std::string& n : scene::selectionItemNames(item.node, item.component)) names.push_back(n);
     } else {
         for (const lang::Value& v : f.objects) names.push_back(v.toString());
     }
@@ -728,9 +741,12 @@ bool isVertexOffsetName(const std::string& text, Node*& shape, int& vertex)
     if (dot == std::string::npos) return false;
     const std::string attr = text.substr(dot + 1);
     std::string index;
-    if (attr.rfind("pt[", 0) == 0) index = attr.substr(3);
-    else if (attr.rfind("pnts[", 0) == 0) index = attr.substr(5);
-    else return false;
+    if (attr.rfind("pt[", 0) == 0)
+        index = attr.substr(3);
+    else if (attr.rfind("pnts[", 0) == 0)
+        index = attr.substr(5);
+    else
+        return false;
     if (index.size() < 2 || index.back() != ']') return false;
     index.pop_back();
     if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos || index.size() > 9) return false;
@@ -756,7 +772,8 @@ bool setVertexOffset(Invocation& c, Node* shape, int vertex, const std::vector<l
         if (!std::isfinite(xyz[i])) return c.fail("The offset's values must be finite.");
     }
     if (!meshIsEditable(c, shape)) return false;
-    const HVector old = static_cast<size_t>(vertex) < s->tweaks.size() ? s->tweaks[static_cast<size_t>(vertex)] : HVector();
+    const HVector old =
+        static_cast<size_t>(vertex) < s->tweaks.size() ? s->tweaks[static_cast<size_t>(vertex)] : HVector();
     const HVector now(xyz[0], xyz[1], xyz[2]);
     const HPoint p = s->mesh->point(vertex);
     return moveVertices(c, shape, {vertex}, {p + (now - old)});
@@ -767,27 +784,29 @@ bool getVertexOffset(Invocation& c, Node* shape, int vertex)
     MeshShapeNode* s = MeshShapeNode::of(shape);
     if (vertex >= s->mesh->numVertices())
         return c.fail("\"" + shape->name + "\" has no vertex " + std::to_string(vertex) + ".");
-    const HVector o = static_cast<size_t>(vertex) < s->tweaks.size() ? s->tweaks[static_cast<size_t>(vertex)] : HVector();
+    const HVector o =
+        static_cast<size_t>(vertex) < s->tweaks.size() ? s->tweaks[static_cast<size_t>(vertex)] : HVector();
     c.result = lang::Value(std::vector<double>{o.x, o.y, o.z});
     return true;
 }
 
 namespace {
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("polygon editing", {
-    {"polySplit", polySplit},
-    {"polySubdivideEdge", polySubdivideEdge},
-    {"multiSliceSplit", multiSliceSplit},
-    {"polyCollapseEdge", polyCollapseEdge},
-    {"polyMergeVertex", polyMergeVertex},
-    {"polyDelEdge", polyDelEdge},
-    {"polyDelVertex", polyDelVertex},
-    {"polyDeleteVertex", polyDelVertex},
-    {"polyMapCut", polyMapCut},
-    {"polyMoveVertex", polyMoveVertex},
-    {"move", move},
-    {"polyListComponentConversion", polyListComponentConversion},
-});
+[[maybe_unused]] const bool registered =
+    engine::addBuiltins("polygon editing", {
+                                               {"polySplit", polySplit},
+                                               {"polySubdivideEdge", polySubdivideEdge},
+                                               {"multiSliceSplit", multiSliceSplit},
+                                               {"polyCollapseEdge", polyCollapseEdge},
+                                               {"polyMergeVertex", polyMergeVertex},
+                                               {"polyDelEdge", polyDelEdge},
+                                               {"polyDelVertex", polyDelVertex},
+                                               {"polyDeleteVertex", polyDelVertex},
+                                               {"polyMapCut", polyMapCut},
+                                               {"polyMoveVertex", polyMoveVertex},
+                                               {"move", move},
+                                               {"polyListComponentConversion", polyListComponentConversion},
+                                           });
 
 }  // namespace
 

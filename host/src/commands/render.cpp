@@ -68,214 +68,223 @@ namespace hevra::commands {
 
 namespace {
 
-int defaultThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
-
-// The options renderTexture and renderShader share.
-bool readRenderOptions(Invocation& c, const Flags& f, int& size, int& threads, std::string& path) {
-  if (f.objects.size() != 1) return c.fail("Name one node.");
-  if (!f.has("file") || f.text("file").empty()) return c.fail("Give the image file with -file.");
-  if (f.has("resolution") && !toInt(c, f.value("resolution"), "-resolution", size)) return false;
-  if (size < 1 || size > 8192) return c.fail("-resolution must lie between 1 and 8192.");
-  if (f.has("threads") && !toInt(c, f.value("threads"), "-threads", threads)) return false;
-  if (threads < 1 || threads > 256) return c.fail("-threads must lie between 1 and 256.");
-  path = f.text("file");
-  if (geometry::Image::formatOf(path).empty())
-    return c.fail("Cannot tell the image format of \"" + path + "\": use .png, .jpg or .tif.");
-  return true;
+int defaultThreads()
+{
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-bool renderTexture(Invocation& c) {
-  Flags f;
-  if (!readFlags(c, {{"f", "file", 1}, {"res", "resolution", 1}, {"d", "depth", 1}, {"t", "threads", 1}}, f))
-    return false;
-  if (f.objects.size() != 1) return c.fail("Name one texture node.");
-  int size = 256, threads = defaultThreads();
-  std::string path;
-  if (!readRenderOptions(c, f, size, threads, path)) return false;
-  double depth = 0.0;
-  if (f.has("depth") && !toNumber(c, f.value("depth"), "-depth", depth)) return false;
+// The options renderTexture and renderShader share.
+bool readRenderOptions(Invocation& c, const Flags& f, int& size, int& threads, std::string& path)
+{
+    if (f.objects.size() != 1) return c.fail("Name one node.");
+    if (!f.has("file") || f.text("file").empty()) return c.fail("Give the image file with -file.");
+    if (f.has("resolution") && !toInt(c, f.value("resolution"), "-resolution", size)) return false;
+    if (size < 1 || size > 8192) return c.fail("-resolution must lie between 1 and 8192.");
+    if (f.has("threads") && !toInt(c, f.value("threads"), "-threads", threads)) return false;
+    if (threads < 1 || threads > 256) return c.fail("-threads must lie between 1 and 256.");
+    path = f.text("file");
+    if (geometry::Image::formatOf(path).empty())
+        return c.fail("Cannot tell the image format of \"" + path + "\": use .png, .jpg or .tif.");
+    return true;
+}
 
-  scene::Node* node = nullptr;
-  if (!findNode(c, f.objects[0].toString(), node)) return false;
-  const std::string& kind = node->type->classification;
-  const bool solid = kind == "texture/3d";
-  const scene::Attribute* color = node->type->findAttribute("outColor");
-  const scene::Attribute* alpha = node->type->findAttribute("outAlpha");
-  const scene::Attribute* where = node->type->findAttribute(solid ? "refPointObj" : "uvCoord");
-  const scene::Attribute* local = solid ? node->type->findAttribute("local") : nullptr;
-  if ((kind != "texture/2d" && !solid) || !color || !alpha || !where || (solid && !local))
-    return c.fail("\"" + node->name + "\" is not a texture node.");
+bool renderTexture(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"f", "file", 1}, {"res", "resolution", 1}, {"d", "depth", 1}, {"t", "threads", 1}}, f))
+        return false;
+    if (f.objects.size() != 1) return c.fail("Name one texture node.");
+    int size = 256, threads = defaultThreads();
+    std::string path;
+    if (!readRenderOptions(c, f, size, threads, path)) return false;
+    double depth = 0.0;
+    if (f.has("depth") && !toNumber(c, f.value("depth"), "-depth", depth)) return false;
 
-  std::string error;
-  std::unique_ptr<scene::NodeSampler> sampler = scene::NodeSampler::prepare(node, color->longName, &error);
-  if (!sampler) return c.fail(error);
-  const scene::NodeSampler::Slot whereSlot = sampler->slot(where->longName);
-  const scene::NodeSampler::Slot localSlot = solid ? sampler->slot(local->longName) : scene::NodeSampler::Slot();
-  const scene::NodeSampler::Slot colorSlot = sampler->slot(color->longName);
-  const scene::NodeSampler::Slot alphaSlot = sampler->slot(alpha->longName);
-  if (!whereSlot.valid() || !colorSlot.valid() || !alphaSlot.valid() || (solid && !localSlot.valid()))
-    return c.fail("\"" + node->name + "\" is not a texture node.");
-  if (!sampler->parallel()) threads = 1;
+    scene::Node* node = nullptr;
+    if (!findNode(c, f.objects[0].toString(), node)) return false;
+    const std::string& kind = node->type->classification;
+    const bool solid = kind == "texture/3d";
+    const scene::Attribute* color = node->type->findAttribute("outColor");
+    const scene::Attribute* alpha = node->type->findAttribute("outAlpha");
+    const scene::Attribute* where = node->type->findAttribute(solid ? "refPointObj" : "uvCoord");
+    const scene::Attribute* local = solid ? node->type->findAttribute("local") : nullptr;
+    if ((kind != "texture/2d" && !solid) || !color || !alpha || !where || (solid && !local))
+        return c.fail("\"" + node->name + "\" is not a texture node.");
 
-  if (!geometry::Image::checkSize(2LL * size, size, "The image", &error)) return c.fail(error);
-  geometry::Image image(2 * size, size, 3, geometry::Image::Float);
-  if (!image.isValid()) return c.fail("Cannot make an image of that size.");
-  const float z = static_cast<float>(depth);
-  const bool on = true;
-  // Each thread makes its own block and renders every threads-th row.
-  const HStatus rendered = sampler->forRows(size, threads, [&](scene::NodeSampler::Scratch& scratch, int row) {
-    for (int x = 0; x < size; ++x) {
-      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
-      const float v = 1.0f - (static_cast<float>(row) + 0.5f) / static_cast<float>(size);
-      const float uv[2] = {u, v};
-      const float point[3] = {u * 2.0f - 1.0f, v * 2.0f - 1.0f, z};
-      const scene::NodeSampler::Override o[2] = {{whereSlot, solid ? static_cast<const void*>(point) : uv},
-                                                 {localSlot, &on}};
-      const HStatus st = sampler->evaluate(scratch, o, solid ? 2 : 1);
-      if (!st) return st;
-      const HFloatVector rgb = scratch.get<HFloatVector>(colorSlot);
-      const float a = scratch.get<float>(alphaSlot);
-      image.setPixel(x, row, rgb.x, rgb.y, rgb.z);
-      image.setPixel(size + x, row, a, a, a);
-    }
-    return HStatus(HStatus::statusSuccess);
-  });
-  if (!rendered) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
+    std::string error;
+    std::unique_ptr<scene::NodeSampler> sampler = scene::NodeSampler::prepare(node, color->longName, &error);
+    if (!sampler) return c.fail(error);
+    const scene::NodeSampler::Slot whereSlot = sampler->slot(where->longName);
+    const scene::NodeSampler::Slot localSlot = solid ? sampler->slot(local->longName) : scene::NodeSampler::Slot();
+    const scene::NodeSampler::Slot colorSlot = sampler->slot(color->longName);
+    const scene::NodeSampler::Slot alphaSlot = sampler->slot(alpha->longName);
+    if (!whereSlot.valid() || !colorSlot.valid() || !alphaSlot.valid() || (solid && !localSlot.valid()))
+        return c.fail("\"" + node->name + "\" is not a texture node.");
+    if (!sampler->parallel()) threads = 1;
 
-  if (!image.write(path, "", &error)) return c.fail(error);
-  c.result = lang::Value(path);
-  return true;
+    if (!geometry::Image::checkSize(2LL * size, size, "The image", &error)) return c.fail(error);
+    geometry::Image image(2 * size, size, 3, geometry::Image::Float);
+    if (!image.isValid()) return c.fail("Cannot make an image of that size.");
+    const float z = static_cast<float>(depth);
+    const bool on = true;
+    // Each thread makes its own block and renders every threads-th row.
+    const HStatus rendered = sampler->forRows(size, threads, [&](scene::NodeSampler::Scratch& scratch, int row) {
+        for (int x = 0; x < size; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
+            const float v = 1.0f - (static_cast<float>(row) + 0.5f) / static_cast<float>(size);
+            const float uv[2] = {u, v};
+            const float point[3] = {u * 2.0f - 1.0f, v * 2.0f - 1.0f, z};
+            const scene::NodeSampler::Override o[2] = {{whereSlot, solid ? static_cast<const void*>(point) : uv},
+                                                       {localSlot, &on}};
+            const HStatus st = sampler->evaluate(scratch, o, solid ? 2 : 1);
+            if (!st) return st;
+            const HFloatVector rgb = scratch.get<HFloatVector>(colorSlot);
+            const float a = scratch.get<float>(alphaSlot);
+            image.setPixel(x, row, rgb.x, rgb.y, rgb.z);
+            image.setPixel(size + x, row, a, a, a);
+        }
+        return HStatus(HStatus::statusSuccess);
+    });
+    if (!rendered) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
+
+    if (!image.write(path, "", &error)) return c.fail(error);
+    c.result = lang::Value(path);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
 // renderShader
 
-bool readLights(Invocation& c, const Flags& f, std::vector<ShaderLight>& lights) {
-  auto it = f.uses.find("light");
-  if (it == f.uses.end()) return true;
-  static const char* const names[6] = {"DX", "DY", "DZ", "R", "G", "B"};
-  for (size_t i = 0; i < it->second.size(); ++i) {
-    const std::vector<lang::Value>& v = it->second[i];
-    const std::string which = "-light " + std::to_string(i + 1);
-    double n[6];
-    for (int k = 0; k < 6; ++k) {
-      if (!toNumber(c, v[static_cast<size_t>(k)], which + " " + names[k], n[k])) return false;
-      if (!std::isfinite(n[k])) return c.fail(which + " " + names[k] + " must be a finite number.");
+bool readLights(Invocation& c, const Flags& f, std::vector<ShaderLight>& lights)
+{
+    auto it = f.uses.find("light");
+    if (it == f.uses.end()) return true;
+    static const char* const names[6] = {"DX", "DY", "DZ", "R", "G", "B"};
+    for (size_t i = 0; i < it->second.size(); ++i) {
+        const std::vector<lang::Value>& v = it->second[i];
+        const std::string which = "-light " + std::to_string(i + 1);
+        double n[6];
+        for (int k = 0; k < 6; ++k) {
+            if (!toNumber(c, v[static_cast<size_t>(k)], which + " " + names[k], n[k])) return false;
+            if (!std::isfinite(n[k])) return c.fail(which + " " + names[k] + " must be a finite number.");
+        }
+        ShaderLight l;
+        if (!toBool(c, v[6], which + " AMB", l.ambient) || !toBool(c, v[7], which + " DIF", l.diffuse) ||
+            !toBool(c, v[8], which + " SPECULAR", l.specular))
+            return false;
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(length > 0.0) || !std::isfinite(length)) return c.fail("The direction of " + which + " has no length.");
+        for (int k = 0; k < 3; ++k) {
+            l.direction[k] = n[k] / length;
+            l.intensity[k] = n[3 + k];
+        }
+        lights.push_back(l);
     }
-    ShaderLight l;
-    if (!toBool(c, v[6], which + " AMB", l.ambient) || !toBool(c, v[7], which + " DIF", l.diffuse) ||
-        !toBool(c, v[8], which + " SPECULAR", l.specular))
-      return false;
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (!(length > 0.0) || !std::isfinite(length)) return c.fail("The direction of " + which + " has no length.");
-    for (int k = 0; k < 3; ++k) {
-      l.direction[k] = n[k] / length;
-      l.intensity[k] = n[3 + k];
-    }
-    lights.push_back(l);
-  }
-  return true;
+    return true;
 }
 
-bool renderShader(Invocation& c) {
-  Flags f;
-  if (!readFlags(c, {{"f", "file", 1}, {"res", "resolution", 1}, {"l", "light", 9}, {"t", "threads", 1}}, f))
-    return false;
-  if (f.objects.size() != 1) return c.fail("Name one surface shader.");
-  int size = 256, threads = defaultThreads();
-  std::string path;
-  if (!readRenderOptions(c, f, size, threads, path)) return false;
-  std::vector<ShaderLight> lights;
-  if (!readLights(c, f, lights)) return false;
+bool renderShader(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"f", "file", 1}, {"res", "resolution", 1}, {"l", "light", 9}, {"t", "threads", 1}}, f))
+        return false;
+    if (f.objects.size() != 1) return c.fail("Name one surface shader.");
+    int size = 256, threads = defaultThreads();
+    std::string path;
+    if (!readRenderOptions(c, f, size, threads, path)) return false;
+    std::vector<ShaderLight> lights;
+    if (!readLights(c, f, lights)) return false;
 
-  scene::Node* node = nullptr;
-  if (!findNode(c, f.objects[0].toString(), node)) return false;
-  std::string error;
-  const std::unique_ptr<SphereShader> shader = SphereShader::prepare(node, lights, &error);
-  if (!shader) return c.fail(error);
+    scene::Node* node = nullptr;
+    if (!findNode(c, f.objects[0].toString(), node)) return false;
+    std::string error;
+    const std::unique_ptr<SphereShader> shader = SphereShader::prepare(node, lights, &error);
+    if (!shader) return c.fail(error);
 
-  geometry::Image image(size, size, 3, geometry::Image::Float);
-  if (!image.isValid()) return c.fail("Cannot make an image of that size.");
-  image.fill(0.2f, 0.2f, 0.2f);
-  const HStatus shaded = shader->shade(size, size, threads, [&image](int x, int y, const HFloatVector& rgb) {
-    image.setPixel(x, y, rgb.x, rgb.y, rgb.z);
-  });
-  if (!shaded) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
+    geometry::Image image(size, size, 3, geometry::Image::Float);
+    if (!image.isValid()) return c.fail("Cannot make an image of that size.");
+    image.fill(0.2f, 0.2f, 0.2f);
+    const HStatus shaded = shader->shade(size, size, threads, [&image](int x, int y, const HFloatVector& rgb) {
+        image.setPixel(x, y, rgb.x, rgb.y, rgb.z);
+    });
+    if (!shaded) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
 
-  if (!image.write(path, "", &error)) return c.fail(error);
-  c.result = lang::Value(path);
-  return true;
+    if (!image.write(path, "", &error)) return c.fail(error);
+    c.result = lang::Value(path);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
 // contactSheet
 
-bool contactSheet(Invocation& c) {
-  Flags f;
-  if (!readFlags(c, {{"f", "file", 1}, {"c", "columns", 1}}, f)) return false;
-  if (!f.has("file") || f.text("file").empty()) return c.fail("Give the sheet's image file with -file.");
-  const std::string path = f.text("file");
-  if (geometry::Image::formatOf(path).empty())
-    return c.fail("Cannot tell the image format of \"" + path + "\": use .png, .jpg or .tif.");
-  if (f.objects.empty()) return c.fail("Name the PNG images to put on the sheet.");
-  if (f.objects.size() > 4096) return c.fail("A sheet takes at most 4096 images.");
-  const int count = static_cast<int>(f.objects.size());
-  int columns = 1;
-  while (columns * columns < count) ++columns;
-  if (f.has("columns") && !toInt(c, f.value("columns"), "-columns", columns)) return false;
-  if (columns < 1) return c.fail("-columns must be at least 1.");
-  columns = std::min(columns, count);
-  const int rows = (count + columns - 1) / columns;
+bool contactSheet(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {{"f", "file", 1}, {"c", "columns", 1}}, f)) return false;
+    if (!f.has("file") || f.text("file").empty()) return c.fail("Give the sheet's image file with -file.");
+    const std::string path = f.text("file");
+    if (geometry::Image::formatOf(path).empty())
+        return c.fail("Cannot tell the image format of \"" + path + "\": use .png, .jpg or .tif.");
+    if (f.objects.empty()) return c.fail("Name the PNG images to put on the sheet.");
+    if (f.objects.size() > 4096) return c.fail("A sheet takes at most 4096 images.");
+    const int count = static_cast<int>(f.objects.size());
+    int columns = 1;
+    while (columns * columns < count) ++columns;
+    if (f.has("columns") && !toInt(c, f.value("columns"), "-columns", columns)) return false;
+    if (columns < 1) return c.fail("-columns must be at least 1.");
+    columns = std::min(columns, count);
+    const int rows = (count + columns - 1) / columns;
 
-  // Sizes from the headers first: an image or a sheet beyond the pixel
-  // limit is refused before a pixel is decoded, and the images are then
-  // decoded one at a time into the sheet.
-  std::vector<geometry::Image::Header> headers(static_cast<size_t>(count));
-  int cellW = 0, cellH = 0;
-  for (int i = 0; i < count; ++i) {
+    // Sizes from the headers first: an image or a sheet beyond the pixel
+    // limit is refused before a pixel is decoded, and the images are then
+    // decoded one at a time into the sheet.
+    std::vector<geometry::Image::Header> headers(static_cast<size_t>(count));
+    int cellW = 0, cellH = 0;
+    for (int i = 0; i < count; ++i) {
+        std::string error;
+        const std::string name = f.objects[static_cast<size_t>(i)].toString();
+        geometry::Image::Header& h = headers[static_cast<size_t>(i)];
+        if (!geometry::Image::readHeader(name, h, &error)) return c.fail(error);
+        if (h.format != "png") return c.fail("\"" + name + "\" is not a PNG image.");
+        cellW = std::max(cellW, h.width);
+        cellH = std::max(cellH, h.height);
+    }
+    constexpr int kGap = 8;
+    const long long width = static_cast<long long>(columns) * (cellW + kGap) + kGap;
+    const long long height = static_cast<long long>(rows) * (cellH + kGap) + kGap;
+    std::string tooLarge;
+    if (width > 65536 || height > 65536 || !geometry::Image::checkSize(width, height, "The sheet", &tooLarge))
+        return c.fail(tooLarge.empty() ? "The sheet would be too large." : tooLarge);
+    geometry::Image sheet(static_cast<int>(width), static_cast<int>(height), 3, geometry::Image::Byte);
+    if (!sheet.isValid()) return c.fail("The sheet would be too large.");
+    sheet.fill(0.1f, 0.1f, 0.1f);
+    for (int i = 0; i < count; ++i) {
+        geometry::Image im;
+        std::string error;
+        if (!geometry::Image::readPng(f.objects[static_cast<size_t>(i)].toString(), im, &error)) return c.fail(error);
+        if (im.width() != headers[static_cast<size_t>(i)].width ||
+            im.height() != headers[static_cast<size_t>(i)].height)
+            return c.fail("\"" + f.objects[static_cast<size_t>(i)].toString() + "\" changed while it was read.");
+        const int left = kGap + (i % columns) * (cellW + kGap) + (cellW - im.width()) / 2;
+        const int top = kGap + (i / columns) * (cellH + kGap) + (cellH - im.height()) / 2;
+        const bool grey = im.channels() < 3;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                const float r = im.channel(x, y, 0);
+                sheet.setPixel(left + x, top + y, r, grey ? r : im.channel(x, y, 1), grey ? r : im.channel(x, y, 2));
+            }
+    }
     std::string error;
-    const std::string name = f.objects[static_cast<size_t>(i)].toString();
-    geometry::Image::Header& h = headers[static_cast<size_t>(i)];
-    if (!geometry::Image::readHeader(name, h, &error)) return c.fail(error);
-    if (h.format != "png") return c.fail("\"" + name + "\" is not a PNG image.");
-    cellW = std::max(cellW, h.width);
-    cellH = std::max(cellH, h.height);
-  }
-  constexpr int kGap = 8;
-  const long long width = static_cast<long long>(columns) * (cellW + kGap) + kGap;
-  const long long height = static_cast<long long>(rows) * (cellH + kGap) + kGap;
-  std::string tooLarge;
-  if (width > 65536 || height > 65536 || !geometry::Image::checkSize(width, height, "The sheet", &tooLarge))
-    return c.fail(tooLarge.empty() ? "The sheet would be too large." : tooLarge);
-  geometry::Image sheet(static_cast<int>(width), static_cast<int>(height), 3, geometry::Image::Byte);
-  if (!sheet.isValid()) return c.fail("The sheet would be too large.");
-  sheet.fill(0.1f, 0.1f, 0.1f);
-  for (int i = 0; i < count; ++i) {
-    geometry::Image im;
-    std::string error;
-    if (!geometry::Image::readPng(f.objects[static_cast<size_t>(i)].toString(), im, &error)) return c.fail(error);
-    if (im.width() != headers[static_cast<size_t>(i)].width || im.height() != headers[static_cast<size_t>(i)].height)
-      return c.fail("\"" + f.objects[static_cast<size_t>(i)].toString() + "\" changed while it was read.");
-    const int left = kGap + (i % columns) * (cellW + kGap) + (cellW - im.width()) / 2;
-    const int top = kGap + (i / columns) * (cellH + kGap) + (cellH - im.height()) / 2;
-    const bool grey = im.channels() < 3;
-    for (int y = 0; y < im.height(); ++y)
-      for (int x = 0; x < im.width(); ++x) {
-        const float r = im.channel(x, y, 0);
-        sheet.setPixel(left + x, top + y, r, grey ? r : im.channel(x, y, 1), grey ? r : im.channel(x, y, 2));
-      }
-  }
-  std::string error;
-  if (!sheet.write(path, "", &error)) return c.fail(error);
-  c.result = lang::Value(path);
-  return true;
+    if (!sheet.write(path, "", &error)) return c.fail(error);
+    c.result = lang::Value(path);
+    return true;
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("render", {
-    {"renderTexture", renderTexture},
-    {"renderShader", renderShader},
-    {"contactSheet", contactSheet},
-});
+                                                                           {"renderTexture", renderTexture},
+                                                                           {"renderShader", renderShader},
+                                                                           {"contactSheet", contactSheet},
+                                                                       });
 
 }  // namespace
 
@@ -283,73 +292,76 @@ bool contactSheet(Invocation& c) {
 // The sphere of renderShader
 
 std::unique_ptr<SphereShader> SphereShader::prepare(scene::Node* node, const std::vector<ShaderLight>& lights,
-                                                    std::string* error) {
-  auto fail = [error](const std::string& text) {
-    if (error) *error = text;
-    return std::unique_ptr<SphereShader>();
-  };
-  const scene::NodeType& type = *node->type;
-  const std::string notShader = "\"" + node->name + "\" is not a surface shader.";
-  if (type.classification.rfind("shader/surface", 0) != 0) return fail(notShader);
-  const scene::Attribute* array = type.findAttribute("lightDataArray");
-  if (!type.findAttribute("outColor") || !type.findAttribute("pointCamera") || !type.findAttribute("normalCamera") ||
-      !array || !array->array || array->api != HFn::typeLightDataAttribute || array->children.size() != 8 ||
-      array->arrayIndex < 0)
-    return fail(notShader);
-  for (const scene::Connection& k : node->scene->connections())
-    if (k.dst.node == node && k.dst.attr && k.dst.attr->arrayRoot == array)
-      return fail("\"" + node->name + ".lightDataArray\" has an incoming connection: renderShader sets the lights itself.");
-
-  std::unique_ptr<SphereShader> shader(new SphereShader);
-  shader->m_sampler = scene::NodeSampler::prepare(node, "outColor", error);
-  if (!shader->m_sampler) return nullptr;
-  scene::NodeSampler* sampler = shader->m_sampler.get();
-  // The lights in place of the node's own elements: children in the order
-  // direction, intensity, ambient, diffuse, specular, shadow fraction,
-  // pre-shadow intensity, blind data.
-  sampler->clearArray(array->longName);
-  for (size_t i = 0; i < lights.size(); ++i) {
-    const ShaderLight& l = lights[i];
-    auto put = [&](size_t child, const std::vector<double>& numbers) {
-      sampler->setStored(scene::PlugRef{node, array->children[child].get(), static_cast<int>(i)}, numbers);
+                                                    std::string* error)
+{
+    auto fail = [error](const std::string& text) {
+        if (error) *error = text;
+        return std::unique_ptr<SphereShader>();
     };
-    put(0, {l.direction[0], l.direction[1], l.direction[2]});
-    put(1, {l.intensity[0], l.intensity[1], l.intensity[2]});
-    put(2, {l.ambient ? 1.0 : 0.0});
-    put(3, {l.diffuse ? 1.0 : 0.0});
-    put(4, {l.specular ? 1.0 : 0.0});
-    if (l.shadowFraction) put(5, {*l.shadowFraction});
-    if (l.preShadowIntensity) put(6, {*l.preShadowIntensity});
-  }
-  const int vector = static_cast<int>(sizeof(HFloatVector));
-  shader->m_point = sampler->slot("pointCamera", vector);
-  shader->m_normal = sampler->slot("normalCamera", vector);
-  shader->m_tangentU = sampler->slot("tangentUCamera", vector);
-  shader->m_tangentV = sampler->slot("tangentVCamera", vector);
-  shader->m_color = sampler->slot("outColor", vector);
-  if (!shader->m_point.valid() || !shader->m_normal.valid() || !shader->m_color.valid()) return fail(notShader);
-  return shader;
+    const scene::NodeType& type = *node->type;
+    const std::string notShader = "\"" + node->name + "\" is not a surface shader.";
+    if (type.classification.rfind("shader/surface", 0) != 0) return fail(notShader);
+    const scene::Attribute* array = type.findAttribute("lightDataArray");
+    if (!type.findAttribute("outColor") || !type.findAttribute("pointCamera") || !type.findAttribute("normalCamera") ||
+        !array || !array->array || array->api != HFn::typeLightDataAttribute || array->children.size() != 8 ||
+        array->arrayIndex < 0)
+        return fail(notShader);
+    for (const scene::Connection& k : node->scene->connections())
+        if (k.dst.node == node && k.dst.attr && k.dst.attr->arrayRoot == array)
+            return fail("\"" + node->name +
+                        ".lightDataArray\" has an incoming connection: renderShader sets the lights itself.");
+
+    std::unique_ptr<SphereShader> shader(new SphereShader);
+    shader->m_sampler = scene::NodeSampler::prepare(node, "outColor", error);
+    if (!shader->m_sampler) return nullptr;
+    scene::NodeSampler* sampler = shader->m_sampler.get();
+    // The lights in place of the node's own elements: children in the order
+    // direction, intensity, ambient, diffuse, specular, shadow fraction,
+    // pre-shadow intensity, blind data.
+    sampler->clearArray(array->longName);
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const ShaderLight& l = lights[i];
+        auto put = [&](size_t child, const std::vector<double>& numbers) {
+            sampler->setStored(scene::PlugRef{node, array->children[child].get(), static_cast<int>(i)}, numbers);
+        };
+        put(0, {l.direction[0], l.direction[1], l.direction[2]});
+        put(1, {l.intensity[0], l.intensity[1], l.intensity[2]});
+        put(2, {l.ambient ? 1.0 : 0.0});
+        put(3, {l.diffuse ? 1.0 : 0.0});
+        put(4, {l.specular ? 1.0 : 0.0});
+        if (l.shadowFraction) put(5, {*l.shadowFraction});
+        if (l.preShadowIntensity) put(6, {*l.preShadowIntensity});
+    }
+    const int vector = static_cast<int>(sizeof(HFloatVector));
+    shader->m_point = sampler->slot("pointCamera", vector);
+    shader->m_normal = sampler->slot("normalCamera", vector);
+    shader->m_tangentU = sampler->slot("tangentUCamera", vector);
+    shader->m_tangentV = sampler->slot("tangentVCamera", vector);
+    shader->m_color = sampler->slot("outColor", vector);
+    if (!shader->m_point.valid() || !shader->m_normal.valid() || !shader->m_color.valid()) return fail(notShader);
+    return shader;
 }
 
 HStatus SphereShader::shade(int width, int height, int threads,
-                            const std::function<void(int x, int y, const HFloatVector& color)>& pixel) const {
-  if (!m_sampler->parallel()) threads = 1;
-  const scene::NodeSampler::Slot slots[4] = {m_point, m_normal, m_tangentU, m_tangentV};
-  return m_sampler->forRows(height, threads, [&](scene::NodeSampler::Scratch& scratch, int y) {
-    std::vector<geometry::SphereSample> row;
-    geometry::sphereRow(width, height, y, row);
-    for (const geometry::SphereSample& s : row) {
-      const HFloatVector* values[4] = {&s.point, &s.normal, &s.tangentU, &s.tangentV};
-      scene::NodeSampler::Override o[4];
-      size_t count = 0;
-      for (int k = 0; k < 4; ++k)
-        if (slots[k].valid()) o[count++] = {slots[k], values[k]};
-      const HStatus st = m_sampler->evaluate(scratch, o, count);
-      if (!st) return st;
-      pixel(s.x, s.y, scratch.get<HFloatVector>(m_color));
-    }
-    return HStatus(HStatus::statusSuccess);
-  });
+                            const std::function<void(int x, int y, const HFloatVector& color)>& pixel) const
+{
+    if (!m_sampler->parallel()) threads = 1;
+    const scene::NodeSampler::Slot slots[4] = {m_point, m_normal, m_tangentU, m_tangentV};
+    return m_sampler->forRows(height, threads, [&](scene::NodeSampler::Scratch& scratch, int y) {
+        std::vector<geometry::SphereSample> row;
+        geometry::sphereRow(width, height, y, row);
+        for (const geometry::SphereSample& s : row) {
+            const HFloatVector* values[4] = {&s.point, &s.normal, &s.tangentU, &s.tangentV};
+            scene::NodeSampler::Override o[4];
+            size_t count = 0;
+            for (int k = 0; k < 4; ++k)
+                if (slots[k].valid()) o[count++] = {slots[k], values[k]};
+            const HStatus st = m_sampler->evaluate(scratch, o, count);
+            if (!st) return st;
+            pixel(s.x, s.y, scratch.get<HFloatVector>(m_color));
+        }
+        return HStatus(HStatus::statusSuccess);
+    });
 }
 
 }  // namespace hevra::commands

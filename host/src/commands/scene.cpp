@@ -143,11 +143,11 @@ bool listNodes(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("scene", {
-    {"createNode", createNode},
-    {"delete", deleteNodes},
-    {"rename", renameNode},
-    {"ls", listNodes},
-});
+                                                                          {"createNode", createNode},
+                                                                          {"delete", deleteNodes},
+                                                                          {"rename", renameNode},
+                                                                          {"ls", listNodes},
+                                                                      });
 
 }  // namespace
 

@@ -44,8 +44,8 @@ bool select(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("selection", {
-    {"select", select},
-});
+                                                                              {"select", select},
+                                                                          });
 
 }  // namespace
 

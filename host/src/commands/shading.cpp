@@ -103,8 +103,14 @@ bool findGroup(Invocation& c, const std::string& name, Node*& group)
 bool sets(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"r", "renderable", 1}, {"nss", "noSurfaceShader", 1}, {"em", "empty", 0}, {"n", "name", 1},
-                       {"e", "edit", 0}, {"fe", "forceElement", 1}, {"q", "query", 0}},
+    if (!readFlags(c,
+                   {{"r", "renderable", 1},
+                    {"nss", "noSurfaceShader", 1},
+                    {"em", "empty", 0},
+                    {"n", "name", 1},
+                    {"e", "edit", 0},
+                    {"fe", "forceElement", 1},
+                    {"q", "query", 0}},
                    f))
         return false;
     if (f.has("edit") && f.has("query")) return c.fail("Use -edit or -query, not both.");
@@ -250,10 +256,10 @@ bool defaultNavigation(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("shading", {
-    {"shadingNode", shadingNode},
-    {"sets", sets},
-    {"defaultNavigation", defaultNavigation},
-});
+                                                                            {"shadingNode", shadingNode},
+                                                                            {"sets", sets},
+                                                                            {"defaultNavigation", defaultNavigation},
+                                                                        });
 
 }  // namespace
 

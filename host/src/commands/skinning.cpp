@@ -107,7 +107,8 @@ bool smooth(Invocation& c, const Flags& f)
     double maxChange = 0.0;
     int iterations = 1;
     if (!toNumber(c, f.value("smoothWeights"), "The -sw value", maxChange)) return false;
-    if (!std::isfinite(maxChange) || maxChange < 0.0) return c.fail("The -sw value must be a finite number of 0 or more.");
+    if (!std::isfinite(maxChange) || maxChange < 0.0)
+        return c.fail("The -sw value must be a finite number of 0 or more.");
     if (f.has("smoothWeightsMaxIterations")) {
         double count = 0.0;
         if (!toNumber(c, f.value("smoothWeightsMaxIterations"), "The -swi value", count)) return false;
@@ -116,8 +117,7 @@ bool smooth(Invocation& c, const Flags& f)
         iterations = static_cast<int>(count);
     }
     bool keepMax = false;
-    if (f.has("obeyMaxInfluences") && !toBool(c, f.value("obeyMaxInfluences"), "The -omi value", keepMax))
-        return false;
+    if (f.has("obeyMaxInfluences") && !toBool(c, f.value("obeyMaxInfluences"), "The -omi value", keepMax)) return false;
     std::vector<int> vertices = selectedVertices(skin);
     if (vertices.empty())
         return c.fail("Select vertices of \"" + (skin->shape() ? skin->shape()->name : std::string()) +
@@ -164,14 +164,23 @@ bool skinCluster(Invocation& c)
         if (a.isFlag && (a.value.toString() == "-q" || a.value.toString() == "-query")) isQuery = true;
     Flags f;
     if (isQuery) {
-        if (!readFlags(c, {{"q", "query", 0}, {"inf", "influence", 0}, {"g", "geometry", 0}, {"vw", "vertexWeights", 1},
-                           {"mi", "maximumInfluences", 0}},
+        if (!readFlags(c,
+                       {{"q", "query", 0},
+                        {"inf", "influence", 0},
+                        {"g", "geometry", 0},
+                        {"vw", "vertexWeights", 1},
+                        {"mi", "maximumInfluences", 0}},
                        f))
             return false;
         return query(c, f);
     }
-    if (!readFlags(c, {{"n", "name", 1}, {"mi", "maximumInfluences", 1}, {"e", "edit", 0}, {"sw", "smoothWeights", 1},
-                       {"swi", "smoothWeightsMaxIterations", 1}, {"omi", "obeyMaxInfluences", 1}},
+    if (!readFlags(c,
+                   {{"n", "name", 1},
+                    {"mi", "maximumInfluences", 1},
+                    {"e", "edit", 0},
+                    {"sw", "smoothWeights", 1},
+                    {"swi", "smoothWeightsMaxIterations", 1},
+                    {"omi", "obeyMaxInfluences", 1}},
                    f))
         return false;
     if (f.has("edit")) return smooth(c, f);
@@ -186,8 +195,12 @@ bool skinCluster(Invocation& c)
 bool gridMesh(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"n", "name", 1}, {"sx", "subdivisionsX", 1}, {"sy", "subdivisionsY", 1}, {"w", "width", 1},
-                       {"h", "height", 1}},
+    if (!readFlags(c,
+                   {{"n", "name", 1},
+                    {"sx", "subdivisionsX", 1},
+                    {"sy", "subdivisionsY", 1},
+                    {"w", "width", 1},
+                    {"h", "height", 1}},
                    f))
         return false;
     if (!f.objects.empty()) return c.fail("Unexpected \"" + f.objects[0].toString() + "\".");
@@ -222,11 +235,16 @@ bool selectType(Invocation& c)
             }
             return c.fail("Unexpected \"" + t + "\".");
         }
-        if (t == "-q" || t == "-query") isQuery = true;
-        else if (t == "-ocm" || t == "-objectComponent") ocm = true;
-        else if (t == "-alc" || t == "-allComponents") target = &types.allComponents;
-        else if (t == "-v" || t == "-vertex") target = &types.vertex;
-        else return c.fail("Invalid flag: " + t);
+        if (t == "-q" || t == "-query")
+            isQuery = true;
+        else if (t == "-ocm" || t == "-objectComponent")
+            ocm = true;
+        else if (t == "-alc" || t == "-allComponents")
+            target = &types.allComponents;
+        else if (t == "-v" || t == "-vertex")
+            target = &types.vertex;
+        else
+            return c.fail("Invalid flag: " + t);
     }
     if (!ocm) return c.fail("Only the component selection types (-ocm) are kept by this host.");
     if (!target) return c.fail("Name the type: -alc or -vertex.");
@@ -268,7 +286,10 @@ bool paintTool(Invocation& c)
     return true;
 }
 
-bool nothing(Invocation&) { return true; }
+bool nothing(Invocation&)
+{
+    return true;
+}
 
 engine::ToolContext* paintContext(Invocation& c, const std::string& name)
 {
@@ -312,8 +333,12 @@ bool selectInfluence(Invocation& c)
 bool paintCtx(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"e", "edit", 0}, {"q", "query", 0}, {"spm", "skinPaintMode", 1}, {"op", "opacity", 1},
-                       {"clr", "clear", 0}},
+    if (!readFlags(c,
+                   {{"e", "edit", 0},
+                    {"q", "query", 0},
+                    {"spm", "skinPaintMode", 1},
+                    {"op", "opacity", 1},
+                    {"clr", "clear", 0}},
                    f))
         return false;
     if (f.objects.size() != 1) return c.fail("Name the painting context.");
@@ -377,19 +402,20 @@ bool paintCtx(Invocation& c)
     return true;
 }
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("skinning", {
-    {"skinCluster", skinCluster},
-    {"gridMesh", gridMesh},
-    {"selectType", selectType},
-    {"currentCtx", currentCtx},
-    {"setToolTo", setToolTo},
-    {"KroPaintSkinWeightsTool", paintTool},
-    {"kroAttrSkinToolScript", nothing},
-    {"kroAttrSkinJointMenu", nothing},
-    {"kroAttrPaintOperation", paintOperation},
-    {"kroSkinSelectInfluence", selectInfluence},
-    {"kroAttrSkinPaintCtx", paintCtx},
-});
+[[maybe_unused]] const bool registered =
+    engine::addBuiltins("skinning", {
+                                        {"skinCluster", skinCluster},
+                                        {"gridMesh", gridMesh},
+                                        {"selectType", selectType},
+                                        {"currentCtx", currentCtx},
+                                        {"setToolTo", setToolTo},
+                                        {"KroPaintSkinWeightsTool", paintTool},
+                                        {"kroAttrSkinToolScript", nothing},
+                                        {"kroAttrSkinJointMenu", nothing},
+                                        {"kroAttrPaintOperation", paintOperation},
+                                        {"kroSkinSelectInfluence", selectInfluence},
+                                        {"kroAttrSkinPaintCtx", paintCtx},
+                                    });
 
 }  // namespace
 

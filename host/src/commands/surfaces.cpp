@@ -58,8 +58,13 @@ double greville(const std::vector<double>& knots, int i, int degree)
 bool surfacePlane(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"w", "width", 1}, {"h", "height", 1}, {"u", "patchesU", 1}, {"v", "patchesV", 1},
-                       {"d", "degree", 1}, {"n", "name", 1}},
+    if (!readFlags(c,
+                   {{"w", "width", 1},
+                    {"h", "height", 1},
+                    {"u", "patchesU", 1},
+                    {"v", "patchesV", 1},
+                    {"d", "degree", 1},
+                    {"n", "name", 1}},
                    f))
         return false;
     double w = 1.0, h = 1.0;
@@ -105,9 +110,8 @@ bool surfacePlane(Invocation& c)
 bool surfaceFromPoints(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"d", "degree", 2}, {"ku", "knotsU", 1}, {"kv", "knotsV", 1}, {"p", "point", 3},
-                       {"n", "name", 1}},
-                   f))
+    if (!readFlags(
+            c, {{"d", "degree", 2}, {"ku", "knotsU", 1}, {"kv", "knotsV", 1}, {"p", "point", 3}, {"n", "name", 1}}, f))
         return false;
     if (!f.has("degree")) return c.fail("-degree DU DV is needed.");
     geometry::NurbsSurface s;
@@ -146,9 +150,9 @@ bool surfaceFromPoints(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("surfaces", {
-    {"surfacePlane", surfacePlane},
-    {"surfaceFromPoints", surfaceFromPoints},
-});
+                                                                             {"surfacePlane", surfacePlane},
+                                                                             {"surfaceFromPoints", surfaceFromPoints},
+                                                                         });
 
 }  // namespace
 

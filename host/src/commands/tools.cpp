@@ -45,9 +45,9 @@ bool toolEvent(Invocation& c)
         return false;
     if (!f.objects.empty()) return c.fail("Unexpected \"" + f.objects[0].toString() + "\".");
     const std::pair<const char*, engine::ToolEvent> kinds[] = {
-        {"press", engine::ToolEvent::press},          {"drag", engine::ToolEvent::drag},
-        {"hold", engine::ToolEvent::hold},            {"release", engine::ToolEvent::release},
-        {"delete", engine::ToolEvent::deleteKey},     {"complete", engine::ToolEvent::completeKey},
+        {"press", engine::ToolEvent::press},      {"drag", engine::ToolEvent::drag},
+        {"hold", engine::ToolEvent::hold},        {"release", engine::ToolEvent::release},
+        {"delete", engine::ToolEvent::deleteKey}, {"complete", engine::ToolEvent::completeKey},
         {"abort", engine::ToolEvent::abortKey},
     };
     int given = 0;
@@ -208,19 +208,22 @@ bool viewSnapshot(Invocation& c)
 
 // The tool property window does not exist here: closing and opening it do
 // nothing and succeed.
-bool nothing(Invocation&) { return true; }
+bool nothing(Invocation&)
+{
+    return true;
+}
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("tools", {
-    {"toolEvent", toolEvent},
-    {"contextInfo", contextInfo},
-    {"hilite", hilite},
-    {"polyOptions", polyOptions},
-    {"viewCamera", viewCamera},
-    {"viewSize", viewSize},
-    {"viewSnapshot", viewSnapshot},
-    {"deleteUI", nothing},
-    {"toolPropertyWindow", nothing},
-});
+                                                                          {"toolEvent", toolEvent},
+                                                                          {"contextInfo", contextInfo},
+                                                                          {"hilite", hilite},
+                                                                          {"polyOptions", polyOptions},
+                                                                          {"viewCamera", viewCamera},
+                                                                          {"viewSize", viewSize},
+                                                                          {"viewSnapshot", viewSnapshot},
+                                                                          {"deleteUI", nothing},
+                                                                          {"toolPropertyWindow", nothing},
+                                                                      });
 
 }  // namespace
 

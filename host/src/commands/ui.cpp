@@ -78,7 +78,10 @@ bool optionVar(Invocation& c)
     return true;
 }
 
-bool refresh(Invocation&) { return true; }
+bool refresh(Invocation&)
+{
+    return true;
+}
 
 // window and controls: "-exists NAME" (and "-q -exists NAME") answer 0; any
 // other use is refused, as no window can be made here.
@@ -95,16 +98,16 @@ bool windowQuery(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("ui", {
-    {"print", print},
-    {"optionVar", optionVar},
-    {"refresh", refresh},
-    {"window", windowQuery},
-    {"checkBox", windowQuery},
-    {"floatSlider", windowQuery},
-    {"floatSliderGrp", windowQuery},
-    {"intSliderGrp", windowQuery},
-    {"radioButtonGrp", windowQuery},
-});
+                                                                       {"print", print},
+                                                                       {"optionVar", optionVar},
+                                                                       {"refresh", refresh},
+                                                                       {"window", windowQuery},
+                                                                       {"checkBox", windowQuery},
+                                                                       {"floatSlider", windowQuery},
+                                                                       {"floatSliderGrp", windowQuery},
+                                                                       {"intSliderGrp", windowQuery},
+                                                                       {"radioButtonGrp", windowQuery},
+                                                                   });
 
 }  // namespace
 

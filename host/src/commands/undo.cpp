@@ -13,13 +13,19 @@ bool undoOrRedo(Invocation& c, bool undoing)
     return true;
 }
 
-bool undo(Invocation& c) { return undoOrRedo(c, true); }
-bool redo(Invocation& c) { return undoOrRedo(c, false); }
+bool undo(Invocation& c)
+{
+    return undoOrRedo(c, true);
+}
+bool redo(Invocation& c)
+{
+    return undoOrRedo(c, false);
+}
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("undo", {
-    {"undo", undo},
-    {"redo", redo},
-});
+                                                                         {"undo", undo},
+                                                                         {"redo", redo},
+                                                                     });
 
 }  // namespace
 

@@ -20,9 +20,8 @@ constexpr int kMaxSize = 8192;
 bool renderScene(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"f", "file", 1}, {"cam", "camera", 1}, {"s", "size", 2}, {"sh", "shading", 1},
-                       {"w", "wire", 1}},
-                   f))
+    if (!readFlags(
+            c, {{"f", "file", 1}, {"cam", "camera", 1}, {"s", "size", 2}, {"sh", "shading", 1}, {"w", "wire", 1}}, f))
         return false;
     if (!f.has("file") || f.text("file").empty()) return c.fail("Give the image file with -file.");
     if (!f.objects.empty()) return c.fail("Unexpected argument \"" + f.objects[0].toString() + "\".");
@@ -40,8 +39,10 @@ bool renderScene(Invocation& c)
     view::DrawOptions options;
     if (f.has("shading")) {
         const std::string s = f.text("shading");
-        if (s == "uv") options.shading = view::Shading::uv;
-        else if (s != "flat") return c.fail("-shading must be flat or uv, not \"" + s + "\".");
+        if (s == "uv")
+            options.shading = view::Shading::uv;
+        else if (s != "flat")
+            return c.fail("-shading must be flat or uv, not \"" + s + "\".");
     }
     if (f.has("wire") && !toBool(c, f.value("wire"), "-wire", options.wire)) return false;
     const std::string cameraName = f.has("camera") ? f.text("camera") : std::string("eyeCam");
@@ -56,8 +57,8 @@ bool renderScene(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("view", {
-    {"renderScene", renderScene},
-});
+                                                                         {"renderScene", renderScene},
+                                                                     });
 
 }  // namespace
 

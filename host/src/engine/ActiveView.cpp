@@ -29,11 +29,11 @@ struct ProjectedMesh {
     HMatrix world;
     bool culled = false;
     unsigned long generation = 0;
-    std::vector<float> segments;   // x0 y0 x1 y1 per edge (NaN: not drawn)
+    std::vector<float> segments;  // x0 y0 x1 y1 per edge (NaN: not drawn)
     static constexpr int kCell = 32;
     int cellsX = 0, cellsY = 0, originX = 0, originY = 0;
     std::vector<int> cellStart, cellEdges;  // edges per cell (on-port part of each edge)
-    std::vector<int> outside;                // edges reaching beyond the grid
+    std::vector<int> outside;               // edges reaching beyond the grid
     mutable std::vector<unsigned> stamp;
     mutable unsigned stampValue = 0;
 };
@@ -149,7 +149,8 @@ const ProjectedMesh& project(scene::Node* node, const geometry::ViewProjection& 
             continue;
         }
         int* r = &range[static_cast<size_t>(e) * 4];
-        r[0] = cellOf(lx, p.cellsX), r[1] = cellOf(hx, p.cellsX), r[2] = cellOf(ly, p.cellsY), r[3] = cellOf(hy, p.cellsY);
+        r[0] = cellOf(lx, p.cellsX), r[1] = cellOf(hx, p.cellsX), r[2] = cellOf(ly, p.cellsY),
+        r[3] = cellOf(hy, p.cellsY);
         for (int cy = r[2]; cy <= r[3]; ++cy)
             for (int cx = r[0]; cx <= r[1]; ++cx) ++counts[static_cast<size_t>(cy * p.cellsX + cx)];
     }
@@ -161,7 +162,8 @@ const ProjectedMesh& project(scene::Node* node, const geometry::ViewProjection& 
         const int* r = &range[static_cast<size_t>(e) * 4];
         if (r[0] < 0) continue;
         for (int cy = r[2]; cy <= r[3]; ++cy)
-            for (int cx = r[0]; cx <= r[1]; ++cx) p.cellEdges[static_cast<size_t>(fill[static_cast<size_t>(cy * p.cellsX + cx)]++)] = e;
+            for (int cx = r[0]; cx <= r[1]; ++cx)
+                p.cellEdges[static_cast<size_t>(fill[static_cast<size_t>(cy * p.cellsX + cx)]++)] = e;
     }
     p.stamp.assign(static_cast<size_t>(ne), 0);
     return p;
@@ -332,7 +334,8 @@ bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
     for (const char* attribute : {"translate", "rotate"}) {
         scene::PlugRef plug;
         if (sc.findPlug(transform, attribute, &plug) && sc.isLocked(plug)) {
-            if (error) *error = "The camera \"" + transform->name + "\" is locked: its " + attribute + " cannot change.";
+            if (error)
+                *error = "The camera \"" + transform->name + "\" is locked: its " + attribute + " cannot change.";
             return false;
         }
     }
@@ -343,33 +346,34 @@ bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
     double distance = std::max(1e-3, fn.centerOfInterest());
     HPoint center = eye + dir * distance;
     const ViewSettings& v = activeViewSettings();
-    double unitsPerPixel = fn.isOrtho() ? 10.0 / std::max(1, v.width)
-                                        : 2.0 * distance * std::tan(fn.horizontalFieldOfView() / 2.0) / std::max(1, v.width);
+    double unitsPerPixel = fn.isOrtho()
+                               ? 10.0 / std::max(1, v.width)
+                               : 2.0 * distance * std::tan(fn.horizontalFieldOfView() / 2.0) / std::max(1, v.width);
     auto rotate = [](const HVector& a, const HVector& axis, double angle) {
         HVector k = axis.normal();
         return a * std::cos(angle) + (k ^ a) * std::sin(angle) + k * ((k * a) * (1.0 - std::cos(angle)));
     };
     switch (how) {
-    case Navigation::orbit: {
-        double yaw = -dx * 0.01, pitch = -dy * 0.01;
-        HVector offset = eye - center;
-        offset = rotate(offset, HVector(0, 1, 0), yaw);
-        right = rotate(right, HVector(0, 1, 0), yaw);
-        offset = rotate(offset, right, pitch);
-        up = rotate(rotate(up, HVector(0, 1, 0), yaw), right, pitch);
-        eye = center + offset;
-        dir = (center - eye).normal();
-        break;
-    }
-    case Navigation::pan:
-        eye = eye - right * (dx * unitsPerPixel) - up * (dy * unitsPerPixel);
-        break;
-    case Navigation::dolly: {
-        double step = std::clamp(dx * 0.01, -0.9, 0.9);
-        eye = eye + (center - eye) * step;
-        fn.setCenterOfInterest(std::max(1e-3, distance * (1.0 - step)));
-        break;
-    }
+        case Navigation::orbit: {
+            double yaw = -dx * 0.01, pitch = -dy * 0.01;
+            HVector offset = eye - center;
+            offset = rotate(offset, HVector(0, 1, 0), yaw);
+            right = rotate(right, HVector(0, 1, 0), yaw);
+            offset = rotate(offset, right, pitch);
+            up = rotate(rotate(up, HVector(0, 1, 0), yaw), right, pitch);
+            eye = center + offset;
+            dir = (center - eye).normal();
+            break;
+        }
+        case Navigation::pan:
+            eye = eye - right * (dx * unitsPerPixel) - up * (dy * unitsPerPixel);
+            break;
+        case Navigation::dolly: {
+            double step = std::clamp(dx * 0.01, -0.9, 0.9);
+            eye = eye + (center - eye) * step;
+            fn.setCenterOfInterest(std::max(1e-3, distance * (1.0 - step)));
+            break;
+        }
     }
     HStatus st = fn.set(eye, dir, up, fn.horizontalFieldOfView(), fn.aspectRatio());
     if (!st) {

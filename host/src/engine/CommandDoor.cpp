@@ -21,12 +21,21 @@ State& state()
     return *s;
 }
 // The scene's warnings (a dependency cycle met while evaluating) go to the message log.
-void sceneWarning(const std::string& text) { postMessage(MessageKind::warning, text); }
+void sceneWarning(const std::string& text)
+{
+    postMessage(MessageKind::warning, text);
+}
 [[maybe_unused]] const bool sceneWarningsLogged = (scene::Scene::setWarningSink(sceneWarning), true);
 }  // namespace
 
-void setCommandRunner(CommandRunner runner) { state().runner = std::move(runner); }
-const CommandRunner& commandRunner() { return state().runner; }
+void setCommandRunner(CommandRunner runner)
+{
+    state().runner = std::move(runner);
+}
+const CommandRunner& commandRunner()
+{
+    return state().runner;
+}
 
 HStatus runCommand(const CommandRequest& request, CommandResult& result)
 {
@@ -42,8 +51,14 @@ HStatus runCommand(const CommandRequest& request, CommandResult& result)
     return status;
 }
 
-const std::vector<JournalEntry>& journal() { return state().journal; }
-void clearJournal() { state().journal.clear(); }
+const std::vector<JournalEntry>& journal()
+{
+    return state().journal;
+}
+void clearJournal()
+{
+    state().journal.clear();
+}
 
 void postMessage(MessageKind kind, const std::string& raw)
 {
@@ -51,17 +66,37 @@ void postMessage(MessageKind kind, const std::string& raw)
     const std::string text = text::escapeNonUtf8(raw);
     s.messages.push_back(Message{kind, text});
     if (!s.echo) return;
-    const char* prefix = kind == MessageKind::info ? "// Info: " : kind == MessageKind::warning ? "// Warning: " : "// Error: ";
+    const char* prefix = kind == MessageKind::info      ? "// Info: "
+                         : kind == MessageKind::warning ? "// Warning: "
+                                                        : "// Error: ";
     std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
     std::fflush(stderr);
 }
 
-const std::vector<Message>& messages() { return state().messages; }
-void clearMessages() { state().messages.clear(); }
-void setMessageEcho(bool echo) { state().echo = echo; }
+const std::vector<Message>& messages()
+{
+    return state().messages;
+}
+void clearMessages()
+{
+    state().messages.clear();
+}
+void setMessageEcho(bool echo)
+{
+    state().echo = echo;
+}
 
-void logRegistration(const RegistrationEntry& entry) { state().registrations.push_back(entry); }
-const std::vector<RegistrationEntry>& registrations() { return state().registrations; }
-void clearRegistrations() { state().registrations.clear(); }
+void logRegistration(const RegistrationEntry& entry)
+{
+    state().registrations.push_back(entry);
+}
+const std::vector<RegistrationEntry>& registrations()
+{
+    return state().registrations;
+}
+void clearRegistrations()
+{
+    state().registrations.clear();
+}
 
 }  // namespace hevra::engine

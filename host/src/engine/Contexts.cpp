@@ -70,7 +70,10 @@ std::vector<std::string> contextNames()
     return out;
 }
 
-const std::string& currentContext() { return tools().current; }
+const std::string& currentContext()
+{
+    return tools().current;
+}
 
 bool setCurrentContext(const std::string& name, std::string* error)
 {
@@ -88,7 +91,10 @@ bool setCurrentContext(const std::string& name, std::string* error)
     return true;
 }
 
-SelectTypes& selectTypes() { return tools().types; }
+SelectTypes& selectTypes()
+{
+    return tools().types;
+}
 
 void resetTools()
 {

@@ -182,17 +182,17 @@ HArgList toArgList(const std::vector<lang::Arg>& args)
     auto add = [&](const lang::Value& v, bool flag) {
         HArgList::Item item;
         switch (v.kind()) {
-        case lang::Kind::Int:
-            item.kind = HArgList::itemInt;
-            item.number = v.intValue();
-            break;
-        case lang::Kind::Float:
-            item.kind = HArgList::itemDouble;
-            item.number = v.floatValue();
-            break;
-        default:
-            item.kind = flag ? HArgList::itemFlag : HArgList::itemString;
-            break;
+            case lang::Kind::Int:
+                item.kind = HArgList::itemInt;
+                item.number = v.intValue();
+                break;
+            case lang::Kind::Float:
+                item.kind = HArgList::itemDouble;
+                item.number = v.floatValue();
+                break;
+            default:
+                item.kind = flag ? HArgList::itemFlag : HArgList::itemString;
+                break;
         }
         item.text = HString(v.toString());
         list.addItem(item);
@@ -213,13 +213,19 @@ bool runPluginOperation(PluginEntry& e, bool undoing, std::string& error)
     FrameGuard frame(e.registration);
     scene::RecordingScope none(nullptr);  // the command owns its undo
     HStatus st = undoing ? e.command->undoIt() : e.command->redoIt();
-    if (!st) error = e.registration->name + ": " + (undoing ? "undo" : "redo") + " failed (" +
-                     st.errorString().str() + ").";
+    if (!st)
+        error = e.registration->name + ": " + (undoing ? "undo" : "redo") + " failed (" + st.errorString().str() + ").";
     return static_cast<bool>(st);
 }
 
-bool PluginEntry::undo(std::string& error) { return runPluginOperation(*this, true, error); }
-bool PluginEntry::redo(std::string& error) { return runPluginOperation(*this, false, error); }
+bool PluginEntry::undo(std::string& error)
+{
+    return runPluginOperation(*this, true, error);
+}
+bool PluginEntry::redo(std::string& error)
+{
+    return runPluginOperation(*this, false, error);
+}
 
 lang::CallStatus callBuiltin(CommandRegistration* reg, const std::vector<lang::Arg>& args, lang::Value& result,
                              std::string& error)
@@ -307,7 +313,8 @@ lang::CallStatus Host::call(const std::string& name, const std::vector<lang::Arg
     auto it = s.byName.find(name);
     if (it == s.byName.end()) return lang::CallStatus::Unknown;
     CommandRegistration* reg = it->second;
-    lang::CallStatus status = reg->builtin ? callBuiltin(reg, args, result, error) : callPlugin(reg, args, result, error);
+    lang::CallStatus status =
+        reg->builtin ? callBuiltin(reg, args, result, error) : callPlugin(reg, args, result, error);
     if (s.depth == 0) deliverChanges();
     return status;
 }
@@ -316,16 +323,32 @@ CommandResult toCommandResult(const lang::Value& v)
 {
     CommandResult r;
     switch (v.kind()) {
-    case lang::Kind::Int: r.kind = CommandResult::intValue; r.intResult = v.intValue(); break;
-    case lang::Kind::Float: r.kind = CommandResult::doubleValue; r.doubleResult = v.floatValue(); break;
-    case lang::Kind::String: r.kind = CommandResult::stringValue; r.stringResult = v.stringValue(); break;
-    case lang::Kind::IntArray:
-        r.kind = CommandResult::intArray;
-        r.ints.assign(v.intArray().begin(), v.intArray().end());
-        break;
-    case lang::Kind::FloatArray: r.kind = CommandResult::doubleArray; r.doubles = v.floatArray(); break;
-    case lang::Kind::StringArray: r.kind = CommandResult::stringArray; r.strings = v.stringArray(); break;
-    default: break;
+        case lang::Kind::Int:
+            r.kind = CommandResult::intValue;
+            r.intResult = v.intValue();
+            break;
+        case lang::Kind::Float:
+            r.kind = CommandResult::doubleValue;
+            r.doubleResult = v.floatValue();
+            break;
+        case lang::Kind::String:
+            r.kind = CommandResult::stringValue;
+            r.stringResult = v.stringValue();
+            break;
+        case lang::Kind::IntArray:
+            r.kind = CommandResult::intArray;
+            r.ints.assign(v.intArray().begin(), v.intArray().end());
+            break;
+        case lang::Kind::FloatArray:
+            r.kind = CommandResult::doubleArray;
+            r.doubles = v.floatArray();
+            break;
+        case lang::Kind::StringArray:
+            r.kind = CommandResult::stringArray;
+            r.strings = v.stringArray();
+            break;
+        default:
+            break;
     }
     return r;
 }
@@ -340,16 +363,15 @@ HStatus moveEntry(bool undoing, std::string* error)
     const char* what = undoing ? "undo" : "redo";
     // The API at the outermost level, the `undo` and `redo` commands as the
     // only command running.
-    bool allowed = s.depth == 0 || (s.depth == 1 && s.frames.size() == 1 && s.frames.back()->command &&
-                                    s.frames.back()->command->builtin &&
-                                    (s.frames.back()->command->name == "undo" ||
-                                     s.frames.back()->command->name == "redo"));
+    bool allowed =
+        s.depth == 0 ||
+        (s.depth == 1 && s.frames.size() == 1 && s.frames.back()->command && s.frames.back()->command->builtin &&
+         (s.frames.back()->command->name == "undo" || s.frames.back()->command->name == "redo"));
     if (!allowed) return fail(std::string("Cannot ") + what + " while a command is running.");
     auto& from = undoing ? s.undoQueue : s.redoQueue;
     auto& to = undoing ? s.redoQueue : s.undoQueue;
     if (from.empty()) {
-        postMessage(MessageKind::warning,
-                    std::string("There are no more commands to ") + what + ".");
+        postMessage(MessageKind::warning, std::string("There are no more commands to ") + what + ".");
         return HStatus::statusSuccess;
     }
     std::shared_ptr<UndoEntry> entry = from.back();
@@ -382,7 +404,10 @@ void Invocation::addStep(StepFunction undo, StepFunction redo)
     scene::edit::record(std::move(undo), std::move(redo));
 }
 
-void Invocation::touch(const std::shared_ptr<scene::Node>& node) { m_record.hold(node); }
+void Invocation::touch(const std::shared_ptr<scene::Node>& node)
+{
+    m_record.hold(node);
+}
 
 // ---------------------------------------------------------------------------
 // Registry
@@ -433,8 +458,9 @@ HStatus addPluginRegistration(PluginRecord* plugin, const std::string& name, HCr
     auto it = s.byName.find(name);
     if (it != s.byName.end()) {
         const CommandRegistration* other = it->second;
-        return fail(HStatus::statusFailure, other->plugin ? "plug-in \"" + other->plugin->name + "\" has a command of that name."
-                                                          : "the host has a command of that name.");
+        return fail(HStatus::statusFailure, other->plugin
+                                                ? "plug-in \"" + other->plugin->name + "\" has a command of that name."
+                                                : "the host has a command of that name.");
     }
     auto reg = std::make_unique<CommandRegistration>();
     reg->name = name;
@@ -468,8 +494,9 @@ HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, s
     State& s = state();
     auto it = s.byName.find(name);
     if (it == s.byName.end() || it->second->plugin != plugin || !plugin) {
-        if (error) *error = "Cannot deregister command \"" + name + "\": " +
-                            (plugin ? "plug-in \"" + plugin->name + "\" did not register it." : "no plug-in.");
+        if (error)
+            *error = "Cannot deregister command \"" + name +
+                     "\": " + (plugin ? "plug-in \"" + plugin->name + "\" did not register it." : "no plug-in.");
         return HStatus::statusInvalidParameter;
     }
     CommandRegistration* reg = it->second;
@@ -478,11 +505,7 @@ HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, s
         return HStatus::statusFailure;
     }
     auto drop = [&](std::vector<std::shared_ptr<UndoEntry>>& queue) {
-        queue.erase(std::remove_if(queue.begin(), queue.end(),
-                                   [&](auto& e) {
-                                       return e->holds(reg);
-                                   }),
-                    queue.end());
+        queue.erase(std::remove_if(queue.begin(), queue.end(), [&](auto& e) { return e->holds(reg); }), queue.end());
     };
     drop(s.undoQueue);
     drop(s.redoQueue);
@@ -496,8 +519,14 @@ HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, s
 // ---------------------------------------------------------------------------
 // Running text
 
-lang::Interpreter& interpreter() { return state().interpreter; }
-int commandDepth() { return state().depth; }
+lang::Interpreter& interpreter()
+{
+    return state().interpreter;
+}
+int commandDepth()
+{
+    return state().depth;
+}
 
 void runAsFromEventLoop(const std::function<void()>& action)
 {
@@ -548,18 +577,29 @@ TextOutcome runText(const std::string& text, const std::string& sourceName, bool
     out.status = runCommand(request, r);
     out.error = r.error;
     switch (r.kind) {
-    case CommandResult::intValue: out.result = lang::Value(static_cast<int>(r.intResult)); break;
-    case CommandResult::doubleValue: out.result = lang::Value(r.doubleResult); break;
-    case CommandResult::stringValue: out.result = lang::Value(r.stringResult); break;
-    case CommandResult::stringArray: out.result = lang::Value(r.strings); break;
-    case CommandResult::intArray: {
-        std::vector<int> v;
-        for (long long i : r.ints) v.push_back(static_cast<int>(i));
-        out.result = lang::Value(std::move(v));
-        break;
-    }
-    case CommandResult::doubleArray: out.result = lang::Value(r.doubles); break;
-    default: break;
+        case CommandResult::intValue:
+            out.result = lang::Value(static_cast<int>(r.intResult));
+            break;
+        case CommandResult::doubleValue:
+            out.result = lang::Value(r.doubleResult);
+            break;
+        case CommandResult::stringValue:
+            out.result = lang::Value(r.stringResult);
+            break;
+        case CommandResult::stringArray:
+            out.result = lang::Value(r.strings);
+            break;
+        case CommandResult::intArray: {
+            std::vector<int> v;
+            for (long long i : r.ints) v.push_back(static_cast<int>(i));
+            out.result = lang::Value(std::move(v));
+            break;
+        }
+        case CommandResult::doubleArray:
+            out.result = lang::Value(r.doubles);
+            break;
+        default:
+            break;
     }
     return out;
 }
@@ -631,14 +671,16 @@ void dropEntriesOf(const PluginRecord* plugin)
     State& s = state();
     for (auto* queue : {&s.undoQueue, &s.redoQueue}) {
         std::vector<std::shared_ptr<UndoEntry>> dropped;
-        auto keep = std::stable_partition(queue->begin(), queue->end(),
-                                          [&](auto& e) { return !e->belongsTo(plugin); });
+        auto keep = std::stable_partition(queue->begin(), queue->end(), [&](auto& e) { return !e->belongsTo(plugin); });
         dropped.assign(std::make_move_iterator(keep), std::make_move_iterator(queue->end()));
         queue->erase(keep, queue->end());
     }
 }
 
-bool pluginBusy(const PluginRecord* plugin) { return plugin && plugin->running > 0; }
+bool pluginBusy(const PluginRecord* plugin)
+{
+    return plugin && plugin->running > 0;
+}
 
 // ---------------------------------------------------------------------------
 // Change notices
@@ -655,9 +697,9 @@ int subscribeChanges(ChangeSubscriber subscriber)
 void unsubscribeChanges(int id)
 {
     State& s = state();
-    s.subscribers.erase(std::remove_if(s.subscribers.begin(), s.subscribers.end(),
-                                       [id](auto& p) { return p.first == id; }),
-                        s.subscribers.end());
+    s.subscribers.erase(
+        std::remove_if(s.subscribers.begin(), s.subscribers.end(), [id](auto& p) { return p.first == id; }),
+        s.subscribers.end());
     if (s.subscribers.empty()) scene::setChangesWanted(false);
 }
 
@@ -680,8 +722,14 @@ void deliverChanges()
 // ---------------------------------------------------------------------------
 // Idle queue
 
-void queueIdle(const std::string& text, bool display) { state().idle.emplace_back(text, display); }
-size_t idleQueueSize() { return state().idle.size(); }
+void queueIdle(const std::string& text, bool display)
+{
+    state().idle.emplace_back(text, display);
+}
+size_t idleQueueSize()
+{
+    return state().idle.size();
+}
 
 size_t runIdleQueue()
 {
@@ -699,7 +747,10 @@ size_t runIdleQueue()
 // ---------------------------------------------------------------------------
 // Output
 
-void setOutput(std::function<void(const std::string&)> sink) { state().output = std::move(sink); }
+void setOutput(std::function<void(const std::string&)> sink)
+{
+    state().output = std::move(sink);
+}
 
 void writeOutput(const std::string& text)
 {
@@ -738,7 +789,10 @@ bool OptionVars::remove(const std::string& name)
     return true;
 }
 
-OptionVars& optionVars() { return state().optionVars; }
+OptionVars& optionVars()
+{
+    return state().optionVars;
+}
 
 // ---------------------------------------------------------------------------
 // Sessions

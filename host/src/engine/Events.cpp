@@ -100,11 +100,10 @@ size_t removeCallbacksOf(const PluginRecord* plugin)
     if (!base) return 0;
     auto& list = state().callbacks;
     size_t before = list.size();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const Callback& c) {
-                                  return libraryOf(reinterpret_cast<const void*>(c.function)) == base;
-                              }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(),
+                       [&](const Callback& c) { return libraryOf(reinterpret_cast<const void*>(c.function)) == base; }),
+        list.end());
     return before - list.size();
 }
 
@@ -113,7 +112,10 @@ size_t removeCallbacksOf(const PluginRecord* plugin)
 // ---------------------------------------------------------------------------
 // SDK
 
-HStatus HMessage::removeCallback(HCallbackId id) { return hevra::engine::removeCallback(id); }
+HStatus HMessage::removeCallback(HCallbackId id)
+{
+    return hevra::engine::removeCallback(id);
+}
 
 HCallbackId HEventMessage::addEventCallback(const HString& eventName, HMessage::HBasicFunction func, void* clientData,
                                             HStatus* ReturnStatus)

@@ -24,30 +24,50 @@ HStatus run(const HString& command, bool display, bool undo, CommandResult& resu
 std::string asText(const CommandResult& r)
 {
     switch (r.kind) {
-    case CommandResult::intValue: return hevra::text::formatInt(r.intResult);
-    case CommandResult::doubleValue: return hevra::text::formatDouble(r.doubleResult);
-    case CommandResult::stringValue: return r.stringResult;
-    case CommandResult::stringArray: return r.strings.empty() ? std::string() : r.strings.front();
-    case CommandResult::intArray: return r.ints.empty() ? std::string() : hevra::text::formatInt(r.ints.front());
-    case CommandResult::doubleArray: return r.doubles.empty() ? std::string() : hevra::text::formatDouble(r.doubles.front());
-    default: return std::string();
+        case CommandResult::intValue:
+            return hevra::text::formatInt(r.intResult);
+        case CommandResult::doubleValue:
+            return hevra::text::formatDouble(r.doubleResult);
+        case CommandResult::stringValue:
+            return r.stringResult;
+        case CommandResult::stringArray:
+            return r.strings.empty() ? std::string() : r.strings.front();
+        case CommandResult::intArray:
+            return r.ints.empty() ? std::string() : hevra::text::formatInt(r.ints.front());
+        case CommandResult::doubleArray:
+            return r.doubles.empty() ? std::string() : hevra::text::formatDouble(r.doubles.front());
+        default:
+            return std::string();
     }
 }
 
 bool asNumber(const CommandResult& r, double& v)
 {
     switch (r.kind) {
-    case CommandResult::intValue: v = static_cast<double>(r.intResult); return true;
-    case CommandResult::doubleValue: v = r.doubleResult; return true;
-    case CommandResult::stringValue: {
-        bool integer;
-        long long i;
-        return hevra::text::parseNumber(r.stringResult, v, integer, i);
-    }
-    case CommandResult::intArray: if (r.ints.empty()) return false; v = static_cast<double>(r.ints.front()); return true;
-    case CommandResult::doubleArray: if (r.doubles.empty()) return false; v = r.doubles.front(); return true;
-    case CommandResult::none: v = 0.0; return true;
-    default: return false;
+        case CommandResult::intValue:
+            v = static_cast<double>(r.intResult);
+            return true;
+        case CommandResult::doubleValue:
+            v = r.doubleResult;
+            return true;
+        case CommandResult::stringValue: {
+            bool integer;
+            long long i;
+            return hevra::text::parseNumber(r.stringResult, v, integer, i);
+        }
+        case CommandResult::intArray:
+            if (r.ints.empty()) return false;
+            v = static_cast<double>(r.ints.front());
+            return true;
+        case CommandResult::doubleArray:
+            if (r.doubles.empty()) return false;
+            v = r.doubles.front();
+            return true;
+        case CommandResult::none:
+            v = 0.0;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -115,8 +135,10 @@ HStatus HGlobal::executeCommand(const HString& command, HIntArray& result, bool 
         for (double d : r.doubles) result.append(static_cast<int>(d));
     } else if (r.kind != CommandResult::none) {
         double v;
-        if (asNumber(r, v)) result.append(static_cast<int>(v));
-        else if (st) st = HStatus::statusFailure;
+        if (asNumber(r, v))
+            result.append(static_cast<int>(v));
+        else if (st)
+            st = HStatus::statusFailure;
     }
     return st;
 }
@@ -132,8 +154,10 @@ HStatus HGlobal::executeCommand(const HString& command, HDoubleArray& result, bo
         for (long long i : r.ints) result.append(static_cast<double>(i));
     } else if (r.kind != CommandResult::none) {
         double v;
-        if (asNumber(r, v)) result.append(v);
-        else if (st) st = HStatus::statusFailure;
+        if (asNumber(r, v))
+            result.append(v);
+        else if (st)
+            st = HStatus::statusFailure;
     }
     return st;
 }
@@ -153,9 +177,18 @@ HStatus HGlobal::executeCommandOnIdle(const HString& command, bool display)
     return HStatus::statusSuccess;
 }
 
-void HGlobal::displayInfo(const HString& text) { postMessage(MessageKind::info, text.str()); }
-void HGlobal::displayWarning(const HString& text) { postMessage(MessageKind::warning, text.str()); }
-void HGlobal::displayError(const HString& text) { postMessage(MessageKind::error, text.str()); }
+void HGlobal::displayInfo(const HString& text)
+{
+    postMessage(MessageKind::info, text.str());
+}
+void HGlobal::displayWarning(const HString& text)
+{
+    postMessage(MessageKind::warning, text.str());
+}
+void HGlobal::displayError(const HString& text)
+{
+    postMessage(MessageKind::error, text.str());
+}
 
 HStatus HGlobal::deleteNode(const HObject& node)
 {
@@ -164,9 +197,15 @@ HStatus HGlobal::deleteNode(const HObject& node)
     return hevra::scene::edit::deleteNode(n);
 }
 
-HString HGlobal::quoteText(const HString& freeText) { return HString(hevra::text::quote(freeText.str())); }
+HString HGlobal::quoteText(const HString& freeText)
+{
+    return HString(hevra::text::quote(freeText.str()));
+}
 
-HString HGlobal::apiVersion() { return "20180000"; }
+HString HGlobal::apiVersion()
+{
+    return "20180000";
+}
 
 HString HGlobal::tempDirectory()
 {

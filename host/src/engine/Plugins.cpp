@@ -472,10 +472,26 @@ PluginRecord* livePlugin(const HObject& o, HStatus* st)
 }
 }  // namespace
 
-HString HFnPlugin::name(HStatus* st) const { PluginRecord* p = livePlugin(m_object, st); return p ? HString(p->name) : HString(); }
-HString HFnPlugin::vendor(HStatus* st) const { PluginRecord* p = livePlugin(m_object, st); return p ? HString(p->vendor) : HString(); }
-HString HFnPlugin::version(HStatus* st) const { PluginRecord* p = livePlugin(m_object, st); return p ? HString(p->version) : HString(); }
-HString HFnPlugin::apiVersion(HStatus* st) const { PluginRecord* p = livePlugin(m_object, st); return p ? HString(p->apiVersion) : HString(); }
+HString HFnPlugin::name(HStatus* st) const
+{
+    PluginRecord* p = livePlugin(m_object, st);
+    return p ? HString(p->name) : HString();
+}
+HString HFnPlugin::vendor(HStatus* st) const
+{
+    PluginRecord* p = livePlugin(m_object, st);
+    return p ? HString(p->vendor) : HString();
+}
+HString HFnPlugin::version(HStatus* st) const
+{
+    PluginRecord* p = livePlugin(m_object, st);
+    return p ? HString(p->version) : HString();
+}
+HString HFnPlugin::apiVersion(HStatus* st) const
+{
+    PluginRecord* p = livePlugin(m_object, st);
+    return p ? HString(p->apiVersion) : HString();
+}
 HString HFnPlugin::loadPath(HStatus* st) const
 {
     PluginRecord* p = livePlugin(m_object, st);
@@ -523,8 +539,8 @@ HStatus HFnPlugin::deregisterNode(const HTypeId& typeId)
         return finish(HStatus::statusInvalidParameter, "Cannot deregister type id " + std::to_string(typeId.id()) +
                                                            ": plug-in \"" + p->name + "\" did not register it.");
     if (t->liveNodes)
-        return finish(HStatus::statusFailure, "Cannot deregister node type \"" + t->name + "\": " +
-                                                  std::to_string(t->liveNodes) + " of its nodes exist.");
+        return finish(HStatus::statusFailure, "Cannot deregister node type \"" + t->name +
+                                                  "\": " + std::to_string(t->liveNodes) + " of its nodes exist.");
     p->nodeTypes.erase(mine);
     hevra::scene::registry().remove(t);
     return finish(HStatus::statusSuccess, "");

@@ -22,7 +22,10 @@ bool isFlagText(const std::string& t)
     return t.size() >= 2 && t[0] == '-' && (std::isalpha(static_cast<unsigned char>(t[1])) || t[1] == '_');
 }
 
-std::string stripDash(const std::string& name) { return !name.empty() && name[0] == '-' ? name.substr(1) : name; }
+std::string stripDash(const std::string& name)
+{
+    return !name.empty() && name[0] == '-' ? name.substr(1) : name;
+}
 
 void setStatus(HStatus* st, bool ok)
 {
@@ -32,14 +35,17 @@ void setStatus(HStatus* st, bool ok)
 bool numberOf(const HArgList::Item& item, double& value)
 {
     switch (item.kind) {
-    case HArgList::itemInt:
-    case HArgList::itemDouble: value = item.number; return true;
-    case HArgList::itemString: {
-        bool integer;
-        long long i;
-        return text::parseNumber(item.text.str(), value, integer, i);
-    }
-    default: return false;
+        case HArgList::itemInt:
+        case HArgList::itemDouble:
+            value = item.number;
+            return true;
+        case HArgList::itemString: {
+            bool integer;
+            long long i;
+            return text::parseNumber(item.text.str(), value, integer, i);
+        }
+        default:
+            return false;
     }
 }
 
@@ -72,16 +78,22 @@ bool readsAs(const HArgList::Item& item, HSyntax::ArgType type)
     int i;
     bool b;
     switch (type) {
-    case HSyntax::argBoolean: return boolOf(item, b);
-    case HSyntax::argLong: return intOf(item, i);
-    case HSyntax::argUnsigned: return intOf(item, i) && i >= 0;
-    case HSyntax::argDouble:
-    case HSyntax::argDistance:
-    case HSyntax::argAngle:
-    case HSyntax::argTime: return numberOf(item, d);
-    case HSyntax::argString:
-    case HSyntax::argSelectionItem: return item.kind != HArgList::itemFlag;
-    default: return false;
+        case HSyntax::argBoolean:
+            return boolOf(item, b);
+        case HSyntax::argLong:
+            return intOf(item, i);
+        case HSyntax::argUnsigned:
+            return intOf(item, i) && i >= 0;
+        case HSyntax::argDouble:
+        case HSyntax::argDistance:
+        case HSyntax::argAngle:
+        case HSyntax::argTime:
+            return numberOf(item, d);
+        case HSyntax::argString:
+        case HSyntax::argSelectionItem:
+            return item.kind != HArgList::itemFlag;
+        default:
+            return false;
     }
 }
 
@@ -167,8 +179,8 @@ HArgList& HArgList::addArg(double value)
 // ---------------------------------------------------------------------------
 // HSyntax
 
-HStatus HSyntax::addFlag(const char* shortName, const char* longName, ArgType a1, ArgType a2, ArgType a3,
-                         ArgType a4, ArgType a5, ArgType a6)
+HStatus HSyntax::addFlag(const char* shortName, const char* longName, ArgType a1, ArgType a2, ArgType a3, ArgType a4,
+                         ArgType a5, ArgType a6)
 {
     if (hooks::shouldFail("HSyntax::addFlag")) return HStatus::statusFailure;
     Flag f;
@@ -227,8 +239,8 @@ HArgParser::HArgParser(const HSyntax& syntax, const HArgList& args, HStatus* st)
         if (name == "q" || name == "query" || name == "e" || name == "edit") {
             bool query = name[0] == 'q';
             if (query ? !syntax.canQuery() : !syntax.canEdit()) {
-                m_error = "Invalid flag: " + item->text.str() + " (the command has no " +
-                          (query ? "query" : "edit") + " form).";
+                m_error = "Invalid flag: " + item->text.str() + " (the command has no " + (query ? "query" : "edit") +
+                          " form).";
                 break;
             }
             (query ? m_query : m_edit) = true;
@@ -247,7 +259,8 @@ HArgParser::HArgParser(const HSyntax& syntax, const HArgList& args, HStatus* st)
             if (!arg && m_query) break;
             if (!arg || !readsAs(*arg, flag.args[k])) {
                 m_error = "Flag -" + flag.longName + " needs " + text::formatInt(flag.args.size()) + " argument" +
-                          (flag.args.size() == 1 ? "" : "s") + (arg ? "; \"" + arg->text.str() + "\" does not fit." : ".");
+                          (flag.args.size() == 1 ? "" : "s") +
+                          (arg ? "; \"" + arg->text.str() + "\" does not fit." : ".");
                 break;
             }
             used.argIndexes.push_back(i + 1 + static_cast<unsigned int>(k));
@@ -334,11 +347,26 @@ HStatus HArgParser::getObjects(HStringArray& result) const
 HPxCommand::HPxCommand() = default;
 HPxCommand::~HPxCommand() = default;
 
-HStatus HPxCommand::doIt(const HArgList&) { return HStatus::statusSuccess; }
-HStatus HPxCommand::undoIt() { return HStatus::statusSuccess; }
-HStatus HPxCommand::redoIt() { return HStatus::statusSuccess; }
-bool HPxCommand::isUndoable() const { return false; }
-bool HPxCommand::hasSyntax() const { return true; }
+HStatus HPxCommand::doIt(const HArgList&)
+{
+    return HStatus::statusSuccess;
+}
+HStatus HPxCommand::undoIt()
+{
+    return HStatus::statusSuccess;
+}
+HStatus HPxCommand::redoIt()
+{
+    return HStatus::statusSuccess;
+}
+bool HPxCommand::isUndoable() const
+{
+    return false;
+}
+bool HPxCommand::hasSyntax() const
+{
+    return true;
+}
 
 HSyntax HPxCommand::syntax() const
 {
@@ -353,7 +381,10 @@ HString HPxCommand::commandName() const
 }
 
 namespace {
-lang::Value* result() { return engine::currentResult(); }
+lang::Value* result()
+{
+    return engine::currentResult();
+}
 
 template <typename T, typename Array>
 void appendTo(const T& value)
@@ -365,16 +396,22 @@ void appendTo(const T& value)
         if (!r->isNone() && !r->isArray()) {
             // A scalar result becomes the first element when it is of the same kind.
             if (r->kind() == lang::Value(value).kind()) {
-                if constexpr (std::is_same_v<T, std::string>) a.push_back(r->stringValue());
-                else if constexpr (std::is_same_v<T, int>) a.push_back(r->intValue());
-                else a.push_back(r->floatValue());
+                if constexpr (std::is_same_v<T, std::string>)
+                    a.push_back(r->stringValue());
+                else if constexpr (std::is_same_v<T, int>)
+                    a.push_back(r->intValue());
+                else
+                    a.push_back(r->floatValue());
             }
         }
         *r = lang::Value(std::move(a));
     }
-    if constexpr (std::is_same_v<T, std::string>) r->stringArray().push_back(value);
-    else if constexpr (std::is_same_v<T, int>) r->intArray().push_back(value);
-    else r->floatArray().push_back(value);
+    if constexpr (std::is_same_v<T, std::string>)
+        r->stringArray().push_back(value);
+    else if constexpr (std::is_same_v<T, int>)
+        r->intArray().push_back(value);
+    else
+        r->floatArray().push_back(value);
 }
 
 void post(engine::MessageKind kind, const HString& text, bool showCommandName)
@@ -424,10 +461,28 @@ void HPxCommand::setResult(const HDoubleArray& v)
     for (unsigned int i = 0; i < v.length(); ++i) a.push_back(v[i]);
     if (lang::Value* r = result()) *r = lang::Value(std::move(a));
 }
-void HPxCommand::appendToResult(int v) { appendTo<int, std::vector<int>>(v); }
-void HPxCommand::appendToResult(double v) { appendTo<double, std::vector<double>>(v); }
-void HPxCommand::appendToResult(const HString& v) { appendTo<std::string, std::vector<std::string>>(v.str()); }
+void HPxCommand::appendToResult(int v)
+{
+    appendTo<int, std::vector<int>>(v);
+}
+void HPxCommand::appendToResult(double v)
+{
+    appendTo<double, std::vector<double>>(v);
+}
+void HPxCommand::appendToResult(const HString& v)
+{
+    appendTo<std::string, std::vector<std::string>>(v.str());
+}
 
-void HPxCommand::displayInfo(const HString& text, bool n) { post(engine::MessageKind::info, text, n); }
-void HPxCommand::displayWarning(const HString& text, bool n) { post(engine::MessageKind::warning, text, n); }
-void HPxCommand::displayError(const HString& text, bool n) { post(engine::MessageKind::error, text, n); }
+void HPxCommand::displayInfo(const HString& text, bool n)
+{
+    post(engine::MessageKind::info, text, n);
+}
+void HPxCommand::displayWarning(const HString& text, bool n)
+{
+    post(engine::MessageKind::warning, text, n);
+}
+void HPxCommand::displayError(const HString& text, bool n)
+{
+    post(engine::MessageKind::error, text, n);
+}

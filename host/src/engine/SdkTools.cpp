@@ -35,11 +35,26 @@ HStatus HEvent::getPosition(short& x, short& y) const
     return HStatus::statusSuccess;
 }
 
-bool HEvent::isModifierShift(HStatus* st) const { return setStatus(st, true), m_state.shift; }
-bool HEvent::isModifierControl(HStatus* st) const { return setStatus(st, true), m_state.control; }
-bool HEvent::isModifierLeftMouseButton(HStatus* st) const { return setStatus(st, true), m_state.leftHeld; }
-bool HEvent::isModifierMiddleMouseButton(HStatus* st) const { return setStatus(st, true), m_state.middleHeld; }
-HEvent::MouseButtonType HEvent::mouseButton(HStatus* st) const { return setStatus(st, true), m_state.button; }
+bool HEvent::isModifierShift(HStatus* st) const
+{
+    return setStatus(st, true), m_state.shift;
+}
+bool HEvent::isModifierControl(HStatus* st) const
+{
+    return setStatus(st, true), m_state.control;
+}
+bool HEvent::isModifierLeftMouseButton(HStatus* st) const
+{
+    return setStatus(st, true), m_state.leftHeld;
+}
+bool HEvent::isModifierMiddleMouseButton(HStatus* st) const
+{
+    return setStatus(st, true), m_state.middleHeld;
+}
+HEvent::MouseButtonType HEvent::mouseButton(HStatus* st) const
+{
+    return setStatus(st, true), m_state.button;
+}
 
 // ---------------------------------------------------------------------------
 // HCursor
@@ -97,18 +112,45 @@ HPxContext::~HPxContext() = default;
 
 void HPxContext::toolOnSetup(HEvent&) {}
 void HPxContext::toolOffCleanup() {}
-HStatus HPxContext::doPress(HEvent&) { return HStatus::statusSuccess; }
-HStatus HPxContext::doRelease(HEvent&) { return HStatus::statusSuccess; }
-HStatus HPxContext::doDrag(HEvent&) { return HStatus::statusSuccess; }
-HStatus HPxContext::doHold(HEvent&) { return HStatus::statusSuccess; }
-HStatus HPxContext::doPtrMoved(HEvent&) { return HStatus::statusSuccess; }
-HStatus HPxContext::doEnterRegion(HEvent&) { return HStatus::statusSuccess; }
-HStatus HPxContext::helpStateHasChanged(HEvent&) { return HStatus::statusSuccess; }
-HStatus HPxContext::drawFeedback() { return HStatus::statusSuccess; }
+HStatus HPxContext::doPress(HEvent&)
+{
+    return HStatus::statusSuccess;
+}
+HStatus HPxContext::doRelease(HEvent&)
+{
+    return HStatus::statusSuccess;
+}
+HStatus HPxContext::doDrag(HEvent&)
+{
+    return HStatus::statusSuccess;
+}
+HStatus HPxContext::doHold(HEvent&)
+{
+    return HStatus::statusSuccess;
+}
+HStatus HPxContext::doPtrMoved(HEvent&)
+{
+    return HStatus::statusSuccess;
+}
+HStatus HPxContext::doEnterRegion(HEvent&)
+{
+    return HStatus::statusSuccess;
+}
+HStatus HPxContext::helpStateHasChanged(HEvent&)
+{
+    return HStatus::statusSuccess;
+}
+HStatus HPxContext::drawFeedback()
+{
+    return HStatus::statusSuccess;
+}
 void HPxContext::deleteAction() {}
 void HPxContext::completeAction() {}
 void HPxContext::abortAction() {}
-void HPxContext::getClassName(HString& name) const { name = HString(); }
+void HPxContext::getClassName(HString& name) const
+{
+    name = HString();
+}
 
 HStatus HPxContext::setTitleString(const HString& title)
 {
@@ -143,7 +185,10 @@ HStatus HPxContext::setHelpString(const HString& help)
 namespace {
 
 // The marquee's outline in the view's overlay (drawn again, erased).
-void drawMarquee(short x0, short y0, short x1, short y1) { hevra::engine::xorMarquee(x0, y0, x1, y1); }
+void drawMarquee(short x0, short y0, short x1, short y1)
+{
+    hevra::engine::xorMarquee(x0, y0, x1, y1);
+}
 
 }  // namespace
 
@@ -193,10 +238,22 @@ void HPxContext::marqueeCorners(short& x0, short& y0, short& x1, short& y1) cons
 
 HPxContextCommand::HPxContextCommand() = default;
 HPxContextCommand::~HPxContextCommand() = default;
-HPxContext* HPxContextCommand::makeObj() { return nullptr; }
-HStatus HPxContextCommand::doEditFlags() { return HStatus::statusSuccess; }
-HStatus HPxContextCommand::doQueryFlags() { return HStatus::statusSuccess; }
-HStatus HPxContextCommand::appendSyntax() { return HStatus::statusSuccess; }
+HPxContext* HPxContextCommand::makeObj()
+{
+    return nullptr;
+}
+HStatus HPxContextCommand::doEditFlags()
+{
+    return HStatus::statusSuccess;
+}
+HStatus HPxContextCommand::doQueryFlags()
+{
+    return HStatus::statusSuccess;
+}
+HStatus HPxContextCommand::appendSyntax()
+{
+    return HStatus::statusSuccess;
+}
 
 // ---------------------------------------------------------------------------
 // HGlobal: selection mode and masks

@@ -5,7 +5,6 @@
 
 #include <hevra/H3dView.h>
 
-
 using namespace hevra;
 
 namespace {
@@ -77,10 +76,13 @@ HStatus H3dView::viewToWorld(short x, short y, HPoint& nearClipPoint, HPoint& fa
     return HStatus::statusSuccess;
 }
 
-HStatus H3dView::refresh(bool, bool) { return m_valid ? HStatus::statusSuccess : HStatus::statusFailure; }
+HStatus H3dView::refresh(bool, bool)
+{
+    return m_valid ? HStatus::statusSuccess : HStatus::statusFailure;
+}
 
-HStatus H3dView::beginXorDrawing(bool pixelProjection, bool noDepthTest, float lineWidth,
-                                 LineStipplePattern stipple, const HColor& color)
+HStatus H3dView::beginXorDrawing(bool pixelProjection, bool noDepthTest, float lineWidth, LineStipplePattern stipple,
+                                 const HColor& color)
 {
     if (!m_valid) return HStatus::statusFailure;
     view::XorStyle style;

@@ -122,8 +122,8 @@ std::vector<SelectionItem> mergeItems(const std::vector<SelectionItem>& list)
     count.reserve(list.size());
     for (const SelectionItem& i : list) ++count[keyOf(i)];
     std::vector<SelectionItem> out;
-    std::unordered_map<ItemKey, size_t, ItemKeyHash> at;      // key -> position in out
-    std::unordered_map<size_t, ElementMarks> marks;           // position -> elements in it
+    std::unordered_map<ItemKey, size_t, ItemKeyHash> at;  // key -> position in out
+    std::unordered_map<size_t, ElementMarks> marks;       // position -> elements in it
     for (const SelectionItem& i : list) {
         ItemKey k = keyOf(i);
         auto found = at.find(k);
@@ -196,7 +196,10 @@ std::vector<SelectionItem> hiliteList()
     return out;
 }
 
-void setHiliteList(const std::vector<SelectionItem>& list) { hilite() = mergeItems(list); }
+void setHiliteList(const std::vector<SelectionItem>& list)
+{
+    hilite() = mergeItems(list);
+}
 
 bool clearSelectionQuietly()
 {

@@ -95,10 +95,8 @@ bool runContextCommand(Invocation& c)
     if (!mode.empty()) {
         if (target.empty()) return c.fail("Name the context to " + std::string(mode == "edit" ? "edit." : "query."));
         auto m = tools().made.find(target);
-        if (!findContext(target) || m == tools().made.end())
-            return c.fail("No tool context named \"" + target + "\".");
-        if (m->second.command != c.name)
-            return c.fail("\"" + target + "\" was not made by " + c.name + ".");
+        if (!findContext(target) || m == tools().made.end()) return c.fail("No tool context named \"" + target + "\".");
+        if (m->second.command != c.name) return c.fail("\"" + target + "\" was not made by " + c.name + ".");
         std::unique_ptr<HPxContextCommand> command = makeCommand(cc);
         if (!command) return c.fail("The context command's creator made no object.");
         command->setContextName(HString(target));
@@ -178,8 +176,9 @@ HStatus deregisterContextCommand(PluginRecord* plugin, const std::string& name, 
 {
     auto it = tools().commands.find(name);
     if (it == tools().commands.end() || it->second.plugin != plugin) {
-        if (error) *error = "Cannot deregister context command \"" + name + "\": " +
-                            (plugin ? "plug-in \"" + plugin->name + "\" did not register it." : "no plug-in.");
+        if (error)
+            *error = "Cannot deregister context command \"" + name +
+                     "\": " + (plugin ? "plug-in \"" + plugin->name + "\" did not register it." : "no plug-in.");
         return HStatus::statusInvalidParameter;
     }
     HStatus st = deregisterPluginCommand(plugin, name, error);
@@ -202,13 +201,20 @@ HPxContext* pluginContext(const std::string& contextName)
 std::string toolEventName(ToolEvent kind)
 {
     switch (kind) {
-    case ToolEvent::press: return "press";
-    case ToolEvent::drag: return "drag";
-    case ToolEvent::hold: return "hold";
-    case ToolEvent::release: return "release";
-    case ToolEvent::deleteKey: return "delete";
-    case ToolEvent::completeKey: return "complete";
-    case ToolEvent::abortKey: return "abort";
+        case ToolEvent::press:
+            return "press";
+        case ToolEvent::drag:
+            return "drag";
+        case ToolEvent::hold:
+            return "hold";
+        case ToolEvent::release:
+            return "release";
+        case ToolEvent::deleteKey:
+            return "delete";
+        case ToolEvent::completeKey:
+            return "complete";
+        case ToolEvent::abortKey:
+            return "abort";
     }
     return "";
 }
@@ -227,13 +233,27 @@ bool deliverToolEvent(ToolEvent kind, const HEvent::State& state, std::string* e
         HEvent event(state);
         if (context) {
             switch (kind) {
-            case ToolEvent::press: context->doPress(event); break;
-            case ToolEvent::drag: context->doDrag(event); break;
-            case ToolEvent::hold: context->doHold(event); break;
-            case ToolEvent::release: context->doRelease(event); break;
-            case ToolEvent::deleteKey: context->deleteAction(); break;
-            case ToolEvent::completeKey: context->completeAction(); break;
-            case ToolEvent::abortKey: context->abortAction(); break;
+                case ToolEvent::press:
+                    context->doPress(event);
+                    break;
+                case ToolEvent::drag:
+                    context->doDrag(event);
+                    break;
+                case ToolEvent::hold:
+                    context->doHold(event);
+                    break;
+                case ToolEvent::release:
+                    context->doRelease(event);
+                    break;
+                case ToolEvent::deleteKey:
+                    context->deleteAction();
+                    break;
+                case ToolEvent::completeKey:
+                    context->completeAction();
+                    break;
+                case ToolEvent::abortKey:
+                    context->abortAction();
+                    break;
             }
         } else {
             auto handler = tools().handlers.find(tool->kind);
@@ -251,10 +271,15 @@ bool setHostToolHandler(const std::string& kind, HostToolHandler handler)
     return true;
 }
 
-SelectionSettings& selectionSettings() { return tools().selection; }
+SelectionSettings& selectionSettings()
+{
+    return tools().selection;
+}
 
-
-DisplaySettings& displaySettings() { return tools().display; }
+DisplaySettings& displaySettings()
+{
+    return tools().display;
+}
 
 void resetToolState()
 {
@@ -306,8 +331,8 @@ HStatus HFnPlugin::deregisterContextCommand(const HString& commandName)
 {
     PluginRecord* p = hevra::engine::pluginOf(m_object);
     if (p && p->unloaded) p = nullptr;
-    hevra::engine::RegistrationEntry entry{"deregisterContextCommand", p ? p->name : std::string(),
-                                           commandName.str(), 0, HStatus()};
+    hevra::engine::RegistrationEntry entry{"deregisterContextCommand", p ? p->name : std::string(), commandName.str(),
+                                           0, HStatus()};
     std::string why;
     HStatus st;
     if (hevra::hooks::shouldFail("HFnPlugin::deregisterContextCommand"))

@@ -64,7 +64,7 @@ SelectionSettings& selectionSettings();
 
 // Display settings kept by `polyOptions`.
 struct DisplaySettings {
-    bool fullBack = false;      // -global -fullBack / -backCulling
+    bool fullBack = false;         // -global -fullBack / -backCulling
     bool displayVertices = false;  // -dv
 };
 DisplaySettings& displaySettings();

@@ -58,8 +58,7 @@ void removeTranslatorsOf(PluginRecord* plugin)
             ++it;
             continue;
         }
-        logRegistration(
-            RegistrationEntry{"deregisterFileTranslator", plugin->name, it->name, 0, HStatus()});
+        logRegistration(RegistrationEntry{"deregisterFileTranslator", plugin->name, it->name, 0, HStatus()});
         it = list.erase(it);
     }
 }
@@ -103,8 +102,8 @@ HStatus readThrough(const std::string& path, const std::string& type, const std:
         return HStatus::statusFailure;
     }
     if (open && !translator->supportsOpening()) {
-        fail(error, "The \"" + chosen + "\" translator cannot open a file as a scene; import \"" + path +
-                        "\" instead.");
+        fail(error,
+             "The \"" + chosen + "\" translator cannot open a file as a scene; import \"" + path + "\" instead.");
         return HStatus::statusFailure;
     }
     if (open) newScene();
@@ -225,7 +224,8 @@ HStatus HFnPlugin::registerFileTranslator(const HString& translatorName, const c
         why = "A file translator needs a name and a creator.";
     } else {
         auto& list = liveRegistry();
-        bool taken = std::any_of(list.begin(), list.end(), [&](const Registration& r) { return r.name == translatorName.str(); });
+        bool taken = std::any_of(list.begin(), list.end(),
+                                 [&](const Registration& r) { return r.name == translatorName.str(); });
         if (taken) {
             st = HStatus::statusFailure;
             why = "Cannot register file translator \"" + translatorName.str() + "\": the name is already registered.";

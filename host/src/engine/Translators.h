@@ -23,16 +23,14 @@ std::unique_ptr<HPxFileTranslator> makeTranslator(const std::string& name);
 // else the first whose recognizeFile() says yes to the file's first bytes
 // (then the first that says maybe). Fails with a message when none fits or
 // the named one does not exist.
-HStatus chooseTranslator(const std::string& path, const std::string& type, std::string& chosen,
-                         std::string* error);
+HStatus chooseTranslator(const std::string& path, const std::string& type, std::string& chosen, std::string* error);
 
 // `file -import` / `file -open`: chooses the translator, checks that it can
 // read (and, to open, that it can open a scene: refused before anything
 // changes otherwise), starts a new scene when opening, and calls its
 // readFile. The idle queue runs afterwards, also when the read failed
 // part-way (what was read stays in the scene).
-HStatus importFile(const std::string& path, const std::string& type, const std::string& options,
-                   std::string* error);
+HStatus importFile(const std::string& path, const std::string& type, const std::string& options, std::string* error);
 HStatus openFile(const std::string& path, const std::string& type, const std::string& options, std::string* error);
 
 }  // namespace hevra::engine

@@ -78,10 +78,21 @@ void Image::setPixel(int x, int y, float r, float g, float b, float a)
     const float in[4] = {r, g, b, a};
     float v[4];
     switch (m_channels) {
-    case 1: v[0] = r; break;  // grey: the red channel
-    case 2: v[0] = r; v[1] = a; break;
-    case 3: v[0] = r; v[1] = g; v[2] = b; break;
-    default: std::memcpy(v, in, sizeof v); break;
+        case 1:
+            v[0] = r;
+            break;  // grey: the red channel
+        case 2:
+            v[0] = r;
+            v[1] = a;
+            break;
+        case 3:
+            v[0] = r;
+            v[1] = g;
+            v[2] = b;
+            break;
+        default:
+            std::memcpy(v, in, sizeof v);
+            break;
     }
     size_t base = (static_cast<size_t>(y) * m_width + x) * m_channels;
     for (int c = 0; c < m_channels; ++c) {
@@ -105,7 +116,10 @@ void Image::fill(float r, float g, float b, float a)
         for (int x = 0; x < m_width; ++x) setPixel(x, y, r, g, b, a);
 }
 
-uint8_t Image::byteAt(size_t i) const { return m_type == Byte ? m_bytes[i] : toByte(m_floats[i]); }
+uint8_t Image::byteAt(size_t i) const
+{
+    return m_type == Byte ? m_bytes[i] : toByte(m_floats[i]);
+}
 
 std::string Image::formatOf(const std::string& formatOrPath)
 {
@@ -551,8 +565,9 @@ bool Image::readHeader(const std::string& path, Header& out, std::string* error)
     } else if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
         out.format = "jpeg";
         ok = jpegHeader(path, out, error);
-    } else if (got >= 4 && ((magic[0] == 'I' && magic[1] == 'I' && (magic[2] == 42 || magic[2] == 43) && magic[3] == 0) ||
-                            (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && (magic[3] == 42 || magic[3] == 43)))) {
+    } else if (got >= 4 &&
+               ((magic[0] == 'I' && magic[1] == 'I' && (magic[2] == 42 || magic[2] == 43) && magic[3] == 0) ||
+                (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && (magic[3] == 42 || magic[3] == 43)))) {
         out.format = "tiff";
         ok = tiffHeader(path, out, error);
     } else if (got >= 4 && std::memcmp(magic, kIffMagic, 4) == 0) {

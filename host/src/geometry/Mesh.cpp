@@ -163,8 +163,10 @@ std::vector<double> Mesh::edgeAngles() const
     for (int f = 0; f < numFaces(); ++f) {
         for (int i = m_faceStart[f]; i < m_faceStart[f + 1]; ++i) {
             int e = m_faceEdges[static_cast<size_t>(i)];
-            if (first[e] < 0) first[e] = f;
-            else if (second[e] < 0 && first[e] != f) second[e] = f;
+            if (first[e] < 0)
+                first[e] = f;
+            else if (second[e] < 0 && first[e] != f)
+                second[e] = f;
         }
     }
     std::vector<HVector> normals(static_cast<size_t>(numFaces()));
@@ -229,8 +231,7 @@ bool Mesh::setUVs(int set, std::vector<float> u, std::vector<float> v, std::stri
     return true;
 }
 
-bool Mesh::assignUVs(int set, const int* counts, int countLength, const int* ids, size_t idLength,
-                     std::string* error)
+bool Mesh::assignUVs(int set, const int* counts, int countLength, const int* ids, size_t idLength, std::string* error)
 {
     if (set < 0 || set >= numUVSets()) {
         fail(error, "No such UV set.");
@@ -248,16 +249,16 @@ bool Mesh::assignUVs(int set, const int* counts, int countLength, const int* ids
             return false;
         }
     if (idLength != m_faceVertices.size()) {
-        fail(error, "assignUVs needs one uv id per face vertex (" + std::to_string(m_faceVertices.size()) +
-                        "), not " + std::to_string(idLength) + ".");
+        fail(error, "assignUVs needs one uv id per face vertex (" + std::to_string(m_faceVertices.size()) + "), not " +
+                        std::to_string(idLength) + ".");
         return false;
     }
     UVSet& s = m_uvSets[static_cast<size_t>(set)];
     const long long count = static_cast<long long>(s.u.size());
     for (size_t i = 0; i < idLength; ++i)
         if (ids[i] < -1 || ids[i] >= count) {
-            fail(error, "uv id " + std::to_string(ids[i]) + " is not one of the set's " + std::to_string(count) +
-                            " uvs.");
+            fail(error,
+                 "uv id " + std::to_string(ids[i]) + " is not one of the set's " + std::to_string(count) + " uvs.");
             return false;
         }
     s.faceVertexUV.assign(ids, ids + idLength);
@@ -478,7 +479,10 @@ struct P2 {
     double x, y;
 };
 
-double cross(const P2& a, const P2& b, const P2& c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+double cross(const P2& a, const P2& b, const P2& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 }  // namespace
 
@@ -598,8 +602,10 @@ bool Mesh::removeColorSet(const std::string& name)
     int i = findColorSet(name);
     if (i < 0) return false;
     m_colorSets.erase(m_colorSets.begin() + i);
-    if (m_currentColorSet == i) m_currentColorSet = m_colorSets.empty() ? -1 : 0;
-    else if (m_currentColorSet > i) --m_currentColorSet;
+    if (m_currentColorSet == i)
+        m_currentColorSet = m_colorSets.empty() ? -1 : 0;
+    else if (m_currentColorSet > i)
+        --m_currentColorSet;
     return true;
 }
 
@@ -642,8 +648,8 @@ bool Mesh::setObjectGroup(int id, std::vector<int> faces, std::string* error)
     }
     for (int f : faces)
         if (f < 0 || f >= numFaces()) {
-            fail(error, "Face " + std::to_string(f) + " is not one of the mesh's " + std::to_string(numFaces()) +
-                            " faces.");
+            fail(error,
+                 "Face " + std::to_string(f) + " is not one of the mesh's " + std::to_string(numFaces()) + " faces.");
             return false;
         }
     for (ObjectGroup& g : m_groups)

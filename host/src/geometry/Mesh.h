@@ -158,8 +158,7 @@ public:
     bool setUVs(int set, std::vector<float> u, std::vector<float> v, std::string* error);
     // Assigns uv ids face-vertex by face-vertex: `counts` must equal the face
     // sizes and every id must be a valid uv of the set (or -1).
-    bool assignUVs(int set, const int* counts, int countLength, const int* ids, size_t idLength,
-                   std::string* error);
+    bool assignUVs(int set, const int* counts, int countLength, const int* ids, size_t idLength, std::string* error);
 
     // Adjacency, built on the first call after a topology change. The
     // reference stays valid until the topology changes.

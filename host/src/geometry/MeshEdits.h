@@ -47,8 +47,7 @@ bool splitPath(Mesh& mesh, const std::vector<SplitPoint>& path, int subdivisions
 
 // Puts `divisions` evenly spaced vertices on each edge (an edge named twice
 // counts once).
-bool subdivideEdges(Mesh& mesh, const std::vector<int>& edges, int divisions, MeshChange& change,
-                    std::string* error);
+bool subdivideEdges(Mesh& mesh, const std::vector<int>& edges, int divisions, MeshChange& change, std::string* error);
 
 // Parallel cuts along a chain of edges (the split tool's multi-slice).
 struct MultiSlice {
@@ -80,8 +79,8 @@ bool mergeVertices(Mesh& mesh, const std::vector<int>& vertices, double distance
 // stays). With `cleanVertices` the ends of deleted edges left with two
 // edges go too, their edges joined. Edges that cannot go are listed in
 // `skipped` (may be null).
-bool deleteEdges(Mesh& mesh, const std::vector<int>& edges, bool cleanVertices, MeshChange& change,
-                 std::string* error, std::vector<int>* skipped = nullptr);
+bool deleteEdges(Mesh& mesh, const std::vector<int>& edges, bool cleanVertices, MeshChange& change, std::string* error,
+                 std::vector<int>* skipped = nullptr);
 
 // A vertex with two edges leaves its faces, its edges joined; an inner
 // vertex with one closed fan of faces becomes one face bounded by its ring.
@@ -94,7 +93,7 @@ bool deleteVertices(Mesh& mesh, const std::vector<int>& vertices, MeshChange& ch
 bool mapCut(Mesh& mesh, const std::vector<int>& edges, MeshChange& change, std::string* error);
 
 // Sets the positions of vertices (no topology change).
-bool movePoints(Mesh& mesh, const std::vector<int>& vertices, const std::vector<HPoint>& positions,
-                MeshChange& change, std::string* error);
+bool movePoints(Mesh& mesh, const std::vector<int>& vertices, const std::vector<HPoint>& positions, MeshChange& change,
+                std::string* error);
 
 }  // namespace hevra::geometry

@@ -17,7 +17,8 @@ std::size_t meshBytes(const Mesh& m)
     }
     for (int i = 0; i < m.numColorSets(); ++i)
         n += sizeof(ColorSet) + m.colorSet(i).name.capacity() + m.colorSet(i).rgba.capacity() * sizeof(float);
-    for (int i = 0; i < m.numObjectGroups(); ++i) n += sizeof(ObjectGroup) + m.objectGroup(i).faces.capacity() * sizeof(int);
+    for (int i = 0; i < m.numObjectGroups(); ++i)
+        n += sizeof(ObjectGroup) + m.objectGroup(i).faces.capacity() * sizeof(int);
     return n;
 }
 
@@ -55,7 +56,10 @@ std::vector<int> closeGaps(const std::vector<char>& keep)
     return map;
 }
 
-int mapped(const std::vector<int>& map, int id) { return map.empty() ? id : map[static_cast<size_t>(id)]; }
+int mapped(const std::vector<int>& map, int id)
+{
+    return map.empty() ? id : map[static_cast<size_t>(id)];
+}
 
 }  // namespace
 

@@ -7,7 +7,10 @@ namespace hevra::geometry {
 
 namespace {
 
-bool finite(const HVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const HVector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -77,7 +80,8 @@ bool intersectRay(const Mesh& mesh, const HPoint& origin, const HVector& directi
             hits.push_back(RayHit{t, origin + direction * t, f});
         }
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
     return true;
 }
 

@@ -40,12 +40,18 @@ struct Builder {
 
 }  // namespace
 
-long long planeFaces(int sx, int sy) { return static_cast<long long>(sx) * sy; }
+long long planeFaces(int sx, int sy)
+{
+    return static_cast<long long>(sx) * sy;
+}
 long long cubeFaces(int sx, int sy, int sz)
 {
     return 2LL * (static_cast<long long>(sx) * sy + static_cast<long long>(sy) * sz + static_cast<long long>(sx) * sz);
 }
-long long sphereFaces(int sx, int sy) { return static_cast<long long>(sx) * sy; }
+long long sphereFaces(int sx, int sy)
+{
+    return static_cast<long long>(sx) * sy;
+}
 
 Mesh makePlane(double width, double height, int sx, int sy)
 {

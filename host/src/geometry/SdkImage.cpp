@@ -33,7 +33,10 @@ hevra::geometry::Image flipped(const hevra::geometry::Image& in)
 
 HImage::HImage() : m_impl(new Impl) {}
 
-HImage::~HImage() { delete m_impl; }
+HImage::~HImage()
+{
+    delete m_impl;
+}
 
 HStatus HImage::create(unsigned int width, unsigned int height, unsigned int channels, PixelType type)
 {
@@ -69,8 +72,8 @@ HStatus HImage::writeToFile(const HString& pathname, const HString& outputFormat
     }
     const std::string format = outputFormat.str().empty() ? pathname.str() : outputFormat.str();
     if (hevra::geometry::Image::formatOf(format).empty()) {
-        m_impl->error = "Cannot write \"" + pathname.str() + "\": unknown image format \"" + format +
-                        "\" (png, jpg, tif, iff).";
+        m_impl->error =
+            "Cannot write \"" + pathname.str() + "\": unknown image format \"" + format + "\" (png, jpg, tif, iff).";
         return HStatus::statusInvalidParameter;
     }
     if (!flipped(image).write(pathname.str(), format, &m_impl->error)) return HStatus::statusFailure;
@@ -83,9 +86,15 @@ HStatus HImage::release()
     return HStatus::statusSuccess;
 }
 
-unsigned char* HImage::pixels() const { return m_impl->image.bytes(); }
+unsigned char* HImage::pixels() const
+{
+    return m_impl->image.bytes();
+}
 
-float* HImage::floatPixels() const { return m_impl->image.floats(); }
+float* HImage::floatPixels() const
+{
+    return m_impl->image.floats();
+}
 
 HStatus HImage::getSize(unsigned int& width, unsigned int& height) const
 {
@@ -94,7 +103,10 @@ HStatus HImage::getSize(unsigned int& width, unsigned int& height) const
     return m_impl->image.isValid() ? HStatus::statusSuccess : HStatus::statusFailure;
 }
 
-unsigned int HImage::depth() const { return static_cast<unsigned int>(m_impl->image.channels()); }
+unsigned int HImage::depth() const
+{
+    return static_cast<unsigned int>(m_impl->image.channels());
+}
 
 HImage::PixelType HImage::pixelType() const
 {
@@ -102,4 +114,7 @@ HImage::PixelType HImage::pixelType() const
     return m_impl->image.pixelType() == hevra::geometry::Image::Byte ? pixelTypeByte : pixelTypeFloat;
 }
 
-HString HImage::lastError() const { return HString(m_impl->error); }
+HString HImage::lastError() const
+{
+    return HString(m_impl->error);
+}

@@ -72,7 +72,8 @@ template <typename T>
 void multiply(const T a[4][4], const T b[4][4], T out[4][4])
 {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out[r][c] = ((a[r][0] * b[0][c] + a[r][1] * b[1][c]) + a[r][2] * b[2][c]) + a[r][3] * b[3][c];
+        for (int c = 0; c < 4; ++c)
+            out[r][c] = ((a[r][0] * b[0][c] + a[r][1] * b[1][c]) + a[r][2] * b[2][c]) + a[r][3] * b[3][c];
 }
 
 // Gauss-Jordan with partial pivoting; a singular matrix gives the identity.
@@ -120,7 +121,10 @@ T det4(const T m[4][4])
 }
 }  // namespace
 
-HFloatMatrix::HFloatMatrix(const float m[4][4]) { std::copy(&m[0][0], &m[0][0] + 16, &matrix[0][0]); }
+HFloatMatrix::HFloatMatrix(const float m[4][4])
+{
+    std::copy(&m[0][0], &m[0][0] + 16, &matrix[0][0]);
+}
 
 HFloatMatrix HFloatMatrix::operator*(const HFloatMatrix& right) const
 {
@@ -145,7 +149,10 @@ HFloatMatrix HFloatMatrix::operator-(const HFloatMatrix& o) const
     return r;
 }
 
-bool HFloatMatrix::operator==(const HFloatMatrix& o) const { return std::equal(&matrix[0][0], &matrix[0][0] + 16, &o.matrix[0][0]); }
+bool HFloatMatrix::operator==(const HFloatMatrix& o) const
+{
+    return std::equal(&matrix[0][0], &matrix[0][0] + 16, &o.matrix[0][0]);
+}
 
 bool HFloatMatrix::isEquivalent(const HFloatMatrix& o, float tol) const
 {
@@ -155,7 +162,11 @@ bool HFloatMatrix::isEquivalent(const HFloatMatrix& o, float tol) const
     return true;
 }
 
-HFloatMatrix& HFloatMatrix::setToIdentity() { setIdentity<float>(matrix); return *this; }
+HFloatMatrix& HFloatMatrix::setToIdentity()
+{
+    setIdentity<float>(matrix);
+    return *this;
+}
 
 HFloatMatrix HFloatMatrix::transpose() const
 {
@@ -172,7 +183,10 @@ HFloatMatrix HFloatMatrix::inverse() const
     return r;
 }
 
-float HFloatMatrix::det4x4() const { return det4(matrix); }
+float HFloatMatrix::det4x4() const
+{
+    return det4(matrix);
+}
 
 HStatus HFloatMatrix::get(float dest[4][4]) const
 {
@@ -243,8 +257,14 @@ HPoint& HPoint::cartesianize()
     return *this;
 }
 
-HMatrix::HMatrix() { setIdentity<double>(matrix); }
-HMatrix::HMatrix(const double m[4][4]) { std::copy(&m[0][0], &m[0][0] + 16, &matrix[0][0]); }
+HMatrix::HMatrix()
+{
+    setIdentity<double>(matrix);
+}
+HMatrix::HMatrix(const double m[4][4])
+{
+    std::copy(&m[0][0], &m[0][0] + 16, &matrix[0][0]);
+}
 HMatrix::HMatrix(const HFloatMatrix& m)
 {
     for (int i = 0; i < 4; ++i)
@@ -274,7 +294,10 @@ HMatrix HMatrix::operator-(const HMatrix& o) const
     return r;
 }
 
-bool HMatrix::operator==(const HMatrix& o) const { return std::equal(&matrix[0][0], &matrix[0][0] + 16, &o.matrix[0][0]); }
+bool HMatrix::operator==(const HMatrix& o) const
+{
+    return std::equal(&matrix[0][0], &matrix[0][0] + 16, &o.matrix[0][0]);
+}
 
 bool HMatrix::isEquivalent(const HMatrix& o, double tol) const
 {
@@ -284,7 +307,11 @@ bool HMatrix::isEquivalent(const HMatrix& o, double tol) const
     return true;
 }
 
-HMatrix& HMatrix::setToIdentity() { setIdentity<double>(matrix); return *this; }
+HMatrix& HMatrix::setToIdentity()
+{
+    setIdentity<double>(matrix);
+    return *this;
+}
 
 HMatrix HMatrix::transpose() const
 {
@@ -301,7 +328,10 @@ HMatrix HMatrix::inverse() const
     return r;
 }
 
-double HMatrix::det4x4() const { return det4(matrix); }
+double HMatrix::det4x4() const
+{
+    return det4(matrix);
+}
 
 HStatus HMatrix::get(double dest[4][4]) const
 {
@@ -362,9 +392,18 @@ bool HBoundingBox::intersects(const HBoundingBox& b, double t) const
            b.m_min.y - t <= m_max.y && m_min.z - t <= b.m_max.z && b.m_min.z - t <= m_max.z;
 }
 
-double HBoundingBox::width() const { return m_empty ? 0.0 : m_max.x - m_min.x; }
-double HBoundingBox::height() const { return m_empty ? 0.0 : m_max.y - m_min.y; }
-double HBoundingBox::depth() const { return m_empty ? 0.0 : m_max.z - m_min.z; }
+double HBoundingBox::width() const
+{
+    return m_empty ? 0.0 : m_max.x - m_min.x;
+}
+double HBoundingBox::height() const
+{
+    return m_empty ? 0.0 : m_max.y - m_min.y;
+}
+double HBoundingBox::depth() const
+{
+    return m_empty ? 0.0 : m_max.z - m_min.z;
+}
 
 HPoint HBoundingBox::center() const
 {

@@ -11,8 +11,8 @@ void sphereRow(int width, int height, int y, std::vector<SphereSample>& out)
     const double halfSpan = std::tan(20.0 * 3.14159265358979323846 / 180.0);
     const double aspect = static_cast<double>(width) / height;
     for (int x = 0; x < width; ++x) {
-        double d[3] = {(2.0 * (x + 0.5) / width - 1.0) * halfSpan * aspect,
-                       (1.0 - 2.0 * (y + 0.5) / height) * halfSpan, -1.0};
+        double d[3] = {(2.0 * (x + 0.5) / width - 1.0) * halfSpan * aspect, (1.0 - 2.0 * (y + 0.5) / height) * halfSpan,
+                       -1.0};
         const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         for (double& e : d) e /= len;
         const double b = d[0] * C[0] + d[1] * C[1] + d[2] * C[2];

@@ -105,8 +105,14 @@ void Direction::basis(int k, double u, double ders[3][kMaxDegree + 1]) const
     }
 }
 
-Direction dirU(const NurbsSurface& s) { return Direction{s.knotsU.data(), s.numU, s.degreeU}; }
-Direction dirV(const NurbsSurface& s) { return Direction{s.knotsV.data(), s.numV, s.degreeV}; }
+Direction dirU(const NurbsSurface& s)
+{
+    return Direction{s.knotsU.data(), s.numU, s.degreeU};
+}
+Direction dirV(const NurbsSurface& s)
+{
+    return Direction{s.knotsV.data(), s.numV, s.degreeV};
+}
 
 bool finitePoint(const HPoint& q)
 {
@@ -128,8 +134,8 @@ bool checkKnots(const std::vector<double>& knots, int count, int degree, const c
             return false;
         }
         if (i > 0 && knots[i] < knots[i - 1]) {
-            error = std::string("The surface's knots in ") + dir + " must not decrease (knot " + std::to_string(i) +
-                    ").";
+            error =
+                std::string("The surface's knots in ") + dir + " must not decrease (knot " + std::to_string(i) + ").";
             return false;
         }
     }
@@ -168,8 +174,14 @@ bool NurbsSurface::check(const std::vector<HPoint>& points, int numU, int numV, 
     return true;
 }
 
-int NurbsSurface::spansU() const { return numU > degreeU ? dirU(*this).spans() : 0; }
-int NurbsSurface::spansV() const { return numV > degreeV ? dirV(*this).spans() : 0; }
+int NurbsSurface::spansU() const
+{
+    return numU > degreeU ? dirU(*this).spans() : 0;
+}
+int NurbsSurface::spansV() const
+{
+    return numV > degreeV ? dirV(*this).spans() : 0;
+}
 
 HPoint NurbsSurface::pointAt(double u, double v) const
 {
@@ -285,7 +297,10 @@ NurbsSurface::Samples NurbsSurface::samples() const
     return out;
 }
 
-void NurbsSurface::prepare() { m_samples = samples(); }
+void NurbsSurface::prepare()
+{
+    m_samples = samples();
+}
 
 bool NurbsSurface::closestPoint(const HPoint& p, double& u, double& v, double tolerance, HPoint* onSurface) const
 {

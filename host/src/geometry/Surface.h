@@ -60,7 +60,8 @@ public:
     // not do better. `tolerance` is the parameter step at which Newton stops.
     // Deterministic. False for a point that is not finite or an empty
     // surface.
-    bool closestPoint(const HPoint& p, double& u, double& v, double tolerance = 1e-4, HPoint* onSurface = nullptr) const;
+    bool closestPoint(const HPoint& p, double& u, double& v, double tolerance = 1e-4,
+                      HPoint* onSurface = nullptr) const;
 
     // Builds the samples closestPoint starts from; call once after the data
     // is set, before the surface is shared between threads (without them
@@ -68,7 +69,6 @@ public:
     void prepare();
 
 private:
-
     struct Sample {
         double x, y, z, u, v;
     };

@@ -15,7 +15,10 @@ ViewProjection::ViewProjection(const ViewCamera& camera) : m_camera(camera)
         m_scale = (w / 2.0) / std::tan(std::clamp(camera.horizontalFieldOfView, 1e-6, 3.14159) / 2.0);
 }
 
-HPoint ViewProjection::toCamera(const HPoint& world) const { return world * m_worldToCamera; }
+HPoint ViewProjection::toCamera(const HPoint& world) const
+{
+    return world * m_worldToCamera;
+}
 
 bool ViewProjection::cameraToPixel(const HPoint& c, double& px, double& py) const
 {

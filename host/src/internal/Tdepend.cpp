@@ -45,8 +45,7 @@ Registries& registries()
 Tattribute::Tattribute(Kind kind, const char* name, const char* shortName, double defaultValue,
                        std::optional<double> minimum, std::optional<double> maximum)
     : m_kind(kind), m_name(name), m_shortName(shortName), m_default(defaultValue), m_min(minimum), m_max(maximum)
-{
-}
+{}
 
 double Tattribute::clamp(double value) const
 {
@@ -103,10 +102,19 @@ bool TdependencyMatrix::attributeAffects(Tattribute* whenChanges, Tattribute* is
     return true;
 }
 
-bool TdependNodeVS::addClassAttributes(TattributeList&) { return true; }
-bool TdependNodeVS::addClassDependencies(TdependencyMatrix&) { return true; }
+bool TdependNodeVS::addClassAttributes(TattributeList&)
+{
+    return true;
+}
+bool TdependNodeVS::addClassDependencies(TdependencyMatrix&)
+{
+    return true;
+}
 void TdependNodeVS::configureClass(TdependNodeClass&) {}
-bool TdependNodeVS::cleanupClass(TdependNodeVS*) { return true; }
+bool TdependNodeVS::cleanupClass(TdependNodeVS*)
+{
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Metaclasses and registries
@@ -176,10 +184,13 @@ Tmetaclass* TdnpolyCreatorTmeta()
 TdependNodeMetaClass::TdependNodeMetaClass(Tmetaclass* metaclass, TclassDataFunction classData,
                                            TclassDataFunction baseClassData, TtypeNameFunction typeName,
                                            TiffTagFunction iffTag, TcleanupFunction cleanup, int)
-    : m_metaclass(metaclass), m_classData(classData), m_baseClassData(baseClassData), m_typeName(typeName),
-      m_iffTag(iffTag), m_cleanup(cleanup)
-{
-}
+    : m_metaclass(metaclass),
+      m_classData(classData),
+      m_baseClassData(baseClassData),
+      m_typeName(typeName),
+      m_iffTag(iffTag),
+      m_cleanup(cleanup)
+{}
 
 TdependNodeMetaClass::~TdependNodeMetaClass()
 {
@@ -258,7 +269,10 @@ void TpluginNodeList::removeNode(TdependNode* node)
     nodes.erase(std::remove(nodes.begin(), nodes.end(), node), nodes.end());
 }
 
-size_t TpluginNodeList::count() { return registries().nodes.size(); }
+size_t TpluginNodeList::count()
+{
+    return registries().nodes.size();
+}
 
 HObject TnodeTypeAttributes::find(const Tattribute* attribute) const
 {
@@ -288,7 +302,10 @@ const TnodeTypeAttributes* nodeTypeAttributes(const std::string& typeName)
     return it == all.end() ? nullptr : &it->second;
 }
 
-void setTypeBeingRegistered(TdependNodeMetaClass* type) { registries().registering = type; }
+void setTypeBeingRegistered(TdependNodeMetaClass* type)
+{
+    registries().registering = type;
+}
 
 HStatus initializeNodeType()
 {
@@ -321,7 +338,10 @@ HStatus initializeNodeType()
 // ---------------------------------------------------------------------------
 // Evaluation
 
-Tdata::~Tdata() { release(); }
+Tdata::~Tdata()
+{
+    release();
+}
 
 void Tdata::release()
 {
@@ -360,11 +380,20 @@ double TdataBlock::number(Tattribute* attribute, bool& ok)
     if (!status) return 0.0;
     double v = 0.0;
     switch (attribute->kind()) {
-    case Tattribute::kInt32: v = h.asInt(&status); break;
-    case Tattribute::kDouble: v = h.asDouble(&status); break;
-    case Tattribute::kFloat: v = h.asFloat(&status); break;
-    case Tattribute::kBoolean: v = h.asBool(&status) ? 1.0 : 0.0; break;
-    default: return 0.0;
+        case Tattribute::kInt32:
+            v = h.asInt(&status);
+            break;
+        case Tattribute::kDouble:
+            v = h.asDouble(&status);
+            break;
+        case Tattribute::kFloat:
+            v = h.asFloat(&status);
+            break;
+        case Tattribute::kBoolean:
+            v = h.asBool(&status) ? 1.0 : 0.0;
+            break;
+        default:
+            return 0.0;
     }
     ok = static_cast<bool>(status);
     // Connected values too are held within the limits.
@@ -441,11 +470,20 @@ TdataHandle TdataBlock::writeHandle(Tattribute* attribute)
 
 TdependNode::TdependNode() = default;
 
-TdependNode::~TdependNode() { TpluginNodeList::removeNode(this); }
+TdependNode::~TdependNode()
+{
+    TpluginNodeList::removeNode(this);
+}
 
-Tmetaclass* TdependNode::typeof() const { return TdependNodeTmeta(); }
+Tmetaclass* TdependNode::typeof() const
+{
+    return TdependNodeTmeta();
+}
 
-scene::Node* TdependNode::hostNode() const { return scene::NodeAccess::node(*this); }
+scene::Node* TdependNode::hostNode() const
+{
+    return scene::NodeAccess::node(*this);
+}
 
 void* TdependNode::cast(Tmetaclass* metaclass)
 {
@@ -453,9 +491,15 @@ void* TdependNode::cast(Tmetaclass* metaclass)
     return own && own->isA(metaclass) ? this : nullptr;
 }
 
-Tstring* TdependNode::nodeLabel() const { return new Tstring(typeName().asChar()); }
+Tstring* TdependNode::nodeLabel() const
+{
+    return new Tstring(typeName().asChar());
+}
 
-HStatus TdependNode::computePlug(const Tplug&, TdataBlock&) { return HStatus::statusUnknownParameter; }
+HStatus TdependNode::computePlug(const Tplug&, TdataBlock&)
+{
+    return HStatus::statusUnknownParameter;
+}
 
 const TnodeTypeAttributes* TdependNode::typeAttributes() const
 {
@@ -486,7 +530,10 @@ TdnpolyBase::VsData::VsData() : outMesh(new Tattribute(Tattribute::kMesh, "outMe
     outMesh->setComputeModifies(true);
 }
 
-bool TdnpolyBase::VsData::addClassAttributes(TattributeList& list) { return list.addAttribute(outMesh); }
+bool TdnpolyBase::VsData::addClassAttributes(TattributeList& list)
+{
+    return list.addAttribute(outMesh);
+}
 
 TdnpolyBase::VsData* TdnpolyBase::sVsData()
 {
@@ -497,8 +544,7 @@ TdnpolyBase::VsData* TdnpolyBase::sVsData()
 TdnMidModifier::VsBaseData::VsBaseData()
     : inMesh(new Tattribute(Tattribute::kMesh, "inMesh", "im")),
       inputComponents(new Tattribute(Tattribute::kString, "inputComponents", "ics"))
-{
-}
+{}
 
 bool TdnMidModifier::VsBaseData::addClassAttributes(TattributeList& list)
 {
@@ -534,7 +580,8 @@ HStatus TdnMidModifier::computePlug(const Tplug& plug, TdataBlock& block)
     TdataHandle out = block.writeHandle(TdnpolyBase::sVsData()->outMesh);
     if (result == -1) {
         delete body;
-        HGlobal::displayWarning(HString((name().asChar() + std::string(": the input mesh passes through unchanged.")).c_str()));
+        HGlobal::displayWarning(
+            HString((name().asChar() + std::string(": the input mesh passes through unchanged.")).c_str()));
         // Shared with the input; whoever changes it copies it first.
         HStatus status = out.host().setHObject(meshDataObject(source ? std::const_pointer_cast<geometry::Mesh>(source)
                                                                      : std::make_shared<geometry::Mesh>()));

@@ -48,7 +48,8 @@ struct TiffTag {
     explicit TiffTag(uint32_t v) : value(v) {}
     explicit TiffTag(const char text[5])
         : value((uint32_t(uint8_t(text[0])) << 24) | (uint32_t(uint8_t(text[1])) << 16) |
-                (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3]))) {}
+                (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3])))
+    {}
 };
 
 // ---------------------------------------------------------------------------
@@ -107,24 +108,28 @@ class TattributeInt32 : public Tattribute {
 public:
     TattributeInt32(const char* name, const char* shortName, int32_t defaultValue,
                     std::optional<double> minimum = std::nullopt, std::optional<double> maximum = std::nullopt)
-        : Tattribute(kInt32, name, shortName, defaultValue, minimum, maximum) {}
+        : Tattribute(kInt32, name, shortName, defaultValue, minimum, maximum)
+    {}
 };
 class TattributeDouble : public Tattribute {
 public:
     TattributeDouble(const char* name, const char* shortName, double defaultValue,
                      std::optional<double> minimum = std::nullopt, std::optional<double> maximum = std::nullopt)
-        : Tattribute(kDouble, name, shortName, defaultValue, minimum, maximum) {}
+        : Tattribute(kDouble, name, shortName, defaultValue, minimum, maximum)
+    {}
 };
 class TattributeFloat : public Tattribute {
 public:
     TattributeFloat(const char* name, const char* shortName, float defaultValue,
                     std::optional<double> minimum = std::nullopt, std::optional<double> maximum = std::nullopt)
-        : Tattribute(kFloat, name, shortName, defaultValue, minimum, maximum) {}
+        : Tattribute(kFloat, name, shortName, defaultValue, minimum, maximum)
+    {}
 };
 class TattributeBoolean : public Tattribute {
 public:
     TattributeBoolean(const char* name, const char* shortName, bool defaultValue)
-        : Tattribute(kBoolean, name, shortName, defaultValue ? 1.0 : 0.0) {}
+        : Tattribute(kBoolean, name, shortName, defaultValue ? 1.0 : 0.0)
+    {}
 };
 
 // The attributes of a node type, in the order added.
@@ -178,8 +183,8 @@ using TconstructorProc = void* (*)(Tmetaclass* as);
 class Tmetaclass {
 public:
     // Sets *self to this object while it lives.
-    Tmetaclass(Tmetaclass** self, const char* name, size_t size, TconstructorProc constructor, const TiffTag* tag,
-               bool, Tmetaclass* base, void*, void*, void*);
+    Tmetaclass(Tmetaclass** self, const char* name, size_t size, TconstructorProc constructor, const TiffTag* tag, bool,
+               Tmetaclass* base, void*, void*, void*);
     ~Tmetaclass();
     Tmetaclass(const Tmetaclass&) = delete;
     Tmetaclass& operator=(const Tmetaclass&) = delete;

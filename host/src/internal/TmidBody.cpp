@@ -67,8 +67,7 @@ void TpolySubdFaceAnyFty::predictCounts(const TpolyGeom& source, const std::vect
     }
 }
 
-std::unique_ptr<TpolyGeom> TpolySubdFaceAnyFty::subdivideOnce(const TpolyGeom& source,
-                                                              const std::vector<char>& inGroup,
+std::unique_ptr<TpolyGeom> TpolySubdFaceAnyFty::subdivideOnce(const TpolyGeom& source, const std::vector<char>& inGroup,
                                                               std::vector<char>& outGroup)
 {
     const Tint32Array& fe = source.faceEdgeList();

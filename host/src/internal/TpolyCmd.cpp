@@ -68,9 +68,15 @@ int slotOf(TmetaCommand* type)
     return static_cast<int>(slots.size()) - 1;
 }
 
-scene::Scene& theScene() { return scene::Scene::active(); }
+scene::Scene& theScene()
+{
+    return scene::Scene::active();
+}
 
-std::shared_ptr<scene::Node> keep(scene::Node* node) { return node ? node->self.lock() : nullptr; }
+std::shared_ptr<scene::Node> keep(scene::Node* node)
+{
+    return node ? node->self.lock() : nullptr;
+}
 
 scene::PlugRef plugOf(scene::Node* node, const char* attribute)
 {
@@ -117,7 +123,8 @@ struct MadeNode : scene::EditStep {
 struct MeshBack : scene::EditStep {
     explicit MeshBack(scene::Node* shape) : node(keep(shape))
     {
-        if (scene::MeshShapeNode* s = scene::MeshShapeNode::of(shape)) mesh = std::make_shared<geometry::Mesh>(*s->mesh);
+        if (scene::MeshShapeNode* s = scene::MeshShapeNode::of(shape))
+            mesh = std::make_shared<geometry::Mesh>(*s->mesh);
     }
     bool undo(std::string&) override
     {
@@ -261,9 +268,15 @@ HStatus TbaseHistoryCmdBase::doIt(const HArgList& args)
         double v = 0.0;
         ++i;
         switch (a->kind()) {
-        case Tattribute::kInt32: v = args.asInt(i, &status); break;
-        case Tattribute::kBoolean: v = args.asBool(i, &status) ? 1.0 : 0.0; break;
-        default: v = args.asDouble(i, &status); break;
+            case Tattribute::kInt32:
+                v = args.asInt(i, &status);
+                break;
+            case Tattribute::kBoolean:
+                v = args.asBool(i, &status) ? 1.0 : 0.0;
+                break;
+            default:
+                v = args.asDouble(i, &status);
+                break;
         }
         if (!status) {
             const char* what = a->kind() == Tattribute::kInt32     ? "a whole number"
@@ -341,9 +354,15 @@ HStatus TbaseHistoryCmdBase::query(Tattribute* flag, const std::vector<std::stri
         return fail(error.empty() ? "cannot read " + flag->name() + "." : error);
     const double v = flag->clamp(values[0]);
     switch (flag->kind()) {
-    case Tattribute::kInt32: setResult(static_cast<int>(v)); break;
-    case Tattribute::kBoolean: setResult(v != 0.0); break;
-    default: setResult(v); break;
+        case Tattribute::kInt32:
+            setResult(static_cast<int>(v));
+            break;
+        case Tattribute::kBoolean:
+            setResult(v != 0.0);
+            break;
+        default:
+            setResult(v);
+            break;
     }
     return HStatus::statusSuccess;
 }
@@ -378,8 +397,7 @@ HStatus TbaseHistoryCmdBase::redoIt()
 
 TpolyModifierCmd::TpolyModifierCmd(TdependNode* node, TpolyGrpType group, bool)
     : TbaseHistoryCmdBase(node), m_group(group)
-{
-}
+{}
 
 namespace {
 
@@ -535,9 +553,9 @@ HStatus TpluginHevra::registerNode(const Tstring& typeName, const TiffTag* tag, 
     if (!type || !tag) return HStatus::statusFailure;
     setTypeBeingRegistered(type);
     HString cls(classification ? classification->c_str() : "");
-    const HStatus status = HFnPlugin::registerNode(HString(typeName.c_str()), HTypeId(tag->value), creator,
-                                                   &initializeNodeType, static_cast<HPxNode::Type>(kind),
-                                                   classification ? &cls : nullptr);
+    const HStatus status =
+        HFnPlugin::registerNode(HString(typeName.c_str()), HTypeId(tag->value), creator, &initializeNodeType,
+                                static_cast<HPxNode::Type>(kind), classification ? &cls : nullptr);
     setTypeBeingRegistered(nullptr);
     return status;
 }

@@ -146,7 +146,7 @@ protected:
     HStatus fail(const std::string& message);
 
     std::vector<std::pair<Tattribute*, double>> m_values;  // flags with values, in order
-    scene::EditRecord m_record;                             // what doIt did, to take back
+    scene::EditRecord m_record;                            // what doIt did, to take back
 
 private:
     HStatus edit(const std::vector<std::string>& objects);
@@ -199,12 +199,13 @@ class TpluginHevra : public HFnPlugin {
 public:
     explicit TpluginHevra(const HObject& plugin, const char* vendor = "Unknown", const char* version = "Unknown",
                           const char* requiredApiVersion = "Any")
-        : HFnPlugin(plugin, vendor, version, requiredApiVersion), m_plugin(plugin) {}
+        : HFnPlugin(plugin, vendor, version, requiredApiVersion), m_plugin(plugin)
+    {}
 
     // Registers a framework node type whose TdependNodeMetaClass is known
     // to TdependGraph.
-    HStatus registerNode(const Tstring& typeName, const TiffTag* tag, HCreatorFunction creator,
-                         Tmetaclass* metaclass, int kind, const Tstring* classification);
+    HStatus registerNode(const Tstring& typeName, const TiffTag* tag, HCreatorFunction creator, Tmetaclass* metaclass,
+                         int kind, const Tstring* classification);
     // Registers the command type of that name (a TmetaCommand).
     HStatus registerCommand(const Tstring& name);
 

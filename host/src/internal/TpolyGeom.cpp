@@ -47,8 +47,8 @@ std::unique_ptr<TpolyGeom> TpolyGeom::fromFaces(std::vector<HPoint> points, cons
                                                 const std::vector<int>& vertices, bool hard)
 {
     geometry::Mesh mesh;
-    if (!mesh.build(std::move(points), counts.data(), static_cast<int>(counts.size()), vertices.data(),
-                    vertices.size(), nullptr))
+    if (!mesh.build(std::move(points), counts.data(), static_cast<int>(counts.size()), vertices.data(), vertices.size(),
+                    nullptr))
         return nullptr;
     auto g = fromMesh(mesh);
     for (TpolyEdge& e : g->m_edges.items()) e.hard = hard;
@@ -354,8 +354,8 @@ void TpolyGeom::remUnusedVertex(bool, bool, bool, std::vector<int>* indexMap)
     if (keptEdges != nbEdge()) {
         for (int i = 0; i < nbFaceEdge(); ++i) {
             const uint32_t entry = static_cast<uint32_t>(m_faceEdges[i]);
-            m_faceEdges[i] = static_cast<int32_t>((entry & ~kEdgeMask) |
-                                                  static_cast<uint32_t>(edgeMap[static_cast<size_t>(entry & kEdgeMask)]));
+            m_faceEdges[i] = static_cast<int32_t>(
+                (entry & ~kEdgeMask) | static_cast<uint32_t>(edgeMap[static_cast<size_t>(entry & kEdgeMask)]));
         }
     }
     m_edges.setLength(keptEdges);

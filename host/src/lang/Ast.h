@@ -16,10 +16,24 @@ struct Pos {
 
 enum class Op {
     None,
-    Add, Sub, Mul, Div, Mod,
-    Lt, Le, Gt, Ge, Eq, Ne,
-    Neg, Not,
-    Set, AddSet, SubSet, MulSet, DivSet,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Mod,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Eq,
+    Ne,
+    Neg,
+    Not,
+    Set,
+    AddSet,
+    SubSet,
+    MulSet,
+    DivSet,
 };
 
 const char* opText(Op op);
@@ -90,16 +104,16 @@ struct Declarator {
 struct Stmt {
     StmtKind kind = StmtKind::Empty;
     Pos pos;
-    ExprPtr expr;                  // Expr, If/While/For condition, Return value, ForIn array
-    std::vector<ExprPtr> inits;    // For
-    std::vector<ExprPtr> steps;    // For
-    std::vector<StmtPtr> body;     // Block
-    StmtPtr then, otherwise;       // If; loop body in `then`
-    Kind declType = Kind::None;    // Decl: scalar kind of the declarators
-    bool isGlobal = false;         // Decl
-    std::vector<Declarator> decls; // Decl
-    std::string varName;           // ForIn
-    Pos varPos;                    // ForIn
+    ExprPtr expr;                   // Expr, If/While/For condition, Return value, ForIn array
+    std::vector<ExprPtr> inits;     // For
+    std::vector<ExprPtr> steps;     // For
+    std::vector<StmtPtr> body;      // Block
+    StmtPtr then, otherwise;        // If; loop body in `then`
+    Kind declType = Kind::None;     // Decl: scalar kind of the declarators
+    bool isGlobal = false;          // Decl
+    std::vector<Declarator> decls;  // Decl
+    std::string varName;            // ForIn
+    Pos varPos;                     // ForIn
 };
 
 struct Param {

@@ -21,7 +21,7 @@ struct ast::Module {
 
 namespace {
 
-constexpr size_t kMaxStringBytes = size_t(1) << 24;   // 16 MiB
+constexpr size_t kMaxStringBytes = size_t(1) << 24;  // 16 MiB
 constexpr size_t kMaxArrayElements = size_t(1) << 24;
 
 struct RunError {
@@ -62,28 +62,28 @@ std::string varText(const std::string& name)
 double leadingNumber(const std::string& s)
 {
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r'))
-        ++i;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
     size_t start = i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    if (s.compare(i, 3, "nan") == 0)
-        return std::nan("");
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (s.compare(i, 3, "nan") == 0) return std::nan("");
     size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        ++i;
+        ++digits;
+    }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            ++digits;
+        }
     }
-    if (digits == 0)
-        return 0.0;
+    if (digits == 0) return 0.0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         size_t e = i + 1;
-        if (e < s.size() && (s[e] == '+' || s[e] == '-'))
-            ++e;
+        if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
         if (e < s.size() && s[e] >= '0' && s[e] <= '9') {
-            while (e < s.size() && s[e] >= '0' && s[e] <= '9')
-                ++e;
+            while (e < s.size() && s[e] >= '0' && s[e] <= '9') ++e;
             i = e;
         }
     }
@@ -93,12 +93,9 @@ double leadingNumber(const std::string& s)
 
 int clampToInt(double d)
 {
-    if (std::isnan(d))
-        return 0;
-    if (d >= 2147483647.0)
-        return INT_MAX;
-    if (d <= -2147483648.0)
-        return INT_MIN;
+    if (std::isnan(d)) return 0;
+    if (d >= 2147483647.0) return INT_MAX;
+    if (d <= -2147483648.0) return INT_MIN;
     return static_cast<int>(d);
 }
 
@@ -110,61 +107,68 @@ std::string cannotConvert(const Value& v, Kind to)
 int toIntLenient(const Value& v, const Pos& pos)
 {
     switch (v.kind()) {
-    case Kind::None: return 0;
-    case Kind::Int: return v.intValue();
-    case Kind::Float: return clampToInt(v.floatValue());
-    case Kind::String: return clampToInt(leadingNumber(v.stringValue()));
-    default: fail(pos, cannotConvert(v, Kind::Int));
+        case Kind::None:
+            return 0;
+        case Kind::Int:
+            return v.intValue();
+        case Kind::Float:
+            return clampToInt(v.floatValue());
+        case Kind::String:
+            return clampToInt(leadingNumber(v.stringValue()));
+        default:
+            fail(pos, cannotConvert(v, Kind::Int));
     }
 }
 
 double toFloatLenient(const Value& v, const Pos& pos)
 {
     switch (v.kind()) {
-    case Kind::None: return 0.0;
-    case Kind::Int: return v.intValue();
-    case Kind::Float: return v.floatValue();
-    case Kind::String: return leadingNumber(v.stringValue());
-    default: fail(pos, cannotConvert(v, Kind::Float));
+        case Kind::None:
+            return 0.0;
+        case Kind::Int:
+            return v.intValue();
+        case Kind::Float:
+            return v.floatValue();
+        case Kind::String:
+            return leadingNumber(v.stringValue());
+        default:
+            fail(pos, cannotConvert(v, Kind::Float));
     }
 }
 
 Value convert(Value v, Kind to, const Pos& pos)
 {
-    if (v.kind() == to)
-        return v;
+    if (v.kind() == to) return v;
     switch (to) {
-    case Kind::Int: return Value(toIntLenient(v, pos));
-    case Kind::Float: return Value(toFloatLenient(v, pos));
-    case Kind::String:
-        if (v.isArray())
-            fail(pos, cannotConvert(v, to));
-        return Value(v.toString());
-    case Kind::IntArray:
-    case Kind::FloatArray:
-    case Kind::StringArray: {
-        if (v.isNone())
-            return Value::defaultOf(to);
-        if (!v.isArray())
-            fail(pos, cannotConvert(v, to));
-        Kind element = Value::elementKind(to);
-        size_t n = v.arraySize();
-        if (to == Kind::IntArray) {
-            std::vector<int> out(n);
-            for (size_t i = 0; i < n; ++i)
-                out[i] = toIntLenient(v.element(i), pos);
-            return Value(std::move(out));
+        case Kind::Int:
+            return Value(toIntLenient(v, pos));
+        case Kind::Float:
+            return Value(toFloatLenient(v, pos));
+        case Kind::String:
+            if (v.isArray()) fail(pos, cannotConvert(v, to));
+            return Value(v.toString());
+        case Kind::IntArray:
+        case Kind::FloatArray:
+        case Kind::StringArray: {
+            if (v.isNone()) return Value::defaultOf(to);
+            if (!v.isArray()) fail(pos, cannotConvert(v, to));
+            Kind element = Value::elementKind(to);
+            size_t n = v.arraySize();
+            if (to == Kind::IntArray) {
+                std::vector<int> out(n);
+                for (size_t i = 0; i < n; ++i) out[i] = toIntLenient(v.element(i), pos);
+                return Value(std::move(out));
+            }
+            if (to == Kind::FloatArray) {
+                std::vector<double> out(n);
+                for (size_t i = 0; i < n; ++i) out[i] = toFloatLenient(v.element(i), pos);
+                return Value(std::move(out));
+            }
+            (void)element;
+            return Value(v.toStringArray());
         }
-        if (to == Kind::FloatArray) {
-            std::vector<double> out(n);
-            for (size_t i = 0; i < n; ++i)
-                out[i] = toFloatLenient(v.element(i), pos);
-            return Value(std::move(out));
-        }
-        (void)element;
-        return Value(v.toStringArray());
-    }
-    case Kind::None: break;
+        case Kind::None:
+            break;
     }
     return v;
 }
@@ -172,11 +176,16 @@ Value convert(Value v, Kind to, const Pos& pos)
 bool truth(const Value& v, const Pos& pos)
 {
     switch (v.kind()) {
-    case Kind::None: return false;
-    case Kind::Int: return v.intValue() != 0;
-    case Kind::Float: return v.floatValue() != 0.0;
-    case Kind::String: return !v.stringValue().empty();
-    default: fail(pos, std::string("Cannot use ") + kindName(v.kind()) + " as a condition.");
+        case Kind::None:
+            return false;
+        case Kind::Int:
+            return v.intValue() != 0;
+        case Kind::Float:
+            return v.floatValue() != 0.0;
+        case Kind::String:
+            return !v.stringValue().empty();
+        default:
+            fail(pos, std::string("Cannot use ") + kindName(v.kind()) + " as a condition.");
     }
 }
 
@@ -188,52 +197,57 @@ int wrap(long long x)
 Value arithmetic(Op op, const Value& a, const Value& b, const Pos& pos)
 {
     for (const Value* v : {&a, &b})
-        if (v->isArray())
-            fail(pos, std::string("Cannot use \"") + opText(op) + "\" with " + kindName(v->kind()) + ".");
+        if (v->isArray()) fail(pos, std::string("Cannot use \"") + opText(op) + "\" with " + kindName(v->kind()) + ".");
     bool aString = a.kind() == Kind::String, bString = b.kind() == Kind::String;
     if (op == Op::Add && (aString || bString)) {
         std::string s = aString ? std::string() : a.toString();
         std::string t = bString ? std::string() : b.toString();
         const std::string& left = aString ? a.stringValue() : s;
         const std::string& right = bString ? b.stringValue() : t;
-        if (left.size() + right.size() > kMaxStringBytes)
-            fail(pos, "String too long.");
+        if (left.size() + right.size() > kMaxStringBytes) fail(pos, "String too long.");
         std::string joined;
         joined.reserve(left.size() + right.size());
         joined += left;
         joined += right;
         return Value(std::move(joined));
     }
-    if (aString || bString)
-        fail(pos, std::string("Cannot use \"") + opText(op) + "\" with a string.");
+    if (aString || bString) fail(pos, std::string("Cannot use \"") + opText(op) + "\" with a string.");
     bool aFloat = a.kind() == Kind::Float, bFloat = b.kind() == Kind::Float;
     if (!aFloat && !bFloat) {
         long long x = a.isNone() ? 0 : a.intValue();
         long long y = b.isNone() ? 0 : b.intValue();
         switch (op) {
-        case Op::Add: return Value(wrap(x + y));
-        case Op::Sub: return Value(wrap(x - y));
-        case Op::Mul: return Value(wrap(x * y));
-        case Op::Div:
-            if (y == 0)
-                fail(pos, "Division by zero.");
-            return Value(wrap(x / y));
-        case Op::Mod:
-            if (y == 0)
-                fail(pos, "Division by zero.");
-            return Value(wrap(x % y));
-        default: break;
+            case Op::Add:
+                return Value(wrap(x + y));
+            case Op::Sub:
+                return Value(wrap(x - y));
+            case Op::Mul:
+                return Value(wrap(x * y));
+            case Op::Div:
+                if (y == 0) fail(pos, "Division by zero.");
+                return Value(wrap(x / y));
+            case Op::Mod:
+                if (y == 0) fail(pos, "Division by zero.");
+                return Value(wrap(x % y));
+            default:
+                break;
         }
     } else {
         double x = a.isNone() ? 0.0 : aFloat ? a.floatValue() : a.intValue();
         double y = b.isNone() ? 0.0 : bFloat ? b.floatValue() : b.intValue();
         switch (op) {
-        case Op::Add: return Value(x + y);
-        case Op::Sub: return Value(x - y);
-        case Op::Mul: return Value(x * y);
-        case Op::Div: return Value(x / y);
-        case Op::Mod: return Value(std::fmod(x, y));
-        default: break;
+            case Op::Add:
+                return Value(x + y);
+            case Op::Sub:
+                return Value(x - y);
+            case Op::Mul:
+                return Value(x * y);
+            case Op::Div:
+                return Value(x / y);
+            case Op::Mod:
+                return Value(std::fmod(x, y));
+            default:
+                break;
         }
     }
     fail(pos, "Unknown operator.");
@@ -259,13 +273,26 @@ Value comparison(Op op, const Value& a, const Value& b, const Pos& pos)
     }
     bool r = false;
     switch (op) {
-    case Op::Lt: r = c == -1; break;
-    case Op::Le: r = c == -1 || c == 0; break;
-    case Op::Gt: r = c == 1; break;
-    case Op::Ge: r = c == 1 || c == 0; break;
-    case Op::Eq: r = c == 0; break;
-    case Op::Ne: r = c != 0; break;
-    default: break;
+        case Op::Lt:
+            r = c == -1;
+            break;
+        case Op::Le:
+            r = c == -1 || c == 0;
+            break;
+        case Op::Gt:
+            r = c == 1;
+            break;
+        case Op::Ge:
+            r = c == 1 || c == 0;
+            break;
+        case Op::Eq:
+            r = c == 0;
+            break;
+        case Op::Ne:
+            r = c != 0;
+            break;
+        default:
+            break;
     }
     return Value(r ? 1 : 0);
 }
@@ -273,54 +300,72 @@ Value comparison(Op op, const Value& a, const Value& b, const Pos& pos)
 Op compoundBase(Op op)
 {
     switch (op) {
-    case Op::AddSet: return Op::Add;
-    case Op::SubSet: return Op::Sub;
-    case Op::MulSet: return Op::Mul;
-    case Op::DivSet: return Op::Div;
-    default: return Op::None;
+        case Op::AddSet:
+            return Op::Add;
+        case Op::SubSet:
+            return Op::Sub;
+        case Op::MulSet:
+            return Op::Mul;
+        case Op::DivSet:
+            return Op::Div;
+        default:
+            return Op::None;
     }
 }
 
 size_t arrayIndex(const Value& v, const Pos& pos)
 {
-    if (v.isArray())
-        fail(pos, std::string("An array index must be a number, not ") + kindName(v.kind()) + ".");
+    if (v.isArray()) fail(pos, std::string("An array index must be a number, not ") + kindName(v.kind()) + ".");
     if (v.kind() == Kind::String) {
         double d;
-        if (!v.toNumber(d))
-            fail(pos, "An array index must be a number, not " + text::quote(v.stringValue()) + ".");
+        if (!v.toNumber(d)) fail(pos, "An array index must be a number, not " + text::quote(v.stringValue()) + ".");
     }
     // Checked before it becomes an int, and named as it was given: a float
     // or text beyond the int range must not show up as the clamped value.
     double d = 0.0;
     std::string given;
     switch (v.kind()) {
-    case Kind::Int: d = v.intValue(); given = text::formatInt(v.intValue()); break;
-    case Kind::Float: d = v.floatValue(); given = text::formatDouble(d); break;
-    case Kind::String: d = leadingNumber(v.stringValue()); given = text::quote(v.stringValue()); break;
-    default: d = toIntLenient(v, pos); given = text::formatDouble(d); break;
+        case Kind::Int:
+            d = v.intValue();
+            given = text::formatInt(v.intValue());
+            break;
+        case Kind::Float:
+            d = v.floatValue();
+            given = text::formatDouble(d);
+            break;
+        case Kind::String:
+            d = leadingNumber(v.stringValue());
+            given = text::quote(v.stringValue());
+            break;
+        default:
+            d = toIntLenient(v, pos);
+            given = text::formatDouble(d);
+            break;
     }
-    if (std::isnan(d))
-        fail(pos, "Array index " + given + " is not a number.");
-    if (d < 0.0 && std::trunc(d) < 0.0)
-        fail(pos, "Array index " + given + " is negative.");
-    if (d >= static_cast<double>(kMaxArrayElements))
-        fail(pos, "Array index " + given + " is too large.");
+    if (std::isnan(d)) fail(pos, "Array index " + given + " is not a number.");
+    if (d < 0.0 && std::trunc(d) < 0.0) fail(pos, "Array index " + given + " is negative.");
+    if (d >= static_cast<double>(kMaxArrayElements)) fail(pos, "Array index " + given + " is too large.");
     return static_cast<size_t>(toIntLenient(v, pos));
 }
 
 void setElement(Value& array, size_t i, const Value& element)
 {
     auto put = [i](auto& vec, auto x) {
-        if (i >= vec.size())
-            vec.resize(i + 1);
+        if (i >= vec.size()) vec.resize(i + 1);
         vec[i] = std::move(x);
     };
     switch (array.kind()) {
-    case Kind::IntArray: put(array.intArray(), element.intValue()); break;
-    case Kind::FloatArray: put(array.floatArray(), element.floatValue()); break;
-    case Kind::StringArray: put(array.stringArray(), element.stringValue()); break;
-    default: break;
+        case Kind::IntArray:
+            put(array.intArray(), element.intValue());
+            break;
+        case Kind::FloatArray:
+            put(array.floatArray(), element.floatValue());
+            break;
+        case Kind::StringArray:
+            put(array.stringArray(), element.stringValue());
+            break;
+        default:
+            break;
     }
 }
 
@@ -345,8 +390,7 @@ class Exec {
 public:
     Exec(Interpreter::State& state, std::uint64_t stepLimit, int callDepthLimit)
         : st_(state), stepLimit_(stepLimit), callDepthLimit_(callDepthLimit)
-    {
-    }
+    {}
 
     Value lastResult;
 
@@ -354,8 +398,7 @@ public:
     {
         for (const StmtPtr& s : list) {
             Flow flow = exec(*s, f);
-            if (flow != Flow::Normal)
-                return flow;
+            if (flow != Flow::Normal) return flow;
         }
         return Flow::Normal;
     }
@@ -375,14 +418,12 @@ private:
     {
         ++st_.steps;
         if (stepLimit_ && st_.steps > stepLimit_)
-            fail(pos, "Step limit exceeded (" + text::formatInt(static_cast<long long>(stepLimit_)) +
-                          " steps).");
+            fail(pos, "Step limit exceeded (" + text::formatInt(static_cast<long long>(stepLimit_)) + " steps).");
     }
 
     static void checkStack(const Pos& pos)
     {
-        if (stackLow())
-            fail(pos, "Text nested too deep.");
+        if (stackLow()) fail(pos, "Text nested too deep.");
     }
 
     // --- variables
@@ -391,8 +432,7 @@ private:
     {
         for (auto it = f.scopes.rbegin(); it != f.scopes.rend(); ++it) {
             auto v = it->find(name);
-            if (v != it->end())
-                return v->second;
+            if (v != it->end()) return v->second;
         }
         return nullptr;
     }
@@ -404,11 +444,9 @@ private:
         VarPtr v = find(f, name);
         if (!v && !f.proc) {
             auto g = st_.globals.find(name);
-            if (g != st_.globals.end())
-                v = g->second;
+            if (g != st_.globals.end()) v = g->second;
         }
-        if (!v)
-            fail(pos, varText(name) + " is an undeclared variable.");
+        if (!v) fail(pos, varText(name) + " is an undeclared variable.");
         return v;
     }
 
@@ -422,8 +460,7 @@ private:
             } else if (d.size) {
                 size_t n = arrayIndex(eval(*d.size, f), d.size->pos);
                 value = Value::defaultOf(kind);
-                if (n > 0)
-                    setElement(value, n - 1, Value::defaultOf(s.declType));
+                if (n > 0) setElement(value, n - 1, Value::defaultOf(s.declType));
             } else {
                 value = Value::defaultOf(kind);
             }
@@ -434,20 +471,18 @@ private:
                 if (!g) {
                     g = std::make_shared<Variable>(Variable{kind, value});
                 } else if (g->type != kind) {
-                    fail(d.pos, "Global variable " + varText(d.name) + " is " + kindName(g->type) +
-                                    ", not " + kindName(kind) + ".");
+                    fail(d.pos, "Global variable " + varText(d.name) + " is " + kindName(g->type) + ", not " +
+                                    kindName(kind) + ".");
                 } else if (d.init || d.size) {
                     g->value = value;
                 }
                 if (here != scope.end() && here->second != g && here->second->type != kind)
-                    fail(d.pos, varText(d.name) + " is already declared as " +
-                                    kindName(here->second->type) + " here.");
+                    fail(d.pos, varText(d.name) + " is already declared as " + kindName(here->second->type) + " here.");
                 scope[d.name] = g;
             } else if (here != scope.end()) {
                 if (here->second->type != kind)
-                    fail(d.pos, varText(d.name) + " is already declared as " +
-                                    kindName(here->second->type) + " here; it cannot become " +
-                                    kindName(kind) + ".");
+                    fail(d.pos, varText(d.name) + " is already declared as " + kindName(here->second->type) +
+                                    " here; it cannot become " + kindName(kind) + ".");
                 here->second->value = std::move(value);
             } else {
                 scope.emplace(d.name, std::make_shared<Variable>(Variable{kind, std::move(value)}));
@@ -467,17 +502,28 @@ public:
         step(s.pos);
         checkStack(s.pos);
         switch (s.kind) {
-        case StmtKind::Empty: return Flow::Normal;
-        case StmtKind::Expr: return execExpr(s, f);
-        case StmtKind::Decl: return declare(s, f);
-        case StmtKind::Block: return execBlock(s, f);
-        case StmtKind::If: return execIf(s, f);
-        case StmtKind::While: return execWhile(s, f);
-        case StmtKind::For: return execFor(s, f);
-        case StmtKind::ForIn: return execForIn(s, f);
-        case StmtKind::Break: return Flow::Break;
-        case StmtKind::Continue: return Flow::Continue;
-        case StmtKind::Return: return execReturn(s, f);
+            case StmtKind::Empty:
+                return Flow::Normal;
+            case StmtKind::Expr:
+                return execExpr(s, f);
+            case StmtKind::Decl:
+                return declare(s, f);
+            case StmtKind::Block:
+                return execBlock(s, f);
+            case StmtKind::If:
+                return execIf(s, f);
+            case StmtKind::While:
+                return execWhile(s, f);
+            case StmtKind::For:
+                return execFor(s, f);
+            case StmtKind::ForIn:
+                return execForIn(s, f);
+            case StmtKind::Break:
+                return Flow::Break;
+            case StmtKind::Continue:
+                return Flow::Continue;
+            case StmtKind::Return:
+                return execReturn(s, f);
         }
         return Flow::Normal;
     }
@@ -486,17 +532,26 @@ public:
     {
         checkStack(e.pos);
         switch (e.kind) {
-        case ExprKind::Literal: return e.literal;
-        case ExprKind::Var: return evalVar(e, f);
-        case ExprKind::Assign: return assign(e, f);
-        case ExprKind::IncDec: return incDec(e, f);
-        case ExprKind::Unary: return evalUnary(e, f);
-        case ExprKind::Binary: return evalBinary(e, f);
-        case ExprKind::And:
-        case ExprKind::Or: return Value(evalLogic(e, f) ? 1 : 0);
-        case ExprKind::ArrayLit: return arrayLiteral(e, f);
-        case ExprKind::Call:
-        case ExprKind::Command: return evalCall(e, f);
+            case ExprKind::Literal:
+                return e.literal;
+            case ExprKind::Var:
+                return evalVar(e, f);
+            case ExprKind::Assign:
+                return assign(e, f);
+            case ExprKind::IncDec:
+                return incDec(e, f);
+            case ExprKind::Unary:
+                return evalUnary(e, f);
+            case ExprKind::Binary:
+                return evalBinary(e, f);
+            case ExprKind::And:
+            case ExprKind::Or:
+                return Value(evalLogic(e, f) ? 1 : 0);
+            case ExprKind::ArrayLit:
+                return arrayLiteral(e, f);
+            case ExprKind::Call:
+            case ExprKind::Command:
+                return evalCall(e, f);
         }
         return Value();
     }
@@ -526,10 +581,8 @@ private:
 
     Flow execIf(const Stmt& s, Frame& f)
     {
-        if (condition(*s.expr, f))
-            return exec(*s.then, f);
-        if (s.otherwise)
-            return exec(*s.otherwise, f);
+        if (condition(*s.expr, f)) return exec(*s.then, f);
+        if (s.otherwise) return exec(*s.otherwise, f);
         return Flow::Normal;
     }
 
@@ -537,10 +590,8 @@ private:
     {
         while (condition(*s.expr, f)) {
             Flow flow = exec(*s.then, f);
-            if (flow == Flow::Break)
-                break;
-            if (flow == Flow::Return)
-                return flow;
+            if (flow == Flow::Break) break;
+            if (flow == Flow::Return) return flow;
             step(s.pos);
         }
         return Flow::Normal;
@@ -548,18 +599,13 @@ private:
 
     [[gnu::noinline]] Flow execFor(const Stmt& s, Frame& f)
     {
-        for (const ExprPtr& e : s.inits)
-            eval(*e, f);
+        for (const ExprPtr& e : s.inits) eval(*e, f);
         for (;;) {
-            if (s.expr && !condition(*s.expr, f))
-                break;
+            if (s.expr && !condition(*s.expr, f)) break;
             Flow flow = exec(*s.then, f);
-            if (flow == Flow::Break)
-                break;
-            if (flow == Flow::Return)
-                return flow;
-            for (const ExprPtr& e : s.steps)
-                eval(*e, f);
+            if (flow == Flow::Break) break;
+            if (flow == Flow::Return) return flow;
+            for (const ExprPtr& e : s.steps) eval(*e, f);
             step(s.pos);
         }
         return Flow::Normal;
@@ -578,10 +624,8 @@ private:
             else
                 v->value = convert(std::move(item), v->type, s.varPos);
             Flow flow = exec(*s.then, f);
-            if (flow == Flow::Break)
-                break;
-            if (flow == Flow::Return)
-                return flow;
+            if (flow == Flow::Break) break;
+            if (flow == Flow::Return) return flow;
             step(s.pos);
         }
         return Flow::Normal;
@@ -590,8 +634,7 @@ private:
     [[gnu::noinline]] Flow execReturn(const Stmt& s, Frame& f)
     {
         f.returnValue = Value();
-        if (s.expr && f.proc)
-            f.returnValue = convert(eval(*s.expr, f), f.proc->returnType, s.expr->pos);
+        if (s.expr && f.proc) f.returnValue = convert(eval(*s.expr, f), f.proc->returnType, s.expr->pos);
         return Flow::Return;
     }
 
@@ -599,37 +642,41 @@ private:
 
     [[gnu::noinline]] Value evalVar(const Expr& e, Frame& f)
     {
-        if (!e.a)
-            return need(f, e.name, e.pos)->value;
+        if (!e.a) return need(f, e.name, e.pos)->value;
         size_t i = arrayIndex(eval(*e.a, f), e.a->pos);
         VarPtr v = need(f, e.name, e.pos);
-        if (!v->value.isArray())
-            fail(e.pos, varText(e.name) + " is not an array.");
-        if (i >= v->value.arraySize())
-            return Value::defaultOf(Value::elementKind(v->type));
+        if (!v->value.isArray()) fail(e.pos, varText(e.name) + " is not an array.");
+        if (i >= v->value.arraySize()) return Value::defaultOf(Value::elementKind(v->type));
         return v->value.element(i);
     }
 
     [[gnu::noinline]] Value evalUnary(const Expr& e, Frame& f)
     {
         Value v = eval(*e.a, f);
-        if (e.op == Op::Not)
-            return Value(truth(v, e.a->pos) ? 0 : 1);
+        if (e.op == Op::Not) return Value(truth(v, e.a->pos) ? 0 : 1);
         switch (v.kind()) {
-        case Kind::None: return Value(0);
-        case Kind::Int: return Value(wrap(-static_cast<long long>(v.intValue())));
-        case Kind::Float: return Value(-v.floatValue());
-        default: fail(e.pos, std::string("Cannot negate ") + kindName(v.kind()) + ".");
+            case Kind::None:
+                return Value(0);
+            case Kind::Int:
+                return Value(wrap(-static_cast<long long>(v.intValue())));
+            case Kind::Float:
+                return Value(-v.floatValue());
+            default:
+                fail(e.pos, std::string("Cannot negate ") + kindName(v.kind()) + ".");
         }
     }
 
     static Value applyBinary(const Expr& e, const Value& a, const Value& b)
     {
         switch (e.op) {
-        case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod:
-            return arithmetic(e.op, a, b, e.pos);
-        default:
-            return comparison(e.op, a, b, e.pos);
+            case Op::Add:
+            case Op::Sub:
+            case Op::Mul:
+            case Op::Div:
+            case Op::Mod:
+                return arithmetic(e.op, a, b, e.pos);
+            default:
+                return comparison(e.op, a, b, e.pos);
         }
     }
 
@@ -638,8 +685,7 @@ private:
     static std::vector<const Expr*> chainOf(const Expr& e)
     {
         std::vector<const Expr*> chain{&e};
-        while (chain.back()->a->kind == e.kind)
-            chain.push_back(chain.back()->a.get());
+        while (chain.back()->a->kind == e.kind) chain.push_back(chain.back()->a.get());
         return chain;
     }
 
@@ -666,14 +712,12 @@ private:
         const bool decides = e.kind == ExprKind::Or;
         if (e.a->kind != e.kind) {
             bool first = condition(*e.a, f);
-            if (first == decides)
-                return first;
+            if (first == decides) return first;
             return condition(*e.b, f);
         }
         std::vector<const Expr*> chain = chainOf(e);
         bool r = condition(*chain.back()->a, f);
-        for (size_t i = chain.size(); i-- > 0 && r != decides;)
-            r = condition(*chain[i]->b, f);
+        for (size_t i = chain.size(); i-- > 0 && r != decides;) r = condition(*chain[i]->b, f);
         return r;
     }
 
@@ -682,12 +726,10 @@ private:
         std::vector<Arg> args;
         if (e.kind == ExprKind::Call) {
             args.reserve(e.list.size());
-            for (const ExprPtr& x : e.list)
-                args.push_back(Arg{eval(*x, f), false});
+            for (const ExprPtr& x : e.list) args.push_back(Arg{eval(*x, f), false});
         } else {
             args.reserve(e.args.size());
-            for (const CmdArg& x : e.args)
-                args.push_back(Arg{eval(*x.expr, f), x.isFlag});
+            for (const CmdArg& x : e.args) args.push_back(Arg{eval(*x.expr, f), x.isFlag});
         }
         return call(e.name, args, e.pos, f);
     }
@@ -696,15 +738,12 @@ private:
     [[gnu::noinline]] Value assign(const Expr& e, Frame& f)
     {
         Value index;
-        if (e.a)
-            index = eval(*e.a, f);
+        if (e.a) index = eval(*e.a, f);
         Value rhs = eval(*e.b, f);
         VarPtr v = find(f, e.name);
         if (!v) {
-            if (e.a || e.op != Op::Set)
-                fail(e.pos, varText(e.name) + " is an undeclared variable.");
-            if (rhs.isNone())
-                fail(e.pos, "Cannot declare " + varText(e.name) + " from a value of nothing.");
+            if (e.a || e.op != Op::Set) fail(e.pos, varText(e.name) + " is an undeclared variable.");
+            if (rhs.isNone()) fail(e.pos, "Cannot declare " + varText(e.name) + " from a value of nothing.");
             f.scopes.back().emplace(e.name, std::make_shared<Variable>(Variable{rhs.kind(), rhs}));
             return rhs;
         }
@@ -713,8 +752,7 @@ private:
             v->value = convert(std::move(next), v->type, e.pos);
             return v->value;
         }
-        if (!v->value.isArray())
-            fail(e.pos, varText(e.name) + " is not an array.");
+        if (!v->value.isArray()) fail(e.pos, varText(e.name) + " is not an array.");
         size_t i = arrayIndex(index, e.a->pos);
         Kind elementKind = Value::elementKind(v->type);
         Value next = rhs;
@@ -730,15 +768,12 @@ private:
     [[gnu::noinline]] Value incDec(const Expr& e, Frame& f)
     {
         Value index;
-        if (e.a)
-            index = eval(*e.a, f);
+        if (e.a) index = eval(*e.a, f);
         VarPtr v = need(f, e.name, e.pos);
         const char* opName = e.delta > 0 ? "++" : "--";
         auto bump = [&](const Value& old) {
-            if (old.kind() == Kind::Int)
-                return Value(wrap(static_cast<long long>(old.intValue()) + e.delta));
-            if (old.kind() == Kind::Float)
-                return Value(old.floatValue() + e.delta);
+            if (old.kind() == Kind::Int) return Value(wrap(static_cast<long long>(old.intValue()) + e.delta));
+            if (old.kind() == Kind::Float) return Value(old.floatValue() + e.delta);
             fail(e.pos, std::string("Cannot use \"") + opName + "\" on " + kindName(old.kind()) + ".");
         };
         if (!e.a) {
@@ -746,11 +781,9 @@ private:
             v->value = bump(old);
             return e.prefix ? v->value : old;
         }
-        if (!v->value.isArray())
-            fail(e.pos, varText(e.name) + " is not an array.");
+        if (!v->value.isArray()) fail(e.pos, varText(e.name) + " is not an array.");
         size_t i = arrayIndex(index, e.a->pos);
-        Value old = i < v->value.arraySize() ? v->value.element(i)
-                                             : Value::defaultOf(Value::elementKind(v->type));
+        Value old = i < v->value.arraySize() ? v->value.element(i) : Value::defaultOf(Value::elementKind(v->type));
         Value next = bump(old);
         setElement(v->value, i, next);
         return e.prefix ? next : old;
@@ -763,29 +796,24 @@ private:
         bool anyString = false, anyFloat = false;
         for (const ExprPtr& x : e.list) {
             Value v = eval(*x, f);
-            if (v.isArray())
-                fail(x->pos, "An array cannot hold an array.");
-            if (v.isNone())
-                fail(x->pos, "An array element has no value.");
+            if (v.isArray()) fail(x->pos, "An array cannot hold an array.");
+            if (v.isNone()) fail(x->pos, "An array element has no value.");
             anyString |= v.kind() == Kind::String;
             anyFloat |= v.kind() == Kind::Float;
             items.push_back(std::move(v));
         }
         if (anyString || items.empty()) {
             std::vector<std::string> out;
-            for (const Value& v : items)
-                out.push_back(v.toString());
+            for (const Value& v : items) out.push_back(v.toString());
             return Value(std::move(out));
         }
         if (anyFloat) {
             std::vector<double> out;
-            for (const Value& v : items)
-                out.push_back(v.kind() == Kind::Float ? v.floatValue() : v.intValue());
+            for (const Value& v : items) out.push_back(v.kind() == Kind::Float ? v.floatValue() : v.intValue());
             return Value(std::move(out));
         }
         std::vector<int> out;
-        for (const Value& v : items)
-            out.push_back(v.intValue());
+        for (const Value& v : items) out.push_back(v.intValue());
         return Value(std::move(out));
     }
 
@@ -796,18 +824,14 @@ private:
         std::shared_ptr<ProcDef> proc;
         if (f.module) {
             auto it = f.module->procs.find(name);
-            if (it != f.module->procs.end())
-                proc = it->second;
+            if (it != f.module->procs.end()) proc = it->second;
         }
         if (!proc) {
             auto it = st_.globalProcs.find(name);
-            if (it != st_.globalProcs.end())
-                proc = it->second;
+            if (it != st_.globalProcs.end()) proc = it->second;
         }
-        if (proc)
-            return callProc(proc, args, pos);
-        if (name == "size")
-            return size(args, pos);
+        if (proc) return callProc(proc, args, pos);
+        if (name == "size") return size(args, pos);
         return callHost(name, args, pos);
     }
 
@@ -817,38 +841,34 @@ private:
         std::string error;
         CallStatus status = st_.host.call(name, args, result, error);
         switch (status) {
-        case CallStatus::Ok:
-            return result;
-        case CallStatus::Unknown:
-            fail(pos, "Cannot find procedure \"" + name + "\".");
-        case CallStatus::Error:
-            break;
+            case CallStatus::Ok:
+                return result;
+            case CallStatus::Unknown:
+                fail(pos, "Cannot find procedure \"" + name + "\".");
+            case CallStatus::Error:
+                break;
         }
         fail(pos, error.empty() ? "Command \"" + name + "\" failed." : error);
     }
 
     static Value size(const std::vector<Arg>& args, const Pos& pos)
     {
-        if (args.size() != 1)
-            fail(pos, "\"size\" takes one argument.");
+        if (args.size() != 1) fail(pos, "\"size\" takes one argument.");
         const Value& v = args[0].value;
-        if (v.isArray())
-            return Value(static_cast<int>(v.arraySize()));
-        if (v.kind() == Kind::String)
-            return Value(static_cast<int>(v.stringValue().size()));
+        if (v.isArray()) return Value(static_cast<int>(v.arraySize()));
+        if (v.kind() == Kind::String) return Value(static_cast<int>(v.stringValue().size()));
         fail(pos, std::string("\"size\" needs an array or a string, not ") + kindName(v.kind()) + ".");
     }
 
     [[gnu::noinline]] Value callProc(const std::shared_ptr<ProcDef>& proc, const std::vector<Arg>& args, const Pos& pos)
     {
         if (st_.callDepth >= callDepthLimit_)
-            fail(pos, "Procedure calls nested too deep (more than " + text::formatInt(callDepthLimit_) +
-                          ").");
+            fail(pos, "Procedure calls nested too deep (more than " + text::formatInt(callDepthLimit_) + ").");
         checkStack(pos);
         if (args.size() != proc->params.size())
             fail(pos, "Procedure \"" + proc->name + "\" takes " + text::formatInt(proc->params.size()) +
-                          (proc->params.size() == 1 ? " argument, " : " arguments, ") +
-                          text::formatInt(args.size()) + " given.");
+                          (proc->params.size() == 1 ? " argument, " : " arguments, ") + text::formatInt(args.size()) +
+                          " given.");
         Frame frame;
         frame.module = proc->module ? proc->module : proc->weakModule.lock();
         frame.proc = proc.get();
@@ -859,25 +879,20 @@ private:
             try {
                 v = convert(args[i].value, param.type, pos);
             } catch (RunError& err) {
-                err.message = "Argument " + text::formatInt(i + 1) + " of \"" + proc->name + "\": " +
-                              err.message;
+                err.message = "Argument " + text::formatInt(i + 1) + " of \"" + proc->name + "\": " + err.message;
                 throw;
             }
-            frame.scopes.back().emplace(param.name,
-                                        std::make_shared<Variable>(Variable{param.type, std::move(v)}));
+            frame.scopes.back().emplace(param.name, std::make_shared<Variable>(Variable{param.type, std::move(v)}));
         }
         CallDepth depth(st_.callDepth);
         try {
             execList(proc->body, frame);
         } catch (RunError& err) {
-            if (!err.source)
-                err.source = proc->source;
+            if (!err.source) err.source = proc->source;
             throw;
         }
-        if (proc->returnType == Kind::None)
-            return Value();
-        if (frame.returnValue.isNone())
-            return Value::defaultOf(proc->returnType);
+        if (proc->returnType == Kind::None) return Value();
+        if (frame.returnValue.isNone()) return Value::defaultOf(proc->returnType);
         return frame.returnValue;
     }
 };
@@ -908,11 +923,9 @@ void Interpreter::reset()
 
 bool Interpreter::isProcedure(const std::string& name) const
 {
-    if (state_->globalProcs.count(name))
-        return true;
+    if (state_->globalProcs.count(name)) return true;
     for (const auto& module : state_->activeModules)
-        if (module->procs.count(name))
-            return true;
+        if (module->procs.count(name)) return true;
     return false;
 }
 
@@ -936,10 +949,9 @@ Outcome Interpreter::run(std::string_view text, std::string_view sourceName)
     RunDepth runDepth(st);
     try {
         if (st.callDepth >= callDepthLimit_)
-            throw RunError{Pos{}, "Commands nested too deep (more than " +
-                                      text::formatInt(callDepthLimit_) + ").", nullptr};
-        if (stackLow())
-            throw RunError{Pos{}, "Text nested too deep.", nullptr};
+            throw RunError{Pos{}, "Commands nested too deep (more than " + text::formatInt(callDepthLimit_) + ").",
+                           nullptr};
+        if (stackLow()) throw RunError{Pos{}, "Text nested too deep.", nullptr};
         Program prog = parse(text, source);
         auto module = std::make_shared<Module>();
         for (const auto& proc : prog.procs) {
@@ -959,7 +971,11 @@ Outcome Interpreter::run(std::string_view text, std::string_view sourceName)
 
         struct Nested {
             int& depth;
-            explicit Nested(int& d, bool nested) : depth(d) { depth += nested ? 1 : 0; n = nested; }
+            explicit Nested(int& d, bool nested) : depth(d)
+            {
+                depth += nested ? 1 : 0;
+                n = nested;
+            }
             ~Nested() { depth -= n ? 1 : 0; }
             bool n;
         } nested(st.callDepth, st.runDepth > 1);

@@ -15,25 +15,44 @@ using namespace ast;
 const char* ast::opText(Op op)
 {
     switch (op) {
-    case Op::Add: return "+";
-    case Op::Sub: return "-";
-    case Op::Mul: return "*";
-    case Op::Div: return "/";
-    case Op::Mod: return "%";
-    case Op::Lt: return "<";
-    case Op::Le: return "<=";
-    case Op::Gt: return ">";
-    case Op::Ge: return ">=";
-    case Op::Eq: return "==";
-    case Op::Ne: return "!=";
-    case Op::Neg: return "-";
-    case Op::Not: return "!";
-    case Op::Set: return "=";
-    case Op::AddSet: return "+=";
-    case Op::SubSet: return "-=";
-    case Op::MulSet: return "*=";
-    case Op::DivSet: return "/=";
-    case Op::None: break;
+        case Op::Add:
+            return "+";
+        case Op::Sub:
+            return "-";
+        case Op::Mul:
+            return "*";
+        case Op::Div:
+            return "/";
+        case Op::Mod:
+            return "%";
+        case Op::Lt:
+            return "<";
+        case Op::Le:
+            return "<=";
+        case Op::Gt:
+            return ">";
+        case Op::Ge:
+            return ">=";
+        case Op::Eq:
+            return "==";
+        case Op::Ne:
+            return "!=";
+        case Op::Neg:
+            return "-";
+        case Op::Not:
+            return "!";
+        case Op::Set:
+            return "=";
+        case Op::AddSet:
+            return "+=";
+        case Op::SubSet:
+            return "-=";
+        case Op::MulSet:
+            return "*=";
+        case Op::DivSet:
+            return "/=";
+        case Op::None:
+            break;
     }
     return "?";
 }
@@ -61,8 +80,7 @@ void armStackGuard()
         if (pthread_getattr_np(pthread_self(), &attr) == 0) {
             void* addr = nullptr;
             size_t size = 0;
-            if (pthread_attr_getstack(&attr, &addr, &size) == 0)
-                t_stackLow = reinterpret_cast<std::uintptr_t>(addr);
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0) t_stackLow = reinterpret_cast<std::uintptr_t>(addr);
             pthread_attr_destroy(&attr);
         }
     }
@@ -105,31 +123,41 @@ bool isIdentChar(char c)
 bool isWordChar(char c)
 {
     unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7f)
-        return false;
+    if (u <= 0x20 || u == 0x7f) return false;
     switch (c) {
-    case ';': case '"': case '`': case '(': case ')': case '{': case '}': case '$': return false;
-    default: return true;
+        case ';':
+        case '"':
+        case '`':
+        case '(':
+        case ')':
+        case '{':
+        case '}':
+        case '$':
+            return false;
+        default:
+            return true;
     }
 }
 
 bool typeWord(const std::string& w, Kind& kind)
 {
-    if (w == "int") kind = Kind::Int;
-    else if (w == "float") kind = Kind::Float;
-    else if (w == "string") kind = Kind::String;
-    else return false;
+    if (w == "int")
+        kind = Kind::Int;
+    else if (w == "float")
+        kind = Kind::Float;
+    else if (w == "string")
+        kind = Kind::String;
+    else
+        return false;
     return true;
 }
 
 bool reservedWord(const std::string& w)
 {
-    static const char* const words[] = {"if", "else", "while", "for", "in", "break", "continue",
-                                        "return", "proc", "global", "int", "float", "string",
-                                        "true", "false", "nan"};
+    static const char* const words[] = {"if",   "else",   "while", "for",   "in",     "break", "continue", "return",
+                                        "proc", "global", "int",   "float", "string", "true",  "false",    "nan"};
     for (const char* r : words)
-        if (w == r)
-            return true;
+        if (w == r) return true;
     return false;
 }
 
@@ -139,8 +167,7 @@ bool numberValue(std::string_view text, Value& out)
     double d;
     bool isInteger;
     long long i = 0;
-    if (!text::parseNumber(text, d, isInteger, i))
-        return false;
+    if (!text::parseNumber(text, d, isInteger, i)) return false;
     if (isInteger && i >= -2147483648LL && i <= 2147483647LL)
         out = Value(static_cast<int>(i));
     else
@@ -154,8 +181,7 @@ public:
     {
         lineStarts_.push_back(0);
         for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n')
-                lineStarts_.push_back(i + 1);
+            if (text[i] == '\n') lineStarts_.push_back(i + 1);
         prog_.source = std::make_shared<const std::string>(sourceName);
     }
 
@@ -163,13 +189,10 @@ public:
     {
         for (;;) {
             skipSeparators();
-            if (atEnd())
-                break;
-            if (peek() == '}')
-                fail(p_, "Syntax error: unexpected \"}\".");
+            if (atEnd()) break;
+            if (peek() == '}') fail(p_, "Syntax error: unexpected \"}\".");
             StmtPtr st = parseStatement();
-            if (st)
-                prog_.stmts.push_back(std::move(st));
+            if (st) prog_.stmts.push_back(std::move(st));
         }
         return std::move(prog_);
     }
@@ -212,25 +235,17 @@ private:
         return pos;
     }
 
-    [[noreturn]] void fail(size_t at, std::string message) const
-    {
-        throw ParseError{posAt(at), std::move(message)};
-    }
+    [[noreturn]] void fail(size_t at, std::string message) const { throw ParseError{posAt(at), std::move(message)}; }
 
     std::string found(size_t at) const
     {
-        if (at >= s_.size())
-            return "end of text";
-        if (s_[at] == '\n')
-            return "end of line";
+        if (at >= s_.size()) return "end of text";
+        if (s_[at] == '\n') return "end of line";
         size_t end = at;
-        while (end < s_.size() && end - at < 20 && !isBlank(s_[end]) && s_[end] != '\n')
-            ++end;
-        if (end == at)
-            ++end;
+        while (end < s_.size() && end - at < 20 && !isBlank(s_[end]) && s_[end] != '\n') ++end;
+        if (end == at) ++end;
         std::string piece(s_.substr(at, end - at));
-        if (piece.find('\0') != std::string::npos)
-            return "a NUL byte";
+        if (piece.find('\0') != std::string::npos) return "a NUL byte";
         return text::quote(piece);
     }
 
@@ -257,16 +272,13 @@ private:
             if (isBlank(c)) {
                 ++p_;
             } else if (c == '\n') {
-                if (!newlines)
-                    return;
+                if (!newlines) return;
                 ++p_;
             } else if (c == '/' && peek(1) == '/') {
-                while (p_ < s_.size() && s_[p_] != '\n')
-                    ++p_;
+                while (p_ < s_.size() && s_[p_] != '\n') ++p_;
             } else if (c == '/' && peek(1) == '*') {
                 size_t end = s_.find("*/", p_ + 2);
-                if (end == std::string_view::npos)
-                    fail(p_, "Syntax error: unterminated comment.");
+                if (end == std::string_view::npos) fail(p_, "Syntax error: unterminated comment.");
                 p_ = end + 2;
             } else {
                 return;
@@ -291,8 +303,7 @@ private:
 
     void expectChar(char c)
     {
-        if (atEnd() || peek() != c)
-            expected(std::string("\"") + c + "\"");
+        if (atEnd() || peek() != c) expected(std::string("\"") + c + "\"");
         ++p_;
     }
 
@@ -300,8 +311,7 @@ private:
     {
         size_t e = p_;
         if (e < s_.size() && isIdentStart(s_[e]))
-            while (e < s_.size() && isIdentChar(s_[e]))
-                ++e;
+            while (e < s_.size() && isIdentChar(s_[e])) ++e;
         return std::string(s_.substr(p_, e - p_));
     }
 
@@ -317,15 +327,13 @@ private:
     void expectEnd()
     {
         skipSpace(false);
-        if (atEnd())
-            return;
+        if (atEnd()) return;
         char c = peek();
         if (c == ';' || c == '\n') {
             ++p_;
             return;
         }
-        if (c == '}')
-            return;
+        if (c == '}') return;
         expected("\";\" or end of line");
     }
 
@@ -356,14 +364,15 @@ private:
         // interpreter runs such chains in a loop.
         const bool chain = (e->kind == ExprKind::Binary || e->kind == ExprKind::And || e->kind == ExprKind::Or) &&
                            e->a && e->a->kind == e->kind;
-        if (chain) d = e->a->depth - 1;
-        else if (e->a) d = std::max(d, e->a->depth);
+        if (chain)
+            d = e->a->depth - 1;
+        else if (e->a)
+            d = std::max(d, e->a->depth);
         if (e->b) d = std::max(d, e->b->depth);
         for (const auto& x : e->list) d = std::max(d, x->depth);
         for (const auto& x : e->args) d = std::max(d, x.expr->depth);
         e->depth = d + 1;
-        if (e->depth > kMaxExprDepth)
-            throw ParseError{e->pos, "Expression too complex."};
+        if (e->depth > kMaxExprDepth) throw ParseError{e->pos, "Expression too complex."};
         return e;
     }
 
@@ -382,11 +391,9 @@ private:
         skipSpace(true);
         Nest guard(*this, p_);
         size_t start = p_;
-        if (atEnd())
-            expected("a statement");
+        if (atEnd()) expected("a statement");
         char c = peek();
-        if (c == '{')
-            return parseBlock();
+        if (c == '{') return parseBlock();
         if (c == ';') {
             ++p_;
             return stmt(StmtKind::Empty, start);
@@ -394,37 +401,27 @@ private:
         if (isIdentStart(c)) {
             std::string w = peekIdent();
             Kind type;
-            if (w == "if")
-                return parseIf();
-            if (w == "while")
-                return parseWhile();
-            if (w == "for")
-                return parseFor();
+            if (w == "if") return parseIf();
+            if (w == "while") return parseWhile();
+            if (w == "for") return parseFor();
             if (w == "break" || w == "continue") {
-                if (loopDepth_ == 0)
-                    fail(start, "Syntax error: \"" + w + "\" outside a loop.");
+                if (loopDepth_ == 0) fail(start, "Syntax error: \"" + w + "\" outside a loop.");
                 p_ += w.size();
                 expectEnd();
                 return stmt(w == "break" ? StmtKind::Break : StmtKind::Continue, start);
             }
-            if (w == "return")
-                return parseReturn();
-            if (w == "else")
-                fail(start, "Syntax error: \"else\" without \"if\".");
-            if (w == "proc")
-                return parseProc(false, start);
+            if (w == "return") return parseReturn();
+            if (w == "else") fail(start, "Syntax error: \"else\" without \"if\".");
+            if (w == "proc") return parseProc(false, start);
             if (w == "global") {
                 p_ += w.size();
                 skipSpace(true);
                 std::string next = peekIdent();
-                if (next == "proc")
-                    return parseProc(true, start);
-                if (typeWord(next, type))
-                    return parseDecl(true, start);
+                if (next == "proc") return parseProc(true, start);
+                if (typeWord(next, type)) return parseDecl(true, start);
                 expected("\"proc\" or a type after \"global\"");
             }
-            if (typeWord(w, type))
-                return parseDecl(false, start);
+            if (typeWord(w, type)) return parseDecl(false, start);
             if (w != "true" && w != "false" && w != "nan" && peek(w.size()) != '(') {
                 // Command form.
                 p_ += w.size();
@@ -448,8 +445,7 @@ private:
         ++blockDepth_;
         for (;;) {
             skipSeparators();
-            if (atEnd())
-                fail(open, "Syntax error: \"{\" is never closed.");
+            if (atEnd()) fail(open, "Syntax error: \"{\" is never closed.");
             if (peek() == '}') {
                 ++p_;
                 break;
@@ -509,13 +505,11 @@ private:
     void parseExprList(std::vector<ExprPtr>& out, char end)
     {
         skipSpace(true);
-        if (peek() == end)
-            return;
+        if (peek() == end) return;
         for (;;) {
             out.push_back(parseExpr());
             skipSpace(true);
-            if (peek() != ',' || atEnd())
-                return;
+            if (peek() != ',' || atEnd()) return;
             ++p_;
         }
     }
@@ -552,8 +546,7 @@ private:
         parseExprList(st->inits, ';');
         expectChar(';');
         skipSpace(true);
-        if (peek() != ';')
-            st->expr = parseExpr();
+        if (peek() != ';') st->expr = parseExpr();
         skipSpace(true);
         expectChar(';');
         parseExprList(st->steps, ')');
@@ -566,8 +559,7 @@ private:
     StmtPtr parseReturn()
     {
         size_t start = p_;
-        if (!inProc_)
-            fail(start, "Syntax error: \"return\" outside a procedure.");
+        if (!inProc_) fail(start, "Syntax error: \"return\" outside a procedure.");
         p_ += 6;
         auto st = stmt(StmtKind::Return, start);
         skipSpace(false);
@@ -584,12 +576,10 @@ private:
 
     std::string readVariableName()
     {
-        if (peek() != '$' || atEnd())
-            expected("a variable name (\"$name\")");
+        if (peek() != '$' || atEnd()) expected("a variable name (\"$name\")");
         ++p_;
         std::string name = readIdent();
-        if (name.empty())
-            fail(p_ - 1, "Syntax error: expected a variable name after \"$\".");
+        if (name.empty()) fail(p_ - 1, "Syntax error: expected a variable name after \"$\".");
         return name;
     }
 
@@ -637,8 +627,7 @@ private:
     Kind parseType(const char* what)
     {
         Kind type;
-        if (!typeWord(peekIdent(), type))
-            expected(what);
+        if (!typeWord(peekIdent(), type)) expected(what);
         readIdent();
         skipSpace(true);
         return type;
@@ -646,8 +635,7 @@ private:
 
     StmtPtr parseProc(bool isGlobal, size_t start)
     {
-        if (blockDepth_ > 0 || inProc_)
-            fail(start, "Syntax error: procedures can only be defined at the top level.");
+        if (blockDepth_ > 0 || inProc_) fail(start, "Syntax error: procedures can only be defined at the top level.");
         p_ += 4;  // at "proc" (after "global" when there was one)
         auto def = std::make_shared<ProcDef>();
         def->isGlobal = isGlobal;
@@ -668,10 +656,8 @@ private:
             skipSpace(true);
             w = readIdent();
         }
-        if (w.empty())
-            expected("a procedure name");
-        if (reservedWord(w))
-            fail(p_ - w.size(), "Syntax error: \"" + w + "\" cannot name a procedure.");
+        if (w.empty()) expected("a procedure name");
+        if (reservedWord(w)) fail(p_ - w.size(), "Syntax error: \"" + w + "\" cannot name a procedure.");
         def->name = w;
         skipSpace(true);
         expectChar('(');
@@ -704,8 +690,7 @@ private:
         }
         expectChar(')');
         skipSpace(true);
-        if (peek() != '{' || atEnd())
-            expected("\"{\"");
+        if (peek() != '{' || atEnd()) expected("\"{\"");
         inProc_ = true;
         procReturns_ = def->returnType != Kind::None;
         procName_ = def->name;
@@ -730,8 +715,7 @@ private:
         for (;;) {
             skipSpace(inBackquote);
             if (atEnd()) {
-                if (inBackquote)
-                    fail(openAt, "Syntax error: \"`\" is never closed.");
+                if (inBackquote) fail(openAt, "Syntax error: \"`\" is never closed.");
                 break;
             }
             char c = peek();
@@ -739,35 +723,37 @@ private:
                 ++p_;
                 break;
             }
-            if (!inBackquote && (c == ';' || c == '\n' || c == '}'))
-                break;
+            if (!inBackquote && (c == ';' || c == '\n' || c == '}')) break;
             size_t at = p_;
             CmdArg arg;
             switch (c) {
-            case '"': case '$': case '`': case '(': case '{':
-                arg.expr = parsePrimary();
-                break;
-            case ')': case '}':
-                fail(at, std::string("Syntax error: unexpected \"") + c + "\".");
-            default: {
-                if (!isWordChar(c))
-                    fail(at, "Syntax error: unexpected character " + found(at) + ".");
-                while (!atEnd() && isWordChar(s_[p_]) && !startsWith("//") && !startsWith("/*"))
-                    ++p_;
-                std::string word(s_.substr(at, p_ - at));
-                arg.expr = node(ExprKind::Literal, at);
-                if (word.size() > 1 && word[0] == '-' && isIdentStart(word[1])) {
-                    arg.isFlag = true;
-                    arg.expr->literal = Value(word);
-                } else if (numberValue(word, arg.expr->literal)) {
-                } else if (word.size() > 1 && word[0] == '-' && (isDigit(word[1]) || word[1] == '.')) {
-                    fail(at, "Syntax error: invalid number " + text::quote(word) + ".");
-                } else if (word == "true" || word == "false") {
-                    arg.expr->literal = Value(word == "true" ? 1 : 0);
-                } else {
-                    arg.expr->literal = Value(word);
+                case '"':
+                case '$':
+                case '`':
+                case '(':
+                case '{':
+                    arg.expr = parsePrimary();
+                    break;
+                case ')':
+                case '}':
+                    fail(at, std::string("Syntax error: unexpected \"") + c + "\".");
+                default: {
+                    if (!isWordChar(c)) fail(at, "Syntax error: unexpected character " + found(at) + ".");
+                    while (!atEnd() && isWordChar(s_[p_]) && !startsWith("//") && !startsWith("/*")) ++p_;
+                    std::string word(s_.substr(at, p_ - at));
+                    arg.expr = node(ExprKind::Literal, at);
+                    if (word.size() > 1 && word[0] == '-' && isIdentStart(word[1])) {
+                        arg.isFlag = true;
+                        arg.expr->literal = Value(word);
+                    } else if (numberValue(word, arg.expr->literal)) {
+                    } else if (word.size() > 1 && word[0] == '-' && (isDigit(word[1]) || word[1] == '.')) {
+                        fail(at, "Syntax error: invalid number " + text::quote(word) + ".");
+                    } else if (word == "true" || word == "false") {
+                        arg.expr->literal = Value(word == "true" ? 1 : 0);
+                    } else {
+                        arg.expr->literal = Value(word);
+                    }
                 }
-            }
             }
             cmd->args.push_back(std::move(arg));
         }
@@ -801,8 +787,7 @@ private:
         } else if (startsWith("/=")) {
             op = Op::DivSet;
         }
-        if (op == Op::None || atEnd())
-            return lhs;
+        if (op == Op::None || atEnd()) return lhs;
         if (lhs->kind != ExprKind::Var)
             fail(at, "Syntax error: only a variable or an array element can be assigned to.");
         p_ += len;
@@ -829,8 +814,7 @@ private:
         ExprPtr l = parseAnd();
         for (;;) {
             skipOperatorSpace();
-            if (!startsWith("||"))
-                return l;
+            if (!startsWith("||")) return l;
             size_t at = p_;
             p_ += 2;
             l = binary(ExprKind::Or, Op::None, at, std::move(l), parseAnd());
@@ -842,8 +826,7 @@ private:
         ExprPtr l = parseEquality();
         for (;;) {
             skipOperatorSpace();
-            if (!startsWith("&&"))
-                return l;
+            if (!startsWith("&&")) return l;
             size_t at = p_;
             p_ += 2;
             l = binary(ExprKind::And, Op::None, at, std::move(l), parseEquality());
@@ -856,8 +839,7 @@ private:
         for (;;) {
             skipOperatorSpace();
             Op op = startsWith("==") ? Op::Eq : startsWith("!=") ? Op::Ne : Op::None;
-            if (op == Op::None)
-                return l;
+            if (op == Op::None) return l;
             size_t at = p_;
             p_ += 2;
             l = binary(ExprKind::Binary, op, at, std::move(l), parseRelational());
@@ -871,11 +853,18 @@ private:
             skipOperatorSpace();
             Op op;
             size_t len = 2;
-            if (startsWith("<=")) op = Op::Le;
-            else if (startsWith(">=")) op = Op::Ge;
-            else if (startsWith("<")) { op = Op::Lt; len = 1; }
-            else if (startsWith(">")) { op = Op::Gt; len = 1; }
-            else return l;
+            if (startsWith("<="))
+                op = Op::Le;
+            else if (startsWith(">="))
+                op = Op::Ge;
+            else if (startsWith("<")) {
+                op = Op::Lt;
+                len = 1;
+            } else if (startsWith(">")) {
+                op = Op::Gt;
+                len = 1;
+            } else
+                return l;
             size_t at = p_;
             p_ += len;
             l = binary(ExprKind::Binary, op, at, std::move(l), parseAdditive());
@@ -888,12 +877,10 @@ private:
         for (;;) {
             skipOperatorSpace();
             char c = peek();
-            if ((c != '+' && c != '-') || atEnd() || peek(1) == '=' || peek(1) == c)
-                return l;
+            if ((c != '+' && c != '-') || atEnd() || peek(1) == '=' || peek(1) == c) return l;
             size_t at = p_;
             ++p_;
-            l = binary(ExprKind::Binary, c == '+' ? Op::Add : Op::Sub, at, std::move(l),
-                       parseMultiplicative());
+            l = binary(ExprKind::Binary, c == '+' ? Op::Add : Op::Sub, at, std::move(l), parseMultiplicative());
         }
     }
 
@@ -903,8 +890,7 @@ private:
         for (;;) {
             skipOperatorSpace();
             char c = peek();
-            if ((c != '*' && c != '/' && c != '%') || atEnd() || peek(1) == '=')
-                return l;
+            if ((c != '*' && c != '/' && c != '%') || atEnd() || peek(1) == '=') return l;
             size_t at = p_;
             ++p_;
             Op op = c == '*' ? Op::Mul : c == '/' ? Op::Div : Op::Mod;
@@ -982,21 +968,17 @@ private:
     ExprPtr parseNumber()
     {
         size_t at = p_;
-        while (!atEnd() && isDigit(peek()))
-            ++p_;
+        while (!atEnd() && isDigit(peek())) ++p_;
         if (peek() == '.' && !atEnd()) {
             ++p_;
-            while (!atEnd() && isDigit(peek()))
-                ++p_;
+            while (!atEnd() && isDigit(peek())) ++p_;
         }
         if ((peek() == 'e' || peek() == 'E') && !atEnd()) {
             size_t save = p_;
             ++p_;
-            if (peek() == '+' || peek() == '-')
-                ++p_;
+            if (peek() == '+' || peek() == '-') ++p_;
             if (isDigit(peek()) && !atEnd()) {
-                while (!atEnd() && isDigit(peek()))
-                    ++p_;
+                while (!atEnd() && isDigit(peek())) ++p_;
             } else {
                 p_ = save;
             }
@@ -1005,8 +987,7 @@ private:
         std::string_view text = s_.substr(at, p_ - at);
         if ((!atEnd() && (isIdentChar(peek()) || peek() == '.')) || !numberValue(text, e->literal)) {
             size_t end = p_;
-            while (end < s_.size() && (isIdentChar(s_[end]) || s_[end] == '.'))
-                ++end;
+            while (end < s_.size() && (isIdentChar(s_[end]) || s_[end] == '.')) ++end;
             fail(at, "Syntax error: invalid number " + text::quote(s_.substr(at, end - at)) + ".");
         }
         return e;
@@ -1018,8 +999,7 @@ private:
         ++p_;
         std::string out;
         for (;;) {
-            if (atEnd())
-                fail(open, "Syntax error: unterminated string.");
+            if (atEnd()) fail(open, "Syntax error: unterminated string.");
             char c = s_[p_];
             if (c == '"') {
                 ++p_;
@@ -1073,13 +1053,11 @@ private:
         skipSpace(true);
         size_t at = p_;
         std::string name = readIdent();
-        if (name.empty())
-            expected("a command name after \"`\"");
+        if (name.empty()) expected("a command name after \"`\"");
         if (peek() == '(' && !atEnd()) {
             ExprPtr e = parseCall(name, at);
             skipSpace(true);
-            if (atEnd())
-                fail(open, "Syntax error: \"`\" is never closed.");
+            if (atEnd()) fail(open, "Syntax error: \"`\" is never closed.");
             expectChar('`');
             return e;
         }
@@ -1091,38 +1069,36 @@ private:
         skipSpace(true);
         Nest guard(*this, p_);
         size_t at = p_;
-        if (atEnd())
-            expected("an expression");
+        if (atEnd()) expected("an expression");
         char c = peek();
-        if (isDigit(c) || (c == '.' && isDigit(peek(1))))
-            return parseNumber();
+        if (isDigit(c) || (c == '.' && isDigit(peek(1)))) return parseNumber();
         switch (c) {
-        case '"':
-            return parseString();
-        case '$':
-            return parseVariable();
-        case '`':
-            return parseBackquote();
-        case '(': {
-            ++p_;
-            ++parenDepth_;
-            ExprPtr e = parseExpr();
-            skipSpace(true);
-            expectChar(')');
-            --parenDepth_;
-            return e;
-        }
-        case '{': {
-            ++p_;
-            ++parenDepth_;
-            ExprPtr e = node(ExprKind::ArrayLit, at);
-            parseExprList(e->list, '}');
-            expectChar('}');
-            --parenDepth_;
-            return finish(std::move(e));
-        }
-        default:
-            break;
+            case '"':
+                return parseString();
+            case '$':
+                return parseVariable();
+            case '`':
+                return parseBackquote();
+            case '(': {
+                ++p_;
+                ++parenDepth_;
+                ExprPtr e = parseExpr();
+                skipSpace(true);
+                expectChar(')');
+                --parenDepth_;
+                return e;
+            }
+            case '{': {
+                ++p_;
+                ++parenDepth_;
+                ExprPtr e = node(ExprKind::ArrayLit, at);
+                parseExprList(e->list, '}');
+                expectChar('}');
+                --parenDepth_;
+                return finish(std::move(e));
+            }
+            default:
+                break;
         }
         if (isIdentStart(c)) {
             std::string w = readIdent();
@@ -1137,8 +1113,7 @@ private:
                 return e;
             }
             skipSpace(false);
-            if (peek() == '(' && !atEnd() && !reservedWord(w))
-                return parseCall(w, at);
+            if (peek() == '(' && !atEnd() && !reservedWord(w)) return parseCall(w, at);
             fail(at, "Syntax error: unexpected word " + text::quote(w) +
                          " (a procedure call needs parentheses, a variable needs \"$\").");
         }

@@ -14,8 +14,8 @@ struct ParseError {
 };
 
 // Limits that keep parsing and evaluation of hostile text bounded.
-constexpr int kMaxNesting = 1000;    // nested blocks, parentheses, operators
-constexpr int kMaxExprDepth = 500;   // height of one expression tree
+constexpr int kMaxNesting = 1000;   // nested blocks, parentheses, operators
+constexpr int kMaxExprDepth = 500;  // height of one expression tree
 
 // Parses a whole text. Throws ParseError.
 ast::Program parse(std::string_view text, const std::string& sourceName);

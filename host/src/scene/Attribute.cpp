@@ -36,48 +36,106 @@ void Attribute::leaves(std::vector<const Attribute*>& out) const
 int valueKindSize(unsigned char kind)
 {
     switch (kind) {
-    case vkBool: return sizeof(bool);
-    case vkChar: return 1;
-    case vkShort: return sizeof(short);
-    case vkInt: return sizeof(int);
-    case vkFloat: return sizeof(float);
-    case vkDouble: return sizeof(double);
-    case vkAddr: return sizeof(void*);
-    case vkFloatMatrix: return sizeof(HFloatMatrix);
-    case vkMatrix: return sizeof(HMatrix);
-    default: return 0;
+        case vkBool:
+            return sizeof(bool);
+        case vkChar:
+            return 1;
+        case vkShort:
+            return sizeof(short);
+        case vkInt:
+            return sizeof(int);
+        case vkFloat:
+            return sizeof(float);
+        case vkDouble:
+            return sizeof(double);
+        case vkAddr:
+            return sizeof(void*);
+        case vkFloatMatrix:
+            return sizeof(HFloatMatrix);
+        case vkMatrix:
+            return sizeof(HMatrix);
+        default:
+            return 0;
     }
 }
 
 void writeNumber(unsigned char* p, unsigned char kind, double v)
 {
     switch (kind) {
-    case vkBool: { bool b = v != 0.0; std::memcpy(p, &b, sizeof b); break; }
-    case vkChar: { char c = static_cast<char>(static_cast<int>(v)); std::memcpy(p, &c, 1); break; }
-    case vkShort: { short s = static_cast<short>(v); std::memcpy(p, &s, sizeof s); break; }
-    case vkInt: {
-        int i = v >= 2147483647.0 ? 2147483647 : (v <= -2147483648.0 ? -2147483647 - 1 : static_cast<int>(v));
-        if (v != v) i = 0;
-        std::memcpy(p, &i, sizeof i);
-        break;
-    }
-    case vkFloat: { float f = static_cast<float>(v); std::memcpy(p, &f, sizeof f); break; }
-    case vkDouble: std::memcpy(p, &v, sizeof v); break;
-    case vkAddr: { void* a = nullptr; std::memcpy(p, &a, sizeof a); break; }
-    default: break;
+        case vkBool: {
+            bool b = v != 0.0;
+            std::memcpy(p, &b, sizeof b);
+            break;
+        }
+        case vkChar: {
+            char c = static_cast<char>(static_cast<int>(v));
+            std::memcpy(p, &c, 1);
+            break;
+        }
+        case vkShort: {
+            short s = static_cast<short>(v);
+            std::memcpy(p, &s, sizeof s);
+            break;
+        }
+        case vkInt: {
+            int i = v >= 2147483647.0 ? 2147483647 : (v <= -2147483648.0 ? -2147483647 - 1 : static_cast<int>(v));
+            if (v != v) i = 0;
+            std::memcpy(p, &i, sizeof i);
+            break;
+        }
+        case vkFloat: {
+            float f = static_cast<float>(v);
+            std::memcpy(p, &f, sizeof f);
+            break;
+        }
+        case vkDouble:
+            std::memcpy(p, &v, sizeof v);
+            break;
+        case vkAddr: {
+            void* a = nullptr;
+            std::memcpy(p, &a, sizeof a);
+            break;
+        }
+        default:
+            break;
     }
 }
 
 double readNumber(const unsigned char* p, unsigned char kind)
 {
     switch (kind) {
-    case vkBool: { bool b; std::memcpy(&b, p, sizeof b); return b ? 1.0 : 0.0; }
-    case vkChar: { char c; std::memcpy(&c, p, 1); return c; }
-    case vkShort: { short s; std::memcpy(&s, p, sizeof s); return s; }
-    case vkInt: { int i; std::memcpy(&i, p, sizeof i); return i; }
-    case vkFloat: { float f; std::memcpy(&f, p, sizeof f); return f; }
-    case vkDouble: { double d; std::memcpy(&d, p, sizeof d); return d; }
-    default: return 0.0;
+        case vkBool: {
+            bool b;
+            std::memcpy(&b, p, sizeof b);
+            return b ? 1.0 : 0.0;
+        }
+        case vkChar: {
+            char c;
+            std::memcpy(&c, p, 1);
+            return c;
+        }
+        case vkShort: {
+            short s;
+            std::memcpy(&s, p, sizeof s);
+            return s;
+        }
+        case vkInt: {
+            int i;
+            std::memcpy(&i, p, sizeof i);
+            return i;
+        }
+        case vkFloat: {
+            float f;
+            std::memcpy(&f, p, sizeof f);
+            return f;
+        }
+        case vkDouble: {
+            double d;
+            std::memcpy(&d, p, sizeof d);
+            return d;
+        }
+        default:
+            return 0.0;
     }
 }
 

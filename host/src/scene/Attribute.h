@@ -23,8 +23,12 @@ enum class AttrKind : uint8_t { numeric, numericCompound, compound, enumeration,
 class Attribute : public ObjectRecord, public hevra::sdk::AttrLayout {
 public:
     Attribute(AttrKind k, HFn::Type type, std::string longN, std::string shortN)
-        : ObjectRecord(RecordKind::attribute), api(type), kind(k), longName(std::move(longN)),
-          shortName(std::move(shortN)) {}
+        : ObjectRecord(RecordKind::attribute),
+          api(type),
+          kind(k),
+          longName(std::move(longN)),
+          shortName(std::move(shortN))
+    {}
     ~Attribute() override;
     HFn::Type apiType() const override { return api; }
 
@@ -55,7 +59,6 @@ public:
 
     std::vector<std::shared_ptr<Attribute>> children;
     Attribute* parent = nullptr;
-
 };
 
 // The attribute record behind a handle, or null when the handle is not an attribute.

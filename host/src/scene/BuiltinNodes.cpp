@@ -20,7 +20,10 @@ const char* const kTopCamera = "topCam";
 
 BuiltinNode::~BuiltinNode() = default;
 
-void BuiltinNode::postConstructor() { m_self = NodeAccess::node(*this); }
+void BuiltinNode::postConstructor()
+{
+    m_self = NodeAccess::node(*this);
+}
 
 HStatus BuiltinNode::addAttributes(std::initializer_list<HObject> attributes)
 {
@@ -68,8 +71,8 @@ void ensureBuiltinTypes()
                             "shader/surface");
         registerBuiltinType("file", kFileTextureTypeId, HFn::typeFileTexture, &FileTextureNode::creator,
                             &FileTextureNode::initialize, "texture/2d");
-        registerBuiltinType("shadingEngine", kShadingEngineTypeId, HFn::typeShadingEngine,
-                            &ShadingEngineNode::creator, &ShadingEngineNode::initialize);
+        registerBuiltinType("shadingEngine", kShadingEngineTypeId, HFn::typeShadingEngine, &ShadingEngineNode::creator,
+                            &ShadingEngineNode::initialize);
         registerBuiltinType("place2dTexture", kPlace2dTextureTypeId, HFn::typePlace2dTexture,
                             &Place2dTextureNode::creator, &Place2dTextureNode::initialize, "utility/general");
         registerBuiltinType("joint", kJointTypeId, HFn::typeJoint, &JointNode::creator, &JointNode::initialize);

@@ -10,18 +10,24 @@ namespace hevra::scene {
 ComponentKind componentKindOf(HFn::Type type)
 {
     switch (type) {
-    case HFn::typeMeshEdgeComponent: return ComponentKind::edge;
-    case HFn::typeMeshVertexComponent: return ComponentKind::vertex;
-    default: return ComponentKind::face;
+        case HFn::typeMeshEdgeComponent:
+            return ComponentKind::edge;
+        case HFn::typeMeshVertexComponent:
+            return ComponentKind::vertex;
+        default:
+            return ComponentKind::face;
     }
 }
 
-ComponentKind ComponentRecord::kind() const { return componentKindOf(type); }
+ComponentKind ComponentRecord::kind() const
+{
+    return componentKindOf(type);
+}
 
 bool isComponentType(HFn::Type type)
 {
-    return type == HFn::typeMeshFaceComponent || type == HFn::typeComponent546 ||
-           type == HFn::typeMeshEdgeComponent || type == HFn::typeMeshVertexComponent;
+    return type == HFn::typeMeshFaceComponent || type == HFn::typeComponent546 || type == HFn::typeMeshEdgeComponent ||
+           type == HFn::typeMeshVertexComponent;
 }
 
 HObject makeComponent(HFn::Type type)
@@ -37,9 +43,12 @@ int elementCount(Node* shape, ComponentKind kind)
     // The mesh shown: a shape fed by its history evaluates it first.
     const geometry::Mesh& mesh = m->current();
     switch (kind) {
-    case ComponentKind::face: return mesh.numFaces();
-    case ComponentKind::edge: return mesh.numEdges();
-    case ComponentKind::vertex: return mesh.numVertices();
+        case ComponentKind::face:
+            return mesh.numFaces();
+        case ComponentKind::edge:
+            return mesh.numEdges();
+        case ComponentKind::vertex:
+            return mesh.numVertices();
     }
     return 0;
 }
@@ -57,9 +66,12 @@ std::vector<int> ComponentRecord::resolved(Node* shape) const
 const char* componentLetters(ComponentKind kind)
 {
     switch (kind) {
-    case ComponentKind::face: return "f";
-    case ComponentKind::edge: return "e";
-    case ComponentKind::vertex: return "vtx";
+        case ComponentKind::face:
+            return "f";
+        case ComponentKind::edge:
+            return "e";
+        case ComponentKind::vertex:
+            return "vtx";
     }
     return "f";
 }
@@ -94,8 +106,8 @@ bool parseIndex(const std::string& s, long long& v)
 
 }  // namespace
 
-bool parseComponentName(const std::string& text, std::string& nodeName, ComponentKind& kind,
-                        std::vector<int>& elements, bool& all, bool& isComponent, std::string* error)
+bool parseComponentName(const std::string& text, std::string& nodeName, ComponentKind& kind, std::vector<int>& elements,
+                        bool& all, bool& isComponent, std::string* error)
 {
     elements.clear();
     all = false;
@@ -107,9 +119,12 @@ bool parseComponentName(const std::string& text, std::string& nodeName, Componen
         return true;
     }
     std::string letters = text.substr(dot + 1, bracket - dot - 1);
-    if (letters == "f") kind = ComponentKind::face;
-    else if (letters == "e") kind = ComponentKind::edge;
-    else if (letters == "vtx") kind = ComponentKind::vertex;
+    if (letters == "f")
+        kind = ComponentKind::face;
+    else if (letters == "e")
+        kind = ComponentKind::edge;
+    else if (letters == "vtx")
+        kind = ComponentKind::vertex;
     else {
         nodeName = text;
         return true;  // not a component: an attribute such as "node.array[0]"
@@ -127,8 +142,9 @@ bool parseComponentName(const std::string& text, std::string& nodeName, Componen
     }
     size_t colon = inside.find(':');
     long long a = 0, b = 0;
-    bool ok = colon == std::string::npos ? parseIndex(inside, a) && (b = a, true)
-                                         : parseIndex(inside.substr(0, colon), a) && parseIndex(inside.substr(colon + 1), b);
+    bool ok = colon == std::string::npos
+                  ? parseIndex(inside, a) && (b = a, true)
+                  : parseIndex(inside.substr(0, colon), a) && parseIndex(inside.substr(colon + 1), b);
     if (!ok || b < a) {
         if (error) *error = "\"" + text + "\" has a bad index range.";
         return false;

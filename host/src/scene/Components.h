@@ -63,8 +63,8 @@ std::vector<std::string> componentNames(const std::string& nodeName, ComponentKi
 // the kind and the elements; `all` is set for "[*]". Returns false with a
 // message when the text names no component; `isComponent` tells whether the
 // text had a component part at all (a plain node name has none).
-bool parseComponentName(const std::string& text, std::string& nodeName, ComponentKind& kind,
-                        std::vector<int>& elements, bool& all, bool& isComponent, std::string* error);
+bool parseComponentName(const std::string& text, std::string& nodeName, ComponentKind& kind, std::vector<int>& elements,
+                        bool& all, bool& isComponent, std::string* error);
 
 }  // namespace hevra::scene
 

@@ -8,7 +8,10 @@ namespace hevra::scene {
 
 HObject CurveShapeNode::aVisibility, CurveShapeNode::aDegree, CurveShapeNode::aSpans;
 
-void* CurveShapeNode::creator() { return new CurveShapeNode; }
+void* CurveShapeNode::creator()
+{
+    return new CurveShapeNode;
+}
 
 CurveShapeNode* CurveShapeNode::of(const Node* node)
 {

@@ -59,12 +59,15 @@ DagNode* DagNode::of(const Node* node)
 HObject TransformNode::aTranslate, TransformNode::aRotate, TransformNode::aScale, TransformNode::aShear,
     TransformNode::aVisibility, TransformNode::aMatrix;
 
-void* TransformNode::creator() { return new TransformNode; }
+void* TransformNode::creator()
+{
+    return new TransformNode;
+}
 
 namespace {
 
-HObject double3(const char* name, const char* brief, const char* const childNames[3],
-                const char* const childBriefs[3], double value)
+HObject double3(const char* name, const char* brief, const char* const childNames[3], const char* const childBriefs[3],
+                double value)
 {
     HFnNumericAttribute n;
     HObject c[3];
@@ -146,7 +149,10 @@ HStatus TransformNode::compute(const HPlug& plug, HDataBlock& block)
 // ---------------------------------------------------------------------------
 // Queries
 
-bool isDagNode(const Node* node) { return DagNode::of(node) != nullptr; }
+bool isDagNode(const Node* node)
+{
+    return DagNode::of(node) != nullptr;
+}
 
 bool isTransform(const Node* node)
 {
@@ -276,7 +282,10 @@ bool setTransformation(Node* node, const HTransformationMatrix& xform, std::stri
     return ok;
 }
 
-HMatrix localMatrix(Node* node) { return isTransform(node) ? transformationOf(node).asMatrix() : HMatrix(); }
+HMatrix localMatrix(Node* node)
+{
+    return isTransform(node) ? transformationOf(node).asMatrix() : HMatrix();
+}
 
 HMatrix worldMatrix(Node* node)
 {

@@ -202,19 +202,34 @@ int components(const unsigned char* p, unsigned char kind, double out[4])
     };
     if (!p) return 0;
     switch (kind) {
-    case vkBool: case vkChar: case vkShort: case vkInt: case vkFloat: case vkDouble:
-        out[0] = readNumber(p, kind);
-        return 1;
-    case vkShort2: return leaf(vkShort, 2, sizeof(short));
-    case vkShort3: return leaf(vkShort, 3, sizeof(short));
-    case vkInt2: return leaf(vkInt, 2, sizeof(int));
-    case vkInt3: return leaf(vkInt, 3, sizeof(int));
-    case vkFloat2: return leaf(vkFloat, 2, sizeof(float));
-    case vkFloat3: return leaf(vkFloat, 3, sizeof(float));
-    case vkDouble2: return leaf(vkDouble, 2, sizeof(double));
-    case vkDouble3: return leaf(vkDouble, 3, sizeof(double));
-    case vkDouble4: return leaf(vkDouble, 4, sizeof(double));
-    default: return 0;
+        case vkBool:
+        case vkChar:
+        case vkShort:
+        case vkInt:
+        case vkFloat:
+        case vkDouble:
+            out[0] = readNumber(p, kind);
+            return 1;
+        case vkShort2:
+            return leaf(vkShort, 2, sizeof(short));
+        case vkShort3:
+            return leaf(vkShort, 3, sizeof(short));
+        case vkInt2:
+            return leaf(vkInt, 2, sizeof(int));
+        case vkInt3:
+            return leaf(vkInt, 3, sizeof(int));
+        case vkFloat2:
+            return leaf(vkFloat, 2, sizeof(float));
+        case vkFloat3:
+            return leaf(vkFloat, 3, sizeof(float));
+        case vkDouble2:
+            return leaf(vkDouble, 2, sizeof(double));
+        case vkDouble3:
+            return leaf(vkDouble, 3, sizeof(double));
+        case vkDouble4:
+            return leaf(vkDouble, 4, sizeof(double));
+        default:
+            return 0;
     }
 }
 
@@ -227,15 +242,15 @@ T& scratch()
 
 }  // namespace
 
-#define HEVRA_BAD_SCALAR(Name, T)                                                     \
-    T& HDataHandle::Name(const unsigned char* data, unsigned char kind, HStatus* st)  \
-    {                                                                                 \
-        setStatus(st, HStatus::statusFailure);                                        \
-        double c[4] = {0, 0, 0, 0};                                                   \
-        components(data, kind, c);                                                    \
-        T& v = scratch<T>();                                           \
-        v = static_cast<T>(c[0]);                                      \
-        return v;                                                      \
+#define HEVRA_BAD_SCALAR(Name, T)                                                    \
+    T& HDataHandle::Name(const unsigned char* data, unsigned char kind, HStatus* st) \
+    {                                                                                \
+        setStatus(st, HStatus::statusFailure);                                       \
+        double c[4] = {0, 0, 0, 0};                                                  \
+        components(data, kind, c);                                                   \
+        T& v = scratch<T>();                                                         \
+        v = static_cast<T>(c[0]);                                                    \
+        return v;                                                                    \
     }
 HEVRA_BAD_SCALAR(badChar, char)
 HEVRA_BAD_SCALAR(badShort, short)
@@ -264,15 +279,15 @@ void*& HDataHandle::badAddr(const unsigned char* data, unsigned char kind, HStat
     return v;
 }
 
-#define HEVRA_BAD_ARRAY(Name, T, E, N)                                                \
-    T& HDataHandle::Name(const unsigned char* data, unsigned char kind, HStatus* st)  \
-    {                                                                                 \
-        setStatus(st, HStatus::statusFailure);                                        \
-        double c[4] = {0, 0, 0, 0};                                                   \
-        components(data, kind, c);                                                    \
-        T& v = scratch<T>();                                           \
-        for (int i = 0; i < N; ++i) v[i] = static_cast<E>(c[i]);       \
-        return v;                                                      \
+#define HEVRA_BAD_ARRAY(Name, T, E, N)                                               \
+    T& HDataHandle::Name(const unsigned char* data, unsigned char kind, HStatus* st) \
+    {                                                                                \
+        setStatus(st, HStatus::statusFailure);                                       \
+        double c[4] = {0, 0, 0, 0};                                                  \
+        components(data, kind, c);                                                   \
+        T& v = scratch<T>();                                                         \
+        for (int i = 0; i < N; ++i) v[i] = static_cast<E>(c[i]);                     \
+        return v;                                                                    \
     }
 HEVRA_BAD_ARRAY(badFloat2, float2, float, 2)
 HEVRA_BAD_ARRAY(badFloat3, float3, float, 3)
@@ -365,28 +380,64 @@ HStatus store(unsigned char* data, unsigned char kind, unsigned char want, const
 }
 }  // namespace
 
-HStatus HDataHandle::set(bool v) { return store(m_data, m_kind, vkBool, v); }
-HStatus HDataHandle::set(char v) { return store(m_data, m_kind, vkChar, v); }
-HStatus HDataHandle::set(short v) { return store(m_data, m_kind, vkShort, v); }
-HStatus HDataHandle::set(int v) { return store(m_data, m_kind, vkInt, v); }
-HStatus HDataHandle::set(float v) { return store(m_data, m_kind, vkFloat, v); }
-HStatus HDataHandle::set(double v) { return store(m_data, m_kind, vkDouble, v); }
-HStatus HDataHandle::set(const HFloatVector& v) { return store(m_data, m_kind, vkFloat3, v); }
-HStatus HDataHandle::set(const HVector& v) { return store(m_data, m_kind, vkDouble3, v); }
-HStatus HDataHandle::set(const HFloatMatrix& v) { return store(m_data, m_kind, vkFloatMatrix, v); }
-HStatus HDataHandle::set(const HMatrix& v) { return store(m_data, m_kind, vkMatrix, v); }
+HStatus HDataHandle::set(bool v)
+{
+    return store(m_data, m_kind, vkBool, v);
+}
+HStatus HDataHandle::set(char v)
+{
+    return store(m_data, m_kind, vkChar, v);
+}
+HStatus HDataHandle::set(short v)
+{
+    return store(m_data, m_kind, vkShort, v);
+}
+HStatus HDataHandle::set(int v)
+{
+    return store(m_data, m_kind, vkInt, v);
+}
+HStatus HDataHandle::set(float v)
+{
+    return store(m_data, m_kind, vkFloat, v);
+}
+HStatus HDataHandle::set(double v)
+{
+    return store(m_data, m_kind, vkDouble, v);
+}
+HStatus HDataHandle::set(const HFloatVector& v)
+{
+    return store(m_data, m_kind, vkFloat3, v);
+}
+HStatus HDataHandle::set(const HVector& v)
+{
+    return store(m_data, m_kind, vkDouble3, v);
+}
+HStatus HDataHandle::set(const HFloatMatrix& v)
+{
+    return store(m_data, m_kind, vkFloatMatrix, v);
+}
+HStatus HDataHandle::set(const HMatrix& v)
+{
+    return store(m_data, m_kind, vkMatrix, v);
+}
 HStatus HDataHandle::set2Float(float a, float b)
 {
     float v[2] = {a, b};
     return store(m_data, m_kind, vkFloat2, v);
 }
-HStatus HDataHandle::set3Float(float a, float b, float c) { return set(HFloatVector(a, b, c)); }
+HStatus HDataHandle::set3Float(float a, float b, float c)
+{
+    return set(HFloatVector(a, b, c));
+}
 HStatus HDataHandle::set2Double(double a, double b)
 {
     double v[2] = {a, b};
     return store(m_data, m_kind, vkDouble2, v);
 }
-HStatus HDataHandle::set3Double(double a, double b, double c) { return set(HVector(a, b, c)); }
+HStatus HDataHandle::set3Double(double a, double b, double c)
+{
+    return set(HVector(a, b, c));
+}
 
 HStatus HDataHandle::set(const HString& v)
 {
@@ -449,8 +500,11 @@ HStatus HDataHandle::setCleanSlow(hevra::sdk::BlockView* block, const hevra::sdk
 // HArrayDataHandle
 
 namespace {
-ArrayValue* arrayOf(void* p) { return static_cast<ArrayValue*>(p); }
+ArrayValue* arrayOf(void* p)
+{
+    return static_cast<ArrayValue*>(p);
 }
+}  // namespace
 
 unsigned int HArrayDataHandle::elementCount(HStatus* st) const
 {

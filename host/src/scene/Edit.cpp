@@ -17,9 +17,15 @@ EditRecord* g_current = nullptr;
 bool g_wanted = false;
 std::vector<Change> g_changes;
 
-Scene& sceneOf(const Node* node) { return node && node->scene ? *node->scene : Scene::active(); }
+Scene& sceneOf(const Node* node)
+{
+    return node && node->scene ? *node->scene : Scene::active();
+}
 
-std::shared_ptr<Node> held(Node* node) { return node ? node->self.lock() : nullptr; }
+std::shared_ptr<Node> held(Node* node)
+{
+    return node ? node->self.lock() : nullptr;
+}
 
 void fail(std::string* error, const std::string& text)
 {
@@ -54,17 +60,21 @@ bool putValue(const PlugRef& plug, const PlugValue& v, std::string& error)
 {
     Scene& sc = sceneOf(plug.node);
     switch (v.kind) {
-    case PlugValue::kNumbers: return static_cast<bool>(sc.setNumbers(plug, v.numbers.data(), v.numbers.size(), &error));
-    case PlugValue::kMatrix: return static_cast<bool>(sc.setMatrix(plug, v.matrix, &error));
-    case PlugValue::kTyped:
-        if (plug.attr->dataType == HFnData::dataString) return static_cast<bool>(sc.setString(plug, v.data.str.str(), &error));
-        if (sc.isLocked(plug)) {
-            error = "\"" + sc.plugName(plug) + "\" is locked; its value cannot be set.";
-            return false;
-        }
-        sc.restoreStored(plug, v);
-        return true;
-    default: return true;
+        case PlugValue::kNumbers:
+            return static_cast<bool>(sc.setNumbers(plug, v.numbers.data(), v.numbers.size(), &error));
+        case PlugValue::kMatrix:
+            return static_cast<bool>(sc.setMatrix(plug, v.matrix, &error));
+        case PlugValue::kTyped:
+            if (plug.attr->dataType == HFnData::dataString)
+                return static_cast<bool>(sc.setString(plug, v.data.str.str(), &error));
+            if (sc.isLocked(plug)) {
+                error = "\"" + sc.plugName(plug) + "\" is locked; its value cannot be set.";
+                return false;
+            }
+            sc.restoreStored(plug, v);
+            return true;
+        default:
+            return true;
     }
 }
 
@@ -75,8 +85,7 @@ class FunctionStep : public EditStep {
 public:
     FunctionStep(std::function<bool(std::string&)> u, std::function<bool(std::string&)> r)
         : m_undo(std::move(u)), m_redo(std::move(r))
-    {
-    }
+    {}
     bool undo(std::string& error) override { return m_undo(error); }
     bool redo(std::string& error) override { return m_redo(error); }
     size_t bytes() const override { return sizeof *this; }
@@ -145,8 +154,7 @@ class RenameStep : public EditStep {
 public:
     RenameStep(Node* node, std::string before, std::string after)
         : m_node(node), m_before(std::move(before)), m_after(std::move(after))
-    {
-    }
+    {}
     bool undo(std::string& error) override { return to(m_before, error); }
     bool redo(std::string& error) override { return to(m_after, error); }
     size_t bytes() const override { return sizeof *this + m_before.capacity() + m_after.capacity(); }
@@ -246,10 +254,14 @@ private:
 class ValueStep : public EditStep {
 public:
     ValueStep(const PlugRef& plug, int madeElement, PlugValue before, PlugValue after)
-        : m_node(plug.node), m_attr(plug.attr), m_element(plug.element), m_outer(plug.outer), m_made(madeElement),
-          m_before(std::move(before)), m_after(std::move(after))
-    {
-    }
+        : m_node(plug.node),
+          m_attr(plug.attr),
+          m_element(plug.element),
+          m_outer(plug.outer),
+          m_made(madeElement),
+          m_before(std::move(before)),
+          m_after(std::move(after))
+    {}
     bool undo(std::string& error) override
     {
         PlugRef plug{m_node, m_attr, m_element, m_outer};
@@ -308,8 +320,7 @@ class ConnectionStep : public EditStep {
 public:
     ConnectionStep(const Connection& c, bool made, Scene::SavedPlug before, size_t place)
         : m_connection(c), m_made(made), m_before(std::move(before)), m_place(place)
-    {
-    }
+    {}
     bool undo(std::string& error) override { return m_made ? breakIt(error) : makeIt(error); }
     bool redo(std::string& error) override { return m_made ? makeIt(error) : breakIt(error); }
     size_t bytes() const override
@@ -374,8 +385,10 @@ void restore(const Assignment& a)
         Node* g = a.faces[f].get();
         if (!g || g->dead) continue;
         auto it = std::find_if(byGroup.begin(), byGroup.end(), [g](auto& p) { return p.first == g; });
-        if (it == byGroup.end()) byGroup.push_back({g, {static_cast<int>(f)}});
-        else it->second.push_back(static_cast<int>(f));
+        if (it == byGroup.end())
+            byGroup.push_back({g, {static_cast<int>(f)}});
+        else
+            it->second.push_back(static_cast<int>(f));
     }
     for (auto& [g, faces] : byGroup) forceFaces(g, shape, faces);
 }
@@ -452,8 +465,7 @@ class MeshStep : public EditStep {
 public:
     MeshStep(Node* shape, std::unique_ptr<geometry::MeshUndo> undo, std::shared_ptr<const geometry::MeshIndexMap> map)
         : m_shape(shape), m_undo(std::move(undo)), m_map(std::move(map))
-    {
-    }
+    {}
     bool undo(std::string& error) override
     {
         MeshShapeNode* s = live(error);
@@ -528,7 +540,10 @@ void EditRecord::hold(Node* node)
     if (auto kept = node->self.lock()) m_held.push_back(std::move(kept));
 }
 
-void EditRecord::hold(const std::shared_ptr<Node>& node) { hold(node.get()); }
+void EditRecord::hold(const std::shared_ptr<Node>& node)
+{
+    hold(node.get());
+}
 
 bool EditRecord::undo(std::string& error)
 {
@@ -561,10 +576,19 @@ size_t EditRecord::bytes() const
     return n;
 }
 
-EditRecord* currentRecord() { return g_current; }
+EditRecord* currentRecord()
+{
+    return g_current;
+}
 
-RecordingScope::RecordingScope(EditRecord* record) : m_previous(g_current) { g_current = record; }
-RecordingScope::~RecordingScope() { g_current = m_previous; }
+RecordingScope::RecordingScope(EditRecord* record) : m_previous(g_current)
+{
+    g_current = record;
+}
+RecordingScope::~RecordingScope()
+{
+    g_current = m_previous;
+}
 
 // ---------------------------------------------------------------------------
 // Notices
@@ -580,7 +604,10 @@ void setChangesWanted(bool wanted)
     if (!wanted) g_changes.clear();
 }
 
-bool changesWanted() { return g_wanted; }
+bool changesWanted()
+{
+    return g_wanted;
+}
 
 std::vector<Change> takeChanges()
 {
@@ -662,12 +689,18 @@ HStatus setValue(const PlugRef& plug, const PlugValue& value, std::string* error
     if (g_current) sc.readStored(plug.node->values, *plug.node->type, plug, before);
     HStatus st;
     switch (value.kind) {
-    case PlugValue::kNumbers: st = sc.setNumbers(plug, value.numbers.data(), value.numbers.size(), error); break;
-    case PlugValue::kMatrix: st = sc.setMatrix(plug, value.matrix, error); break;
-    case PlugValue::kTyped: st = sc.setTyped(plug, value.data, error); break;
-    default:
-        fail(error, "No value given.");
-        return HStatus::statusInvalidParameter;
+        case PlugValue::kNumbers:
+            st = sc.setNumbers(plug, value.numbers.data(), value.numbers.size(), error);
+            break;
+        case PlugValue::kMatrix:
+            st = sc.setMatrix(plug, value.matrix, error);
+            break;
+        case PlugValue::kTyped:
+            st = sc.setTyped(plug, value.data, error);
+            break;
+        default:
+            fail(error, "No value given.");
+            return HStatus::statusInvalidParameter;
     }
     if (!st) return st;
     if (g_current) {
@@ -676,9 +709,12 @@ HStatus setValue(const PlugRef& plug, const PlugValue& value, std::string* error
         const size_t n = after.kind == PlugValue::kNumbers && before.numbers.size() == after.numbers.size()
                              ? after.numbers.size()
                              : 0;
-        if (n == 1) recordStep<NumbersStep<1>>(plug.node, plug, made, before.numbers, after.numbers);
-        else if (n == 2) recordStep<NumbersStep<2>>(plug.node, plug, made, before.numbers, after.numbers);
-        else if (n == 3) recordStep<NumbersStep<3>>(plug.node, plug, made, before.numbers, after.numbers);
+        if (n == 1)
+            recordStep<NumbersStep<1>>(plug.node, plug, made, before.numbers, after.numbers);
+        else if (n == 2)
+            recordStep<NumbersStep<2>>(plug.node, plug, made, before.numbers, after.numbers);
+        else if (n == 3)
+            recordStep<NumbersStep<3>>(plug.node, plug, made, before.numbers, after.numbers);
         else
             recordStep<ValueStep>(plug.node, plug, made, std::move(before), std::move(after));
     }

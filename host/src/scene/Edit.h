@@ -131,8 +131,8 @@ struct Change {
         disconnected,  // `source` to `plug`
         membership,    // `node`: the shape whose shading groups changed; `other`: the group joined (or null)
         visibility,
-        selection,     // read engine::activeSelection()
-        geometry,      // `node`: the mesh shape; `map`: old to new element ids
+        selection,  // read engine::activeSelection()
+        geometry,   // `node`: the mesh shape; `map`: old to new element ids
     };
     Kind kind;
     std::shared_ptr<Node> node;   // the node changed (a connection's destination node)

@@ -149,12 +149,24 @@ HStatus FastEvaluator::evaluate(Scratch& s, const Override* overrides, size_t co
         unsigned char* to = bytes + overrides[i].slot.offset;
         const void* from = overrides[i].value;
         switch (overrides[i].slot.size) {  // the usual sizes without a call
-        case 1: put<1>(to, from); break;
-        case 4: put<4>(to, from); break;
-        case 8: put<8>(to, from); break;
-        case 12: put<12>(to, from); break;
-        case 16: put<16>(to, from); break;
-        default: std::memcpy(to, from, overrides[i].slot.size); break;
+            case 1:
+                put<1>(to, from);
+                break;
+            case 4:
+                put<4>(to, from);
+                break;
+            case 8:
+                put<8>(to, from);
+                break;
+            case 12:
+                put<12>(to, from);
+                break;
+            case 16:
+                put<16>(to, from);
+                break;
+            default:
+                std::memcpy(to, from, overrides[i].slot.size);
+                break;
         }
     }
     return compute(s);

@@ -54,7 +54,8 @@ struct LineAllocator {
     using value_type = T;
     LineAllocator() = default;
     template <typename U>
-    LineAllocator(const LineAllocator<U>&) {}
+    LineAllocator(const LineAllocator<U>&)
+    {}
     static std::size_t bytes(std::size_t n)
     {
         return (n * sizeof(T) + kFalseSharingRange - 1) / kFalseSharingRange * kFalseSharingRange;
@@ -65,9 +66,15 @@ struct LineAllocator {
     }
     void deallocate(T* p, std::size_t n) { ::operator delete(p, bytes(n), std::align_val_t(kFalseSharingRange)); }
     template <typename U>
-    bool operator==(const LineAllocator<U>&) const { return true; }
+    bool operator==(const LineAllocator<U>&) const
+    {
+        return true;
+    }
     template <typename U>
-    bool operator!=(const LineAllocator<U>&) const { return false; }
+    bool operator!=(const LineAllocator<U>&) const
+    {
+        return false;
+    }
 };
 
 class FastEvaluator {
@@ -76,7 +83,7 @@ public:
     struct Slot {
         int offset = -1;  // bytes into the block's values
         int size = 0;
-        int slot = -1;    // attribute slot
+        int slot = -1;  // attribute slot
         unsigned char kind = 0;
         bool valid() const { return offset >= 0; }
     };
@@ -90,9 +97,15 @@ public:
     class alignas(kFalseSharingRange) Scratch {
     public:
         template <typename T>
-        const T& get(const Slot& s) const { return *reinterpret_cast<const T*>(m_values.bytes() + s.offset); }
+        const T& get(const Slot& s) const
+        {
+            return *reinterpret_cast<const T*>(m_values.bytes() + s.offset);
+        }
         template <typename T>
-        void set(const Slot& s, const T& value) { std::memcpy(m_values.bytes() + s.offset, &value, sizeof(T)); }
+        void set(const Slot& s, const T& value)
+        {
+            std::memcpy(m_values.bytes() + s.offset, &value, sizeof(T));
+        }
         ValueStore& values() { return m_values; }
         // Whether the slot's attribute, or one above it, was marked clean.
         bool isClean(const Slot& s) const;

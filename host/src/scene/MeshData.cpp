@@ -4,8 +4,10 @@ namespace hevra::scene {
 
 geometry::Mesh& MeshDataRecord::writable()
 {
-    if (!mesh) mesh = std::make_shared<geometry::Mesh>();
-    else if (mesh.use_count() > 1) mesh = std::make_shared<geometry::Mesh>(*mesh);
+    if (!mesh)
+        mesh = std::make_shared<geometry::Mesh>();
+    else if (mesh.use_count() > 1)
+        mesh = std::make_shared<geometry::Mesh>(*mesh);
     return *mesh;
 }
 

@@ -70,13 +70,16 @@ HObject objectGroups()
 // ---------------------------------------------------------------------------
 // MeshShapeNode
 
-HObject MeshShapeNode::aVisibility, MeshShapeNode::aVertexCount, MeshShapeNode::aEdgeCount,
-    MeshShapeNode::aFaceCount, MeshShapeNode::aUVCount, MeshShapeNode::aSoftEdgeCount, MeshShapeNode::aInMesh,
-    MeshShapeNode::aOutMesh, MeshShapeNode::aWorldOutMesh, MeshShapeNode::aIntermediate, MeshShapeNode::aInstObjGroups;
+HObject MeshShapeNode::aVisibility, MeshShapeNode::aVertexCount, MeshShapeNode::aEdgeCount, MeshShapeNode::aFaceCount,
+    MeshShapeNode::aUVCount, MeshShapeNode::aSoftEdgeCount, MeshShapeNode::aInMesh, MeshShapeNode::aOutMesh,
+    MeshShapeNode::aWorldOutMesh, MeshShapeNode::aIntermediate, MeshShapeNode::aInstObjGroups;
 
 MeshShapeNode::~MeshShapeNode() = default;
 
-void* MeshShapeNode::creator() { return new MeshShapeNode; }
+void* MeshShapeNode::creator()
+{
+    return new MeshShapeNode;
+}
 
 MeshShapeNode* MeshShapeNode::of(const Node* node)
 {
@@ -152,8 +155,8 @@ const geometry::Mesh& MeshShapeNode::current()
 
 HStatus MeshShapeNode::compute(const HPlug& plug, HDataBlock& block)
 {
-    const bool counts = plug == aVertexCount || plug == aEdgeCount || plug == aFaceCount || plug == aUVCount ||
-                        plug == aSoftEdgeCount;
+    const bool counts =
+        plug == aVertexCount || plug == aEdgeCount || plug == aFaceCount || plug == aUVCount || plug == aSoftEdgeCount;
     if (plug != aOutMesh && plug != aWorldOutMesh && !counts) return HStatus::statusUnknownParameter;
     std::shared_ptr<geometry::Mesh> shown = mesh;
     if (inputConnected()) {
@@ -213,8 +216,10 @@ void MeshShapeNode::refresh()
 
 geometry::Mesh& MeshShapeNode::writableMesh()
 {
-    if (!mesh) mesh = std::make_shared<geometry::Mesh>();
-    else if (sharedWithInput && mesh.use_count() > 1) mesh = std::make_shared<geometry::Mesh>(*mesh);
+    if (!mesh)
+        mesh = std::make_shared<geometry::Mesh>();
+    else if (sharedWithInput && mesh.use_count() > 1)
+        mesh = std::make_shared<geometry::Mesh>(*mesh);
     sharedWithInput = false;
     return *mesh;
 }
@@ -226,7 +231,10 @@ HObject CameraShapeNode::aVisibility, CameraShapeNode::aFocalLength, CameraShape
     CameraShapeNode::aVerticalFilmAperture, CameraShapeNode::aNearClipPlane, CameraShapeNode::aFarClipPlane,
     CameraShapeNode::aCenterOfInterest, CameraShapeNode::aOrthographic, CameraShapeNode::aOrthoWidth;
 
-void* CameraShapeNode::creator() { return new CameraShapeNode; }
+void* CameraShapeNode::creator()
+{
+    return new CameraShapeNode;
+}
 
 CameraShapeNode* CameraShapeNode::of(const Node* node)
 {
@@ -247,7 +255,7 @@ HStatus CameraShapeNode::initialize()
     // The width of the view of an orthographic camera, in scene units.
     aOrthoWidth = number("orthoWidth", "ow", 10.0, 0.0);
     return addAttributes({aVisibility, aFocalLength, aHorizontalFilmAperture, aVerticalFilmAperture, aNearClipPlane,
-                   aFarClipPlane, aCenterOfInterest, aOrthographic, aOrthoWidth});
+                          aFarClipPlane, aCenterOfInterest, aOrthographic, aOrthoWidth});
 }
 
 void makeDefaultCameras(Scene& scene)

@@ -55,7 +55,10 @@ NodeSampler::Slot NodeSampler::slot(const std::string& attribute, int size) cons
     return s.valid() && (size == 0 || s.size == size) ? s : Slot();
 }
 
-std::unique_ptr<NodeSampler::Scratch> NodeSampler::makeScratch() const { return m_eval->makeScratch(); }
+std::unique_ptr<NodeSampler::Scratch> NodeSampler::makeScratch() const
+{
+    return m_eval->makeScratch();
+}
 
 HStatus NodeSampler::setOverride(const std::string& attribute, const void* value, size_t size, std::string* error)
 {

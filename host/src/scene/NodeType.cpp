@@ -18,15 +18,23 @@ namespace {
 unsigned char leafKind(int numericType)
 {
     switch (numericType) {
-    case HNumericTypes::numericBoolean: return vkBool;
-    case HNumericTypes::numericByte:
-    case HNumericTypes::numericChar: return vkChar;
-    case HNumericTypes::numericShort: return vkShort;
-    case HNumericTypes::numericInt: return vkInt;
-    case HNumericTypes::numericFloat: return vkFloat;
-    case HNumericTypes::numericDouble: return vkDouble;
-    case HNumericTypes::numericAddr: return vkAddr;
-    default: return vkNone;
+        case HNumericTypes::numericBoolean:
+            return vkBool;
+        case HNumericTypes::numericByte:
+        case HNumericTypes::numericChar:
+            return vkChar;
+        case HNumericTypes::numericShort:
+            return vkShort;
+        case HNumericTypes::numericInt:
+            return vkInt;
+        case HNumericTypes::numericFloat:
+            return vkFloat;
+        case HNumericTypes::numericDouble:
+            return vkDouble;
+        case HNumericTypes::numericAddr:
+            return vkAddr;
+        default:
+            return vkNone;
     }
 }
 
@@ -40,7 +48,10 @@ unsigned char compoundKind(unsigned char leaf, size_t n)
     return vkCompound;
 }
 
-size_t alignUp(size_t v, size_t a) { return a ? (v + a - 1) / a * a : v; }
+size_t alignUp(size_t v, size_t a)
+{
+    return a ? (v + a - 1) / a * a : v;
+}
 
 void setOwner(Attribute* a, NodeType* t)
 {
@@ -166,58 +177,60 @@ void NodeType::layoutValue(Attribute* a, size_t& cursor, const Attribute* arrayR
 {
     a->arrayRoot = arrayRoot;
     switch (a->kind) {
-    case AttrKind::numeric:
-    case AttrKind::enumeration: {
-        a->valueKind = a->kind == AttrKind::enumeration ? static_cast<unsigned char>(vkShort) : leafKind(a->numericType);
-        size_t size = valueKindSize(a->valueKind);
-        cursor = alignUp(cursor, size);
-        a->offset = static_cast<int>(cursor);
-        a->byteSize = static_cast<int>(size);
-        cursor += size;
-        break;
-    }
-    case AttrKind::matrix: {
-        a->valueKind = a->floatMatrix ? vkFloatMatrix : vkMatrix;
-        cursor = alignUp(cursor, a->floatMatrix ? 4 : 8);
-        a->offset = static_cast<int>(cursor);
-        a->byteSize = valueKindSize(a->valueKind);
-        cursor += a->byteSize;
-        break;
-    }
-    case AttrKind::typed:
-        a->valueKind = vkTyped;
-        a->offset = -1;
-        a->byteSize = 0;
-        if (!arrayRoot) a->typedIndex = typedCount++;
-        break;
-    case AttrKind::message:
-        a->valueKind = vkNone;
-        break;
-    case AttrKind::numericCompound:
-    case AttrKind::compound: {
-        size_t start = cursor;
-        bool first = true;
-        unsigned char same = vkNone;
-        bool uniform = true;
-        for (auto& c : a->children) {
-            layoutAttribute(c.get(), cursor, arrayRoot);
-            if (c->array || c->hasChildren() || c->valueKind == vkNone || c->offset < 0) {
-                uniform = false;
-                continue;
-            }
-            if (first) {
-                start = c->offset;
-                same = c->valueKind;
-                first = false;
-            } else if (c->valueKind != same) {
-                uniform = false;
-            }
+        case AttrKind::numeric:
+        case AttrKind::enumeration: {
+            a->valueKind =
+                a->kind == AttrKind::enumeration ? static_cast<unsigned char>(vkShort) : leafKind(a->numericType);
+            size_t size = valueKindSize(a->valueKind);
+            cursor = alignUp(cursor, size);
+            a->offset = static_cast<int>(cursor);
+            a->byteSize = static_cast<int>(size);
+            cursor += size;
+            break;
         }
-        a->offset = static_cast<int>(first ? cursor : start);
-        a->byteSize = static_cast<int>(cursor - a->offset);
-        a->valueKind = uniform && !first ? compoundKind(same, a->children.size()) : static_cast<unsigned char>(vkCompound);
-        break;
-    }
+        case AttrKind::matrix: {
+            a->valueKind = a->floatMatrix ? vkFloatMatrix : vkMatrix;
+            cursor = alignUp(cursor, a->floatMatrix ? 4 : 8);
+            a->offset = static_cast<int>(cursor);
+            a->byteSize = valueKindSize(a->valueKind);
+            cursor += a->byteSize;
+            break;
+        }
+        case AttrKind::typed:
+            a->valueKind = vkTyped;
+            a->offset = -1;
+            a->byteSize = 0;
+            if (!arrayRoot) a->typedIndex = typedCount++;
+            break;
+        case AttrKind::message:
+            a->valueKind = vkNone;
+            break;
+        case AttrKind::numericCompound:
+        case AttrKind::compound: {
+            size_t start = cursor;
+            bool first = true;
+            unsigned char same = vkNone;
+            bool uniform = true;
+            for (auto& c : a->children) {
+                layoutAttribute(c.get(), cursor, arrayRoot);
+                if (c->array || c->hasChildren() || c->valueKind == vkNone || c->offset < 0) {
+                    uniform = false;
+                    continue;
+                }
+                if (first) {
+                    start = c->offset;
+                    same = c->valueKind;
+                    first = false;
+                } else if (c->valueKind != same) {
+                    uniform = false;
+                }
+            }
+            a->offset = static_cast<int>(first ? cursor : start);
+            a->byteSize = static_cast<int>(cursor - a->offset);
+            a->valueKind =
+                uniform && !first ? compoundKind(same, a->children.size()) : static_cast<unsigned char>(vkCompound);
+            break;
+        }
     }
 }
 
@@ -251,34 +264,34 @@ void NodeType::assignSlots(Attribute* a)
 void NodeType::writeDefaults(const Attribute* a, unsigned char* base)
 {
     switch (a->kind) {
-    case AttrKind::numeric:
-    case AttrKind::enumeration:
-        if (a->offset >= 0) writeNumber(base + a->offset, a->valueKind, a->defaultValue);
-        break;
-    case AttrKind::matrix:
-        if (a->offset >= 0) {
-            if (a->floatMatrix) {
-                HFloatMatrix m = a->defaultMatrix.asFloatMatrix();
-                std::memcpy(base + a->offset, &m, sizeof m);
-            } else {
-                std::memcpy(base + a->offset, &a->defaultMatrix, sizeof(HMatrix));
+        case AttrKind::numeric:
+        case AttrKind::enumeration:
+            if (a->offset >= 0) writeNumber(base + a->offset, a->valueKind, a->defaultValue);
+            break;
+        case AttrKind::matrix:
+            if (a->offset >= 0) {
+                if (a->floatMatrix) {
+                    HFloatMatrix m = a->defaultMatrix.asFloatMatrix();
+                    std::memcpy(base + a->offset, &m, sizeof m);
+                } else {
+                    std::memcpy(base + a->offset, &a->defaultMatrix, sizeof(HMatrix));
+                }
             }
-        }
-        break;
-    case AttrKind::typed:
-        if (a->typedIndex >= 0) {
-            TypedValue& t = defaults.typed[a->typedIndex];
-            t.data = a->defaultData;
-            if (const DataRecord* d = dataOf(a->defaultData)) {
-                t.str = d->str;
-                t.strings = d->strings;
+            break;
+        case AttrKind::typed:
+            if (a->typedIndex >= 0) {
+                TypedValue& t = defaults.typed[a->typedIndex];
+                t.data = a->defaultData;
+                if (const DataRecord* d = dataOf(a->defaultData)) {
+                    t.str = d->str;
+                    t.strings = d->strings;
+                }
             }
-        }
-        break;
-    default:
-        for (auto& c : a->children)
-            if (!c->array) writeDefaults(c.get(), base);
-        break;
+            break;
+        default:
+            for (auto& c : a->children)
+                if (!c->array) writeDefaults(c.get(), base);
+            break;
     }
 }
 
@@ -390,7 +403,9 @@ HStatus NodeTypeRegistry::add(std::unique_ptr<NodeType> type, std::string* error
         return HStatus::statusFailure;
     }
     if (find(type->id)) {
-        if (error) *error = "type id " + std::to_string(type->id) + " is already registered (by \"" + find(type->id)->name + "\")";
+        if (error)
+            *error =
+                "type id " + std::to_string(type->id) + " is already registered (by \"" + find(type->id)->name + "\")";
         return HStatus::statusFailure;
     }
     m_types.push_back(std::move(type));

@@ -356,8 +356,8 @@ Node* Scene::findNode(const std::string& name) const
     for (;;) {
         if (end == 0) return dagParent(at) ? nullptr : node;  // "|..." reaches the top
         size_t start = name.rfind('|', end - 1);
-        std::string part = name.substr(start == std::string::npos ? 0 : start + 1,
-                                       end - (start == std::string::npos ? 0 : start + 1));
+        std::string part =
+            name.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
         at = dagParent(at);
         if (!at || part.empty() || at->name != part) return nullptr;
         if (start == std::string::npos) return node;
@@ -498,7 +498,8 @@ HStatus Scene::findPlug(Node* node, const std::string& attributePath, PlugRef* p
                 fail(error, "\"" + part + "\" is not an array attribute.");
                 return HStatus::statusInvalidParameter;
             }
-            if (result.element >= 0 && !enterInner(result, attributePath, error)) return HStatus::statusInvalidParameter;
+            if (result.element >= 0 && !enterInner(result, attributePath, error))
+                return HStatus::statusInvalidParameter;
             result.element = index;
         } else if (found->array && result.element >= 0) {
             if (!enterInner(result, attributePath, error)) return HStatus::statusInvalidParameter;
@@ -642,8 +643,8 @@ TypedValue typedDefault(const Attribute* a)
 
 }  // namespace
 
-unsigned char* Scene::storageFor(ValueStore& store, const NodeType& type, const Attribute* a, int element,
-                                 bool create, int outer) const
+unsigned char* Scene::storageFor(ValueStore& store, const NodeType& type, const Attribute* a, int element, bool create,
+                                 int outer) const
 {
     const Attribute* root = a->arrayRoot;
     if (!root) return store.bytes();
@@ -722,8 +723,10 @@ HStatus Scene::removeElement(const PlugRef& plug, std::string* error)
     }
     for (const ArrayLayout& layout : n->type->arrays) {
         if (outerArray(layout.attribute) != root) continue;
-        if (plug.element == 0) v.arrays[layout.attribute->arrayIndex] = ArrayValue();
-        else v.innerArrays.erase({layout.attribute->arrayIndex, plug.element});
+        if (plug.element == 0)
+            v.arrays[layout.attribute->arrayIndex] = ArrayValue();
+        else
+            v.innerArrays.erase({layout.attribute->arrayIndex, plug.element});
     }
     dirtyFrom(n, root->slot, false);
     return HStatus::statusSuccess;
@@ -827,11 +830,12 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
         return HStatus::statusFailure;
     }
     if (count != n) {
-        fail(error, "\"" + plugName(plug) + "\" takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s") + ", not " +
-                        std::to_string(count) + ".");
+        fail(error, "\"" + plugName(plug) + "\" takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s") +
+                        ", not " + std::to_string(count) + ".");
         return HStatus::statusInvalidParameter;
     }
-    if (incomingAt(plug.node, a, plug.element, plug.outer) || descendantConnected(plug.node, a, plug.element, plug.outer)) {
+    if (incomingAt(plug.node, a, plug.element, plug.outer) ||
+        descendantConnected(plug.node, a, plug.element, plug.outer)) {
         fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
         return HStatus::statusFailure;
     }
@@ -873,8 +877,7 @@ HStatus Scene::setString(const PlugRef& plug, const std::string& value, std::str
 
 HStatus Scene::setTyped(const PlugRef& plug, const TypedValue& value, std::string* error)
 {
-    if (!plug.valid() || plug.attr->kind != AttrKind::typed ||
-        (plug.attr->typedIndex < 0 && !plug.attr->arrayRoot) ||
+    if (!plug.valid() || plug.attr->kind != AttrKind::typed || (plug.attr->typedIndex < 0 && !plug.attr->arrayRoot) ||
         (plug.attr->dataType != HFnData::dataString && plug.attr->dataType != HFnData::dataStringArray)) {
         fail(error, "\"" + plugName(plug) + "\" does not hold a string or string array.");
         return HStatus::statusInvalidParameter;
@@ -893,9 +896,9 @@ HStatus Scene::setTyped(const PlugRef& plug, const TypedValue& value, std::strin
     }
     ValueStore& store = plug.node->values;
     if (plug.attr->arrayRoot) storageFor(store, *plug.node->type, plug.attr, plug.element, true, plug.outer);
-    TypedValue& t = plug.attr->typedIndex >= 0 ? store.typed[plug.attr->typedIndex]
-                                               : store.typedElements.emplace(typedKey(plug), typedDefault(plug.attr))
-                                                     .first->second;
+    TypedValue& t = plug.attr->typedIndex >= 0
+                        ? store.typed[plug.attr->typedIndex]
+                        : store.typedElements.emplace(typedKey(plug), typedDefault(plug.attr)).first->second;
     if (plug.attr->dataType == HFnData::dataString) {
         t.str = value.str;
     } else {
@@ -950,7 +953,8 @@ bool Scene::descendantConnected(Node* node, const Attribute* attr, int element, 
         const Attribute* x = stack.back();
         stack.pop_back();
         // Under an array element only that element's connections count.
-        if (node->inCount[x->slot] && (!x->arrayRoot || element < 0 || incomingAt(node, x, element, outer))) return true;
+        if (node->inCount[x->slot] && (!x->arrayRoot || element < 0 || incomingAt(node, x, element, outer)))
+            return true;
         for (auto& c : x->children) stack.push_back(c.get());
     }
     return false;
@@ -1337,8 +1341,8 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
         return HStatus::statusInvalidParameter;
     }
     const std::string names = "\"" + plugName(src) + "\" to \"" + plugName(dst) + "\"";
-    if (src.node == dst.node && (src.attr == dst.attr || src.attr->isAncestorOf(dst.attr) ||
-                                 dst.attr->isAncestorOf(src.attr))) {
+    if (src.node == dst.node &&
+        (src.attr == dst.attr || src.attr->isAncestorOf(dst.attr) || dst.attr->isAncestorOf(src.attr))) {
         fail(error, "Cannot connect " + names + ": a plug cannot feed itself.");
         return HStatus::statusInvalidParameter;
     }
@@ -1389,7 +1393,8 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
         fail(error, "Cannot connect " + names + ": \"" + plugName(lockedChild) + "\" is locked.");
         return HStatus::statusFailure;
     }
-    if (incomingAt(dst.node, dst.attr, dst.element, dst.outer) || descendantConnected(dst.node, dst.attr, dst.element, dst.outer)) {
+    if (incomingAt(dst.node, dst.attr, dst.element, dst.outer) ||
+        descendantConnected(dst.node, dst.attr, dst.element, dst.outer)) {
         fail(error, "Cannot connect " + names + ": the destination already has an incoming connection.");
         return HStatus::statusFailure;
     }
@@ -1413,8 +1418,10 @@ void Scene::resetToDefault(const PlugRef& plug)
     const NodeType& type = *plug.node->type;
     const Attribute* a = plug.attr;
     if (a->kind == AttrKind::typed) {
-        if (a->typedIndex >= 0) plug.node->values.typed[a->typedIndex] = type.defaults.typed[a->typedIndex];
-        else if (a->arrayRoot) plug.node->values.typedElements.erase(typedKey(plug));
+        if (a->typedIndex >= 0)
+            plug.node->values.typed[a->typedIndex] = type.defaults.typed[a->typedIndex];
+        else if (a->arrayRoot)
+            plug.node->values.typedElements.erase(typedKey(plug));
         return;
     }
     if (a->offset < 0 || a->byteSize <= 0) return;
@@ -1494,8 +1501,10 @@ bool Scene::isLocked(const PlugRef& plug) const
         // Above the plug's own array, the outer element is the one that counts;
         // element locks inside arrays nested in an element stay with element 0.
         int e = -1;
-        if (q->arrayRoot == plug.attr->arrayRoot) e = around && plug.outerIndex() != 0 ? -1 : plug.element;
-        else if (q->arrayRoot == around) e = plug.outerIndex();
+        if (q->arrayRoot == plug.attr->arrayRoot)
+            e = around && plug.outerIndex() != 0 ? -1 : plug.element;
+        else if (q->arrayRoot == around)
+            e = plug.outerIndex();
         if (e >= 0 && has(q->slot, e)) return true;
     }
     return false;
@@ -1540,8 +1549,7 @@ void relinkToParent(Node* node)
 {
     DagNode* d = DagNode::of(node);
     DagNode* p = d && d->parent && !d->parent->dead ? DagNode::of(d->parent) : nullptr;
-    if (p && std::find(p->children.begin(), p->children.end(), node) == p->children.end())
-        p->children.push_back(node);
+    if (p && std::find(p->children.begin(), p->children.end(), node) == p->children.end()) p->children.push_back(node);
 }
 }  // namespace
 
@@ -1612,7 +1620,8 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
     // A destination outside the group that took another connection since
     // cannot take its old one back: refused before anything changes.
     for (const Connection& c : d.connections)
-        if (endBack(c.src) && endBack(c.dst) && !inGroup(c.dst.node) && incomingAt(c.dst.node, c.dst.attr, c.dst.element, c.dst.outer)) {
+        if (endBack(c.src) && endBack(c.dst) && !inGroup(c.dst.node) &&
+            incomingAt(c.dst.node, c.dst.attr, c.dst.element, c.dst.outer)) {
             fail(error, "The node cannot be put back: \"" + plugName(c.dst) + "\" has another incoming connection.");
             return HStatus::statusFailure;
         }

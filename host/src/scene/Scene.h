@@ -33,7 +33,7 @@ public:
     HObject handle() const { return HObject(self.lock()); }
     HObject attributeHandle(const Attribute* a) const { return HObject(type->attributeHandle(a->slot)); }
 
-    NodeType* type = nullptr;        // its registered type, or its own (ownType) once attributes were added to it
+    NodeType* type = nullptr;  // its registered type, or its own (ownType) once attributes were added to it
     std::shared_ptr<NodeType> ownType;
     HPxNode* impl = nullptr;
     std::string name;
@@ -46,7 +46,7 @@ public:
     bool mpSafe = false, existWithoutIn = false, existWithoutOut = false;
     bool dead = false, evaluating = false;
     std::weak_ptr<Node> self;
-    size_t sceneIndex = 0;  // position in the scene's node list
+    size_t sceneIndex = 0;     // position in the scene's node list
     bool defaultNode = false;  // one of the nodes every scene has: not deleted or renamed
     // Locked plugs as (slot, element) pairs; element -1 outside arrays.
     std::vector<std::pair<int, int>> locked;
@@ -206,8 +206,8 @@ public:
     // `outer`: the element of the array around the plug's array (inner
     // arrays of outer element 0, and of plugs outside nested arrays, live
     // in the store's own arrays).
-    unsigned char* storageFor(ValueStore& store, const NodeType& type, const Attribute* a, int element,
-                              bool create, int outer = -1) const;
+    unsigned char* storageFor(ValueStore& store, const NodeType& type, const Attribute* a, int element, bool create,
+                              int outer = -1) const;
     // The elements of the array `root` inside outer element `outer`: null
     // when they were never made and `create` is false.
     static ArrayValue* arrayValue(ValueStore& store, const Attribute* root, int outer, bool create);

@@ -27,7 +27,10 @@ inline void setStatus(HStatus* st, HStatus v)
 }
 
 // Settings can change until the attribute's node type is complete.
-bool editable(const Attribute* a) { return a && !(a->owner && a->owner->finalized); }
+bool editable(const Attribute* a)
+{
+    return a && !(a->owner && a->owner->finalized);
+}
 
 HObject makeAttribute(HFnBase& fn, AttrKind kind, HFn::Type api, const HString& longName, const HString& shortName,
                       std::shared_ptr<Attribute>* out)
@@ -49,9 +52,15 @@ bool badName(const HString& longName)
 // ---------------------------------------------------------------------------
 // HFnAttribute
 
-HFnAttribute::HFnAttribute(const HObject& attribute, HStatus* st) { setStatus(st, setObject(attribute)); }
+HFnAttribute::HFnAttribute(const HObject& attribute, HStatus* st)
+{
+    setStatus(st, setObject(attribute));
+}
 
-Attribute* HFnAttribute::attr() const { return attributeOf(m_object); }
+Attribute* HFnAttribute::attr() const
+{
+    return attributeOf(m_object);
+}
 
 HString HFnAttribute::name(HStatus* st) const
 {
@@ -78,20 +87,20 @@ HObject HFnAttribute::parent(HStatus* st) const
     return HObject(a->parent->shared_from_this());
 }
 
-#define HEVRA_FLAG(Getter, Setter, Field)                                                 \
-    bool HFnAttribute::Getter(HStatus* st) const                                         \
-    {                                                                                    \
-        Attribute* a = attr();                                                           \
-        setStatus(st, a ? HStatus::statusSuccess : HStatus::statusFailure);              \
-        return a ? a->Field : false;                                                     \
-    }                                                                                    \
-    HStatus HFnAttribute::Setter(bool state)                                             \
-    {                                                                                    \
-        if (shouldFail("HFnAttribute::" #Setter)) return HStatus::statusFailure;         \
-        Attribute* a = attr();                                                           \
-        if (!editable(a)) return HStatus::statusFailure;                                 \
-        a->Field = state;                                                                \
-        return HStatus::statusSuccess;                                                   \
+#define HEVRA_FLAG(Getter, Setter, Field)                                        \
+    bool HFnAttribute::Getter(HStatus* st) const                                 \
+    {                                                                            \
+        Attribute* a = attr();                                                   \
+        setStatus(st, a ? HStatus::statusSuccess : HStatus::statusFailure);      \
+        return a ? a->Field : false;                                             \
+    }                                                                            \
+    HStatus HFnAttribute::Setter(bool state)                                     \
+    {                                                                            \
+        if (shouldFail("HFnAttribute::" #Setter)) return HStatus::statusFailure; \
+        Attribute* a = attr();                                                   \
+        if (!editable(a)) return HStatus::statusFailure;                         \
+        a->Field = state;                                                        \
+        return HStatus::statusSuccess;                                           \
     }
 HEVRA_FLAG(isStorable, setStorable, storable)
 HEVRA_FLAG(isKeyable, setKeyable, keyable)
@@ -122,14 +131,17 @@ HStatus HFnAttribute::setDisconnectBehavior(DisconnectBehavior behavior)
 // ---------------------------------------------------------------------------
 // HFnNumericAttribute
 
-HFnNumericAttribute::HFnNumericAttribute(const HObject& attribute, HStatus* st) { setStatus(st, setObject(attribute)); }
+HFnNumericAttribute::HFnNumericAttribute(const HObject& attribute, HStatus* st)
+{
+    setStatus(st, setObject(attribute));
+}
 
 HObject HFnNumericAttribute::create(const HString& fullName, const HString& briefName, NumericType unitType,
                                     double defaultValue, HStatus* st)
 {
     if (shouldFail("HFnNumericAttribute::create") || badName(fullName) || unitType <= numericInvalid ||
-        unitType >= numericLast || (unitType > numericShort && unitType < numericInt) ||
-        unitType == numeric2Int || unitType == numeric3Int || unitType == numeric2Float || unitType == numeric3Float ||
+        unitType >= numericLast || (unitType > numericShort && unitType < numericInt) || unitType == numeric2Int ||
+        unitType == numeric3Int || unitType == numeric2Float || unitType == numeric3Float ||
         unitType == numeric2Double || unitType == numeric3Double || unitType == numeric4Double) {
         // Multi-value kinds are made as compounds of existing children.
         m_object = HObject();
@@ -171,10 +183,14 @@ HObject HFnNumericAttribute::create(const HString& fullName, const HString& brie
     }
     int kind = numericInvalid;
     if (same) {
-        if (t == numericFloat) kind = n == 2 ? numeric2Float : numeric3Float;
-        else if (t == numericDouble) kind = n == 2 ? numeric2Double : numeric3Double;
-        else if (t == numericInt) kind = n == 2 ? numeric2Int : numeric3Int;
-        else if (t == numericShort) kind = n == 2 ? numeric2Short : numeric3Short;
+        if (t == numericFloat)
+            kind = n == 2 ? numeric2Float : numeric3Float;
+        else if (t == numericDouble)
+            kind = n == 2 ? numeric2Double : numeric3Double;
+        else if (t == numericInt)
+            kind = n == 2 ? numeric2Int : numeric3Int;
+        else if (t == numericShort)
+            kind = n == 2 ? numeric2Short : numeric3Short;
     }
     a->numericType = kind;
     setStatus(st, HStatus::statusSuccess);
@@ -189,9 +205,10 @@ HObject createTriple(HFnNumericAttribute& fn, const HString& fullName, const HSt
     HObject kids[3];
     for (int i = 0; i < 3; ++i) {
         HStatus s;
-        kids[i] = childFn.create(fullName + HString(std::string(1, suffix[i])).asChar(),
-                                 briefName + HString(std::string(1, static_cast<char>(std::tolower(suffix[i])))).asChar(),
-                                 HNumericTypes::numericFloat, 0.0, &s);
+        kids[i] =
+            childFn.create(fullName + HString(std::string(1, suffix[i])).asChar(),
+                           briefName + HString(std::string(1, static_cast<char>(std::tolower(suffix[i])))).asChar(),
+                           HNumericTypes::numericFloat, 0.0, &s);
         if (!s) {
             setStatus(st, s);
             return HObject();
@@ -261,16 +278,55 @@ HStatus HFnNumericAttribute::setDefaults(const double* values, unsigned int coun
     return HStatus::statusSuccess;
 }
 
-HStatus HFnNumericAttribute::setDefault(bool v) { double d = v ? 1.0 : 0.0; return setDefaults(&d, 1, "HFnNumericAttribute::setDefault"); }
-HStatus HFnNumericAttribute::setDefault(int v) { double d = v; return setDefaults(&d, 1, "HFnNumericAttribute::setDefault"); }
-HStatus HFnNumericAttribute::setDefault(float v) { double d = v; return setDefaults(&d, 1, "HFnNumericAttribute::setDefault"); }
-HStatus HFnNumericAttribute::setDefault(double v) { return setDefaults(&v, 1, "HFnNumericAttribute::setDefault"); }
-HStatus HFnNumericAttribute::setDefault(int a, int b) { double d[2] = {double(a), double(b)}; return setDefaults(d, 2, "HFnNumericAttribute::setDefault"); }
-HStatus HFnNumericAttribute::setDefault(float a, float b) { double d[2] = {a, b}; return setDefaults(d, 2, "HFnNumericAttribute::setDefault"); }
-HStatus HFnNumericAttribute::setDefault(double a, double b) { double d[2] = {a, b}; return setDefaults(d, 2, "HFnNumericAttribute::setDefault"); }
-HStatus HFnNumericAttribute::setDefault(int a, int b, int c) { double d[3] = {double(a), double(b), double(c)}; return setDefaults(d, 3, "HFnNumericAttribute::setDefault"); }
-HStatus HFnNumericAttribute::setDefault(float a, float b, float c) { double d[3] = {a, b, c}; return setDefaults(d, 3, "HFnNumericAttribute::setDefault"); }
-HStatus HFnNumericAttribute::setDefault(double a, double b, double c) { double d[3] = {a, b, c}; return setDefaults(d, 3, "HFnNumericAttribute::setDefault"); }
+HStatus HFnNumericAttribute::setDefault(bool v)
+{
+    double d = v ? 1.0 : 0.0;
+    return setDefaults(&d, 1, "HFnNumericAttribute::setDefault");
+}
+HStatus HFnNumericAttribute::setDefault(int v)
+{
+    double d = v;
+    return setDefaults(&d, 1, "HFnNumericAttribute::setDefault");
+}
+HStatus HFnNumericAttribute::setDefault(float v)
+{
+    double d = v;
+    return setDefaults(&d, 1, "HFnNumericAttribute::setDefault");
+}
+HStatus HFnNumericAttribute::setDefault(double v)
+{
+    return setDefaults(&v, 1, "HFnNumericAttribute::setDefault");
+}
+HStatus HFnNumericAttribute::setDefault(int a, int b)
+{
+    double d[2] = {double(a), double(b)};
+    return setDefaults(d, 2, "HFnNumericAttribute::setDefault");
+}
+HStatus HFnNumericAttribute::setDefault(float a, float b)
+{
+    double d[2] = {a, b};
+    return setDefaults(d, 2, "HFnNumericAttribute::setDefault");
+}
+HStatus HFnNumericAttribute::setDefault(double a, double b)
+{
+    double d[2] = {a, b};
+    return setDefaults(d, 2, "HFnNumericAttribute::setDefault");
+}
+HStatus HFnNumericAttribute::setDefault(int a, int b, int c)
+{
+    double d[3] = {double(a), double(b), double(c)};
+    return setDefaults(d, 3, "HFnNumericAttribute::setDefault");
+}
+HStatus HFnNumericAttribute::setDefault(float a, float b, float c)
+{
+    double d[3] = {a, b, c};
+    return setDefaults(d, 3, "HFnNumericAttribute::setDefault");
+}
+HStatus HFnNumericAttribute::setDefault(double a, double b, double c)
+{
+    double d[3] = {a, b, c};
+    return setDefaults(d, 3, "HFnNumericAttribute::setDefault");
+}
 
 HStatus HFnNumericAttribute::getDefault(bool& v) const
 {
@@ -319,28 +375,28 @@ HStatus HFnNumericAttribute::getDefault(float& x, float& y, float& z) const
     return st;
 }
 
-#define HEVRA_RANGE(Setter, Has, Getter, Flag, Field)                               \
-    HStatus HFnNumericAttribute::Setter(double value)                               \
-    {                                                                               \
-        if (shouldFail("HFnNumericAttribute::" #Setter)) return HStatus::statusFailure; \
-        Attribute* a = attr();                                                      \
+#define HEVRA_RANGE(Setter, Has, Getter, Flag, Field)                                    \
+    HStatus HFnNumericAttribute::Setter(double value)                                    \
+    {                                                                                    \
+        if (shouldFail("HFnNumericAttribute::" #Setter)) return HStatus::statusFailure;  \
+        Attribute* a = attr();                                                           \
         if (!editable(a) || a->kind != AttrKind::numeric) return HStatus::statusFailure; \
-        a->Flag = true;                                                             \
-        a->Field = value;                                                           \
-        return HStatus::statusSuccess;                                              \
-    }                                                                               \
-    bool HFnNumericAttribute::Has(HStatus* st) const                                \
-    {                                                                               \
-        Attribute* a = attr();                                                      \
-        setStatus(st, a ? HStatus::statusSuccess : HStatus::statusFailure);         \
-        return a && a->Flag;                                                        \
-    }                                                                               \
-    HStatus HFnNumericAttribute::Getter(double& value) const                        \
-    {                                                                               \
-        Attribute* a = attr();                                                      \
-        if (!a || !a->Flag) return HStatus::statusFailure;                          \
-        value = a->Field;                                                           \
-        return HStatus::statusSuccess;                                              \
+        a->Flag = true;                                                                  \
+        a->Field = value;                                                                \
+        return HStatus::statusSuccess;                                                   \
+    }                                                                                    \
+    bool HFnNumericAttribute::Has(HStatus* st) const                                     \
+    {                                                                                    \
+        Attribute* a = attr();                                                           \
+        setStatus(st, a ? HStatus::statusSuccess : HStatus::statusFailure);              \
+        return a && a->Flag;                                                             \
+    }                                                                                    \
+    HStatus HFnNumericAttribute::Getter(double& value) const                             \
+    {                                                                                    \
+        Attribute* a = attr();                                                           \
+        if (!a || !a->Flag) return HStatus::statusFailure;                               \
+        value = a->Field;                                                                \
+        return HStatus::statusSuccess;                                                   \
     }
 HEVRA_RANGE(setMin, hasMin, getMin, hasMin, minValue)
 HEVRA_RANGE(setMax, hasMax, getMax, hasMax, maxValue)
@@ -351,7 +407,10 @@ HEVRA_RANGE(setSoftMax, hasSoftMax, getSoftMax, hasSoftMax, softMaxValue)
 // ---------------------------------------------------------------------------
 // HFnEnumAttribute
 
-HFnEnumAttribute::HFnEnumAttribute(const HObject& attribute, HStatus* st) { setStatus(st, setObject(attribute)); }
+HFnEnumAttribute::HFnEnumAttribute(const HObject& attribute, HStatus* st)
+{
+    setStatus(st, setObject(attribute));
+}
 
 HObject HFnEnumAttribute::create(const HString& fullName, const HString& briefName, short defaultValue, HStatus* st)
 {
@@ -426,7 +485,9 @@ HStatus HFnEnumAttribute::getMin(short& value) const
 {
     Attribute* a = attr();
     if (!a || a->fields.empty()) return HStatus::statusFailure;
-    value = std::min_element(a->fields.begin(), a->fields.end(), [](auto& x, auto& y) { return x.second < y.second; })->second;
+    value = std::min_element(a->fields.begin(), a->fields.end(), [](auto& x, auto& y) {
+                return x.second < y.second;
+            })->second;
     return HStatus::statusSuccess;
 }
 
@@ -434,16 +495,24 @@ HStatus HFnEnumAttribute::getMax(short& value) const
 {
     Attribute* a = attr();
     if (!a || a->fields.empty()) return HStatus::statusFailure;
-    value = std::max_element(a->fields.begin(), a->fields.end(), [](auto& x, auto& y) { return x.second < y.second; })->second;
+    value = std::max_element(a->fields.begin(), a->fields.end(), [](auto& x, auto& y) {
+                return x.second < y.second;
+            })->second;
     return HStatus::statusSuccess;
 }
 
 // ---------------------------------------------------------------------------
 // HFnMatrixAttribute
 
-HFnMatrixAttribute::HFnMatrixAttribute(const HObject& attribute, HStatus* st) { setStatus(st, setObject(attribute)); }
+HFnMatrixAttribute::HFnMatrixAttribute(const HObject& attribute, HStatus* st)
+{
+    setStatus(st, setObject(attribute));
+}
 
-HStatus HFnMatrixAttribute::setObject(const HObject& object) { return HFnAttribute::setObject(object); }
+HStatus HFnMatrixAttribute::setObject(const HObject& object)
+{
+    return HFnAttribute::setObject(object);
+}
 
 HObject HFnMatrixAttribute::create(const HString& fullName, const HString& briefName, MatrixType matrixType,
                                    HStatus* st)
@@ -472,7 +541,10 @@ HStatus HFnMatrixAttribute::setDefault(const HMatrix& value)
     return HStatus::statusSuccess;
 }
 
-HStatus HFnMatrixAttribute::setDefault(const HFloatMatrix& value) { return setDefault(HMatrix(value)); }
+HStatus HFnMatrixAttribute::setDefault(const HFloatMatrix& value)
+{
+    return setDefault(HMatrix(value));
+}
 
 HStatus HFnMatrixAttribute::getDefault(HMatrix& value) const
 {
@@ -493,7 +565,10 @@ HStatus HFnMatrixAttribute::getDefault(HFloatMatrix& value) const
 // ---------------------------------------------------------------------------
 // HFnTypedAttribute
 
-HFnTypedAttribute::HFnTypedAttribute(const HObject& attribute, HStatus* st) { setStatus(st, setObject(attribute)); }
+HFnTypedAttribute::HFnTypedAttribute(const HObject& attribute, HStatus* st)
+{
+    setStatus(st, setObject(attribute));
+}
 
 HObject HFnTypedAttribute::create(const HString& fullName, const HString& briefName, HFnData::Type dataType,
                                   const HObject& defaultData, HStatus* st)
@@ -539,7 +614,10 @@ HStatus HFnTypedAttribute::getDefault(HObject& defaultData) const
 // ---------------------------------------------------------------------------
 // HFnCompoundAttribute, HFnLightDataAttribute
 
-HFnCompoundAttribute::HFnCompoundAttribute(const HObject& attribute, HStatus* st) { setStatus(st, setObject(attribute)); }
+HFnCompoundAttribute::HFnCompoundAttribute(const HObject& attribute, HStatus* st)
+{
+    setStatus(st, setObject(attribute));
+}
 
 HObject HFnCompoundAttribute::create(const HString& fullName, const HString& briefName, HStatus* st)
 {
@@ -558,8 +636,7 @@ HStatus HFnCompoundAttribute::addChild(const HObject& child)
     if (shouldFail("HFnCompoundAttribute::addChild")) return HStatus::statusFailure;
     Attribute* a = attr();
     Attribute* c = attributeOf(child);
-    if (!a || !c || a->owner || c->owner || c->parent || c == a || c->isAncestorOf(a) ||
-        a->kind != AttrKind::compound)
+    if (!a || !c || a->owner || c->owner || c->parent || c == a || c->isAncestorOf(a) || a->kind != AttrKind::compound)
         return HStatus::statusFailure;
     for (auto& k : a->children)
         if (k->named(c->longName) || (!c->shortName.empty() && k->named(c->shortName))) return HStatus::statusFailure;
@@ -598,15 +675,18 @@ HObject HFnCompoundAttribute::child(unsigned int index, HStatus* st) const
     return HObject(a->children[index]);
 }
 
-HFnLightDataAttribute::HFnLightDataAttribute(const HObject& attribute, HStatus* st) { setStatus(st, setObject(attribute)); }
+HFnLightDataAttribute::HFnLightDataAttribute(const HObject& attribute, HStatus* st)
+{
+    setStatus(st, setObject(attribute));
+}
 
 HObject HFnLightDataAttribute::create(const HString& fullName, const HString& briefName, const HObject& direction,
                                       const HObject& intensity, const HObject& ambient, const HObject& diffuse,
                                       const HObject& specular, const HObject& shadowFraction,
                                       const HObject& preShadowIntensity, const HObject& blindData, HStatus* st)
 {
-    const HObject* kids[8] = {&direction, &intensity, &ambient, &diffuse, &specular, &shadowFraction,
-                              &preShadowIntensity, &blindData};
+    const HObject* kids[8] = {&direction,      &intensity,          &ambient,  &diffuse, &specular,
+                              &shadowFraction, &preShadowIntensity, &blindData};
     bool ok = !shouldFail("HFnLightDataAttribute::create") && !badName(fullName);
     for (int i = 0; ok && i < 8; ++i) {
         Attribute* c = attributeOf(*kids[i]);
@@ -615,7 +695,11 @@ HObject HFnLightDataAttribute::create(const HString& fullName, const HString& br
     }
     if (ok) {
         // Shapes: two triples, three flags, two floats, an address.
-        auto leafs = [](const HObject& o) { std::vector<const Attribute*> l; attributeOf(o)->leaves(l); return l; };
+        auto leafs = [](const HObject& o) {
+            std::vector<const Attribute*> l;
+            attributeOf(o)->leaves(l);
+            return l;
+        };
         ok = leafs(direction).size() == 3 && leafs(intensity).size() == 3 &&
              attributeOf(blindData)->numericType == HNumericTypes::numericAddr;
     }
@@ -701,21 +785,30 @@ HStatus setData(const HObject& object, T DataRecord::*member, const T& value, co
 
 }  // namespace
 
-HFnStringData::HFnStringData(const HObject& data, HStatus* st) { setStatus(st, setObject(data)); }
+HFnStringData::HFnStringData(const HObject& data, HStatus* st)
+{
+    setStatus(st, setObject(data));
+}
 
 HObject HFnStringData::create(const HString& value, HStatus* st)
 {
     return createData(m_object, HFn::typeStringData, &DataRecord::str, value, "HFnStringData::create", st);
 }
 
-HString HFnStringData::string(HStatus* st) const { return dataValue(m_object, &DataRecord::str, st); }
+HString HFnStringData::string(HStatus* st) const
+{
+    return dataValue(m_object, &DataRecord::str, st);
+}
 
 HStatus HFnStringData::set(const HString& value)
 {
     return setData(m_object, &DataRecord::str, value, "HFnStringData::set");
 }
 
-HFnStringArrayData::HFnStringArrayData(const HObject& data, HStatus* st) { setStatus(st, setObject(data)); }
+HFnStringArrayData::HFnStringArrayData(const HObject& data, HStatus* st)
+{
+    setStatus(st, setObject(data));
+}
 
 HObject HFnStringArrayData::create(const HStringArray& value, HStatus* st)
 {
@@ -723,7 +816,10 @@ HObject HFnStringArrayData::create(const HStringArray& value, HStatus* st)
                       st);
 }
 
-HStringArray HFnStringArrayData::array(HStatus* st) const { return dataValue(m_object, &DataRecord::strings, st); }
+HStringArray HFnStringArrayData::array(HStatus* st) const
+{
+    return dataValue(m_object, &DataRecord::strings, st);
+}
 
 HStatus HFnStringArrayData::set(const HStringArray& value)
 {

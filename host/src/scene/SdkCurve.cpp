@@ -12,14 +12,26 @@ using namespace hevra::scene;
 
 namespace {
 
-CurveShapeNode* curveOf(const HObject& o) { return CurveShapeNode::of(liveNode(o)); }
+CurveShapeNode* curveOf(const HObject& o)
+{
+    return CurveShapeNode::of(liveNode(o));
+}
 
 }  // namespace
 
-HFnNurbsCurve::HFnNurbsCurve(const HObject& node, HStatus* st) { setStatus(st, setObject(node)); }
-HFnNurbsCurve::HFnNurbsCurve(const HDagPath& path, HStatus* st) { setStatus(st, setObject(path)); }
+HFnNurbsCurve::HFnNurbsCurve(const HObject& node, HStatus* st)
+{
+    setStatus(st, setObject(node));
+}
+HFnNurbsCurve::HFnNurbsCurve(const HDagPath& path, HStatus* st)
+{
+    setStatus(st, setObject(path));
+}
 
-HFn::Type HFnNurbsCurve::type() const { return HFn::typeNurbsCurve; }
+HFn::Type HFnNurbsCurve::type() const
+{
+    return HFn::typeNurbsCurve;
+}
 
 HObject HFnNurbsCurve::create(const HPointArray& controlVertices, const HDoubleArray& knotSequences,
                               unsigned int degree, Form form, bool create2D, bool createRational,
@@ -64,9 +76,9 @@ HObject HFnNurbsCurve::create(const HPointArray& controlVertices, const HDoubleA
     return transform ? transform->handle() : shape->handle();
 }
 
-#define CURVE_OR(fail_value)                                               \
-    CurveShapeNode* c = curveOf(m_object);                                 \
-    setStatus(st, c ? HStatus::statusSuccess : HStatus::statusFailure);   \
+#define CURVE_OR(fail_value)                                            \
+    CurveShapeNode* c = curveOf(m_object);                              \
+    setStatus(st, c ? HStatus::statusSuccess : HStatus::statusFailure); \
     if (!c) return fail_value
 
 HStatus HFnNurbsCurve::getPointAtParam(double param, HPoint& point, HSpace::Space space) const

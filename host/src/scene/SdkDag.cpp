@@ -189,16 +189,31 @@ HMatrix HDagPath::exclusiveMatrix(HStatus* st) const
     return n ? worldMatrix(dagParent(n)) : HMatrix();
 }
 
-HMatrix HDagPath::inclusiveMatrixInverse(HStatus* st) const { return inclusiveMatrix(st).inverse(); }
-HMatrix HDagPath::exclusiveMatrixInverse(HStatus* st) const { return exclusiveMatrix(st).inverse(); }
+HMatrix HDagPath::inclusiveMatrixInverse(HStatus* st) const
+{
+    return inclusiveMatrix(st).inverse();
+}
+HMatrix HDagPath::exclusiveMatrixInverse(HStatus* st) const
+{
+    return exclusiveMatrix(st).inverse();
+}
 
-bool HDagPath::operator==(const HDagPath& other) const { return m_nodes == other.m_nodes; }
+bool HDagPath::operator==(const HDagPath& other) const
+{
+    return m_nodes == other.m_nodes;
+}
 
 // ---------------------------------------------------------------------------
 // HFnDagNode
 
-HFnDagNode::HFnDagNode(const HObject& node, HStatus* st) { setStatus(st, setObject(node)); }
-HFnDagNode::HFnDagNode(const HDagPath& path, HStatus* st) { setStatus(st, setObject(path)); }
+HFnDagNode::HFnDagNode(const HObject& node, HStatus* st)
+{
+    setStatus(st, setObject(node));
+}
+HFnDagNode::HFnDagNode(const HDagPath& path, HStatus* st)
+{
+    setStatus(st, setObject(path));
+}
 
 HStatus HFnDagNode::attach(const HDagPath& path)
 {
@@ -262,7 +277,10 @@ HObject HFnDagNode::create(const HString& typeName, const HString& name, const H
     return n->handle();
 }
 
-HFn::Type HFnDagNode::type() const { return HFn::typeDagNode; }
+HFn::Type HFnDagNode::type() const
+{
+    return HFn::typeDagNode;
+}
 
 HStatus HFnDagNode::getPath(HDagPath& path) const
 {
@@ -358,10 +376,19 @@ HBoundingBox HFnDagNode::boundingBox(HStatus* st) const
 // ---------------------------------------------------------------------------
 // HFnTransform
 
-HFnTransform::HFnTransform(const HObject& node, HStatus* st) { setStatus(st, setObject(node)); }
-HFnTransform::HFnTransform(const HDagPath& path, HStatus* st) { setStatus(st, setObject(path)); }
+HFnTransform::HFnTransform(const HObject& node, HStatus* st)
+{
+    setStatus(st, setObject(node));
+}
+HFnTransform::HFnTransform(const HDagPath& path, HStatus* st)
+{
+    setStatus(st, setObject(path));
+}
 
-HFn::Type HFnTransform::type() const { return HFn::typeTransform; }
+HFn::Type HFnTransform::type() const
+{
+    return HFn::typeTransform;
+}
 
 HObject HFnTransform::create(const HObject& parent, HStatus* st)
 {

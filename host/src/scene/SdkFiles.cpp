@@ -74,14 +74,38 @@ HStatus HPxFileTranslator::writer(const HFileObject&, const HString&, FileAccess
     return HStatus::statusNotImplemented;
 }
 
-bool HPxFileTranslator::supportsReading() const { return false; }
-bool HPxFileTranslator::haveWriteMethod() const { return false; }
-bool HPxFileTranslator::haveNamespaceSupport() const { return false; }
-bool HPxFileTranslator::haveReferenceMethod() const { return false; }
-bool HPxFileTranslator::allowMultipleFileOptimization() const { return false; }
-HString HPxFileTranslator::fileExtension() const { return HString(); }
-HString HPxFileTranslator::filter() const { return HString("*.*"); }
-bool HPxFileTranslator::supportsOpening() const { return true; }
+bool HPxFileTranslator::supportsReading() const
+{
+    return false;
+}
+bool HPxFileTranslator::haveWriteMethod() const
+{
+    return false;
+}
+bool HPxFileTranslator::haveNamespaceSupport() const
+{
+    return false;
+}
+bool HPxFileTranslator::haveReferenceMethod() const
+{
+    return false;
+}
+bool HPxFileTranslator::allowMultipleFileOptimization() const
+{
+    return false;
+}
+HString HPxFileTranslator::fileExtension() const
+{
+    return HString();
+}
+HString HPxFileTranslator::filter() const
+{
+    return HString("*.*");
+}
+bool HPxFileTranslator::supportsOpening() const
+{
+    return true;
+}
 
 HPxFileTranslator::FileMatch HPxFileTranslator::recognizeFile(const HFileObject&, const char*, short) const
 {

@@ -63,7 +63,10 @@ HPlug::HPlug(const HObject& node, const HObject& attribute) : m_node(node), m_at
     }
 }
 
-bool HPlug::isNull() const { return !refOf(*this).valid(); }
+bool HPlug::isNull() const
+{
+    return !refOf(*this).valid();
+}
 
 HObject HPlug::attribute(HStatus* st) const
 {
@@ -261,7 +264,10 @@ bool HPlug::isSource(HStatus* st) const
     return r.valid() && !r.node->scene->outgoing(r).empty();
 }
 
-bool HPlug::isConnected(HStatus* st) const { return isDestination(st) || isSource(st); }
+bool HPlug::isConnected(HStatus* st) const
+{
+    return isDestination(st) || isSource(st);
+}
 
 bool HPlug::connectedTo(HPlugArray& plugs, bool asDestination, bool asSource, HStatus* st) const
 {
@@ -310,11 +316,26 @@ HStatus writeOne(HPlug& plug, double v, const char* call)
 }
 }  // namespace
 
-bool HPlug::asBool(HStatus* st) const { return readOne(*this, st, "HPlug::asBool") != 0.0; }
-short HPlug::asShort(HStatus* st) const { return static_cast<short>(readOne(*this, st, "HPlug::asShort")); }
-int HPlug::asInt(HStatus* st) const { return static_cast<int>(readOne(*this, st, "HPlug::asInt")); }
-float HPlug::asFloat(HStatus* st) const { return static_cast<float>(readOne(*this, st, "HPlug::asFloat")); }
-double HPlug::asDouble(HStatus* st) const { return readOne(*this, st, "HPlug::asDouble"); }
+bool HPlug::asBool(HStatus* st) const
+{
+    return readOne(*this, st, "HPlug::asBool") != 0.0;
+}
+short HPlug::asShort(HStatus* st) const
+{
+    return static_cast<short>(readOne(*this, st, "HPlug::asShort"));
+}
+int HPlug::asInt(HStatus* st) const
+{
+    return static_cast<int>(readOne(*this, st, "HPlug::asInt"));
+}
+float HPlug::asFloat(HStatus* st) const
+{
+    return static_cast<float>(readOne(*this, st, "HPlug::asFloat"));
+}
+double HPlug::asDouble(HStatus* st) const
+{
+    return readOne(*this, st, "HPlug::asDouble");
+}
 
 HString HPlug::asString(HStatus* st) const
 {
@@ -333,18 +354,66 @@ HString HPlug::asString(HStatus* st) const
     return v.data.str;
 }
 
-HStatus HPlug::getValue(bool& v) const { HStatus st; v = asBool(&st); return st; }
-HStatus HPlug::getValue(short& v) const { HStatus st; v = asShort(&st); return st; }
-HStatus HPlug::getValue(int& v) const { HStatus st; v = asInt(&st); return st; }
-HStatus HPlug::getValue(float& v) const { HStatus st; v = asFloat(&st); return st; }
-HStatus HPlug::getValue(double& v) const { HStatus st; v = asDouble(&st); return st; }
-HStatus HPlug::getValue(HString& v) const { HStatus st; v = asString(&st); return st; }
-HStatus HPlug::setValue(bool v) { return writeOne(*this, v ? 1.0 : 0.0, "HPlug::setValue"); }
-HStatus HPlug::setValue(short v) { return writeOne(*this, v, "HPlug::setValue"); }
-HStatus HPlug::setValue(int v) { return writeOne(*this, v, "HPlug::setValue"); }
-HStatus HPlug::setValue(float v) { return writeOne(*this, v, "HPlug::setValue"); }
-HStatus HPlug::setValue(double v) { return writeOne(*this, v, "HPlug::setValue"); }
-HStatus HPlug::setValue(const char* v) { return setValue(HString(v)); }
+HStatus HPlug::getValue(bool& v) const
+{
+    HStatus st;
+    v = asBool(&st);
+    return st;
+}
+HStatus HPlug::getValue(short& v) const
+{
+    HStatus st;
+    v = asShort(&st);
+    return st;
+}
+HStatus HPlug::getValue(int& v) const
+{
+    HStatus st;
+    v = asInt(&st);
+    return st;
+}
+HStatus HPlug::getValue(float& v) const
+{
+    HStatus st;
+    v = asFloat(&st);
+    return st;
+}
+HStatus HPlug::getValue(double& v) const
+{
+    HStatus st;
+    v = asDouble(&st);
+    return st;
+}
+HStatus HPlug::getValue(HString& v) const
+{
+    HStatus st;
+    v = asString(&st);
+    return st;
+}
+HStatus HPlug::setValue(bool v)
+{
+    return writeOne(*this, v ? 1.0 : 0.0, "HPlug::setValue");
+}
+HStatus HPlug::setValue(short v)
+{
+    return writeOne(*this, v, "HPlug::setValue");
+}
+HStatus HPlug::setValue(int v)
+{
+    return writeOne(*this, v, "HPlug::setValue");
+}
+HStatus HPlug::setValue(float v)
+{
+    return writeOne(*this, v, "HPlug::setValue");
+}
+HStatus HPlug::setValue(double v)
+{
+    return writeOne(*this, v, "HPlug::setValue");
+}
+HStatus HPlug::setValue(const char* v)
+{
+    return setValue(HString(v));
+}
 
 HStatus HPlug::setValue(const HString& v)
 {
@@ -362,8 +431,7 @@ HStatus HPlug::getValue(HObject& data) const
 {
     PlugRef r = refOf(*this);
     PlugValue v;
-    if (!r.valid() || r.attr->kind != AttrKind::typed || !r.node->scene->evaluate(r, v) ||
-        v.kind != PlugValue::kTyped)
+    if (!r.valid() || r.attr->kind != AttrKind::typed || !r.node->scene->evaluate(r, v) || v.kind != PlugValue::kTyped)
         return HStatus::statusFailure;
     if (r.attr->dataType == HFnData::dataString) {
         auto d = std::make_shared<DataRecord>(HFn::typeStringData);
@@ -409,12 +477,27 @@ HPxNode::~HPxNode() = default;
 
 void HPxNode::postConstructor() {}
 
-HStatus HPxNode::compute(const HPlug&, HDataBlock&) { return HStatus::statusUnknownParameter; }
+HStatus HPxNode::compute(const HPlug&, HDataBlock&)
+{
+    return HStatus::statusUnknownParameter;
+}
 
-HObject HPxNode::thisHObject() const { return m_node ? m_node->handle() : HObject(); }
-HString HPxNode::name() const { return m_node ? HString(m_node->name) : HString(); }
-HTypeId HPxNode::typeId() const { return m_node ? HTypeId(m_node->type->id) : HTypeId(); }
-HString HPxNode::typeName() const { return m_node ? HString(m_node->type->name) : HString(); }
+HObject HPxNode::thisHObject() const
+{
+    return m_node ? m_node->handle() : HObject();
+}
+HString HPxNode::name() const
+{
+    return m_node ? HString(m_node->name) : HString();
+}
+HTypeId HPxNode::typeId() const
+{
+    return m_node ? HTypeId(m_node->type->id) : HTypeId();
+}
+HString HPxNode::typeName() const
+{
+    return m_node ? HString(m_node->type->name) : HString();
+}
 
 HStatus HPxNode::setMPSafe(bool flag)
 {
@@ -423,7 +506,10 @@ HStatus HPxNode::setMPSafe(bool flag)
     return HStatus::statusSuccess;
 }
 
-bool HPxNode::isMPSafe() const { return m_node && m_node->mpSafe; }
+bool HPxNode::isMPSafe() const
+{
+    return m_node && m_node->mpSafe;
+}
 
 HStatus HPxNode::setExistWithoutInConnections(bool flag)
 {
@@ -471,7 +557,10 @@ HStatus HPxNode::attributeAffects(const HObject& whenChanges, const HObject& isA
 // ---------------------------------------------------------------------------
 // HFnDependencyNode
 
-HFnDependencyNode::HFnDependencyNode(const HObject& node, HStatus* st) { setStatus(st, setObject(node)); }
+HFnDependencyNode::HFnDependencyNode(const HObject& node, HStatus* st)
+{
+    setStatus(st, setObject(node));
+}
 
 namespace {
 Node* fnNode(const HObject& o, HStatus* st)
@@ -567,7 +656,10 @@ HPlug HFnDependencyNode::findPlug(const HString& name, HStatus* st) const
     return s ? plugOf(r) : HPlug();
 }
 
-HPlug HFnDependencyNode::findPlug(const HString& name, bool, HStatus* st) const { return findPlug(name, st); }
+HPlug HFnDependencyNode::findPlug(const HString& name, bool, HStatus* st) const
+{
+    return findPlug(name, st);
+}
 
 HStatus HFnDependencyNode::addAttribute(const HObject& attribute)
 {

@@ -28,8 +28,8 @@ constexpr double kPi = 3.14159265358979323846;
 // Makes the shape of a new DAG object: under `parent` when given, else under
 // a new transform named after the shape's type. Returns what the caller hands
 // back (the shape or the new transform) and the shape.
-bool makeShape(const char* shapeType, const char* transformName, const HObject& parent, Node*& shape,
-               Node*& returned, HStatus& status)
+bool makeShape(const char* shapeType, const char* transformName, const HObject& parent, Node*& shape, Node*& returned,
+               HStatus& status)
 {
     Scene& scene = Scene::active();
     Node* p = liveNode(parent);
@@ -75,10 +75,19 @@ int colorSetIndex(const geometry::Mesh& m, const HString* name)
 // ---------------------------------------------------------------------------
 // HFnMesh
 
-HFnMesh::HFnMesh(const HObject& node, HStatus* st) { setStatus(st, setObject(node)); }
-HFnMesh::HFnMesh(const HDagPath& path, HStatus* st) { setStatus(st, setObject(path)); }
+HFnMesh::HFnMesh(const HObject& node, HStatus* st)
+{
+    setStatus(st, setObject(node));
+}
+HFnMesh::HFnMesh(const HDagPath& path, HStatus* st)
+{
+    setStatus(st, setObject(path));
+}
 
-HFn::Type HFnMesh::type() const { return HFn::typeMesh; }
+HFn::Type HFnMesh::type() const
+{
+    return HFn::typeMesh;
+}
 
 HStatus HFnMesh::setObject(const HObject& object)
 {
@@ -90,12 +99,15 @@ HStatus HFnMesh::setObject(const HObject& object)
     return HFnDagNode::setObject(object);
 }
 
-HStatus HFnMesh::setObject(const HDagPath& path) { return HFnDagNode::setObject(path); }
+HStatus HFnMesh::setObject(const HDagPath& path)
+{
+    return HFnDagNode::setObject(path);
+}
 
 namespace {
 
-HObject createMesh(HFnMesh& fn, int numVertices, int numPolygons, std::vector<HPoint> points,
-                   const HIntArray& counts, const HIntArray& connects, const HObject& parent, HStatus* st)
+HObject createMesh(HFnMesh& fn, int numVertices, int numPolygons, std::vector<HPoint> points, const HIntArray& counts,
+                   const HIntArray& connects, const HObject& parent, HStatus* st)
 {
     if (shouldFail("HFnMesh::create") || numVertices < 0 || numPolygons < 0 ||
         points.size() < static_cast<size_t>(numVertices) || counts.length() != static_cast<unsigned int>(numPolygons)) {
@@ -152,21 +164,37 @@ HObject HFnMesh::create(int numVertices, int numPolygons, const HPointArray& ver
 }
 
 // Reading: `src` is the mesh (shape or data); `m` its geometry.
-#define MESH_OR(fail_value)                                             \
-    MeshSource src = meshSource(m_object);                              \
+#define MESH_OR(fail_value)                                               \
+    MeshSource src = meshSource(m_object);                                \
     setStatus(st, src ? HStatus::statusSuccess : HStatus::statusFailure); \
-    if (!src) return fail_value;                                        \
+    if (!src) return fail_value;                                          \
     const geometry::Mesh& m = *src.mesh
 
-#define MESH_OR_FAIL()                                 \
-    MeshSource src = meshSource(m_object);             \
-    if (!src) return HStatus::statusFailure;           \
+#define MESH_OR_FAIL()                       \
+    MeshSource src = meshSource(m_object);   \
+    if (!src) return HStatus::statusFailure; \
     const geometry::Mesh& m = *src.mesh
 
-int HFnMesh::numVertices(HStatus* st) const { MESH_OR(0); return m.numVertices(); }
-int HFnMesh::numEdges(HStatus* st) const { MESH_OR(0); return m.numEdges(); }
-int HFnMesh::numPolygons(HStatus* st) const { MESH_OR(0); return m.numFaces(); }
-int HFnMesh::numFaceVertices(HStatus* st) const { MESH_OR(0); return m.numFaceVertices(); }
+int HFnMesh::numVertices(HStatus* st) const
+{
+    MESH_OR(0);
+    return m.numVertices();
+}
+int HFnMesh::numEdges(HStatus* st) const
+{
+    MESH_OR(0);
+    return m.numEdges();
+}
+int HFnMesh::numPolygons(HStatus* st) const
+{
+    MESH_OR(0);
+    return m.numFaces();
+}
+int HFnMesh::numFaceVertices(HStatus* st) const
+{
+    MESH_OR(0);
+    return m.numFaceVertices();
+}
 
 HStatus HFnMesh::getPoints(HPointArray& points, HSpace::Space space) const
 {
@@ -238,7 +266,11 @@ HStatus HFnMesh::setEdgeSmoothing(int e, bool smooth)
     return HStatus::statusSuccess;
 }
 
-int HFnMesh::numUVSets(HStatus* st) const { MESH_OR(0); return m.numUVSets(); }
+int HFnMesh::numUVSets(HStatus* st) const
+{
+    MESH_OR(0);
+    return m.numUVSets();
+}
 
 int HFnMesh::numUVs(const HString* uvSet, HStatus* st) const
 {
@@ -342,7 +374,11 @@ HStatus HFnMesh::getPolygonUVid(int f, int k, int& uvId, const HString* uvSet) c
     return HStatus::statusSuccess;
 }
 
-int HFnMesh::numColorSets(HStatus* st) const { MESH_OR(0); return m.numColorSets(); }
+int HFnMesh::numColorSets(HStatus* st) const
+{
+    MESH_OR(0);
+    return m.numColorSets();
+}
 
 HStatus HFnMesh::getColorSetNames(HStringArray& names) const
 {
@@ -501,12 +537,18 @@ HStatus HFnMesh::updateSurface()
 // ---------------------------------------------------------------------------
 // HFnGeometryData, HFnMeshData
 
-HFnGeometryData::HFnGeometryData(const HObject& data, HStatus* st) { setStatus(st, setObject(data)); }
-HFn::Type HFnGeometryData::type() const { return HFn::typeGeometryData; }
+HFnGeometryData::HFnGeometryData(const HObject& data, HStatus* st)
+{
+    setStatus(st, setObject(data));
+}
+HFn::Type HFnGeometryData::type() const
+{
+    return HFn::typeGeometryData;
+}
 
-#define GROUPS_OR(fail_value)                                                         \
-    MeshDataRecord* d = meshDataOf(m_object);                                         \
-    setStatus(st, d ? HStatus::statusSuccess : HStatus::statusFailure);               \
+#define GROUPS_OR(fail_value)                                           \
+    MeshDataRecord* d = meshDataOf(m_object);                           \
+    setStatus(st, d ? HStatus::statusSuccess : HStatus::statusFailure); \
     if (!d) return fail_value
 
 bool HFnGeometryData::hasObjectGroup(unsigned int id, HStatus* st) const
@@ -598,8 +640,14 @@ HStatus HFnGeometryData::setObjectGroupComponent(unsigned int id, const HObject&
     return changeGroup(m_object, id, component, false);
 }
 
-HFnMeshData::HFnMeshData(const HObject& data, HStatus* st) { setStatus(st, setObject(data)); }
-HFn::Type HFnMeshData::type() const { return HFn::typeMeshData; }
+HFnMeshData::HFnMeshData(const HObject& data, HStatus* st)
+{
+    setStatus(st, setObject(data));
+}
+HFn::Type HFnMeshData::type() const
+{
+    return HFn::typeMeshData;
+}
 
 HObject HFnMeshData::create(HStatus* st)
 {
@@ -617,7 +665,10 @@ HObject HFnMeshData::create(HStatus* st)
 
 namespace {
 
-CameraShapeNode* cameraOf(const HObject& o) { return CameraShapeNode::of(liveNode(o)); }
+CameraShapeNode* cameraOf(const HObject& o)
+{
+    return CameraShapeNode::of(liveNode(o));
+}
 
 double cameraNumber(CameraShapeNode* c, const char* attribute, double fallback)
 {
@@ -637,9 +688,15 @@ HMatrix cameraFrame(CameraShapeNode* c, HSpace::Space space)
     return space == HSpace::spaceWorld ? worldMatrix(c->self()) : localMatrix(t);
 }
 
-HVector row(const HMatrix& m, int r) { return HVector(m[r][0], m[r][1], m[r][2]).normal(); }
+HVector row(const HMatrix& m, int r)
+{
+    return HVector(m[r][0], m[r][1], m[r][2]).normal();
+}
 
-bool finite(const HVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const HVector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // The up direction to build a frame with (see HFnCamera.h).
 HVector usableUp(const HVector& viewDir, const HVector& up)
@@ -678,10 +735,19 @@ bool placeCamera(CameraShapeNode* c, const HPoint& eye, const HVector& dir, cons
 
 }  // namespace
 
-HFnCamera::HFnCamera(const HObject& node, HStatus* st) { setStatus(st, setObject(node)); }
-HFnCamera::HFnCamera(const HDagPath& path, HStatus* st) { setStatus(st, setObject(path)); }
+HFnCamera::HFnCamera(const HObject& node, HStatus* st)
+{
+    setStatus(st, setObject(node));
+}
+HFnCamera::HFnCamera(const HDagPath& path, HStatus* st)
+{
+    setStatus(st, setObject(path));
+}
 
-HFn::Type HFnCamera::type() const { return HFn::typeCamera; }
+HFn::Type HFnCamera::type() const
+{
+    return HFn::typeCamera;
+}
 
 HObject HFnCamera::create(const HObject& parent, HStatus* st)
 {
@@ -700,8 +766,8 @@ HObject HFnCamera::create(const HObject& parent, HStatus* st)
     return returned->handle();
 }
 
-#define CAMERA_OR(fail_value)                                       \
-    CameraShapeNode* c = cameraOf(m_object);                        \
+#define CAMERA_OR(fail_value)                                           \
+    CameraShapeNode* c = cameraOf(m_object);                            \
     setStatus(st, c ? HStatus::statusSuccess : HStatus::statusFailure); \
     if (!c) return fail_value
 
@@ -780,8 +846,7 @@ HStatus HFnCamera::setCenterOfInterest(double distance)
     return setCameraNumber(c, "centerOfInterest", distance) ? HStatus::statusSuccess : HStatus::statusFailure;
 }
 
-HStatus HFnCamera::set(const HPoint& eye, const HVector& viewDirection, const HVector& up, double hfov,
-                       double aspect)
+HStatus HFnCamera::set(const HPoint& eye, const HVector& viewDirection, const HVector& up, double hfov, double aspect)
 {
     CameraShapeNode* c = cameraOf(m_object);
     if (shouldFail("HFnCamera::set") || !c) return HStatus::statusFailure;
@@ -807,7 +872,7 @@ HStatus HFnCamera::setHorizontalFieldOfView(double angle)
     if (!c || !(angle > 0.0 && angle < kPi)) return HStatus::statusInvalidParameter;
     double hfa = cameraNumber(c, "horizontalFilmAperture", 1.41732);
     return setCameraNumber(c, "focalLength", hfa * 12.7 / std::tan(angle * 0.5)) ? HStatus::statusSuccess
-                                                                                  : HStatus::statusFailure;
+                                                                                 : HStatus::statusFailure;
 }
 
 double HFnCamera::verticalFieldOfView(HStatus* st) const
@@ -880,9 +945,15 @@ bool HFnCamera::isOrtho(HStatus* st) const
 // ---------------------------------------------------------------------------
 // Components
 
-HFnComponent::HFnComponent(const HObject& component, HStatus* st) { setStatus(st, setObject(component)); }
+HFnComponent::HFnComponent(const HObject& component, HStatus* st)
+{
+    setStatus(st, setObject(component));
+}
 
-HFn::Type HFnComponent::type() const { return HFn::typeComponent546; }
+HFn::Type HFnComponent::type() const
+{
+    return HFn::typeComponent546;
+}
 
 int HFnComponent::elementCount(HStatus* st) const
 {

@@ -27,7 +27,10 @@ namespace geometry = hevra::geometry;
 
 namespace hevra::scene {
 
-HMatrix MeshSource::world() const { return shape ? worldMatrix(shape) : HMatrix(); }
+HMatrix MeshSource::world() const
+{
+    return shape ? worldMatrix(shape) : HMatrix();
+}
 
 MeshSource meshSource(const HObject& object)
 {
@@ -67,9 +70,12 @@ namespace {
 int elementsOf(const geometry::Mesh& m, MeshWalk::Kind kind)
 {
     switch (kind) {
-    case MeshWalk::vertices: return m.numVertices();
-    case MeshWalk::edges: return m.numEdges();
-    case MeshWalk::faces: return m.numFaces();
+        case MeshWalk::vertices:
+            return m.numVertices();
+        case MeshWalk::edges:
+            return m.numEdges();
+        case MeshWalk::faces:
+            return m.numFaces();
     }
     return 0;
 }
@@ -77,9 +83,12 @@ int elementsOf(const geometry::Mesh& m, MeshWalk::Kind kind)
 HFn::Type componentTypeOf(MeshWalk::Kind kind)
 {
     switch (kind) {
-    case MeshWalk::vertices: return HFn::typeMeshVertexComponent;
-    case MeshWalk::edges: return HFn::typeMeshEdgeComponent;
-    case MeshWalk::faces: return HFn::typeMeshFaceComponent;
+        case MeshWalk::vertices:
+            return HFn::typeMeshVertexComponent;
+        case MeshWalk::edges:
+            return HFn::typeMeshEdgeComponent;
+        case MeshWalk::faces:
+            return HFn::typeMeshFaceComponent;
     }
     return HFn::typeNone;
 }
@@ -195,14 +204,20 @@ const geometry::Mesh* currentMesh(const MeshWalk& w, MeshSource* source = nullpt
     return s.mesh;
 }
 
-void putIds(HIntArray& out, hevra::geometry::IdRange r) { out.vector().assign(r.begin(), r.end()); }
+void putIds(HIntArray& out, hevra::geometry::IdRange r)
+{
+    out.vector().assign(r.begin(), r.end());
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // HItMeshVertex
 
-HItMeshVertex::HItMeshVertex(const HObject& polyObject, HStatus* st) { setStatus(st, m_walk.attach(polyObject)); }
+HItMeshVertex::HItMeshVertex(const HObject& polyObject, HStatus* st)
+{
+    setStatus(st, m_walk.attach(polyObject));
+}
 
 HItMeshVertex::HItMeshVertex(const HDagPath& polyObject, const HObject& component, HStatus* st)
 {
@@ -262,41 +277,47 @@ bool HItMeshVertex::onBoundary(HStatus* st) const
 // ---------------------------------------------------------------------------
 // The walk calls every iterator shares
 
-#define WALK_CALLS(Class)                                                                          \
-    bool Class::isDone(HStatus* st) const                                                          \
-    {                                                                                              \
-        setStatus(st, m_walk.valid() ? HStatus::statusSuccess : HStatus::statusFailure);           \
-        return m_walk.done();                                                                      \
-    }                                                                                              \
-    HStatus Class::next()                                                                          \
-    {                                                                                              \
-        if (m_walk.done()) return HStatus::statusFailure;                                          \
-        m_walk.advance();                                                                          \
-        return HStatus::statusSuccess;                                                             \
-    }                                                                                              \
-    HStatus Class::reset() { return m_walk.restart(); }                                            \
-    HStatus Class::reset(const HObject& polyObject) { return m_walk.attach(polyObject); }          \
-    HStatus Class::reset(const HDagPath& polyObject, const HObject& component)                     \
-    {                                                                                              \
-        return m_walk.attach(polyObject, component);                                               \
-    }                                                                                              \
-    int Class::count(HStatus* st) const                                                            \
-    {                                                                                              \
-        setStatus(st, m_walk.valid() ? HStatus::statusSuccess : HStatus::statusFailure);           \
-        return m_walk.valid() ? m_walk.count() : 0;                                                \
-    }                                                                                              \
-    int Class::index(HStatus* st) const                                                            \
-    {                                                                                              \
-        const bool ok = currentMesh(m_walk) != nullptr;                                            \
-        setStatus(st, ok ? HStatus::statusSuccess : HStatus::statusFailure);                       \
-        return ok ? m_walk.current() : -1;                                                         \
-    }                                                                                              \
-    HStatus Class::setIndex(int index, int& prevIndex)                                             \
-    {                                                                                              \
-        int previous = m_walk.done() ? -1 : m_walk.current();                                      \
-        HStatus st = m_walk.jump(index);                                                           \
-        if (st) prevIndex = previous;                                                              \
-        return st;                                                                                 \
+#define WALK_CALLS(Class)                                                                \
+    bool Class::isDone(HStatus* st) const                                                \
+    {                                                                                    \
+        setStatus(st, m_walk.valid() ? HStatus::statusSuccess : HStatus::statusFailure); \
+        return m_walk.done();                                                            \
+    }                                                                                    \
+    HStatus Class::next()                                                                \
+    {                                                                                    \
+        if (m_walk.done()) return HStatus::statusFailure;                                \
+        m_walk.advance();                                                                \
+        return HStatus::statusSuccess;                                                   \
+    }                                                                                    \
+    HStatus Class::reset()                                                               \
+    {                                                                                    \
+        return m_walk.restart();                                                         \
+    }                                                                                    \
+    HStatus Class::reset(const HObject& polyObject)                                      \
+    {                                                                                    \
+        return m_walk.attach(polyObject);                                                \
+    }                                                                                    \
+    HStatus Class::reset(const HDagPath& polyObject, const HObject& component)           \
+    {                                                                                    \
+        return m_walk.attach(polyObject, component);                                     \
+    }                                                                                    \
+    int Class::count(HStatus* st) const                                                  \
+    {                                                                                    \
+        setStatus(st, m_walk.valid() ? HStatus::statusSuccess : HStatus::statusFailure); \
+        return m_walk.valid() ? m_walk.count() : 0;                                      \
+    }                                                                                    \
+    int Class::index(HStatus* st) const                                                  \
+    {                                                                                    \
+        const bool ok = currentMesh(m_walk) != nullptr;                                  \
+        setStatus(st, ok ? HStatus::statusSuccess : HStatus::statusFailure);             \
+        return ok ? m_walk.current() : -1;                                               \
+    }                                                                                    \
+    HStatus Class::setIndex(int index, int& prevIndex)                                   \
+    {                                                                                    \
+        int previous = m_walk.done() ? -1 : m_walk.current();                            \
+        HStatus st = m_walk.jump(index);                                                 \
+        if (st) prevIndex = previous;                                                    \
+        return st;                                                                       \
     }
 
 WALK_CALLS(HItMeshVertex)
@@ -370,7 +391,10 @@ bool faceHasAllUVs(const geometry::Mesh& m, int set, int f)
 // ---------------------------------------------------------------------------
 // HItMeshEdge
 
-HItMeshEdge::HItMeshEdge(const HObject& polyObject, HStatus* st) { setStatus(st, m_walk.attach(polyObject)); }
+HItMeshEdge::HItMeshEdge(const HObject& polyObject, HStatus* st)
+{
+    setStatus(st, m_walk.attach(polyObject));
+}
 
 HItMeshEdge::HItMeshEdge(const HDagPath& polyObject, const HObject& component, HStatus* st)
 {
@@ -424,24 +448,27 @@ bool HItMeshEdge::isSmooth(HStatus* st) const
 // ---------------------------------------------------------------------------
 // HItMeshPolygon
 
-HItMeshPolygon::HItMeshPolygon(const HObject& polyObject, HStatus* st) { setStatus(st, m_walk.attach(polyObject)); }
+HItMeshPolygon::HItMeshPolygon(const HObject& polyObject, HStatus* st)
+{
+    setStatus(st, m_walk.attach(polyObject));
+}
 
 HItMeshPolygon::HItMeshPolygon(const HDagPath& polyObject, const HObject& component, HStatus* st)
 {
     setStatus(st, m_walk.attach(polyObject, component));
 }
 
-#define FACE_OR(fail_value)                                                   \
-    MeshSource src;                                                           \
-    const geometry::Mesh* m = currentMesh(m_walk, &src);                      \
-    setStatus(st, m ? HStatus::statusSuccess : HStatus::statusFailure);       \
-    if (!m) return fail_value;                                                \
+#define FACE_OR(fail_value)                                             \
+    MeshSource src;                                                     \
+    const geometry::Mesh* m = currentMesh(m_walk, &src);                \
+    setStatus(st, m ? HStatus::statusSuccess : HStatus::statusFailure); \
+    if (!m) return fail_value;                                          \
     const int f = m_walk.current()
 
-#define FACE_OR_FAIL()                                                        \
-    MeshSource src;                                                           \
-    const geometry::Mesh* m = currentMesh(m_walk, &src);                      \
-    if (!m) return HStatus::statusFailure;                                    \
+#define FACE_OR_FAIL()                                   \
+    MeshSource src;                                      \
+    const geometry::Mesh* m = currentMesh(m_walk, &src); \
+    if (!m) return HStatus::statusFailure;               \
     const int f = m_walk.current()
 
 unsigned int HItMeshPolygon::polygonVertexCount(HStatus* st) const

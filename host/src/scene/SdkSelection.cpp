@@ -139,8 +139,10 @@ HStatus HSelectionList::merge(const HSelectionList& other, bool mergeWithExistin
     for (const Item& i : other.m_items) {
         Node* n = liveNode(i.node);
         if (!n) continue;
-        if (isDagNode(n)) add(HDagPath::getAPathTo(i.node), i.component, mergeWithExisting);
-        else add(i.node, mergeWithExisting);
+        if (isDagNode(n))
+            add(HDagPath::getAPathTo(i.node), i.component, mergeWithExisting);
+        else
+            add(i.node, mergeWithExisting);
     }
     return HStatus::statusSuccess;
 }

@@ -9,11 +9,23 @@
 using hevra::hooks::shouldFail;
 using namespace hevra::scene;
 
-HFnLambertShader::HFnLambertShader(const HObject& node, HStatus* st) { setStatus(st, setObject(node)); }
-HFnPhongShader::HFnPhongShader(const HObject& node, HStatus* st) { setStatus(st, setObject(node)); }
+HFnLambertShader::HFnLambertShader(const HObject& node, HStatus* st)
+{
+    setStatus(st, setObject(node));
+}
+HFnPhongShader::HFnPhongShader(const HObject& node, HStatus* st)
+{
+    setStatus(st, setObject(node));
+}
 
-HFn::Type HFnLambertShader::type() const { return HFn::typeLambert; }
-HFn::Type HFnPhongShader::type() const { return HFn::typePhong; }
+HFn::Type HFnLambertShader::type() const
+{
+    return HFn::typeLambert;
+}
+HFn::Type HFnPhongShader::type() const
+{
+    return HFn::typePhong;
+}
 
 namespace {
 
@@ -37,7 +49,10 @@ HObject HFnLambertShader::create(bool, HStatus* st)
     return createShader(*this, "lambert", "HFnLambertShader::create", st);
 }
 
-HObject HFnPhongShader::create(bool, HStatus* st) { return createShader(*this, "phong", "HFnPhongShader::create", st); }
+HObject HFnPhongShader::create(bool, HStatus* st)
+{
+    return createShader(*this, "phong", "HFnPhongShader::create", st);
+}
 
 HColor HFnLambertShader::colorOf(const char* attribute, HStatus* st) const
 {
@@ -58,16 +73,46 @@ HStatus HFnLambertShader::setColorOf(const char* attribute, const HColor& c)
     return writeNumbers(n, attribute, {c.r, c.g, c.b}) ? HStatus::statusSuccess : HStatus::statusFailure;
 }
 
-HColor HFnLambertShader::color(HStatus* st) const { return colorOf("color", st); }
-HStatus HFnLambertShader::setColor(const HColor& c) { return setColorOf("color", c); }
-HColor HFnLambertShader::transparency(HStatus* st) const { return colorOf("transparency", st); }
-HStatus HFnLambertShader::setTransparency(const HColor& c) { return setColorOf("transparency", c); }
-HColor HFnLambertShader::ambientColor(HStatus* st) const { return colorOf("ambientColor", st); }
-HStatus HFnLambertShader::setAmbientColor(const HColor& c) { return setColorOf("ambientColor", c); }
-HColor HFnLambertShader::incandescence(HStatus* st) const { return colorOf("incandescence", st); }
-HStatus HFnLambertShader::setIncandescence(const HColor& c) { return setColorOf("incandescence", c); }
-HColor HFnPhongShader::specularColor(HStatus* st) const { return colorOf("specularColor", st); }
-HStatus HFnPhongShader::setSpecularColor(const HColor& c) { return setColorOf("specularColor", c); }
+HColor HFnLambertShader::color(HStatus* st) const
+{
+    return colorOf("color", st);
+}
+HStatus HFnLambertShader::setColor(const HColor& c)
+{
+    return setColorOf("color", c);
+}
+HColor HFnLambertShader::transparency(HStatus* st) const
+{
+    return colorOf("transparency", st);
+}
+HStatus HFnLambertShader::setTransparency(const HColor& c)
+{
+    return setColorOf("transparency", c);
+}
+HColor HFnLambertShader::ambientColor(HStatus* st) const
+{
+    return colorOf("ambientColor", st);
+}
+HStatus HFnLambertShader::setAmbientColor(const HColor& c)
+{
+    return setColorOf("ambientColor", c);
+}
+HColor HFnLambertShader::incandescence(HStatus* st) const
+{
+    return colorOf("incandescence", st);
+}
+HStatus HFnLambertShader::setIncandescence(const HColor& c)
+{
+    return setColorOf("incandescence", c);
+}
+HColor HFnPhongShader::specularColor(HStatus* st) const
+{
+    return colorOf("specularColor", st);
+}
+HStatus HFnPhongShader::setSpecularColor(const HColor& c)
+{
+    return setColorOf("specularColor", c);
+}
 
 float HFnPhongShader::cosPower(HStatus* st) const
 {

@@ -47,9 +47,15 @@ bool targetVertices(const SkinClusterNode* skin, const HDagPath& path, const HOb
 // ---------------------------------------------------------------------------
 // HFnSkinCluster
 
-HFnSkinCluster::HFnSkinCluster(const HObject& node, HStatus* st) { setStatus(st, setObject(node)); }
+HFnSkinCluster::HFnSkinCluster(const HObject& node, HStatus* st)
+{
+    setStatus(st, setObject(node));
+}
 
-HFn::Type HFnSkinCluster::type() const { return HFn::typeSkinCluster; }
+HFn::Type HFnSkinCluster::type() const
+{
+    return HFn::typeSkinCluster;
+}
 
 unsigned int HFnSkinCluster::influenceObjects(HDagPathArray& paths, HStatus* st) const
 {
@@ -127,9 +133,8 @@ HStatus HFnSkinCluster::setWeights(const HDagPath& shape, const HObject& compone
     return HStatus::statusSuccess;
 }
 
-HStatus HFnSkinCluster::setWeights(const HDagPath& shape, const HObject& components,
-                                   const HIntArray& influenceIndices, const HDoubleArray& values, bool normalize,
-                                   HDoubleArray* oldValues)
+HStatus HFnSkinCluster::setWeights(const HDagPath& shape, const HObject& components, const HIntArray& influenceIndices,
+                                   const HDoubleArray& values, bool normalize, HDoubleArray* oldValues)
 {
     SkinClusterNode* skin = skinOf(m_object);
     std::vector<int> vertices;

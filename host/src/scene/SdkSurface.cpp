@@ -42,10 +42,19 @@ SurfaceSource sourceOf(const HObject& object)
 // ---------------------------------------------------------------------------
 // HFnNurbsSurface
 
-HFnNurbsSurface::HFnNurbsSurface(const HObject& object, HStatus* st) { setStatus(st, setObject(object)); }
-HFnNurbsSurface::HFnNurbsSurface(const HDagPath& path, HStatus* st) { setStatus(st, setObject(path)); }
+HFnNurbsSurface::HFnNurbsSurface(const HObject& object, HStatus* st)
+{
+    setStatus(st, setObject(object));
+}
+HFnNurbsSurface::HFnNurbsSurface(const HDagPath& path, HStatus* st)
+{
+    setStatus(st, setObject(path));
+}
 
-HFn::Type HFnNurbsSurface::type() const { return HFn::typeNurbsSurface; }
+HFn::Type HFnNurbsSurface::type() const
+{
+    return HFn::typeNurbsSurface;
+}
 
 HStatus HFnNurbsSurface::setObject(const HObject& object)
 {
@@ -57,12 +66,14 @@ HStatus HFnNurbsSurface::setObject(const HObject& object)
     return HFnDagNode::setObject(object);
 }
 
-HStatus HFnNurbsSurface::setObject(const HDagPath& path) { return HFnDagNode::setObject(path); }
+HStatus HFnNurbsSurface::setObject(const HDagPath& path)
+{
+    return HFnDagNode::setObject(path);
+}
 
 HObject HFnNurbsSurface::create(const HPointArray& controlVertices, const HDoubleArray& uKnotSequences,
                                 const HDoubleArray& vKnotSequences, unsigned int degreeInU, unsigned int degreeInV,
-                                Form formU, Form formV, bool createRational, const HObject& parentOrOwner,
-                                HStatus* st)
+                                Form formU, Form formV, bool createRational, const HObject& parentOrOwner, HStatus* st)
 {
     geometry::NurbsSurface s;
     s.points.assign(controlVertices.begin(), controlVertices.end());
@@ -79,8 +90,7 @@ HObject HFnNurbsSurface::create(const HPointArray& controlVertices, const HDoubl
         for (HPoint& p : s.points) p.w = 1.0;
     if (shouldFail("HFnNurbsSurface::create") || formU < formOpen || formU > formPeriodic || formV < formOpen ||
         formV > formPeriodic ||
-        !geometry::NurbsSurface::check(s.points, s.numU, s.numV, s.knotsU, s.knotsV, s.degreeU, s.degreeV,
-                                       nullptr)) {
+        !geometry::NurbsSurface::check(s.points, s.numU, s.numV, s.knotsU, s.knotsV, s.degreeU, s.degreeV, nullptr)) {
         setStatus(st, HStatus::statusInvalidParameter);
         return HObject();
     }
@@ -111,10 +121,10 @@ HObject HFnNurbsSurface::create(const HPointArray& controlVertices, const HDoubl
     return transform ? transform->handle() : shape->handle();
 }
 
-#define SURFACE_OR(fail_value)                                            \
-    const SurfaceSource src = sourceOf(m_object);                         \
+#define SURFACE_OR(fail_value)                                                    \
+    const SurfaceSource src = sourceOf(m_object);                                 \
     setStatus(st, src.surface ? HStatus::statusSuccess : HStatus::statusFailure); \
-    if (!src.surface) return fail_value;                                   \
+    if (!src.surface) return fail_value;                                          \
     const geometry::NurbsSurface& s = *src.surface
 
 int HFnNurbsSurface::numCVsInU(HStatus* st) const
@@ -282,8 +292,14 @@ HPoint HFnNurbsSurface::closestPoint(const HPoint& toThisPoint, double* paramU, 
 // ---------------------------------------------------------------------------
 // HFnNurbsSurfaceData
 
-HFnNurbsSurfaceData::HFnNurbsSurfaceData(const HObject& data, HStatus* st) { setStatus(st, setObject(data)); }
-HFn::Type HFnNurbsSurfaceData::type() const { return HFn::typeNurbsSurfaceData; }
+HFnNurbsSurfaceData::HFnNurbsSurfaceData(const HObject& data, HStatus* st)
+{
+    setStatus(st, setObject(data));
+}
+HFn::Type HFnNurbsSurfaceData::type() const
+{
+    return HFn::typeNurbsSurfaceData;
+}
 
 HObject HFnNurbsSurfaceData::create(HStatus* st)
 {

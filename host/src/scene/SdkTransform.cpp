@@ -10,15 +10,24 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double dot3(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double dot3(const double a[3], const double b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // HAngle
 
-double HAngle::asRadians() const { return as(angleUnitRadians); }
-double HAngle::asDegrees() const { return as(angleUnitDegrees); }
+double HAngle::asRadians() const
+{
+    return as(angleUnitRadians);
+}
+double HAngle::asDegrees() const
+{
+    return as(angleUnitDegrees);
+}
 
 double HAngle::as(Unit unit) const
 {
@@ -62,8 +71,7 @@ HQuaternion HQuaternion::operator*(const HQuaternion& then) const
     // Hamilton product then * this: this rotation applies first.
     const HQuaternion& p = then;
     const HQuaternion& q = *this;
-    return HQuaternion(p.w * q.x + q.w * p.x + (p.y * q.z - p.z * q.y),
-                       p.w * q.y + q.w * p.y + (p.z * q.x - p.x * q.z),
+    return HQuaternion(p.w * q.x + q.w * p.x + (p.y * q.z - p.z * q.y), p.w * q.y + q.w * p.y + (p.z * q.x - p.x * q.z),
                        p.w * q.z + q.w * p.z + (p.x * q.y - p.y * q.x),
                        p.w * q.w - (p.x * q.x + p.y * q.y + p.z * q.z));
 }
@@ -272,9 +280,9 @@ HStatus HTransformationMatrix::addTranslation(const HVector& v, HSpace::Space sp
     if (space == HSpace::spaceInvalid) return HStatus::statusInvalidParameter;
     if (space == HSpace::spaceObject) {
         HMatrix m = asMatrix();
-        m_translation += HVector(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0],
-                                 v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
-                                 v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
+        m_translation +=
+            HVector(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+                    v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
     } else {
         m_translation += v;
     }

@@ -21,14 +21,22 @@
 HString HStatus::errorString() const
 {
     switch (m_code) {
-    case statusSuccess: return "success";
-    case statusFailure: return "failure";
-    case statusInsufficientMemory: return "insufficient memory";
-    case statusAttributeNotFound: return "attribute not found";
-    case statusInvalidParameter: return "invalid parameter";
-    case statusUnknownParameter: return "unknown parameter";
-    case statusNotImplemented: return "not implemented";
-    case statusNotFound: return "not found";
+        case statusSuccess:
+            return "success";
+        case statusFailure:
+            return "failure";
+        case statusInsufficientMemory:
+            return "insufficient memory";
+        case statusAttributeNotFound:
+            return "attribute not found";
+        case statusInvalidParameter:
+            return "invalid parameter";
+        case statusUnknownParameter:
+            return "unknown parameter";
+        case statusNotImplemented:
+            return "not implemented";
+        case statusNotFound:
+            return "not found";
     }
     return "unknown status";
 }
@@ -53,16 +61,37 @@ HString& HString::set(double value)
     return *this;
 }
 
-HString& HString::operator+=(int value) { m_s += hevra::text::formatInt(value); return *this; }
-HString& HString::operator+=(unsigned int value) { m_s += hevra::text::formatInt(value); return *this; }
-HString& HString::operator+=(long value) { m_s += hevra::text::formatInt(value); return *this; }
-HString& HString::operator+=(unsigned long value)
+HString& HString::operator+=(int value)
 {
-    m_s += value > 9223372036854775807ull ? std::to_string(value) : hevra::text::formatInt(static_cast<long long>(value));
+    m_s += hevra::text::formatInt(value);
     return *this;
 }
-HString& HString::operator+=(long long value) { m_s += hevra::text::formatInt(value); return *this; }
-HString& HString::operator+=(double value) { m_s += hevra::text::formatDouble(value); return *this; }
+HString& HString::operator+=(unsigned int value)
+{
+    m_s += hevra::text::formatInt(value);
+    return *this;
+}
+HString& HString::operator+=(long value)
+{
+    m_s += hevra::text::formatInt(value);
+    return *this;
+}
+HString& HString::operator+=(unsigned long value)
+{
+    m_s +=
+        value > 9223372036854775807ull ? std::to_string(value) : hevra::text::formatInt(static_cast<long long>(value));
+    return *this;
+}
+HString& HString::operator+=(long long value)
+{
+    m_s += hevra::text::formatInt(value);
+    return *this;
+}
+HString& HString::operator+=(double value)
+{
+    m_s += hevra::text::formatDouble(value);
+    return *this;
+}
 
 HString HString::substring(int start, int end) const
 {
@@ -158,10 +187,28 @@ double HString::asDouble(HStatus* st) const
     return ok ? v : 0.0;
 }
 
-HString operator+(const HString& a, const HString& b) { HString r(a); r += b; return r; }
-HString operator+(const HString& a, const char* b) { HString r(a); r += b; return r; }
-HString operator+(const char* a, const HString& b) { HString r(a); r += b; return r; }
-std::ostream& operator<<(std::ostream& out, const HString& s) { return out << s.str(); }
+HString operator+(const HString& a, const HString& b)
+{
+    HString r(a);
+    r += b;
+    return r;
+}
+HString operator+(const HString& a, const char* b)
+{
+    HString r(a);
+    r += b;
+    return r;
+}
+HString operator+(const char* a, const HString& b)
+{
+    HString r(a);
+    r += b;
+    return r;
+}
+std::ostream& operator<<(std::ostream& out, const HString& s)
+{
+    return out << s.str();
+}
 
 // ---------------------------------------------------------------------------
 // HObject, HFn, HFnBase
@@ -174,11 +221,20 @@ HObject::HObject(std::shared_ptr<hevra::scene::ObjectRecord> record) : m_rec(std
         m_layout = static_cast<const hevra::scene::Attribute*>(m_rec.get());
 }
 
-bool HObject::isNull() const { return !m_rec || m_rec->isDead(); }
+bool HObject::isNull() const
+{
+    return !m_rec || m_rec->isDead();
+}
 
-HFn::Type HObject::apiType() const { return isNull() ? HFn::typeNone : m_rec->apiType(); }
+HFn::Type HObject::apiType() const
+{
+    return isNull() ? HFn::typeNone : m_rec->apiType();
+}
 
-const char* HObject::apiTypeStr() const { return HFn::typeName(apiType()); }
+const char* HObject::apiTypeStr() const
+{
+    return HFn::typeName(apiType());
+}
 
 bool HObject::hasFn(HFn::Type type) const
 {
@@ -190,94 +246,165 @@ bool HObject::hasFn(HFn::Type type) const
 HFn::Type HFn::parentType(Type t)
 {
     switch (t) {
-    case typeNone:
-    case typeBase: return typeNone;
-    case typeNamedObject: return typeBase;
-    case typeDependencyNode: return typeNamedObject;
-    case typeDagNode: return typeDependencyNode;
-    case typeTransform: return typeDagNode;
-    case typeJoint: return typeTransform;
-    case typeCamera: return typeDagNode;
-    case typeMesh: return typeDagNode;
-    case typeNurbsSurface: return typeDagNode;
-    case typeLambert: return typeDependencyNode;
-    case typePhong: return typeLambert;
-    case typeFileTexture: return typeDependencyNode;
-    case typePlace2dTexture: return typeDependencyNode;
-    case typeObjectSet: return typeDependencyNode;
-    case typeShadingEngine: return typeObjectSet;
-    case typeSkinCluster: return typeDependencyNode;
-    case typePluginDependNode: return typeDependencyNode;
-    case typeMeshFaceComponent:
-    case typeMeshEdgeComponent:
-    case typeMeshVertexComponent: return typeComponent546;
-    case typeComponent546: return typeBase;
-    case typeAttribute: return typeBase;
-    case typeNumericAttribute:
-    case typeCompoundAttribute:
-    case typeEnumAttribute:
-    case typeMatrixAttribute:
-    case typeTypedAttribute:
-    case typeMessageAttribute: return typeAttribute;
-    case typeFloatMatrixAttribute: return typeMatrixAttribute;
-    case typeLightDataAttribute: return typeCompoundAttribute;
-    case typePlugin: return typeBase;
-    case typeData: return typeBase;
-    case typeNumericData:
-    case typeStringData:
-    case typeStringArrayData:
-    case typeMatrixData: return typeData;
-    case typeGeometryData: return typeData;
-    case typeMeshData: return typeGeometryData;
-    case typeNurbsSurfaceData: return typeGeometryData;
-    default: return typeBase;
+        case typeNone:
+        case typeBase:
+            return typeNone;
+        case typeNamedObject:
+            return typeBase;
+        case typeDependencyNode:
+            return typeNamedObject;
+        case typeDagNode:
+            return typeDependencyNode;
+        case typeTransform:
+            return typeDagNode;
+        case typeJoint:
+            return typeTransform;
+        case typeCamera:
+            return typeDagNode;
+        case typeMesh:
+            return typeDagNode;
+        case typeNurbsSurface:
+            return typeDagNode;
+        case typeLambert:
+            return typeDependencyNode;
+        case typePhong:
+            return typeLambert;
+        case typeFileTexture:
+            return typeDependencyNode;
+        case typePlace2dTexture:
+            return typeDependencyNode;
+        case typeObjectSet:
+            return typeDependencyNode;
+        case typeShadingEngine:
+            return typeObjectSet;
+        case typeSkinCluster:
+            return typeDependencyNode;
+        case typePluginDependNode:
+            return typeDependencyNode;
+        case typeMeshFaceComponent:
+        case typeMeshEdgeComponent:
+        case typeMeshVertexComponent:
+            return typeComponent546;
+        case typeComponent546:
+            return typeBase;
+        case typeAttribute:
+            return typeBase;
+        case typeNumericAttribute:
+        case typeCompoundAttribute:
+        case typeEnumAttribute:
+        case typeMatrixAttribute:
+        case typeTypedAttribute:
+        case typeMessageAttribute:
+            return typeAttribute;
+        case typeFloatMatrixAttribute:
+            return typeMatrixAttribute;
+        case typeLightDataAttribute:
+            return typeCompoundAttribute;
+        case typePlugin:
+            return typeBase;
+        case typeData:
+            return typeBase;
+        case typeNumericData:
+        case typeStringData:
+        case typeStringArrayData:
+        case typeMatrixData:
+            return typeData;
+        case typeGeometryData:
+            return typeData;
+        case typeMeshData:
+            return typeGeometryData;
+        case typeNurbsSurfaceData:
+            return typeGeometryData;
+        default:
+            return typeBase;
     }
 }
 
 const char* HFn::typeName(Type t)
 {
     switch (t) {
-    case typeNone: return "typeNone";
-    case typeBase: return "typeBase";
-    case typeJoint: return "typeJoint";
-    case typeNamedObject: return "typeNamedObject";
-    case typeDependencyNode: return "typeDependencyNode";
-    case typeDagNode: return "typeDagNode";
-    case typeTransform: return "typeTransform";
-    case typeCamera: return "typeCamera";
-    case typeMesh: return "typeMesh";
-    case typeNurbsSurface: return "typeNurbsSurface";
-    case typeLambert: return "typeLambert";
-    case typePhong: return "typePhong";
-    case typeFileTexture: return "typeFileTexture";
-    case typePlace2dTexture: return "typePlace2dTexture";
-    case typeObjectSet: return "typeObjectSet";
-    case typeShadingEngine: return "typeShadingEngine";
-    case typeMeshFaceComponent: return "typeMeshFaceComponent";
-    case typeMeshEdgeComponent: return "typeMeshEdgeComponent";
-    case typeComponent546: return "typeComponent546";
-    case typeMeshVertexComponent: return "typeMeshVertexComponent";
-    case typeSkinCluster: return "typeSkinCluster";
-    case typeAttribute: return "typeAttribute";
-    case typeNumericAttribute: return "typeNumericAttribute";
-    case typeCompoundAttribute: return "typeCompoundAttribute";
-    case typeEnumAttribute: return "typeEnumAttribute";
-    case typeMatrixAttribute: return "typeMatrixAttribute";
-    case typeFloatMatrixAttribute: return "typeFloatMatrixAttribute";
-    case typeTypedAttribute: return "typeTypedAttribute";
-    case typeLightDataAttribute: return "typeLightDataAttribute";
-    case typeMessageAttribute: return "typeMessageAttribute";
-    case typePlugin: return "typePlugin";
-    case typePluginDependNode: return "typePluginDependNode";
-    case typeData: return "typeData";
-    case typeNumericData: return "typeNumericData";
-    case typeStringData: return "typeStringData";
-    case typeStringArrayData: return "typeStringArrayData";
-    case typeMatrixData: return "typeMatrixData";
-    case typeGeometryData: return "typeGeometryData";
-    case typeMeshData: return "typeMeshData";
-    case typeNurbsSurfaceData: return "typeNurbsSurfaceData";
-    default: return "typeUnknown";
+        case typeNone:
+            return "typeNone";
+        case typeBase:
+            return "typeBase";
+        case typeJoint:
+            return "typeJoint";
+        case typeNamedObject:
+            return "typeNamedObject";
+        case typeDependencyNode:
+            return "typeDependencyNode";
+        case typeDagNode:
+            return "typeDagNode";
+        case typeTransform:
+            return "typeTransform";
+        case typeCamera:
+            return "typeCamera";
+        case typeMesh:
+            return "typeMesh";
+        case typeNurbsSurface:
+            return "typeNurbsSurface";
+        case typeLambert:
+            return "typeLambert";
+        case typePhong:
+            return "typePhong";
+        case typeFileTexture:
+            return "typeFileTexture";
+        case typePlace2dTexture:
+            return "typePlace2dTexture";
+        case typeObjectSet:
+            return "typeObjectSet";
+        case typeShadingEngine:
+            return "typeShadingEngine";
+        case typeMeshFaceComponent:
+            return "typeMeshFaceComponent";
+        case typeMeshEdgeComponent:
+            return "typeMeshEdgeComponent";
+        case typeComponent546:
+            return "typeComponent546";
+        case typeMeshVertexComponent:
+            return "typeMeshVertexComponent";
+        case typeSkinCluster:
+            return "typeSkinCluster";
+        case typeAttribute:
+            return "typeAttribute";
+        case typeNumericAttribute:
+            return "typeNumericAttribute";
+        case typeCompoundAttribute:
+            return "typeCompoundAttribute";
+        case typeEnumAttribute:
+            return "typeEnumAttribute";
+        case typeMatrixAttribute:
+            return "typeMatrixAttribute";
+        case typeFloatMatrixAttribute:
+            return "typeFloatMatrixAttribute";
+        case typeTypedAttribute:
+            return "typeTypedAttribute";
+        case typeLightDataAttribute:
+            return "typeLightDataAttribute";
+        case typeMessageAttribute:
+            return "typeMessageAttribute";
+        case typePlugin:
+            return "typePlugin";
+        case typePluginDependNode:
+            return "typePluginDependNode";
+        case typeData:
+            return "typeData";
+        case typeNumericData:
+            return "typeNumericData";
+        case typeStringData:
+            return "typeStringData";
+        case typeStringArrayData:
+            return "typeStringArrayData";
+        case typeMatrixData:
+            return "typeMatrixData";
+        case typeGeometryData:
+            return "typeGeometryData";
+        case typeMeshData:
+            return "typeMeshData";
+        case typeNurbsSurfaceData:
+            return "typeNurbsSurfaceData";
+        default:
+            return "typeUnknown";
     }
 }
 
@@ -299,7 +426,10 @@ HObject HFnBase::object(HStatus* st) const
     return m_object;
 }
 
-bool HFnBase::hasObj(const HObject& object) const { return !object.isNull() && object.hasFn(type()); }
+bool HFnBase::hasObj(const HObject& object) const
+{
+    return !object.isNull() && object.hasFn(type());
+}
 bool HFnBase::hasObj(HFn::Type t) const
 {
     for (HFn::Type x = t; x != HFn::typeNone; x = HFn::parentType(x))

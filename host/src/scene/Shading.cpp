@@ -25,7 +25,10 @@ ShadingEngineNode* engineImpl(const Node* node)
     return node && node->impl ? dynamic_cast<ShadingEngineNode*>(node->impl) : nullptr;
 }
 
-DagNode* dagImpl(const Node* node) { return node && node->impl ? dynamic_cast<DagNode*>(node->impl) : nullptr; }
+DagNode* dagImpl(const Node* node)
+{
+    return node && node->impl ? dynamic_cast<DagNode*>(node->impl) : nullptr;
+}
 
 HObject color(const char* name, const char* brief, float r, float g, float b, bool output = false)
 {
@@ -49,7 +52,10 @@ HObject color(const char* name, const char* brief, float r, float g, float b, bo
 HObject LambertNode::aColor, LambertNode::aTransparency, LambertNode::aAmbientColor, LambertNode::aIncandescence,
     LambertNode::aOutColor;
 
-void* LambertNode::creator() { return new LambertNode; }
+void* LambertNode::creator()
+{
+    return new LambertNode;
+}
 
 HStatus LambertNode::initialize()
 {
@@ -64,7 +70,10 @@ HStatus LambertNode::initialize()
 HObject PhongNode::aColor, PhongNode::aTransparency, PhongNode::aAmbientColor, PhongNode::aIncandescence,
     PhongNode::aSpecularColor, PhongNode::aCosinePower, PhongNode::aOutColor;
 
-void* PhongNode::creator() { return new PhongNode; }
+void* PhongNode::creator()
+{
+    return new PhongNode;
+}
 
 HStatus PhongNode::initialize()
 {
@@ -77,7 +86,8 @@ HStatus PhongNode::initialize()
     aCosinePower = n.create("cosinePower", "cp", HNumericTypes::numericFloat, 20.0);
     n.setMin(2.0);
     aOutColor = color("outColor", "oc", 0, 0, 0, true);
-    return addAttributes({aColor, aTransparency, aAmbientColor, aIncandescence, aSpecularColor, aCosinePower, aOutColor});
+    return addAttributes(
+        {aColor, aTransparency, aAmbientColor, aIncandescence, aSpecularColor, aCosinePower, aOutColor});
 }
 
 // ---------------------------------------------------------------------------
@@ -109,7 +119,10 @@ HObject floatInput(const char* name, const char* brief, double value)
 HObject FileTextureNode::aFileTextureName, FileTextureNode::aUvCoord, FileTextureNode::aUCoord,
     FileTextureNode::aVCoord, FileTextureNode::aOutColor, FileTextureNode::aOutAlpha;
 
-void* FileTextureNode::creator() { return new FileTextureNode; }
+void* FileTextureNode::creator()
+{
+    return new FileTextureNode;
+}
 
 HStatus FileTextureNode::initialize()
 {
@@ -131,7 +144,10 @@ HObject Place2dTextureNode::aUvCoord, Place2dTextureNode::aUCoord, Place2dTextur
     Place2dTextureNode::aRepeatU, Place2dTextureNode::aRepeatV, Place2dTextureNode::aOffsetU,
     Place2dTextureNode::aOffsetV, Place2dTextureNode::aOutUV, Place2dTextureNode::aOutU, Place2dTextureNode::aOutV;
 
-void* Place2dTextureNode::creator() { return new Place2dTextureNode; }
+void* Place2dTextureNode::creator()
+{
+    return new Place2dTextureNode;
+}
 
 HStatus Place2dTextureNode::initialize()
 {
@@ -164,7 +180,10 @@ HStatus Place2dTextureNode::compute(const HPlug& plug, HDataBlock& block)
 
 HObject ShadingEngineNode::aSurfaceShader;
 
-void* ShadingEngineNode::creator() { return new ShadingEngineNode; }
+void* ShadingEngineNode::creator()
+{
+    return new ShadingEngineNode;
+}
 
 HStatus ShadingEngineNode::initialize()
 {
@@ -177,7 +196,10 @@ ShadingEngineNode* ShadingEngineNode::of(const Node* node)
     return node && !node->dead ? dynamic_cast<ShadingEngineNode*>(node->impl) : nullptr;
 }
 
-bool isShadingEngine(const Node* node) { return ShadingEngineNode::of(node) != nullptr; }
+bool isShadingEngine(const Node* node)
+{
+    return ShadingEngineNode::of(node) != nullptr;
+}
 
 ShadingEngineNode::~ShadingEngineNode()
 {
@@ -245,7 +267,10 @@ void leaveShadingGroups(DagNode* d, Node* shape)
     d->faceShadingGroups.clear();
 }
 
-void leaveShadingGroups(Node* shape) { leaveShadingGroups(dagImpl(shape), shape); }
+void leaveShadingGroups(Node* shape)
+{
+    leaveShadingGroups(dagImpl(shape), shape);
+}
 
 bool forceWhole(Node* group, Node* shape, std::string* error)
 {

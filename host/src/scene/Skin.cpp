@@ -64,7 +64,10 @@ JointNode::JointNode()
     colorIndex = next++;
 }
 
-void* JointNode::creator() { return new JointNode; }
+void* JointNode::creator()
+{
+    return new JointNode;
+}
 
 JointNode* JointNode::of(const Node* node)
 {
@@ -106,7 +109,10 @@ HColor dormantColorOf(const Node* node)
 
 HObject ObjectSetNode::aMemberColor, ObjectSetNode::aUsedBy;
 
-void* ObjectSetNode::creator() { return new ObjectSetNode; }
+void* ObjectSetNode::creator()
+{
+    return new ObjectSetNode;
+}
 
 HStatus ObjectSetNode::initialize()
 {
@@ -122,7 +128,10 @@ HStatus ObjectSetNode::initialize()
 HObject SkinClusterNode::aMessage, SkinClusterNode::aNormalizeWeights, SkinClusterNode::aMaxInfluences,
     SkinClusterNode::aLockVertex;
 
-void* SkinClusterNode::creator() { return new SkinClusterNode; }
+void* SkinClusterNode::creator()
+{
+    return new SkinClusterNode;
+}
 
 SkinClusterNode* SkinClusterNode::of(const Node* node)
 {
@@ -161,9 +170,15 @@ int SkinClusterNode::vertexCount() const
     return m ? m->mesh->numVertices() : 0;
 }
 
-bool SkinClusterNode::normalizing() const { return numberOf(self(), "normalizeWeights", 1.0) != 0.0; }
+bool SkinClusterNode::normalizing() const
+{
+    return numberOf(self(), "normalizeWeights", 1.0) != 0.0;
+}
 
-int SkinClusterNode::maxInfluences() const { return static_cast<int>(numberOf(self(), "maxInfluences", 4.0)); }
+int SkinClusterNode::maxInfluences() const
+{
+    return static_cast<int>(numberOf(self(), "maxInfluences", 4.0));
+}
 
 bool SkinClusterNode::influenceLocked(size_t i) const
 {
@@ -295,8 +310,8 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
     if (!scene.findPlug(shape, "instObjGroups[0].objectGroups[" + std::to_string(k) + "].objectGroupColor", &color,
                         error) ||
         !scene.findPlug(setNode, "memberColor", &from, error) || !edit::connect(from, color, error) ||
-        !scene.findPlug(setNode, "usedBy[0]", &usedBy, error) || !scene.findPlug(skinNode, "message", &message, error) ||
-        !edit::connect(message, usedBy, error)) {
+        !scene.findPlug(setNode, "usedBy[0]", &usedBy, error) ||
+        !scene.findPlug(skinNode, "message", &message, error) || !edit::connect(message, usedBy, error)) {
         undoAll();
         return nullptr;
     }
@@ -363,8 +378,7 @@ bool readWeights(const SkinClusterNode* skin, const std::vector<int>& vertices, 
 }
 
 bool writeWeights(SkinClusterNode* skin, const std::vector<int>& vertices, const std::vector<int>& influences,
-                  const double* values, size_t valueCount, bool normalize, std::vector<double>* old,
-                  std::string* error)
+                  const double* values, size_t valueCount, bool normalize, std::vector<double>* old, std::string* error)
 {
     size_t n = skin->influenceCount();
     int count = skin->vertexCount();
@@ -601,8 +615,8 @@ bool makeSkinnedGrid(Scene& scene, const SkinnedGridSpec& spec, SkinnedGrid& out
         joints.push_back(j);
         parent = j;
     }
-    SkinClusterNode* skin = bindSkin(scene, joints, transform, spec.maxInfluences, transform->name + "Skin", nullptr,
-                                     error);
+    SkinClusterNode* skin =
+        bindSkin(scene, joints, transform, spec.maxInfluences, transform->name + "Skin", nullptr, error);
     if (!skin) {
         edit::deleteNode(transform);
         edit::deleteNode(joints.front());

@@ -38,7 +38,10 @@ HObject SurfaceShapeNode::aVisibility, SurfaceShapeNode::aDegreeU, SurfaceShapeN
 
 SurfaceShapeNode::SurfaceShapeNode() : surface(std::make_shared<geometry::NurbsSurface>()) {}
 
-void* SurfaceShapeNode::creator() { return new SurfaceShapeNode; }
+void* SurfaceShapeNode::creator()
+{
+    return new SurfaceShapeNode;
+}
 
 SurfaceShapeNode* SurfaceShapeNode::of(const Node* node)
 {

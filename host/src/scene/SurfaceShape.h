@@ -16,8 +16,7 @@ public:
     SurfaceDataRecord() : DataRecord(HFn::typeNurbsSurfaceData) {}
     explicit SurfaceDataRecord(std::shared_ptr<const geometry::NurbsSurface> s)
         : DataRecord(HFn::typeNurbsSurfaceData), surface(std::move(s))
-    {
-    }
+    {}
 
     std::shared_ptr<const geometry::NurbsSurface> surface;  // null for an empty data object
 };

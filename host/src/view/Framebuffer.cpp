@@ -9,7 +9,10 @@
 
 namespace hevra::view {
 
-Framebuffer::~Framebuffer() { release(); }
+Framebuffer::~Framebuffer()
+{
+    release();
+}
 
 void Framebuffer::release()
 {
@@ -57,7 +60,10 @@ void Framebuffer::bind() const
     glViewport(0, 0, m_width, m_height);
 }
 
-void Framebuffer::unbind() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+void Framebuffer::unbind()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 geometry::Image Framebuffer::read() const
 {

@@ -52,23 +52,32 @@ bool create(Context& c)
     c.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (c.display == EGL_NO_DISPLAY || !eglInitialize(c.display, &major, &minor)) {
-        c.error = "OpenGL is not available: the surfaceless EGL display cannot be initialised (install "
-                  "libgl1-mesa-dri).";
+        c.error =
+            "OpenGL is not available: the surfaceless EGL display cannot be initialised (install "
+            "libgl1-mesa-dri).";
         return false;
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {
         c.error = "OpenGL is not available: EGL cannot bind desktop OpenGL.";
         return false;
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     const bool haveConfig = eglChooseConfig(c.display, configAttributes, &config, 1, &count) && count > 0;
     const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                         EGL_NONE};
-    c.context = eglCreateContext(c.display, haveConfig ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                 contextAttributes);
+    c.context = eglCreateContext(c.display, haveConfig ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttributes);
     if (c.context == EGL_NO_CONTEXT) {
         c.error = "OpenGL is not available: no desktop OpenGL context could be made.";
         return false;

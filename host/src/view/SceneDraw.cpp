@@ -86,7 +86,10 @@ unsigned int checkerTexture()
     return texture;
 }
 
-void loadMatrix(const HMatrix& m) { glLoadMatrixd(&m.matrix[0][0]); }
+void loadMatrix(const HMatrix& m)
+{
+    glLoadMatrixd(&m.matrix[0][0]);
+}
 
 void drawMesh(const geometry::Mesh& m, scene::Node* node, const CameraView& camera, const DrawOptions& options)
 {

@@ -29,12 +29,12 @@ struct DrawOptions {
 };
 
 // Colours of a drawing (linear 0..1).
-extern const HColor kBackground;   // the cleared framebuffer
-extern const HColor kSurface;      // a face without colours, fully lit
-extern const HColor kEdge;         // the edge lines
-extern const HColor kCurve;        // curves, drawn as lines
-constexpr double kAmbient = 0.2;   // the light a face turned away still gets
-constexpr int kCheckerPerUnit = 8; // checker squares per uv unit
+extern const HColor kBackground;    // the cleared framebuffer
+extern const HColor kSurface;       // a face without colours, fully lit
+extern const HColor kEdge;          // the edge lines
+extern const HColor kCurve;         // curves, drawn as lines
+constexpr double kAmbient = 0.2;    // the light a face turned away still gets
+constexpr int kCheckerPerUnit = 8;  // checker squares per uv unit
 
 // What a camera sees: its world-to-eye matrix and projection.
 struct CameraView {

@@ -83,7 +83,10 @@ void drawEdges(scene::Node* node, const CameraView& camera, const std::vector<in
 
 }  // namespace
 
-bool resizeOverlay(int width, int height, std::string* error) { return ensureOverlay(width, height, error); }
+bool resizeOverlay(int width, int height, std::string* error)
+{
+    return ensureOverlay(width, height, error);
+}
 
 bool beginXor(int width, int height, const XorStyle& style, std::string* error)
 {

@@ -46,7 +46,7 @@ struct Highlights {
         scene::Node* shape;
         std::vector<int> edges;
     };
-    std::vector<Edges> selectedEdges;   // drawn in the selection colour
+    std::vector<Edges> selectedEdges;  // drawn in the selection colour
     std::vector<scene::Node*> selectedObjects;
 };
 extern const HColor kHilite;

@@ -31,10 +31,7 @@ protected:
         EngineTest::SetUp();
         ASSERT_TRUE(run("testWindow; testWindow -clear").ok);
     }
-    static Strings log()
-    {
-        return value("testWindow -log").toStringArray();
-    }
+    static Strings log() { return value("testWindow -log").toStringArray(); }
 };
 
 TEST_F(QtHostTest, MainWindowIsOneHiddenWindowAndTextRoundTrips)

@@ -62,10 +62,10 @@ TEST_F(ViewportTest, MouseInputReachesTheToolInOrder)
     QTest::mouseRelease(view, Qt::MiddleButton, Qt::ControlModifier, QPoint(320, 240));
     QTest::keyClick(view, Qt::Key_Delete);
     // y counts from the bottom row (479).
-    EXPECT_EQ(log(), (Strings{"makeObj", "editFlags testContextCmd1", "setup", "press 10 9 left s1 c0 l1 m0",
-                              "drag 40 39 left s0 c0 l1 m0", "hold 40 39 left s0 c0 l1 m0",
-                              "release 41 40 left s0 c0 l0 m0", "press 320 239 middle s0 c1 l0 m1",
-                              "release 320 239 middle s0 c1 l0 m0", "delete"}));
+    EXPECT_EQ(log(),
+              (Strings{"makeObj", "editFlags testContextCmd1", "setup", "press 10 9 left s1 c0 l1 m0",
+                       "drag 40 39 left s0 c0 l1 m0", "hold 40 39 left s0 c0 l1 m0", "release 41 40 left s0 c0 l0 m0",
+                       "press 320 239 middle s0 c1 l0 m1", "release 320 239 middle s0 c1 l0 m0", "delete"}));
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_EQ(value("currentCtx").toString(), "selectTool");
 }

@@ -77,11 +77,11 @@ TEST_F(Builder, TransformStackInTheHostsAxes)
 TEST_F(Builder, UnbalancedListsAndCallsOutsideTheWorld)
 {
     RiBegin(RI_NULL);
-    RiTranslate(5, 5, 5);   // before WorldBegin: nothing to act on
-    RiAttributeEnd();       // nothing to end
+    RiTranslate(5, 5, 5);  // before WorldBegin: nothing to act on
+    RiAttributeEnd();      // nothing to end
     RiWorldBegin();
     RiAttributeBegin();
-    RiAttributeBegin();     // never ended
+    RiAttributeBegin();  // never ended
     RiEnd();
     render();
     EXPECT_EQ(transformStack, nullptr);

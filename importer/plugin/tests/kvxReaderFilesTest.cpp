@@ -175,10 +175,9 @@ TEST_F(KvxHostTest, RegistrationAndUnloading)
         if (!pluginDeregisters) hevra::hooks::arm("HFnPlugin::deregisterFileTranslator", 1);
         ASSERT_TRUE(hevra::engine::plugins().unload("kvxReader", &error)) << error;
         hevra::hooks::disarmAll();
-        Strings expected = pluginDeregisters
-                               ? Strings{"deregisterFileTranslator kvxReader KVX ok"}
-                               : Strings{"deregisterFileTranslator kvxReader KVX failed",
-                                         "deregisterFileTranslator kvxReader KVX ok"};
+        Strings expected = pluginDeregisters ? Strings{"deregisterFileTranslator kvxReader KVX ok"}
+                                             : Strings{"deregisterFileTranslator kvxReader KVX failed",
+                                                       "deregisterFileTranslator kvxReader KVX ok"};
         Strings logged = translatorLog();
         ASSERT_FALSE(logged.empty());
         EXPECT_EQ(logged.back().rfind("unloadPlugin kvxReader", 0), 0u) << logged.back();

@@ -39,12 +39,13 @@ TEST_F(KvxHostTest, OneTexturedTriangle)
     std::string error;
     ASSERT_TRUE(import(file(kvxFile(s)), &error)) << error;
 
-    EXPECT_EQ(importTexts(), concat({kPlasticTexts,
-                                     {"shadingNode -asTexture file", "connectAttr file1.outColor mat.color",
-                                      "setAttr -type \"string\" file1.fileTextureName \"tex.png\"",
-                                      "sets -renderable true -noSurfaceShader true -empty -name matSG",
-                                      "defaultNavigation -force true -connectToExisting -source mat -destination matSG"},
-                                     meshTexts("matSG", "triShape")}));
+    EXPECT_EQ(importTexts(),
+              concat({kPlasticTexts,
+                      {"shadingNode -asTexture file", "connectAttr file1.outColor mat.color",
+                       "setAttr -type \"string\" file1.fileTextureName \"tex.png\"",
+                       "sets -renderable true -noSurfaceShader true -empty -name matSG",
+                       "defaultNavigation -force true -connectToExisting -source mat -destination matSG"},
+                      meshTexts("matSG", "triShape")}));
 
     // Shaders and groups: plastic always, the file's material with its texture.
     EXPECT_EQ(typeOf("plastic"), "phong");
@@ -88,7 +89,8 @@ TEST_F(KvxHostTest, WithoutMaterialsEveryMeshJoinsPlastic)
     SceneSpec s;
     s.meshes = {triangle("a"), triangle("b")};
     ASSERT_TRUE(import(file(kvxFile(s))));
-    EXPECT_EQ(importTexts(), concat({kPlasticTexts, meshTexts("plasticSG", "aShape"), meshTexts("plasticSG", "bShape")}));
+    EXPECT_EQ(importTexts(),
+              concat({kPlasticTexts, meshTexts("plasticSG", "aShape"), meshTexts("plasticSG", "bShape")}));
     EXPECT_EQ(faceGroups("aShape"), (Strings{"plasticSG"}));
     EXPECT_EQ(faceGroups("bShape"), (Strings{"plasticSG"}));
 }
@@ -270,7 +272,8 @@ TEST_F(KvxHostTest, SameFileTwiceMakesTwoIndependentSets)
     ASSERT_TRUE(import(path));
     ASSERT_TRUE(import(path));
     EXPECT_EQ(namesOfType("phong"), (Strings{"plastic", "mat", "plastic1", "mat1"}));
-    EXPECT_EQ(namesOfType("shadingEngine"), (Strings{"initialShadingGroup", "plasticSG", "matSG", "plastic1SG", "mat1SG"}));
+    EXPECT_EQ(namesOfType("shadingEngine"),
+              (Strings{"initialShadingGroup", "plasticSG", "matSG", "plastic1SG", "mat1SG"}));
     EXPECT_EQ(namesOfType("mesh"), (Strings{"triShape", "tri1Shape"}));
     EXPECT_EQ(faceGroups("triShape"), (Strings{"matSG"}));
     EXPECT_EQ(faceGroups("tri1Shape"), (Strings{"mat1SG"}));
@@ -415,7 +418,8 @@ TEST_F(KvxFailingHost, SelectionThatCannotBeMadeLeavesTheSelectionAlone)
     ASSERT_TRUE(import(path));
     // For b only the assignment by name runs: nothing acts on a's faces,
     // which are still the selection.
-    EXPECT_EQ(importTexts(), concat({kPlasticTexts, meshTexts("plasticSG", "aShape"),
+    EXPECT_EQ(importTexts(), concat({kPlasticTexts,
+                                     meshTexts("plasticSG", "aShape"),
                                      {"ls -sl", "sets -edit -forceElement plasticSG bShape"}}));
     EXPECT_EQ(meshOf("bShape")->countSmoothEdges(), 0);
     EXPECT_EQ(faceGroups("bShape"), (Strings{"plasticSG"}));

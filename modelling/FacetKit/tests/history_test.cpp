@@ -178,7 +178,8 @@ TEST_F(History, DigitsMakeANewMesh)
     EXPECT_EQ(hevra::scene::dagParent(node("DigitsShape1")), node("Digits1"));
     Mesh m = shown("DigitsShape1");
     EXPECT_EQ(counts(m), (std::vector<int>{42, 42, 7}));
-    ASSERT_TRUE(run("setAttr polyDigits1.counter -12345; setAttr polyDigits1.numDigits 6; setAttr polyDigits1.dotPosition 1"));
+    ASSERT_TRUE(
+        run("setAttr polyDigits1.counter -12345; setAttr polyDigits1.numDigits 6; setAttr polyDigits1.dotPosition 1"));
     // -1,234.5: minus, 1, comma, 2, 3, 4, point, 5.
     m = shown("DigitsShape1");
     EXPECT_EQ(m.numFaces(), 1 + 2 + 1 + 5 + 5 + 4 + 1 + 5);

@@ -16,7 +16,10 @@ namespace {
 
 using Registration = FacetKitHost;
 
-Node* node_(const std::string& name) { return hevra::scene::Scene::active().findNode(name); }
+Node* node_(const std::string& name)
+{
+    return hevra::scene::Scene::active().findNode(name);
+}
 
 TEST_F(Registration, RegistersFourNodeTypesAndCommandsInOrder)
 {
@@ -28,11 +31,10 @@ TEST_F(Registration, RegistersFourNodeTypesAndCommandsInOrder)
     std::vector<std::string> calls;
     for (const hevra::engine::RegistrationEntry& e : hevra::engine::registrations())
         if (e.plugin == "FacetKit" && e.call.rfind("register", 0) == 0) calls.push_back(e.call + " " + e.name);
-    EXPECT_EQ(calls, (std::vector<std::string>{"registerNode polyDigits", "registerNode polyDual",
-                                               "registerNode polySubdFaceAny", "registerNode polyTriPatch",
-                                               "registerCommand polyDigits", "registerCommand polyDual",
-                                               "registerCommand polyTriPatch",
-                                               "registerCommand polySubdivideFaceAny"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "registerNode polyDigits", "registerNode polyDual", "registerNode polySubdFaceAny",
+                         "registerNode polyTriPatch", "registerCommand polyDigits", "registerCommand polyDual",
+                         "registerCommand polyTriPatch", "registerCommand polySubdivideFaceAny"}));
     hevra::engine::PluginRecord* p = hevra::engine::plugins().find("FacetKit");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->vendor, "Quorvane");
@@ -53,10 +55,16 @@ TEST_F(Registration, NodeTypesAreHostNodeTypes)
     const std::vector<TypeRow> table = {
         {"polySubdFaceAny", 0x50534641, 392, "kMidModifier", {"outMesh", "inMesh", "inputComponents", "divisions"}},
         {"polyDual", 0x50445541, 392, "kMidModifier", {"outMesh", "inMesh", "inputComponents", "nbSteps"}},
-        {"polyDigits", 0x50444947, 428, "kPolyCreator",
+        {"polyDigits",
+         0x50444947,
+         428,
+         "kPolyCreator",
          {"outMesh", "counter", "counterBlurRange", "blurFlicker", "numDigits", "dotPosition", "displayComma",
           "noLeadZero", "digitSpacing", "thickness", "segmentSpacing", "heightStretch", "slant"}},
-        {"polyTriPatch", 0x50547250, 392, "kMidModifier",
+        {"polyTriPatch",
+         0x50547250,
+         392,
+         "kMidModifier",
          {"outMesh", "inMesh", "inputComponents", "divisions", "flatness", "tangent", "bulge", "hole"}},
     };
     for (const TypeRow& row : table) {
@@ -124,7 +132,7 @@ TEST_F(Registration, ASecondUninitializeUnloadsNothing)
     HObject object(p->shared_from_this());
     EXPECT_TRUE(exit(object));
     EXPECT_EQ(hevra::engine::findCommand("polyDual"), nullptr);  // the first call unloads
-    EXPECT_TRUE(exit(object));                                     // the second unloads nothing
+    EXPECT_TRUE(exit(object));                                   // the second unloads nothing
     // Unload and load again: everything back.
     std::string error;
     ASSERT_TRUE(hevra::engine::plugins().unload("FacetKit", &error)) << error;
@@ -148,9 +156,10 @@ TEST_F(Registration, NodesEvaluateTheirMeshThroughConnections)
 {
     // The digits' seven hexagons feed each modifier.
     ASSERT_TRUE(run("createNode polyDigits; createNode polySubdFaceAny; createNode polyTriPatch; createNode polyDual"));
-    ASSERT_TRUE(run("connectAttr polyDigits1.outMesh polySubdFaceAny1.inMesh; "
-                    "connectAttr polyDigits1.outMesh polyTriPatch1.inMesh; "
-                    "connectAttr polyDigits1.outMesh polyDual1.inMesh"));
+    ASSERT_TRUE(
+        run("connectAttr polyDigits1.outMesh polySubdFaceAny1.inMesh; "
+            "connectAttr polyDigits1.outMesh polyTriPatch1.inMesh; "
+            "connectAttr polyDigits1.outMesh polyDual1.inMesh"));
     auto digits = evaluated("polyDigits1.outMesh");
     ASSERT_TRUE(digits);
     EXPECT_EQ(digits->numFaces(), 7);

@@ -18,8 +18,10 @@ HIntArray byRule(const std::vector<std::vector<int>>& faces)
     for (const std::vector<int>& edges : faces)
         for (int e : edges) {
             const int at = indexOfEdge(e, list);
-            if (at >= 0) list.remove(static_cast<unsigned int>(at));
-            else list.append(e);
+            if (at >= 0)
+                list.remove(static_cast<unsigned int>(at));
+            else
+                list.append(e);
         }
     return list;
 }
@@ -32,7 +34,10 @@ HIntArray linear(const std::vector<std::vector<int>>& faces)
     return border.take();
 }
 
-std::vector<int> values(const HIntArray& a) { return std::vector<int>(a.begin(), a.end()); }
+std::vector<int> values(const HIntArray& a)
+{
+    return std::vector<int>(a.begin(), a.end());
+}
 
 // The edges of quad (i, j) of a grid of w x h quads, in loop order: bottom,
 // right, top, left (horizontal edges first in the numbering).

@@ -127,7 +127,8 @@ TEST_F(SplineCasterHost, RegistersTheNodeThenTheCommand)
     load();
     std::vector<std::string> calls;
     for (const engine::RegistrationEntry& e : engine::registrations())
-        if (e.plugin == "splineCaster" && e.call.rfind("register", 0) == 0) calls.push_back(e.call + " " + e.name + " " + std::to_string(e.id));
+        if (e.plugin == "splineCaster" && e.call.rfind("register", 0) == 0)
+            calls.push_back(e.call + " " + e.name + " " + std::to_string(e.id));
     EXPECT_EQ(calls, (Strings{"registerNode splineCasterNode 1077312", "registerCommand polyMapCutFacesBorder 0"}));
     engine::PluginRecord* p = engine::plugins().find("splineCaster");
     ASSERT_NE(p, nullptr);
@@ -166,8 +167,10 @@ TEST_F(SplineCasterHost, AttributesAsRegistered)
         EXPECT_EQ(a->longName, r.longName);
         EXPECT_EQ(a->shortName, r.shortName);
         EXPECT_EQ(a->kind, r.kind);
-        if (r.kind == scene::AttrKind::typed) EXPECT_EQ(a->dataType, r.dataType);
-        else EXPECT_EQ(a->defaultValue, r.defaultValue);
+        if (r.kind == scene::AttrKind::typed)
+            EXPECT_EQ(a->dataType, r.dataType);
+        else
+            EXPECT_EQ(a->defaultValue, r.defaultValue);
         EXPECT_EQ(a->writable, r.writable);
         EXPECT_EQ(a->readable, r.readable);
         EXPECT_EQ(a->storable, r.storable);
@@ -193,8 +196,7 @@ TEST_F(SplineCasterHost, AFailedNodeRegistrationSkipsTheCommand)
     const std::string err = ::testing::internal::GetCapturedStderr();
     hevra::hooks::disarmAll();
     EXPECT_NE(err.find("registerNode"), std::string::npos) << err;
-    for (const engine::RegistrationEntry& e : engine::registrations())
-        EXPECT_NE(e.call, "registerCommand") << e.name;
+    for (const engine::RegistrationEntry& e : engine::registrations()) EXPECT_NE(e.call, "registerCommand") << e.name;
     EXPECT_EQ(engine::findCommand("polyMapCutFacesBorder"), nullptr);
     load();
     EXPECT_NE(engine::findCommand("polyMapCutFacesBorder"), nullptr);
@@ -246,7 +248,8 @@ TEST_F(SplineCasterHost, NormalizeOffAndOn)
                 EXPECT_NEAR(uu, normalize ? u / 4.0 : u, 1e-5) << f << " " << k;
                 EXPECT_NEAR(vv, normalize ? v / 2.0 : v, 1e-5) << f << " " << k;
                 if (std::fabs(p.x) < 1e-9 && std::fabs(p.z) < 1e-9) {
-                    EXPECT_EQ(std::make_pair(uu, vv), normalize ? std::make_pair(0.5f, 0.5f) : std::make_pair(2.0f, 1.0f));
+                    EXPECT_EQ(std::make_pair(uu, vv),
+                              normalize ? std::make_pair(0.5f, 0.5f) : std::make_pair(2.0f, 1.0f));
                 }
             }
     }
@@ -360,8 +363,9 @@ TEST_F(SplineCasterHost, FailuresWriteTheirTextAndFail)
     const std::vector<Row> rows = {
         {"no mesh", "", "error with mesh input data\n"},
         {"no surface", "connectAttr gridShape.outMesh caster.inMesh", "error with nurbs surface input data\n"},
-        {"a missing group", "surfacePlane -n sheet; connectAttr sheetShape.worldSurface caster.inSurface; "
-                            "setAttr caster.groupId 5",
+        {"a missing group",
+         "surfacePlane -n sheet; connectAttr sheetShape.worldSurface caster.inSurface; "
+         "setAttr caster.groupId 5",
          "error\n"},
     };
     for (const Row& r : rows) {
@@ -449,7 +453,8 @@ TEST_F(BorderCut, TextsForSelections)
         {"one quad", "select -r plane.f[0]", {edgesText("plane", f0)}},
         {"two quads sharing an edge", "select -r plane.f[0:1]", {edgesText("plane", pair)}},
         {"every face of a closed mesh", "select -r box.f[0:5]", {"polyMapCut"}},
-        {"two meshes", "select -r plane.f[0]; select -add other.f[0]",
+        {"two meshes",
+         "select -r plane.f[0]; select -add other.f[0]",
          {edgesText("plane", f0), edgesText("other", faceEdges("otherShape", 0))}},
         {"an object before the faces", "select -r other; select -add plane.f[0]", {}},
         {"an object after the faces", "select -r plane.f[0]; select -add other", {edgesText("plane", f0)}},

@@ -97,9 +97,9 @@ TEST_F(Cleaver, ResetTexts)
                              0),
               0u);
     const std::vector<std::pair<const char*, Value>> defaults = {
-        {"MinSampleSize", Value(25)},        {"MultiSlices", Value(1)},          {"MultiSliceDropoffPower", Value(1.0)},
-        {"Subdivisions", Value(1)},          {"EdgeSnapping", Value(0)},         {"EdgeSnappingType", Value(1)},
-        {"EdgeSnappingOffset", Value(0.5)},  {"EdgeSnappingIntervals", Value(2)}, {"SelectNewVertsUponExit", Value(1)},
+        {"MinSampleSize", Value(25)},       {"MultiSlices", Value(1)},           {"MultiSliceDropoffPower", Value(1.0)},
+        {"Subdivisions", Value(1)},         {"EdgeSnapping", Value(0)},          {"EdgeSnappingType", Value(1)},
+        {"EdgeSnappingOffset", Value(0.5)}, {"EdgeSnappingIntervals", Value(2)}, {"SelectNewVertsUponExit", Value(1)},
         {"AutoBackfaceCulling", Value(1)},
     };
     for (auto& [name, v] : defaults) EXPECT_EQ(value(std::string("optionVar -q ZR_drawSplit") + name), v) << name;
@@ -286,9 +286,11 @@ TEST_F(Cleaver, NewVerticesSelectedAtExit)
 
 TEST_F(Cleaver, BadOptionsNeverCrash)
 {
-    for (const char* options : {"optionVar -iv ZR_drawSplitMultiSlices 0", "optionVar -iv ZR_drawSplitMultiSlices 1000000",
-                                "optionVar -iv ZR_drawSplitMinSampleSize -5", "optionVar -iv ZR_drawSplitEdgeSnapping 1 "
-                                "-iv ZR_drawSplitEdgeSnappingType 7"}) {
+    for (const char* options :
+         {"optionVar -iv ZR_drawSplitMultiSlices 0", "optionVar -iv ZR_drawSplitMultiSlices 1000000",
+          "optionVar -iv ZR_drawSplitMinSampleSize -5",
+          "optionVar -iv ZR_drawSplitEdgeSnapping 1 "
+          "-iv ZR_drawSplitEdgeSnappingType 7"}) {
         SCOPED_TRACE(options);
         engine::resetSession();
         stripAndTool(options);

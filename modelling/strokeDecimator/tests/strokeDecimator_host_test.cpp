@@ -25,8 +25,9 @@ protected:
     // the plane selected.
     void planeAndTool(const std::string& options = "")
     {
-        must("meshPlane -w 4 -h 4 -sx 4 -sy 4 -n mesh1; viewCamera topCam; strokeDecimatorContext; "
-             "setToolTo strokeDecimatorContext1; select -r mesh1");
+        must(
+            "meshPlane -w 4 -h 4 -sx 4 -sy 4 -n mesh1; viewCamera topCam; strokeDecimatorContext; "
+            "setToolTo strokeDecimatorContext1; select -r mesh1");
         if (!options.empty()) must(options);
         engine::clearJournal();
         engine::clearMessages();
@@ -92,8 +93,8 @@ TEST_F(Decimator, ResetWritesDefaultsOnceTheFirstContextExists)
     must("strokeDecimatorContext");  // strokeDecimatorContext1
     EXPECT_TRUE(ran(kResetDefaults));
     const std::vector<std::pair<const char*, Value>> defaults = {
-        {"MinSampleSize", Value(25)},       {"ReductionType", Value(1)},        {"MergeVerticesAt", Value(1)},
-        {"EdgeSnappingWhen", Value(1)},     {"EdgeSnappingType", Value(1)},     {"EdgeSnappingOffset", Value(0.5)},
+        {"MinSampleSize", Value(25)},        {"ReductionType", Value(1)},       {"MergeVerticesAt", Value(1)},
+        {"EdgeSnappingWhen", Value(1)},      {"EdgeSnappingType", Value(1)},    {"EdgeSnappingOffset", Value(0.5)},
         {"EdgeSnappingIntervals", Value(2)}, {"AutoBackfaceCulling", Value(1)},
     };
     must("optionVar -iv ZR_drawReduceMinSampleSize 3 -iv ZR_drawReduceReductionType 2");
@@ -111,8 +112,9 @@ TEST_F(Decimator, ResetWritesDefaultsOnceTheFirstContextExists)
                            0),
               0u)
         << window;
-    const std::string tail = "             deleteUI toolProperties;             toolPropertyWindow;"
-                             "             polyOptions -global -fullBack;           ";
+    const std::string tail =
+        "             deleteUI toolProperties;             toolPropertyWindow;"
+        "             polyOptions -global -fullBack;           ";
     EXPECT_EQ(window.substr(window.size() - tail.size()), tail);
     EXPECT_NE(window.find("`floatSlider -ex ZR_drawReduceEdgeSnappingOffsetFloatSliderGrp`"), std::string::npos);
 }
@@ -145,12 +147,14 @@ TEST_F(Decimator, ClickRunsNoCommandAndCtrlClickTogglesCulling)
 
 TEST_F(Decimator, MarqueeOverTwoMeshesWarns)
 {
-    must("meshPlane -w 1 -h 1 -n a; move -a -ws -2 0 0 a; meshPlane -w 1 -h 1 -n b; move -a -ws 2 0 0 b; "
-         "viewCamera topCam; strokeDecimatorContext; setToolTo strokeDecimatorContext1; select -cl");
+    must(
+        "meshPlane -w 1 -h 1 -n a; move -a -ws -2 0 0 a; meshPlane -w 1 -h 1 -n b; move -a -ws 2 0 0 b; "
+        "viewCamera topCam; strokeDecimatorContext; setToolTo strokeDecimatorContext1; select -cl");
     engine::clearMessages();
     stroke({{100, 200}, {400, 220}, {500, 280}});
-    EXPECT_TRUE(hasMessage("Only *ONE* poly surface can be reduced at a time!  Please re-select a \"single\" poly "
-                           "surface."));
+    EXPECT_TRUE(
+        hasMessage("Only *ONE* poly surface can be reduced at a time!  Please re-select a \"single\" poly "
+                   "surface."));
     EXPECT_EQ(value("ls -sl").stringArray().size(), 2u);
     EXPECT_TRUE(modellingTexts().empty());
     // A press without a drag selects what is under it.
@@ -296,8 +300,7 @@ TEST_F(Decimator, DeleteEdgesAndVertices)
          "polyDelEdge -ch on -cv off;\nselect -r mesh1Shape;\nprint \"// Result: Performed a polyDelEdge.\\n\"", 25,
          14},
         {"-button middle", "select -r mesh1Shape.e[6] mesh1Shape.e[17];\n",
-         "polyDelEdge -ch on -cv on;\nselect -r mesh1Shape;\nprint \"// Result: Performed a polyDelEdge.\\n\"", 25,
-         14},
+         "polyDelEdge -ch on -cv on;\nselect -r mesh1Shape;\nprint \"// Result: Performed a polyDelEdge.\\n\"", 25, 14},
         {"-ctrl", "select -r mesh1Shape.vtx[7] mesh1Shape.vtx[12];\n",
          "polyDelVertex -ch on;\nselect -r mesh1Shape;\nprint \"// Result: Performed a polyDelVertex.\\n\"", -1, -1},
         {"-ctrl -button middle", "select -r mesh1Shape.vtx[7] mesh1Shape.vtx[12];\n",
@@ -335,8 +338,9 @@ TEST_F(Decimator, LineModeKeepsTheStrokeAndTheCameraLock)
     EXPECT_GT(litOverlayPixels(), 40u);
     EXPECT_EQ(value("getAttr -lock topCam.translate"), Value(1));
     must("toolEvent -release 300 200 -shift");
-    EXPECT_TRUE(hasMessage("\"Line Mode\" invoked.  Please continue pressing and dragging to place the new "
-                           "segment's endpoint."));
+    EXPECT_TRUE(
+        hasMessage("\"Line Mode\" invoked.  Please continue pressing and dragging to place the new "
+                   "segment's endpoint."));
     EXPECT_TRUE(modellingTexts().empty());
     EXPECT_EQ(value("getAttr -lock topCam.translate"), Value(1));
     EXPECT_EQ(value("getAttr -lock topCam.rotate"), Value(1));

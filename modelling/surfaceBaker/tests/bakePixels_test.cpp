@@ -22,9 +22,9 @@ TEST(BakeBytes, LowEightBitsOfTheTruncatedValue)
         int byte;
     };
     const Case cases[] = {
-        {0, 0},       {0.99, 0},          {1, 1},    {254.9, 254},  {255, 255},    {256, 0},
-        {382.5, 126}, {-0.5, 0},          {-1, 255}, {-1.5, 255},   {-127.5, 129}, {1e30, 0},
-        {-1e30, 0},   {4294967551.0, 255}, {kInf, 0}, {-kInf, 0},    {kNan, 0},
+        {0, 0},       {0.99, 0},           {1, 1},    {254.9, 254}, {255, 255},    {256, 0},
+        {382.5, 126}, {-0.5, 0},           {-1, 255}, {-1.5, 255},  {-127.5, 129}, {1e30, 0},
+        {-1e30, 0},   {4294967551.0, 255}, {kInf, 0}, {-kInf, 0},   {kNan, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(bake::lowByte(c.value), c.byte) << c.value;
 }
@@ -84,13 +84,12 @@ TEST_F(PixelProcedures, NormalsAreNormalisedAndScaledBy127)
         std::vector<int> bytes;
     };
     const Case cases[] = {
-        {0, 0, 0, {127, 127, 127, 255}},     // zero length: left as it is
-        {1, 0, 0, {254, 127, 127, 255}},
-        {-1, 0, 0, {0, 127, 127, 255}},
-        {0, 0, 2, {127, 127, 254, 255}},     // normalised first
-        {0, -3, 4, {127, 51, 229, 255}},     // (0, -0.6, 0.8)
-        {1e-11, 0, 0, {127, 127, 127, 255}}, // squared length below 1e-20
-        {kNan, 0, 1, {127, 127, 254, 255}},  // a channel not finite: 127
+        {0, 0, 0, {127, 127, 127, 255}},  // zero length: left as it is
+        {1, 0, 0, {254, 127, 127, 255}},     {-1, 0, 0, {0, 127, 127, 255}},
+        {0, 0, 2, {127, 127, 254, 255}},      // normalised first
+        {0, -3, 4, {127, 51, 229, 255}},      // (0, -0.6, 0.8)
+        {1e-11, 0, 0, {127, 127, 127, 255}},  // squared length below 1e-20
+        {kNan, 0, 1, {127, 127, 254, 255}},   // a channel not finite: 127
         {kInf, 0, 0, {127, 127, 127, 255}},
     };
     for (const Case& c : cases) {

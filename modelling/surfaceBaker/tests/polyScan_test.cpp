@@ -61,8 +61,7 @@ Poly makePoly(const std::vector<std::pair<double, double>>& corners, unsigned ma
 Poly reversed(const Poly& p)
 {
     Poly r = p;
-    for (int i = 0; i < p.n && p.n <= POLY_NMAX; ++i)
-        r.vert[i] = p.vert[p.n - 1 - i];
+    for (int i = 0; i < p.n && p.n <= POLY_NMAX; ++i) r.vert[i] = p.vert[p.n - 1 - i];
     return r;
 }
 
@@ -97,17 +96,22 @@ struct CoverageCase {
 std::vector<CoverageCase> coverageCases()
 {
     std::vector<std::pair<double, double>> thirteen;
-    for (int i = 0; i < 13; ++i)
-        thirteen.emplace_back(5 + 4 * std::cos(i * 0.48), 5 + 4 * std::sin(i * 0.48));
+    for (int i = 0; i < 13; ++i) thirteen.emplace_back(5 + 4 * std::cos(i * 0.48), 5 + 4 * std::sin(i * 0.48));
     return {
         {"no vertices", {{0, 0}, {4, 0}, {0, 4}}, 0, kLarge, {}},
         {"thirteen vertices", thirteen, 13, kLarge, {}},
         {"triangle", {{0, 0}, {4, 0}, {0, 4}}, 3, kLarge, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {0, 2}}},
-        {"square on half pixels", {{0.5, 0.5}, {2.5, 0.5}, {2.5, 2.5}, {0.5, 2.5}}, 4, kLarge,
+        {"square on half pixels",
+         {{0.5, 0.5}, {2.5, 0.5}, {2.5, 2.5}, {0.5, 2.5}},
+         4,
+         kLarge,
          {{0, 1}, {1, 1}, {0, 2}, {1, 2}}},
         {"square on whole pixels", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 4, kLarge, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
         {"diamond through pixel centres", {{1, 0}, {2, 1}, {1, 2}, {0, 1}}, 4, kLarge, {{0, 0}, {0, 1}}},
-        {"window of four pixels", {{-50, -50}, {60, -40}, {50, 70}, {-30, 40}}, 4, Poly_window{0, 0, 1, 1},
+        {"window of four pixels",
+         {{-50, -50}, {60, -40}, {50, 70}, {-30, 40}},
+         4,
+         Poly_window{0, 0, 1, 1},
          {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
     };
 }
@@ -156,8 +160,7 @@ struct RefEdge {
     RefEdge(const Poly_vert& a, const Poly_vert& b, int firstRow, int row)
     {
         double dy = b.sy - a.sy;
-        if (dy == 0)
-            dy = 1;
+        if (dy == 0) dy = 1;
         const double frac = firstRow + 0.5 - a.sy;
         dsx = (b.sx - a.sx) / dy;
         du = (b.u - a.u) / dy;
@@ -178,11 +181,9 @@ void expectRow(int y, const RefEdge& l, const RefEdge& r)
     int lx = static_cast<int>(std::ceil(l.sx - 0.5));
     const double t = r.sx - 0.5;
     int rx = static_cast<int>(std::floor(t));
-    if (std::floor(t) == t)
-        --rx;
+    if (std::floor(t) == t) --rx;
     double dx = r.sx - l.sx;
-    if (dx == 0)
-        dx = 1;
+    if (dx == 0) dx = 1;
     const double du = (r.u - l.u) / dx, dv = (r.v - l.v) / dx;
     double u = du * (lx + 0.5 - l.sx) + l.u;
     double v = dv * (lx + 0.5 - l.sx) + l.v;
@@ -220,12 +221,10 @@ TEST(PolyScan, RowValuesBitForBit)
     // Rows 0: A->D and A->B; 1 to 4: A->D and B->C (from row 1); 5: D->C
     // (from row 5) and B->C.
     expectRow(0, RefEdge(a, d, 0, 0), RefEdge(a, b, 0, 0));
-    for (int y = 1; y <= 4; ++y)
-        expectRow(y, RefEdge(a, d, 0, y), RefEdge(b, c, 1, y));
+    for (int y = 1; y <= 4; ++y) expectRow(y, RefEdge(a, d, 0, y), RefEdge(b, c, 1, y));
     expectRow(5, RefEdge(d, c, 5, 5), RefEdge(b, c, 1, 5));
     int lastRow = 0;
-    for (const Pixel& px : g_order)
-        lastRow = std::max(lastRow, px.second);
+    for (const Pixel& px : g_order) lastRow = std::max(lastRow, px.second);
     EXPECT_EQ(lastRow, 5);
 }
 
@@ -280,8 +279,8 @@ TEST(PolyScan, UnusableCoordinatesDrawNothing)
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double beyond = 16777216.0 * 1.0000001;
-    const std::vector<std::pair<double, double>> bad{{nan, 0}, {0, nan}, {inf, 0}, {0, -inf},
-                                                      {beyond, 0}, {0, -beyond}, {1e300, 1e300}};
+    const std::vector<std::pair<double, double>> bad{{nan, 0},    {0, nan},     {inf, 0},      {0, -inf},
+                                                     {beyond, 0}, {0, -beyond}, {1e300, 1e300}};
     for (const auto& corner : bad) {
         SCOPED_TRACE(::testing::Message() << corner.first << ", " << corner.second);
         const Poly p = makePoly({{0, 0}, {4, 0}, corner, {0, 4}});
@@ -335,8 +334,7 @@ TEST(PolyScanWithRanges, ColumnsOutsideThePolygonHoldZero)
     // A window narrower than the polygon: only its columns are drawn, each
     // with the polygon's rate.
     Poly p = makePoly({{0, 0}, {8, 0}, {8, 8}, {0, 8}}, 0x183);
-    for (int i = 0; i < p.n; ++i)
-        p.vert[i].v = p.vert[i].sy;
+    for (int i = 0; i < p.n; ++i) p.vert[i].v = p.vert[i].sy;
     const Poly_window win{2, 2, 3, 3};
     EXPECT_EQ(scanRanges(p, win), (Pixels{{2, 2}, {3, 2}, {2, 3}, {3, 3}}));
     for (const Poly_vert& dy : g_dy) {

@@ -70,8 +70,10 @@ protected:
     void TearDown() override
     {
         hevra::engine::resetSession();
-        if (m_hadTmp) ::setenv("TMPDIR", m_oldTmp.c_str(), 1);
-        else ::unsetenv("TMPDIR");
+        if (m_hadTmp)
+            ::setenv("TMPDIR", m_oldTmp.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
         std::system(("rm -rf '" + m_dir + "'").c_str());
     }
 
@@ -96,7 +98,10 @@ protected:
         struct stat st;
         return ::stat(path.c_str(), &st) == 0;
     }
-    static int count(const std::string& type) { return static_cast<int>(run("ls -type " + type).result.toStringArray().size()); }
+    static int count(const std::string& type)
+    {
+        return static_cast<int>(run("ls -type " + type).result.toStringArray().size());
+    }
 
     static Map read(const std::string& path)
     {
@@ -115,8 +120,8 @@ protected:
                          const HIntArray& connects, const std::vector<std::pair<float, float>>& uvs)
     {
         HFnMesh fn;
-        HObject transform = fn.create(static_cast<int>(points.length()), static_cast<int>(counts.length()), points,
-                                      counts, connects);
+        HObject transform =
+            fn.create(static_cast<int>(points.length()), static_cast<int>(counts.length()), points, counts, connects);
         ASSERT_FALSE(transform.isNull());
         HFloatArray us, vs;
         for (const auto& uv : uvs) {
@@ -179,17 +184,34 @@ TEST_F(SurfaceBakerHost, EachAttributeOnAQuadSpanningTheUvSquare)
         std::function<Bytes(double, double)> bytes;
     };
     const Case cases[] = {
-        {"uv", [](double u, double v) { return Bytes{byteOf(u), byteOf(v), 0, 255}; }},
+        {"uv",
+         [](double u, double v) {
+             return Bytes{byteOf(u), byteOf(v), 0, 255};
+         }},
         // The box is the unit square, flat in z: z scales by 0.
-        {"position", [](double u, double v) { return Bytes{byteOf(u), byteOf(v), 0, 255}; }},
-        {"normal", [](double, double) { return Bytes{127, 127, 254, 255}; }},
+        {"position",
+         [](double u, double v) {
+             return Bytes{byteOf(u), byteOf(v), 0, 255};
+         }},
+        {"normal",
+         [](double, double) {
+             return Bytes{127, 127, 254, 255};
+         }},
         {"color",
          [](double u, double v) {
-             auto f = [](double c) { return static_cast<int>(static_cast<long long>(static_cast<float>(c) * 255.0f) & 255); };
+             auto f = [](double c) {
+                 return static_cast<int>(static_cast<long long>(static_cast<float>(c) * 255.0f) & 255);
+             };
              return Bytes{f(u), f(v), f(0.25), 255};
          }},
-        {"tangent", [](double, double) { return Bytes{254, 127, 127, 255}; }},
-        {"binormal", [](double, double) { return Bytes{127, 254, 127, 255}; }},
+        {"tangent",
+         [](double, double) {
+             return Bytes{254, 127, 127, 255};
+         }},
+        {"binormal",
+         [](double, double) {
+             return Bytes{127, 254, 127, 255};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attribute);
@@ -257,7 +279,8 @@ TEST_F(SurfaceBakerHost, AFaceOfThirteenVerticesIsDrawnByTriangles)
 TEST_F(SurfaceBakerHost, TheLaterOfTwoOverlappingFacesWins)
 {
     // Two quads on the same uv square: red then green.
-    makeMesh("pair", HPointArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+    makeMesh("pair",
+             HPointArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
              HIntArray{4, 4}, HIntArray{0, 1, 2, 3, 4, 5, 6, 7},
              {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}});
     for (int k = 0; k < 8; ++k) colour("pairShape", k, k < 4 ? HColor(1, 0, 0, 1) : HColor(0, 1, 0, 1));
@@ -293,12 +316,8 @@ TEST_F(SurfaceBakerHost, ImageSizesAfterTheFixUp)
         unsigned width, height;
     };
     const Case cases[] = {
-        {"-wt 0 -ht 0", 2, 2},
-        {"-wt 0 -ht 300", 300, 300},
-        {"-wt 1", 2, 512},
-        {"-wt 1 -ht 0", 2, 2},
-        {"-ht 1", 512, 2},
-        {"", 512, 512},
+        {"-wt 0 -ht 0", 2, 2},         {"-wt 0 -ht 300", 300, 300}, {"-wt 1", 2, 512},
+        {"-wt 1 -ht 0", 2, 2},         {"-ht 1", 512, 2},           {"", 512, 512},
         {"-wt 16384 -ht 3", 16384, 3},
     };
     for (const Case& c : cases) {
@@ -361,12 +380,14 @@ TEST_F(SurfaceBakerHost, HelpListsTheFlagsAndEndsTheCommand)
     const std::vector<std::string> lines = r.result.toStringArray();
     ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[0], "Synopsis : surfaceBaker [flags]\n");
-    EXPECT_EQ(lines[3], "   -ca/copyAttrib          : Copy the attribute from the second selected surface to the first\n");
+    EXPECT_EQ(lines[3],
+              "   -ca/copyAttrib          : Copy the attribute from the second selected surface to the first\n");
     EXPECT_EQ(lines[10], "                             Default value is " + m_dir +
                              "<polyPathName>_<attributeName>.<outputType>.");
     EXPECT_EQ(lines[13], "                             Default type is \"iff\".\n");
-    EXPECT_EQ(lines[15], "   -h/help                 : Print this help message.\n"
-                         "   -os/objectSpace         : Compute normals and positions in object space. Default is world space.\n");
+    EXPECT_EQ(lines[15],
+              "   -h/help                 : Print this help message.\n"
+              "   -os/objectSpace         : Compute normals and positions in object space. Default is world space.\n");
     EXPECT_FALSE(exists(m_dir + "quadShape_uv.iff"));
 }
 
@@ -534,9 +555,8 @@ TEST_F(SurfaceBakerHost, AllUAlikeDrawsNothingAndWritesTheBackground)
 
 TEST_F(SurfaceBakerHost, SelectedFacesOnly)
 {
-    makeMesh("pair", HPointArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
-             HIntArray{4, 4}, HIntArray{0, 1, 2, 3, 1, 4, 5, 2},
-             {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}, {1, 0}, {1, 1}});
+    makeMesh("pair", HPointArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}}, HIntArray{4, 4},
+             HIntArray{0, 1, 2, 3, 1, 4, 5, 2}, {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}, {1, 0}, {1, 1}});
     ASSERT_TRUE(run("select -r pairShape.f[1]").ok);
     ASSERT_TRUE(run("surfaceBaker -wt 8 -ht 8 -cf false -dbc 0 0 1 1").ok);
     const Map m = read(m_dir + "pairShape_uv.iff");

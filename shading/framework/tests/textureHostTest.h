@@ -31,7 +31,7 @@ using shadingtest::setValues;
 using shadingtest::values;
 
 struct Result {
-  float r = 0, g = 0, b = 0, alpha = 0;
+    float r = 0, g = 0, b = 0, alpha = 0;
 };
 // outColor then outAlpha, through the scene's pull evaluation.
 Result evaluate(Node* node);
@@ -40,36 +40,36 @@ Result evaluate(Node* node);
 // NodeSampler): values written straight into the block (no hard limits, as
 // through a connection), then compute for `output`.
 class Sampler {
- public:
-  Sampler(Node* node, const std::string& output = "outColor");
-  bool ok() const { return m_sampler != nullptr; }
-  const std::string& error() const { return m_error; }
+public:
+    Sampler(Node* node, const std::string& output = "outColor");
+    bool ok() const { return m_sampler != nullptr; }
+    const std::string& error() const { return m_error; }
 
-  // Values written into the block before every compute.
-  void setFloat(const std::string& attribute, float v);
-  void setInt(const std::string& attribute, int v);
-  void setBool(const std::string& attribute, bool v);
-  void setFloat2(const std::string& attribute, float a, float b);
-  void setFloat3(const std::string& attribute, float a, float b, float c);
-  void setMatrix(const std::string& attribute, const HFloatMatrix& m);
-  void clearOverrides() { m_sampler->clearOverrides(); }
+    // Values written into the block before every compute.
+    void setFloat(const std::string& attribute, float v);
+    void setInt(const std::string& attribute, int v);
+    void setBool(const std::string& attribute, bool v);
+    void setFloat2(const std::string& attribute, float a, float b);
+    void setFloat3(const std::string& attribute, float a, float b, float c);
+    void setMatrix(const std::string& attribute, const HFloatMatrix& m);
+    void clearOverrides() { m_sampler->clearOverrides(); }
 
-  // Reset the block, write the values, compute.
-  HStatus run();
-  Result result() const;
-  float getFloat(const std::string& attribute) const;
-  bool isClean(const std::string& attribute) const;
-  // The block's bytes after the last run (to compare what a compute wrote).
-  std::vector<unsigned char> blockBytes() const;
-  // The block as every run starts it (the node's values).
-  std::vector<unsigned char> templateBytes() const;
+    // Reset the block, write the values, compute.
+    HStatus run();
+    Result result() const;
+    float getFloat(const std::string& attribute) const;
+    bool isClean(const std::string& attribute) const;
+    // The block's bytes after the last run (to compare what a compute wrote).
+    std::vector<unsigned char> blockBytes() const;
+    // The block as every run starts it (the node's values).
+    std::vector<unsigned char> templateBytes() const;
 
- private:
-  void put(const std::string& attribute, const void* data, size_t size);
+private:
+    void put(const std::string& attribute, const void* data, size_t size);
 
-  std::unique_ptr<hevra::scene::NodeSampler> m_sampler;
-  std::unique_ptr<hevra::scene::NodeSampler::Scratch> m_scratch;
-  std::string m_error;
+    std::unique_ptr<hevra::scene::NodeSampler> m_sampler;
+    std::unique_ptr<hevra::scene::NodeSampler::Scratch> m_scratch;
+    std::string m_error;
 };
 
 // A swatch through the renderers' path on `threads` threads: a 2D texture
@@ -87,8 +87,9 @@ using AttributeData = shadingtest::HostAttribute;
 
 // The type's attributes in slot order (added attributes in add order, each
 // compound followed by its children).
-inline std::vector<AttributeData> attributes(const std::string& typeName) {
-  return shadingtest::hostAttributes(typeName);
+inline std::vector<AttributeData> attributes(const std::string& typeName)
+{
+    return shadingtest::hostAttributes(typeName);
 }
 
 }  // namespace texhost

@@ -37,25 +37,58 @@ enum class Shader { spectralSheen, dermalSurface };
 // Setting calls on one attribute, made at once in the order written.
 // Statuses are not looked at: the shaders' initializers check no host call.
 class Settings {
- public:
-  explicit Settings(const HObject& attribute) : m_fn(attribute) {}
+public:
+    explicit Settings(const HObject& attribute) : m_fn(attribute) {}
 
-  Settings& storable(bool on) { m_fn.setStorable(on); return *this; }
-  Settings& hidden(bool on) { m_fn.setHidden(on); return *this; }
-  Settings& readable(bool on) { m_fn.setReadable(on); return *this; }
-  Settings& writable(bool on) { m_fn.setWritable(on); return *this; }
-  Settings& usedAsColor(bool on) { m_fn.setUsedAsColor(on); return *this; }
-  Settings& defaultValue(float v) { m_fn.setDefault(v); return *this; }
-  Settings& defaultValue(bool v) { m_fn.setDefault(v); return *this; }
-  Settings& defaultValue(float x, float y, float z) { m_fn.setDefault(x, y, z); return *this; }
-  Settings& range(double lo, double hi) {
-    m_fn.setMin(lo);
-    m_fn.setMax(hi);
-    return *this;
-  }
+    Settings& storable(bool on)
+    {
+        m_fn.setStorable(on);
+        return *this;
+    }
+    Settings& hidden(bool on)
+    {
+        m_fn.setHidden(on);
+        return *this;
+    }
+    Settings& readable(bool on)
+    {
+        m_fn.setReadable(on);
+        return *this;
+    }
+    Settings& writable(bool on)
+    {
+        m_fn.setWritable(on);
+        return *this;
+    }
+    Settings& usedAsColor(bool on)
+    {
+        m_fn.setUsedAsColor(on);
+        return *this;
+    }
+    Settings& defaultValue(float v)
+    {
+        m_fn.setDefault(v);
+        return *this;
+    }
+    Settings& defaultValue(bool v)
+    {
+        m_fn.setDefault(v);
+        return *this;
+    }
+    Settings& defaultValue(float x, float y, float z)
+    {
+        m_fn.setDefault(x, y, z);
+        return *this;
+    }
+    Settings& range(double lo, double hi)
+    {
+        m_fn.setMin(lo);
+        m_fn.setMax(hi);
+        return *this;
+    }
 
- private:
-  HFnNumericAttribute m_fn;
+private:
+    HFnNumericAttribute m_fn;
 };
 
 // A float (numericFloat, created with value 0) or a boolean (created false).
@@ -66,35 +99,36 @@ HObject createStoredFloat(const char* name, const char* shortName, double lo, do
 
 // A float triple: the handles of the compound and of its three children.
 struct Triple {
-  HObject& parent;
-  HObject& x;
-  HObject& y;
-  HObject& z;
+    HObject& parent;
+    HObject& x;
+    HObject& y;
+    HObject& z;
 };
 
 // Names of a triple: the compound's and the children's long and short names.
 struct TripleNames {
-  const char* name;
-  const char* shortName;
-  const char* childNames[3];
-  const char* childShortNames[3];
+    const char* name;
+    const char* shortName;
+    const char* childNames[3];
+    const char* childShortNames[3];
 };
 
 // Creates the three children (each set up by `child` with its index right
 // after its creation), then the compound, set up by `compound`.
 template <typename ChildSetup, typename CompoundSetup>
-HObject createTriple(const Triple& t, const TripleNames& n, ChildSetup&& child, CompoundSetup&& compound) {
-  HObject* kids[3] = {&t.x, &t.y, &t.z};
-  for (int i = 0; i < 3; ++i) {
-    *kids[i] = createFloat(n.childNames[i], n.childShortNames[i]);
-    Settings s(*kids[i]);
-    child(s, i);
-  }
-  HFnNumericAttribute fn;
-  t.parent = fn.create(n.name, n.shortName, t.x, t.y, t.z);
-  Settings s(t.parent);
-  compound(s);
-  return t.parent;
+HObject createTriple(const Triple& t, const TripleNames& n, ChildSetup&& child, CompoundSetup&& compound)
+{
+    HObject* kids[3] = {&t.x, &t.y, &t.z};
+    for (int i = 0; i < 3; ++i) {
+        *kids[i] = createFloat(n.childNames[i], n.childShortNames[i]);
+        Settings s(*kids[i]);
+        child(s, i);
+    }
+    HFnNumericAttribute fn;
+    t.parent = fn.create(n.name, n.shortName, t.x, t.y, t.z);
+    Settings s(t.parent);
+    compound(s);
+    return t.parent;
 }
 
 // ---------------------------------------------------------------------------
@@ -126,14 +160,14 @@ HObject createBlindLightData();
 
 // The handles of the light data array's eight children.
 struct LightChildren {
-  const HObject& direction;
-  const HObject& intensity;
-  const HObject& ambient;
-  const HObject& diffuse;
-  const HObject& specular;
-  const HObject& shadowFraction;
-  const HObject& preShadowIntensity;
-  const HObject& blindData;
+    const HObject& direction;
+    const HObject& intensity;
+    const HObject& ambient;
+    const HObject& diffuse;
+    const HObject& specular;
+    const HObject& shadowFraction;
+    const HObject& preShadowIntensity;
+    const HObject& blindData;
 };
 
 // "lightDataArray": an array, not storable, hidden; every element defaults
@@ -148,48 +182,50 @@ HObject createLightDataArray(Shader shader, const LightChildren& children);
 // The standard surface shader attributes of a shader node, and the parts of
 // its initializer that both shaders write alike.
 class SurfaceShaderNode : public HPxNode {
- public:
-  static HObject aOutColor, aOutColorR, aOutColorG, aOutColorB;
-  static HObject aOutTransparency, aOutTransparencyR, aOutTransparencyG, aOutTransparencyB;
-  static HObject aPointCamera, aPointCameraX, aPointCameraY, aPointCameraZ;
-  static HObject aNormalCamera, aNormalCameraX, aNormalCameraY, aNormalCameraZ;
-  static HObject aTangentUCamera, aTangentUCameraX, aTangentUCameraY, aTangentUCameraZ;
-  static HObject aTangentVCamera, aTangentVCameraX, aTangentVCameraY, aTangentVCameraZ;
-  static HObject aInTransparency, aInTransparencyR, aInTransparencyG, aInTransparencyB;
-  static HObject aReflectivity;
-  static HObject aSpecColor, aSpecColorR, aSpecColorG, aSpecColorB;
-  static HObject aLightData;
-  static HObject aLightDirection, aLightDirectionX, aLightDirectionY, aLightDirectionZ;
-  static HObject aLightIntensity, aLightIntensityR, aLightIntensityG, aLightIntensityB;
-  static HObject aLightAmbient, aLightDiffuse, aLightSpecular, aLightShadowFraction, aPreShadowIntensity;
-  static HObject aBlindLightData;
+public:
+    static HObject aOutColor, aOutColorR, aOutColorG, aOutColorB;
+    static HObject aOutTransparency, aOutTransparencyR, aOutTransparencyG, aOutTransparencyB;
+    static HObject aPointCamera, aPointCameraX, aPointCameraY, aPointCameraZ;
+    static HObject aNormalCamera, aNormalCameraX, aNormalCameraY, aNormalCameraZ;
+    static HObject aTangentUCamera, aTangentUCameraX, aTangentUCameraY, aTangentUCameraZ;
+    static HObject aTangentVCamera, aTangentVCameraX, aTangentVCameraY, aTangentVCameraZ;
+    static HObject aInTransparency, aInTransparencyR, aInTransparencyG, aInTransparencyB;
+    static HObject aReflectivity;
+    static HObject aSpecColor, aSpecColorR, aSpecColorG, aSpecColorB;
+    static HObject aLightData;
+    static HObject aLightDirection, aLightDirectionX, aLightDirectionY, aLightDirectionZ;
+    static HObject aLightIntensity, aLightIntensityR, aLightIntensityG, aLightIntensityB;
+    static HObject aLightAmbient, aLightDiffuse, aLightSpecular, aLightShadowFraction, aPreShadowIntensity;
+    static HObject aBlindLightData;
 
- protected:
-  // Creates, in this order, normalCamera, lightDirection, lightIntensity,
-  // tangentUCamera, tangentVCamera, the light element's flags, shadow
-  // fraction, pre-shadow intensity and blind data, and the light data array
-  // from them: the last creations of both shaders' initializers.
-  static void createFrameAndLights(Shader shader);
+protected:
+    // Creates, in this order, normalCamera, lightDirection, lightIntensity,
+    // tangentUCamera, tangentVCamera, the light element's flags, shadow
+    // fraction, pre-shadow intensity and blind data, and the light data array
+    // from them: the last creations of both shaders' initializers.
+    static void createFrameAndLights(Shader shader);
 
-  // Calls visit(input) for the standard inputs that affect the shaded
-  // colour, in the order both shaders declare them: the light intensity, the
-  // tangents, the point and the normal (each compound then its children),
-  // the light data array, the light direction's children, the light flags,
-  // the light direction, the shadow fraction (SpectralSheen only: it affects
-  // nothing in DermalSurface), the pre-shadow intensity and the blind data.
-  template <typename Visit>
-  static void forFrameAndLightInputs(Shader shader, Visit&& visit) {
-    for (const HObject* in :
-         {&aLightIntensity, &aLightIntensityR, &aLightIntensityG, &aLightIntensityB, &aTangentUCamera,
-          &aTangentUCameraX, &aTangentUCameraY, &aTangentUCameraZ, &aTangentVCamera, &aTangentVCameraX,
-          &aTangentVCameraY, &aTangentVCameraZ, &aPointCamera, &aPointCameraX, &aPointCameraY, &aPointCameraZ,
-          &aNormalCamera, &aNormalCameraX, &aNormalCameraY, &aNormalCameraZ, &aLightData, &aLightDirectionX,
-          &aLightDirectionY, &aLightDirectionZ, &aLightAmbient, &aLightSpecular, &aLightDiffuse, &aLightDirection})
-      visit(*in);
-    if (shader == Shader::spectralSheen) visit(aLightShadowFraction);
-    visit(aPreShadowIntensity);
-    visit(aBlindLightData);
-  }
+    // Calls visit(input) for the standard inputs that affect the shaded
+    // colour, in the order both shaders declare them: the light intensity, the
+    // tangents, the point and the normal (each compound then its children),
+    // the light data array, the light direction's children, the light flags,
+    // the light direction, the shadow fraction (SpectralSheen only: it affects
+    // nothing in DermalSurface), the pre-shadow intensity and the blind data.
+    template <typename Visit>
+    static void forFrameAndLightInputs(Shader shader, Visit&& visit)
+    {
+        for (const HObject* in :
+             {&aLightIntensity,  &aLightIntensityR, &aLightIntensityG, &aLightIntensityB, &aTangentUCamera,
+              &aTangentUCameraX, &aTangentUCameraY, &aTangentUCameraZ, &aTangentVCamera,  &aTangentVCameraX,
+              &aTangentVCameraY, &aTangentVCameraZ, &aPointCamera,     &aPointCameraX,    &aPointCameraY,
+              &aPointCameraZ,    &aNormalCamera,    &aNormalCameraX,   &aNormalCameraY,   &aNormalCameraZ,
+              &aLightData,       &aLightDirectionX, &aLightDirectionY, &aLightDirectionZ, &aLightAmbient,
+              &aLightSpecular,   &aLightDiffuse,    &aLightDirection})
+            visit(*in);
+        if (shader == Shader::spectralSheen) visit(aLightShadowFraction);
+        visit(aPreShadowIntensity);
+        visit(aBlindLightData);
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -199,15 +235,16 @@ class SurfaceShaderNode : public HPxNode {
 // elementCount() of them, and none after next() fails. `visit` gets each
 // element's handle.
 template <typename Visit>
-void walkLights(HArrayDataHandle& lights, Visit&& visit) {
-  const unsigned int count = lights.elementCount();
-  if (count < 1) return;
-  for (unsigned int i = 1;; ++i) {
-    HDataHandle element = lights.inputValue();
-    visit(element);
-    if (!lights.next()) return;
-    if (i + 1 > count) return;
-  }
+void walkLights(HArrayDataHandle& lights, Visit&& visit)
+{
+    const unsigned int count = lights.elementCount();
+    if (count < 1) return;
+    for (unsigned int i = 1;; ++i) {
+        HDataHandle element = lights.inputValue();
+        visit(element);
+        if (!lights.next()) return;
+        if (i + 1 > count) return;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -221,8 +258,8 @@ HString refreshText(const HString& classification, int blanks);
 // classification "shader/surface") and then runs the refresh text with
 // `blanks` blanks (display and undo off). A failed registration is printed
 // ("registerNode: ...") and its status returned; no refresh text then.
-HStatus registerSurfaceShader(const HObject& plugin, const char* typeName, const HTypeId& id,
-                              HCreatorFunction creator, HInitializeFunction initialize, int blanks);
+HStatus registerSurfaceShader(const HObject& plugin, const char* typeName, const HTypeId& id, HCreatorFunction creator,
+                              HInitializeFunction initialize, int blanks);
 // Deregisters it and then runs the refresh text with one blank; a failed
 // deregistration is printed ("deregisterNode: ...") and returned.
 HStatus deregisterSurfaceShader(const HObject& plugin, const HTypeId& id);

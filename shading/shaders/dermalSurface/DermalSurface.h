@@ -15,18 +15,18 @@
 
 // The standard surface shader attributes are SurfaceShaderNode's.
 class DermalSurface : public hevra::shaders::SurfaceShaderNode {
- public:
-  ~DermalSurface() override;
-  HStatus compute(const HPlug& plug, HDataBlock& data) override;
+public:
+    ~DermalSurface() override;
+    HStatus compute(const HPlug& plug, HDataBlock& data) override;
 
-  static void* creator();
-  static HStatus initialize();
+    static void* creator();
+    static HStatus initialize();
 
-  static HTypeId id;
+    static HTypeId id;
 
-  // Own attributes.
-  static HObject aEpidermis, aEpidermisR, aEpidermisG, aEpidermisB;
-  static HObject aDermis, aDermisR, aDermisG, aDermisB;
-  static HObject aAnisotropy, aAnisotropyR, aAnisotropyG, aAnisotropyB;
-  static HObject aRoughness, aAmbient, aFudge1, aFudge2;
+    // Own attributes.
+    static HObject aEpidermis, aEpidermisR, aEpidermisG, aEpidermisB;
+    static HObject aDermis, aDermisR, aDermisG, aDermisB;
+    static HObject aAnisotropy, aAnisotropyR, aAnisotropyG, aAnisotropyB;
+    static HObject aRoughness, aAmbient, aFudge1, aFudge2;
 };

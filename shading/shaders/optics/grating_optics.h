@@ -13,8 +13,8 @@
 namespace hevra::sheen {
 
 // Truncated constants the shader's arithmetic is built on.
-constexpr float kPi = 3.141592f;            // not 3.1415927
-constexpr float kTwoPi = 6.283184f;         // not 6.2831855
+constexpr float kPi = 3.141592f;     // not 3.1415927
+constexpr float kTwoPi = 6.283184f;  // not 6.2831855
 constexpr float kInvPi = 0.31830996f;
 constexpr int kRGBRows = 81;
 constexpr int kRGBIntervals = 80;
@@ -60,9 +60,8 @@ float highlightFalloff(float x);
 // polar angles of light and view, phiL and phiV their azimuths about the
 // relief's axes; cr, cg, cb the shader's colour (which also sets the
 // per-channel refractive index, 150 * colour). Results in r, g, b.
-void gratingSpectrum(short method, float thetaL, float phiL, float thetaV, float phiV,
-                     float height, float width, float length, float separation,
-                     float highlight, float cr, float cg, float cb,
-                     float& r, float& g, float& b);
+void gratingSpectrum(short method, float thetaL, float phiL, float thetaV, float phiV, float height, float width,
+                     float length, float separation, float highlight, float cr, float cg, float cb, float& r, float& g,
+                     float& b);
 
 }  // namespace hevra::sheen

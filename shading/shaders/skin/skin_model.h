@@ -32,8 +32,7 @@ void get_Coeff(double (*block)[kPatchCoefficients], double a, double p, double q
 double bernsteinPatch(const double* c, double u, double v);
 
 // Sum over m = 0..4 of bernsteinPatch(row m, cos thetaL, cos thetaV) cos(m delta).
-double fourierAzimuthSum(const double (*block)[kPatchCoefficients], double thetaL, double thetaV,
-                         double delta);
+double fourierAzimuthSum(const double (*block)[kPatchCoefficients], double thetaL, double thetaV, double delta);
 
 // Unpolarised dielectric Fresnel reflectance for cosine of incidence c and
 // index n. c <= 0 gives 1 (as does a zero denominator, the grazing limit).
@@ -55,8 +54,8 @@ double amb_BRDF(double s, double a, double p, double q, double w, double thetaV)
 
 // Reflectance for one light: the subsurface sum (0 when negative) times
 // s * wd plus the specular lobe (slope deviation q) times ws.
-double compute_BRDF(double s, double a, double p, double q, double wd, double ws, double thetaL,
-                    double phiL, double thetaV, double phiV);
+double compute_BRDF(double s, double a, double p, double q, double wd, double ws, double thetaL, double phiL,
+                    double thetaV, double phiV);
 
 // amb_BRDF and compute_BRDF with the block that get_Coeff(block, a, p, q)
 // filled: a shading call fills one block per channel and uses it for the

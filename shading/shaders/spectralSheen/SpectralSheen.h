@@ -16,19 +16,19 @@
 
 // The standard surface shader attributes are SurfaceShaderNode's.
 class SpectralSheen : public hevra::shaders::SurfaceShaderNode {
- public:
-  ~SpectralSheen() override;
-  HStatus compute(const HPlug& plug, HDataBlock& data) override;
+public:
+    ~SpectralSheen() override;
+    HStatus compute(const HPlug& plug, HDataBlock& data) override;
 
-  static void* creator();
-  static HStatus initialize();
+    static void* creator();
+    static HStatus initialize();
 
-  static HTypeId id;
+    static HTypeId id;
 
-  // Own attributes.
-  static HObject aColor, aColorR, aColorG, aColorB;
-  static HObject aAmbient;
-  static HObject aOutGlowColor, aOutGlowColorR, aOutGlowColorG, aOutGlowColorB;
-  static HObject aMethod, aLayerIndex, aBumpHeight, aBumpWidth, aBumpLength, aBumpSeparation;
-  static HObject aTwist, aBrightness, aHighlight, aGlow;
+    // Own attributes.
+    static HObject aColor, aColorR, aColorG, aColorB;
+    static HObject aAmbient;
+    static HObject aOutGlowColor, aOutGlowColorR, aOutGlowColorG, aOutGlowColorB;
+    static HObject aMethod, aLayerIndex, aBumpHeight, aBumpWidth, aBumpLength, aBumpSeparation;
+    static HObject aTwist, aBrightness, aHighlight, aGlow;
 };

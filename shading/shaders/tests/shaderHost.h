@@ -38,10 +38,10 @@ using shadingtest::values;
 
 // One light as the renderer fills an element of lightDataArray.
 struct Light {
-  HFloatVector direction;
-  HFloatVector intensity{1.0f, 1.0f, 1.0f};
-  bool ambient = true, diffuse = true, specular = false;
-  float shadowFraction = 0.0f, preShadowIntensity = 0.0f;
+    HFloatVector direction;
+    HFloatVector intensity{1.0f, 1.0f, 1.0f};
+    bool ambient = true, diffuse = true, specular = false;
+    float shadowFraction = 0.0f, preShadowIntensity = 0.0f;
 };
 // Sets elements 0, 1, ... of the node's lightDataArray to `lights` (a node
 // starts with no element; elements beyond stay as they are).
@@ -56,41 +56,41 @@ HStatus setLights(Node* node, const std::vector<Light>& lights);
 // here are written into it directly (no hard limits, as through a
 // connection), then compute runs.
 class Sampler {
- public:
-  Sampler(Node* node, const std::string& plug);
-  bool ok() const { return m_sampler != nullptr; }
-  const std::string& error() const { return m_error; }
-  // Takes the node's current values again.
-  void refresh();
+public:
+    Sampler(Node* node, const std::string& plug);
+    bool ok() const { return m_sampler != nullptr; }
+    const std::string& error() const { return m_error; }
+    // Takes the node's current values again.
+    void refresh();
 
-  void setFloat(const std::string& attribute, float v);
-  void setBool(const std::string& attribute, bool v);
-  void setShort(const std::string& attribute, short v);
-  void setFloat3(const std::string& attribute, float x, float y, float z);
-  void setFloat3(const std::string& attribute, const HFloatVector& v) { setFloat3(attribute, v.x, v.y, v.z); }
-  void clear();
+    void setFloat(const std::string& attribute, float v);
+    void setBool(const std::string& attribute, bool v);
+    void setShort(const std::string& attribute, short v);
+    void setFloat3(const std::string& attribute, float x, float y, float z);
+    void setFloat3(const std::string& attribute, const HFloatVector& v) { setFloat3(attribute, v.x, v.y, v.z); }
+    void clear();
 
-  HStatus run();
-  HFloatVector float3(const std::string& attribute) const;
-  float getFloat(const std::string& attribute) const;
-  bool isClean(const std::string& attribute) const;
-  // Long names of the attributes outside arrays whose bytes the last compute
-  // changed (a compound stands for its children), in slot order.
-  std::vector<std::string> written() const;
-  // Long names of the attributes the last compute marked clean, in slot order.
-  std::vector<std::string> cleaned() const;
+    HStatus run();
+    HFloatVector float3(const std::string& attribute) const;
+    float getFloat(const std::string& attribute) const;
+    bool isClean(const std::string& attribute) const;
+    // Long names of the attributes outside arrays whose bytes the last compute
+    // changed (a compound stands for its children), in slot order.
+    std::vector<std::string> written() const;
+    // Long names of the attributes the last compute marked clean, in slot order.
+    std::vector<std::string> cleaned() const;
 
- private:
-  hevra::scene::NodeSampler::Slot slot(const std::string& attribute) const;
-  void put(const std::string& attribute, const void* data, size_t size);
+private:
+    hevra::scene::NodeSampler::Slot slot(const std::string& attribute) const;
+    void put(const std::string& attribute, const void* data, size_t size);
 
-  Node* m_node;
-  std::string m_plug;
-  std::unique_ptr<hevra::scene::NodeSampler> m_sampler;
-  std::unique_ptr<hevra::scene::NodeSampler::Scratch> m_scratch;
-  std::vector<std::pair<std::string, std::vector<unsigned char>>> m_overrides;
-  std::vector<unsigned char> m_before;
-  std::string m_error;
+    Node* m_node;
+    std::string m_plug;
+    std::unique_ptr<hevra::scene::NodeSampler> m_sampler;
+    std::unique_ptr<hevra::scene::NodeSampler::Scratch> m_scratch;
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> m_overrides;
+    std::vector<unsigned char> m_before;
+    std::string m_error;
 };
 
 // ---------------------------------------------------------------------------
@@ -113,12 +113,12 @@ std::vector<HFloatVector> renderSphere(Node* node, int width, int height, const 
 // Registration data
 
 struct AttributeData {
-  std::string name, shortName, parent;
-  std::string kind;         // "float", "bool", "addr", "enum", "float3", "lightData"
-  std::vector<double> def;  // the numeric leaves' defaults
-  std::optional<double> min, max;
-  std::string flags;        // letters of S storable, K keyable, R readable, W writable, H hidden, C colour, A array
-  std::vector<std::pair<std::string, short>> fields;  // enums
+    std::string name, shortName, parent;
+    std::string kind;         // "float", "bool", "addr", "enum", "float3", "lightData"
+    std::vector<double> def;  // the numeric leaves' defaults
+    std::optional<double> min, max;
+    std::string flags;  // letters of S storable, K keyable, R readable, W writable, H hidden, C colour, A array
+    std::vector<std::pair<std::string, short>> fields;  // enums
 };
 
 // The type's attributes in slot order (add order, each compound followed by
@@ -131,7 +131,7 @@ std::string describe(const AttributeData& d);
 // plug-in is loaded once per call with that call failing, and the attribute
 // missing from the type (the deepest one, when its compounds go with it) is
 // the one that call makes. The plug-in must not be loaded.
-std::vector<std::string> creationOrder(const std::string& plugin, const std::string& typeName,
-                                       const std::string& call, std::string* error = nullptr);
+std::vector<std::string> creationOrder(const std::string& plugin, const std::string& typeName, const std::string& call,
+                                       std::string* error = nullptr);
 
 }  // namespace shaderhost

@@ -12,13 +12,13 @@ namespace texnode {
 
 // The corrosion node's own inputs, as read from the data block.
 struct CorrosionInputs {
-  Vec3f metalColor{1.0f, 1.0f, 1.0f};
-  Vec3f rustColor{0.3f, 0.0f, 0.0f};
-  int octaves = 5;
-  float turbulence = 0.7f;
-  float contrast = 0.0f;
-  float moreRust = 0.0f;
-  float moreMetal = 0.0f;
+    Vec3f metalColor{1.0f, 1.0f, 1.0f};
+    Vec3f rustColor{0.3f, 0.0f, 0.0f};
+    int octaves = 5;
+    float turbulence = 0.7f;
+    float contrast = 0.0f;
+    float moreRust = 0.0f;
+    float moreMetal = 0.0f;
 };
 
 // The band-limited fractal sum at q for the filter sizes fsx, fsy: signed

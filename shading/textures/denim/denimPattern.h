@@ -15,19 +15,19 @@ using Sample = texnode::Sample;
 
 // The node's own inputs, as read from the data block.
 struct Params {
-  Color vColor{0.2f, 0.3f, 0.4f};
-  Color uColor{0.5f, 0.6f, 0.9f};
-  Color creaseColor{0.0f, 0.0f, 0.0f};
-  Color stainColor{1.0f, 1.0f, 1.0f};
-  float uFrequency = 43.0f;
-  float vFrequency = 11.0f;
-  float uWidth = 0.4f;
-  float vWidth = 0.8f;
-  float stainIntensity = 3.0f;
-  float stainFrequency = 1.0f;
-  float hueOffset = 10.0f;
-  float saturationOffset = 0.2f;
-  float brightnessOffset = 0.2f;
+    Color vColor{0.2f, 0.3f, 0.4f};
+    Color uColor{0.5f, 0.6f, 0.9f};
+    Color creaseColor{0.0f, 0.0f, 0.0f};
+    Color stainColor{1.0f, 1.0f, 1.0f};
+    float uFrequency = 43.0f;
+    float vFrequency = 11.0f;
+    float uWidth = 0.4f;
+    float vWidth = 0.8f;
+    float stainIntensity = 3.0f;
+    float stainFrequency = 1.0f;
+    float hueOffset = 10.0f;
+    float saturationOffset = 0.2f;
+    float brightnessOffset = 0.2f;
 };
 
 // The thread profile sqrt(|sin(x pi)|): 0 on the grooves, 1 on the thread tops.

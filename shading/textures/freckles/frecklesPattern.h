@@ -24,27 +24,27 @@ constexpr int kMaxSizes = 128;
 
 // The node's own inputs, as read from the data block.
 struct Params {
-  Color backgroundColor{1.0f, 1.0f, 1.0f};
-  Color frecklesColor{0.0f, 0.0f, 0.0f};
-  float uFrequency = 1.0f;
-  float vFrequency = 1.0f;
-  float uOffset = 0.05f;
-  float vOffset = 0.05f;
-  float maxRadius = 0.1f;
-  float frecklesSizeRate = 0.0f;
-  float seedValue = 0.0f;
-  int numberOfSizes = 8;
-  float percentage = 0.5f;
-  float edgeFalloff = 0.1f;
-  bool uniformFalloff = true;
+    Color backgroundColor{1.0f, 1.0f, 1.0f};
+    Color frecklesColor{0.0f, 0.0f, 0.0f};
+    float uFrequency = 1.0f;
+    float vFrequency = 1.0f;
+    float uOffset = 0.05f;
+    float vOffset = 0.05f;
+    float maxRadius = 0.1f;
+    float frecklesSizeRate = 0.0f;
+    float seedValue = 0.0f;
+    int numberOfSizes = 8;
+    float percentage = 0.5f;
+    float edgeFalloff = 0.1f;
+    bool uniformFalloff = true;
 };
 
 // What one visited layer did, for inspection.
 struct LayerStep {
-  int layer;        // 1, 2, ...
-  float threshold;  // the threshold the cell was tested against
-  bool spot;        // the cell carries a spot in this layer
-  float coverage;   // the spot's coverage O at the sample (0 without a spot)
+    int layer;        // 1, 2, ...
+    float threshold;  // the threshold the cell was tested against
+    bool spot;        // the cell carries a spot in this layer
+    float coverage;   // the spot's coverage O at the sample (0 without a spot)
 };
 
 // The pattern step. u, v are the surface coordinates as read. When `trace` is

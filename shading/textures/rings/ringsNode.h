@@ -8,20 +8,20 @@
 #pragma GCC visibility push(hidden)
 
 class ringsNode : public texnode::Texture2DNode<ringsNode> {
- public:
-  static const texnode::Registration kRegistration;
-  static HTypeId id;
+public:
+    static const texnode::Registration kRegistration;
+    static HTypeId id;
 
-  static HObject aBgColor, aBgColorR, aBgColorG, aBgColorB;
-  static HObject aRingColor, aRingColorR, aRingColorG, aRingColorB;
-  static HObject aNumberOfSizes, aPercentage, aMaxRadius, aRingSizeRate, aSeedValue, aMaxWidth, aUniformWidth;
-  static HObject aUFrequency, aVFrequency, aUOffset, aVOffset, aEdgeFalloff, aUniformFalloff;
+    static HObject aBgColor, aBgColorR, aBgColorG, aBgColorB;
+    static HObject aRingColor, aRingColorR, aRingColorG, aRingColorB;
+    static HObject aNumberOfSizes, aPercentage, aMaxRadius, aRingSizeRate, aSeedValue, aMaxWidth, aUniformWidth;
+    static HObject aUFrequency, aVFrequency, aUOffset, aVOffset, aEdgeFalloff, aUniformFalloff;
 
-  static HStatus initialize();
+    static HStatus initialize();
 
-  using Inputs = rings::Params;
-  static Inputs readInputs(HDataBlock& data);
-  static texnode::Sample pattern(const texnode::Context2D& c, Inputs& in) { return rings::pattern(c.u, c.v, in); }
+    using Inputs = rings::Params;
+    static Inputs readInputs(HDataBlock& data);
+    static texnode::Sample pattern(const texnode::Context2D& c, Inputs& in) { return rings::pattern(c.u, c.v, in); }
 };
 
 #pragma GCC visibility pop

@@ -23,30 +23,30 @@ constexpr int kMaxSizes = 128;
 
 // The node's own inputs, as read from the data block.
 struct Params {
-  Color backgroundColor{0.0f, 0.0f, 0.0f};
-  Color ringColor{1.0f, 1.0f, 1.0f};
-  int numberOfSizes = 10;
-  float percentage = 0.45f;
-  float maxRadius = 0.1f;
-  float maxWidth = 0.02f;
-  float ringSizeRate = 0.0f;
-  float seedValue = 0.0f;
-  bool uniformWidth = true;
-  float uFrequency = 1.0f;
-  float vFrequency = 1.0f;
-  float uOffset = 0.1f;
-  float vOffset = 0.1f;
-  float edgeFalloff = 0.5f;
-  bool uniformFalloff = true;
+    Color backgroundColor{0.0f, 0.0f, 0.0f};
+    Color ringColor{1.0f, 1.0f, 1.0f};
+    int numberOfSizes = 10;
+    float percentage = 0.45f;
+    float maxRadius = 0.1f;
+    float maxWidth = 0.02f;
+    float ringSizeRate = 0.0f;
+    float seedValue = 0.0f;
+    bool uniformWidth = true;
+    float uFrequency = 1.0f;
+    float vFrequency = 1.0f;
+    float uOffset = 0.1f;
+    float vOffset = 0.1f;
+    float edgeFalloff = 0.5f;
+    bool uniformFalloff = true;
 };
 
 // What one visited size did, for inspection.
 struct SizeStep {
-  int size;         // 1, 2, ...
-  float threshold;  // the threshold the cell was tested against
-  float radius, width, falloff;
-  bool ring;        // the cell carries a ring of this size
-  float coverage;   // that ring's coverage at the sample (0 without a ring)
+    int size;         // 1, 2, ...
+    float threshold;  // the threshold the cell was tested against
+    float radius, width, falloff;
+    bool ring;       // the cell carries a ring of this size
+    float coverage;  // that ring's coverage at the sample (0 without a ring)
 };
 
 // The pattern step. u, v are the surface coordinates as read. When `trace` is

@@ -12,13 +12,13 @@ namespace texnode {
 
 // The scallop node's own inputs, as read from the data block.
 struct ScallopInputs {
-  Vec3f backgroundColor{1.0f, 1.0f, 1.0f};
-  Vec3f scallopColor{0.0f, 0.0f, 0.5f};
-  float uFrequency = 6.0f;
-  float vFrequency = 6.0f;
-  float radius = 0.5f;
-  float width = 0.2f;
-  float edgeFalloff = 0.3f;
+    Vec3f backgroundColor{1.0f, 1.0f, 1.0f};
+    Vec3f scallopColor{0.0f, 0.0f, 0.5f};
+    float uFrequency = 6.0f;
+    float vFrequency = 6.0f;
+    float radius = 0.5f;
+    float width = 0.2f;
+    float edgeFalloff = 0.3f;
 };
 
 // The row of vv = vFrequency x v: vv truncated toward zero, and whether that
@@ -26,8 +26,8 @@ struct ScallopInputs {
 // value beyond the int range included); for |vv| < 2^31 it is the int
 // truncation and its parity.
 struct ScallopRow {
-  float row;
-  bool even;
+    float row;
+    bool even;
 };
 ScallopRow scallopRow(float vv);
 

@@ -13,10 +13,10 @@ namespace texnode {
 // The splatter node's own inputs except minDiameter, which the pattern step
 // may correct in place.
 struct SplatterInputs {
-  Vec3f backgroundColor{0.0f, 0.0f, 0.0f};
-  Vec3f splatterColor{1.0f, 1.0f, 1.0f};
-  int numberOfSizes = 5;
-  float threshold = 0.7f;
+    Vec3f backgroundColor{0.0f, 0.0f, 0.0f};
+    Vec3f splatterColor{1.0f, 1.0f, 1.0f};
+    int numberOfSizes = 5;
+    float threshold = 0.7f;
 };
 
 // The diameter guard: a minDiameter below 1e-6 (or negative) is replaced by

@@ -15,13 +15,13 @@ using Sample = texnode::Sample;
 
 // The node's own inputs, as read from the data block.
 struct Params {
-  Color backgroundColor{1.0f, 1.0f, 1.0f};
-  Color streakColor{0.0f, 0.0f, 0.0f};
-  float frequency = 50.0f;
-  float length = 200.0f;
-  int octaves = 6;
-  float moreStreaks = 0.0f;
-  float moreSpace = 0.0f;
+    Color backgroundColor{1.0f, 1.0f, 1.0f};
+    Color streakColor{0.0f, 0.0f, 0.0f};
+    float frequency = 50.0f;
+    float length = 200.0f;
+    int octaves = 6;
+    float moreStreaks = 0.0f;
+    float moreSpace = 0.0f;
 };
 
 // The band-limited octave sum at (X, Y) for the band limit L.

@@ -15,21 +15,21 @@ using Sample = texnode::Sample;
 
 // The node's own inputs, as read from the data block.
 struct Params {
-  Color barkColor{0.6f, 0.3f, 0.1f};
-  Color mottleColor{0.2f, 0.03f, 0.0f};
-  Color furrowColor{0.12f, 0.03f, 0.0f};
-  Color crackColor{0.0f, 0.0f, 0.0f};
-  float frequency = 1.0f;
-  float uWidth = 8.0f;
-  float vWidth = 2.0f;
-  bool mottling = true;
-  float mottleFrequency = 5.0f;
-  float furrowWidth = 0.2f;
-  bool edgeVariation = true;
-  float edgeFrequency = 5.0f;
-  float hueOffset = 0.0f;
-  float saturationOffset = 0.0f;
-  float brightnessOffset = 0.0f;
+    Color barkColor{0.6f, 0.3f, 0.1f};
+    Color mottleColor{0.2f, 0.03f, 0.0f};
+    Color furrowColor{0.12f, 0.03f, 0.0f};
+    Color crackColor{0.0f, 0.0f, 0.0f};
+    float frequency = 1.0f;
+    float uWidth = 8.0f;
+    float vWidth = 2.0f;
+    bool mottling = true;
+    float mottleFrequency = 5.0f;
+    float furrowWidth = 0.2f;
+    bool edgeVariation = true;
+    float edgeFrequency = 5.0f;
+    float hueOffset = 0.0f;
+    float saturationOffset = 0.0f;
+    float brightnessOffset = 0.0f;
 };
 
 // One furrow pulse: the period-1 pulse train that is 0 on the first `fwid`

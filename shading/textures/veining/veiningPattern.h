@@ -12,13 +12,13 @@ namespace texnode {
 
 // The veining node's own inputs, as read from the data block.
 struct VeiningInputs {
-  Vec3f veinColor{1.0f, 0.2f, 0.0f};
-  Vec3f backgroundColor{1.0f, 1.0f, 1.0f};
-  int octaves = 4;
-  float frequency = 5.0f;
-  float veinWidth = 0.2f;
-  float veinDepth = 20.0f;
-  float veinFalloff = 0.1f;
+    Vec3f veinColor{1.0f, 0.2f, 0.0f};
+    Vec3f backgroundColor{1.0f, 1.0f, 1.0f};
+    int octaves = 4;
+    float frequency = 5.0f;
+    float veinWidth = 0.2f;
+    float veinDepth = 20.0f;
+    float veinFalloff = 0.1f;
 };
 
 // The pattern step at the placed point q. The octave loop ends after

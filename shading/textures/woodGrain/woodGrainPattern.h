@@ -13,14 +13,14 @@ namespace texnode {
 // The wood grain node's own inputs, as read from the data block (the grain
 // axis as given, before the placement).
 struct WoodGrainInputs {
-  Vec3f woodColor{1.0f, 0.7f, 0.2f};
-  Vec3f ringColor{0.4f, 0.1f, 0.0f};
-  Vec3f grainAxis{0.0f, 0.0f, 1.0f};
-  float numberOfRings = 5.0f;
-  int amountOfSwirl = 4;
-  float swirlFrequency = 2.0f;
-  float swirlSize = 0.5f;
-  float contrast = 0.0f;
+    Vec3f woodColor{1.0f, 0.7f, 0.2f};
+    Vec3f ringColor{0.4f, 0.1f, 0.0f};
+    Vec3f grainAxis{0.0f, 0.0f, 1.0f};
+    float numberOfRings = 5.0f;
+    int amountOfSwirl = 4;
+    float swirlFrequency = 2.0f;
+    float swirlSize = 0.5f;
+    float contrast = 0.0f;
 };
 
 // The swirl s at q for the filter sizes fsx, fsy (their plain sum is the

@@ -40,8 +40,8 @@ protected:
         view->horizontalHeader()->setDefaultSectionSize(40);
         QObject::connect(model, &QAbstractItemModel::modelReset, model, &weightTableModel::setUpColumn);
         QObject::connect(model, &QAbstractItemModel::modelReset, model, &weightTableModel::checkLockAttr);
-        tester = std::make_unique<QAbstractItemModelTester>(model,
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester =
+            std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         model->setAutoUpdate(false);
     }
     void TearDown() override
@@ -55,8 +55,8 @@ protected:
 
     // A grid of columns x rows quads on `influences` joints; weights are
     // per vertex, vertex-major.
-    SkinnedGrid grid(const std::string& name, int columns, int rows, int influences,
-                     std::vector<double> weights = {}, int normalize = 1)
+    SkinnedGrid grid(const std::string& name, int columns, int rows, int influences, std::vector<double> weights = {},
+                     int normalize = 1)
     {
         SkinnedGridSpec spec;
         spec.name = name;

@@ -53,8 +53,8 @@ protected:
         view = window->findChild<QTableView*>();
         ASSERT_NE(view, nullptr);
         model = view->model();
-        tester = std::make_unique<QAbstractItemModelTester>(model,
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester =
+            std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void grid(const std::string& name, int columns, int rows, int influences, std::vector<double> weights,
               int normalize = 1)
@@ -145,8 +145,8 @@ TEST_F(InfluenceSheetCmdTest, AFlaggedRunNeedsTheWindow)
 {
     Ran r = run("influenceSheetCmd -numMax");
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(hasMessage(engine::MessageKind::error,
-                           "The influence sheet window is not open. Run influenceSheetCmd first."));
+    EXPECT_TRUE(
+        hasMessage(engine::MessageKind::error, "The influence sheet window is not open. Run influenceSheetCmd first."));
     EXPECT_TRUE(engine::undoQueue().empty());
 }
 
@@ -182,8 +182,7 @@ TEST_F(InfluenceSheetCmdTest, CellDragWritesUndoesAndRedoes)
         load(name);
         const std::vector<double> before = weights(name + "Skin", name + "Shape");
         select({{1, 0}, {2, 0}});
-        ASSERT_TRUE(
-            QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.6), Q_ARG(bool, true)));
+        ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.6), Q_ARG(bool, true)));
         EXPECT_EQ(lastJournal(), "influenceSheetCmd -dragSlider");
         const std::vector<double> after = weights(name + "Skin", name + "Shape");
         EXPECT_DOUBLE_EQ(after[0], 0.6);
@@ -403,8 +402,7 @@ TEST_F(InfluenceSheetCmdTest, TwoProtectedRowsAreReportedTwice)
     grid("body", 1, 1, 3, {0.5, 0.3, 0.2, 0.6, 0.3, 0.1, 0.7, 0.2, 0.1, 0.4, 0.4, 0.2});
     load("body");
     // Vertex 0 by a row lock, vertex 2 by a locked cell with a weight.
-    view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect |
-                                                           QItemSelectionModel::Rows);
+    view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
     select({{3, 1}});
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "lockCell"));
@@ -434,8 +432,7 @@ TEST_F(InfluenceSheetCmdTest, ALockedRowRefusesAColumnEdit)
     open();
     grid("body", 1, 1, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
     load("body");
-    view->selectionModel()->select(model->index(2, 0), QItemSelectionModel::ClearAndSelect |
-                                                           QItemSelectionModel::Rows);
+    view->selectionModel()->select(model->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
     const std::vector<double> before = weights("bodySkin", "bodyShape");
     const size_t queued = engine::undoQueue().size();
@@ -465,8 +462,7 @@ TEST_F(InfluenceSheetCmdTest, PrecisionRoundsFromTheSceneAndRoundWritesIt)
     expectUndoRedo("bodySkin", "bodyShape", before, after);
 
     // Locks refuse a precision change.
-    view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect |
-                                                           QItemSelectionModel::Rows);
+    view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "cacheWeightData"));
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "setPrecision", Q_ARG(int, 1)));

@@ -75,8 +75,7 @@ protected:
     }
     void selectColumn(int c)
     {
-        view->selectionModel()->select(model->index(0, c),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Columns);
+        view->selectionModel()->select(model->index(0, c), QItemSelectionModel::Select | QItemSelectionModel::Columns);
     }
     void clear() { view->selectionModel()->clearSelection(); }
     std::vector<std::pair<int, int>> cells() const
@@ -151,9 +150,11 @@ TEST_F(WeightLockTest, AShapeLoadedTwiceReadsItsLocksIntoEachBlock)
 
 TEST_F(WeightLockTest, AJointLockedWithTwoClustersLoadedIsStoredInBoth)
 {
-    Ran r = run("gridMesh -n a -sx 1 -sy 1; gridMesh -n b -sx 1 -sy 1;"
-                "createNode joint -n j1; createNode joint -n j2 -p j1; createNode joint -n j3;"
-                "skinCluster -n aSkin j1 j2 a; skinCluster -n bSkin j3 b;", false);
+    Ran r =
+        run("gridMesh -n a -sx 1 -sy 1; gridMesh -n b -sx 1 -sy 1;"
+            "createNode joint -n j1; createNode joint -n j2 -p j1; createNode joint -n j3;"
+            "skinCluster -n aSkin j1 j2 a; skinCluster -n bSkin j3 b;",
+            false);
     ASSERT_TRUE(r.ok) << r.error;
     load("a b");
     selectColumn(0);
@@ -238,10 +239,12 @@ TEST_F(WeightLockTest, AShapeRowEndsTheLockAfterTheColumns)
 TEST_F(WeightLockTest, UnlockingOneCellOfALockedRowLeavesCellLocks)
 {
     // Five joints drive a, a sixth drives b: a's rows show no value there.
-    Ran r = run("gridMesh -n a -sx 1 -sy 1; gridMesh -n b -sx 1 -sy 1;"
-                "createNode joint -n j1; createNode joint -n j2; createNode joint -n j3; createNode joint -n j4;"
-                "createNode joint -n j5; createNode joint -n j6;"
-                "skinCluster -n aSkin j1 j2 j3 j4 j5 a; skinCluster -n bSkin j6 b;", false);
+    Ran r =
+        run("gridMesh -n a -sx 1 -sy 1; gridMesh -n b -sx 1 -sy 1;"
+            "createNode joint -n j1; createNode joint -n j2; createNode joint -n j3; createNode joint -n j4;"
+            "createNode joint -n j5; createNode joint -n j6;"
+            "skinCluster -n aSkin j1 j2 j3 j4 j5 a; skinCluster -n bSkin j6 b;",
+            false);
     ASSERT_TRUE(r.ok) << r.error;
     load("a b");
     selectRow(1);

@@ -54,9 +54,10 @@ TEST_F(WeightTableTest, WhatASelectionLoads)
 
 TEST_F(WeightTableTest, TwoMeshesSharingJointsGiveTheUnionOfColumns)
 {
-    Ran r = run("gridMesh -n a -sx 1 -sy 1; gridMesh -n b -sx 1 -sy 1;"
-                "createNode joint -n j1; createNode joint -n j2 -p j1; createNode joint -n j3;"
-                "skinCluster -n aSkin j2 j1 a; skinCluster -n bSkin j3 j1 b;");
+    Ran r =
+        run("gridMesh -n a -sx 1 -sy 1; gridMesh -n b -sx 1 -sy 1;"
+            "createNode joint -n j1; createNode joint -n j2 -p j1; createNode joint -n j3;"
+            "skinCluster -n aSkin j2 j1 a; skinCluster -n bSkin j3 j1 b;");
     ASSERT_TRUE(r.ok) << r.error;
     load("a b");
     EXPECT_EQ(columnNames(), QStringList({"j2", "j1", "j3"}));
@@ -140,8 +141,7 @@ TEST_F(WeightTableTest, ColoursOfRowsAndHeaders)
     // Header cells take the column colours.
     EXPECT_TRUE(color(0, 0, Qt::BackgroundRole).isValid());
     // Every cell is editable while nothing is locked.
-    for (int r = 0; r < model->rowCount(); ++r)
-        EXPECT_TRUE(model->flags(model->index(r, 0)) & Qt::ItemIsEditable);
+    for (int r = 0; r < model->rowCount(); ++r) EXPECT_TRUE(model->flags(model->index(r, 0)) & Qt::ItemIsEditable);
 }
 
 TEST_F(WeightTableTest, BoundsGiveInvalidValues)

@@ -9,25 +9,43 @@ using namespace hevra::text;
 
 TEST(NumberText, WritesTheDesignForms)
 {
-    struct Case { double value; const char* text; };
+    struct Case {
+        double value;
+        const char* text;
+    };
     const Case cases[] = {
-        {12, "12"}, {-3, "-3"}, {0.5, "0.5"}, {1e-05, "1e-05"}, {1234567, "1234567"},
-        {0, "0"}, {-0.0, "-0"}, {999999999999999, "999999999999999"}, {1e15, "1e+15"},
-        {0.1, "0.1"}, {1.0 / 3.0, "0.3333333333333333"},
+        {12, "12"},
+        {-3, "-3"},
+        {0.5, "0.5"},
+        {1e-05, "1e-05"},
+        {1234567, "1234567"},
+        {0, "0"},
+        {-0.0, "-0"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1e+15"},
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.3333333333333333"},
         {std::numeric_limits<double>::infinity(), "1e999"},
         {-std::numeric_limits<double>::infinity(), "-1e999"},
         {std::nan(""), "nan"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(formatDouble(c.value), c.text) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(formatDouble(c.value), c.text) << c.text;
     EXPECT_EQ(formatInt(-2147483648LL), "-2147483648");
 }
 
 TEST(NumberText, EveryWrittenDoubleReadsBack)
 {
-    const double values[] = {0.1, 1e300, -2.5e-308, 4.9e-324, 123456.789, 1e15, 3e15 + 1,
-                             std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(), 1.0f / 3.0f};
+    const double values[] = {0.1,
+                             1e300,
+                             -2.5e-308,
+                             4.9e-324,
+                             123456.789,
+                             1e15,
+                             3e15 + 1,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             1.0f / 3.0f};
     for (double v : values) {
         double back = 0;
         bool isInt = true;
@@ -45,13 +63,20 @@ TEST(NumberText, EveryWrittenDoubleReadsBack)
 
 TEST(NumberText, ParsesWhatPeopleType)
 {
-    struct Case { const char* text; bool ok; bool isInt; double value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        bool isInt;
+        double value;
+    };
     const Case cases[] = {
-        {"12", true, true, 12}, {"-0.25", true, false, -0.25}, {".5", true, false, 0.5},
-        {"1e-3", true, false, 1e-3}, {"1E+4", true, false, 1e4}, {"+7", true, true, 7},
-        {"5.", true, false, 5}, {"", false, false, 0}, {"-", false, false, 0}, {"1e", false, false, 0},
-        {"abc", false, false, 0}, {"1x", false, false, 0}, {".", false, false, 0},
-        {"99999999999999999999", true, false, 1e20},
+        {"12", true, true, 12},     {"-0.25", true, false, -0.25},
+        {".5", true, false, 0.5},   {"1e-3", true, false, 1e-3},
+        {"1E+4", true, false, 1e4}, {"+7", true, true, 7},
+        {"5.", true, false, 5},     {"", false, false, 0},
+        {"-", false, false, 0},     {"1e", false, false, 0},
+        {"abc", false, false, 0},   {"1x", false, false, 0},
+        {".", false, false, 0},     {"99999999999999999999", true, false, 1e20},
     };
     for (const Case& c : cases) {
         double v = 0;
@@ -75,8 +100,7 @@ TEST(QuoteText, EscapesWhatTheLanguageNeeds)
 TEST(QuoteText, EveryByteDecodesBack)
 {
     std::string all;
-    for (int c = 1; c < 256; ++c)
-        all += static_cast<char>(c);
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
     std::string quoted = quote(all);
     ASSERT_EQ(quoted.front(), '"');
     ASSERT_EQ(quoted.back(), '"');
@@ -109,19 +133,22 @@ TEST(QuoteText, IncompleteEscapesFail)
 
 TEST(MessageText, BytesThatAreNotUtf8AreEscaped)
 {
-    struct Case { std::string in, out; };
+    struct Case {
+        std::string in, out;
+    };
     const Case cases[] = {
         {"plain text", "plain text"},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82"},  // 2, 3, 4 bytes
-        {"a\xff" "b", "a\\xFFb"},
-        {"\xc3", "\\xC3"},                              // cut short at the end
-        {"\xc3(", "\\xC3("},                            // cut short in the middle
-        {"\xc0\xaf", "\\xC0\\xAF"},                     // overlong
-        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},            // a surrogate
-        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},   // beyond U+10FFFF
-        {"\x80x", "\\x80x"},                            // a lone continuation byte
+        {"a\xff"
+         "b",
+         "a\\xFFb"},
+        {"\xc3", "\\xC3"},                             // cut short at the end
+        {"\xc3(", "\\xC3("},                           // cut short in the middle
+        {"\xc0\xaf", "\\xC0\\xAF"},                    // overlong
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},           // a surrogate
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // beyond U+10FFFF
+        {"\x80x", "\\x80x"},                           // a lone continuation byte
         {std::string("nul\0in", 6), std::string("nul\0in", 6)},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(escapeNonUtf8(c.in), c.out) << c.out;
+    for (const Case& c : cases) EXPECT_EQ(escapeNonUtf8(c.in), c.out) << c.out;
 }

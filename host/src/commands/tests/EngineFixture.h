@@ -32,6 +32,7 @@ public:
                 ASSERT_TRUE(engine::plugins().load(name, nullptr, &error)) << error;
             }
     }
+
 protected:
     void SetUp() override
     {

@@ -158,13 +158,19 @@ TEST_F(AttributeCommands, UndoTakesAwayTheArrayElementsACommandMade)
         Value probed;
     } cases[] = {
         {"setAttr u.lightDataArray[3].lightAmbient 0", {1, 3}, "getAttr u.lightDataArray[3].lightAmbient", Value(0)},
-        {"setAttr u.lightDataArray[0].lightIntensity 1 2 3", {0, 1}, "getAttr u.lightDataArray[0].lightIntensityG",
+        {"setAttr u.lightDataArray[0].lightIntensity 1 2 3",
+         {0, 1},
+         "getAttr u.lightDataArray[0].lightIntensityG",
          Value(2.0)},
         {"setAttr u.lightDataArray[1].lightAmbient 1", {1}, "getAttr u.lightDataArray[1].lightAmbient", Value(1)},
-        {"connectAttr v.color u.lightDataArray[5].lightIntensity", {1, 5},
-         "getAttr u.lightDataArray[5].lightIntensityB", value("getAttr v.colorB")},
-        {"setAttr -lock true u.lightDataArray[7].lightAmbient 0", {1, 7},
-         "getAttr -lock u.lightDataArray[7].lightAmbient", Value(1)},
+        {"connectAttr v.color u.lightDataArray[5].lightIntensity",
+         {1, 5},
+         "getAttr u.lightDataArray[5].lightIntensityB",
+         value("getAttr v.colorB")},
+        {"setAttr -lock true u.lightDataArray[7].lightAmbient 0",
+         {1, 7},
+         "getAttr -lock u.lightDataArray[7].lightAmbient",
+         Value(1)},
     };
     for (const Case& c : cases) {
         Ran r = run(c.action);
@@ -198,7 +204,8 @@ TEST_F(AttributeCommands, DefaultNavigationUndoPutsTheDestinationBack)
         ASSERT_TRUE(run("redo").ok) << lastMessage();
         EXPECT_EQ(value("getAttr v.color"), connected);
     }
-    ASSERT_TRUE(run("defaultNavigation -connectToExisting -source u -destination v.lightDataArray[2].lightIntensity").ok);
+    ASSERT_TRUE(
+        run("defaultNavigation -connectToExisting -source u -destination v.lightDataArray[2].lightIntensity").ok);
     EXPECT_EQ(elements("v.lightDataArray"), (std::vector<int>{2}));
     ASSERT_TRUE(run("undo").ok) << lastMessage();
     EXPECT_TRUE(elements("v.lightDataArray").empty());
@@ -214,9 +221,9 @@ TEST_F(AttributeCommands, NewShadingGroupWithMembersUndoesAndRedoes)
         scene::Node* g = scene::shadingGroupOf(shape, 0);
         return g ? g->name : std::string();
     };
-    ASSERT_TRUE(run("sets -renderable true -noSurfaceShader true -empty -name red; sets -edit -forceElement red mesh1",
-                    false)
-                    .ok);
+    ASSERT_TRUE(
+        run("sets -renderable true -noSurfaceShader true -empty -name red; sets -edit -forceElement red mesh1", false)
+            .ok);
     ASSERT_EQ(groupOf(), "red");
     ASSERT_TRUE(run("sets -renderable true -noSurfaceShader true -name blue mesh1").ok);
     EXPECT_EQ(groupOf(), "blue");

@@ -26,7 +26,8 @@ protected:
     static HObject stroke(HFnNurbsCurve& fn, HStatus* st = nullptr)
     {
         HPointArray p = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
-        return fn.create(p, HDoubleArray{0, 1, 2, 3}, 1, HFnNurbsCurve::curveForm1, false, false, HObject::kNullObj, st);
+        return fn.create(p, HDoubleArray{0, 1, 2, 3}, 1, HFnNurbsCurve::curveForm1, false, false, HObject::kNullObj,
+                         st);
     }
 };
 

@@ -25,7 +25,10 @@ protected:
         HFnMesh fn;
         fn.create(6, 2, p, HIntArray{4, 4}, HIntArray{0, 1, 4, 3, 1, 2, 5, 4});
     }
-    static geometry::Mesh& fold() { return *scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh; }
+    static geometry::Mesh& fold()
+    {
+        return *scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh;
+    }
     static Strings strings(const Value& v) { return v.toStringArray(); }
     static std::vector<std::string> groups()
     {
@@ -206,8 +209,7 @@ TEST_F(DagCommands, DefaultNavigationPlacesAFileTexture)
     value("shadingNode -asTexture file");
     value("shadingNode -asUtility place2dTexture");
     ASSERT_TRUE(run("setAttr place2dTexture1.offsetU 0.75").ok);
-    ASSERT_TRUE(
-        run("defaultNavigation -connectToExisting -source place2dTexture1 -destination file1").ok);
+    ASSERT_TRUE(run("defaultNavigation -connectToExisting -source place2dTexture1 -destination file1").ok);
     EXPECT_EQ(sourceOf("file1.uvCoord"), "place2dTexture1.outUV");
     EXPECT_EQ(value("getAttr file1.uCoord"), Value(0.75));
     ASSERT_TRUE(run("undo").ok);
@@ -231,7 +233,8 @@ TEST_F(DagCommands, DefaultNavigationConnectsAFileToTheShaderOfAMesh)
 
     // A group without a shader: nothing is connected, with a warning.
     engine::clearMessages();
-    ASSERT_TRUE(run("defaultNavigation -connectToExisting -source file1 -destination mesh1Shape -connectToExisting").ok);
+    ASSERT_TRUE(
+        run("defaultNavigation -connectToExisting -source file1 -destination mesh1Shape -connectToExisting").ok);
     ASSERT_FALSE(engine::messages().empty());
     EXPECT_EQ(engine::messages().back().kind, engine::MessageKind::warning);
     EXPECT_NE(lastMessage().find("mesh1Shape"), std::string::npos) << lastMessage();

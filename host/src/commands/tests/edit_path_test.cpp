@@ -42,7 +42,8 @@ std::string describeMesh(const geometry::Mesh& m)
         o << " f" << m.faceOffset(f) << ':';
         for (int k = 0; k < m.faceSize(f); ++k) o << m.faceVertices(f)[k] << '/' << m.faceEdges(f)[k] << ' ';
     }
-    for (int e = 0; e < m.numEdges(); ++e) o << " e" << m.edge(e).v0 << '-' << m.edge(e).v1 << (m.edge(e).smooth ? 's' : 'h');
+    for (int e = 0; e < m.numEdges(); ++e)
+        o << " e" << m.edge(e).v0 << '-' << m.edge(e).v1 << (m.edge(e).smooth ? 's' : 'h');
     for (int i = 0; i < m.numUVSets(); ++i) {
         const geometry::UVSet& s = m.uvSet(i);
         o << " uv " << s.name;
@@ -88,14 +89,16 @@ std::string snapshot()
         for (auto& [slot, element] : locked) o << " lock" << slot << '/' << element;
         if (scene::isDagNode(n)) {
             scene::DagNode* d = scene::DagNode::of(n);
-            o << " visible" << scene::isVisible(n) << " parent:" << (scene::dagParent(n) ? scene::dagParent(n)->name : "");
+            o << " visible" << scene::isVisible(n)
+              << " parent:" << (scene::dagParent(n) ? scene::dagParent(n)->name : "");
             o << " sg:" << (d->shadingGroup ? d->shadingGroup->name : "");
             for (scene::Node* g : d->faceShadingGroups) o << ',' << (g ? g->name : "");
         }
         if (scene::MeshShapeNode* m = scene::MeshShapeNode::of(n)) o << describeMesh(*m->mesh);
         lines.push_back(o.str());
     }
-    for (const scene::Connection& c : sc.connections()) lines.push_back(sc.plugName(c.src) + " -> " + sc.plugName(c.dst));
+    for (const scene::Connection& c : sc.connections())
+        lines.push_back(sc.plugName(c.src) + " -> " + sc.plugName(c.dst));
     std::string out;
     for (auto& l : lines) out += l + "\n";
     out += "selection:";
@@ -159,9 +162,9 @@ bool removeFace(engine::Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("editPathTest", {
-    {"testEditsThenFail", editsThenFail},
-    {"testRemoveFace", removeFace},
-});
+                                                                                 {"testEditsThenFail", editsThenFail},
+                                                                                 {"testRemoveFace", removeFace},
+                                                                             });
 
 class EditPath : public EngineTest {
 protected:
@@ -188,11 +191,14 @@ protected:
             std::vector<std::string> batch;
             scene::Scene& sc = scene::Scene::active();
             for (const scene::Change& c : changes) {
-                static const char* kinds[] = {"added", "removed", "renamed", "value", "lock", "connected",
-                                              "disconnected", "membership", "visibility", "selection", "geometry"};
+                static const char* kinds[] = {"added",      "removed",   "renamed",      "value",
+                                              "lock",       "connected", "disconnected", "membership",
+                                              "visibility", "selection", "geometry"};
                 std::string text = kinds[c.kind];
-                if (c.plug.node && !c.plug.node->dead) text += " " + sc.plugName(c.plug);
-                else if (c.node) text += " " + c.node->name;
+                if (c.plug.node && !c.plug.node->dead)
+                    text += " " + sc.plugName(c.plug);
+                else if (c.node)
+                    text += " " + c.node->name;
                 if (c.kind == scene::Change::nodeRenamed) text += " from " + c.name;
                 if (c.source.node) text += " from " + sc.plugName(c.source);
                 batch.push_back(text);
@@ -219,7 +225,8 @@ TEST_F(EditPath, EachOperationUndoesAndRedoesExactly)
     const EditCase cases[] = {
         {"", "createNode testMix -n d"},
         {"", "shadingNode -asTexture file -n tex"},
-        {"setAttr b.lightDataArray[2].lightShadowFraction 0.75; connectAttr c.outValue b.lightDataArray[2].preShadowIntensity;"
+        {"setAttr b.lightDataArray[2].lightShadowFraction 0.75; connectAttr c.outValue "
+         "b.lightDataArray[2].preShadowIntensity;"
          "setAttr b.inputB 4; connectAttr c.outColor a.color",
          "delete c"},
         // A connection into a plug locked after it was made comes back with
@@ -239,10 +246,12 @@ TEST_F(EditPath, EachOperationUndoesAndRedoesExactly)
         {"", "setAttr -lock true a.lightDataArray[1].lightShadowFraction"},
         {"setAttr b.inputB 3", "connectAttr a.outValue b.inputB"},
         {"", "connectAttr a.outValue b.lightDataArray[4].lightShadowFraction"},
-        {"setAttr b.lightDataArray[4].preShadowIntensity 0.5", "connectAttr a.outValue b.lightDataArray[4].lightShadowFraction"},
+        {"setAttr b.lightDataArray[4].preShadowIntensity 0.5",
+         "connectAttr a.outValue b.lightDataArray[4].lightShadowFraction"},
         {"", "connectAttr -f c.outValue b.inputA"},
         {"", "disconnectAttr a.outValue b.inputA"},
-        {"setAttr b.lightDataArray[6].preShadowIntensity 0.5; connectAttr a.outValue b.lightDataArray[6].lightShadowFraction",
+        {"setAttr b.lightDataArray[6].preShadowIntensity 0.5; connectAttr a.outValue "
+         "b.lightDataArray[6].lightShadowFraction",
          "disconnectAttr a.outValue b.lightDataArray[6].lightShadowFraction"},
         {"", "sets -e -forceElement sg mesh1"},
         {"sets -e -forceElement sg mesh1", "sets -e -forceElement initialShadingGroup mesh1Shape.f[1]"},
@@ -383,7 +392,9 @@ TEST_F(EditPath, NothingIsRecordedOutsideABuiltinOrInsideAPluginCommand)
     HFnPhongShader().create();
     EXPECT_TRUE(engine::undoQueue().empty());
     engine::deliverChanges();
-    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"value sdkName.inputB", "renamed sdkName from c", "added phong1"}}));
+    EXPECT_EQ(
+        seen,
+        (std::vector<std::vector<std::string>>{{"value sdkName.inputB", "renamed sdkName from c", "added phong1"}}));
     ASSERT_TRUE(run("rename sdkName c", false).ok);
     // A plug-in command whose doIt runs setAttr: only the plug-in command is
     // queued and its undo (which restores nothing without -restore) is all

@@ -99,8 +99,9 @@ TEST_F(HostileInput, LongChainsEvaluate)
     ASSERT_TRUE(run("setAttr m0.inputA 0.5; setAttr m0.scale 1", false).ok);
     const double end = number(value("getAttr m3000.outValue"));
     // The same chain evaluated a node at a time, each read shallow.
-    ASSERT_TRUE(run(chain("testMix", "k", 3000, "outValue", "inputA") + "; setAttr k0.inputA 0.5; setAttr k0.scale 1; "
-                    "for ($i = 0; $i <= 3000; $i++) getAttr (\"k\" + $i + \".outValue\");",
+    ASSERT_TRUE(run(chain("testMix", "k", 3000, "outValue", "inputA") +
+                        "; setAttr k0.inputA 0.5; setAttr k0.scale 1; "
+                        "for ($i = 0; $i <= 3000; $i++) getAttr (\"k\" + $i + \".outValue\");",
                     false)
                     .ok);
     EXPECT_EQ(number(value("getAttr k3000.outValue")), end);
@@ -214,7 +215,8 @@ TEST_F(HostileInput, LockedChildrenGuardTheirParents)
         {"setAttr n.color 0.5 0.6 0.7", false, "\"n.colorR\" is locked"},
         {"connectAttr w.outColor n.color", false, "\"n.colorR\" is locked"},
         {"setAttr n.colorG 0.5", true, ""},
-        {"setAttr n.lightDataArray[2].lightIntensity 1 2 3", false, "\"n.lightDataArray[2].lightIntensityR\" is locked"},
+        {"setAttr n.lightDataArray[2].lightIntensity 1 2 3", false,
+         "\"n.lightDataArray[2].lightIntensityR\" is locked"},
         {"connectAttr w.outColor n.lightDataArray[2].lightIntensity", false,
          "\"n.lightDataArray[2].lightIntensityR\" is locked"},
         {"setAttr n.lightDataArray[3].lightIntensity 1 2 3", true, ""},
@@ -286,7 +288,9 @@ TEST_F(HostileInput, MessagesSayWhatWasGiven)
         {"int $a[]; $a[-5000000000] = 1;", "Array index -5000000000 is negative."},
         {"int $a[]; $a[-2.5] = 1;", "Array index -2.5 is negative."},
         {"int $a[]; $a[\"99999999999\"] = 1;", "Array index \"99999999999\" is too large."},
-        {"select -r \"b\xfe" "ad\xc3\xa9\"", "b\\xFEad\xc3\xa9"},
+        {"select -r \"b\xfe"
+         "ad\xc3\xa9\"",
+         "b\\xFEad\xc3\xa9"},
         {"select -r \"x\xc3\"", "x\\xC3"},
     };
     for (const auto& c : cases) {

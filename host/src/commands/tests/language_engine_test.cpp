@@ -21,7 +21,10 @@ struct Snippet {
 
 const double inf = std::numeric_limits<double>::infinity();
 
-void PrintTo(const Snippet& s, std::ostream* out) { *out << s.text; }
+void PrintTo(const Snippet& s, std::ostream* out)
+{
+    *out << s.text;
+}
 
 class LanguageEngine : public EngineTest, public ::testing::WithParamInterface<Snippet> {};
 
@@ -42,7 +45,10 @@ TEST_P(LanguageEngine, GivesItsResultOrItsError)
 
 const char* kNodes = "createNode testMix -n a; createNode testMix -n b;";
 
-std::string withNodes(const char* text) { return std::string(kNodes) + text; }
+std::string withNodes(const char* text)
+{
+    return std::string(kNodes) + text;
+}
 
 std::vector<Snippet> snippets()
 {
@@ -91,19 +97,23 @@ std::vector<Snippet> snippets()
         {withNodes("setAttr -lock true a.inputA; setAttr a.inputA 3"), {nullptr, Value(), "\"a.inputA\" is locked"}},
         {withNodes("setAttr -l on a.color; setAttr a.colorR 3"), {nullptr, Value(), "\"a.colorR\" is locked"}},
         {withNodes("setAttr -l on a.inputA; getAttr -lock a.inputA"), {nullptr, Value(1), nullptr}},
-        {withNodes("setAttr -l on a.inputA; setAttr -l off a.inputA 4; getAttr a.inputA"), {nullptr, Value(4.0), nullptr}},
+        {withNodes("setAttr -l on a.inputA; setAttr -l off a.inputA 4; getAttr a.inputA"),
+         {nullptr, Value(4.0), nullptr}},
         // Connections.
         {withNodes("connectAttr a.outValue b.inputA; (`getAttr a.outValue` == `getAttr b.inputA`)"),
          {nullptr, Value(1), nullptr}},
-        {withNodes("connectAttr a.outValue b.inputA; setAttr b.inputA 1"), {nullptr, Value(), "has an incoming connection"}},
+        {withNodes("connectAttr a.outValue b.inputA; setAttr b.inputA 1"),
+         {nullptr, Value(), "has an incoming connection"}},
         {withNodes("connectAttr a.outValue b.inputA; connectAttr a.outValue b.inputA"),
          {nullptr, Value(), "already has an incoming connection"}},
-        {withNodes("connectAttr a.outValue b.inputA; connectAttr -f a.inputB b.inputA; disconnectAttr a.inputB b.inputA; "
-                   "setAttr b.inputA 4; getAttr b.inputA"),
+        {withNodes(
+             "connectAttr a.outValue b.inputA; connectAttr -f a.inputB b.inputA; disconnectAttr a.inputB b.inputA; "
+             "setAttr b.inputA 4; getAttr b.inputA"),
          {nullptr, Value(4.0), nullptr}},
         {withNodes("disconnectAttr a.outValue b.inputA"), {nullptr, Value(), "is not connected to"}},
         {withNodes("connectAttr a.label b.inputA"), {nullptr, Value(), "the values are of different kinds"}},
-        {withNodes("setAttr -l on b.inputA; connectAttr a.outValue b.inputA"), {nullptr, Value(), "the destination is locked"}},
+        {withNodes("setAttr -l on b.inputA; connectAttr a.outValue b.inputA"),
+         {nullptr, Value(), "the destination is locked"}},
         // Attribute questions.
         {withNodes("attributeQuery -n a -exists inputA"), {nullptr, Value(1), nullptr}},
         {withNodes("attributeQuery -n a -ex nothere"), {nullptr, Value(0), nullptr}},
@@ -151,7 +161,8 @@ std::vector<Snippet> snippets()
         {"string $s = `createNode testMix -n q`; $s + \".inputA\"", {nullptr, Value("q.inputA"), nullptr}},
         {"string $names[] = {\"p1\", \"p2\"}; for ($n in $names) createNode testMix -n $n; ls -type testMix",
          {nullptr, Value(std::vector<std::string>{"p1", "p2"}), nullptr}},
-        {"proc string make(string $n) { return `createNode testMix -n $n`; } make(\"r\")", {nullptr, Value("r"), nullptr}},
+        {"proc string make(string $n) { return `createNode testMix -n $n`; } make(\"r\")",
+         {nullptr, Value("r"), nullptr}},
         {"noSuchCommand 1", {nullptr, Value(), "Cannot find procedure \"noSuchCommand\"."}},
         {"if (0) noSuchCommand; 3", {nullptr, Value(3), nullptr}},
         {"print", {nullptr, Value(), "print: Give one value to print."}},

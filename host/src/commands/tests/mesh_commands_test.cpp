@@ -63,9 +63,8 @@ public:
     static void SetUpTestSuite()
     {
         EngineTest::SetUpTestSuite();
-        static bool registered = hevra::scene::registerBuiltinType("meshWriter", 0x7F0000F1,
-                                                                   HFn::typePluginDependNode, &MeshWriter::creator,
-                                                                   &MeshWriter::initialize);
+        static bool registered = hevra::scene::registerBuiltinType("meshWriter", 0x7F0000F1, HFn::typePluginDependNode,
+                                                                   &MeshWriter::creator, &MeshWriter::initialize);
         ASSERT_TRUE(registered);
     }
 
@@ -232,7 +231,8 @@ TEST_F(MeshCommands, ComputeWritesIntoItsOwnCopyOfTheInput)
 
 TEST_F(MeshCommands, BakeHistoryKeepsTheMeshAndDropsTheHistory)
 {
-    ASSERT_TRUE(run("meshCube -n src; setAttr srcShape.intermediate 1; meshPlane -n dst; createNode meshWriter -n w").ok);
+    ASSERT_TRUE(
+        run("meshCube -n src; setAttr srcShape.intermediate 1; meshPlane -n dst; createNode meshWriter -n w").ok);
     ASSERT_TRUE(run("connectAttr srcShape.outMesh w.inMesh; connectAttr w.outMesh dstShape.inMesh").ok);
     EXPECT_EQ(count("dstShape.faceCount"), 6);  // read through the shape: pulled
     EXPECT_EQ(meshOf("dstShape").numPolygons(), 6);

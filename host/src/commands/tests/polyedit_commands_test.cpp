@@ -58,30 +58,48 @@ TEST_F(PolyEdit, EveryCommandCountsPositionsUndoAndRedo)
 {
     auto grid = [](int nx, int ny) { return [nx, ny] { makeGrid(nx, ny); }; };
     const std::vector<Row> rows = {
-        {"polySplit across a strip", grid(3, 1),
+        {"polySplit across a strip",
+         grid(3, 1),
          [] {
              return "select -r mesh1; polySplit -ch on -s 1 -ep " + std::to_string(edge(0, 4)) + " 0.5 -ep " +
                     std::to_string(edge(1, 5)) + " 0.5 -ep " + std::to_string(edge(2, 6)) + " 0.5 -ep " +
                     std::to_string(edge(3, 7)) + " 0.5";
          },
-         12, 17, 6, {{8, {0, 0.5, 0}}}},
-        {"polySplit around a cube's band", [] { makeCube(); },
+         12,
+         17,
+         6,
+         {{8, {0, 0.5, 0}}}},
+        {"polySplit around a cube's band",
+         [] { makeCube(); },
          [] {
              std::string t = "polySplit -s 1";
              for (auto p : {std::array<int, 2>{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 4}})
                  t += " -ep " + std::to_string(edge(p[0], p[1])) + " 0.5";
              return t + " mesh1";
          },
-         12, 20, 10, {{9, {1, 0, 0.5}}}},
-        {"polySplit with a face point and 2 subdivisions", grid(1, 1),
+         12,
+         20,
+         10,
+         {{9, {1, 0, 0.5}}}},
+        {"polySplit with a face point and 2 subdivisions",
+         grid(1, 1),
          [] {
              return "polySplit -s 2 -ep " + std::to_string(edge(0, 1)) + " 0.5 -fp 0 0.5 0.5 0 -ep " +
                     std::to_string(edge(2, 3)) + " 0.5 mesh1";
          },
-         9, 10, 2, {{5, {0.5, 0.5, 0}}, {7, {0.5, 0.25, 0}}}},
-        {"polySubdivideEdge", grid(1, 1), [] { return "polySubdivideEdge -ch 1 -ws 0 -s 0 -dv 3 " + e(0, 1); }, 7,
-         7, 1, {{5, {0.5, 0, 0}}}},
-        {"multiSliceSplit", grid(3, 1),
+         9,
+         10,
+         2,
+         {{5, {0.5, 0.5, 0}}, {7, {0.5, 0.25, 0}}}},
+        {"polySubdivideEdge",
+         grid(1, 1),
+         [] { return "polySubdivideEdge -ch 1 -ws 0 -s 0 -dv 3 " + e(0, 1); },
+         7,
+         7,
+         1,
+         {{5, {0.5, 0, 0}}}},
+        {"multiSliceSplit",
+         grid(3, 1),
          [] {
              std::string es, v0, a, b;
              for (auto p : {std::array<int, 2>{0, 4}, {1, 5}, {2, 6}, {3, 7}}) {
@@ -95,26 +113,68 @@ TEST_F(PolyEdit, EveryCommandCountsPositionsUndoAndRedo)
              return "multiSliceSplit(\"mesh1Shape\", 3, 1, 1, {" + es + "}, {" + v0 + "}, {" + a + "}, {" + b +
                     "}, {0.5, 0.5, 0.5, 0.5}, -1, -1, -1, -1)";
          },
-         20, 31, 12, {{8, {0, 0.25, 0}}}},
-        {"polyCollapseEdge", grid(3, 1),
-         [] { return "select -r " + e(0, 1) + " " + e(1, 2) + "; polyCollapseEdge -ch on"; }, 6, 8, 3,
+         20,
+         31,
+         12,
+         {{8, {0, 0.25, 0}}}},
+        {"polyCollapseEdge",
+         grid(3, 1),
+         [] { return "select -r " + e(0, 1) + " " + e(1, 2) + "; polyCollapseEdge -ch on"; },
+         6,
+         8,
+         3,
          {{0, {1, 0, 0}}}},
-        {"polyMergeVertex", grid(2, 1), [] { return "polyMergeVertex -d 1.5 -ch on mesh1.vtx[1] mesh1.vtx[4]"; }, 5, 6,
-         2, {{1, {1, 0.5, 0}}}},
+        {"polyMergeVertex",
+         grid(2, 1),
+         [] { return "polyMergeVertex -d 1.5 -ch on mesh1.vtx[1] mesh1.vtx[4]"; },
+         5,
+         6,
+         2,
+         {{1, {1, 0.5, 0}}}},
         {"polyDelEdge -cv off", grid(2, 1), [] { return "polyDelEdge -ch on -cv off " + e(1, 4); }, 6, 6, 1, {}},
-        {"polyDelEdge -cv on", grid(2, 1), [] { return "polyDelEdge -ch on -cv on " + e(1, 4); }, 4, 4, 1,
+        {"polyDelEdge -cv on",
+         grid(2, 1),
+         [] { return "polyDelEdge -ch on -cv on " + e(1, 4); },
+         4,
+         4,
+         1,
          {{1, {2, 0, 0}}}},
-        {"polyDelVertex with two edges", grid(1, 1), [] { return "select -r mesh1.vtx[0]; polyDelVertex -ch on"; }, 3,
-         3, 1, {{0, {1, 0, 0}}}},
-        {"polyDeleteVertex inside", grid(2, 2), [] { return "polyDeleteVertex mesh1.vtx[4]"; }, 8, 8, 1,
+        {"polyDelVertex with two edges",
+         grid(1, 1),
+         [] { return "select -r mesh1.vtx[0]; polyDelVertex -ch on"; },
+         3,
+         3,
+         1,
+         {{0, {1, 0, 0}}}},
+        {"polyDeleteVertex inside",
+         grid(2, 2),
+         [] { return "polyDeleteVertex mesh1.vtx[4]"; },
+         8,
+         8,
+         1,
          {{4, {2, 1, 0}}}},
-        {"polyMapCut", [] { makeCube(); },
-         [] { return "polyMapCut " + e(4, 5) + " " + e(5, 6) + " " + e(6, 7) + " " + e(7, 4); }, 8, 12, 6, {}},
-        {"move -r -os", grid(1, 1), [] { return "move -r -os 0 0 2 mesh1.vtx[3] mesh1.e[0]"; }, 4, 4, 1,
+        {"polyMapCut",
+         [] { makeCube(); },
+         [] { return "polyMapCut " + e(4, 5) + " " + e(5, 6) + " " + e(6, 7) + " " + e(7, 4); },
+         8,
+         12,
+         6,
+         {}},
+        {"move -r -os",
+         grid(1, 1),
+         [] { return "move -r -os 0 0 2 mesh1.vtx[3] mesh1.e[0]"; },
+         4,
+         4,
+         1,
          {{0, {0, 0, 2}}, {1, {1, 0, 2}}, {3, {1, 1, 2}}, {2, {0, 1, 0}}}},
         {"move -a -ws", grid(1, 1), [] { return "move -a -ws 5 5 5 mesh1.vtx[2]"; }, 4, 4, 1, {{2, {5, 5, 5}}}},
-        {"setAttr of a vertex offset", grid(1, 1), [] { return "polyMoveVertex; setAttr mesh1.pt[1] 0 0.5 0"; }, 4,
-         4, 1, {{1, {1, 0.5, 0}}}},
+        {"setAttr of a vertex offset",
+         grid(1, 1),
+         [] { return "polyMoveVertex; setAttr mesh1.pt[1] 0 0.5 0"; },
+         4,
+         4,
+         1,
+         {{1, {1, 0.5, 0}}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -170,11 +230,15 @@ TEST_F(PolyEdit, BadInputIsRefusedAndChangesNothing)
         {"too many vertices", [] { return "polySubdivideEdge -dv 20000000 " + e(0, 1); }, "16000000"},
         {"unknown component", [] { return std::string("polyCollapseEdge mesh1.e[99]"); }, "No object matches"},
         {"unequal lists",
-         [] { return std::string("multiSliceSplit(\"mesh1\", 2, 1, 1, {0, 1}, {0}, {0, 1}, {4, 5}, {0.5, 0.5}, -1, -1, -1, -1)"); },
+         [] {
+             return std::string(
+                 "multiSliceSplit(\"mesh1\", 2, 1, 1, {0, 1}, {0}, {0, 1}, {4, 5}, {0.5, 0.5}, -1, -1, -1, -1)");
+         },
          "same length"},
         {"edge not matching its vertices",
          [] {
-             return "multiSliceSplit(\"mesh1\", 2, 1, 1, {" + std::to_string(edge(1, 5)) + "}, {3}, {1}, {5}, {0.5}, -1, -1, -1, -1)";
+             return "multiSliceSplit(\"mesh1\", 2, 1, 1, {" + std::to_string(edge(1, 5)) +
+                    "}, {3}, {1}, {5}, {0.5}, -1, -1, -1, -1)";
          },
          "do not match"},
         {"no slices",
@@ -261,10 +325,9 @@ TEST_F(PolyEdit, SubdivideSelectMovePutsTheVertexAtTheCrossing)
     const double p = 0.8;
     std::string text = "polySubdivideEdge -ch 1 -ws 0 -s 0 -dv 1 mesh1.e[" + std::to_string(x) +
                        "];\nselect -r `polyListComponentConversion -fe -tv \"mesh1.e[" + std::to_string(x) +
-                       "]\"`; select -d mesh1.vtx[" + std::to_string(me.v0) + "] mesh1.vtx[" +
-                       std::to_string(me.v1) + "]; move -r -os " + std::to_string((p - 0.5) * v.x) + " " +
-                       std::to_string((p - 0.5) * v.y) + " " + std::to_string((p - 0.5) * v.z) +
-                       "; \nselect -r mesh1;";
+                       "]\"`; select -d mesh1.vtx[" + std::to_string(me.v0) + "] mesh1.vtx[" + std::to_string(me.v1) +
+                       "]; move -r -os " + std::to_string((p - 0.5) * v.x) + " " + std::to_string((p - 0.5) * v.y) +
+                       " " + std::to_string((p - 0.5) * v.z) + "; \nselect -r mesh1;";
     const HPoint expected = mesh().point(me.v0) + v * p;
     ASSERT_TRUE(run(text).ok) << text;
     ASSERT_EQ(mesh().numVertices(), 5);

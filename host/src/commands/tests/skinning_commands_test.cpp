@@ -16,11 +16,13 @@ protected:
     // root (y -2), joint2 (y 0), joint3 (y 2).
     void bindBody(const std::string& extra = "")
     {
-        Ran r = run("gridMesh -n body -sx 4 -sy 4 -w 2 -h 4;"
-                    "createNode joint -n root; setAttr root.ty -2;"
-                    "createNode joint -n joint2 -p root; setAttr joint2.ty 2;"
-                    "createNode joint -n joint3 -p \"|root|joint2\"; setAttr joint3.ty 2;"
-                    "skinCluster -n bodySkin " + extra + " root joint2 joint3 body;");
+        Ran r =
+            run("gridMesh -n body -sx 4 -sy 4 -w 2 -h 4;"
+                "createNode joint -n root; setAttr root.ty -2;"
+                "createNode joint -n joint2 -p root; setAttr joint2.ty 2;"
+                "createNode joint -n joint3 -p \"|root|joint2\"; setAttr joint3.ty 2;"
+                "skinCluster -n bodySkin " +
+                extra + " root joint2 joint3 body;");
         ASSERT_TRUE(r.ok) << r.error;
     }
     static std::vector<double> weights(int vertex)
@@ -62,7 +64,7 @@ TEST_F(SkinningCommands, BindingWeighsByDistanceAndUndoes)
         EXPECT_LE(nonZero, 2) << v;
     }
     EXPECT_EQ(weights(12), (std::vector<double>{0.0, 1.0, 0.0}));  // on joint2
-    EXPECT_GT(weights(0)[0], weights(0)[1]);                        // bottom corner: root
+    EXPECT_GT(weights(0)[0], weights(0)[1]);                       // bottom corner: root
     int with = nodeCount();
     ASSERT_TRUE(run("undo").ok);
     EXPECT_EQ(nodeCount(), with - 2);  // the cluster and its set
@@ -77,15 +79,15 @@ TEST_F(SkinningCommands, RefusedBindingsMakeNothing)
     bindBody();
     ASSERT_TRUE(run("gridMesh -n other; createNode transform -n empty; createNode joint -n loose").ok);
     const char* bad[] = {
-        "skinCluster root body",                // bound already
-        "skinCluster root bodyShape",           // the bound shape itself
-        "skinCluster root empty",               // no mesh
-        "skinCluster other",                    // no joint
-        "skinCluster empty other",              // not a joint
-        "skinCluster loose loose other",        // a joint twice
-        "skinCluster -mi 0 loose other",        // no influence allowed
-        "skinCluster loose nothing",            // no such node
-        "skinCluster -sw 0.1 loose other",      // smoothing flags without -e
+        "skinCluster root body",            // bound already
+        "skinCluster root bodyShape",       // the bound shape itself
+        "skinCluster root empty",           // no mesh
+        "skinCluster other",                // no joint
+        "skinCluster empty other",          // not a joint
+        "skinCluster loose loose other",    // a joint twice
+        "skinCluster -mi 0 loose other",    // no influence allowed
+        "skinCluster loose nothing",        // no such node
+        "skinCluster -sw 0.1 loose other",  // smoothing flags without -e
     };
     int before = nodeCount();
     for (const char* text : bad) {
@@ -130,12 +132,9 @@ TEST_F(SkinningCommands, SmoothingStopsAtTheChangeOrTheCountAndRefusesBadInput)
     ASSERT_TRUE(run("select -r body.vtx[6:8]").ok);
     std::vector<double> before = all();
     const char* bad[] = {
-        "skinCluster -e -sw -0.1 -swi 5 bodySkin",
-        "skinCluster -e -sw (1.0/0) -swi 5 bodySkin",
-        "skinCluster -e -sw 0.1 -swi 1001 bodySkin",
-        "skinCluster -e -sw 0.1 -swi -1 bodySkin",
-        "skinCluster -e -sw 0.1 -swi 2.5 bodySkin",
-        "skinCluster -e -swi 3 bodySkin",
+        "skinCluster -e -sw -0.1 -swi 5 bodySkin",   "skinCluster -e -sw (1.0/0) -swi 5 bodySkin",
+        "skinCluster -e -sw 0.1 -swi 1001 bodySkin", "skinCluster -e -sw 0.1 -swi -1 bodySkin",
+        "skinCluster -e -sw 0.1 -swi 2.5 bodySkin",  "skinCluster -e -swi 3 bodySkin",
         "skinCluster -e -sw 0.1 -swi 3 body",
     };
     for (const char* text : bad) {
@@ -166,16 +165,17 @@ TEST_F(SkinningCommands, PaintToolScriptRunsAsWritten)
     EXPECT_EQ(ctx, "selectTool");
     EXPECT_EQ(alc, 1);
     EXPECT_EQ(vtx, 0);
-    Ran r = run("selectType -ocm -alc false;\n"
-                "selectType -ocm -vertex true;\n"
-                "select -r body.vtx[11] body.vtx[13] ;\n"
-                "KroPaintSkinWeightsTool;\n"
-                "kroAttrSkinToolScript 4;\n"
-                "kroAttrSkinJointMenu(\"kroJoinListPopupMenu\", \"kroAttrSkinPaintCtx\" );\n"
-                "kroAttrPaintOperation kroAttrSkinPaintCtx Smooth;\n"
-                "kroAttrSkinPaintCtx -e -skinPaintMode 1 kroAttrSkinContext;\n"
-                "kroSkinSelectInfluence kroAttrSkinPaintCtx joint2;\n",
-                false);
+    Ran r =
+        run("selectType -ocm -alc false;\n"
+            "selectType -ocm -vertex true;\n"
+            "select -r body.vtx[11] body.vtx[13] ;\n"
+            "KroPaintSkinWeightsTool;\n"
+            "kroAttrSkinToolScript 4;\n"
+            "kroAttrSkinJointMenu(\"kroJoinListPopupMenu\", \"kroAttrSkinPaintCtx\" );\n"
+            "kroAttrPaintOperation kroAttrSkinPaintCtx Smooth;\n"
+            "kroAttrSkinPaintCtx -e -skinPaintMode 1 kroAttrSkinContext;\n"
+            "kroSkinSelectInfluence kroAttrSkinPaintCtx joint2;\n",
+            false);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(value("currentCtx").toString(), "kroAttrSkinContext");
     EXPECT_EQ(value("selectType -q -ocm -vertex").toString(), "1");
@@ -244,7 +244,8 @@ TEST_F(SkinningCommands, PathNamesAndParentsInCommandText)
     EXPECT_EQ(value("ls -sl").toStringArray(), Strings({"joint2", "bodyShape.vtx[3]", "bodyShape.vtx[7]"}));
     ASSERT_TRUE(run("select -add body.vtx[5] body.vtx[7]").ok);
     // One item for the shape's vertices (named in index order).
-    EXPECT_EQ(value("ls -sl").toStringArray(), Strings({"joint2", "bodyShape.vtx[3]", "bodyShape.vtx[5]", "bodyShape.vtx[7]"}));
+    EXPECT_EQ(value("ls -sl").toStringArray(),
+              Strings({"joint2", "bodyShape.vtx[3]", "bodyShape.vtx[5]", "bodyShape.vtx[7]"}));
     ASSERT_TRUE(run("select -d body.vtx[7]").ok);
     EXPECT_EQ(value("ls -sl").toStringArray(), Strings({"joint2", "bodyShape.vtx[3]", "bodyShape.vtx[5]"}));
     EXPECT_FALSE(run("createNode joint -n bad -p nothing").ok);
@@ -297,8 +298,8 @@ TEST_F(SkinningCommands, AttributesAddedToOneNodeWorkLikeTheTypesOwn)
     // Only this node has them; the type and the other cluster do not.
     EXPECT_FALSE(run("getAttr otherSkin.lockedVertexIndices[0]").ok);
     Strings listed = value("listAttr bodySkin").toStringArray();
-    for (const char* name : {"lockedJointNames", "lockedVertexIndices", "lockedCellIndices", "lockedLocalJoints",
-                             "normalizeWeights"})
+    for (const char* name :
+         {"lockedJointNames", "lockedVertexIndices", "lockedCellIndices", "lockedLocalJoints", "normalizeWeights"})
         EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
 
     // Row locks through command text, undone.

@@ -42,7 +42,8 @@ protected:
 
 TEST_F(SurfaceCommands, PlaneFollowsItsParametersLinearly)
 {
-    EXPECT_EQ(value("surfacePlane -w 4 -h 2 -u 4 -v 2 -d 3 -n sheet").toStringArray(), (Strings{"sheet", "sheetShape"}));
+    EXPECT_EQ(value("surfacePlane -w 4 -h 2 -u 4 -v 2 -d 3 -n sheet").toStringArray(),
+              (Strings{"sheet", "sheetShape"}));
     EXPECT_EQ(value("getAttr sheetShape.spansU"), Value(4));
     EXPECT_EQ(value("getAttr sheetShape.spansV"), Value(2));
     EXPECT_EQ(value("getAttr sheetShape.degreeU"), Value(3));
@@ -199,14 +200,13 @@ TEST_F(SurfaceCommands, CreateOnShapesAndDataObjects)
         HFnNurbsSurface::Form form;
     };
     const std::vector<Row> rows = {
-        {points, {1, 0}, k, 1, HFnNurbsSurface::formOpen},
-        {points, {0, 1, 2}, k, 1, HFnNurbsSurface::formOpen},
-        {points, k, k, 0, HFnNurbsSurface::formOpen},
-        {bad, k, k, 1, HFnNurbsSurface::formOpen},
+        {points, {1, 0}, k, 1, HFnNurbsSurface::formOpen}, {points, {0, 1, 2}, k, 1, HFnNurbsSurface::formOpen},
+        {points, k, k, 0, HFnNurbsSurface::formOpen},      {bad, k, k, 1, HFnNurbsSurface::formOpen},
         {points, k, k, 1, HFnNurbsSurface::formInvalid},
     };
     for (const Row& r : rows) {
-        HObject o = fn.create(r.p, r.ku, r.kv, r.du, 1, r.form, HFnNurbsSurface::formOpen, false, HObject::kNullObj, &st);
+        HObject o =
+            fn.create(r.p, r.ku, r.kv, r.du, 1, r.form, HFnNurbsSurface::formOpen, false, HObject::kNullObj, &st);
         EXPECT_FALSE(st);
         EXPECT_TRUE(o.isNull());
     }

@@ -76,8 +76,8 @@ TEST_F(Tools, ContextCommandNamesEditsAndInfo)
     EXPECT_EQ(value("testContextCmd"), Value("testContextCmd2"));
     EXPECT_EQ(value("testContextCmd myTool"), Value("myTool"));
     // Each new context had its settings set once.
-    EXPECT_EQ(log(), (Strings{"makeObj", "editFlags testContextCmd1", "makeObj", "editFlags testContextCmd2",
-                              "makeObj", "editFlags myTool"}));
+    EXPECT_EQ(log(), (Strings{"makeObj", "editFlags testContextCmd1", "makeObj", "editFlags testContextCmd2", "makeObj",
+                              "editFlags myTool"}));
     EXPECT_EQ(value("optionVar -q testContextEdits"), Value(3));
 
     EXPECT_EQ(value("testContextCmd -e testContextCmd2"), Value("testContextCmd2"));
@@ -131,10 +131,10 @@ TEST_F(Tools, SetToolToAndEventsInOrder)
                     "toolEvent -release 31 41; toolEvent -press 5 6 -button middle -ctrl; toolEvent -release 5 6 "
                     "-button middle -ctrl; toolEvent -delete")
                     .ok);
-    EXPECT_EQ(log(), (Strings{"makeObj", "editFlags testContextCmd1", "setup",
-                              "press 10 20 left s1 c0 l1 m0", "drag 30 40 left s0 c0 l1 m0",
-                              "hold 30 40 left s0 c0 l1 m0", "release 31 41 left s0 c0 l0 m0",
-                              "press 5 6 middle s0 c1 l0 m1", "release 5 6 middle s0 c1 l0 m0", "delete"}));
+    EXPECT_EQ(log(),
+              (Strings{"makeObj", "editFlags testContextCmd1", "setup", "press 10 20 left s1 c0 l1 m0",
+                       "drag 30 40 left s0 c0 l1 m0", "hold 30 40 left s0 c0 l1 m0", "release 31 41 left s0 c0 l0 m0",
+                       "press 5 6 middle s0 c1 l0 m1", "release 5 6 middle s0 c1 l0 m0", "delete"}));
     // completeAction runs "setToolTo $gSelect": the global, read at the top level.
     ASSERT_TRUE(run("toolEvent -complete").ok);
     EXPECT_EQ(value("currentCtx"), Value(std::string(engine::kSelectTool)));

@@ -33,7 +33,10 @@ Strings names(const char* type = "testMix")
     return v.kind() == lang::Kind::StringArray ? v.stringArray() : Strings{};
 }
 
-void PrintTo(const UndoCase& c, std::ostream* out) { *out << c.action; }
+void PrintTo(const UndoCase& c, std::ostream* out)
+{
+    *out << c.action;
+}
 
 class BuiltinUndo : public EngineTest, public ::testing::WithParamInterface<UndoCase> {};
 
@@ -61,17 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, BuiltinUndo,
     ::testing::Values(
         UndoCase{"createNode", "", "createNode testMix -n u", "ls -type testMix", Value(kNone), Value(Strings{"u"})},
-        UndoCase{"delete", "createNode testMix -n u; setAttr u.inputA 4; createNode testMix -n v; connectAttr u.outValue v.inputB",
-                 "delete u", "ls -type testMix u", Value(Strings{"u"}), Value(kNone)},
+        UndoCase{
+            "delete",
+            "createNode testMix -n u; setAttr u.inputA 4; createNode testMix -n v; connectAttr u.outValue v.inputB",
+            "delete u", "ls -type testMix u", Value(Strings{"u"}), Value(kNone)},
         UndoCase{"deleteKeepsValues", "createNode testMix -n u; setAttr u.inputA 4", "delete u",
                  "if (size(`ls u`)) getAttr u.inputA; else -1", Value(4.0), Value(-1)},
         UndoCase{"rename", "createNode testMix -n u", "rename u w", "ls -type testMix", Value(Strings{"u"}),
                  Value(Strings{"w"})},
-        UndoCase{"setAttr", "createNode testMix -n u", "setAttr u.inputA 3", "getAttr u.inputA", Value(1.0), Value(3.0)},
+        UndoCase{"setAttr", "createNode testMix -n u", "setAttr u.inputA 3", "getAttr u.inputA", Value(1.0),
+                 Value(3.0)},
         UndoCase{"setAttrCompound", "createNode testMix -n u; setAttr u.color 0 0 0", "setAttr u.color 1 0.5 0.25",
                  "getAttr u.color", Value(std::vector<double>{0, 0, 0}), Value(std::vector<double>{1, 0.5, 0.25})},
-        UndoCase{"setAttrString", "createNode testMix -n u", "setAttr -type \"string\" u.label \"new\"", "getAttr u.label",
-                 Value("mix"), Value("new")},
+        UndoCase{"setAttrString", "createNode testMix -n u", "setAttr -type \"string\" u.label \"new\"",
+                 "getAttr u.label", Value("mix"), Value("new")},
         UndoCase{"setAttrLock", "createNode testMix -n u", "setAttr -lock true u.inputA 6",
                  "`getAttr -lock u.inputA` + \" \" + `getAttr u.inputA`", Value("0 1"), Value("1 6")},
         UndoCase{"setAttrUnlock", "createNode testMix -n u; setAttr -lock on u.inputA", "setAttr -lock off u.inputA 6",
@@ -84,15 +90,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "connectAttr -f v.scale w.inputA", "getAttr w.inputA", Value(2.0), Value(1.0)},
         UndoCase{"disconnectAttr", "createNode testMix -n u; createNode testMix -n v; connectAttr u.inputB v.inputA",
                  "disconnectAttr u.inputB v.inputA",
-                 "setAttr u.inputB (`getAttr u.inputB` + 1); `getAttr v.inputA` == `getAttr u.inputB`", Value(1), Value(0)},
+                 "setAttr u.inputB (`getAttr u.inputB` + 1); `getAttr v.inputA` == `getAttr u.inputB`", Value(1),
+                 Value(0)},
         UndoCase{"select", "createNode testMix -n u; createNode testMix -n v; select u", "select -add v", "ls -sl",
                  Value(Strings{"u"}), Value(Strings{"u", "v"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, DeleteAndItsUndoKeepTheConnectionsAndTheNodeItself)
 {
-    ASSERT_TRUE(run("createNode testMix -n u; createNode testMix -n v; setAttr u.inputA 5; connectAttr u.outValue v.inputA",
-                    false).ok);
+    ASSERT_TRUE(
+        run("createNode testMix -n u; createNode testMix -n v; setAttr u.inputA 5; connectAttr u.outValue v.inputA",
+            false)
+            .ok);
     scene::Node* u = scene::Scene::active().findNode("u");
     double before = value("getAttr v.inputA").floatValue();
     ASSERT_TRUE(run("delete u").ok);
@@ -319,9 +328,11 @@ TEST_F(EngineTest, RegistryRefusesCommandNamesInUse)
     EXPECT_FALSE(engine::registerPluginCommand(nullptr, "testCount", creator, nullptr, &error));
     EXPECT_EQ(error, "Cannot register command \"testCount\": plug-in \"testCommands\" has a command of that name.");
     EXPECT_FALSE(engine::registerPluginCommand(nullptr, "", creator, nullptr, &error));
-    for (const char* name : {"loadPlugin", "unloadPlugin", "createNode", "delete", "rename", "ls", "select", "setAttr",
-                             "getAttr", "connectAttr", "disconnectAttr", "listAttr", "attributeQuery", "optionVar",
-                             "undo", "redo", "print", "file", "window", "refresh"})
+    for (const char* name :
+         {"loadPlugin",     "unloadPlugin", "createNode", "delete",      "rename",         "ls",
+          "select",         "setAttr",      "getAttr",    "connectAttr", "disconnectAttr", "listAttr",
+          "attributeQuery", "optionVar",    "undo",       "redo",        "print",          "file",
+          "window",         "refresh"})
         EXPECT_NE(engine::findCommand(name), nullptr) << name;
 }
 
@@ -430,7 +441,10 @@ void first(void*)
     ++g_calls[0];
     HMessage::removeCallback(g_ids[1]);  // the next one is not called any more
 }
-void second(void*) { ++g_calls[1]; }
+void second(void*)
+{
+    ++g_calls[1];
+}
 void third(void*)
 {
     ++g_calls[2];

@@ -14,13 +14,13 @@ namespace {
 
 class RenderScene : public EngineTest {
 protected:
-    std::string path(const std::string& name) const
-    {
-        return ::testing::TempDir() + "renderScene_" + name;
-    }
+    std::string path(const std::string& name) const { return ::testing::TempDir() + "renderScene_" + name; }
 };
 
-int byte(float v) { return static_cast<int>(std::lround(v * 255.0f)); }
+int byte(float v)
+{
+    return static_cast<int>(std::lround(v * 255.0f));
+}
 
 TEST_F(RenderScene, CubeFromTheTopCamera)
 {

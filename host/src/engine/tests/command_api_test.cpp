@@ -32,12 +32,12 @@ TEST(ArgList, ReadsEachArgumentAsATypeOrFails)
         bool boolOk;
         bool b;
     } rows[] = {
-        {0, true, 12, true, 12, true, true},       {1, false, 0, true, -0.5, true, true},
-        {2, false, 0, true, 1e-05, true, true},    {3, false, 0, false, 0, true, true},
-        {4, false, 0, false, 0, false, false},     {5, false, 0, false, 0, false, false},
-        {6, false, 0, true, 1.5, true, true},      {7, false, 0, true, 3e9, true, true},
-        {9, true, 7, true, 7, true, true},         {10, false, 0, true, 0.25, true, true},
-        {11, true, 1, true, 1, true, true},        {12, false, 0, false, 0, false, false},
+        {0, true, 12, true, 12, true, true},    {1, false, 0, true, -0.5, true, true},
+        {2, false, 0, true, 1e-05, true, true}, {3, false, 0, false, 0, true, true},
+        {4, false, 0, false, 0, false, false},  {5, false, 0, false, 0, false, false},
+        {6, false, 0, true, 1.5, true, true},   {7, false, 0, true, 3e9, true, true},
+        {9, true, 7, true, 7, true, true},      {10, false, 0, true, 0.25, true, true},
+        {11, true, 1, true, 1, true, true},     {12, false, 0, false, 0, false, false},
     };
     for (const Row& r : rows) {
         HStatus st;

@@ -275,7 +275,8 @@ TEST_F(LoaderTest, DuplicateNamesAndIdsAreRefused)
     EXPECT_NE(error.find("The initializePlugin of plug-in \"testNodesDup\" failed"), std::string::npos) << error;
     EXPECT_NE(err.find("registerNode: failure"), std::string::npos) << err;
     ASSERT_GE(messages().size(), 2u);
-    EXPECT_EQ(messages()[0].text, "Cannot register node type \"testMixOther\": type id 520193 is already used by \"testMix\".");
+    EXPECT_EQ(messages()[0].text,
+              "Cannot register node type \"testMixOther\": type id 520193 is already used by \"testMix\".");
     EXPECT_EQ(messages()[1].text, "Cannot register node type \"testMix\": the name is already registered.");
     EXPECT_EQ(messages()[1].kind, MessageKind::error);
     EXPECT_EQ(scene::registry().find("testMix")->id, 0x7F001u);

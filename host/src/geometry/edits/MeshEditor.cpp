@@ -50,8 +50,8 @@ std::size_t FaceLoop::bytes() const
 std::size_t MeshSide::bytes() const
 {
     std::size_t b = sizeof(MeshSide) + uvCount.size() * sizeof(int) +
-                    (goneV.size() + goneE.size() + goneF.size()) * sizeof(int) +
-                    points.size() * sizeof(points[0]) + edges.size() * sizeof(edges[0]);
+                    (goneV.size() + goneE.size() + goneF.size()) * sizeof(int) + points.size() * sizeof(points[0]) +
+                    edges.size() * sizeof(edges[0]);
     for (const auto& t : uvTail) b += sizeof(t) + t.size() * sizeof(float);
     for (const auto& f : faces) b += sizeof(int) + f.second.bytes();
     for (const auto& g : groups) b += sizeof(g) + g.faces.size() * sizeof(int);
@@ -163,14 +163,15 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
     std::vector<int> fmap = keptMap(from.nF, from.goneF, to.nF, to.goneF);
     const bool vSame = vmap.empty(), eSame = emap.empty();
 
-    applyRecords(MeshAccess::points(mesh), from.nV, from.goneV, to.nV, to.goneV, to.points, vmap,
-                 [](HPoint&) {}, false);
-    applyRecords(MeshAccess::edges(mesh), from.nE, from.goneE, to.nE, to.goneE, to.edges, emap,
-                 [&](MeshEdge& e) {
-                     e.v0 = vmap[static_cast<size_t>(e.v0)];
-                     e.v1 = vmap[static_cast<size_t>(e.v1)];
-                 },
-                 !vSame);
+    applyRecords(
+        MeshAccess::points(mesh), from.nV, from.goneV, to.nV, to.goneV, to.points, vmap, [](HPoint&) {}, false);
+    applyRecords(
+        MeshAccess::edges(mesh), from.nE, from.goneE, to.nE, to.goneE, to.edges, emap,
+        [&](MeshEdge& e) {
+            e.v0 = vmap[static_cast<size_t>(e.v0)];
+            e.v1 = vmap[static_cast<size_t>(e.v1)];
+        },
+        !vSame);
 
     // Faces: everything from the first face that changes on is written again.
     std::vector<int>& start = MeshAccess::faceStart(mesh);
@@ -258,17 +259,23 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
             for (int k = s0; k < s1; ++k) at(k);
         for (size_t s = 0; s < sets.size(); ++s) {
             std::vector<int>& ids = sets[s].faceVertexUV;
-            if (scratch) nUVs[s].insert(nUVs[s].end(), ids.begin() + s0, ids.begin() + s1);
-            else if (down) std::copy_backward(ids.begin() + s0, ids.begin() + s1, ids.begin() + static_cast<long>(out) + (s1 - s0));
-            else std::copy(ids.begin() + s0, ids.begin() + s1, ids.begin() + static_cast<long>(out));
+            if (scratch)
+                nUVs[s].insert(nUVs[s].end(), ids.begin() + s0, ids.begin() + s1);
+            else if (down)
+                std::copy_backward(ids.begin() + s0, ids.begin() + s1,
+                                   ids.begin() + static_cast<long>(out) + (s1 - s0));
+            else
+                std::copy(ids.begin() + s0, ids.begin() + s1, ids.begin() + static_cast<long>(out));
         }
         for (size_t s = 0; s < colors.size(); ++s) {
             std::vector<float>& rgba = colors[s].rgba;
-            if (scratch) nColors[s].insert(nColors[s].end(), rgba.begin() + 4 * s0, rgba.begin() + 4 * s1);
+            if (scratch)
+                nColors[s].insert(nColors[s].end(), rgba.begin() + 4 * s0, rgba.begin() + 4 * s1);
             else if (down)
                 std::copy_backward(rgba.begin() + 4 * s0, rgba.begin() + 4 * s1,
                                    rgba.begin() + 4 * (static_cast<long>(out) + (s1 - s0)));
-            else std::copy(rgba.begin() + 4 * s0, rgba.begin() + 4 * s1, rgba.begin() + 4 * static_cast<long>(out));
+            else
+                std::copy(rgba.begin() + 4 * s0, rgba.begin() + 4 * s1, rgba.begin() + 4 * static_cast<long>(out));
         }
         return static_cast<size_t>(s1 - s0);
     };
@@ -281,12 +288,18 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
             std::copy(loop.edges.begin(), loop.edges.end(), fedges.begin() + static_cast<long>(out));
         }
         for (size_t s = 0; s < sets.size(); ++s) {
-            if (scratch) nUVs[s].insert(nUVs[s].end(), loop.uvs[s].begin(), loop.uvs[s].end());
-            else std::copy(loop.uvs[s].begin(), loop.uvs[s].end(), sets[s].faceVertexUV.begin() + static_cast<long>(out));
+            if (scratch)
+                nUVs[s].insert(nUVs[s].end(), loop.uvs[s].begin(), loop.uvs[s].end());
+            else
+                std::copy(loop.uvs[s].begin(), loop.uvs[s].end(),
+                          sets[s].faceVertexUV.begin() + static_cast<long>(out));
         }
         for (size_t s = 0; s < colors.size(); ++s) {
-            if (scratch) nColors[s].insert(nColors[s].end(), loop.colors[s].begin(), loop.colors[s].end());
-            else std::copy(loop.colors[s].begin(), loop.colors[s].end(), colors[s].rgba.begin() + 4 * static_cast<long>(out));
+            if (scratch)
+                nColors[s].insert(nColors[s].end(), loop.colors[s].begin(), loop.colors[s].end());
+            else
+                std::copy(loop.colors[s].begin(), loop.colors[s].end(),
+                          colors[s].rgba.begin() + 4 * static_cast<long>(out));
         }
         return loop.verts.size();
     };
@@ -310,15 +323,19 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
         while (rr < to.faces.size() && to.faces[rr].first < to.nF) ++rr;
         for (int f = to.nF; f-- > first;) {
             const size_t out = outAt[static_cast<size_t>(f - first)];
-            if (rr > r && to.faces[rr - 1].first == f) writeRecord(to.faces[--rr].second, out, false);
-            else writeOld(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)], out, false);
+            if (rr > r && to.faces[rr - 1].first == f)
+                writeRecord(to.faces[--rr].second, out, false);
+            else
+                writeOld(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)], out, false);
         }
         for (size_t i = 1; i < outAt.size(); ++i) nStart.push_back(static_cast<int>(outAt[i]));
     } else {
         size_t offset = static_cast<size_t>(base);
         for (int f = first; f < to.nF; ++f) {
-            if (r < to.faces.size() && to.faces[r].first == f) offset += writeRecord(to.faces[r++].second, offset, scratch);
-            else offset += writeOld(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)], offset, scratch);
+            if (r < to.faces.size() && to.faces[r].first == f)
+                offset += writeRecord(to.faces[r++].second, offset, scratch);
+            else
+                offset += writeOld(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)], offset, scratch);
             nStart.push_back(static_cast<int>(offset));
         }
     }
@@ -374,10 +391,12 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
 }
 
 MeshEditor::MeshEditor(Mesh& mesh)
-    : m_mesh(mesh), m_nV(mesh.numVertices()), m_nE(mesh.numEdges()), m_nF(mesh.numFaces()),
+    : m_mesh(mesh),
+      m_nV(mesh.numVertices()),
+      m_nE(mesh.numEdges()),
+      m_nF(mesh.numFaces()),
       m_newUVs(static_cast<size_t>(mesh.numUVSets()))
-{
-}
+{}
 
 void MeshEditor::prefetch(const std::vector<int>& edges, const std::vector<int>& vertices)
 {
@@ -401,8 +420,10 @@ void MeshEditor::prefetch(const std::vector<int>& edges, const std::vector<int>&
     const std::vector<int>& fe = MeshAccess::faceEdges(m_mesh);
     for (int f = 0; f < m_nF; ++f)
         for (int k = start[static_cast<size_t>(f)]; k < start[static_cast<size_t>(f) + 1]; ++k) {
-            if (wantE[static_cast<size_t>(fe[static_cast<size_t>(k)])]) m_edgeFaces[fe[static_cast<size_t>(k)]].push_back(f);
-            if (wantV[static_cast<size_t>(fv[static_cast<size_t>(k)])]) m_vertexFaces[fv[static_cast<size_t>(k)]].push_back(f);
+            if (wantE[static_cast<size_t>(fe[static_cast<size_t>(k)])])
+                m_edgeFaces[fe[static_cast<size_t>(k)]].push_back(f);
+            if (wantV[static_cast<size_t>(fv[static_cast<size_t>(k)])])
+                m_vertexFaces[fv[static_cast<size_t>(k)]].push_back(f);
         }
 }
 
@@ -427,8 +448,10 @@ HPoint MeshEditor::point(int v) const
 
 void MeshEditor::setPoint(int v, const HPoint& p)
 {
-    if (v >= m_nV) m_newPoints[static_cast<size_t>(v - m_nV)] = p;
-    else m_points[v] = p;
+    if (v >= m_nV)
+        m_newPoints[static_cast<size_t>(v - m_nV)] = p;
+    else
+        m_points[v] = p;
 }
 
 int MeshEditor::addVertex(const HPoint& p)
@@ -446,8 +469,10 @@ MeshEdge MeshEditor::edge(int e) const
 
 void MeshEditor::setEdge(int e, const MeshEdge& record)
 {
-    if (e >= m_nE) m_newEdges[static_cast<size_t>(e - m_nE)] = record;
-    else m_edges[e] = record;
+    if (e >= m_nE)
+        m_newEdges[static_cast<size_t>(e - m_nE)] = record;
+    else
+        m_edges[e] = record;
 }
 
 int MeshEditor::addEdge(int v0, int v1, bool smooth)
@@ -565,7 +590,8 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
             if (static_cast<int>(loop.colors.size()) != m_mesh.numColorSets())
                 return fail("internal: face " + std::to_string(f) + " colour sets");
             for (const auto& c : loop.colors)
-                if (c.size() != 4 * static_cast<size_t>(n)) return fail("internal: face " + std::to_string(f) + " colours");
+                if (c.size() != 4 * static_cast<size_t>(n))
+                    return fail("internal: face " + std::to_string(f) + " colours");
         }
         return true;
     };
@@ -587,7 +613,8 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
         for (int f = 0; f < m_nF; ++f) {
             if (skipF[static_cast<size_t>(f)]) continue;
             for (int k = start[static_cast<size_t>(f)]; k < start[static_cast<size_t>(f) + 1]; ++k)
-                if (goneV[static_cast<size_t>(fv[static_cast<size_t>(k)])] || goneE[static_cast<size_t>(fe[static_cast<size_t>(k)])])
+                if (goneV[static_cast<size_t>(fv[static_cast<size_t>(k)])] ||
+                    goneE[static_cast<size_t>(fe[static_cast<size_t>(k)])])
                     return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
         }
         for (int e = 0; e < m_nE; ++e) {
@@ -655,7 +682,8 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
     // After: the new records of what changes or comes, renumbered.
     for (const auto& p : m_points)
         if (!m_goneV.count(p.first)) a.points.emplace_back(rv(p.first), p.second);
-    for (size_t i = 0; i < m_newPoints.size(); ++i) a.points.emplace_back(rv(m_nV + static_cast<int>(i)), m_newPoints[i]);
+    for (size_t i = 0; i < m_newPoints.size(); ++i)
+        a.points.emplace_back(rv(m_nV + static_cast<int>(i)), m_newPoints[i]);
     std::sort(a.points.begin(), a.points.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     auto edgeRecord = [&](MeshEdge e) {
         e.v0 = rv(e.v0);

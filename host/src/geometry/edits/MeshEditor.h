@@ -43,8 +43,8 @@ struct FaceLoop {
 // this side's numbering.
 struct MeshSide {
     int nV = 0, nE = 0, nF = 0;
-    std::vector<int> uvCount;                          // per uv set
-    std::vector<std::vector<float>> uvTail;            // per set: u, v pairs of the last ids
+    std::vector<int> uvCount;                // per uv set
+    std::vector<std::vector<float>> uvTail;  // per set: u, v pairs of the last ids
     std::vector<int> goneV, goneE, goneF;
     std::vector<std::pair<int, HPoint>> points;
     std::vector<std::pair<int, MeshEdge>> edges;
@@ -58,7 +58,10 @@ struct MeshSide {
 // old-to-new map when given.
 void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshIndexMap* map);
 
-inline std::vector<int> idList(IdRange r) { return std::vector<int>(r.begin(), r.end()); }
+inline std::vector<int> idList(IdRange r)
+{
+    return std::vector<int>(r.begin(), r.end());
+}
 
 class MeshEditor {
 public:

@@ -142,10 +142,12 @@ private:
         for (int i = 1, k = a.next(pa); i < a.size(); ++i, k = a.next(k)) take(a, k, a.edges[static_cast<size_t>(k)]);
         if (b.verts[static_cast<size_t>(pb)] != x) {
             // b runs the other way along e: from x (after e) round to the vertex before y.
-            for (int i = 1, k = b.next(pb); i < b.size(); ++i, k = b.next(k)) take(b, k, b.edges[static_cast<size_t>(k)]);
+            for (int i = 1, k = b.next(pb); i < b.size(); ++i, k = b.next(k))
+                take(b, k, b.edges[static_cast<size_t>(k)]);
         } else {
             // b runs the same way: walk it backwards from x.
-            for (int i = 1, k = pb; i < b.size(); ++i, k = b.prev(k)) take(b, k, b.edges[static_cast<size_t>(b.prev(k))]);
+            for (int i = 1, k = pb; i < b.size(); ++i, k = b.prev(k))
+                take(b, k, b.edges[static_cast<size_t>(b.prev(k))]);
         }
         return out;
     }

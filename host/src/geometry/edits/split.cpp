@@ -25,7 +25,10 @@ HPoint lerp(const HPoint& a, const HPoint& b, double t)
     return HPoint(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
 }
 
-bool contains(const std::vector<int>& list, int x) { return std::find(list.begin(), list.end(), x) != list.end(); }
+bool contains(const std::vector<int>& list, int x)
+{
+    return std::find(list.begin(), list.end(), x) != list.end();
+}
 
 }  // namespace
 
@@ -38,9 +41,8 @@ void insertEdgeVertices(MeshEditor& ed, int e, const std::vector<std::pair<doubl
     piece[0] = e;
     ed.setEdge(e, MeshEdge{old.v0, points[0].second, old.smooth});
     for (int i = 1; i <= k; ++i)
-        piece[static_cast<size_t>(i)] =
-            ed.addEdge(points[static_cast<size_t>(i) - 1].second, i < k ? points[static_cast<size_t>(i)].second : old.v1,
-                       old.smooth);
+        piece[static_cast<size_t>(i)] = ed.addEdge(points[static_cast<size_t>(i) - 1].second,
+                                                   i < k ? points[static_cast<size_t>(i)].second : old.v1, old.smooth);
     // New uv ids per (set, end ids, point): faces that shared both ends share the new ones.
     std::map<std::tuple<int, int, int, int>, int> made;
     for (int f : ed.facesOfEdge(e)) {
@@ -257,8 +259,8 @@ bool FaceCutter::cut(int a, int b, const std::vector<int>& innerIds, int face, i
     }
     if (chosen < 0) {
         if (neighbours) return true;  // two points on one edge cut nothing
-        return editFailed(error, "Vertices " + std::to_string(a) + " and " + std::to_string(b) +
-                                     " of the path share no face.");
+        return editFailed(
+            error, "Vertices " + std::to_string(a) + " and " + std::to_string(b) + " of the path share no face.");
     }
     if (a == b) return editFailed(error, "A cut cannot start and end at vertex " + std::to_string(a) + ".");
     // The path with the extra vertices of each straight piece.
@@ -280,7 +282,10 @@ bool FaceCutter::cut(int a, int b, const std::vector<int>& innerIds, int face, i
 
 namespace {
 
-bool finite(const HPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite(const HPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // Vertices for points on edges: one per edge and parameter; 0 and 1 are the
 // edge's own ends. Vertices are made in the order the points are asked for.
@@ -342,8 +347,8 @@ bool splitPath(Mesh& mesh, const std::vector<SplitPoint>& path, int subdivisions
                 return editFailed(error, "Edge " + std::to_string(p.index) + " does not exist (the mesh has " +
                                              std::to_string(mesh.numEdges()) + " edges).");
             if (!std::isfinite(p.t) || p.t < 0.0 || p.t > 1.0)
-                return editFailed(error, "The parameter on edge " + std::to_string(p.index) +
-                                             " must be a number from 0 to 1.");
+                return editFailed(
+                    error, "The parameter on edge " + std::to_string(p.index) + " must be a number from 0 to 1.");
         } else {
             if (p.index < 0 || p.index >= mesh.numFaces())
                 return editFailed(error, "Face " + std::to_string(p.index) + " does not exist (the mesh has " +
@@ -361,9 +366,12 @@ bool splitPath(Mesh& mesh, const std::vector<SplitPoint>& path, int subdivisions
     for (const SplitPoint& p : path) {
         if (!p.onEdge) continue;
         const MeshEdge e = mesh.edge(p.index);
-        if (p.t <= 0.0) wantVertices.push_back(e.v0);
-        else if (p.t >= 1.0) wantVertices.push_back(e.v1);
-        else wantEdges.push_back(p.index);
+        if (p.t <= 0.0)
+            wantVertices.push_back(e.v0);
+        else if (p.t >= 1.0)
+            wantVertices.push_back(e.v1);
+        else
+            wantEdges.push_back(p.index);
     }
     ed.prefetch(wantEdges, wantVertices);
     // Consecutive points must share a face of the mesh as it was.
@@ -452,7 +460,10 @@ bool subdivideEdges(Mesh& mesh, const std::vector<int>& edges, int divisions, Me
 
 namespace {
 
-bool snapped(int edge, double t) { return edge >= 0 && (t == 0.0 || t == 1.0); }
+bool snapped(int edge, double t)
+{
+    return edge >= 0 && (t == 0.0 || t == 1.0);
+}
 
 }  // namespace
 
@@ -506,8 +517,8 @@ bool multiSliceParameters(const Mesh& mesh, const MultiSlice& cut, std::vector<s
         const double t = cut.t[k];
         const double sigma = cut.sideA[k] == cut.vertex0[k] ? 1.0 : -1.0;
         const double g = 2.0 * std::min(t, 1.0 - t) / (n + 1);
-        const double f = (snapStart || snapEnd) && dmax > 0.0 ? std::pow(d[k] / dmax, std::max(cut.dropoffPower, 0.0))
-                                                               : 1.0;
+        const double f =
+            (snapStart || snapEnd) && dmax > 0.0 ? std::pow(d[k] / dmax, std::max(cut.dropoffPower, 0.0)) : 1.0;
         for (int j = 0; j < n; ++j) {
             const double x = t + sigma * g * f * (j - (n - 1) / 2.0);
             params[k][static_cast<size_t>(j)] = std::min(1.0, std::max(0.0, x));

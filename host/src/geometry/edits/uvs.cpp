@@ -103,8 +103,8 @@ bool mapCut(Mesh& mesh, const std::vector<int>& edges, MeshChange& change, std::
     return ed.commit(change, error);
 }
 
-bool movePoints(Mesh& mesh, const std::vector<int>& vertices, const std::vector<HPoint>& positions,
-                MeshChange& change, std::string* error)
+bool movePoints(Mesh& mesh, const std::vector<int>& vertices, const std::vector<HPoint>& positions, MeshChange& change,
+                std::string* error)
 {
     if (vertices.size() != positions.size()) return editFailed(error, "One position per vertex is needed.");
     for (size_t i = 0; i < vertices.size(); ++i) {

@@ -146,8 +146,10 @@ bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const st
         }
         for (size_t i = 0; i < parts.size(); ++i) {
             for (int e : parts[i].edges) ++uses[e];
-            if (i == 0) ed.editFace(f) = std::move(parts[i]);
-            else ed.addFace(std::move(parts[i]));
+            if (i == 0)
+                ed.editFace(f) = std::move(parts[i]);
+            else
+                ed.addFace(std::move(parts[i]));
         }
     }
     for (int e : edges)
@@ -216,8 +218,8 @@ bool mergeVertices(Mesh& mesh, const std::vector<int>& vertices, double distance
             for (long long dx = -1; dx <= 1; ++dx)
                 for (long long dy = -1; dy <= 1; ++dy)
                     for (long long dz = -1; dz <= 1; ++dz) {
-                        auto it = cells.find(std::make_tuple(std::get<0>(k) + dx, std::get<1>(k) + dy,
-                                                             std::get<2>(k) + dz));
+                        auto it =
+                            cells.find(std::make_tuple(std::get<0>(k) + dx, std::get<1>(k) + dy, std::get<2>(k) + dz));
                         if (it == cells.end()) continue;
                         for (size_t j : it->second)
                             if (j > i && world[i].distanceTo(world[j]) < distance) groups.join(ids[i], ids[j]);
@@ -240,8 +242,7 @@ bool mergeVertices(Mesh& mesh, const std::vector<int>& vertices, double distance
         const HVector mean = s.second.first / static_cast<double>(s.second.second);
         position[s.first] = HPoint(mean.x, mean.y, mean.z, mesh.point(s.first).w);
     }
-    for (auto it = root.begin(); it != root.end();)
-        it = position.count(it->second) ? std::next(it) : root.erase(it);
+    for (auto it = root.begin(); it != root.end();) it = position.count(it->second) ? std::next(it) : root.erase(it);
     return weldVertices(mesh, root, position, change, error);
 }
 

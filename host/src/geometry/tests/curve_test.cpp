@@ -35,12 +35,12 @@ TEST(Curve, PointsAtParameters)
         {"degree 1 between knots", curve({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}, {0, 1, 2}, 1), 1.25, {1, 0.5, 0}},
         {"degree 1 clamped below", curve({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}, {0, 1, 2}, 1), -3.0, {0, 0, 0}},
         {"degree 1 clamped above", curve({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}, {0, 1, 2}, 1), 9.0, {1, 2, 0}},
-        {"cubic Bezier", curve({{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {0, 0, 0, 1, 1, 1}, 3), 0.5,
-         {2, 1.5, 0}},
-        {"rational quarter circle", curve({{1, 0, 0, 1}, {1, 1, 0, h}, {0, 1, 0, 1}}, {0, 0, 1, 1}, 2, true), 0.5,
+        {"cubic Bezier", curve({{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {0, 0, 0, 1, 1, 1}, 3), 0.5, {2, 1.5, 0}},
+        {"rational quarter circle",
+         curve({{1, 0, 0, 1}, {1, 1, 0, h}, {0, 1, 0, 1}}, {0, 0, 1, 1}, 2, true),
+         0.5,
          {h, h, 0}},
-        {"uniform quadratic", curve({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {4, 2, 0}}, {0, 1, 2, 3, 4}, 2), 2.0,
-         {2, 1, 0}},
+        {"uniform quadratic", curve({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {4, 2, 0}}, {0, 1, 2, 3, 4}, 2), 2.0, {2, 1, 0}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

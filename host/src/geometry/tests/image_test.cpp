@@ -28,7 +28,10 @@ std::string readBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool exists(const std::string& path) { return std::ifstream(path).good(); }
+bool exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
 
 Image gradient(Image::PixelType type)
 {
@@ -84,10 +87,8 @@ TEST(Image, FormatFollowsTheNameOrTheExtension)
         const char* format;
         std::string magic;
     } cases[] = {
-        {"a.jpg", "", std::string("\xFF\xD8\xFF", 3)},
-        {"b.JPEG", "", std::string("\xFF\xD8\xFF", 3)},
-        {"c.tif", "", std::string("II*\0", 4)},
-        {"d.out", "png", std::string("\x89PNG", 4)},
+        {"a.jpg", "", std::string("\xFF\xD8\xFF", 3)}, {"b.JPEG", "", std::string("\xFF\xD8\xFF", 3)},
+        {"c.tif", "", std::string("II*\0", 4)},        {"d.out", "png", std::string("\x89PNG", 4)},
         {"e.tiff", "", std::string("II*\0", 4)},
     };
     for (const Case& c : cases) {
@@ -159,8 +160,11 @@ TEST(Image, HeadersGiveSizeAndFormatWithoutDecoding)
         const char* format;
         int fileChannels;
     } cases[] = {
-        {"h.png", 7, 3, 4, "png", 4}, {"h.jpg", 5, 9, 3, "jpeg", 3}, {"h.tif", 6, 2, 2, "tiff", 2},
-        {"h.iff", 3, 8, 3, "iff", 3}, {"h_jpeg_named.png", 4, 4, 1, "jpeg", 1},
+        {"h.png", 7, 3, 4, "png", 4},
+        {"h.jpg", 5, 9, 3, "jpeg", 3},
+        {"h.tif", 6, 2, 2, "tiff", 2},
+        {"h.iff", 3, 8, 3, "iff", 3},
+        {"h_jpeg_named.png", 4, 4, 1, "jpeg", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,9 +199,9 @@ TEST(Image, SizesBeyondThePixelLimitAreRefused)
         long long width, height;
         bool ok;
     } cases[] = {
-        {1, 1, true},           {16384, 16384, true},        {8192, 32768, true}, {16385, 16384, false},
-        {1LL << 28, 1, true},   {(1LL << 28) + 1, 1, false}, {0, 5, false},       {5, -1, false},
-        {1LL << 40, 1LL << 40, false},
+        {1, 1, true},          {16384, 16384, true}, {8192, 32768, true},
+        {16385, 16384, false}, {1LL << 28, 1, true}, {(1LL << 28) + 1, 1, false},
+        {0, 5, false},         {5, -1, false},       {1LL << 40, 1LL << 40, false},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -78,7 +78,8 @@ std::string difference(const Mesh& a, const Mesh& b)
         if (a.edge(e).v0 != b.edge(e).v0 || a.edge(e).v1 != b.edge(e).v1 || a.edge(e).smooth != b.edge(e).smooth)
             return "edge " + std::to_string(e);
     for (int f = 0; f < a.numFaces(); ++f) {
-        if (a.faceSize(f) != b.faceSize(f) || a.faceOffset(f) != b.faceOffset(f)) return "face size " + std::to_string(f);
+        if (a.faceSize(f) != b.faceSize(f) || a.faceOffset(f) != b.faceOffset(f))
+            return "face size " + std::to_string(f);
         for (int k = 0; k < a.faceSize(f); ++k)
             if (a.faceVertices(f)[k] != b.faceVertices(f)[k] || a.faceEdges(f)[k] != b.faceEdges(f)[k])
                 return "face " + std::to_string(f);
@@ -173,62 +174,126 @@ Edit sliceEdit(MultiSlice cut)
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> table = {
-        {"split across a 3-quad strip", [] { return grid(3, 1); },
-         [](const Mesh& m) { return split(edgePath(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}, 0.5)); }, 12, 17, 6,
-         {{8, {0, 0.5, 0}}, {11, {3, 0.5, 0}}}},
-        {"split around a cube's band", cube,
-         [](const Mesh& m) { return split(edgePath(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 4}}, 0.5)); }, 12, 20,
-         10, {{8, {0, 0, 0.5}}, {10, {1, 1, 0.5}}}},
-        {"split from a vertex", [] { return grid(2, 1); },
+        {"split across a 3-quad strip",
+         [] { return grid(3, 1); },
          [](const Mesh& m) {
-             return split({SplitPoint::edgePoint(edgeBetween(m, 1, 2), 0.0),
-                           SplitPoint::edgePoint(edgeBetween(m, 2, 5), 0.5)});
+             return split(edgePath(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}, 0.5));
          },
-         7, 9, 3, {{6, {2, 0.5, 0}}}},
-        {"split through a face point", [] { return grid(1, 1); },
+         12,
+         17,
+         6,
+         {{8, {0, 0.5, 0}}, {11, {3, 0.5, 0}}}},
+        {"split around a cube's band",
+         cube,
+         [](const Mesh& m) {
+             return split(edgePath(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 4}}, 0.5));
+         },
+         12,
+         20,
+         10,
+         {{8, {0, 0, 0.5}}, {10, {1, 1, 0.5}}}},
+        {"split from a vertex",
+         [] { return grid(2, 1); },
+         [](const Mesh& m) {
+             return split(
+                 {SplitPoint::edgePoint(edgeBetween(m, 1, 2), 0.0), SplitPoint::edgePoint(edgeBetween(m, 2, 5), 0.5)});
+         },
+         7,
+         9,
+         3,
+         {{6, {2, 0.5, 0}}}},
+        {"split through a face point",
+         [] { return grid(1, 1); },
          [](const Mesh& m) {
              return split({SplitPoint::edgePoint(edgeBetween(m, 0, 1), 0.5), SplitPoint::facePoint(0, {0.4, 0.5, 0}),
                            SplitPoint::edgePoint(edgeBetween(m, 3, 2), 0.5)});
          },
-         7, 8, 2, {{4, {0.5, 0, 0}}, {5, {0.4, 0.5, 0}}, {6, {0.5, 1, 0}}}},
-        {"split with 3 subdivisions", [] { return grid(3, 1); },
-         [](const Mesh& m) { return split(edgePath(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}, 0.5), 3); }, 18, 23, 6,
+         7,
+         8,
+         2,
+         {{4, {0.5, 0, 0}}, {5, {0.4, 0.5, 0}}, {6, {0.5, 1, 0}}}},
+        {"split with 3 subdivisions",
+         [] { return grid(3, 1); },
+         [](const Mesh& m) {
+             return split(edgePath(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}, 0.5), 3);
+         },
+         18,
+         23,
+         6,
          {{12, {1.0 / 3, 0.5, 0}}, {13, {2.0 / 3, 0.5, 0}}}},
-        {"split at one point", [] { return grid(1, 1); },
-         [](const Mesh& m) { return split(edgePath(m, {{0, 1}}, 0.25)); }, 5, 5, 1, {{4, {0.25, 0, 0}}}},
-        {"two points on one edge cut nothing", [] { return grid(1, 1); },
+        {"split at one point",
+         [] { return grid(1, 1); },
+         [](const Mesh& m) {
+             return split(edgePath(m, {{0, 1}}, 0.25));
+         },
+         5,
+         5,
+         1,
+         {{4, {0.25, 0, 0}}}},
+        {"two points on one edge cut nothing",
+         [] { return grid(1, 1); },
          [](const Mesh& m) {
              return split({SplitPoint::edgePoint(edgeBetween(m, 0, 1), 0.25),
                            SplitPoint::edgePoint(edgeBetween(m, 0, 1), 0.75)});
          },
-         6, 6, 1, {}},
-        {"subdivide an edge 3 times", [] { return grid(1, 1); },
+         6,
+         6,
+         1,
+         {}},
+        {"subdivide an edge 3 times",
+         [] { return grid(1, 1); },
          [](const Mesh& m) {
              const int e = edgeBetween(m, 0, 1);
-             return Edit([e](Mesh& mm, MeshChange& c, std::string* err) { return subdivideEdges(mm, {e, e}, 3, c, err); });
+             return Edit([e](Mesh& mm, MeshChange& c, std::string* err) {
+                 return subdivideEdges(mm, {e, e}, 3, c, err);
+             });
          },
-         7, 7, 1, {{4, {0.25, 0, 0}}, {5, {0.5, 0, 0}}, {6, {0.75, 0, 0}}}},
-        {"3 slices across a strip", [] { return grid(3, 1); },
-         [](const Mesh& m) { return sliceEdit(slices(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}, 3, 0.5)); }, 20, 31, 12,
+         7,
+         7,
+         1,
+         {{4, {0.25, 0, 0}}, {5, {0.5, 0, 0}}, {6, {0.75, 0, 0}}}},
+        {"3 slices across a strip",
+         [] { return grid(3, 1); },
+         [](const Mesh& m) {
+             return sliceEdit(slices(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}, 3, 0.5));
+         },
+         20,
+         31,
+         12,
          {{8, {0, 0.25, 0}}, {9, {0, 0.5, 0}}, {10, {0, 0.75, 0}}}},
-        {"3 slices from a snapped start", [] { return grid(3, 1); },
+        {"3 slices from a snapped start",
+         [] { return grid(3, 1); },
          [](const Mesh& m) {
              MultiSlice cut = slices(m, {{1, 5}, {2, 6}, {3, 7}}, 3, 0.5);
              cut.startEdge = edgeBetween(m, 0, 1);
              cut.startT = 0.0;
              return sliceEdit(cut);
          },
-         17, 28, 12, {{8, {1, 0.5 - 0.25 / 3, 0}}, {14, {3, 0.25, 0}}}},
-        {"2 closed slices round a cube", cube,
-         [](const Mesh& m) { return sliceEdit(slices(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 4}}, 2, 0.5)); }, 16, 28,
-         14, {{8, {0, 0, 1.0 / 3}}, {9, {0, 0, 2.0 / 3}}}},
-        {"collapse an edge chain", [] { return grid(3, 1); },
+         17,
+         28,
+         12,
+         {{8, {1, 0.5 - 0.25 / 3, 0}}, {14, {3, 0.25, 0}}}},
+        {"2 closed slices round a cube",
+         cube,
+         [](const Mesh& m) {
+             return sliceEdit(slices(m, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 4}}, 2, 0.5));
+         },
+         16,
+         28,
+         14,
+         {{8, {0, 0, 1.0 / 3}}, {9, {0, 0, 2.0 / 3}}}},
+        {"collapse an edge chain",
+         [] { return grid(3, 1); },
          [](const Mesh& m) {
              std::vector<int> edges{edgeBetween(m, 0, 1), edgeBetween(m, 1, 2)};
              return Edit([edges](Mesh& mm, MeshChange& c, std::string* e) { return collapseEdges(mm, edges, c, e); });
          },
-         6, 8, 3, {{0, {1, 0, 0}}, {1, {3, 0, 0}}}},
-        {"collapse a triangle's edge", [] {
+         6,
+         8,
+         3,
+         {{0, {1, 0, 0}}, {1, {3, 0, 0}}}},
+        {"collapse a triangle's edge",
+         [] {
              Mesh m;
              const int counts[] = {3, 3};
              const int ids[] = {0, 1, 2, 1, 3, 2};
@@ -239,44 +304,72 @@ const std::vector<Case>& cases()
              std::vector<int> edges{edgeBetween(m, 1, 2)};
              return Edit([edges](Mesh& mm, MeshChange& c, std::string* e) { return collapseEdges(mm, edges, c, e); });
          },
-         3, 0, 0, {{1, {0.5, 0.5, 0}}}},
-        {"merge close vertices", [] { return grid(2, 1); },
+         3,
+         0,
+         0,
+         {{1, {0.5, 0.5, 0}}}},
+        {"merge close vertices",
+         [] { return grid(2, 1); },
          [](const Mesh& m) {
              (void)m;
              return Edit([](Mesh& mm, MeshChange& c, std::string* e) {
                  return mergeVertices(mm, {1, 4}, 1.5, HMatrix(), c, e);
              });
          },
-         5, 6, 2, {{1, {1, 0.5, 0}}}},
-        {"delete an edge, vertices kept", [] { return grid(2, 1); },
+         5,
+         6,
+         2,
+         {{1, {1, 0.5, 0}}}},
+        {"delete an edge, vertices kept",
+         [] { return grid(2, 1); },
          [](const Mesh& m) {
              const int e = edgeBetween(m, 1, 4);
-             return Edit([e](Mesh& mm, MeshChange& c, std::string* err) { return deleteEdges(mm, {e}, false, c, err); });
+             return Edit(
+                 [e](Mesh& mm, MeshChange& c, std::string* err) { return deleteEdges(mm, {e}, false, c, err); });
          },
-         6, 6, 1, {}},
-        {"delete an edge, clean vertices", [] { return grid(2, 1); },
+         6,
+         6,
+         1,
+         {}},
+        {"delete an edge, clean vertices",
+         [] { return grid(2, 1); },
          [](const Mesh& m) {
              const int e = edgeBetween(m, 1, 4);
              return Edit([e](Mesh& mm, MeshChange& c, std::string* err) { return deleteEdges(mm, {e}, true, c, err); });
          },
-         4, 4, 1, {{1, {2, 0, 0}}}},
-        {"delete a vertex with two edges", [] { return grid(1, 1); },
+         4,
+         4,
+         1,
+         {{1, {2, 0, 0}}}},
+        {"delete a vertex with two edges",
+         [] { return grid(1, 1); },
          [](const Mesh&) {
              return Edit([](Mesh& mm, MeshChange& c, std::string* err) { return deleteVertices(mm, {0}, c, err); });
          },
-         3, 3, 1, {{0, {1, 0, 0}}}},
-        {"delete an inner vertex", [] { return grid(2, 2); },
+         3,
+         3,
+         1,
+         {{0, {1, 0, 0}}}},
+        {"delete an inner vertex",
+         [] { return grid(2, 2); },
          [](const Mesh&) {
              return Edit([](Mesh& mm, MeshChange& c, std::string* err) { return deleteVertices(mm, {4}, c, err); });
          },
-         8, 8, 1, {{4, {2, 1, 0}}}},
-        {"map cut round the cube's top", cube,
+         8,
+         8,
+         1,
+         {{4, {2, 1, 0}}}},
+        {"map cut round the cube's top",
+         cube,
          [](const Mesh& m) {
              std::vector<int> edges{edgeBetween(m, 4, 5), edgeBetween(m, 5, 6), edgeBetween(m, 6, 7),
                                     edgeBetween(m, 7, 4)};
              return Edit([edges](Mesh& mm, MeshChange& c, std::string* e) { return mapCut(mm, edges, c, e); });
          },
-         8, 12, 6, {}},
+         8,
+         12,
+         6,
+         {}},
     };
     return table;
 }
@@ -433,14 +526,17 @@ TEST(MeshEdits, BadInputChangesNothing)
 {
     const double nan = std::nan("");
     const std::vector<Bad> table = {
-        {"unknown edge", [] { return grid(1, 1); },
-         [](const Mesh&) { return split({SplitPoint::edgePoint(99, 0.5)}); }, "does not exist"},
+        {"unknown edge", [] { return grid(1, 1); }, [](const Mesh&) { return split({SplitPoint::edgePoint(99, 0.5)}); },
+         "does not exist"},
         {"parameter above 1", [] { return grid(1, 1); },
          [](const Mesh&) { return split({SplitPoint::edgePoint(0, 1.5)}); }, "from 0 to 1"},
         {"parameter not a number", [] { return grid(1, 1); },
          [nan](const Mesh&) { return split({SplitPoint::edgePoint(0, nan)}); }, "from 0 to 1"},
         {"no common face", [] { return grid(3, 1); },
-         [](const Mesh& m) { return split(edgePath(m, {{0, 4}, {3, 7}}, 0.5)); }, "share no face"},
+         [](const Mesh& m) {
+             return split(edgePath(m, {{0, 4}, {3, 7}}, 0.5));
+         },
+         "share no face"},
         {"subdivisions below 1", [] { return grid(1, 1); },
          [](const Mesh&) { return split({SplitPoint::edgePoint(0, 0.5)}, 0); }, "at least 1"},
         {"face point first", [] { return grid(1, 1); },
@@ -473,10 +569,15 @@ TEST(MeshEdits, BadInputChangesNothing)
          },
          "do not match"},
         {"no slices", [] { return grid(3, 1); },
-         [](const Mesh& m) { return sliceEdit(slices(m, {{0, 4}, {1, 5}}, 0, 0.5)); }, "at least 1"},
+         [](const Mesh& m) {
+             return sliceEdit(slices(m, {{0, 4}, {1, 5}}, 0, 0.5));
+         },
+         "at least 1"},
         {"merge of an unknown vertex", [] { return grid(1, 1); },
          [](const Mesh&) {
-             return Edit([](Mesh& m, MeshChange& c, std::string* e) { return mergeVertices(m, {0, 9}, 1, HMatrix(), c, e); });
+             return Edit([](Mesh& m, MeshChange& c, std::string* e) {
+                 return mergeVertices(m, {0, 9}, 1, HMatrix(), c, e);
+             });
          },
          "does not exist"},
         {"move to infinity", [] { return grid(1, 1); },

@@ -64,8 +64,8 @@ TEST(MeshModel, BadInputIsRefusedAndChangesNothing)
     for (const BadInput& b : table) {
         Mesh m = twoQuads();
         std::string error;
-        EXPECT_FALSE(m.build(grid(), b.counts.data(), static_cast<int>(b.counts.size()), b.ids.data(), b.ids.size(),
-                             &error))
+        EXPECT_FALSE(
+            m.build(grid(), b.counts.data(), static_cast<int>(b.counts.size()), b.ids.data(), b.ids.size(), &error))
             << b.what;
         EXPECT_NE(error.find(b.error), std::string::npos) << b.what << ": " << error;
         EXPECT_EQ(m.numFaces(), 2) << b.what;
@@ -123,7 +123,10 @@ Mesh cube()
     return m;
 }
 
-std::vector<int> ids(hevra::geometry::IdRange r) { return std::vector<int>(r.begin(), r.end()); }
+std::vector<int> ids(hevra::geometry::IdRange r)
+{
+    return std::vector<int>(r.begin(), r.end());
+}
 
 TEST(MeshModel, AdjacencyIsInAscendingOrder)
 {
@@ -193,7 +196,8 @@ TEST(MeshModel, FaceVertexNormalsStopAtHardEdges)
 
 double area2(const std::vector<HPoint>& p, int a, int b, int c)
 {
-    HVector n = (p[static_cast<size_t>(b)] - p[static_cast<size_t>(a)]) ^ (p[static_cast<size_t>(c)] - p[static_cast<size_t>(a)]);
+    HVector n = (p[static_cast<size_t>(b)] - p[static_cast<size_t>(a)]) ^
+                (p[static_cast<size_t>(c)] - p[static_cast<size_t>(a)]);
     return n.length();
 }
 

@@ -36,7 +36,10 @@ void writeBytes(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-bool exists(const std::string& path) { return std::ifstream(path).good(); }
+bool exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
 
 // A 3 x 2 RGBA image whose bytes say where they are: pixel (x, y) holds
 // 10 * x + y + 1 in red, 100 + y in green.

@@ -108,8 +108,8 @@ TEST(Surface, DerivativesMatchDifferences)
             HVector su = (du1.s - du0.s) / (2 * h), sv = (dv1.s - dv0.s) / (2 * h);
             HVector suu = (du1.su - du0.su) / (2 * h), svv = (dv1.sv - dv0.sv) / (2 * h);
             HVector suv = (dv1.su - dv0.su) / (2 * h);
-            for (auto [a, b] : {std::pair{d.su, su}, std::pair{d.sv, sv}, std::pair{d.suu, suu},
-                                std::pair{d.svv, svv}, std::pair{d.suv, suv}})
+            for (auto [a, b] : {std::pair{d.su, su}, std::pair{d.sv, sv}, std::pair{d.suu, suu}, std::pair{d.svv, svv},
+                                std::pair{d.suv, suv}})
                 EXPECT_NEAR((a - b).length(), 0.0, 1e-5);
         }
     }

@@ -34,8 +34,7 @@ public:
                 result = args[0].value;
             } else {
                 std::vector<std::string> all;
-                for (const Arg& a : args)
-                    all.push_back(a.value.toString());
+                for (const Arg& a : args) all.push_back(a.value.toString());
                 result = Value(all);
             }
             return CallStatus::Ok;
@@ -51,15 +50,12 @@ public:
         };
     }
 
-    CallStatus call(const std::string& name, const std::vector<Arg>& args, Value& result,
-                    std::string& error) override
+    CallStatus call(const std::string& name, const std::vector<Arg>& args, Value& result, std::string& error) override
     {
-        if (unknown.count(name))
-            return CallStatus::Unknown;
+        if (unknown.count(name)) return CallStatus::Unknown;
         calls.push_back(Recorded{name, args});
         auto it = handlers.find(name);
-        if (it != handlers.end())
-            return it->second(args, result, error);
+        if (it != handlers.end()) return it->second(args, result, error);
         return CallStatus::Ok;
     }
 
@@ -67,8 +63,7 @@ public:
     std::vector<std::string> names() const
     {
         std::vector<std::string> out;
-        for (const Recorded& c : calls)
-            out.push_back(c.name);
+        for (const Recorded& c : calls) out.push_back(c.name);
         return out;
     }
 
@@ -81,8 +76,7 @@ public:
             std::string line = c.name;
             for (const Arg& a : c.args) {
                 line += ' ';
-                if (a.isFlag)
-                    line += '!';
+                if (a.isFlag) line += '!';
                 line += a.value.toString();
             }
             out.push_back(line);

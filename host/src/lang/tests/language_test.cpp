@@ -21,7 +21,7 @@ using SV = std::vector<std::string>;
 
 struct Case {
     const char* text;
-    Value result;               // expected when error is null
+    Value result;                 // expected when error is null
     const char* error = nullptr;  // expected part of the error text
 };
 
@@ -275,8 +275,7 @@ TEST(LangTable, Procedures)
         {"proc float[] f(int $n) { float $r[]; $r[$n - 1] = 1; return $r; } f(2)", Value(FV{0, 1})},
         {"proc f() { } f()", Value()},
         {"proc f(int $a[]) { $a[0] = 9; } int $b[] = {1}; f($b); $b[0]", Value(1)},  // by value
-        {"proc int fact(int $n) { if ($n <= 1) return 1; return $n * fact($n - 1); } fact(10)",
-         Value(3628800)},
+        {"proc int fact(int $n) { if ($n <= 1) return 1; return $n * fact($n - 1); } fact(10)", Value(3628800)},
         {"proc int fib(int $n) { return $n < 2 ? $n : 0; }", Value(), "Syntax error"},
         {"proc p(int $a) { } p(1, 2)", Value(), "t:1:20: Procedure \"p\" takes 1 argument, 2 given."},
         {"proc p(int $a, int $b) { } p(1)", Value(), "takes 2 arguments, 1 given."},
@@ -336,14 +335,17 @@ TEST(LangCommandForm, ArgumentsKeepTheirKinds)
         Value value;
         bool isFlag;
     } expected[] = {
-        {Value("-r"), true},       {Value("-os"), true},     {Value(-0.25), false},
-        {Value(0.1), false},       {Value(0), false},        {Value(-5), false},
-        {Value(-0.5), false},      {Value(4), false},        {Value("-y"), false},
-        {Value(kInf), false},      {Value(-kInf), false},    {Value(std::nan("")), false},
-        {Value(1), false},         {Value(0), false},        {Value("word"), false},
-        {Value("pCube1.vtx[3]"), false}, {Value("|g|n"), false}, {Value("C:/temp/a.iff"), false},
-        {Value("1,2"), false},     {Value("--"), false},     {Value("-"), false},
-        {Value("3abc"), false},
+        {Value("-r"), true},    {Value("-os"), true},
+        {Value(-0.25), false},  {Value(0.1), false},
+        {Value(0), false},      {Value(-5), false},
+        {Value(-0.5), false},   {Value(4), false},
+        {Value("-y"), false},   {Value(kInf), false},
+        {Value(-kInf), false},  {Value(std::nan("")), false},
+        {Value(1), false},      {Value(0), false},
+        {Value("word"), false}, {Value("pCube1.vtx[3]"), false},
+        {Value("|g|n"), false}, {Value("C:/temp/a.iff"), false},
+        {Value("1,2"), false},  {Value("--"), false},
+        {Value("-"), false},    {Value("3abc"), false},
     };
     ASSERT_EQ(a.size(), std::size(expected));
     for (size_t i = 0; i < a.size(); ++i) {
@@ -432,8 +434,8 @@ TEST(LangSyntax, SeparatorsBlanksAndComments)
         "if (0) cmd l; else\n cmd m\n",
         "t");
     ASSERT_TRUE(out.ok) << out.error;
-    EXPECT_EQ(host.lines(), (SV{"cmd a", "cmd b", "cmd c", "cmd d e", "cmd f", "cmd g", "cmd h", "cmd i",
-                                "cmd j", "cmd m"}));
+    EXPECT_EQ(host.lines(),
+              (SV{"cmd a", "cmd b", "cmd c", "cmd d e", "cmd f", "cmd g", "cmd h", "cmd i", "cmd j", "cmd m"}));
 }
 
 TEST(LangRun, ErrorEndsTheTextAndSaysWhere)

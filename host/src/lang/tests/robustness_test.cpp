@@ -24,8 +24,8 @@ TEST(LangRoundTrip, EveryByteSurvivesTheQuotingHelper)
         std::string quoted = hevra::text::quote(one);
         // As a command-form argument, a call-form argument and through a
         // string variable and concatenation.
-        std::string text = "cmd " + quoted + ";\ncmd(" + quoted + ");\nstring $s = " + quoted +
-                           ";\ncmd (\"<\" + $s + \">\");";
+        std::string text =
+            "cmd " + quoted + ";\ncmd(" + quoted + ");\nstring $s = " + quoted + ";\ncmd (\"<\" + $s + \">\");";
         host.calls.clear();
         Outcome out = interp.run(text, "quote");
         ASSERT_TRUE(out.ok) << "byte " << b << ": " << out.error;
@@ -41,12 +41,31 @@ TEST(LangRoundTrip, EveryByteSurvivesTheQuotingHelper)
 
 TEST(LangRoundTrip, NumbersReadBackAsWritten)
 {
-    std::vector<double> values = {0.0, 1.0, -1.0, 0.5, -0.25, 0.1, 1.0 / 3, 2.0 / 3, 1e-5, 1e-300, 5e-324,
-                                  -5e-324, 1e15, 1e15 - 1, 123456789012.0, 1e300,
-                                  std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                                  std::numeric_limits<double>::min(), 2147483647.0, 2147483648.0,
-                                  -2147483648.0, std::numeric_limits<double>::infinity(),
-                                  -std::numeric_limits<double>::infinity(), std::nan("")};
+    std::vector<double> values = {0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.5,
+                                  -0.25,
+                                  0.1,
+                                  1.0 / 3,
+                                  2.0 / 3,
+                                  1e-5,
+                                  1e-300,
+                                  5e-324,
+                                  -5e-324,
+                                  1e15,
+                                  1e15 - 1,
+                                  123456789012.0,
+                                  1e300,
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  2147483647.0,
+                                  2147483648.0,
+                                  -2147483648.0,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::nan("")};
     std::mt19937_64 random(20240611);
     for (int i = 0; i < 2000; ++i) {
         std::uint64_t bits = random();
@@ -60,9 +79,8 @@ TEST(LangRoundTrip, NumbersReadBackAsWritten)
         std::string written = hevra::text::formatDouble(d);
         host.calls.clear();
         // A command-form word, an expression and a value joined to a string.
-        Outcome out = interp.run("cmd " + written + "; cmd(" + written + "); float $f = " + written +
-                                     "; cmd (\"\" + $f);",
-                                 "numbers");
+        Outcome out = interp.run(
+            "cmd " + written + "; cmd(" + written + "); float $f = " + written + "; cmd (\"\" + $f);", "numbers");
         ASSERT_TRUE(out.ok) << written << ": " << out.error;
         ASSERT_EQ(host.calls.size(), 3u);
         for (int k = 0; k < 2; ++k) {
@@ -110,29 +128,27 @@ TEST(LangRobustness, DeepNestingGivesAnErrorNotACrash)
         {"$a = " + std::string(n, '{') + std::string(n, '}'), "nested too deep"},
         {[] {
              std::string s;
-             for (int i = 0; i < n; ++i)
-                 s += "f(`g (";
+             for (int i = 0; i < n; ++i) s += "f(`g (";
              return s;
          }(),
          "nested too deep"},
-        {"$x = " + [] {
-             std::string s;
-             for (int i = 0; i < 600; ++i)
-                 s += "$x = ";
-             return s;
-         }() + "1",
+        {"$x = " +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 600; ++i) s += "$x = ";
+                 return s;
+             }() +
+             "1",
          "Expression too complex."},
         {[] {
              std::string s;
-             for (int i = 0; i < n; ++i)
-                 s += "if (1) ";
+             for (int i = 0; i < n; ++i) s += "if (1) ";
              return s + "cmd;";
          }(),
          "nested too deep"},
         {[] {
              std::string s = "int $a[] = {0}; $a";
-             for (int i = 0; i < n; ++i)
-                 s += "[$a";
+             for (int i = 0; i < n; ++i) s += "[$a";
              return s + std::string(n, ']');
          }(),
          "nested too deep"},
@@ -157,8 +173,7 @@ TEST(LangRobustness, LongFlatChainsRun)
 {
     auto chain = [](const std::string& first, const std::string& op, const std::string& term, int terms) {
         std::string s = first;
-        for (int i = 1; i < terms; ++i)
-            s += op + term;
+        for (int i = 1; i < terms; ++i) s += op + term;
         return s;
     };
     const struct {
@@ -205,11 +220,12 @@ TEST(LangRobustness, GarbageNeverCrashes)
         "while ($i < 3) { $i++; continue; } /* c */ // d\n float $f = -.5e-3 % 2;",
     };
     const std::vector<std::string> tokens = {
-        "if", "else", "while", "for", "in", "break", "continue", "return", "proc", "global", "int",
-        "float", "string", "$a", "$b[", "]", "[", "(", ")", "{", "}", ";", "\n", ",", "`", "\"",
-        "\"x\"", "\\", "=", "==", "+", "-", "*", "/", "%", "++", "--", "+=", "&&", "||", "!", "<",
-        ">=", "1", "0.5", "1e999", "nan", "-1", "-x", "cmd", "f(", "size(", "echo", "/*", "*/", "//",
-        "$a[0]", "true", " ", "\x01", "\xff", "{1,2}", "\"\\x4\"",
+        "if",    "else",   "while", "for", "in",    "break", "continue", "return",   "proc", "global", "int",
+        "float", "string", "$a",    "$b[", "]",     "[",     "(",        ")",        "{",    "}",      ";",
+        "\n",    ",",      "`",     "\"",  "\"x\"", "\\",    "=",        "==",       "+",    "-",      "*",
+        "/",     "%",      "++",    "--",  "+=",    "&&",    "||",       "!",        "<",    ">=",     "1",
+        "0.5",   "1e999",  "nan",   "-1",  "-x",    "cmd",   "f(",       "size(",    "echo", "/*",     "*/",
+        "//",    "$a[0]",  "true",  " ",   "\x01",  "\xff",  "{1,2}",    "\"\\x4\"",
     };
     std::mt19937 random(7);
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
@@ -217,26 +233,33 @@ TEST(LangRobustness, GarbageNeverCrashes)
     for (int i = 0; i < 3000; ++i) {
         std::string text;
         switch (i % 3) {
-        case 0:  // tokens
-            for (size_t k = 0, n = 1 + pick(40); k < n; ++k)
-                text += tokens[pick(tokens.size())] + (pick(2) ? " " : "");
-            break;
-        case 1: {  // mutated script
-            text = seeds[pick(seeds.size())];
-            for (size_t k = 0, n = 1 + pick(6); k < n && !text.empty(); ++k) {
-                size_t at = pick(text.size());
-                switch (pick(4)) {
-                case 0: text.erase(at, 1 + pick(4)); break;
-                case 1: text.insert(at, tokens[pick(tokens.size())]); break;
-                case 2: text[at] = static_cast<char>(random()); break;
-                default: text.insert(at, text.substr(pick(text.size()), pick(12))); break;
+            case 0:  // tokens
+                for (size_t k = 0, n = 1 + pick(40); k < n; ++k)
+                    text += tokens[pick(tokens.size())] + (pick(2) ? " " : "");
+                break;
+            case 1: {  // mutated script
+                text = seeds[pick(seeds.size())];
+                for (size_t k = 0, n = 1 + pick(6); k < n && !text.empty(); ++k) {
+                    size_t at = pick(text.size());
+                    switch (pick(4)) {
+                        case 0:
+                            text.erase(at, 1 + pick(4));
+                            break;
+                        case 1:
+                            text.insert(at, tokens[pick(tokens.size())]);
+                            break;
+                        case 2:
+                            text[at] = static_cast<char>(random());
+                            break;
+                        default:
+                            text.insert(at, text.substr(pick(text.size()), pick(12)));
+                            break;
+                    }
                 }
+                break;
             }
-            break;
-        }
-        default:  // bytes
-            for (size_t k = 0, n = pick(60); k < n; ++k)
-                text += static_cast<char>(random());
+            default:  // bytes
+                for (size_t k = 0, n = pick(60); k < n; ++k) text += static_cast<char>(random());
         }
         Outcome out = runGuarded(text);
         ran += out.ok ? 1 : 0;

@@ -38,8 +38,7 @@ struct ScriptHost : FakeHost {
     {
         handlers["shadingNode"] = [this](const std::vector<Arg>& args, Value& result, std::string&) {
             std::string kind = args.at(1).value.toString();
-            result = Value(kind == "file" ? "file" + formatInt(++files)
-                                          : kind + formatInt(++places));
+            result = Value(kind == "file" ? "file" + formatInt(++files) : kind + formatInt(++places));
             return CallStatus::Ok;
         };
         handlers["getAttr"] = [](const std::vector<Arg>&, Value& result, std::string&) {
@@ -62,19 +61,16 @@ struct ScriptHost : FakeHost {
         };
         Handler exists = [this](const std::vector<Arg>& args, Value& result, std::string&) {
             for (const Arg& a : args)
-                if (a.isFlag && a.value.toString() == "-ex")
-                    result = Value(controlsExist);
+                if (a.isFlag && a.value.toString() == "-ex") result = Value(controlsExist);
             return CallStatus::Ok;
         };
-        for (const char* control : {"intSliderGrp", "floatSlider", "floatSliderGrp", "checkBox",
-                                    "radioButtonGrp"})
+        for (const char* control : {"intSliderGrp", "floatSlider", "floatSliderGrp", "checkBox", "radioButtonGrp"})
             handlers[control] = exists;
         handlers["currentCtx"] = [](const std::vector<Arg>&, Value& result, std::string&) {
             result = Value("selectTool");
             return CallStatus::Ok;
         };
-        handlers["polyListComponentConversion"] = [](const std::vector<Arg>& args, Value& result,
-                                                      std::string&) {
+        handlers["polyListComponentConversion"] = [](const std::vector<Arg>& args, Value& result, std::string&) {
             std::string edge = args.back().value.toString();  // "pCube1.e[4]"
             std::string mesh = edge.substr(0, edge.find('.'));
             result = Value(SV{mesh + ".vtx[0]", mesh + ".vtx[1]", mesh + ".vtx[8]"});
@@ -96,8 +92,7 @@ struct ScriptHost : FakeHost {
         SV out;
         SV all = lines();
         for (size_t i = 0; i < calls.size(); ++i)
-            if (calls[i].name == name)
-                out.push_back(all[i]);
+            if (calls[i].name == name) out.push_back(all[i]);
         return out;
     }
 };
@@ -145,8 +140,8 @@ TEST(LangScripts, RenderNodeWindowRefresh)
 namespace {
 
 // The attribute baker's texture node script for one baked mesh.
-std::string bakerScript(const std::string& quotedFileName, double umin, double umax, double vmin,
-                        double vmax, const std::string& meshPath)
+std::string bakerScript(const std::string& quotedFileName, double umin, double umax, double vmin, double vmax,
+                        const std::string& meshPath)
 {
     double repeatU = 1 / (umax - umin), repeatV = 1 / (vmax - vmin);
     double offsetU = -umin * repeatU, offsetV = -vmin * repeatV;
@@ -162,8 +157,7 @@ std::string bakerScript(const std::string& quotedFileName, double umin, double u
     s += "setAttr ($newPlace2D+\".repeatV\") " + formatDouble(repeatV) + ";";
     s += "setAttr ($newPlace2D+\".offsetU\") " + formatDouble(offsetU) + ";";
     s += "setAttr ($newPlace2D+\".offsetV\") " + formatDouble(offsetV) + ";";
-    s += "defaultNavigation -connectToExisting -source $newFileName -destination " + meshPath +
-         " -connectToExisting;";
+    s += "defaultNavigation -connectToExisting -source $newFileName -destination " + meshPath + " -connectToExisting;";
     return s;
 }
 
@@ -174,19 +168,16 @@ TEST(LangScripts, AttributeBakerScriptRunsOncePerMesh)
     ScriptHost host;
     Interpreter interp(host);
     // First mesh: an ordinary UV range.
-    Outcome out = interp.run(
-        bakerScript("\"C:/temp/body_bodyShape_uv.iff\"", 0.1, 0.4, 0.25, 0.75, "body|bodyShape"), "bake");
+    Outcome out =
+        interp.run(bakerScript("\"C:/temp/body_bodyShape_uv.iff\"", 0.1, 0.4, 0.25, 0.75, "body|bodyShape"), "bake");
     ASSERT_TRUE(out.ok) << out.error;
     EXPECT_EQ(host.lines(),
-              (SV{"shadingNode !-asTexture file",
-                  "shadingNode !-asUtility place2dTexture",
+              (SV{"shadingNode !-asTexture file", "shadingNode !-asUtility place2dTexture",
                   "defaultNavigation !-connectToExisting !-source place2dTexture1 !-destination file1",
                   "getAttr file1.fileTextureName",
                   "setAttr !-type string file1.fileTextureName C:/temp/body_bodyShape_uv.iff",
-                  "setAttr place2dTexture1.repeatU 3.333333333333333",
-                  "setAttr place2dTexture1.repeatV 2",
-                  "setAttr place2dTexture1.offsetU -0.3333333333333333",
-                  "setAttr place2dTexture1.offsetV -0.5",
+                  "setAttr place2dTexture1.repeatU 3.333333333333333", "setAttr place2dTexture1.repeatV 2",
+                  "setAttr place2dTexture1.offsetU -0.3333333333333333", "setAttr place2dTexture1.offsetV -0.5",
                   "defaultNavigation !-connectToExisting !-source file1 !-destination body|bodyShape "
                   "!-connectToExisting"}));
     // The doubles arrive exactly.
@@ -208,8 +199,7 @@ TEST(LangScripts, AttributeBakerScriptRunsOncePerMesh)
     // Both bakes in one text: the variables are declared again with the
     // same type in the same scope.
     host.calls.clear();
-    out = interp.run(bakerScript("\"a.iff\"", 0, 1, 0, 1, "a") + bakerScript("\"b.iff\"", 0, 2, 0, 2, "b"),
-                     "bake");
+    out = interp.run(bakerScript("\"a.iff\"", 0, 1, 0, 1, "a") + bakerScript("\"b.iff\"", 0, 2, 0, 2, "b"), "bake");
     ASSERT_TRUE(out.ok) << out.error;
     EXPECT_EQ(host.linesOf("getAttr"), (SV{"getAttr file3.fileTextureName", "getAttr file4.fileTextureName"}));
 
@@ -268,8 +258,7 @@ std::string layout(const std::vector<std::pair<std::string, std::string>>& entri
     std::string s;
     for (const auto& [test, statement] : entries) {
         s += std::string(13, ' ');
-        if (!test.empty())
-            s += test + std::string(16, ' ');
+        if (!test.empty()) s += test + std::string(16, ' ');
         s += statement;
     }
     return s + std::string(11, ' ');
@@ -352,19 +341,17 @@ TEST(LangScripts, StrokeToolOptionReset)
     ASSERT_TRUE(out.ok) << out.error;
     SV edits;
     for (const std::string& line : host.lines())
-        if (line.find(" !-e ") != std::string::npos)
-            edits.push_back(line);
-    EXPECT_EQ(edits,
-              (SV{"intSliderGrp !-e !-value 25 ZR_drawSplitMinSampleSizeIntSliderGrp",
-                  "intSliderGrp !-e !-value 1 ZR_drawSplitMultiSlicesIntSliderGrp",
-                  "floatSliderGrp !-e !-value 1 ZR_drawSplitMultiSliceDropoffPowerFloatSliderGrp",
-                  "intSliderGrp !-e !-value 1 ZR_drawSplitSubdivisionsIntSliderGrp",
-                  "checkBox !-e !-value 1 ZR_drawSplitEdgeSnappingCheckBox",
-                  "radioButtonGrp !-e !-en 1 !-select 2 ZR_drawSplitEdgeSnappingTypeRadioButtonGrp",
-                  "floatSliderGrp !-e !-en 0 !-value 0.5 ZR_drawSplitEdgeSnappingOffsetFloatSliderGrp",
-                  "intSliderGrp !-e !-en 1 !-value 2 ZR_drawSplitEdgeSnappingIntervalsIntSliderGrp",
-                  "radioButtonGrp !-e !-select 2 ZR_drawSplitSelectNewVertsUponExitRadioButtonGrp",
-                  "checkBox !-e !-value 1 ZR_drawSplitAutoBackfaceCullingCheckBox"}));
+        if (line.find(" !-e ") != std::string::npos) edits.push_back(line);
+    EXPECT_EQ(edits, (SV{"intSliderGrp !-e !-value 25 ZR_drawSplitMinSampleSizeIntSliderGrp",
+                         "intSliderGrp !-e !-value 1 ZR_drawSplitMultiSlicesIntSliderGrp",
+                         "floatSliderGrp !-e !-value 1 ZR_drawSplitMultiSliceDropoffPowerFloatSliderGrp",
+                         "intSliderGrp !-e !-value 1 ZR_drawSplitSubdivisionsIntSliderGrp",
+                         "checkBox !-e !-value 1 ZR_drawSplitEdgeSnappingCheckBox",
+                         "radioButtonGrp !-e !-en 1 !-select 2 ZR_drawSplitEdgeSnappingTypeRadioButtonGrp",
+                         "floatSliderGrp !-e !-en 0 !-value 0.5 ZR_drawSplitEdgeSnappingOffsetFloatSliderGrp",
+                         "intSliderGrp !-e !-en 1 !-value 2 ZR_drawSplitEdgeSnappingIntervalsIntSliderGrp",
+                         "radioButtonGrp !-e !-select 2 ZR_drawSplitSelectNewVertsUponExitRadioButtonGrp",
+                         "checkBox !-e !-value 1 ZR_drawSplitAutoBackfaceCullingCheckBox"}));
 }
 
 TEST(LangScripts, StrokeToolModellingTexts)
@@ -417,14 +404,15 @@ TEST(LangScripts, StrokeToolModellingTexts)
         "print \"// Result: Performed a polyCollapseEdge.\\n\"",
         "reduce");
     ASSERT_TRUE(out.ok) << out.error;
-    EXPECT_EQ(host.names(), (SV{"polyMoveVertex", "setAttr", "setAttr", "select", "polyCollapseEdge",
-                                "select", "print"}));
+    EXPECT_EQ(host.names(),
+              (SV{"polyMoveVertex", "setAttr", "setAttr", "select", "polyCollapseEdge", "select", "print"}));
     EXPECT_EQ(host.calls.back().args.at(0).value, Value("// Result: Performed a polyCollapseEdge.\n"));
     host.calls.clear();
-    ASSERT_TRUE(interp.run("select -r pCube1.vtx[3] pCube1.vtx[4];\nmove -a -ws 1.5 -2 0.25;\n"
-                           "polyMergeVertex -d 1000000 -ch on;\nselect -r pCube1;\n"
-                           "print \"// Result: Performed a polyMergeVert.\\n\"",
-                           "reduce")
+    ASSERT_TRUE(interp
+                    .run("select -r pCube1.vtx[3] pCube1.vtx[4];\nmove -a -ws 1.5 -2 0.25;\n"
+                         "polyMergeVertex -d 1000000 -ch on;\nselect -r pCube1;\n"
+                         "print \"// Result: Performed a polyMergeVert.\\n\"",
+                         "reduce")
                     .ok);
     EXPECT_EQ(host.lines()[1], "move !-a !-ws 1.5 -2 0.25");
 
@@ -478,12 +466,11 @@ TEST(LangScripts, SkinWeightEditorTexts)
     out = interp.run("kroAttrSkinPaintCtx -e -opacity " + formatDouble(0.35) +
                          " `currentCtx`;\nkroAttrSkinPaintCtx -e -clear `currentCtx`;\n"
                          "setToolTo selectTool;\n"
-                         "selectType -ocm -alc " + formatInt(1) + ";\nselectType -ocm -vertex " + formatInt(0) +
-                         ";\n",
+                         "selectType -ocm -alc " +
+                         formatInt(1) + ";\nselectType -ocm -vertex " + formatInt(0) + ";\n",
                      "skin");
     ASSERT_TRUE(out.ok) << out.error;
-    EXPECT_EQ(host.lines(),
-              (SV{"currentCtx", "kroAttrSkinPaintCtx !-e !-opacity 0.35 selectTool", "currentCtx",
-                  "kroAttrSkinPaintCtx !-e !-clear selectTool", "setToolTo selectTool",
-                  "selectType !-ocm !-alc 1", "selectType !-ocm !-vertex 0"}));
+    EXPECT_EQ(host.lines(), (SV{"currentCtx", "kroAttrSkinPaintCtx !-e !-opacity 0.35 selectTool", "currentCtx",
+                                "kroAttrSkinPaintCtx !-e !-clear selectTool", "setToolTo selectTool",
+                                "selectType !-ocm !-alc 1", "selectType !-ocm !-vertex 0"}));
 }

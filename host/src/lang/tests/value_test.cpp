@@ -31,8 +31,7 @@ TEST(LangValue, TextOfNumbersMatchesTheHostNumberFormat)
         {Value(std::vector<double>{0.25, 3}), "0.25 3"},
         {Value(std::vector<std::string>{"a", "b c"}), "a b c"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.value.toString(), c.text);
+    for (const Case& c : cases) EXPECT_EQ(c.value.toString(), c.text);
 }
 
 TEST(LangValue, StrictConversionsForCommandArguments)
@@ -93,7 +92,7 @@ TEST(LangValue, ArraysKindsAndEquality)
     EXPECT_EQ(a.arraySize(), 2u);
     EXPECT_EQ(a.element(0), Value(1.5));
     EXPECT_EQ(a, Value(std::vector<double>{1.5, std::nan("")}));  // NaN equals NaN here
-    EXPECT_NE(Value(1), Value(1.0));                                // kinds differ
+    EXPECT_NE(Value(1), Value(1.0));                              // kinds differ
     EXPECT_EQ(Value(std::vector<int>{4, 5}).toStringArray(), (std::vector<std::string>{"4", "5"}));
     EXPECT_EQ(Value(0.5).toStringArray(), (std::vector<std::string>{"0.5"}));
     EXPECT_TRUE(Value().toStringArray().empty());

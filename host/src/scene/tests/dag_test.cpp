@@ -227,12 +227,9 @@ struct UpCase {
 TEST_F(DagTest, CameraUpWhenItIsParallelToTheView)
 {
     const std::vector<UpCase> table = {
-        {"level", {0, 0, -1}, {0, 1, 0}, {0, 1, 0}},
-        {"straight down", {0, -1, 0}, {0, 1, 0}, {0, 0, -1}},
-        {"straight up", {0, 1, 0}, {0, 1, 0}, {0, 0, 1}},
-        {"up along the view", {1, 0, 0}, {2, 0, 0}, {0, 1, 0}},
-        {"no up", {1, 0, 0}, {0, 0, 0}, {0, 1, 0}},
-        {"tilted up", {0, 0, -1}, {0, 1, 1}, {0, 1, 0}},
+        {"level", {0, 0, -1}, {0, 1, 0}, {0, 1, 0}},      {"straight down", {0, -1, 0}, {0, 1, 0}, {0, 0, -1}},
+        {"straight up", {0, 1, 0}, {0, 1, 0}, {0, 0, 1}}, {"up along the view", {1, 0, 0}, {2, 0, 0}, {0, 1, 0}},
+        {"no up", {1, 0, 0}, {0, 0, 0}, {0, 1, 0}},       {"tilted up", {0, 0, -1}, {0, 1, 1}, {0, 1, 0}},
     };
     for (const UpCase& c : table) {
         HFnCamera cam;
@@ -286,7 +283,8 @@ TEST_F(DagTest, ComponentsAndSelectionLists)
     ASSERT_TRUE(list.add(fn.dagPath(), complete));
     HStringArray names;
     list.getSelectionStrings(names);
-    EXPECT_EQ(names, (HStringArray{"mesh1Shape.f[1]", "mesh1Shape.vtx[0:2]", "mesh1Shape.f[0:1]", "mesh1Shape.f[0:1]"}));
+    EXPECT_EQ(names,
+              (HStringArray{"mesh1Shape.f[1]", "mesh1Shape.vtx[0:2]", "mesh1Shape.f[0:1]", "mesh1Shape.f[0:1]"}));
     HDagPath path;
     HObject comp;
     ASSERT_TRUE(list.getDagPath(2, path, comp));

@@ -86,11 +86,11 @@ public:
             for (HStatus& s : seen.status) s = HStatus::statusNotImplemented;  // every case must set its status
             seen.value[0] = static_cast<float>(data.inputValue(aMode).asDouble(&seen.status[0]));  // int as double
             seen.value[1] = static_cast<float>(data.inputValue(aIn).asInt(&seen.status[1]));       // 1.5 as int
-            seen.value[2] = data.inputValue(aUv).asFloatVector(&seen.status[2]).y;                // a pair as a triple
-            seen.value[3] = data.inputValue(s_foreign).asFloat(&seen.status[3]);                  // another type's
+            seen.value[2] = data.inputValue(aUv).asFloatVector(&seen.status[2]).y;                 // a pair as a triple
+            seen.value[3] = data.inputValue(s_foreign).asFloat(&seen.status[3]);                   // another type's
             data.inputValue(HObject(), &seen.status[4]);                                           // no attribute
             data.outputValue(s_foreign, &seen.status[5]);
-            seen.value[6] = data.inputValue(aIn).asFloat(&seen.status[6]);                        // right accessor
+            seen.value[6] = data.inputValue(aIn).asFloat(&seen.status[6]);  // right accessor
             seen.status[7] = data.setClean(s_foreign);
             return HStatus::statusSuccess;
         }
@@ -182,8 +182,11 @@ TEST_F(FastEvaluation, CleanMarksCoverChildrenAndLastOneEvaluation)
     struct Case {
         const HObject* attribute;
         bool clean;
-    } cases[] = {{&BlockProbe::aOutF, true}, {&BlockProbe::aOutV, true}, {&BlockProbe::aOx, true},
-                 {&BlockProbe::aIn, false},  {&BlockProbe::aVec, false}};
+    } cases[] = {{&BlockProbe::aOutF, true},
+                 {&BlockProbe::aOutV, true},
+                 {&BlockProbe::aOx, true},
+                 {&BlockProbe::aIn, false},
+                 {&BlockProbe::aVec, false}};
     for (const Case& c : cases) EXPECT_EQ(clean(*c.attribute), c.clean) << attributeOf(*c.attribute)->longName;
     ASSERT_TRUE(run(1));
     for (const Case& c : cases) EXPECT_FALSE(clean(*c.attribute)) << attributeOf(*c.attribute)->longName;
@@ -191,21 +194,19 @@ TEST_F(FastEvaluation, CleanMarksCoverChildrenAndLastOneEvaluation)
 
 TEST_F(FastEvaluation, WrongAccessorsAndUnknownAttributesFailWithoutCrashing)
 {
-    for (bool armed : {false, true}) {  // the inline path, then the host's
+    for (bool armed : {false, true}) {                                             // the inline path, then the host's
         if (armed) hevra::hooks::arm("HFnNumericAttribute::setDefault", 1000000);  // arms the hooks, fails nothing here
         ASSERT_TRUE(run(2));
         struct Case {
             HStatus::StatusCode status;
             float value;
         } cases[] = {
-            {HStatus::statusFailure, 2.0f},  // mode overridden to 2, read as a double: converted
-            {HStatus::statusFailure, 1.0f},  // 1.5 as an int: truncated
-            {HStatus::statusFailure, 0.75f}, // the pair's second value
-            {HStatus::statusFailure, 0.0f},  // another type's attribute: the handle is invalid
-            {HStatus::statusAttributeNotFound, 0.0f},
-            {HStatus::statusAttributeNotFound, 0.0f},
-            {HStatus::statusSuccess, 1.5f},
-            {HStatus::statusAttributeNotFound, 0.0f},
+            {HStatus::statusFailure, 2.0f},   // mode overridden to 2, read as a double: converted
+            {HStatus::statusFailure, 1.0f},   // 1.5 as an int: truncated
+            {HStatus::statusFailure, 0.75f},  // the pair's second value
+            {HStatus::statusFailure, 0.0f},   // another type's attribute: the handle is invalid
+            {HStatus::statusAttributeNotFound, 0.0f}, {HStatus::statusAttributeNotFound, 0.0f},
+            {HStatus::statusSuccess, 1.5f},           {HStatus::statusAttributeNotFound, 0.0f},
         };
         for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(seen.status[i], cases[i].status) << "case " << i << (armed ? " armed" : "");

@@ -213,8 +213,8 @@ TEST_F(SceneTest, DefaultsOfCompoundsFollowTheLastCall)
         const char* plug;
         std::vector<double> value;
     } cases[] = {
-        {"d.a", {0.5, 0.6, 0.7}}, {"d.aG", {0.6}},  {"d.b", {1.0, 0.25, 1.0}}, {"d.c", {0.1, 0.2, 0.3}},
-        {"d.d", {2.0, 3.0}},      {"d.fl", {1.0}},  {"d.number", {7.0}},       {"d.mode", {1.0}},
+        {"d.a", {0.5, 0.6, 0.7}}, {"d.aG", {0.6}}, {"d.b", {1.0, 0.25, 1.0}}, {"d.c", {0.1, 0.2, 0.3}},
+        {"d.d", {2.0, 3.0}},      {"d.fl", {1.0}}, {"d.number", {7.0}},       {"d.mode", {1.0}},
     };
     for (const Case& c : cases) {
         std::vector<double> v = get(c.plug);
@@ -274,7 +274,7 @@ TEST_F(SceneTest, DirtyPropagatesAlongDependenciesChildrenAndConnections)
         {"a.in", {"a.out", "b.in", "b.out"}, {"a.outVec", "b.outVec"}},
         {"a.vx", {"a.outVec", "a.ox", "a.oz"}, {"a.out", "b.out"}},  // a child dirties its compound's outputs
         {"b.vec", {"b.outVec", "b.oy"}, {"a.out", "b.out"}},
-        {"a.iv", {}, {"a.out", "a.outVec", "b.out"}},                // affects nothing
+        {"a.iv", {}, {"a.out", "a.outVec", "b.out"}},  // affects nothing
         {"a.ar[2].ax", {"a.out", "b.out"}, {"a.outVec"}},
     };
     for (const Case& c : cases) {
@@ -317,8 +317,8 @@ TEST_F(SceneTest, WrongAccessorsAndUnknownAttributesFailWithoutCrashing)
 {
     create("probe", "p");
     get("p.out");
-    EXPECT_EQ(seen.wrongAccessor, HStatus::statusFailure);   // asFloat on an int
-    EXPECT_EQ(seen.wrongAccessorValue, 1);                   // the scratch value holds 4 converted
+    EXPECT_EQ(seen.wrongAccessor, HStatus::statusFailure);  // asFloat on an int
+    EXPECT_EQ(seen.wrongAccessorValue, 1);                  // the scratch value holds 4 converted
     EXPECT_EQ(seen.unknownAttribute, HStatus::statusAttributeNotFound);
     EXPECT_EQ(seen.unknownAfterAccess, HStatus::statusFailure);
     EXPECT_EQ(seen.unknownValue, 0.0f);
@@ -356,9 +356,9 @@ TEST_F(SceneTest, NamesFollowTheNamingRule)
     struct Case {
         const char* requested;
         const char* given;
-    } cases[] = {{"", "probe1"},          {"", "probe2"},          {"my node", "my_node"}, {"my node", "my_node1"},
-                 {"3d", "_3d"},           {"probe1", "probe3"},    {"a.b;c", "a_b_c"},     {"\xc3\xa9t\xc3\xa9", "__t__"},
-                 {"rings10", "rings10"},  {"rings10", "rings1"}};
+    } cases[] = {{"", "probe1"},         {"", "probe2"},       {"my node", "my_node"}, {"my node", "my_node1"},
+                 {"3d", "_3d"},          {"probe1", "probe3"}, {"a.b;c", "a_b_c"},     {"\xc3\xa9t\xc3\xa9", "__t__"},
+                 {"rings10", "rings10"}, {"rings10", "rings1"}};
     for (const Case& c : cases) {
         Node* n = create("probe", c.requested);
         ASSERT_TRUE(n);
@@ -383,8 +383,8 @@ TEST_F(SceneTest, RegistrationRules)
     NodeType other("other", 0x7E0FF);
     NodeTypeRegistry::current() = &other;
     EXPECT_TRUE(HPxNode::addAttribute(a));
-    EXPECT_TRUE(HPxNode::addAttribute(a));                 // twice: harmless
-    EXPECT_FALSE(HPxNode::addAttribute(Probe::aIn));       // belongs to "probe"
+    EXPECT_TRUE(HPxNode::addAttribute(a));            // twice: harmless
+    EXPECT_FALSE(HPxNode::addAttribute(Probe::aIn));  // belongs to "probe"
     EXPECT_FALSE(HPxNode::attributeAffects(Probe::aIn, a));
     NodeTypeRegistry::current() = nullptr;
     std::string error;

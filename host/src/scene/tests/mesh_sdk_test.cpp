@@ -173,14 +173,20 @@ TEST_F(MeshSdkTest, IteratorOrders)
         HObject comp = c.type == HFn::typeNone ? HObject() : component(c.type, c.elements);
         HStatus st;
         HItMeshVertex vi(path, comp, &st);
-        if (c.type == HFn::typeNone || c.type == HFn::typeMeshVertexComponent) EXPECT_EQ(walk(vi), c.vertices) << c.what;
-        else EXPECT_FALSE(st) << c.what;
+        if (c.type == HFn::typeNone || c.type == HFn::typeMeshVertexComponent)
+            EXPECT_EQ(walk(vi), c.vertices) << c.what;
+        else
+            EXPECT_FALSE(st) << c.what;
         HItMeshEdge ei(path, comp, &st);
-        if (c.type == HFn::typeNone || c.type == HFn::typeMeshEdgeComponent) EXPECT_EQ(walk(ei), c.edges) << c.what;
-        else EXPECT_FALSE(st) << c.what;
+        if (c.type == HFn::typeNone || c.type == HFn::typeMeshEdgeComponent)
+            EXPECT_EQ(walk(ei), c.edges) << c.what;
+        else
+            EXPECT_FALSE(st) << c.what;
         HItMeshPolygon fi(path, comp, &st);
-        if (c.type == HFn::typeNone || c.type == HFn::typeMeshFaceComponent) EXPECT_EQ(walk(fi), c.faces) << c.what;
-        else EXPECT_FALSE(st) << c.what;
+        if (c.type == HFn::typeNone || c.type == HFn::typeMeshFaceComponent)
+            EXPECT_EQ(walk(fi), c.faces) << c.what;
+        else
+            EXPECT_FALSE(st) << c.what;
     }
 }
 

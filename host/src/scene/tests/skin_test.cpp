@@ -157,13 +157,26 @@ TEST_F(SkinTest, FailedWritesChangeNothing)
     } cases[] = {
         {"influence out of range", [&] { return fn.setWeights(shape, vertices({0}), 4, 0.5); }},
         {"influence -1", [&] { return fn.setWeights(shape, vertices({0}), static_cast<unsigned int>(-1), 0.5); }},
-        {"listed influence -1", [&] { return fn.setWeights(shape, vertices({0}), HIntArray{0, -1}, HDoubleArray{0.1, 0.2}); }},
-        {"length mismatch", [&] { return fn.setWeights(shape, vertices({0, 1}), HIntArray{0}, HDoubleArray{0.1}); }},
+        {"listed influence -1",
+         [&] {
+             return fn.setWeights(shape, vertices({0}), HIntArray{0, -1}, HDoubleArray{0.1, 0.2});
+         }},
+        {"length mismatch",
+         [&] {
+             return fn.setWeights(shape, vertices({0, 1}), HIntArray{0}, HDoubleArray{0.1});
+         }},
         {"shape not deformed", [&] { return fn.setWeights(pathOf(other.shape), vertices({0}), 0, 0.5); }},
-        {"element outside", [&] { return fn.setWeights(shape, vertices({0, 6}), 0, 0.5); }},
+        {"element outside",
+         [&] {
+             return fn.setWeights(shape, vertices({0, 6}), 0, 0.5);
+         }},
         {"not a number", [&] { return fn.setWeights(shape, vertices({0}), HIntArray{0}, HDoubleArray{nan}); }},
-        {"infinite", [&] { return fn.setWeights(shape, vertices({0, 1}), HIntArray{1}, HDoubleArray{0.1, inf}); }},
-        {"face component", [&] {
+        {"infinite",
+         [&] {
+             return fn.setWeights(shape, vertices({0, 1}), HIntArray{1}, HDoubleArray{0.1, inf});
+         }},
+        {"face component",
+         [&] {
              HFnSingleIndexedComponent f;
              HObject faces = f.create(HFn::typeMeshFaceComponent);
              f.addElement(0);

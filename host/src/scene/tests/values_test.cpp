@@ -15,9 +15,10 @@ TEST(HStringTest, AppendsNumbersAsTheLanguageReadsThem)
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{12.0, "12"}, {0.5, "0.5"}, {1e-05, "1e-05"}, {1234567.0, "1234567"}, {-3.0, "-3"},
-                 {1.0 / 3.0, "0.3333333333333333"}, {1e15, "1e+15"},
-                 {std::numeric_limits<double>::infinity(), "1e999"}};
+    } cases[] = {{12.0, "12"},     {0.5, "0.5"},
+                 {1e-05, "1e-05"}, {1234567.0, "1234567"},
+                 {-3.0, "-3"},     {1.0 / 3.0, "0.3333333333333333"},
+                 {1e15, "1e+15"},  {std::numeric_limits<double>::infinity(), "1e999"}};
     for (const Case& c : cases) {
         HString s("x=");
         s += c.value;
