@@ -32,16 +32,16 @@ struct Sheet {
         engine::resetSession();
         engine::plugins().setSearchPath({HEVRA_TEST_PLUGIN_DIR});
         if (!HGlobal::executeCommand("loadPlugin influenceSheet")) std::abort();
-        scene::SkinnedGridSpec spec;
-        spec.name = "big";
-        spec.columns = 399;
-        spec.rows = 249;
-        spec.influences = 32;
-        spec.maxInfluences = 4;
-        spec.normalizeWeights = 1;
+        scene::SkinnedGridSettings setup;
+        setup.name = "big";
+        setup.columns = 399;
+        setup.rows = 249;
+        setup.influences = 32;
+        setup.maxInfluences = 4;
+        setup.normalizeWeights = 1;
         scene::SkinnedGrid grid;
         std::string error;
-        if (!scene::makeSkinnedGrid(scene::Scene::active(), spec, grid, &error)) std::abort();
+        if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
         if (!HGlobal::executeCommand("influenceSheetCmd")) std::abort();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->windowTitle() == "Influence Sheet") view = w->findChild<QTableView*>();

@@ -31,15 +31,15 @@ struct BigTable {
     BigTable()
     {
         engine::resetSession();
-        scene::SkinnedGridSpec spec;
-        spec.name = "big";
-        spec.columns = 399;
-        spec.rows = 249;
-        spec.influences = 32;
-        spec.maxInfluences = 4;
-        spec.normalizeWeights = 1;
+        scene::SkinnedGridSettings setup;
+        setup.name = "big";
+        setup.columns = 399;
+        setup.rows = 249;
+        setup.influences = 32;
+        setup.maxInfluences = 4;
+        setup.normalizeWeights = 1;
         std::string error;
-        if (!scene::makeSkinnedGrid(scene::Scene::active(), spec, grid, &error)) std::abort();
+        if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
         view.setModel(&model);
         model.setTableView(&view);
         view.verticalHeader()->setDefaultSectionSize(21);

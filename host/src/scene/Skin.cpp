@@ -590,33 +590,33 @@ Node* createGrid(Scene&, const std::string& name, int sx, int sy, double width, 
     return transform;
 }
 
-bool makeSkinnedGrid(Scene& scene, const SkinnedGridSpec& spec, SkinnedGrid& out, std::string* error)
+bool makeSkinnedGrid(Scene& scene, const SkinnedGridSettings& setup, SkinnedGrid& out, std::string* error)
 {
     out = SkinnedGrid{};
-    if (spec.influences < 1) {
+    if (setup.influences < 1) {
         fail(error, "A skinned grid needs at least one joint.");
         return false;
     }
-    double height = spec.rows;
-    Node* transform = createGrid(scene, spec.name, spec.columns, spec.rows, spec.columns, height, error);
+    double height = setup.rows;
+    Node* transform = createGrid(scene, setup.name, setup.columns, setup.rows, setup.columns, height, error);
     if (!transform) return false;
     std::vector<Node*> joints;
     Node* parent = nullptr;
-    for (int i = 0; i < spec.influences; ++i) {
+    for (int i = 0; i < setup.influences; ++i) {
         Node* j = createDagNodeEdited("joint", parent, transform->name + "Joint" + std::to_string(i + 1), error);
         if (!j) {
             edit::deleteNode(transform);
             if (!joints.empty()) edit::deleteNode(joints.front());
             return false;
         }
-        double y = i == 0 ? -height / 2 : height / std::max(1, spec.influences - 1);
-        if (spec.influences == 1) y = 0.0;
+        double y = i == 0 ? -height / 2 : height / std::max(1, setup.influences - 1);
+        if (setup.influences == 1) y = 0.0;
         writeNumbers(j, "translate", {0.0, y, 0.0});
         joints.push_back(j);
         parent = j;
     }
     SkinClusterNode* skin =
-        bindSkin(scene, joints, transform, spec.maxInfluences, transform->name + "Skin", nullptr, error);
+        bindSkin(scene, joints, transform, setup.maxInfluences, transform->name + "Skin", nullptr, error);
     if (!skin) {
         edit::deleteNode(transform);
         edit::deleteNode(joints.front());
@@ -627,14 +627,14 @@ bool makeSkinnedGrid(Scene& scene, const SkinnedGridSpec& spec, SkinnedGrid& out
     out.skin = skin;
     out.joints = joints;
     out.vertexCount = skin->vertexCount();
-    if (!spec.weights.empty()) {
+    if (!setup.weights.empty()) {
         std::vector<int> vertices(static_cast<size_t>(out.vertexCount)), all(joints.size());
         for (size_t v = 0; v < vertices.size(); ++v) vertices[v] = static_cast<int>(v);
         for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-        if (!writeWeights(skin, vertices, all, spec.weights.data(), spec.weights.size(), false, nullptr, error))
+        if (!writeWeights(skin, vertices, all, setup.weights.data(), setup.weights.size(), false, nullptr, error))
             return false;
     }
-    writeNumbers(skin->self(), "normalizeWeights", {double(spec.normalizeWeights)});
+    writeNumbers(skin->self(), "normalizeWeights", {double(setup.normalizeWeights)});
     return true;
 }
 

@@ -148,7 +148,7 @@ Node* createGrid(Scene& scene, const std::string& name, int sx, int sy, double w
 // the binding's distance weights stay. normalizeWeights is set to
 // `normalizeWeights` afterwards (0 by default, so that given weights stay
 // unnormalised).
-struct SkinnedGridSpec {
+struct SkinnedGridSettings {
     std::string name = "grid";
     int columns = 4, rows = 4;
     int influences = 3;
@@ -165,6 +165,6 @@ struct SkinnedGrid {
     int vertexCount = 0;
 };
 
-bool makeSkinnedGrid(Scene& scene, const SkinnedGridSpec& spec, SkinnedGrid& out, std::string* error);
+bool makeSkinnedGrid(Scene& scene, const SkinnedGridSettings& setup, SkinnedGrid& out, std::string* error);
 
 }  // namespace hevra::scene

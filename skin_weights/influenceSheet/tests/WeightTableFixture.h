@@ -26,7 +26,7 @@ namespace hevra::testing {
 
 using scene::Scene;
 using scene::SkinnedGrid;
-using scene::SkinnedGridSpec;
+using scene::SkinnedGridSettings;
 
 class WeightTableTest : public EngineTest {
 protected:
@@ -58,16 +58,16 @@ protected:
     SkinnedGrid grid(const std::string& name, int columns, int rows, int influences, std::vector<double> weights = {},
                      int normalize = 1)
     {
-        SkinnedGridSpec spec;
-        spec.name = name;
-        spec.columns = columns;
-        spec.rows = rows;
-        spec.influences = influences;
-        spec.weights = std::move(weights);
-        spec.normalizeWeights = normalize;
+        SkinnedGridSettings setup;
+        setup.name = name;
+        setup.columns = columns;
+        setup.rows = rows;
+        setup.influences = influences;
+        setup.weights = std::move(weights);
+        setup.normalizeWeights = normalize;
         SkinnedGrid g;
         std::string error;
-        EXPECT_TRUE(scene::makeSkinnedGrid(Scene::active(), spec, g, &error)) << error;
+        EXPECT_TRUE(scene::makeSkinnedGrid(Scene::active(), setup, g, &error)) << error;
         return g;
     }
     // Weights of every vertex: `first` for vertex 0 and the rest evenly on

@@ -59,16 +59,16 @@ protected:
     void grid(const std::string& name, int columns, int rows, int influences, std::vector<double> weights,
               int normalize = 1)
     {
-        scene::SkinnedGridSpec spec;
-        spec.name = name;
-        spec.columns = columns;
-        spec.rows = rows;
-        spec.influences = influences;
-        spec.weights = std::move(weights);
-        spec.normalizeWeights = normalize;
+        scene::SkinnedGridSettings setup;
+        setup.name = name;
+        setup.columns = columns;
+        setup.rows = rows;
+        setup.influences = influences;
+        setup.weights = std::move(weights);
+        setup.normalizeWeights = normalize;
         scene::SkinnedGrid g;
         std::string error;
-        ASSERT_TRUE(scene::makeSkinnedGrid(Scene::active(), spec, g, &error)) << error;
+        ASSERT_TRUE(scene::makeSkinnedGrid(Scene::active(), setup, g, &error)) << error;
     }
     void load(const std::string& selection)
     {

@@ -37,16 +37,16 @@ protected:
     // A 2 x 1 grid (6 vertices) on four joints with the weights given.
     SkinnedGrid grid(std::vector<double> weights, int normalize = 1, int influences = 4)
     {
-        SkinnedGridSpec spec;
-        spec.name = "body";
-        spec.columns = 2;
-        spec.rows = 1;
-        spec.influences = influences;
-        spec.weights = std::move(weights);
-        spec.normalizeWeights = normalize;
+        SkinnedGridSettings setup;
+        setup.name = "body";
+        setup.columns = 2;
+        setup.rows = 1;
+        setup.influences = influences;
+        setup.weights = std::move(weights);
+        setup.normalizeWeights = normalize;
         SkinnedGrid g;
         std::string error;
-        EXPECT_TRUE(makeSkinnedGrid(Scene::active(), spec, g, &error)) << error;
+        EXPECT_TRUE(makeSkinnedGrid(Scene::active(), setup, g, &error)) << error;
         return g;
     }
     static std::vector<double> repeat(const std::vector<double>& one, int times)
@@ -142,10 +142,10 @@ TEST_F(SkinTest, FailedWritesChangeNothing)
 {
     SkinnedGrid g = grid(repeat({0.4, 0.3, 0.2, 0.1}, 6));
     SkinnedGrid other = [&] {
-        SkinnedGridSpec spec;
-        spec.name = "other";
+        SkinnedGridSettings setup;
+        setup.name = "other";
         SkinnedGrid o;
-        makeSkinnedGrid(Scene::active(), spec, o, nullptr);
+        makeSkinnedGrid(Scene::active(), setup, o, nullptr);
         return o;
     }();
     HFnSkinCluster fn(g.skin->self()->handle());
