@@ -3,7 +3,8 @@
 // folder, the files and folders named on its command line (the corpus, the
 // folder of -artifact_prefix=, the -dict= file) and a fresh temporary
 // folder, which becomes the working folder, and may read only those and the
-// system's folders (/usr, /lib, /etc, /proc, /sys). The build tree's
+// system's folders (/usr, /lib, /etc, /proc, /sys), the program's folder
+// and the libraries beside it. The build tree's
 // plug-ins are out of reach, so `loadPlugin` fails as for a missing file.
 // Uses Landlock; where the kernel lacks it the target says so on standard
 // error and runs unconfined, which is safe for replaying the checked-in
@@ -92,6 +93,16 @@ inline std::string sandboxFuzzTarget(int argc, char** argv)
     for (const char* dir : {"/usr", "/lib", "/lib64", "/etc", "/proc", "/sys"})
         ok = ok && allowBeneath(ruleset, dir, readOnly);
     ok = ok && allowBeneath(ruleset, "/dev/null", LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_WRITE_FILE);
+    // The program's folder and the libraries beside it, for the symbolizer
+    // of sanitizer reports (not the plug-ins' folder).
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        const std::string self(exe, static_cast<size_t>(n));
+        const std::string dir = self.substr(0, self.find_last_of('/'));
+        ok = ok && allowBeneath(ruleset, dir.c_str(), readOnly);
+        ok = ok && allowBeneath(ruleset, (dir + "/../lib").c_str(), readOnly);
+    }
     if (!cwd.empty()) ok = ok && allowBeneath(ruleset, cwd.c_str(), all);
     if (!work.empty()) ok = ok && allowBeneath(ruleset, work.c_str(), all);
     for (const std::string& path : named) {
