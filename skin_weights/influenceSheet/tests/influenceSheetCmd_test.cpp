@@ -157,7 +157,12 @@ TEST_F(InfluenceSheetCmdTest, OneWindowAcrossRunsAndReloads)
     open();
     QMainWindow* first = window;
     EXPECT_EQ(window->windowTitle(), "Influence Sheet");
-    EXPECT_EQ(window->geometry(), QRect(200, 200, 500, 700));
+    // Placed at 200, 200 with 500 x 700 asked for: the rows of controls may
+    // need more width than 500, and the window takes it.
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(200, 200));
+    EXPECT_EQ(window->geometry().height(), 700);
+    EXPECT_GE(window->geometry().width(), 500);
+    EXPECT_EQ(window->geometry().width(), std::max(500, window->minimumSizeHint().width()));
     window->hide();
     open();
     EXPECT_EQ(window, first) << "a hidden window is shown again, never a second one";
