@@ -4,6 +4,10 @@
 // undo queue undoes and redoes them. Weights are read through HFnSkinCluster.
 #include "InfluenceSheetHostFixture.h"
 
+#include <QSignalSpy>
+
+#include <functional>
+
 namespace hevra::testing {
 namespace {
 
@@ -63,7 +67,7 @@ TEST_F(InfluenceSheetCmdTest, CellDragWritesUndoesAndRedoes)
         EXPECT_NEAR(after[0] + after[1] + after[2], 1.0, 1e-12);
         EXPECT_EQ(std::vector<double>(after.begin() + 6, after.end()),
                   std::vector<double>(before.begin() + 6, before.end()));
-        EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.600");
+        EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.600");
         HSelectionList list;
         list.add(HString(name + "Skin"));
         HObject skin;
@@ -264,7 +268,7 @@ TEST_F(InfluenceSheetCmdTest, SmoothingChangesTheWeightsAsTheHostSmooths)
     EXPECT_EQ(std::vector<double>(after.begin() + 3, after.end()),
               std::vector<double>(before.begin() + 3, before.end()));
     // The table shows the smoothed row.
-    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.111");
+    EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.111");
     EXPECT_EQ(model->data(model->index(2, 1)).toString(), "1.000");
     expectUndoRedo("bodySkin", "bodyShape", before, after);
 }
@@ -324,8 +328,8 @@ TEST_F(InfluenceSheetCmdTest, PrecisionRoundsFromTheSceneAndRoundWritesIt)
     const std::vector<double> before = weights("bodySkin", "bodyShape");
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "cacheWeightData"));
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "setPrecision", Q_ARG(int, 2)));
-    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.33");
-    EXPECT_EQ(model->data(model->index(1, 2)).toString(), "0.34");
+    EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.33");
+    EXPECT_EQ(model->data(model->index(1, 2)).toString().toStdString(), "0.34");
     EXPECT_EQ(model->data(model->index(2, 2)).toString(), "0.60") << "no negative remainder";
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyPrecision"));
     const std::vector<double> after = weights("bodySkin", "bodyShape");
@@ -341,7 +345,7 @@ TEST_F(InfluenceSheetCmdTest, PrecisionRoundsFromTheSceneAndRoundWritesIt)
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "setPrecision", Q_ARG(int, 1)));
     EXPECT_TRUE(hasMessage(engine::MessageKind::error,
                            "There is locked joint or vertex, please unlock all and then set precision."));
-    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.33");
+    EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.33");
 }
 
 TEST_F(InfluenceSheetCmdTest, PaintSmoothRestoresToolAndSelection)
@@ -395,6 +399,102 @@ TEST_F(InfluenceSheetCmdTest, ABlockWritesTheRightHandCellOfEachRow)
     EXPECT_EQ(std::vector<double>(after.begin() + 9, after.end()),
               std::vector<double>(before.begin() + 9, before.end()));
     expectUndoRedo("bodySkin", "bodyShape", before, after);
+}
+
+// After an edit the edit reads its rows again: the rounding remainder of a
+// row goes to the first positive weight outside the edited column, so the
+// edited cell shows what was entered.
+TEST_F(InfluenceSheetCmdTest, EditsGiveTheRemainderToAnotherCell)
+{
+    open();
+    // Vertex 0 rounds to 0.201, 0.301, 0.399, 0.100: 0.001 over.
+    grid("body", 1, 1, 4,
+         {0.2006, 0.3006, 0.3988, 0.1, 0.25, 0.25, 0.25, 0.25, 0.4, 0.3, 0.2, 0.1, 0.1, 0.2, 0.3, 0.4});
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        const char* journal;
+    } cases[] = {
+        {"typed value",
+         [&] {
+             select({{1, 3}});
+             ASSERT_TRUE(model->setData(model->index(1, 3), QString("0.1"), Qt::EditRole));
+         },
+         "influenceSheetCmd -setData"},
+        {"value row on a cell",
+         [&] {
+             select({{1, 3}});
+             ASSERT_TRUE(
+                 QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.1), Q_ARG(bool, true)));
+         },
+         "influenceSheetCmd -dragSlider"},
+        {"value row on a column",
+         [&] {
+             selectColumns({3});
+             ASSERT_TRUE(
+                 QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.1), Q_ARG(bool, true)));
+         },
+         "influenceSheetCmd -dragSliderColumn"},
+        {"replace",
+         [&] {
+             selectColumns({3});
+             ASSERT_TRUE(QMetaObject::invokeMethod(model, "replaceValue", Q_ARG(double, 0.1)));
+         },
+         "influenceSheetCmd -replace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load("body");
+        const std::vector<double> before = weights("bodySkin", "bodyShape");
+        engine::clearMessages();
+        c.edit();
+        EXPECT_EQ(lastJournal(), c.journal);
+        EXPECT_EQ(lastMessage(), "");
+        EXPECT_EQ(model->data(model->index(1, 3)).toString().toStdString(), "0.100") << "the edited cell";
+        EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.200") << "the first other weight takes 0.001";
+        EXPECT_EQ(model->data(model->index(1, 1)).toString().toStdString(), "0.301");
+        EXPECT_EQ(model->data(model->index(1, 2)).toString().toStdString(), "0.399");
+        EXPECT_EQ(model->headerData(0, Qt::Vertical, Qt::BackgroundRole), QVariant()) << "the row sums to 1";
+        ASSERT_TRUE(run("undo").ok) << lastMessage();
+        EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+    }
+}
+
+// The relative value row measures from the value the reference cell had
+// when the cells were selected: with 0.4 there, the cell already moved to
+// 0.5 and the row now at +0.3, every cell moves by the 0.2 still to go.
+TEST_F(InfluenceSheetCmdTest, RelativeValuesMeasureFromTheSelectionAnchor)
+{
+    open();
+    grid("body", 1, 1, 2, {0.4, 0.6, 0.2, 0.8, 0.7, 0.3, 0.5, 0.5});
+    load("body");
+    QSignalSpy spy(model, SIGNAL(topRightCellDataChanged(double, double, double)));
+    select({{1, 0}, {2, 0}, {3, 0}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "multiCellSelected"));
+    // The first move: +0.1 from the anchor 0.4.
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.1), Q_ARG(bool, false)));
+    std::vector<double> w = weights("bodySkin", "bodyShape");
+    EXPECT_NEAR(w[0], 0.5, 1e-12);
+    EXPECT_NEAR(w[2], 0.3, 1e-12);
+    EXPECT_NEAR(w[4], 0.8, 1e-12);
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_NEAR(spy[0][0].toDouble(), 0.5, 1e-12);
+    EXPECT_NEAR(spy[0][1].toDouble(), 0.4, 1e-12);
+    EXPECT_NEAR(spy[0][2].toDouble(), 0.4, 1e-12) << "the anchor stays";
+    // The second: +0.3 in all, so 0.2 more; the last cell clamps at 1.
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.3), Q_ARG(bool, false)));
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    EXPECT_NEAR(after[0], 0.7, 1e-12);
+    EXPECT_NEAR(after[2], 0.5, 1e-12);
+    EXPECT_DOUBLE_EQ(after[4], 1.0);
+    EXPECT_EQ(after[6], 0.5) << "a vertex not selected";
+    ASSERT_EQ(spy.size(), 2);
+    EXPECT_NEAR(spy[1][0].toDouble(), 0.7, 1e-12);
+    EXPECT_NEAR(spy[1][1].toDouble(), 0.5, 1e-12);
+    EXPECT_NEAR(spy[1][2].toDouble(), 0.4, 1e-12);
+    ASSERT_TRUE(run("undo").ok);
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), after);
 }
 
 }  // namespace
