@@ -380,11 +380,11 @@ bool influenceSheetWindow::eventFilter(QObject* watched, QEvent* event)
     const int key = press->key();
     if (press->modifiers() == Qt::ControlModifier && key == Qt::Key_Z) {
         undoneActionWidget = lastActionWidget;
-        return runUndoStep(lastActionWidget);
+        return runHistoryStep(lastActionWidget, true);
     }
     if (press->modifiers() == Qt::ControlModifier && key == Qt::Key_Y) {
         lastActionWidget = undoneActionWidget;
-        return runRedoStep(lastActionWidget);
+        return runHistoryStep(lastActionWidget, false);
     }
     const bool typed = key == Qt::Key_Asterisk || key == Qt::Key_Plus || key == Qt::Key_Minus ||
                        key == Qt::Key_Period || key == Qt::Key_Slash || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
@@ -414,74 +414,38 @@ void influenceSheetWindow::mousePressEvent(QMouseEvent* event)
     valueEdit->clear();
 }
 
-bool influenceSheetWindow::runUndoStep(QObject* control)
+// The undo (or redo) step of the control; false for a control without one.
+bool influenceSheetWindow::runHistoryStep(QObject* control, bool undo)
 {
     if (!control) return false;
     if (control == maxInfluenceEdit) {
-        undoMaxInfluenceEdit();
+        undo ? undoMaxInfluenceEdit() : redoMaxInfluenceEdit();
     } else if (control == applyInfluenceButton || control == applyButton || control == tableView) {
-        m_model->undoWeightRows();
+        undo ? m_model->undoWeightRows() : m_model->redoWeightRows();
     } else if (control == precisionEdit) {
-        undoPrecisionEdit();
+        undo ? undoPrecisionEdit() : redoPrecisionEdit();
     } else if (control == roundButton) {
-        m_model->undoApplyPrecision();
+        undo ? m_model->undoApplyPrecision() : m_model->redoApplyPrecision();
     } else if (control == opacityEdit || control == opacitySlider || control == floodEdit ||
                control == floodSlider || control == requiredWeightDifferenceEdit ||
                control == requiredWeightDifferenceSlider) {
-        undoFloodRow(control);
+        undo ? undoFloodRow(control) : redoFloodRow(control);
     } else if (control == smoothingIterationsEdit || control == smoothingIterationsSlider) {
-        undoIterationsRow();
+        undo ? undoIterationsRow() : redoIterationsRow();
     } else if (control == loadComponentButton) {
-        m_model->undoLoad();
+        undo ? m_model->undoLoad() : m_model->redoLoad();
     } else if (control == filterButton || control == highlightButton) {
-        undoToggle(control);
+        undo ? undoToggle(control) : redoToggle(control);
     } else if (control == lockButton) {
-        m_model->newUnlockSelected();
+        undo ? m_model->newUnlockSelected() : m_model->newLockSelected();
     } else if (control == unlockButton) {
-        m_model->newLockSelected();
+        undo ? m_model->newLockSelected() : m_model->newUnlockSelected();
     } else if (control == unlockAllButton) {
-        m_model->relockAll();
+        undo ? m_model->relockAll() : m_model->newUnlockAll();
     } else if (control == modeBox) {
         setAbsoluteMode(lastAbsoluteMode);
     } else if (control == valueEdit || control == valueSlider) {
-        undoValueRow();
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool influenceSheetWindow::runRedoStep(QObject* control)
-{
-    if (!control) return false;
-    if (control == maxInfluenceEdit) {
-        redoMaxInfluenceEdit();
-    } else if (control == applyInfluenceButton || control == applyButton || control == tableView) {
-        m_model->redoWeightRows();
-    } else if (control == precisionEdit) {
-        redoPrecisionEdit();
-    } else if (control == roundButton) {
-        m_model->redoApplyPrecision();
-    } else if (control == opacityEdit || control == opacitySlider || control == floodEdit ||
-               control == floodSlider || control == requiredWeightDifferenceEdit ||
-               control == requiredWeightDifferenceSlider) {
-        redoFloodRow(control);
-    } else if (control == smoothingIterationsEdit || control == smoothingIterationsSlider) {
-        redoIterationsRow();
-    } else if (control == loadComponentButton) {
-        m_model->redoLoad();
-    } else if (control == filterButton || control == highlightButton) {
-        redoToggle(control);
-    } else if (control == lockButton) {
-        m_model->newLockSelected();
-    } else if (control == unlockButton) {
-        m_model->newUnlockSelected();
-    } else if (control == unlockAllButton) {
-        m_model->newUnlockAll();
-    } else if (control == modeBox) {
-        setAbsoluteMode(lastAbsoluteMode);
-    } else if (control == valueEdit || control == valueSlider) {
-        redoValueRow();
+        undo ? undoValueRow() : redoValueRow();
     } else {
         return false;
     }
