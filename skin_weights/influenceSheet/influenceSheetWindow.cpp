@@ -5,9 +5,16 @@
 #include "weightTableView.h"
 
 #include <hevra/HGlobal.h>
+#include <hevra/HSelectionList.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QStyledItemDelegate>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,8 +25,40 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 QObject* lastActionWidget = nullptr;
 QObject* undoneActionWidget = nullptr;
+
+namespace {
+
+// The cell editor of the table: Qt commits an open editor when it loses
+// focus, so an editor opened by a typed key and left as it was would write
+// its text into every selected cell. A commit of the text the cell showed
+// when the editor opened writes nothing.
+class weightCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (!editor->property(kOpenedText).isValid())
+            editor->setProperty(kOpenedText, index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && line->text() == editor->property(kOpenedText).toString()) return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    static constexpr const char* kOpenedText = "openedText";
+};
+
+}  // namespace
 
 influenceSheetWindow::influenceSheetWindow(QWidget* parent) : QMainWindow(parent)
 {
@@ -39,6 +78,7 @@ influenceSheetWindow::influenceSheetWindow(QWidget* parent) : QMainWindow(parent
     columnHeader->setSelectionMode(QAbstractItemView::ExtendedSelection);
     columnHeader->setHighlightSections(true);
     QMetaObject::invokeMethod(tableView, "updateGeometries");
+    tableView->setItemDelegate(new weightCellDelegate(tableView));
 
     connect(columnHeader, SIGNAL(sectionClicked(int)), this, SLOT(columnHeaderClicked(int)));
     connect(tableView->verticalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(rowHeaderClicked(int)));
@@ -84,7 +124,24 @@ influenceSheetWindow::influenceSheetWindow(QWidget* parent) : QMainWindow(parent
     setGeometry(200, 200, 500, 700);
 }
 
-influenceSheetWindow::~influenceSheetWindow() = default;
+influenceSheetWindow::~influenceSheetWindow()
+{
+    // The host's selection stays as it is (an empty list changes nothing).
+    m_model->setActiveSelectionQuiet(HSelectionList());
+    HGlobal::executeCommand("refresh", false, false);
+    delete contextMenu;
+    contextMenu = nullptr;
+    // The history points into this window.
+    lastActionWidget = nullptr;
+    undoneActionWidget = nullptr;
+    // The view takes its header with it; the labels, edits, sliders, buttons
+    // and layouts go with the central frame.
+    delete tableView;
+    tableView = nullptr;
+    columnHeader = nullptr;
+    delete m_model;
+    m_model = nullptr;
+}
 
 void influenceSheetWindow::buildOptionsMenu()
 {
@@ -196,31 +253,390 @@ QFrame* influenceSheetWindow::makeSeparator()
     return line;
 }
 
-void influenceSheetWindow::setPrecisionEdit() {}
+namespace {
 
-void influenceSheetWindow::applyPrecision() {}
+// The column header's default section size for p decimal places.
+int sectionSizeFor(int digits)
+{
+    return std::max(digits - 3, 0) * 7 + 40;
+}
 
-void influenceSheetWindow::setMaxValue() {}
+int powerOfTen(int p)
+{
+    return static_cast<int>(std::pow(10.0, p));
+}
 
-void influenceSheetWindow::applyMaxInfluence() {}
+}  // namespace
 
-void influenceSheetWindow::toggleFilter(bool) {}
+void influenceSheetWindow::setMaxValue()
+{
+    bool ok = false;
+    const int n = maxInfluenceEdit->text().toInt(&ok, 10);
+    if (!ok || n <= 0) {
+        HGlobal::displayError("Can not set maximum influence with this number.");
+        return;
+    }
+    undoMaxInfluences = m_model->getMaxInfluences();
+    m_model->setMaxValue(n);
+    lastActionWidget = maxInfluenceEdit;
+}
 
-void influenceSheetWindow::toggleHilight(bool) {}
+void influenceSheetWindow::applyMaxInfluence()
+{
+    m_model->applyMaxInfluence();
+    lastActionWidget = applyInfluenceButton;
+}
 
-void influenceSheetWindow::showContextMenu(const QPoint&) {}
+void influenceSheetWindow::setPrecisionEdit()
+{
+    const QString t = precisionEdit->text();
+    const int i = t.indexOf('.');
+    const int j = t.indexOf('1');
+    if (t.isEmpty() || i < 0 || j < 0 || j < i) {
+        HGlobal::displayError("The precision number is not set up correctly. Please use the 0.XXXX1 format.");
+        return;
+    }
+    const int n = j - i;
+    const int before = m_model->getPrecision();
+    m_model->cacheWeightData();
+    m_model->backupWeightRows();
+    m_model->setPrecision(n);
+    m_model->setUpColumn();
+    // A refused change (no rows, locks) leaves the window as it was: its
+    // digits and history must follow the table's precision.
+    if (m_model->getPrecision() != n) return;
+    undoPrecisionDigits = before;
+    precisionDigits = n;
+    lastActionWidget = precisionEdit;
+    tableView->resizeColumnsToContents();
+    columnHeader->setDefaultSectionSize(sectionSizeFor(n));
+    refreshValueEdit();
+}
 
-void influenceSheetWindow::loadWeightData() {}
+void influenceSheetWindow::applyPrecision()
+{
+    m_model->applyPrecision();
+    lastActionWidget = roundButton;
+}
 
-void influenceSheetWindow::lockSelected() {}
+void influenceSheetWindow::loadWeightData()
+{
+    m_model->refreshSkinClusterData();
+    lastActionWidget = loadComponentButton;
+}
 
-void influenceSheetWindow::unlockSelected() {}
+void influenceSheetWindow::lockSelected()
+{
+    m_model->newLockSelected();
+    lastActionWidget = lockButton;
+}
 
-void influenceSheetWindow::unlockAll() {}
+void influenceSheetWindow::unlockSelected()
+{
+    m_model->newUnlockSelected();
+    lastActionWidget = unlockButton;
+}
+
+void influenceSheetWindow::unlockAll()
+{
+    m_model->newUnlockAll();
+    lastActionWidget = unlockAllButton;
+}
+
+void influenceSheetWindow::toggleFilter(bool)
+{
+    filterState = filterButton->isChecked();
+    m_model->toggleFilter(filterState);
+    lastActionWidget = filterButton;
+}
+
+void influenceSheetWindow::toggleHilight(bool)
+{
+    highlightState = highlightButton->isChecked();
+    m_model->toggleHilight(highlightState);
+    lastActionWidget = highlightButton;
+}
+
+void influenceSheetWindow::showContextMenu(const QPoint& pos)
+{
+    const QPoint global = tableView->viewport()->mapToGlobal(pos);
+    // Only the last request's menu and actions are kept.
+    delete contextMenu;
+    delete contextLockAction;
+    delete contextUnlockAction;
+    contextMenu = new QMenu();
+    contextLockAction = new QAction("Lock", this);
+    contextUnlockAction = new QAction("Unlock", this);
+    contextMenu->addAction(contextLockAction);
+    contextMenu->addAction(contextUnlockAction);
+    contextMenu->popup(global);
+    connect(contextLockAction, SIGNAL(triggered()), m_model, SLOT(lockCell()));
+    connect(contextUnlockAction, SIGNAL(triggered()), m_model, SLOT(unlockCell()));
+}
 
 bool influenceSheetWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    return QMainWindow::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const int key = press->key();
+    if (press->modifiers() == Qt::ControlModifier && key == Qt::Key_Z) {
+        undoneActionWidget = lastActionWidget;
+        return runUndoStep(lastActionWidget);
+    }
+    if (press->modifiers() == Qt::ControlModifier && key == Qt::Key_Y) {
+        lastActionWidget = undoneActionWidget;
+        return runRedoStep(lastActionWidget);
+    }
+    const bool typed = key == Qt::Key_Asterisk || key == Qt::Key_Plus || key == Qt::Key_Minus ||
+                       key == Qt::Key_Period || key == Qt::Key_Slash || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
+                       key == Qt::Key_Equal || key == Qt::Key_Enter;
+    if (!typed || QApplication::focusWidget() != tableView) return false;
+    const QModelIndexList selected = tableView->selectionModel()->selectedIndexes();
+    if (!selected.isEmpty()) {
+        m_model->backupWeightRows();
+        for (const QModelIndex& index : selected) tableView->edit(index);
+    }
+    return true;
 }
 
-void influenceSheetWindow::mousePressEvent(QMouseEvent*) {}
+void influenceSheetWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    if (QWidget::mouseGrabber()) return;
+    tableView->clearSelection();
+    // An empty list leaves the host's selection as it is.
+    m_model->setActiveSelectionQuiet(HSelectionList());
+    HGlobal::executeCommand("refresh", false, false);
+    const int scale = powerOfTen(precisionDigits);
+    valueSlider->setMinimum(absoluteMode ? 0 : -scale);
+    valueSlider->setMaximum(scale);
+    valueSlider->setValue(0);
+    valueSlider->repaint();
+    valueEdit->clear();
+}
+
+bool influenceSheetWindow::runUndoStep(QObject* control)
+{
+    if (!control) return false;
+    if (control == maxInfluenceEdit) {
+        undoMaxInfluenceEdit();
+    } else if (control == applyInfluenceButton || control == applyButton || control == tableView) {
+        m_model->undoWeightRows();
+    } else if (control == precisionEdit) {
+        undoPrecisionEdit();
+    } else if (control == roundButton) {
+        m_model->undoApplyPrecision();
+    } else if (control == opacityEdit || control == opacitySlider || control == floodEdit ||
+               control == floodSlider || control == requiredWeightDifferenceEdit ||
+               control == requiredWeightDifferenceSlider) {
+        undoFloodRow(control);
+    } else if (control == smoothingIterationsEdit || control == smoothingIterationsSlider) {
+        undoIterationsRow();
+    } else if (control == loadComponentButton) {
+        m_model->undoLoad();
+    } else if (control == filterButton || control == highlightButton) {
+        undoToggle(control);
+    } else if (control == lockButton) {
+        m_model->newUnlockSelected();
+    } else if (control == unlockButton) {
+        m_model->newLockSelected();
+    } else if (control == unlockAllButton) {
+        m_model->relockAll();
+    } else if (control == modeBox) {
+        setAbsoluteMode(lastAbsoluteMode);
+    } else if (control == valueEdit || control == valueSlider) {
+        undoValueRow();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool influenceSheetWindow::runRedoStep(QObject* control)
+{
+    if (!control) return false;
+    if (control == maxInfluenceEdit) {
+        redoMaxInfluenceEdit();
+    } else if (control == applyInfluenceButton || control == applyButton || control == tableView) {
+        m_model->redoWeightRows();
+    } else if (control == precisionEdit) {
+        redoPrecisionEdit();
+    } else if (control == roundButton) {
+        m_model->redoApplyPrecision();
+    } else if (control == opacityEdit || control == opacitySlider || control == floodEdit ||
+               control == floodSlider || control == requiredWeightDifferenceEdit ||
+               control == requiredWeightDifferenceSlider) {
+        redoFloodRow(control);
+    } else if (control == smoothingIterationsEdit || control == smoothingIterationsSlider) {
+        redoIterationsRow();
+    } else if (control == loadComponentButton) {
+        m_model->redoLoad();
+    } else if (control == filterButton || control == highlightButton) {
+        redoToggle(control);
+    } else if (control == lockButton) {
+        m_model->newLockSelected();
+    } else if (control == unlockButton) {
+        m_model->newUnlockSelected();
+    } else if (control == unlockAllButton) {
+        m_model->newUnlockAll();
+    } else if (control == modeBox) {
+        setAbsoluteMode(lastAbsoluteMode);
+    } else if (control == valueEdit || control == valueSlider) {
+        redoValueRow();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void influenceSheetWindow::undoMaxInfluenceEdit()
+{
+    maxInfluenceEdit->setText(QString::number(undoMaxInfluences, 10));
+    redoMaxInfluences = m_model->getMaxInfluences();
+    m_model->undoMaxInfluence();
+}
+
+void influenceSheetWindow::redoMaxInfluenceEdit()
+{
+    undoMaxInfluences = m_model->getMaxInfluences();
+    maxInfluenceEdit->setText(QString::number(redoMaxInfluences, 10));
+    m_model->setMaxValue(redoMaxInfluences);
+}
+
+void influenceSheetWindow::undoPrecisionEdit()
+{
+    const int n = undoPrecisionDigits;
+    precisionEdit->setText(QString::number(std::pow(10.0, -n), 'g', 6));
+    redoPrecisionDigits = m_model->getPrecision();
+    precisionDigits = n;
+    m_model->undoPrecision();
+    m_model->undoDisplayedRows();
+    m_model->setUpColumn();
+    afterPrecisionStep(n);
+}
+
+void influenceSheetWindow::redoPrecisionEdit()
+{
+    const int n = redoPrecisionDigits;
+    undoPrecisionDigits = m_model->getPrecision();
+    precisionEdit->setText(QString::number(std::pow(10.0, -n), 'g', 6));
+    precisionDigits = n;
+    m_model->storePrecision(n);
+    m_model->redoDisplayedRows();
+    m_model->setUpColumn();
+    afterPrecisionStep(n);
+}
+
+void influenceSheetWindow::afterPrecisionStep(int digits)
+{
+    tableView->resizeColumnsToContents();
+    columnHeader->setDefaultSectionSize(sectionSizeFor(digits));
+    refreshValueEdit();
+}
+
+influenceSheetWindow::FloodRow influenceSheetWindow::floodRow(QObject* control)
+{
+    if (control == opacityEdit || control == opacitySlider)
+        return {opacityEdit, opacitySlider, &opacityUndoPosition, &opacityRedoPosition, 10000};
+    if (control == floodEdit || control == floodSlider)
+        return {floodEdit, floodSlider, &floodUndoPosition, &floodRedoPosition, 10000};
+    return {requiredWeightDifferenceEdit, requiredWeightDifferenceSlider, &requiredWeightDifferenceUndoPosition,
+            &requiredWeightDifferenceRedoPosition, 1000};
+}
+
+void influenceSheetWindow::undoFloodRow(QObject* control)
+{
+    const FloodRow row = floodRow(control);
+    *row.redoPosition = row.slider->value();
+    row.edit->setText(QString::number(static_cast<double>(*row.undoPosition) / row.scale, 'f', precisionDigits));
+    const bool differs = row.edit == opacityEdit
+                             ? row.slider->value() != *row.undoPosition
+                             : static_cast<double>(row.slider->value()) / row.scale != row.edit->text().toDouble();
+    if (differs) row.slider->setValue(*row.undoPosition);
+}
+
+void influenceSheetWindow::redoFloodRow(QObject* control)
+{
+    const FloodRow row = floodRow(control);
+    row.edit->setText(QString::number(static_cast<double>(*row.redoPosition) / row.scale, 'f', precisionDigits));
+    row.slider->setValue(*row.redoPosition);
+    lastActionWidget = row.edit;
+}
+
+void influenceSheetWindow::undoIterationsRow()
+{
+    smoothingIterationsRedoPosition = smoothingIterationsSlider->value();
+    smoothingIterationsEdit->setText(QString::number(smoothingIterationsUndoPosition, 10));
+    if (smoothingIterationsEdit->text().toInt(nullptr, 10) != smoothingIterationsSlider->value())
+        smoothingIterationsSlider->setValue(smoothingIterationsUndoPosition);
+}
+
+void influenceSheetWindow::redoIterationsRow()
+{
+    smoothingIterationsEdit->setText(QString::number(smoothingIterationsRedoPosition, 10));
+    if (smoothingIterationsSlider->value() != smoothingIterationsRedoPosition)
+        smoothingIterationsSlider->setValue(smoothingIterationsRedoPosition);
+    lastActionWidget = smoothingIterationsEdit;
+}
+
+// The value edit's text for value x: what the row shows for the selection.
+QString influenceSheetWindow::valueRowText(double x) const
+{
+    const QModelIndexList selected = tableView->selectionModel()->selectedIndexes();
+    if (selected.size() == 1) {
+        if (absoluteMode && m_model->data(selected.first()).toString().isEmpty()) return QString();
+        return QString::number(x, 'f', precisionDigits);
+    }
+    return absoluteMode ? QString(" ") : QString::number(x, 'f', precisionDigits);
+}
+
+void influenceSheetWindow::undoValueRow()
+{
+    const double scale = std::pow(10.0, precisionDigits);
+    redoCellValue = valueSlider->value() / scale;
+    valueEdit->setText(valueRowText(undoCellValue));
+    const double shown = valueEdit->text().toDouble();
+    if (valueSlider->value() != shown * scale) {
+        valueSlider->setValue(static_cast<int>(shown * scale));
+        valueSlider->repaint();
+    }
+    m_model->undoWeightRows();
+}
+
+void influenceSheetWindow::redoValueRow()
+{
+    const double scale = std::pow(10.0, precisionDigits);
+    undoCellValue = valueEdit->text().toDouble();
+    valueEdit->setText(valueRowText(redoCellValue));
+    valueSlider->setValue(static_cast<int>(redoCellValue * scale));
+    valueSlider->repaint();
+    m_model->redoWeightRows();
+}
+
+// Filter and Highlight: each key puts back the state the toggle recorded,
+// which is the button's present state.
+void influenceSheetWindow::undoToggle(QObject* control)
+{
+    if (control == filterButton) {
+        filterButton->setChecked(filterState);
+        m_model->toggleFilter(filterState);
+        filterRedoState = filterState;
+    } else {
+        highlightButton->setChecked(highlightState);
+        m_model->toggleHilight(highlightState);
+        highlightRedoState = highlightState;
+    }
+}
+
+void influenceSheetWindow::redoToggle(QObject* control)
+{
+    if (control == filterButton) {
+        filterButton->setChecked(filterRedoState);
+        m_model->toggleFilter(filterRedoState);
+        filterState = filterRedoState;
+    } else {
+        highlightButton->setChecked(highlightRedoState);
+        m_model->toggleHilight(highlightRedoState);
+        highlightState = highlightRedoState;
+    }
+}

@@ -131,6 +131,16 @@ private:
     void redoIterationsRow();
     void undoValueRow();
     void redoValueRow();
+    void afterPrecisionStep(int digits);
+    struct FloodRow {
+        QLineEdit* edit;
+        QSlider* slider;
+        int* undoPosition;
+        int* redoPosition;
+        int scale;
+    };
+    FloodRow floodRow(QObject* control);
+    QString valueRowText(double x) const;
     void undoToggle(QObject* control);
     void redoToggle(QObject* control);
     bool runUndoStep(QObject* control);

@@ -280,7 +280,33 @@ void weightTableModel::applyMaxInfluenceToRows()
 
 void weightTableModel::applyPrecision()
 {
+    roundedRows = Snapshot{weightRows, m_rowsTable};
     runCommand("influenceSheetCmd -round");
+}
+
+// The window's Ctrl+Z and Ctrl+Y of Round: the unrounded weights read at
+// the last precision change, or the rounded table that Round wrote, go
+// straight back to the skinClusters; the table is left as it is.
+void weightTableModel::undoApplyPrecision()
+{
+    if (cachedRows.rows.isEmpty() || !tableMatches(cachedRows.table)) return;
+    writeRows(cachedRows.rows);
+}
+
+void weightTableModel::redoApplyPrecision()
+{
+    if (roundedRows.rows.isEmpty() || !tableMatches(roundedRows.table)) return;
+    writeRows(roundedRows.rows);
+}
+
+void weightTableModel::undoMaxInfluence()
+{
+    maxInfluences = lastMaxInfluences;
+    if (weightRows.isEmpty()) {
+        HGlobal::displayError("Nothing to undo, there is something wrong with getting the bottomRight Index!");
+        return;
+    }
+    emit headerDataChanged(Qt::Vertical, 0, weightRows.size() - 1);
 }
 
 void weightTableModel::applySmoothSkinWeights(double value, int numIter)

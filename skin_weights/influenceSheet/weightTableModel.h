@@ -195,6 +195,9 @@ public slots:
     void applySkinPaintSmooth(double value);
     void setPrecision(int precisionNum);
     void undoPrecision();
+    void undoApplyPrecision();
+    void redoApplyPrecision();
+    void undoMaxInfluence();
     void storePrecision(int value);
     void cacheWeightData();
 
