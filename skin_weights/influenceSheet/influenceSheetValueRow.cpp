@@ -271,6 +271,11 @@ void influenceSheetWindow::sliderChanged(int value)
 
 void influenceSheetWindow::sliderReleased()
 {
+    setSelectedCellsFromRow(valueSlider->value() / static_cast<double>(positionScale()), valueSlider);
+}
+
+void influenceSheetWindow::setSelectedCellsFromRow(double value, QObject* control)
+{
     if (selectedCellCount() == 0) {
         HGlobal::displayWarning(kNoCellForValue);
         resetValueSlider();
@@ -278,10 +283,9 @@ void influenceSheetWindow::sliderReleased()
         lastActionWidget = nullptr;
         return;
     }
-    const double v = valueSlider->value() / static_cast<double>(positionScale());
     if (selectedCellShowsValue()) {
-        m_model->setSelectedCellsValue(v, absoluteMode);
-        lastActionWidget = valueSlider;
+        m_model->setSelectedCellsValue(value, absoluteMode);
+        lastActionWidget = control;
     } else {
         HGlobal::displayWarning(kNoValidCell);
         lastActionWidget = nullptr;
@@ -300,20 +304,7 @@ void influenceSheetWindow::valueEditChanged()
         HGlobal::displayError(kRange);
         return;
     }
-    if (selectedCellCount() == 0) {
-        HGlobal::displayWarning(kNoCellForValue);
-        resetValueSlider();
-        valueEdit->clear();
-        lastActionWidget = nullptr;
-        return;
-    }
-    if (selectedCellShowsValue()) {
-        m_model->setSelectedCellsValue(x, absoluteMode);
-        lastActionWidget = valueEdit;
-    } else {
-        HGlobal::displayWarning(kNoValidCell);
-        lastActionWidget = nullptr;
-    }
+    setSelectedCellsFromRow(x, valueEdit);
 }
 
 void influenceSheetWindow::updateSliderValue(double value, double lastValue, double origValue)

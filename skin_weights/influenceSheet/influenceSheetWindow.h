@@ -110,6 +110,9 @@ private:
     void setValueSliderRange();
     void showCellOnValueRow(const QString& text, double value);
     void clearValueRow();
+    // Writes `value` to the selected cells for the row's edit or slider
+    // (`control`), or warns when there is nothing to write.
+    void setSelectedCellsFromRow(double value, QObject* control);
 
     // Flood panel helpers: one parameter row, the flood value (value times
     // opacity; false with the opacity message), and the edit and slider

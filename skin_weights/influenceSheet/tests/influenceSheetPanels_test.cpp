@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +83,12 @@ protected:
         slider->setSliderDown(true);
         slider->setValue(position);
         slider->setSliderDown(false);
+    }
+    // The window's Ctrl+Z as its key filter receives it from the table.
+    bool undoKey()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        return static_cast<QObject*>(window)->eventFilter(view, &press);
     }
     std::vector<double> body() const { return weights("bodySkin", "bodyShape"); }
     size_t queued() const { return engine::undoQueue().size(); }
@@ -489,6 +496,67 @@ TEST_F(InfluenceSheetPanelsTest, ApplyRunsTheChosenOperation)
     engine::clearMessages();
     apply->click();
     EXPECT_EQ(lastMessage(), kSmoothInvalid) << "iterations are whole numbers";
+}
+
+// What the rows leave for the window's Ctrl+Z: a flood row its slider
+// position before the change, the value row nothing after a refused write.
+TEST_F(InfluenceSheetPanelsTest, RowsLeaveTheirUndoStep)
+{
+    show();
+    operation->setCurrentIndex(2);
+    enter(opacityEdit, "0.25");
+    ASSERT_EQ(opacitySlider->value(), 2500);
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(opacitySlider->value(), 10000) << "the position before the Return";
+    EXPECT_EQ(edit(opacityEdit), "1.000");
+
+    release(floodSlider, 3333);
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(edit(floodEdit), "1.000") << "the edit's value before the release";
+
+    operation->setCurrentIndex(0);
+    enter(iterationsEdit, "12");
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(iterationsSlider->value(), 5);
+    EXPECT_EQ(edit(iterationsEdit), "5");
+
+    // A refused row text leaves the last step as it was.
+    enter(differenceEdit, "0.002");
+    ASSERT_EQ(differenceSlider->value(), 2);
+    enter(differenceEdit, "nan");
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(differenceSlider->value(), 0);
+
+    // A release over empty cells writes nothing and leaves no step.
+    grid("body", 1, 1, 2, {0.25, 0.75, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    grid("other", 1, 1, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    load("body other");
+    select({{1, 2}, {2, 3}});
+    release(valueSlider, 300);
+    const std::vector<double> before = body();
+    EXPECT_FALSE(undoKey());
+    EXPECT_EQ(body(), before);
+}
+
+// A new number of decimal places: the slider's range and the row follow.
+TEST_F(InfluenceSheetPanelsTest, TheRowFollowsTheDecimalPlaces)
+{
+    show();
+    loadBody(2, {0.25, 0.75, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    QLineEdit* precision = nullptr;
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        if (e->text() == "0.001") precision = e;
+    ASSERT_NE(precision, nullptr);
+    enter(precision, "0.0001");
+    EXPECT_EQ(valueSlider->minimum(), -10000);
+    EXPECT_EQ(valueSlider->maximum(), 10000);
+    EXPECT_EQ(valueSlider->tickInterval(), 10000);
+    absolute->click();
+    click(1, 1);
+    EXPECT_EQ(valueSlider->value(), 7500);
+    EXPECT_EQ(edit(valueEdit), "0.7500");
+    release(floodSlider, 3333);
+    EXPECT_EQ(edit(floodEdit), "0.3333");
 }
 
 }  // namespace
