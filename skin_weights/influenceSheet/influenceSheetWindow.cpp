@@ -308,8 +308,7 @@ void influenceSheetWindow::setPrecisionEdit()
     undoPrecisionDigits = before;
     precisionDigits = n;
     lastActionWidget = precisionEdit;
-    tableView->resizeColumnsToContents();
-    columnHeader->setDefaultSectionSize(sectionSizeFor(n));
+    fitColumns(n);
     refreshValueEdit();
 }
 
@@ -529,9 +528,17 @@ void influenceSheetWindow::redoPrecisionEdit()
 
 void influenceSheetWindow::afterPrecisionStep(int digits)
 {
-    tableView->resizeColumnsToContents();
-    columnHeader->setDefaultSectionSize(sectionSizeFor(digits));
+    fitColumns(digits);
     refreshValueEdit();
+}
+
+// The header's default section size follows the decimal places, and the
+// columns shown take the width of their texts. The default size goes first:
+// setting it resizes every section.
+void influenceSheetWindow::fitColumns(int digits)
+{
+    columnHeader->setDefaultSectionSize(sectionSizeFor(digits));
+    tableView->resizeColumnsToContents();
 }
 
 influenceSheetWindow::FloodRow influenceSheetWindow::floodRow(QObject* control)

@@ -135,6 +135,7 @@ private:
     void undoValueRow();
     void redoValueRow();
     void afterPrecisionStep(int digits);
+    void fitColumns(int digits);
     struct FloodRow {
         QLineEdit* edit;
         QSlider* slider;

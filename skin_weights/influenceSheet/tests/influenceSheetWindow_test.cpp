@@ -273,8 +273,12 @@ TEST_F(InfluenceSheetWindowTest, PrecisionUndoAndRedo)
 {
     show();
     loadBody(2, {0.33333, 0.66667, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    enter(precisionEdit, "0.001");
+    const int threePlaces = view->columnWidth(0);
     enter(precisionEdit, "0.0001");
+    EXPECT_GT(view->columnWidth(0), threePlaces) << "the columns take the width of their texts";
     EXPECT_TRUE(undoKey());
+    EXPECT_EQ(view->columnWidth(0), threePlaces);
     EXPECT_EQ(precisionEdit->text(), "0.001");
     EXPECT_EQ(cell(1, 0), "0.333");
     EXPECT_EQ(view->horizontalHeader()->defaultSectionSize(), 40);
