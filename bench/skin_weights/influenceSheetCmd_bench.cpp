@@ -1,7 +1,9 @@
 // influenceSheetCmd on 100,000 vertices x 32 influences: a relative drag of
 // one whole column (the model's call, the command's write and the table's
 // re-read), the host's undo and redo of it, and a relative drag of one cell. The plug-in is loaded by the
-// host's loader and its window opened by the flagless command.
+// host's loader and its window opened by the flagless command. The window on
+// the same table: drawing it whole, a click on a column header, and its
+// Ctrl+Z after a drag of the value slider on a column.
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
 #include "scene/Scene.h"
@@ -11,8 +13,11 @@
 #include <hevra/HGlobal.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QSlider>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
@@ -27,6 +32,7 @@ namespace {
 struct Sheet {
     QAbstractItemModel* model = nullptr;
     QTableView* view = nullptr;
+    QMainWindow* window = nullptr;
     Sheet()
     {
         engine::resetSession();
@@ -44,7 +50,10 @@ struct Sheet {
         if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
         if (!HGlobal::executeCommand("influenceSheetCmd")) std::abort();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowTitle() == "Influence Sheet") view = w->findChild<QTableView*>();
+            if (w->windowTitle() == "Influence Sheet") {
+                window = qobject_cast<QMainWindow*>(w);
+                view = w->findChild<QTableView*>();
+            }
         if (!view) std::abort();
         model = view->model();
         HGlobal::executeCommand("select -r big");
@@ -110,6 +119,50 @@ void RelativeCellDrag(benchmark::State& state)
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
 }
 BENCHMARK(RelativeCellDrag)->Unit(benchmark::kMillisecond);
+
+// The whole window drawn into an image: only the rows on screen are painted.
+void WindowPaint(benchmark::State& state)
+{
+    Sheet& s = sheet();
+    s.window->show();
+    for (auto _ : state) benchmark::DoNotOptimize(s.window->grab());
+}
+BENCHMARK(WindowPaint)->Unit(benchmark::kMillisecond);
+
+// A click on a column header: the view selects 100,000 cells, the window's
+// selection and header slots follow.
+void WindowColumnHeaderClick(benchmark::State& state)
+{
+    Sheet& s = sheet();
+    int c = 0;
+    for (auto _ : state) {
+        c = (c + 1) % 8;
+        s.view->selectColumn(c);
+        QMetaObject::invokeMethod(s.view->horizontalHeader(), "sectionClicked", Q_ARG(int, c));
+    }
+    s.view->selectionModel()->select(s.model->index(0, 3),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+}
+BENCHMARK(WindowColumnHeaderClick)->Unit(benchmark::kMillisecond);
+
+// The window's Ctrl+Z after the value slider moved a whole column: the
+// table from before goes back and is written to the skinCluster.
+void WindowUndoKeyAfterSlider(benchmark::State& state)
+{
+    Sheet& s = sheet();
+    auto* slider = s.window->findChild<QSlider*>("valueSlider");
+    if (!slider) std::abort();
+    for (auto _ : state) {
+        state.PauseTiming();
+        slider->setSliderDown(true);
+        slider->setValue(50);
+        slider->setSliderDown(false);
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::sendEvent(s.view, &press);
+    }
+}
+BENCHMARK(WindowUndoKeyAfterSlider)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
