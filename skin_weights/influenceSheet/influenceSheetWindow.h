@@ -147,8 +147,7 @@ private:
     QString valueRowText(double x) const;
     void undoToggle(QObject* control);
     void redoToggle(QObject* control);
-    bool runUndoStep(QObject* control);
-    bool runRedoStep(QObject* control);
+    bool runHistoryStep(QObject* control, bool undo);
 
     // The table and its header.
     weightTableView* tableView = nullptr;
