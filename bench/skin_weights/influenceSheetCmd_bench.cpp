@@ -1,9 +1,11 @@
 // influenceSheetCmd on 100,000 vertices x 32 influences: a relative drag of
 // one whole column (the model's call, the command's write and the table's
-// re-read), the host's undo and redo of it, and a relative drag of one cell. The plug-in is loaded by the
-// host's loader and its window opened by the flagless command. The window on
-// the same table: drawing it whole, a click on a column header, and its
-// Ctrl+Z after a drag of the value slider on a column.
+// re-read), the host's undo and redo of it, a relative drag of one cell, the
+// window's Ctrl+Z writing the whole table back after a flood, and a host
+// selection of 10,000 vertices followed by the window's table. The
+// plug-in is loaded by the host's loader and its window opened by the
+// flagless command. The window on the same table: drawing it whole and a
+// click on a column header.
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
 #include "scene/Scene.h"
@@ -13,11 +15,13 @@
 #include <hevra/HGlobal.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
-#include <QSlider>
+#include <QPushButton>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
@@ -145,24 +149,49 @@ void WindowColumnHeaderClick(benchmark::State& state)
 }
 BENCHMARK(WindowColumnHeaderClick)->Unit(benchmark::kMillisecond);
 
-// The window's Ctrl+Z after the value slider moved a whole column: the
-// table from before goes back and is written to the skinCluster.
-void WindowUndoKeyAfterSlider(benchmark::State& state)
+// The window's Ctrl+Z after a flood Apply: the key, sent to the table as a
+// user types it, writes the table from before the flood back to every
+// vertex of the skinCluster (outside the host's undo queue).
+void WindowCtrlZWriteBack(benchmark::State& state)
 {
     Sheet& s = sheet();
-    auto* slider = s.window->findChild<QSlider*>("valueSlider");
-    if (!slider) std::abort();
+    QWidget* window = s.view->window();
+    auto* operation = window->findChild<QComboBox*>("floodOperationBox");
+    auto* value = window->findChild<QLineEdit*>("floodEdit");
+    auto* apply = window->findChild<QPushButton*>("Apply");
+    if (!operation || !value || !apply) std::abort();
+    operation->setCurrentIndex(2);
+    int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        slider->setSliderDown(true);
-        slider->setValue(50);
-        slider->setSliderDown(false);
+        engine::clearUndoQueues();
+        value->setText((i++ % 2) ? "0.4" : "0.6");
+        apply->click();
         state.ResumeTiming();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
-        QApplication::sendEvent(s.view, &press);
+        QCoreApplication::sendEvent(s.view, &press);
     }
+    state.counters["rows"] = s.model->rowCount();
 }
-BENCHMARK(WindowUndoKeyAfterSlider)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowCtrlZWriteBack)->Unit(benchmark::kMillisecond);
+
+// A host selection of 10,000 vertices followed by the table with the
+// window open: the model selects their rows, the window's selection slot
+// looks at the selection once.
+void WindowFollowsSelection(benchmark::State& state)
+{
+    Sheet& s = sheet();
+    std::string text = "select -r";
+    for (int v = 0; v < 100000; v += 10) text += " big.vtx[" + std::to_string(v) + "]";
+    for (auto _ : state) {
+        HGlobal::executeCommand(text.c_str());
+        benchmark::DoNotOptimize(s.view->selectionModel()->hasSelection());
+    }
+    s.view->selectionModel()->select(s.model->index(0, 3),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(WindowFollowsSelection)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
