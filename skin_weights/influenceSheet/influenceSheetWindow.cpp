@@ -261,11 +261,6 @@ int sectionSizeFor(int digits)
     return std::max(digits - 3, 0) * 7 + 40;
 }
 
-int powerOfTen(int p)
-{
-    return static_cast<int>(std::pow(10.0, p));
-}
-
 }  // namespace
 
 void influenceSheetWindow::setMaxValue()
@@ -308,8 +303,7 @@ void influenceSheetWindow::setPrecisionEdit()
     undoPrecisionDigits = before;
     precisionDigits = n;
     lastActionWidget = precisionEdit;
-    tableView->resizeColumnsToContents();
-    columnHeader->setDefaultSectionSize(sectionSizeFor(n));
+    fitColumns(n);
     refreshValueEdit();
 }
 
@@ -381,11 +375,11 @@ bool influenceSheetWindow::eventFilter(QObject* watched, QEvent* event)
     const int key = press->key();
     if (press->modifiers() == Qt::ControlModifier && key == Qt::Key_Z) {
         undoneActionWidget = lastActionWidget;
-        return runUndoStep(lastActionWidget);
+        return runHistoryStep(lastActionWidget, true);
     }
     if (press->modifiers() == Qt::ControlModifier && key == Qt::Key_Y) {
         lastActionWidget = undoneActionWidget;
-        return runRedoStep(lastActionWidget);
+        return runHistoryStep(lastActionWidget, false);
     }
     const bool typed = key == Qt::Key_Asterisk || key == Qt::Key_Plus || key == Qt::Key_Minus ||
                        key == Qt::Key_Period || key == Qt::Key_Slash || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
@@ -407,7 +401,7 @@ void influenceSheetWindow::mousePressEvent(QMouseEvent* event)
     // An empty list leaves the host's selection as it is.
     m_model->setActiveSelectionQuiet(HSelectionList());
     HGlobal::executeCommand("refresh", false, false);
-    const int scale = powerOfTen(precisionDigits);
+    const int scale = positionScale();
     valueSlider->setMinimum(absoluteMode ? 0 : -scale);
     valueSlider->setMaximum(scale);
     valueSlider->setValue(0);
@@ -415,74 +409,38 @@ void influenceSheetWindow::mousePressEvent(QMouseEvent* event)
     valueEdit->clear();
 }
 
-bool influenceSheetWindow::runUndoStep(QObject* control)
+// The undo (or redo) step of the control; false for a control without one.
+bool influenceSheetWindow::runHistoryStep(QObject* control, bool undo)
 {
     if (!control) return false;
     if (control == maxInfluenceEdit) {
-        undoMaxInfluenceEdit();
+        undo ? undoMaxInfluenceEdit() : redoMaxInfluenceEdit();
     } else if (control == applyInfluenceButton || control == applyButton || control == tableView) {
-        m_model->undoWeightRows();
+        undo ? m_model->undoWeightRows() : m_model->redoWeightRows();
     } else if (control == precisionEdit) {
-        undoPrecisionEdit();
+        undo ? undoPrecisionEdit() : redoPrecisionEdit();
     } else if (control == roundButton) {
-        m_model->undoApplyPrecision();
+        undo ? m_model->undoApplyPrecision() : m_model->redoApplyPrecision();
     } else if (control == opacityEdit || control == opacitySlider || control == floodEdit ||
                control == floodSlider || control == requiredWeightDifferenceEdit ||
                control == requiredWeightDifferenceSlider) {
-        undoFloodRow(control);
+        undo ? undoFloodRow(control) : redoFloodRow(control);
     } else if (control == smoothingIterationsEdit || control == smoothingIterationsSlider) {
-        undoIterationsRow();
+        undo ? undoIterationsRow() : redoIterationsRow();
     } else if (control == loadComponentButton) {
-        m_model->undoLoad();
+        undo ? m_model->undoLoad() : m_model->redoLoad();
     } else if (control == filterButton || control == highlightButton) {
-        undoToggle(control);
+        undo ? undoToggle(control) : redoToggle(control);
     } else if (control == lockButton) {
-        m_model->newUnlockSelected();
+        undo ? m_model->newUnlockSelected() : m_model->newLockSelected();
     } else if (control == unlockButton) {
-        m_model->newLockSelected();
+        undo ? m_model->newLockSelected() : m_model->newUnlockSelected();
     } else if (control == unlockAllButton) {
-        m_model->relockAll();
+        undo ? m_model->relockAll() : m_model->newUnlockAll();
     } else if (control == modeBox) {
         setAbsoluteMode(lastAbsoluteMode);
     } else if (control == valueEdit || control == valueSlider) {
-        undoValueRow();
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool influenceSheetWindow::runRedoStep(QObject* control)
-{
-    if (!control) return false;
-    if (control == maxInfluenceEdit) {
-        redoMaxInfluenceEdit();
-    } else if (control == applyInfluenceButton || control == applyButton || control == tableView) {
-        m_model->redoWeightRows();
-    } else if (control == precisionEdit) {
-        redoPrecisionEdit();
-    } else if (control == roundButton) {
-        m_model->redoApplyPrecision();
-    } else if (control == opacityEdit || control == opacitySlider || control == floodEdit ||
-               control == floodSlider || control == requiredWeightDifferenceEdit ||
-               control == requiredWeightDifferenceSlider) {
-        redoFloodRow(control);
-    } else if (control == smoothingIterationsEdit || control == smoothingIterationsSlider) {
-        redoIterationsRow();
-    } else if (control == loadComponentButton) {
-        m_model->redoLoad();
-    } else if (control == filterButton || control == highlightButton) {
-        redoToggle(control);
-    } else if (control == lockButton) {
-        m_model->newLockSelected();
-    } else if (control == unlockButton) {
-        m_model->newUnlockSelected();
-    } else if (control == unlockAllButton) {
-        m_model->newUnlockAll();
-    } else if (control == modeBox) {
-        setAbsoluteMode(lastAbsoluteMode);
-    } else if (control == valueEdit || control == valueSlider) {
-        redoValueRow();
+        undo ? undoValueRow() : redoValueRow();
     } else {
         return false;
     }
@@ -529,9 +487,17 @@ void influenceSheetWindow::redoPrecisionEdit()
 
 void influenceSheetWindow::afterPrecisionStep(int digits)
 {
-    tableView->resizeColumnsToContents();
-    columnHeader->setDefaultSectionSize(sectionSizeFor(digits));
+    fitColumns(digits);
     refreshValueEdit();
+}
+
+// The header's default section size follows the decimal places, and the
+// columns shown take the width of their texts. The default size goes first:
+// setting it resizes every section.
+void influenceSheetWindow::fitColumns(int digits)
+{
+    columnHeader->setDefaultSectionSize(sectionSizeFor(digits));
+    tableView->resizeColumnsToContents();
 }
 
 influenceSheetWindow::FloodRow influenceSheetWindow::floodRow(QObject* control)
@@ -582,9 +548,9 @@ void influenceSheetWindow::redoIterationsRow()
 // The value edit's text for value x: what the row shows for the selection.
 QString influenceSheetWindow::valueRowText(double x) const
 {
-    const QModelIndexList selected = tableView->selectionModel()->selectedIndexes();
-    if (selected.size() == 1) {
-        if (absoluteMode && m_model->data(selected.first()).toString().isEmpty()) return QString();
+    QModelIndex single;
+    if (selectedCellCount(&single) == 1) {
+        if (absoluteMode && cellText(single).isEmpty()) return QString();
         return QString::number(x, 'f', precisionDigits);
     }
     return absoluteMode ? QString(" ") : QString::number(x, 'f', precisionDigits);
@@ -592,12 +558,12 @@ QString influenceSheetWindow::valueRowText(double x) const
 
 void influenceSheetWindow::undoValueRow()
 {
-    const double scale = std::pow(10.0, precisionDigits);
+    const double scale = positionScale();
     redoCellValue = valueSlider->value() / scale;
     valueEdit->setText(valueRowText(undoCellValue));
-    const double shown = valueEdit->text().toDouble();
-    if (valueSlider->value() != shown * scale) {
-        valueSlider->setValue(static_cast<int>(shown * scale));
+    const int shown = toPosition(valueEdit->text().toDouble(), scale);
+    if (valueSlider->value() != shown) {
+        valueSlider->setValue(shown);
         valueSlider->repaint();
     }
     m_model->undoWeightRows();
@@ -605,10 +571,10 @@ void influenceSheetWindow::undoValueRow()
 
 void influenceSheetWindow::redoValueRow()
 {
-    const double scale = std::pow(10.0, precisionDigits);
+    const double scale = positionScale();
     undoCellValue = valueEdit->text().toDouble();
     valueEdit->setText(valueRowText(redoCellValue));
-    valueSlider->setValue(static_cast<int>(redoCellValue * scale));
+    valueSlider->setValue(toPosition(redoCellValue, scale));
     valueSlider->repaint();
     m_model->redoWeightRows();
 }

@@ -98,6 +98,31 @@ private:
     // The value row after a change of precisionDigits or of the selection.
     void refreshValueEdit();
 
+    // Value row helpers: 10^precisionDigits; a value as a slider position
+    // (cut toward zero, non-numbers 0); a cell's display text; the number of
+    // selected cells (with the first one); whether one shows a value.
+    int positionScale() const;
+    static int toPosition(double value, double scale);
+    QString cellText(const QModelIndex& index) const;
+    int selectedCellCount(QModelIndex* single = nullptr) const;
+    bool selectedCellShowsValue() const;
+    void resetValueSlider();
+    void setValueSliderRange();
+    void showCellOnValueRow(const QString& text, double value);
+    void clearValueRow();
+    // Writes `value` to the selected cells for the row's edit or slider
+    // (`control`), or warns when there is nothing to write.
+    void setSelectedCellsFromRow(double value, QObject* control);
+
+    // Flood panel helpers: one parameter row, the flood value (value times
+    // opacity; false with the opacity message), and the edit and slider
+    // slots of the three rows with decimal values.
+    QHBoxLayout* buildFloodRow(const char* name, const char* labelText, const QString& text, int maximum,
+                               int position, QLabel*& label, QLineEdit*& edit, QSlider*& slider);
+    bool floodValue(double& value) const;
+    void floodEditReturned(QLineEdit* edit, QSlider* slider, int& undoPosition, double scale, const char* refusal);
+    void floodSliderReleased(QLineEdit* edit, QSlider* slider, int& undoPosition, double scale);
+
     // One-step history: the undo and redo step of each control.
     void undoMaxInfluenceEdit();
     void redoMaxInfluenceEdit();
@@ -110,6 +135,7 @@ private:
     void undoValueRow();
     void redoValueRow();
     void afterPrecisionStep(int digits);
+    void fitColumns(int digits);
     struct FloodRow {
         QLineEdit* edit;
         QSlider* slider;
@@ -121,8 +147,7 @@ private:
     QString valueRowText(double x) const;
     void undoToggle(QObject* control);
     void redoToggle(QObject* control);
-    bool runUndoStep(QObject* control);
-    bool runRedoStep(QObject* control);
+    bool runHistoryStep(QObject* control, bool undo);
 
     // The table and its header.
     weightTableView* tableView = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 
 #include <cmath>
@@ -111,6 +114,31 @@ protected:
         return n;
     }
     std::vector<double> body() const { return weights("bodySkin", "bodyShape"); }
+    template <typename T>
+    T* named(const char* name) const
+    {
+        T* w = window->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void clickCell(int row, int column)
+    {
+        const QRect r = view->visualRect(model->index(row, column));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+    static void release(QSlider* slider, int position)
+    {
+        slider->setSliderDown(true);
+        slider->setValue(position);
+        slider->setSliderDown(false);
+    }
+    QRadioButton* radio(const QString& text) const
+    {
+        for (QRadioButton* b : window->findChildren<QRadioButton*>())
+            if (b->text() == text) return b;
+        ADD_FAILURE() << "no radio button " << text.toStdString();
+        return nullptr;
+    }
 
     QLineEdit* precisionEdit = nullptr;
     QLineEdit* maxEdit = nullptr;
@@ -273,8 +301,12 @@ TEST_F(InfluenceSheetWindowTest, PrecisionUndoAndRedo)
 {
     show();
     loadBody(2, {0.33333, 0.66667, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    enter(precisionEdit, "0.001");
+    const int threePlaces = view->columnWidth(0);
     enter(precisionEdit, "0.0001");
+    EXPECT_GT(view->columnWidth(0), threePlaces) << "the columns take the width of their texts";
     EXPECT_TRUE(undoKey());
+    EXPECT_EQ(view->columnWidth(0), threePlaces);
     EXPECT_EQ(precisionEdit->text(), "0.001");
     EXPECT_EQ(cell(1, 0), "0.333");
     EXPECT_EQ(view->horizontalHeader()->defaultSectionSize(), 40);
@@ -618,6 +650,173 @@ TEST_F(InfluenceSheetWindowTest, UndoAfterAReloadWritesNothing)
         ASSERT_TRUE(run("loadPlugin influenceSheet", false).ok);
         engine::resetSession();
     }
+}
+
+// The mode box: Ctrl+Z sets the mode back to the one before the last switch
+// (the radio buttons stay as they are); Ctrl+Z again switches once more.
+TEST_F(InfluenceSheetWindowTest, ModeBoxUndo)
+{
+    show();
+    auto* slider = named<QSlider>("valueSlider");
+    radio("absolute")->click();
+    EXPECT_EQ(slider->minimum(), 0);
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(slider->minimum(), -1000);
+    EXPECT_EQ(slider->maximum(), 1000);
+    EXPECT_TRUE(radio("absolute")->isChecked());
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(slider->minimum(), 0);
+    EXPECT_TRUE(redoKey());
+    EXPECT_EQ(slider->minimum(), -1000);
+}
+
+// The value edit and the value slider: Ctrl+Z puts the row and the weights
+// back, Ctrl+Y writes the edit again.
+TEST_F(InfluenceSheetWindowTest, ValueRowUndoAndRedo)
+{
+    show();
+    loadBody(2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    auto* edit = named<QLineEdit>("valueEdit");
+    auto* slider = named<QSlider>("valueSlider");
+    radio("absolute")->click();
+    clickCell(1, 0);
+    ASSERT_EQ(edit->text(), "0.500");
+    enter(edit, "0.25");
+    EXPECT_EQ(lastJournal(), "influenceSheetCmd -dragSlider");
+    ASSERT_EQ(body()[0], 0.25);
+    EXPECT_EQ(slider->value(), 250);
+
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(edit->text(), "0.500");
+    EXPECT_EQ(slider->value(), 500);
+    EXPECT_NEAR(body()[0], 0.5, 1e-12);
+    EXPECT_EQ(cell(1, 0), "0.500");
+    EXPECT_TRUE(redoKey());
+    EXPECT_EQ(edit->text(), "0.250");
+    EXPECT_EQ(slider->value(), 250);
+    EXPECT_NEAR(body()[0], 0.25, 1e-12);
+
+    // The slider's release is undone the same way.
+    release(slider, 800);
+    ASSERT_NEAR(body()[0], 0.8, 1e-12);
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(slider->value(), 250);
+    EXPECT_NEAR(body()[0], 0.25, 1e-12);
+    EXPECT_EQ(engine::undoQueue().size(), 2u) << "the window's keys queue nothing";
+}
+
+struct FloodRowCase {
+    const char* name;  // object name without "Edit" / "Slider"
+    const char* typed;
+    int typedPosition;
+    const char* before;  // the edit after Ctrl+Z
+    int beforePosition;
+    const char* redone;  // the edit after Ctrl+Y
+};
+
+TEST_F(InfluenceSheetWindowTest, FloodRowsUndoAndRedo)
+{
+    const FloodRowCase cases[] = {
+        {"opacity", "0.25", 2500, "1.000", 10000, "0.250"},
+        {"flood", "0.5", 5000, "1.000", 10000, "0.500"},
+        {"requiredWeightDifference", "0.0015", 1, "0.000", 0, "0.001"},
+        {"smoothingIterations", "007", 7, "5", 5, "7"},
+    };
+    show();
+    named<QComboBox>("floodOperationBox")->setCurrentIndex(2);
+    for (const FloodRowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* edit = named<QLineEdit>((std::string(c.name) + "Edit").c_str());
+        auto* slider = named<QSlider>((std::string(c.name) + "Slider").c_str());
+        const bool enabled = edit->isEnabled();
+        if (!enabled) named<QComboBox>("floodOperationBox")->setCurrentIndex(0);
+        enter(edit, c.typed);
+        EXPECT_EQ(slider->value(), c.typedPosition);
+        EXPECT_TRUE(undoKey());
+        EXPECT_EQ(edit->text(), c.before);
+        EXPECT_EQ(slider->value(), c.beforePosition);
+        EXPECT_TRUE(redoKey());
+        EXPECT_EQ(edit->text(), c.redone);
+        EXPECT_EQ(slider->value(), c.typedPosition);
+        // Ctrl+Y made the edit the last action again.
+        EXPECT_TRUE(undoKey());
+        EXPECT_EQ(slider->value(), c.beforePosition);
+        if (!enabled) named<QComboBox>("floodOperationBox")->setCurrentIndex(2);
+    }
+    // A released slider: its row goes back to the edit's value.
+    auto* floodSlider = named<QSlider>("floodSlider");
+    release(floodSlider, 3333);
+    EXPECT_EQ(named<QLineEdit>("floodEdit")->text(), "0.333");
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(named<QLineEdit>("floodEdit")->text(), "1.000");
+    EXPECT_EQ(floodSlider->value(), 10000);
+}
+
+TEST_F(InfluenceSheetWindowTest, FloodApplyAndCellClickUndo)
+{
+    show();
+    loadBody(2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    named<QComboBox>("floodOperationBox")->setCurrentIndex(2);
+    enter(named<QLineEdit>("floodEdit"), "0.8");
+    enter(named<QLineEdit>("opacityEdit"), "0.5");
+    view->selectionModel()->select(model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+    named<QPushButton>("Apply")->click();
+    EXPECT_EQ(lastJournal(), "influenceSheetCmd -replace");
+    ASSERT_NEAR(body()[0], 0.4, 1e-12);
+    EXPECT_TRUE(undoKey());
+    EXPECT_NEAR(body()[0], 0.5, 1e-12);
+    EXPECT_TRUE(redoKey());
+    EXPECT_NEAR(body()[0], 0.4, 1e-12);
+
+    // A clicked cell makes the table the last action: a typed value is
+    // undone by Ctrl+Z.
+    clickCell(2, 0);
+    ASSERT_TRUE(filterKey(view, Qt::Key_5));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("0.3");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_NEAR(body()[2], 0.3, 1e-12);
+    EXPECT_TRUE(undoKey());
+    EXPECT_NEAR(body()[2], 0.4, 1e-12);
+    EXPECT_EQ(cell(2, 0), "0.400");
+    EXPECT_TRUE(redoKey());
+    EXPECT_NEAR(body()[2], 0.3, 1e-12);
+}
+
+// A left press on the window clears the table's selection and the value
+// row, leaves the host's selection and the last action; other buttons do
+// nothing.
+TEST_F(InfluenceSheetWindowTest, PressesOnTheWindow)
+{
+    show();
+    loadBody(2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    auto* edit = named<QLineEdit>("valueEdit");
+    auto* slider = named<QSlider>("valueSlider");
+    radio("absolute")->click();
+    clickCell(1, 0);
+    ASSERT_EQ(slider->value(), 500);
+    const std::string hostSelection = value("ls -sl").toString();
+    const QPoint margin(5, window->height() - 5);
+    for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mousePress(window, b, Qt::NoModifier, margin);
+        QTest::mouseRelease(window, b, Qt::NoModifier, margin);
+        EXPECT_TRUE(view->selectionModel()->hasSelection());
+        EXPECT_EQ(slider->value(), 500);
+    }
+    engine::clearJournal();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, margin);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, margin);
+    ASSERT_EQ(engine::journal().size(), 1u);
+    EXPECT_EQ(engine::journal()[0].text, "refresh");
+    EXPECT_FALSE(engine::journal()[0].undo);
+    EXPECT_FALSE(view->selectionModel()->hasSelection());
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_EQ(slider->minimum(), 0);
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(value("ls -sl").toString(), hostSelection);
+    EXPECT_TRUE(undoKey()) << "the clicked table stays the last action";
 }
 
 // Unloading with the window shown deletes it with its host callbacks and
