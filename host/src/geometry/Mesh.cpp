@@ -124,6 +124,7 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
     m_faceVertices = std::move(fv);
     m_faceEdges = std::move(fe);
     m_edges = std::move(edges);
+    m_smoothEdges = 0;
     m_uvSets.clear();
     UVSet map1;
     map1.name = "map1";
@@ -164,12 +165,6 @@ void Mesh::pack()
     m_faceStart.swap(packedStart);
 }
 
-int Mesh::countSmoothEdges() const
-{
-    int n = 0;
-    for (const MeshEdge& e : m_edges) n += e.smooth ? 1 : 0;
-    return n;
-}
 
 HVector Mesh::faceNormal(int f) const
 {
@@ -334,6 +329,9 @@ bool Mesh::isConsistent(std::string* why) const
             if (!((e.v0 == a && e.v1 == b) || (e.v0 == b && e.v1 == a))) return no("edge of face " + std::to_string(f));
         }
     }
+    int smooth = 0;
+    for (const MeshEdge& e : m_edges) smooth += e.smooth ? 1 : 0;
+    if (smooth != m_smoothEdges) return no("soft edge count");
     for (const UVSet& s : m_uvSets)
         if (s.faceVertexUV.size() != m_faceVertices.size() || s.u.size() != s.v.size()) return no("uv set " + s.name);
     for (const ColorSet& s : m_colorSets)

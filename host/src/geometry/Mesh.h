@@ -170,8 +170,14 @@ public:
     const std::vector<int>& allFaceVertices() const { return m_faceVertices; }
 
     const MeshEdge& edge(int e) const { return m_edges[static_cast<size_t>(e)]; }
-    void setEdgeSmooth(int e, bool smooth) { m_edges[static_cast<size_t>(e)].smooth = smooth; }
-    int countSmoothEdges() const;
+    void setEdgeSmooth(int e, bool smooth)
+    {
+        MeshEdge& edge = m_edges[static_cast<size_t>(e)];
+        m_smoothEdges += (smooth ? 1 : 0) - (edge.smooth ? 1 : 0);
+        edge.smooth = smooth;
+    }
+    // Kept up to date by every change of the edges.
+    int countSmoothEdges() const { return m_smoothEdges; }
 
     // Newell normal of a face (unit length; zero for a degenerate face).
     HVector faceNormal(int f) const;
@@ -264,6 +270,7 @@ private:
     std::vector<int> m_faceVertices;  // vertex of each slot (-1 in holes)
     std::vector<int> m_faceEdges;     // edge leaving each slot (-1 in holes)
     std::vector<MeshEdge> m_edges;
+    int m_smoothEdges = 0;
     std::vector<UVSet> m_uvSets;
     int m_currentUVSet = 0;
     std::vector<ColorSet> m_colorSets;
@@ -283,7 +290,9 @@ struct MeshAccess {
     static int& faceVertexCount(Mesh& m) { return m.m_faceVertexCount; }
     static std::vector<int>& faceVertices(Mesh& m) { return m.m_faceVertices; }
     static std::vector<int>& faceEdges(Mesh& m) { return m.m_faceEdges; }
+    // Whoever changes the soft flags of the edges here keeps the count.
     static std::vector<MeshEdge>& edges(Mesh& m) { return m.m_edges; }
+    static int& smoothEdgeCount(Mesh& m) { return m.m_smoothEdges; }
     static std::vector<UVSet>& uvSets(Mesh& m) { return m.m_uvSets; }
     static int& currentUVSet(Mesh& m) { return m.m_currentUVSet; }
     static std::vector<ColorSet>& colorSets(Mesh& m) { return m.m_colorSets; }

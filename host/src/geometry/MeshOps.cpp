@@ -180,6 +180,9 @@ bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error)
             keptEdges.push_back(edge);
         }
     edges = std::move(keptEdges);
+    int& smooth = MeshAccess::smoothEdgeCount(mesh);
+    smooth = 0;
+    for (const MeshEdge& e : edges) smooth += e.smooth ? 1 : 0;
     std::vector<HPoint> keptPoints;
     keptPoints.reserve(points.size());
     for (int v = 0; v < nv; ++v)

@@ -284,6 +284,11 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
         },
         !vSame);
 
+    // Every edge whose flag differs has a record on both sides (or goes).
+    int& smooth = MeshAccess::smoothEdgeCount(mesh);
+    for (const auto& r : from.edges) smooth -= r.second.smooth ? 1 : 0;
+    for (const auto& r : to.edges) smooth += r.second.smooth ? 1 : 0;
+
     std::vector<int>& start = MeshAccess::faceStart(mesh);
     std::vector<int>& sizes = MeshAccess::faceSize(mesh);
     std::vector<int>& fverts = MeshAccess::faceVertices(mesh);
@@ -412,8 +417,8 @@ MeshEditor::MeshEditor(Mesh& mesh)
 
 void MeshEditor::prefetch(const std::vector<int>& edges, const std::vector<int>& vertices)
 {
-    std::vector<char> wantE(static_cast<size_t>(m_nE), 0), wantV(static_cast<size_t>(m_nV), 0);
     if (m_mesh.adjacencyIfBuilt()) return;  // the table answers
+    std::vector<char> wantE(static_cast<size_t>(m_nE), 0), wantV(static_cast<size_t>(m_nV), 0);
     bool any = false;
     for (int e : edges)
         if (e >= 0 && e < m_nE && !m_edgeFaces.count(e)) {
