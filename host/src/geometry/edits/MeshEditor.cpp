@@ -332,15 +332,27 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
         const size_t slots = static_cast<size_t>(to.slots);
         // Scratch tables swapped with the mesh's, so that big meshes do not
         // fault fresh pages in on every edit.
-        static thread_local std::vector<int> scratchVerts, scratchEdges;
-        static thread_local std::vector<std::vector<int>> scratchUVs;
-        static thread_local std::vector<std::vector<float>> scratchColors;
+        static thread_local std::vector<int> tlsVerts, tlsEdges;
+        static thread_local std::vector<std::vector<int>> tlsUVs;
+        static thread_local std::vector<std::vector<float>> tlsColors;
+        std::vector<int>& scratchVerts = tlsVerts;
+        std::vector<int>& scratchEdges = tlsEdges;
+        std::vector<std::vector<int>>& scratchUVs = tlsUVs;
+        std::vector<std::vector<float>>& scratchColors = tlsColors;
         scratchUVs.resize(sets.size());
         scratchColors.resize(colors.size());
-        scratchVerts.assign(slots, -1);
-        scratchEdges.assign(slots, -1);
-        for (auto& x : scratchUVs) x.assign(slots, -1);
-        for (auto& x : scratchColors) x.assign(4 * slots, -1.0f);
+        if (to.layout.empty()) {
+            // Packed: every slot is written below.
+            scratchVerts.resize(slots);
+            scratchEdges.resize(slots);
+            for (auto& x : scratchUVs) x.resize(slots);
+            for (auto& x : scratchColors) x.resize(4 * slots);
+        } else {
+            scratchVerts.assign(slots, -1);
+            scratchEdges.assign(slots, -1);
+            for (auto& x : scratchUVs) x.assign(slots, -1);
+            for (auto& x : scratchColors) x.assign(4 * slots, -1.0f);
+        }
         for (int f = 0, r = 0; f < to.nF; ++f) {
             const size_t out = static_cast<size_t>(nStart[static_cast<size_t>(f)]);
             if (static_cast<size_t>(r) < to.faces.size() && to.faces[static_cast<size_t>(r)].first == f) {
@@ -357,10 +369,13 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
             const int o = oldOf.empty() ? f : oldOf[static_cast<size_t>(f)];
             const size_t s0 = static_cast<size_t>(start[static_cast<size_t>(o)]);
             const size_t n = static_cast<size_t>(sizes[static_cast<size_t>(o)]);
+            int* outV = scratchVerts.data() + out;
+            int* outE = scratchEdges.data() + out;
+            const int* inV = fverts.data() + s0;
+            const int* inE = fedges.data() + s0;
             for (size_t k = 0; k < n; ++k) {
-                const int v = fverts[s0 + k], e = fedges[s0 + k];
-                scratchVerts[out + k] = vSame ? v : vmap[static_cast<size_t>(v)];
-                scratchEdges[out + k] = eSame ? e : emap[static_cast<size_t>(e)];
+                outV[k] = vSame ? inV[k] : vmap[static_cast<size_t>(inV[k])];
+                outE[k] = eSame ? inE[k] : emap[static_cast<size_t>(inE[k])];
             }
             for (size_t s = 0; s < sets.size(); ++s) {
                 const auto from0 = sets[s].faceVertexUV.begin() + static_cast<long>(s0);
@@ -639,13 +654,17 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
                     goneE[static_cast<size_t>(fe[static_cast<size_t>(k)])])
                     return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
         }
-        for (int e = 0; e < m_nE; ++e) {
-            if (goneE[static_cast<size_t>(e)]) continue;
-            auto changed = m_edges.empty() ? m_edges.end() : m_edges.find(e);
-            const MeshEdge& me = changed != m_edges.end() ? changed->second : m_mesh.edge(e);
-            if (goneV[static_cast<size_t>(me.v0)] || goneV[static_cast<size_t>(me.v1)])
+        // Changed edges are checked in their new form, the others as they are.
+        for (const auto& changed : m_edges) goneE[static_cast<size_t>(changed.first)] |= 2;
+        auto keepsGone = [&](const MeshEdge& me) {
+            return goneV[static_cast<size_t>(me.v0)] || goneV[static_cast<size_t>(me.v1)];
+        };
+        for (int e = 0; e < m_nE; ++e)
+            if (!goneE[static_cast<size_t>(e)] && keepsGone(m_mesh.edge(e)))
                 return fail("internal: edge " + std::to_string(e) + " keeps a removed vertex");
-        }
+        for (const auto& changed : m_edges)
+            if (!(goneE[static_cast<size_t>(changed.first)] & 1) && keepsGone(changed.second))
+                return fail("internal: edge " + std::to_string(changed.first) + " keeps a removed vertex");
     }
 
     auto before = std::make_shared<MeshSide>();
