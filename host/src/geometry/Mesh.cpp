@@ -165,7 +165,6 @@ void Mesh::pack()
     m_faceStart.swap(packedStart);
 }
 
-
 HVector Mesh::faceNormal(int f) const
 {
     HVector n;
@@ -759,9 +758,9 @@ bool Mesh::removeObjectGroup(int id)
 bool Mesh::operator==(const Mesh& o) const
 {
     if (m_points != o.m_points || m_faceSize != o.m_faceSize || m_edges.size() != o.m_edges.size() ||
-        m_uvSets.size() != o.m_uvSets.size() ||
-        m_currentUVSet != o.m_currentUVSet || m_colorSets.size() != o.m_colorSets.size() ||
-        m_currentColorSet != o.m_currentColorSet || m_groups.size() != o.m_groups.size())
+        m_uvSets.size() != o.m_uvSets.size() || m_currentUVSet != o.m_currentUVSet ||
+        m_colorSets.size() != o.m_colorSets.size() || m_currentColorSet != o.m_currentColorSet ||
+        m_groups.size() != o.m_groups.size())
         return false;
     for (size_t i = 0; i < m_edges.size(); ++i) {
         const MeshEdge &a = m_edges[i], &b = o.m_edges[i];
@@ -770,7 +769,8 @@ bool Mesh::operator==(const Mesh& o) const
     // Runs of both meshes, face by face.
     auto sameRuns = [&](const auto& x, const auto& y, size_t width) {
         for (int f = 0; f < numFaces(); ++f) {
-            const size_t a = width * static_cast<size_t>(faceOffset(f)), b = width * static_cast<size_t>(o.faceOffset(f));
+            const size_t a = width * static_cast<size_t>(faceOffset(f)),
+                         b = width * static_cast<size_t>(o.faceOffset(f));
             if (!std::equal(x.begin() + static_cast<long>(a), x.begin() + static_cast<long>(a + width * faceSize(f)),
                             y.begin() + static_cast<long>(b)))
                 return false;

@@ -325,7 +325,8 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
                 n = to.faces[static_cast<size_t>(r++)].second.size();
             else
                 n = sizes[static_cast<size_t>(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)])];
-            nStart[static_cast<size_t>(f)] = to.layout.empty() ? static_cast<int>(at) : to.layout[static_cast<size_t>(f)];
+            nStart[static_cast<size_t>(f)] =
+                to.layout.empty() ? static_cast<int>(at) : to.layout[static_cast<size_t>(f)];
             nSize[static_cast<size_t>(f)] = n;
             at += static_cast<size_t>(n);
         }
@@ -383,7 +384,8 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
             }
             for (size_t s = 0; s < colors.size(); ++s) {
                 const auto from0 = colors[s].rgba.begin() + 4 * static_cast<long>(s0);
-                std::copy(from0, from0 + 4 * static_cast<long>(n), scratchColors[s].begin() + 4 * static_cast<long>(out));
+                std::copy(from0, from0 + 4 * static_cast<long>(n),
+                          scratchColors[s].begin() + 4 * static_cast<long>(out));
             }
         }
         fverts.swap(scratchVerts);
