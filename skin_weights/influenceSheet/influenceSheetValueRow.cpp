@@ -231,6 +231,13 @@ void influenceSheetWindow::tableSelectionChanged(const QItemSelection&, const QI
     // slots. Each column and row is asked once.
     QItemSelectionModel* selection = tableView->selectionModel();
     const QItemSelection ranges = selection->selection();
+    // A range as wide or as tall as the table holds a whole row or column:
+    // the host's selections select whole rows, and are answered here.
+    const int rowCount = m_model->rowCount(), columnCount = m_model->columnCount();
+    for (const QItemSelectionRange& range : ranges)
+        if ((range.left() == 0 && range.right() == columnCount - 1) ||
+            (range.top() == 0 && range.bottom() == rowCount - 1))
+            return;
     QSet<int> columns, rows;
     for (const QItemSelectionRange& range : ranges)
         for (int c = range.left(); c <= range.right(); ++c)

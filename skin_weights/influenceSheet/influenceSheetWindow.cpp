@@ -261,11 +261,6 @@ int sectionSizeFor(int digits)
     return std::max(digits - 3, 0) * 7 + 40;
 }
 
-int powerOfTen(int p)
-{
-    return static_cast<int>(std::pow(10.0, p));
-}
-
 }  // namespace
 
 void influenceSheetWindow::setMaxValue()
@@ -406,7 +401,7 @@ void influenceSheetWindow::mousePressEvent(QMouseEvent* event)
     // An empty list leaves the host's selection as it is.
     m_model->setActiveSelectionQuiet(HSelectionList());
     HGlobal::executeCommand("refresh", false, false);
-    const int scale = powerOfTen(precisionDigits);
+    const int scale = positionScale();
     valueSlider->setMinimum(absoluteMode ? 0 : -scale);
     valueSlider->setMaximum(scale);
     valueSlider->setValue(0);
@@ -553,9 +548,9 @@ void influenceSheetWindow::redoIterationsRow()
 // The value edit's text for value x: what the row shows for the selection.
 QString influenceSheetWindow::valueRowText(double x) const
 {
-    const QModelIndexList selected = tableView->selectionModel()->selectedIndexes();
-    if (selected.size() == 1) {
-        if (absoluteMode && m_model->data(selected.first()).toString().isEmpty()) return QString();
+    QModelIndex single;
+    if (selectedCellCount(&single) == 1) {
+        if (absoluteMode && cellText(single).isEmpty()) return QString();
         return QString::number(x, 'f', precisionDigits);
     }
     return absoluteMode ? QString(" ") : QString::number(x, 'f', precisionDigits);
@@ -563,12 +558,12 @@ QString influenceSheetWindow::valueRowText(double x) const
 
 void influenceSheetWindow::undoValueRow()
 {
-    const double scale = std::pow(10.0, precisionDigits);
+    const double scale = positionScale();
     redoCellValue = valueSlider->value() / scale;
     valueEdit->setText(valueRowText(undoCellValue));
-    const double shown = valueEdit->text().toDouble();
-    if (valueSlider->value() != shown * scale) {
-        valueSlider->setValue(static_cast<int>(shown * scale));
+    const int shown = toPosition(valueEdit->text().toDouble(), scale);
+    if (valueSlider->value() != shown) {
+        valueSlider->setValue(shown);
         valueSlider->repaint();
     }
     m_model->undoWeightRows();
@@ -576,10 +571,10 @@ void influenceSheetWindow::undoValueRow()
 
 void influenceSheetWindow::redoValueRow()
 {
-    const double scale = std::pow(10.0, precisionDigits);
+    const double scale = positionScale();
     undoCellValue = valueEdit->text().toDouble();
     valueEdit->setText(valueRowText(redoCellValue));
-    valueSlider->setValue(static_cast<int>(redoCellValue * scale));
+    valueSlider->setValue(toPosition(redoCellValue, scale));
     valueSlider->repaint();
     m_model->redoWeightRows();
 }
