@@ -88,6 +88,14 @@ struct Edge {
     Poly_vert value, step;
 };
 
+// Sets every field to 0, field by field: clearing the vertex as one block
+// of memory compiles to a string instruction that costs more than a small
+// triangle's scan.
+inline void clear(Poly_vert& v)
+{
+    v.sx = v.sy = v.sz = v.sw = v.x = v.y = v.z = v.u = v.v = v.r = v.g = v.b = v.a = v.nx = v.ny = v.nz = 0.0;
+}
+
 // The two chains of edges from the vertex with the smallest coordinate
 // `Along` (sy for rows, sx for columns), walked one row (or column) at a
 // time: the left chain by decreasing and the right chain by increasing
@@ -224,7 +232,8 @@ template <class Fields>
 void scanWith(const Poly* p, const Poly_window& win, const Fields& fields, Poly_pixel_proc pixelproc)
 {
     // Fields outside the mask are handed over as 0.
-    Poly_vert point{}, step;
+    Poly_vert point, step;
+    clear(point);
     rowPass(p, win, win.x0, win.x1, fields, point, step, [&](int x, int y) { pixelproc(x, y, &point); });
 }
 
