@@ -1,13 +1,25 @@
 // Polygon edits on large grids: a 10-face split across a row of quads and
 // 100 edge collapses, each taken back between iterations (not timed). The
-// undo record's size is reported as a counter.
+// undo record's size is reported as a counter. BM_SplitCommand runs the
+// same split as command text with undo on (the scene's edit path: undo
+// entry, change notice, counts) and undoes it untimed.
+#include "engine/CommandDoor.h"
+#include "engine/Engine.h"
 #include "geometry/MeshEdits.h"
+#include "scene/MeshShape.h"
+#include "scene/Scene.h"
+
+#include <hevra/HFnMesh.h>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <map>
 #include <memory>
 
+using namespace hevra;
 using namespace hevra::geometry;
 
 namespace {
@@ -94,8 +106,50 @@ void BM_Collapse100Edges(benchmark::State& state)
     state.counters["undoBytes"] = static_cast<double>(bytes);
 }
 
+// The split of the middle row as `polySplit` text on "mesh1", an n by n grid.
+void BM_SplitCommand(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    engine::setMessageEcho(false);
+    engine::resetSession();
+    const Mesh& g = grid(n);
+    HPointArray points;
+    for (const HPoint& p : g.points()) points.append(p);
+    HIntArray counts, ids;
+    for (int f = 0; f < g.numFaces(); ++f) {
+        counts.append(g.faceSize(f));
+        for (int k = 0; k < g.faceSize(f); ++k) ids.append(g.faceVertices(f)[k]);
+    }
+    HFnMesh fn;
+    HStatus st;
+    fn.create(g.numVertices(), g.numFaces(), points, counts, ids, HObject::kNullObj, &st);
+    scene::Node* shape = scene::Scene::active().findNode("mesh1Shape");
+    if (!st || !shape) {
+        state.SkipWithError("no mesh");
+        return;
+    }
+    const Mesh& m = *scene::MeshShapeNode::of(shape)->mesh;
+    const int j = n / 2;
+    std::string text = "polySplit";
+    for (int i = 0; i <= 10; ++i)
+        text += " -ep " + std::to_string(edgeBetween(m, j * (n + 1) + i, (j + 1) * (n + 1) + i)) + " 0.5";
+    text += " mesh1";
+    for (auto _ : state) {
+        engine::TextOutcome o = engine::runText(text, "bench", false, true);
+        state.PauseTiming();
+        if (!o.status || !engine::runText("undo", "bench", false, false).status) {
+            std::fprintf(stderr, "%s\n", o.error.c_str());
+            std::exit(1);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = static_cast<double>(m.numFaces());
+    engine::resetSession();
+}
+
 }  // namespace
 
+BENCHMARK(BM_SplitCommand)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitMiddleRow)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLastRow)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collapse100Edges)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // The weight table at the sizes the editor meets: loading 100,000 vertices x
 // 32 influences from the selection, painting one screen of cells of that
-// table, re-reading it after a write, and following a host selection of
-// 10,000 vertices.
+// table, re-reading it after a write, following a host selection of 10,000
+// vertices, and writing the whole table back for the one-step undo and redo.
 #include "weightTableModel.h"
 #include "weightTableView.h"
 
@@ -102,6 +102,36 @@ void FollowSelection(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(FollowSelection)->Unit(benchmark::kMillisecond);
+
+// The window's one-step undo and redo of a table edit: every vertex row of
+// the snapshot written back to its skinCluster.
+void UndoWriteBack(benchmark::State& state)
+{
+    BigTable& b = big();
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.model.backupWeightRows();
+        state.ResumeTiming();
+        b.model.undoWeightRows();
+    }
+    state.counters["rows"] = b.model.rowCount();
+    state.SetItemsProcessed(state.iterations() * b.model.rowCount());
+}
+BENCHMARK(UndoWriteBack)->Unit(benchmark::kMillisecond);
+
+void RedoWriteBack(benchmark::State& state)
+{
+    BigTable& b = big();
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.model.backupWeightRows();
+        b.model.undoWeightRows();
+        state.ResumeTiming();
+        b.model.redoWeightRows();
+    }
+    state.SetItemsProcessed(state.iterations() * b.model.rowCount());
+}
+BENCHMARK(RedoWriteBack)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 strokeContext::strokeContext(const strokeToolTexts& texts) : m_texts(texts), toolCursor(HCursor::pencilCursor)
 {
@@ -397,6 +398,24 @@ void strokeContext::crossingScan(bool skipRepeated, HStatus& releaseStatus,
                                  const std::function<double(unsigned int, double)>& param,
                                  const std::function<void(unsigned int, double)>& found)
 {
+    // Neighbouring segments pick many of the same edges and neighbouring
+    // edges share their ends: each vertex is placed on the screen once.
+    struct ScreenVertex {
+        short x, y;
+    };
+    std::unordered_map<int, ScreenVertex> screen;
+    auto onScreen = [&](const HItMeshEdge& it, int end, int vertex) {
+        auto at = screen.find(vertex);
+        if (at != screen.end()) return at->second;
+        HStatus st;
+        HPoint world = it.point(end, HSpace::spaceWorld, &st);
+        if (!st) releaseStatus = st;
+        ScreenVertex v{0, 0};
+        activeView.worldToView(world, v.x, v.y, &st);
+        if (!st) releaseStatus = st;
+        screen.emplace(vertex, v);
+        return v;
+    };
     for (unsigned int i = 0; i < segmentComponents.length() && i + 1 < sampleCount; ++i) {
         const HObject& component = segmentComponents[i];
         if (component.isNull()) continue;
@@ -409,21 +428,10 @@ void strokeContext::crossingScan(bool skipRepeated, HStatus& releaseStatus,
             continue;
         }
         for (; !it.isDone(); it.next()) {
-            HPoint p0w = it.point(0, HSpace::spaceWorld, &st);
-            if (!st) releaseStatus = st;
-            HPoint p1w = it.point(1, HSpace::spaceWorld, &st);
-            if (!st) releaseStatus = st;
-            HPoint p0o = it.point(0, HSpace::spaceObject, &st);
-            if (!st) releaseStatus = st;
-            HPoint p1o = it.point(1, HSpace::spaceObject, &st);
-            if (!st) releaseStatus = st;
-            short sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
-            activeView.worldToView(p0w, sx0, sy0, &st);
-            if (!st) releaseStatus = st;
-            activeView.worldToView(p1w, sx1, sy1, &st);
-            if (!st) releaseStatus = st;
-            double ex0 = sx0, ey0 = sy0;
-            double ex = double(sx1) - ex0, ey = double(sy1) - ey0;
+            const int v0 = it.index(0), v1 = it.index(1);
+            const ScreenVertex s0 = onScreen(it, 0, v0), s1 = onScreen(it, 1, v1);
+            double ex0 = s0.x, ey0 = s0.y;
+            double ex = double(s1.x) - ex0, ey = double(s1.y) - ey0;
             double d = ex * dy - ey * dx;
             if (d == 0.0) continue;
             double a = ex0 - x0, b = ey0 - y0;
@@ -433,9 +441,13 @@ void strokeContext::crossingScan(bool skipRepeated, HStatus& releaseStatus,
             int edge = it.index();
             if (skipRepeated && crossedEdges.length() > 0 && crossedEdges[crossedEdges.length() - 1] == edge) continue;
             if (!(s >= -tol && s <= 1.0 + tol && t >= 0.0 && t <= 1.0)) continue;
+            HPoint p0o = it.point(0, HSpace::spaceObject, &st);
+            if (!st) releaseStatus = st;
+            HPoint p1o = it.point(1, HSpace::spaceObject, &st);
+            if (!st) releaseStatus = st;
             crossedEdges.append(edge);
-            edgeStartVertices.append(it.index(0));
-            edgeEndVertices.append(it.index(1));
+            edgeStartVertices.append(v0);
+            edgeEndVertices.append(v1);
             edgeParams.append(param(i, t));
             edgeVectors.append(p1o - p0o);
             found(i, s);

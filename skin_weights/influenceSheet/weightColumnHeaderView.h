@@ -1,5 +1,6 @@
-// The table's column header: influence names written bottom to top, so that
-// long joint names fit narrow columns.
+// The table's column header: each section is painted as a vertical header
+// section turned by -90 degrees, so influence names read bottom to top and
+// long joint names make the header taller instead of the columns wider.
 #pragma once
 
 #include <QHeaderView>
@@ -10,8 +11,7 @@ class weightColumnHeaderView : public QHeaderView {
 public:
     explicit weightColumnHeaderView(Qt::Orientation orientation, QWidget* parent = nullptr);
 
-    QSize sizeHint() const override;
-
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
 };

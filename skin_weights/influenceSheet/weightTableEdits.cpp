@@ -1,7 +1,9 @@
 // The table's weight edits: typed values, the value row on cells and on a
 // whole column, the replace flood, the maximum influences and the rounding.
 // Each fills the command's inputs and runs one influenceSheetCmd with undo
-// on; the command re-reads the table when it has written.
+// on; the command re-reads the table when it has written, and the edit then
+// reads its touched rows again so that the rounding remainder of a row goes
+// to a cell other than the edited one.
 #include "weightTableModel.h"
 #include "weightTableView.h"
 
@@ -79,6 +81,7 @@ bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, 
     editValues = values;
     editIndexes = targets;
     runCommand("influenceSheetCmd -setData");
+    updateWeightCells(selected);
     if (index.row() < weightRows.size() && index.column() + 1 < weightRows[index.row()].size())
         origValue = weightRows[index.row()][index.column() + 1];
     setUpColumn();
@@ -126,12 +129,14 @@ void weightTableModel::setSelectedCellsValue(double x, bool absolute)
     const double R = weightRows[reference.row()][reference.column() + 1];
     backupWeightRows();
     editValues.clear();
-    editIndexes = perRow.values();
-    for (const QModelIndex& cell : editIndexes) {
+    const QList<QModelIndex> targets = perRow.values();
+    editIndexes = targets;
+    for (const QModelIndex& cell : targets) {
         const double own = weightRows[cell.row()][cell.column() + 1];
         editValues.append(clamp01(absolute ? x : own + x - (R - origValue)));
     }
     runCommand("influenceSheetCmd -dragSlider");
+    updateWeightCells(targets);
     double now = R;
     if (reference.row() < weightRows.size() && reference.column() + 1 < weightRows[reference.row()].size())
         now = weightRows[reference.row()][reference.column() + 1];
@@ -164,6 +169,11 @@ void weightTableModel::setColumnValue(double x, bool absolute)
     columnSliderValue = x;
     columnAbsoluteMode = absolute;
     runCommand("influenceSheetCmd -dragSliderColumn");
+    QList<QModelIndex> cells;
+    cells.reserve(weightRows.size());
+    for (int r = 0; r < weightRows.size(); ++r)
+        if (isVertexRow(r)) cells.append(index(r, c));
+    updateWeightCells(cells);
     const double now = reference < weightRows.size() ? weightRows[reference][c + 1] : R;
     emit topRightCellDataChanged(now, R, origValue);
     setUpColumn();
@@ -215,6 +225,10 @@ void weightTableModel::replaceValue(double value)
     targetColumn = c;
     replaceWeight = value;
     runCommand("influenceSheetCmd -replace");
+    QList<QModelIndex> cells;
+    for (int r = first; r < weightRows.size(); ++r)
+        if (isVertexRow(r) && static_cast<int>(weightRows[r][0]) == s) cells.append(index(r, c));
+    updateWeightCells(cells);
     setUpColumn();
 }
 
@@ -239,7 +253,6 @@ void weightTableModel::applyMaxInfluence()
     if (numMaxRows.isEmpty())
         for (int r = 0; r < weightRows.size(); ++r)
             if (isVertexRow(r)) numMaxRows.append(r);
-    std::sort(numMaxRows.begin(), numMaxRows.end());
     applyMaxInfluenceToRows();
     setUpColumn();
 }
@@ -267,7 +280,33 @@ void weightTableModel::applyMaxInfluenceToRows()
 
 void weightTableModel::applyPrecision()
 {
+    roundedRows = Snapshot{weightRows, m_rowsTable};
     runCommand("influenceSheetCmd -round");
+}
+
+// The window's Ctrl+Z and Ctrl+Y of Round: the unrounded weights read at
+// the last precision change, or the rounded table that Round wrote, go
+// straight back to the skinClusters; the table is left as it is.
+void weightTableModel::undoApplyPrecision()
+{
+    if (cachedRows.rows.isEmpty() || !tableMatches(cachedRows.table)) return;
+    writeRows(cachedRows.rows);
+}
+
+void weightTableModel::redoApplyPrecision()
+{
+    if (roundedRows.rows.isEmpty() || !tableMatches(roundedRows.table)) return;
+    writeRows(roundedRows.rows);
+}
+
+void weightTableModel::undoMaxInfluence()
+{
+    maxInfluences = lastMaxInfluences;
+    if (weightRows.isEmpty()) {
+        HGlobal::displayError("Nothing to undo, there is something wrong with getting the bottomRight Index!");
+        return;
+    }
+    emit headerDataChanged(Qt::Vertical, 0, weightRows.size() - 1);
 }
 
 void weightTableModel::applySmoothSkinWeights(double value, int numIter)
@@ -354,6 +393,7 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter)
     smoothCommandText = selectText + smoothText;
     runCommand("influenceSheetCmd -smoothSkinWeights");
     autoUpdate = saved;
+    updateWeightCells(all);
     smoothSkinWeightsMode = false;
     setUpColumn();
 }
@@ -473,7 +513,7 @@ void weightTableModel::applySkinPaintSmooth(double value)
         HGlobal::displayInfo("This joint has been locked. Please unlock the joint to do smooth.");
         return;
     }
-    QList<QModelIndex> cells;
+    QList<QModelIndex> cells, weighted;
     QList<int> lockColumns, shapes;
     for (const QModelIndex& i : selected) {
         const int r = i.row();
@@ -484,6 +524,7 @@ void weightTableModel::applySkinPaintSmooth(double value)
         if (i.column() == c && weightRows[r][0] >= 0 && weightRows[r][c + 1] >= 0.0) {
             const int s = static_cast<int>(weightRows[r][0]);
             if (!shapes.contains(s)) shapes.append(s);
+            weighted.append(i);
         }
     }
     if (cells.isEmpty() || shapes.isEmpty()) return;
@@ -494,6 +535,7 @@ void weightTableModel::applySkinPaintSmooth(double value)
     targetShapes = shapes;
     targetColumn = c;
     runCommand("influenceSheetCmd -skinPaintSmooth");
+    updateWeightCells(weighted);
     setUpColumn();
     skinPaintSmoothMode = false;
 }

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -587,82 +588,124 @@ std::vector<int> weightTableModel::influenceColumns(int shape) const
     return columnOf;
 }
 
-void weightTableModel::updateWeightRow(const QModelIndex& index)
+bool weightTableModel::readVertexWeights(int shape, const QVector<int>& vertices, VertexWeights& out) const
 {
-    if (!index.isValid() || index.model() != this) {
-        HGlobal::displayError("The passed in index is not valid. The weight list is not updated correctly.");
-        return;
-    }
-    const int r = index.row();
-    if (r >= weightRows.size() || weightRows[r].isEmpty() || static_cast<int>(weightRows[r][0]) < 0 ||
-        weightRows[r][0] < 0) {
-        HGlobal::displayError("There is an error passing in the index.");
-        return;
-    }
-    const int shape = static_cast<int>(weightRows[r][0]);
-    const int vertex = vertexOfRow(r);
-    if (vertex < 0) {
-        HGlobal::displayError("There is some error with parsing the vertex index value.");
-        return;
-    }
-    if (shape >= static_cast<int>(skinClusters.length())) {
-        HGlobal::displayError("There is an error passing in the index.");
-        return;
-    }
+    out = VertexWeights();
+    if (shape < 0 || shape >= static_cast<int>(skinClusters.length())) return false;
     HFnSingleIndexedComponent fn;
     HObject component = fn.create(HFn::typeMeshVertexComponent);
-    fn.addElement(vertex);
-    HDoubleArray weights;
-    unsigned int influenceCount = 0;
-    HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, weights, influenceCount);
-    const std::vector<int> columnOf = influenceColumns(shape);
-    WeightRow& row = weightRows[r];
-    for (unsigned int i = 0; i < influenceCount && i < columnOf.size() && i < weights.length(); ++i) {
-        int c = columnOf[i];
-        if (c >= 0 && c + 1 < row.size()) row[c + 1] = weights[i];
+    out.place.reserve(vertices.size());
+    for (int v : vertices)
+        if (!out.place.contains(v)) {
+            out.place.insert(v, out.place.size());
+            out.order.append(v);
+            fn.addElement(v);
+        }
+    if (out.place.isEmpty()) return true;
+    if (!HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, out.weights, out.influenceCount))
+        return false;
+    if (out.weights.length() < static_cast<unsigned int>(out.place.size()) * out.influenceCount) return false;
+    out.columnOf = influenceColumns(shape);
+    return true;
+}
+
+void weightTableModel::applyVertexWeights(const VertexWeights& read, int vertex, int row)
+{
+    const int k = read.place.value(vertex, -1);
+    if (k < 0 || row < 0 || row >= weightRows.size()) return;
+    const unsigned int count = std::min<unsigned int>(read.influenceCount, static_cast<unsigned int>(read.columnOf.size()));
+    const double* w = read.weights.vector().data() + static_cast<size_t>(k) * read.influenceCount;
+    WeightRow& values = weightRows[row];
+    for (unsigned int i = 0; i < count; ++i) {
+        const int c = read.columnOf[i];
+        if (c >= 0 && c + 1 < values.size()) values[c + 1] = w[i];
     }
-    roundWeightRow(precision, r, index.column());
-    if (!markHeaderBySum(r)) return;
-    const int header = m_headerOfRow.value(r, -1);
-    refreshRowCache(header);
-    emit headerDataChanged(Qt::Vertical, header, header);
-    emit headerDataChanged(Qt::Vertical, r, r);
+}
+
+void weightTableModel::updateWeightRow(const QModelIndex& index)
+{
+    updateWeightCells({index});
+}
+
+void weightTableModel::updateWeightCells(const QList<QModelIndex>& indexes)
+{
+    auto shapeOf = [this](const QModelIndex& index) {
+        const int r = index.row();
+        if (r >= weightRows.size() || weightRows[r].isEmpty() || weightRows[r][0] < 0) return -1;
+        return static_cast<int>(weightRows[r][0]);
+    };
+    // The touched vertices of each shape, read in one call per shape.
+    QHash<int, QVector<int>> vertices;
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid() || index.model() != this) continue;
+        const int s = shapeOf(index), v = vertexOfRow(index.row());
+        if (s >= 0 && v >= 0 && s < static_cast<int>(skinClusters.length())) vertices[s].append(v);
+    }
+    QHash<int, VertexWeights> reads;
+    QSet<int> oneByOne;  // shapes whose vertices did not read together
+    for (auto it = vertices.constBegin(); it != vertices.constEnd(); ++it)
+        if (!readVertexWeights(it.key(), it.value(), reads[it.key()])) oneByOne.insert(it.key());
+
+    int first = weightRows.size(), last = -1, firstHeader = weightRows.size();
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid() || index.model() != this) {
+            HGlobal::displayError("The passed in index is not valid. The weight list is not updated correctly.");
+            continue;
+        }
+        const int r = index.row();
+        const int shape = shapeOf(index);
+        if (shape < 0) {
+            HGlobal::displayError("There is an error passing in the index.");
+            continue;
+        }
+        const int vertex = vertexOfRow(r);
+        if (vertex < 0) {
+            HGlobal::displayError("There is some error with parsing the vertex index value.");
+            continue;
+        }
+        if (shape >= static_cast<int>(skinClusters.length())) {
+            HGlobal::displayError("There is an error passing in the index.");
+            continue;
+        }
+        if (oneByOne.contains(shape)) {
+            VertexWeights one;
+            if (readVertexWeights(shape, {vertex}, one)) applyVertexWeights(one, vertex, r);
+        } else {
+            applyVertexWeights(reads[shape], vertex, r);
+        }
+        roundRowAround(r, index.column());
+        refreshRowCache(r);
+        first = std::min(first, r);
+        last = std::max(last, r);
+        if (!markHeaderBySum(r)) continue;
+        const int header = m_headerOfRow.value(r, -1);
+        refreshRowCache(header);
+        firstHeader = std::min(firstHeader, header);
+    }
+    if (last < 0) return;
+    const QModelIndex from = index(first, 0), to = index(last, columnCount() - 1);
+    if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
+    emit headerDataChanged(Qt::Vertical, std::min(firstHeader, first), last);
 }
 
 bool weightTableModel::updateWeightRows(int shape, const QVector<int>& vertices)
 {
     if (shape < 0 || shape >= static_cast<int>(skinClusters.length()) || shape >= m_vertexRows.size()) return false;
     const QHash<int, QVector<int>>& rowsOf = m_vertexRows[shape];
-    HFnSingleIndexedComponent fn;
-    HObject component = fn.create(HFn::typeMeshVertexComponent);
-    QSet<int> seen;
-    seen.reserve(vertices.size());
+    QVector<int> loaded;
+    loaded.reserve(vertices.size());
     for (int v : vertices)
-        if (rowsOf.contains(v) && !seen.contains(v)) {
-            seen.insert(v);
-            fn.addElement(v);
-        }
-    const int count = fn.elementCount();
-    if (count == 0) return true;
-    HDoubleArray weights;
-    unsigned int influenceCount = 0;
-    if (!HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, weights, influenceCount))
-        return false;
-    if (weights.length() < static_cast<unsigned int>(count) * influenceCount) return false;
-    const std::vector<int> columnOf = influenceColumns(shape);
-    const unsigned int ic = std::min<unsigned int>(influenceCount, static_cast<unsigned int>(columnOf.size()));
+        if (rowsOf.contains(v)) loaded.append(v);
+    VertexWeights read;
+    if (!readVertexWeights(shape, loaded, read)) return false;
+    if (read.place.isEmpty()) return true;
     const double scale = std::pow(10.0, precision);
-    const double* all = weights.vector().data();
     int first = weightRows.size(), lastRow = -1, firstHeader = weightRows.size();
-    for (int k = 0; k < count; ++k) {
-        const double* w = all + static_cast<size_t>(k) * influenceCount;
-        for (int r : rowsOf.value(fn.element(k))) {
+    for (int vertex : read.order) {
+        for (int r : rowsOf.value(vertex)) {
             if (r < 0 || r >= weightRows.size()) continue;
+            applyVertexWeights(read, vertex, r);
             WeightRow& row = weightRows[r];
-            for (unsigned int i = 0; i < ic; ++i) {
-                int c = columnOf[i];
-                if (c >= 0 && c + 1 < row.size()) row[c + 1] = w[i];
-            }
             for (int i = 1; i < row.size(); ++i)
                 if (row[i] > 0) row[i] = roundValue(row[i], scale);
             roundRowToLast(r);
@@ -687,47 +730,54 @@ void weightTableModel::roundWeightRow(int precisionNum, int row, int column)
         return;
     }
     if (row >= weightRows.size()) return;
+    if (!roundRowAround(row, column)) return;
+    refreshRowCache(row);
+    QModelIndex from = index(row, 0), to = index(row, weightRows[row].size() - 2);
+    if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
+}
+
+bool weightTableModel::roundRowAround(int row, int column)
+{
     WeightRow& values = weightRows[row];
     if (values.isEmpty() || values[0] < 0) {
         HGlobal::displayError("You can't set precision on shape row.");
-        return;
+        return false;
     }
     const double scale = std::pow(10.0, precision);
     for (int i = 1; i < values.size(); ++i)
         if (values[i] > 0) values[i] = roundValue(values[i], scale);
     if (values.size() < 2) {
         HGlobal::displayError("This row doesn't have more than 2 columns.");
-    } else {
-        QVector<double> positive;
-        for (int i = 1; i < values.size(); ++i)
-            if (values[i] > 0) positive.append(values[i]);
-        if (positive.size() >= 2) {
-            auto locate = [&](double value) {
-                for (int i = 0; i < values.size(); ++i)
-                    if (values[i] == value) return i;
-                return -1;
-            };
-            int chosen = 0;
-            for (int j = 0; j < positive.size(); ++j) {
-                int c = locate(positive[j]) - 1;
-                if (c != column && !m_lockedColumnCount.contains(c) && !m_lockedCellCount.contains(cellKey(row, c))) {
-                    chosen = j;
-                    break;
-                }
-            }
-            double sum = 0.0;
-            for (int j = 0; j < positive.size(); ++j)
-                if (j != chosen) sum += positive[j];
-            int at = locate(positive[chosen]);
-            if (at <= 0)
-                HGlobal::displayError("Could not find proper cell to deduct weight.");
-            else if (sum <= 1.0)  // a remainder below zero would write a negative weight
-                values[at] = 1.0 - sum;
+        return true;
+    }
+    QVector<double> positive;
+    for (int i = 1; i < values.size(); ++i)
+        if (values[i] > 0) positive.append(values[i]);
+    if (positive.size() < 2) return true;
+    auto locate = [&](double value) {
+        for (int i = 0; i < values.size(); ++i)
+            if (values[i] == value) return i;
+        return -1;
+    };
+    // The remainder goes to the first positive weight that is neither the
+    // edited cell nor locked.
+    int chosen = 0;
+    for (int j = 0; j < positive.size(); ++j) {
+        int c = locate(positive[j]) - 1;
+        if (c != column && !m_lockedColumnCount.contains(c) && !m_lockedCellCount.contains(cellKey(row, c))) {
+            chosen = j;
+            break;
         }
     }
-    refreshRowCache(row);
-    QModelIndex from = index(row, 0), to = index(row, values.size() - 2);
-    if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
+    double sum = 0.0;
+    for (int j = 0; j < positive.size(); ++j)
+        if (j != chosen) sum += positive[j];
+    int at = locate(positive[chosen]);
+    if (at <= 0)
+        HGlobal::displayError("Could not find proper cell to deduct weight.");
+    else if (sum <= 1.0)  // a remainder below zero would write a negative weight
+        values[at] = 1.0 - sum;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -921,16 +971,50 @@ void weightTableModel::writeRows(const WeightRows& rows)
     const int shapes = static_cast<int>(skinClusters.length());
     // The influence of each column in each skinCluster, looked up once.
     QVector<QVector<int>> influenceOf(shapes);
+    // Consecutive rows of one shape with the same influences are written in
+    // one call, vertex after vertex, as row after row would write them.
+    struct Batch {
+        int shape = -1;
+        HIntArray influences;
+        HDoubleArray values;
+        QVector<int> vertices;
+        QSet<int> seen;
+    } batch;
+    auto write = [this](int shape, const QVector<int>& vertices, const HIntArray& influences, const double* values,
+                        size_t count) {
+        HFnSingleIndexedComponent fn;
+        HObject component = fn.create(HFn::typeMeshVertexComponent);
+        for (int v : vertices) fn.addElement(v);
+        HDoubleArray written;
+        written.vector().assign(values, values + count);
+        return HFnSkinCluster(skinClusters[shape])
+            .setWeights(shapePaths[shape], component, influences, written, true, nullptr);
+    };
+    auto flush = [&] {
+        if (batch.shape < 0) return;
+        const double* all = batch.values.vector().data();
+        if (!write(batch.shape, batch.vertices, batch.influences, all, batch.values.length())) {
+            // A vertex the shape no longer has: each row on its own.
+            const size_t n = batch.influences.length();
+            for (int i = 0; i < batch.vertices.size(); ++i)
+                write(batch.shape, {batch.vertices[i]}, batch.influences, all + static_cast<size_t>(i) * n, n);
+        }
+        batch.shape = -1;
+    };
+    HIntArray influences;
+    HDoubleArray values;
     for (int r = 0; r < rows.size(); ++r) {
         const WeightRow& row = rows[r];
         if (row.isEmpty() || static_cast<int>(row[0]) < 0 || row[0] < 0) continue;
         int s = static_cast<int>(row[0]);
         if (s >= shapes || s >= static_cast<int>(shapePaths.length())) {
+            flush();
             HGlobal::displayInfo("Weight list length and Joint list length doesn't match for this component.");
             return;
         }
         int vertex = r < static_cast<int>(rowNames.length()) ? parseVertex(rowNames[r]) : -1;
         if (vertex < 0) {
+            flush();
             HGlobal::displayError("There is some error with parsing the vertex index value.");
             return;
         }
@@ -938,22 +1022,31 @@ void weightTableModel::writeRows(const WeightRows& rows)
             influenceOf[s].fill(-1, columns);
             for (int c = 0; c < columns; ++c) influenceOf[s][c] = getInfluenceIndex(skinClusters[s], columnNames[c]);
         }
-        HIntArray influences;
-        HDoubleArray values;
+        influences.clear();
+        values.clear();
         for (int c = 0; c < columns && c + 1 < row.size(); ++c) {
             if (row[c + 1] < 0) continue;
             values.append(row[c + 1]);
             if (influenceOf[s][c] >= 0) influences.append(influenceOf[s][c]);
         }
         if (influences.length() != values.length()) {
+            flush();
             HGlobal::displayInfo("Weight list length and Joint list length doesn't match for this component.");
             return;
         }
-        HFnSingleIndexedComponent fn;
-        HObject component = fn.create(HFn::typeMeshVertexComponent);
-        fn.addElement(vertex);
-        HFnSkinCluster(skinClusters[s]).setWeights(shapePaths[s], component, influences, values, true, nullptr);
+        if (batch.shape != s || batch.influences.vector() != influences.vector() || batch.seen.contains(vertex)) {
+            flush();
+            batch.shape = s;
+            batch.influences = influences;
+            batch.values.clear();
+            batch.vertices.clear();
+            batch.seen.clear();
+        }
+        batch.vertices.append(vertex);
+        batch.seen.insert(vertex);
+        batch.values.vector().insert(batch.values.vector().end(), values.vector().begin(), values.vector().end());
     }
+    flush();
 }
 
 // ---------------------------------------------------------------------------

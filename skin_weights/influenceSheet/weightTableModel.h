@@ -56,8 +56,12 @@ public:
     void reloadWeightRows();
     void roundWeightRows();
     void roundWeightRow(int precisionNum, int row, int column);
-    // Re-reads the row of `index` from its skinCluster and rounds it.
+    // Re-reads the row of `index` from its skinCluster and rounds it around
+    // the index's column (another cell takes the rounding remainder).
     void updateWeightRow(const QModelIndex& index);
+    // updateWeightRow for every index in order, with one weight read per
+    // shape and one change notice for the rows touched.
+    void updateWeightCells(const QList<QModelIndex>& indexes);
     // Re-reads the rows of the given vertices of shape number `shape` in one
     // read and rounds them (the last positive weight takes the remainder);
     // false when the shape or the weights cannot be read.
@@ -191,6 +195,9 @@ public slots:
     void applySkinPaintSmooth(double value);
     void setPrecision(int precisionNum);
     void undoPrecision();
+    void undoApplyPrecision();
+    void redoApplyPrecision();
+    void undoMaxInfluence();
     void storePrecision(int value);
     void cacheWeightData();
 
@@ -205,6 +212,20 @@ private:
     void refreshRowCache(int row);
     // Rounds one vertex row in place; false when it has no positive weight.
     bool roundRowToLast(int row);
+    // Rounds one vertex row in place, the remainder going to the first
+    // positive weight outside `column` and the locks; false for a header row.
+    bool roundRowAround(int row, int column);
+    // The weights of some vertices of one shape, read in one call.
+    struct VertexWeights {
+        HDoubleArray weights;
+        unsigned int influenceCount = 0;
+        std::vector<int> columnOf;  // column of each influence, -1 for none
+        QHash<int, int> place;      // vertex -> its place in `weights`
+        QVector<int> order;         // the vertices read, each once, in order
+    };
+    bool readVertexWeights(int shape, const QVector<int>& vertices, VertexWeights& out) const;
+    // Writes the read weights of `vertex` into row `row`.
+    void applyVertexWeights(const VertexWeights& read, int vertex, int row);
     // Marks the header row of `row` by whether `row` sums to 1.
     bool markHeaderBySum(int row);
     // Column of each influence of shape number `shape`'s skinCluster.

@@ -203,7 +203,9 @@ bool meshColor(Invocation& c)
         int set = coloured.currentColorSet();
         if (set < 0) set = coloured.createColorSet("colours");
         if (t.all) {
-            for (int i = 0; i < coloured.numFaceVertices(); ++i) coloured.setFaceVertexColor(set, i, color);
+            for (int f = 0; f < coloured.numFaces(); ++f)
+                for (int k = 0; k < coloured.faceSize(f); ++k)
+                    coloured.setFaceVertexColor(set, coloured.faceOffset(f) + k, color);
         } else {
             for (int v : t.vertices) coloured.setVertexColor(set, v, color);
         }

@@ -73,6 +73,7 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
 
     std::vector<int> start(static_cast<size_t>(faceCount) + 1, 0);
     for (int f = 0; f < faceCount; ++f) start[f + 1] = start[f] + faceCounts[f];
+    std::vector<int> sizes(faceCounts, faceCounts + faceCount);
     std::vector<int> fv(faceVertices, faceVertices + total);
     std::vector<int> fe;
     fe.reserve(total);
@@ -116,10 +117,14 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
     }
 
     m_points = std::move(points);
+    start.pop_back();
     m_faceStart = std::move(start);
+    m_faceSize = std::move(sizes);
+    m_faceVertexCount = static_cast<int>(total);
     m_faceVertices = std::move(fv);
     m_faceEdges = std::move(fe);
     m_edges = std::move(edges);
+    m_smoothEdges = 0;
     m_uvSets.clear();
     UVSet map1;
     map1.name = "map1";
@@ -133,17 +138,37 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
     return true;
 }
 
-int Mesh::countSmoothEdges() const
+void Mesh::pack()
 {
-    int n = 0;
-    for (const MeshEdge& e : m_edges) n += e.smooth ? 1 : 0;
-    return n;
+    if (isPacked()) return;
+    const size_t total = static_cast<size_t>(m_faceVertexCount);
+    const size_t nf = m_faceStart.size();
+    std::vector<int> packedStart(nf);
+    size_t at = 0;
+    for (size_t f = 0; f < nf; ++f) {
+        packedStart[f] = static_cast<int>(at);
+        at += static_cast<size_t>(m_faceSize[f]);
+    }
+    auto moveAll = [&](auto& table, size_t width) {
+        std::vector<typename std::decay_t<decltype(table)>::value_type> next(width * total);
+        for (size_t f = 0; f < nf; ++f) {
+            auto from = table.begin() + static_cast<long>(width * static_cast<size_t>(m_faceStart[f]));
+            std::copy(from, from + static_cast<long>(width * static_cast<size_t>(m_faceSize[f])),
+                      next.begin() + static_cast<long>(width * static_cast<size_t>(packedStart[f])));
+        }
+        table.swap(next);
+    };
+    moveAll(m_faceVertices, 1);
+    moveAll(m_faceEdges, 1);
+    for (UVSet& s : m_uvSets) moveAll(s.faceVertexUV, 1);
+    for (ColorSet& s : m_colorSets) moveAll(s.rgba, 4);
+    m_faceStart.swap(packedStart);
 }
 
 HVector Mesh::faceNormal(int f) const
 {
     HVector n;
-    const int s = m_faceStart[f], size = faceSize(f);
+    const int s = faceOffset(f), size = faceSize(f);
     for (int i = 0; i < size; ++i) {
         const HPoint& a = m_points[static_cast<size_t>(m_faceVertices[s + i])];
         const HPoint& b = m_points[static_cast<size_t>(m_faceVertices[s + (i + 1) % size])];
@@ -161,7 +186,7 @@ std::vector<double> Mesh::edgeAngles() const
     const int ne = numEdges();
     std::vector<int> first(static_cast<size_t>(ne), -1), second(static_cast<size_t>(ne), -1);
     for (int f = 0; f < numFaces(); ++f) {
-        for (int i = m_faceStart[f]; i < m_faceStart[f + 1]; ++i) {
+        for (int i = faceOffset(f); i < faceOffset(f) + faceSize(f); ++i) {
             int e = m_faceEdges[static_cast<size_t>(i)];
             if (first[e] < 0)
                 first[e] = f;
@@ -248,8 +273,8 @@ bool Mesh::assignUVs(int set, const int* counts, int countLength, const int* ids
                             std::to_string(counts[f]) + ".");
             return false;
         }
-    if (idLength != m_faceVertices.size()) {
-        fail(error, "assignUVs needs one uv id per face vertex (" + std::to_string(m_faceVertices.size()) + "), not " +
+    if (idLength != static_cast<size_t>(m_faceVertexCount)) {
+        fail(error, "assignUVs needs one uv id per face vertex (" + std::to_string(m_faceVertexCount) + "), not " +
                         std::to_string(idLength) + ".");
         return false;
     }
@@ -261,7 +286,13 @@ bool Mesh::assignUVs(int set, const int* counts, int countLength, const int* ids
                  "uv id " + std::to_string(ids[i]) + " is not one of the set's " + std::to_string(count) + " uvs.");
             return false;
         }
-    s.faceVertexUV.assign(ids, ids + idLength);
+    if (isPacked()) {
+        s.faceVertexUV.assign(ids, ids + idLength);
+        return true;
+    }
+    size_t i = 0;
+    for (int f = 0; f < numFaces(); ++f)
+        for (int k = 0; k < faceSize(f); ++k) s.faceVertexUV[static_cast<size_t>(faceOffset(f) + k)] = ids[i++];
     return true;
 }
 
@@ -271,17 +302,35 @@ bool Mesh::isConsistent(std::string* why) const
         fail(why, text);
         return false;
     };
-    if (m_faceStart.empty()) return m_faceVertices.empty() ? true : no("face offsets missing");
-    if (static_cast<size_t>(m_faceStart.back()) != m_faceVertices.size()) return no("face offsets");
+    if (m_faceStart.size() != m_faceSize.size()) return no("face offsets");
     if (m_faceEdges.size() != m_faceVertices.size()) return no("face edge table");
+    // Every slot belongs to at most one face; the others are holes.
+    std::vector<char> used(m_faceVertices.size(), 0);
+    long long count = 0;
     for (int f = 0; f < numFaces(); ++f) {
-        const int s = m_faceStart[f], n = faceSize(f);
+        const int s = m_faceStart[static_cast<size_t>(f)], n = faceSize(f);
+        if (s < 0 || n < 0 || static_cast<size_t>(s) + static_cast<size_t>(n) > m_faceVertices.size())
+            return no("face offsets of face " + std::to_string(f));
+        for (int i = s; i < s + n; ++i) {
+            if (used[static_cast<size_t>(i)]) return no("face " + std::to_string(f) + " shares a slot");
+            used[static_cast<size_t>(i)] = 1;
+        }
+        count += n;
+    }
+    if (count != m_faceVertexCount) return no("face-vertex count");
+    for (size_t i = 0; i < used.size(); ++i)
+        if (!used[i] && (m_faceVertices[i] != -1 || m_faceEdges[i] != -1)) return no("hole not cleared");
+    for (int f = 0; f < numFaces(); ++f) {
+        const int s = m_faceStart[static_cast<size_t>(f)], n = faceSize(f);
         for (int i = 0; i < n; ++i) {
             const MeshEdge& e = m_edges[static_cast<size_t>(m_faceEdges[s + i])];
             int a = m_faceVertices[s + i], b = m_faceVertices[s + (i + 1) % n];
             if (!((e.v0 == a && e.v1 == b) || (e.v0 == b && e.v1 == a))) return no("edge of face " + std::to_string(f));
         }
     }
+    int smooth = 0;
+    for (const MeshEdge& e : m_edges) smooth += e.smooth ? 1 : 0;
+    if (smooth != m_smoothEdges) return no("soft edge count");
     for (const UVSet& s : m_uvSets)
         if (s.faceVertexUV.size() != m_faceVertices.size() || s.u.size() != s.v.size()) return no("uv set " + s.name);
     for (const ColorSet& s : m_colorSets)
@@ -326,6 +375,33 @@ AdjacencyCache& AdjacencyCache::operator=(const AdjacencyCache& other)
     return *this;
 }
 
+MeshAdjacency* AdjacencyCache::editable()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_owner || m_owner.use_count() != 1) return nullptr;
+    return const_cast<MeshAdjacency*>(m_owner.get());
+}
+
+void IdTable::set(int key, const std::vector<int>& run)
+{
+    if (key >= keys()) resize(key + 1);
+    const size_t k = static_cast<size_t>(key);
+    if (run.size() > static_cast<size_t>(count[k])) {
+        start[k] = static_cast<int>(ids.size());
+        ids.resize(ids.size() + run.size());
+    }
+    std::copy(run.begin(), run.end(), ids.begin() + start[k]);
+    live = live - static_cast<size_t>(count[k]) + run.size();
+    count[k] = static_cast<int>(run.size());
+}
+
+void IdTable::resize(int keys)
+{
+    for (int k = keys; k < this->keys(); ++k) live -= static_cast<size_t>(count[static_cast<size_t>(k)]);
+    start.resize(static_cast<size_t>(keys), 0);
+    count.resize(static_cast<size_t>(keys), 0);
+}
+
 void AdjacencyCache::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -338,22 +414,29 @@ namespace {
 // Counting sort of (key, id) pairs met in ascending id order into a table
 // with one run per key: the ids of every run come out ascending.
 struct TableBuilder {
-    std::vector<int>& start;
-    std::vector<int>& ids;
+    IdTable& table;
     std::vector<int> fill;
 
-    TableBuilder(std::vector<int>& s, std::vector<int>& i, size_t keys) : start(s), ids(i)
+    TableBuilder(IdTable& t, size_t keys) : table(t)
     {
-        start.assign(keys + 1, 0);
+        table.start.assign(keys + 1, 0);
+        table.count.assign(keys, 0);
     }
-    void count(int key) { ++start[static_cast<size_t>(key) + 1]; }
+    void count(int key) { ++table.start[static_cast<size_t>(key) + 1]; }
     void allocate()
     {
+        std::vector<int>& start = table.start;
         for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-        ids.assign(static_cast<size_t>(start.back()), 0);
+        table.ids.assign(static_cast<size_t>(start.back()), 0);
+        table.live = table.ids.size();
         fill.assign(start.begin(), start.end() - 1);
+        start.pop_back();
     }
-    void put(int key, int id) { ids[static_cast<size_t>(fill[static_cast<size_t>(key)]++)] = id; }
+    void put(int key, int id)
+    {
+        table.ids[static_cast<size_t>(fill[static_cast<size_t>(key)]++)] = id;
+        ++table.count[static_cast<size_t>(key)];
+    }
 };
 
 }  // namespace
@@ -366,7 +449,7 @@ const MeshAdjacency& AdjacencyCache::get(const Mesh& mesh) const
     auto a = std::make_shared<MeshAdjacency>();
     const int nv = mesh.numVertices(), nf = mesh.numFaces(), ne = mesh.numEdges();
 
-    TableBuilder ve(a->vertexEdgeStart, a->vertexEdges, static_cast<size_t>(nv));
+    TableBuilder ve(a->vertexEdges, static_cast<size_t>(nv));
     for (int e = 0; e < ne; ++e) {
         ve.count(mesh.edge(e).v0);
         ve.count(mesh.edge(e).v1);
@@ -377,8 +460,8 @@ const MeshAdjacency& AdjacencyCache::get(const Mesh& mesh) const
         ve.put(mesh.edge(e).v1, e);
     }
 
-    TableBuilder vf(a->vertexFaceStart, a->vertexFaces, static_cast<size_t>(nv));
-    TableBuilder ef(a->edgeFaceStart, a->edgeFaces, static_cast<size_t>(ne));
+    TableBuilder vf(a->vertexFaces, static_cast<size_t>(nv));
+    TableBuilder ef(a->edgeFaces, static_cast<size_t>(ne));
     for (int f = 0; f < nf; ++f) {
         const int* fv = mesh.faceVertices(f);
         const int* fe = mesh.faceEdges(f);
@@ -459,11 +542,12 @@ HVector Mesh::faceVertexNormal(int f, int k) const
 
 void Mesh::faceVertexNormals(std::vector<HVector>& normals) const
 {
-    normals.resize(m_faceVertices.size());
-    for (int f = 0; f < numFaces(); ++f) {
-        const int s = m_faceStart[f], n = faceSize(f);
+    normals.resize(static_cast<size_t>(m_faceVertexCount));
+    int s = 0;  // face order
+    for (int f = 0; f < numFaces(); s += faceSize(f), ++f) {
+        const int n = faceSize(f), slot = faceOffset(f);
         bool anySoft = false;
-        for (int k = 0; k < n; ++k) anySoft = anySoft || m_edges[static_cast<size_t>(m_faceEdges[s + k])].smooth;
+        for (int k = 0; k < n; ++k) anySoft = anySoft || m_edges[static_cast<size_t>(m_faceEdges[slot + k])].smooth;
         if (!anySoft) {
             HVector fn = faceNormal(f);
             for (int k = 0; k < n; ++k) normals[static_cast<size_t>(s + k)] = fn;
@@ -629,7 +713,7 @@ void Mesh::setVertexColor(int set, int v, const HColor& color)
     const MeshAdjacency& adj = adjacency();
     for (int f : adj.facesOfVertex(v)) {
         int k = cornerOf(*this, f, v);
-        if (k >= 0) setFaceVertexColor(set, m_faceStart[f] + k, color);
+        if (k >= 0) setFaceVertexColor(set, faceOffset(f) + k, color);
     }
 }
 
@@ -673,21 +757,34 @@ bool Mesh::removeObjectGroup(int id)
 
 bool Mesh::operator==(const Mesh& o) const
 {
-    if (m_points != o.m_points || m_faceStart != o.m_faceStart || m_faceVertices != o.m_faceVertices ||
-        m_faceEdges != o.m_faceEdges || m_edges.size() != o.m_edges.size() || m_uvSets.size() != o.m_uvSets.size() ||
-        m_currentUVSet != o.m_currentUVSet || m_colorSets.size() != o.m_colorSets.size() ||
-        m_currentColorSet != o.m_currentColorSet || m_groups.size() != o.m_groups.size())
+    if (m_points != o.m_points || m_faceSize != o.m_faceSize || m_edges.size() != o.m_edges.size() ||
+        m_uvSets.size() != o.m_uvSets.size() || m_currentUVSet != o.m_currentUVSet ||
+        m_colorSets.size() != o.m_colorSets.size() || m_currentColorSet != o.m_currentColorSet ||
+        m_groups.size() != o.m_groups.size())
         return false;
     for (size_t i = 0; i < m_edges.size(); ++i) {
         const MeshEdge &a = m_edges[i], &b = o.m_edges[i];
         if (a.v0 != b.v0 || a.v1 != b.v1 || a.smooth != b.smooth) return false;
     }
+    // Runs of both meshes, face by face.
+    auto sameRuns = [&](const auto& x, const auto& y, size_t width) {
+        for (int f = 0; f < numFaces(); ++f) {
+            const size_t a = width * static_cast<size_t>(faceOffset(f)),
+                         b = width * static_cast<size_t>(o.faceOffset(f));
+            if (!std::equal(x.begin() + static_cast<long>(a), x.begin() + static_cast<long>(a + width * faceSize(f)),
+                            y.begin() + static_cast<long>(b)))
+                return false;
+        }
+        return true;
+    };
+    if (!sameRuns(m_faceVertices, o.m_faceVertices, 1) || !sameRuns(m_faceEdges, o.m_faceEdges, 1)) return false;
     for (size_t i = 0; i < m_uvSets.size(); ++i) {
         const UVSet &a = m_uvSets[i], &b = o.m_uvSets[i];
-        if (a.name != b.name || a.u != b.u || a.v != b.v || a.faceVertexUV != b.faceVertexUV) return false;
+        if (a.name != b.name || a.u != b.u || a.v != b.v || !sameRuns(a.faceVertexUV, b.faceVertexUV, 1)) return false;
     }
     for (size_t i = 0; i < m_colorSets.size(); ++i)
-        if (m_colorSets[i].name != o.m_colorSets[i].name || m_colorSets[i].rgba != o.m_colorSets[i].rgba) return false;
+        if (m_colorSets[i].name != o.m_colorSets[i].name || !sameRuns(m_colorSets[i].rgba, o.m_colorSets[i].rgba, 4))
+            return false;
     for (size_t i = 0; i < m_groups.size(); ++i)
         if (m_groups[i].id != o.m_groups[i].id || m_groups[i].faces != o.m_groups[i].faces) return false;
     return true;

@@ -4,8 +4,17 @@
 // which they were given; edges are numbered in the order they are first met
 // walking the faces in order and each face's loop from its first vertex.
 // A face is a loop of vertex ids over the explicit edge table: face-vertex k
-// of face f runs along edge faceEdges[faceStart[f] + k] from its vertex to
-// the next vertex of the loop. Each edge is soft (smooth) or hard.
+// of face f runs along edge faceEdges(f)[k] from its vertex to the next
+// vertex of the loop. Each edge is soft (smooth) or hard.
+//
+// Face storage: the per face-vertex tables (vertex, edge, uv ids, colours)
+// hold each face in a run of slots starting at faceOffset(f). A freshly
+// built mesh has its runs packed in face order; an edit that grows a face
+// moves its run to the end of the tables and leaves the old slots as holes
+// (vertex and edge -1, uv id -1, colour unset), so that an insertion costs
+// time in the touched faces only. numFaceVertices() counts the face-vertices
+// of the faces, numFaceVertexSlots() the length of the tables; "face-vertex
+// i" in the face order (as the SDK numbers them) is reached per face.
 //
 // Texture coordinates live in UV sets; each set has its own u and v arrays
 // and a uv id per face-vertex (-1 where none is assigned). Colour sets hold
@@ -73,21 +82,36 @@ struct IdRange {
     int operator[](int i) const { return first[i]; }
 };
 
+// One run of ids per key. A run that grows moves to the end of `ids`,
+// leaving a hole, so that an edit can keep the table up to date in time
+// proportional to what it touched.
+struct IdTable {
+    std::vector<int> start, count, ids;
+    size_t live = 0;  // ids inside the runs
+
+    IdRange operator[](int key) const
+    {
+        const int* first = ids.data() + start[static_cast<size_t>(key)];
+        return IdRange{first, first + count[static_cast<size_t>(key)]};
+    }
+    int keys() const { return static_cast<int>(start.size()); }
+    // Replaces the run of a key (keys past the end are added empty first).
+    void set(int key, const std::vector<int>& run);
+    // Keeps the first `keys` keys (added ones empty).
+    void resize(int keys);
+    // Ids stored beyond the runs (holes left by runs that moved).
+    size_t holes() const { return ids.size() - live; }
+};
+
 // Who touches whom, in ascending id order everywhere.
 struct MeshAdjacency {
-    std::vector<int> vertexEdgeStart, vertexEdges;  // edges of each vertex
-    std::vector<int> vertexFaceStart, vertexFaces;  // faces of each vertex
-    std::vector<int> edgeFaceStart, edgeFaces;      // faces of each edge
+    IdTable vertexEdges;  // edges of each vertex
+    IdTable vertexFaces;  // faces of each vertex
+    IdTable edgeFaces;    // faces of each edge
 
-    IdRange edgesOfVertex(int v) const { return range(vertexEdgeStart, vertexEdges, v); }
-    IdRange facesOfVertex(int v) const { return range(vertexFaceStart, vertexFaces, v); }
-    IdRange facesOfEdge(int e) const { return range(edgeFaceStart, edgeFaces, e); }
-
-private:
-    static IdRange range(const std::vector<int>& start, const std::vector<int>& ids, int i)
-    {
-        return IdRange{ids.data() + start[static_cast<size_t>(i)], ids.data() + start[static_cast<size_t>(i) + 1]};
-    }
+    IdRange edgesOfVertex(int v) const { return vertexEdges[v]; }
+    IdRange facesOfVertex(int v) const { return vertexFaces[v]; }
+    IdRange facesOfEdge(int e) const { return edgeFaces[e]; }
 };
 
 // Holds the adjacency of a mesh once built; copies share it (it is never
@@ -101,6 +125,9 @@ public:
     const MeshAdjacency* peek() const { return m_fast.load(std::memory_order_acquire); }
     const MeshAdjacency& get(const class Mesh& mesh) const;
     void clear();
+    // The built adjacency for an edit to bring up to date in place: null when
+    // none is built or another mesh shares it. Only while nothing reads it.
+    MeshAdjacency* editable();
 
 private:
     mutable std::mutex m_mutex;
@@ -120,23 +147,37 @@ public:
                size_t faceVertexCount, std::string* error);
 
     int numVertices() const { return static_cast<int>(m_points.size()); }
-    int numFaces() const { return static_cast<int>(m_faceStart.empty() ? 0 : m_faceStart.size() - 1); }
+    int numFaces() const { return static_cast<int>(m_faceSize.size()); }
     int numEdges() const { return static_cast<int>(m_edges.size()); }
-    int numFaceVertices() const { return static_cast<int>(m_faceVertices.size()); }
+    int numFaceVertices() const { return m_faceVertexCount; }
+    // Length of the per face-vertex tables, holes included.
+    int numFaceVertexSlots() const { return static_cast<int>(m_faceVertices.size()); }
+    bool isPacked() const { return m_faceVertexCount == numFaceVertexSlots(); }
+    // Packs the face runs in face order (no change of content).
+    void pack();
 
     const std::vector<HPoint>& points() const { return m_points; }
     std::vector<HPoint>& points() { return m_points; }
     const HPoint& point(int v) const { return m_points[static_cast<size_t>(v)]; }
 
-    int faceSize(int f) const { return m_faceStart[f + 1] - m_faceStart[f]; }
-    int faceOffset(int f) const { return m_faceStart[f]; }
-    const int* faceVertices(int f) const { return m_faceVertices.data() + m_faceStart[f]; }
-    const int* faceEdges(int f) const { return m_faceEdges.data() + m_faceStart[f]; }
+    int faceSize(int f) const { return m_faceSize[static_cast<size_t>(f)]; }
+    // The first slot of face f in the per face-vertex tables (vertices,
+    // edges, uv ids, colours): face-vertex k of f is slot faceOffset(f) + k.
+    int faceOffset(int f) const { return m_faceStart[static_cast<size_t>(f)]; }
+    const int* faceVertices(int f) const { return m_faceVertices.data() + m_faceStart[static_cast<size_t>(f)]; }
+    const int* faceEdges(int f) const { return m_faceEdges.data() + m_faceStart[static_cast<size_t>(f)]; }
+    // The vertex of every slot (-1 in holes).
     const std::vector<int>& allFaceVertices() const { return m_faceVertices; }
 
     const MeshEdge& edge(int e) const { return m_edges[static_cast<size_t>(e)]; }
-    void setEdgeSmooth(int e, bool smooth) { m_edges[static_cast<size_t>(e)].smooth = smooth; }
-    int countSmoothEdges() const;
+    void setEdgeSmooth(int e, bool smooth)
+    {
+        MeshEdge& edge = m_edges[static_cast<size_t>(e)];
+        m_smoothEdges += (smooth ? 1 : 0) - (edge.smooth ? 1 : 0);
+        edge.smooth = smooth;
+    }
+    // Kept up to date by every change of the edges.
+    int countSmoothEdges() const { return m_smoothEdges; }
 
     // Newell normal of a face (unit length; zero for a degenerate face).
     HVector faceNormal(int f) const;
@@ -163,15 +204,20 @@ public:
     // Adjacency, built on the first call after a topology change. The
     // reference stays valid until the topology changes.
     const MeshAdjacency& adjacency() const { return m_adjacency.get(*this); }
+    // The adjacency when it is built, else null (nothing is built).
+    const MeshAdjacency* adjacencyIfBuilt() const { return m_adjacency.peek(); }
     // Drops what was derived from the topology (edit operations call it
     // after changing faces or edges).
     void topologyChanged() { m_adjacency.clear(); }
+    // The adjacency for an edit to bring up to date instead of dropping it
+    // (null when there is none to keep).
+    MeshAdjacency* editableAdjacency() { return m_adjacency.editable(); }
 
     // The normal of face-vertex k of face f: the normalised sum of the
     // Newell normals of the faces around its vertex that can be reached from
     // f across soft edges of that vertex (a hard edge stops the sum).
     HVector faceVertexNormal(int f, int k) const;
-    // All face-vertex normals, in face-vertex order.
+    // All face-vertex normals, in face order (face 0's loop, then face 1's...).
     void faceVertexNormals(std::vector<HVector>& normals) const;
 
     // Triangles of a face by ear clipping in the plane of its Newell normal,
@@ -206,7 +252,8 @@ public:
     bool setObjectGroup(int id, std::vector<int> faces, std::string* error);
     bool removeObjectGroup(int id);
 
-    // Same points, faces, edges, uv sets, colour sets and groups.
+    // Same points, faces, edges, uv sets, colour sets and groups (the face
+    // runs compared face by face, wherever their slots are).
     bool operator==(const Mesh& other) const;
     bool operator!=(const Mesh& other) const { return !(*this == other); }
 
@@ -217,10 +264,13 @@ private:
     friend struct MeshAccess;
 
     std::vector<HPoint> m_points;
-    std::vector<int> m_faceStart;     // numFaces + 1 offsets into the face-vertex arrays
-    std::vector<int> m_faceVertices;  // vertex of each face-vertex
-    std::vector<int> m_faceEdges;     // edge leaving each face-vertex
+    std::vector<int> m_faceStart;     // first slot of each face
+    std::vector<int> m_faceSize;      // face-vertices of each face
+    int m_faceVertexCount = 0;        // sum of the face sizes
+    std::vector<int> m_faceVertices;  // vertex of each slot (-1 in holes)
+    std::vector<int> m_faceEdges;     // edge leaving each slot (-1 in holes)
     std::vector<MeshEdge> m_edges;
+    int m_smoothEdges = 0;
     std::vector<UVSet> m_uvSets;
     int m_currentUVSet = 0;
     std::vector<ColorSet> m_colorSets;
@@ -230,14 +280,19 @@ private:
 };
 
 // The stored tables of a mesh, for edit operations that rebuild them. After
-// changing faces or edges call mesh.topologyChanged(); keep every per
-// face-vertex table (uv ids, colours) the length of the face-vertex list.
+// changing faces or edges call mesh.topologyChanged() (or bring the
+// adjacency up to date); keep every per face-vertex table (uv ids, colours)
+// the length of the slot table, holes filled, and the face-vertex count.
 struct MeshAccess {
     static std::vector<HPoint>& points(Mesh& m) { return m.m_points; }
     static std::vector<int>& faceStart(Mesh& m) { return m.m_faceStart; }
+    static std::vector<int>& faceSize(Mesh& m) { return m.m_faceSize; }
+    static int& faceVertexCount(Mesh& m) { return m.m_faceVertexCount; }
     static std::vector<int>& faceVertices(Mesh& m) { return m.m_faceVertices; }
     static std::vector<int>& faceEdges(Mesh& m) { return m.m_faceEdges; }
+    // Whoever changes the soft flags of the edges here keeps the count.
     static std::vector<MeshEdge>& edges(Mesh& m) { return m.m_edges; }
+    static int& smoothEdgeCount(Mesh& m) { return m.m_smoothEdges; }
     static std::vector<UVSet>& uvSets(Mesh& m) { return m.m_uvSets; }
     static int& currentUVSet(Mesh& m) { return m.m_currentUVSet; }
     static std::vector<ColorSet>& colorSets(Mesh& m) { return m.m_colorSets; }

@@ -8,7 +8,8 @@ std::size_t meshBytes(const Mesh& m)
 {
     std::size_t n = sizeof m + m.points().capacity() * sizeof(HPoint) +
                     static_cast<std::size_t>(m.numFaces() + 1) * sizeof(int) +
-                    static_cast<std::size_t>(m.numFaceVertices()) * 2 * sizeof(int) +
+                    static_cast<std::size_t>(m.numFaces()) * sizeof(int) +
+                    static_cast<std::size_t>(m.numFaceVertexSlots()) * 2 * sizeof(int) +
                     static_cast<std::size_t>(m.numEdges()) * sizeof(MeshEdge);
     for (int i = 0; i < m.numUVSets(); ++i) {
         const UVSet& s = m.uvSet(i);
@@ -129,7 +130,8 @@ bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error)
     }
     // Vertices no face used before stay: only those the face alone used go.
     std::vector<char> usedBefore(static_cast<size_t>(nv), 0);
-    for (int v : mesh.allFaceVertices()) usedBefore[static_cast<size_t>(v)] = 1;
+    for (int v : mesh.allFaceVertices())
+        if (v >= 0) usedBefore[static_cast<size_t>(v)] = 1;
     for (int v = 0; v < nv; ++v)
         if (!usedBefore[static_cast<size_t>(v)]) keepVertex[static_cast<size_t>(v)] = 1;
     change.map.vertices = closeGaps(keepVertex);
@@ -137,17 +139,21 @@ bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error)
     change.map.faces = closeGaps(keepFace);
 
     Mesh old = mesh;
+    mesh.pack();
     const int first = mesh.faceOffset(face), size = mesh.faceSize(face);
     auto& points = MeshAccess::points(mesh);
     auto& start = MeshAccess::faceStart(mesh);
+    auto& sizes = MeshAccess::faceSize(mesh);
     auto& fv = MeshAccess::faceVertices(mesh);
     auto& fe = MeshAccess::faceEdges(mesh);
     auto& edges = MeshAccess::edges(mesh);
     // Faces: the face's run of face-vertices goes, later runs move down.
     fv.erase(fv.begin() + first, fv.begin() + first + size);
     fe.erase(fe.begin() + first, fe.begin() + first + size);
-    start.erase(start.begin() + face + 1);
-    for (size_t f = static_cast<size_t>(face) + 1; f < start.size(); ++f) start[f] -= size;
+    start.erase(start.begin() + face);
+    sizes.erase(sizes.begin() + face);
+    for (size_t f = static_cast<size_t>(face); f < start.size(); ++f) start[f] -= size;
+    MeshAccess::faceVertexCount(mesh) -= size;
     for (int& v : fv) v = mapped(change.map.vertices, v);
     for (int& e : fe) e = mapped(change.map.edges, e);
     for (UVSet& set : MeshAccess::uvSets(mesh))
@@ -174,6 +180,9 @@ bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error)
             keptEdges.push_back(edge);
         }
     edges = std::move(keptEdges);
+    int& smooth = MeshAccess::smoothEdgeCount(mesh);
+    smooth = 0;
+    for (const MeshEdge& e : edges) smooth += e.smooth ? 1 : 0;
     std::vector<HPoint> keptPoints;
     keptPoints.reserve(points.size());
     for (int v = 0; v < nv; ++v)

@@ -36,7 +36,13 @@ std::unique_ptr<TpolyGeom> TpolyGeom::fromMesh(const geometry::Mesh& mesh)
         m.name = set.name;
         m.u.items() = set.u;
         m.v.items() = set.v;
-        m.faceRef.items().assign(set.faceVertexUV.begin(), set.faceVertexUV.end());
+        std::vector<int>& ref = m.faceRef.items();
+        ref.clear();
+        ref.reserve(static_cast<size_t>(mesh.numFaceVertices()));
+        for (int f = 0; f < mesh.numFaces(); ++f) {
+            const auto first = set.faceVertexUV.begin() + mesh.faceOffset(f);
+            ref.insert(ref.end(), first, first + mesh.faceSize(f));
+        }
         g->m_mapSets.push_back(std::move(m));
     }
     g->m_currentMapSet = mesh.numUVSets() > 0 ? mesh.currentUVSet() : -1;

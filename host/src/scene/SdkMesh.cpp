@@ -488,8 +488,10 @@ HStatus HFnMesh::getFaceVertexColors(HColorArray& colors, const HString* colorSe
     const int set = colorSetIndex(m, colorSet);
     if (set < 0) return HStatus::statusInvalidParameter;
     std::vector<HColor>& out = colors.vector();
-    out.resize(static_cast<size_t>(m.numFaceVertices()));
-    for (int i = 0; i < m.numFaceVertices(); ++i) out[static_cast<size_t>(i)] = m.faceVertexColor(set, i);
+    out.clear();
+    out.reserve(static_cast<size_t>(m.numFaceVertices()));
+    for (int f = 0; f < m.numFaces(); ++f)
+        for (int k = 0; k < m.faceSize(f); ++k) out.push_back(m.faceVertexColor(set, m.faceOffset(f) + k));
     return HStatus::statusSuccess;
 }
 

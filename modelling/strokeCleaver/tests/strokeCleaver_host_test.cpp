@@ -4,7 +4,11 @@
 // points from the stroke curve and the new vertices selected at exit.
 #include "StrokeFixture.h"
 
+#include <hevra/H3dView.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace strokeTest;
 
@@ -38,6 +42,45 @@ protected:
         std::vector<Point> out;
         for (int x = 180; x <= 460; x += 40) out.push_back({x, y});
         return out;
+    }
+    // The face points (" -fp F x y z") of a split text.
+    struct FacePoint {
+        int face;
+        HPoint at;
+    };
+    static std::vector<FacePoint> facePoints(const std::string& text)
+    {
+        std::vector<FacePoint> out;
+        for (size_t at = text.find(" -fp "); at != std::string::npos; at = text.find(" -fp ", at + 1)) {
+            FacePoint p{0, HPoint()};
+            EXPECT_EQ(std::sscanf(text.c_str() + at, " -fp %d %lf %lf %lf", &p.face, &p.at.x, &p.at.y, &p.at.z), 4);
+            out.push_back(p);
+        }
+        return out;
+    }
+    // The distance in pixels from where the view shows `world` to the
+    // polyline through `points`.
+    static double pixelsFromStroke(const HPoint& world, const std::vector<Point>& points)
+    {
+        short sx = 0, sy = 0;
+        EXPECT_TRUE(H3dView::active3dView().worldToView(world, sx, sy));
+        double best = 1e9;
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            double ax = points[i].x, ay = points[i].y, bx = points[i + 1].x - ax, by = points[i + 1].y - ay;
+            double len2 = bx * bx + by * by;
+            double u = len2 > 0 ? std::clamp(((sx - ax) * bx + (sy - ay) * by) / len2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(sx - (ax + u * bx), sy - (ay + u * by)));
+        }
+        return best;
+    }
+    // The faces using vertex `v`.
+    static int facesAt(int v)
+    {
+        const geometry::Mesh& m = mesh("mesh1Shape");
+        int n = 0;
+        for (int f = 0; f < m.numFaces(); ++f)
+            for (int k = 0; k < m.faceSize(f); ++k) n += m.faceVertices(f)[k] == v;
+        return n;
     }
     // Vertices whose z is `z` (within 1e-6).
     static int verticesAtZ(double z)
@@ -142,6 +185,113 @@ TEST_F(Cleaver, CtrlFromVertexToVertexIsOneSplit)
     EXPECT_EQ(litOverlayPixels(), 0u);
 }
 
+TEST_F(Cleaver, ParallelSlicesBetweenSnappedEnds)
+{
+    // From near the corner vertex 0 at (224, 208) to near vertex 7 at
+    // (416, 272): Ctrl at the press snaps the start, Ctrl at the release
+    // the end. The chain is walked from its last crossing, so the call's
+    // start is the stroke's end; each record names the edge leaving its
+    // vertex along the face boundary (edge 9 from vertex 7, edge 3 to vertex 0).
+    struct Row {
+        std::string pressFlags, releaseFlags;
+        std::string text;
+        int faces;
+        Strings selectedAtExit;
+    };
+    const std::string head =
+        "multiSliceSplit(\"mesh1Shape\", 3, 1, 1, {5, 1}, {2, 1}, {2, 1}, {6, 5}, {0.696875, 0.371875}, ";
+    const std::vector<Row> rows = {
+        {"-ctrl", "-ctrl", head + "9, 0, 3, 1);\n", 12, {"mesh1Shape.vtx[0]", "mesh1Shape.vtx[7:13]"}},
+        {"-ctrl", "", head + "-1, -1, 3, 1);\n", 9, {"mesh1Shape.vtx[0]", "mesh1Shape.vtx[8:13]"}},
+        {"", "-ctrl", head + "9, 0, -1, -1);\n", 9, {"mesh1Shape.vtx[7:13]"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pressFlags + " / " + row.releaseFlags);
+        engine::resetSession();
+        stripAndTool("optionVar -iv ZR_drawSplitMultiSlices 3");
+        must("toolEvent -press " + std::string(row.pressFlags.empty() ? "230 240" : "226 210 ") + row.pressFlags);
+        for (const char* at : {"260 221", "300 235", "340 248", "380 260"}) must(std::string("toolEvent -drag ") + at);
+        must("toolEvent -release 412 270 " + row.releaseFlags);
+        EXPECT_EQ(modellingTexts(), Strings{row.text});
+        EXPECT_TRUE(hasMessage("Result: Performed a \"multiSliceSplit\"."));
+        // Three cuts: three new vertices on each of edges 1 and 5; the cuts
+        // fan out of each snapped corner, which then has four faces.
+        EXPECT_EQ(mesh("mesh1Shape").numVertices(), 14);
+        EXPECT_EQ(mesh("mesh1Shape").numFaces(), row.faces);
+        EXPECT_EQ(facesAt(0), row.pressFlags.empty() ? 1 : 4);
+        EXPECT_EQ(facesAt(7), row.releaseFlags.empty() ? 1 : 4);
+        for (int v = 8; v < 14; ++v) EXPECT_NEAR(std::fabs(mesh("mesh1Shape").point(v).x), 0.5, 1e-12) << v;
+        must("setToolTo $gSelect");
+        EXPECT_EQ(value("ls -sl"), Value(row.selectedAtExit));
+        must("undo");
+        EXPECT_EQ(mesh("mesh1Shape").numVertices(), 8);
+        EXPECT_EQ(mesh("mesh1Shape").numFaces(), 3);
+    }
+}
+
+TEST_F(Cleaver, CtrlOffTheMeshDoesNotSnap)
+{
+    // A Ctrl release (and press) whose ray misses the mesh: an ordinary
+    // stroke ending at the release point, no snapped vertex recorded.
+    for (const char* flags : {"", "-ctrl"}) {
+        SCOPED_TRACE(flags);
+        engine::resetSession();
+        stripAndTool();
+        stroke(across(), flags, "-ctrl");
+        EXPECT_EQ(modellingTexts(),
+                  Strings{"polySplit -ch on -s 1 -ep 8 0.515625 -ep 5 0.515625 -ep 1 0.515625 -ep 3 0.484375;\n"});
+        EXPECT_EQ(mesh("mesh1Shape").numVertices(), 12);
+        must("setToolTo $gSelect");
+        EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1Shape.vtx[8:11]"}));
+    }
+}
+
+TEST_F(Cleaver, LineModeCutFollowsTheMovedEndpoint)
+{
+    stripAndTool("optionVar -iv ZR_drawSplitSubdivisions 3");
+    // A drawn segment along y = 250, a Shift release at (330, 280) that
+    // starts a straight segment there, whose end is then dragged to (460, 210).
+    must("toolEvent -press 180 250; toolEvent -drag 300 250; toolEvent -release 330 280 -shift");
+    must("toolEvent -press 330 280 -shift; toolEvent -drag 400 230 -shift; toolEvent -drag 460 210 -shift");
+    EXPECT_TRUE(modellingTexts().empty());
+    must("toolEvent -release 460 210");
+    Strings texts = modellingTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0],
+              "polySplit -ch on -s 1 -ep 8 0.21875 -fp 2 1.1796875 0 0.2109374999999778 -fp 2 0.8359375 0 "
+              "0.1171874999999778 -ep 5 0.46875 -fp 1 0.1484375 0 -0.054687500000022204 -fp 1 -0.1953125 0 "
+              "-0.1328125000000222 -ep 1 0.671875 -fp 0 -0.8203125 0 -0.1640625000000222 -fp 0 -1.1640625 0 "
+              "-0.1640625000000222 -ep 3 0.328125;\n");
+    // The stroke curve runs where the line was drawn in the end, not
+    // through (330, 280): every face point lies under the drawn line.
+    const std::vector<Point> drawn = {{180, 250}, {300, 250}, {460, 210}};
+    std::vector<FacePoint> points = facePoints(texts[0]);
+    ASSERT_EQ(points.size(), 6u);
+    for (size_t k = 0; k < points.size(); ++k) EXPECT_LE(pixelsFromStroke(points[k].at, drawn), 1.5) << k;
+    EXPECT_EQ(mesh("mesh1Shape").numVertices(), 18);
+    EXPECT_EQ(litOverlayPixels(), 0u);
+}
+
+TEST_F(Cleaver, MeshWithHistoryIsRefusedByTheHost)
+{
+    must("meshPlane -w 3 -h 1 -sx 3 -sy 1 -n source; move -a -ws 0 0 5 source");
+    stripAndTool();
+    must("connectAttr sourceShape.outMesh mesh1Shape.inMesh");
+    engine::clearJournal();
+    stroke(across());
+    stroke(across(), "-button middle");
+    EXPECT_EQ(modellingTexts().size(), 2u);
+    const std::string refusal =
+        "\"mesh1Shape\" takes its geometry from a connected inMesh: run bakeHistory on it before editing it.";
+    Strings errors = messagesOf(engine::MessageKind::error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("polySplit: " + refusal), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("polySubdivideEdge: " + refusal), std::string::npos) << errors[1];
+    EXPECT_EQ(mesh("mesh1Shape").numVertices(), 8);
+    EXPECT_EQ(mesh("mesh1Shape").numFaces(), 3);
+    EXPECT_EQ(value("getAttr -lock topCam.translate"), Value(0));
+}
+
 TEST_F(Cleaver, ClosedBandAroundACube)
 {
     meshAndTool("meshCube -n mesh1");
@@ -229,40 +379,56 @@ TEST_F(Cleaver, MiddleButtonInsertsVertices)
 
 TEST_F(Cleaver, SubdivisionsTakeFacePointsFromTheStroke)
 {
-    for (const char* camera : {"topCam", "eyeCam"}) {
-        SCOPED_TRACE(camera);
-        engine::resetSession();
-        stripAndTool("optionVar -iv ZR_drawSplitSubdivisions 3; viewCamera " + std::string(camera));
-        // A bent stroke: its face points follow the bend.
-        std::vector<Point> points = {{180, 220}, {220, 230}, {260, 240}, {300, 250},
+    // A bent stroke through topCam: its face points follow the bend.
+    const std::vector<Point> bent = {{180, 220}, {220, 230}, {260, 240}, {300, 250},
                                      {340, 260}, {380, 250}, {420, 240}, {460, 230}};
-        if (std::string(camera) == "eyeCam") {
-            // Over the strip as eyeCam sees it.
-            points.clear();
-            for (int x = 100; x <= 560; x += 30) points.push_back({x, 240 + (x - 320) / 20});
-        }
-        stroke(points);
+    // Along the strip as eyeCam sees it, from beyond its left end to beyond
+    // its right end.
+    std::vector<Point> along;
+    for (int k = 0; k <= 7; ++k) along.push_back({240 + 25 * k, int(std::lround(280 - 12.83 * k))});
+    struct Row {
+        const char* camera;
+        std::vector<Point> points;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {"topCam", bent,
+         "polySplit -ch on -s 1 -ep 8 0.53125 -fp 2 1.1796875 0 -0.1015625000000222 -fp 2 0.8359375 0 "
+         "-0.1953125000000222 -ep 5 0.78125 -fp 1 0.1796875 0 -0.2890625000000222 -fp 1 -0.1640625 0 "
+         "-0.1953125000000222 -ep 1 0.625 -fp 0 -0.8203125 0 -0.039062500000022204 -fp 0 -1.1640625 0 "
+         "0.054687499999977796 -ep 3 0.625;\n"},
+        {"eyeCam", along,
+         "polySplit -ch on -s 1 -ep 8 0.5042095416276894 -fp 2 1.1740810289634487 -8.881784197001252e-16 "
+         "-0.0019075200335887388 -fp 2 0.8418778543324041 0 -0.002515171547734063 -ep 5 0.5004906771344455 -fp 1 "
+         "0.17008679583354702 0 -0.0037439823629341618 -fp 1 -0.1669019348434455 0 -0.002633189336014752 -ep 1 "
+         "0.4989106753812636 -fp 0 -0.8158987035116496 -8.881784197001252e-16 0.020849469348325655 -fp 0 "
+         "-1.1503270482435841 0 0.020680740501997086 -ep 3 0.500544069640914;\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.camera);
+        engine::resetSession();
+        stripAndTool("optionVar -iv ZR_drawSplitSubdivisions 3; viewCamera " + std::string(row.camera));
+        stroke(row.points);
         Strings texts = modellingTexts();
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0].rfind("polySplit -ch on -s 1 -ep ", 0), 0u) << texts[0];
-        // Two face points in each face between two edge points.
-        auto count = [&](const char* flag) {
-            int n = 0;
-            for (size_t at = texts[0].find(flag); at != std::string::npos; at = texts[0].find(flag, at + 1)) ++n;
-            return n;
-        };
-        int edgePoints = count(" -ep "), facePoints = count(" -fp ");
-        EXPECT_GE(edgePoints, 2);
-        EXPECT_EQ(facePoints, 2 * (edgePoints - 1)) << texts[0];
-        EXPECT_EQ(mesh("mesh1Shape").numVertices(), 8 + edgePoints + facePoints);
+        EXPECT_EQ(texts[0], row.text);
+        // Two face points in each of the three faces, each on the surface
+        // (y = 0) inside its face, where the view shows the stroke.
+        std::vector<FacePoint> points = facePoints(texts[0]);
+        ASSERT_EQ(points.size(), 6u);
+        for (size_t k = 0; k < points.size(); ++k) {
+            const FacePoint& p = points[k];
+            EXPECT_EQ(p.face, 2 - int(k / 2)) << k;
+            EXPECT_NEAR(p.at.y, 0.0, 1e-9);
+            EXPECT_GE(p.at.x, p.face - 1.5);
+            EXPECT_LE(p.at.x, p.face - 0.5);
+            EXPECT_LE(std::fabs(p.at.z), 0.5);
+            EXPECT_LE(pixelsFromStroke(p.at, row.points), 1.5) << k;
+        }
+        EXPECT_EQ(mesh("mesh1Shape").numVertices(), 8 + 4 + 6);
+        EXPECT_EQ(mesh("mesh1Shape").numFaces(), 6);
         EXPECT_EQ(value("ls -type nurbsCurve"), Value(Strings{}));  // the stroke curve is gone
     }
-    // Through topCam the face points are where the stroke curve passes.
-    engine::resetSession();
-    stripAndTool("optionVar -iv ZR_drawSplitSubdivisions 3");
-    stroke({{180, 220}, {220, 230}, {260, 240}, {300, 250}, {340, 260}, {380, 250}, {420, 240}, {460, 230}});
-    EXPECT_NE(modellingTexts().at(0).find("-ep 8 0.53125 -fp 2 1.1796875 0 -0.1015625"), std::string::npos)
-        << modellingTexts().at(0);
 }
 
 TEST_F(Cleaver, NewVerticesSelectedAtExit)
@@ -301,3 +467,4 @@ TEST_F(Cleaver, BadOptionsNeverCrash)
 }
 
 }  // namespace
+

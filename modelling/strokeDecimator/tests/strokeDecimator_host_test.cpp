@@ -320,15 +320,60 @@ TEST_F(Decimator, DeleteEdgesAndVertices)
         must("undo");
         EXPECT_EQ(mesh("mesh1Shape").numFaces(), 16);
     }
-    // The type drops snapping at the first drag, without a message.
-    engine::resetSession();
-    planeAndTool("optionVar -iv ZR_drawReduceReductionType 2");
-    must("toolEvent -press 300 150 -ctrl");
+}
+
+TEST_F(Decimator, DeletionDropsSnappingAtTheFirstDrag)
+{
+    // Ctrl at the release deletes the end of each crossed edge nearer its
+    // crossing: vertex 0 (7, 12) at the crossing t = 0.3125, vertex 1
+    // (6, 11) when snapped to 0.5. A Ctrl press shows the snapping line,
+    // but the first drag turns snapping off without a word, and Ctrl held
+    // or let go during the drag says nothing.
+    struct Row {
+        int when;
+        Strings pressMessages;
+        std::string select;
+    };
+    const std::vector<Row> rows = {
+        {1, {"\"Edge-Snapping\" turned *ON* for next edges drawn over."}, "select -r mesh1Shape.vtx[7] mesh1Shape.vtx[12];\n"},
+        {2, {}, "select -r mesh1Shape.vtx[6] mesh1Shape.vtx[11];\n"},  // always snapped
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.when);
+        engine::resetSession();
+        planeAndTool("optionVar -iv ZR_drawReduceReductionType 2 -iv ZR_drawReduceEdgeSnappingWhen " +
+                     std::to_string(row.when));
+        must("toolEvent -press 300 150 -ctrl");
+        EXPECT_EQ(messagesOf(engine::MessageKind::info), row.pressMessages);
+        engine::clearMessages();
+        must("toolEvent -drag 300 200 -ctrl; toolEvent -drag 300 250; toolEvent -drag 300 300 -ctrl");
+        EXPECT_TRUE(engine::messages().empty()) << engine::messages().front().text;
+        must("toolEvent -release 300 300 -ctrl");
+        EXPECT_EQ(modellingTexts(),
+                  Strings{row.select +
+                          "polyDelVertex -ch on;\nselect -r mesh1Shape;\nprint \"// Result: Performed a polyDelVertex.\\n\""});
+    }
+}
+
+TEST_F(Decimator, MeshWithHistoryIsRefusedByTheHost)
+{
+    must("meshPlane -w 4 -h 4 -sx 4 -sy 4 -n source; move -a -ws 0 0 9 source");
+    planeAndTool();
+    must("connectAttr sourceShape.outMesh mesh1Shape.inMesh");
+    engine::clearJournal();
     engine::clearMessages();
-    must("toolEvent -drag 300 200 -ctrl; toolEvent -drag 300 250; toolEvent -release 300 250");
-    EXPECT_TRUE(messagesOf(engine::MessageKind::info).empty() ||
-                !hasMessage("\"Edge-Snapping\" turned *OFF* for next edges drawn over."));
-    EXPECT_EQ(modellingTexts().at(0).rfind("select -r mesh1Shape.e[6] mesh1Shape.e[17];\n", 0), 0u);
+    stroke(downStroke());
+    Strings errors = messagesOf(engine::MessageKind::error);
+    ASSERT_EQ(errors.size(), 1u);
+    // The first statement that edits the mesh (an offset) is refused.
+    EXPECT_NE(errors[0].find("setAttr: \"mesh1Shape\" takes its geometry from a connected inMesh: run bakeHistory on it "
+                             "before editing it."),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(output.find("Performed"), std::string::npos);
+    EXPECT_EQ(mesh("mesh1Shape").numVertices(), 25);
+    EXPECT_EQ(points(mesh("mesh1Shape")), points(mesh("sourceShape")));
+    EXPECT_EQ(value("getAttr mesh1Shape.pt[7]"), Value(std::vector<double>{0, 0, 0}));
 }
 
 TEST_F(Decimator, LineModeKeepsTheStrokeAndTheCameraLock)

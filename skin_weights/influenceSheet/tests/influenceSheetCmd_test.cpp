@@ -2,144 +2,16 @@
 // loader, the window opened by the flagless command, the table loaded from a
 // host selection, the edits made on a real view selection, and the host's
 // undo queue undoes and redoes them. Weights are read through HFnSkinCluster.
-#include "commands/tests/EngineFixture.h"
-#include "engine/CommandDoor.h"
-#include "scene/Scene.h"
-#include "scene/Skin.h"
+#include "InfluenceSheetHostFixture.h"
 
-#include <hevra/HDagPath.h>
-#include <hevra/HFnSingleIndexedComponent.h>
-#include <hevra/HFnSkinCluster.h>
-#include <hevra/HQtUtil.h>
-#include <hevra/HSelectionList.h>
+#include <QSignalSpy>
 
-#include <QAbstractItemModelTester>
-#include <QApplication>
-#include <QItemSelectionModel>
-#include <QMainWindow>
-#include <QTableView>
-
-#include <memory>
+#include <functional>
 
 namespace hevra::testing {
 namespace {
 
-using scene::Scene;
-
-class InfluenceSheetCmdTest : public EngineTest {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        Ran r = run("loadPlugin influenceSheet", false);
-        ASSERT_TRUE(r.ok) << r.error << lastMessage();
-    }
-    void TearDown() override
-    {
-        tester.reset();
-        run("unloadPlugin influenceSheet", false);
-        EngineTest::TearDown();
-    }
-
-    // Opens the window through the command and finds its table.
-    void open()
-    {
-        Ran r = run("influenceSheetCmd", false);
-        ASSERT_TRUE(r.ok) << r.error;
-        window = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowTitle() == "Influence Sheet" && w->isVisible()) window = qobject_cast<QMainWindow*>(w);
-        ASSERT_NE(window, nullptr);
-        view = window->findChild<QTableView*>();
-        ASSERT_NE(view, nullptr);
-        model = view->model();
-        tester =
-            std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    }
-    void grid(const std::string& name, int columns, int rows, int influences, std::vector<double> weights,
-              int normalize = 1)
-    {
-        scene::SkinnedGridSettings setup;
-        setup.name = name;
-        setup.columns = columns;
-        setup.rows = rows;
-        setup.influences = influences;
-        setup.weights = std::move(weights);
-        setup.normalizeWeights = normalize;
-        scene::SkinnedGrid g;
-        std::string error;
-        ASSERT_TRUE(scene::makeSkinnedGrid(Scene::active(), setup, g, &error)) << error;
-    }
-    void load(const std::string& selection)
-    {
-        ASSERT_TRUE(run("select -r " + selection, false).ok);
-        ASSERT_TRUE(QMetaObject::invokeMethod(model, "refreshSkinClusterData"));
-    }
-    // The stored weights of every vertex of a shape, vertex-major.
-    static std::vector<double> weights(const std::string& cluster, const std::string& shape)
-    {
-        HSelectionList nodes;
-        nodes.add(HString(cluster));
-        nodes.add(HString(shape));
-        HObject skin;
-        HDagPath path;
-        nodes.getDependNode(0, skin);
-        nodes.getDagPath(1, path);
-        HFnSkinCluster fn(skin);
-        HFnSingleIndexedComponent c;
-        HObject all = c.create(HFn::typeMeshVertexComponent);
-        for (int v = 0; v < 4; ++v) c.addElement(v);  // the 1 x 1 grids
-        HDoubleArray one;
-        unsigned int n = 0;
-        fn.getWeights(path, all, one, n);
-        return one.vector();
-    }
-    void select(std::initializer_list<std::pair<int, int>> cells)
-    {
-        QItemSelection s;
-        for (auto [r, c] : cells) s.select(model->index(r, c), model->index(r, c));
-        view->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect);
-    }
-    void selectColumns(std::initializer_list<int> columns)
-    {
-        view->selectionModel()->clearSelection();
-        for (int c : columns)
-            view->selectionModel()->select(model->index(0, c),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Columns);
-    }
-    // Host undo and redo restore the weights bit for bit.
-    void expectUndoRedo(const std::string& cluster, const std::string& shape, const std::vector<double>& before,
-                        const std::vector<double>& after)
-    {
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(run("undo").ok) << lastMessage();
-            EXPECT_EQ(weights(cluster, shape), before) << "undo, round " << round;
-            ASSERT_TRUE(run("redo").ok) << lastMessage();
-            EXPECT_EQ(weights(cluster, shape), after) << "redo, round " << round;
-        }
-    }
-    static double number(const std::string& text)
-    {
-        double d = -1;
-        value(text).toNumber(d);
-        return d;
-    }
-    static bool hasMessage(engine::MessageKind kind, const std::string& text)
-    {
-        for (const engine::Message& m : engine::messages())
-            if (m.kind == kind && m.text == text) return true;
-        return false;
-    }
-    std::string lastJournal() const
-    {
-        return engine::journal().empty() ? std::string() : engine::journal().back().text;
-    }
-
-    QMainWindow* window = nullptr;
-    QTableView* view = nullptr;
-    QAbstractItemModel* model = nullptr;
-    std::unique_ptr<QAbstractItemModelTester> tester;
-};
+class InfluenceSheetCmdTest : public InfluenceSheetHostTest {};
 
 TEST_F(InfluenceSheetCmdTest, AFlaggedRunNeedsTheWindow)
 {
@@ -155,7 +27,12 @@ TEST_F(InfluenceSheetCmdTest, OneWindowAcrossRunsAndReloads)
     open();
     QMainWindow* first = window;
     EXPECT_EQ(window->windowTitle(), "Influence Sheet");
-    EXPECT_EQ(window->geometry(), QRect(200, 200, 500, 700));
+    // Placed at 200, 200 with 500 x 700 asked for: the rows of controls may
+    // need more width than 500, and the window takes it.
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(200, 200));
+    EXPECT_EQ(window->geometry().height(), 700);
+    EXPECT_GE(window->geometry().width(), 500);
+    EXPECT_EQ(window->geometry().width(), std::max(500, window->minimumSizeHint().width()));
     window->hide();
     open();
     EXPECT_EQ(window, first) << "a hidden window is shown again, never a second one";
@@ -190,7 +67,7 @@ TEST_F(InfluenceSheetCmdTest, CellDragWritesUndoesAndRedoes)
         EXPECT_NEAR(after[0] + after[1] + after[2], 1.0, 1e-12);
         EXPECT_EQ(std::vector<double>(after.begin() + 6, after.end()),
                   std::vector<double>(before.begin() + 6, before.end()));
-        EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.600");
+        EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.600");
         HSelectionList list;
         list.add(HString(name + "Skin"));
         HObject skin;
@@ -391,7 +268,7 @@ TEST_F(InfluenceSheetCmdTest, SmoothingChangesTheWeightsAsTheHostSmooths)
     EXPECT_EQ(std::vector<double>(after.begin() + 3, after.end()),
               std::vector<double>(before.begin() + 3, before.end()));
     // The table shows the smoothed row.
-    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.111");
+    EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.111");
     EXPECT_EQ(model->data(model->index(2, 1)).toString(), "1.000");
     expectUndoRedo("bodySkin", "bodyShape", before, after);
 }
@@ -451,8 +328,8 @@ TEST_F(InfluenceSheetCmdTest, PrecisionRoundsFromTheSceneAndRoundWritesIt)
     const std::vector<double> before = weights("bodySkin", "bodyShape");
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "cacheWeightData"));
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "setPrecision", Q_ARG(int, 2)));
-    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.33");
-    EXPECT_EQ(model->data(model->index(1, 2)).toString(), "0.34");
+    EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.33");
+    EXPECT_EQ(model->data(model->index(1, 2)).toString().toStdString(), "0.34");
     EXPECT_EQ(model->data(model->index(2, 2)).toString(), "0.60") << "no negative remainder";
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyPrecision"));
     const std::vector<double> after = weights("bodySkin", "bodyShape");
@@ -468,7 +345,7 @@ TEST_F(InfluenceSheetCmdTest, PrecisionRoundsFromTheSceneAndRoundWritesIt)
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "setPrecision", Q_ARG(int, 1)));
     EXPECT_TRUE(hasMessage(engine::MessageKind::error,
                            "There is locked joint or vertex, please unlock all and then set precision."));
-    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "0.33");
+    EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.33");
 }
 
 TEST_F(InfluenceSheetCmdTest, PaintSmoothRestoresToolAndSelection)
@@ -522,6 +399,102 @@ TEST_F(InfluenceSheetCmdTest, ABlockWritesTheRightHandCellOfEachRow)
     EXPECT_EQ(std::vector<double>(after.begin() + 9, after.end()),
               std::vector<double>(before.begin() + 9, before.end()));
     expectUndoRedo("bodySkin", "bodyShape", before, after);
+}
+
+// After an edit the edit reads its rows again: the rounding remainder of a
+// row goes to the first positive weight outside the edited column, so the
+// edited cell shows what was entered.
+TEST_F(InfluenceSheetCmdTest, EditsGiveTheRemainderToAnotherCell)
+{
+    open();
+    // Vertex 0 rounds to 0.201, 0.301, 0.399, 0.100: 0.001 over.
+    grid("body", 1, 1, 4,
+         {0.2006, 0.3006, 0.3988, 0.1, 0.25, 0.25, 0.25, 0.25, 0.4, 0.3, 0.2, 0.1, 0.1, 0.2, 0.3, 0.4});
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        const char* journal;
+    } cases[] = {
+        {"typed value",
+         [&] {
+             select({{1, 3}});
+             ASSERT_TRUE(model->setData(model->index(1, 3), QString("0.1"), Qt::EditRole));
+         },
+         "influenceSheetCmd -setData"},
+        {"value row on a cell",
+         [&] {
+             select({{1, 3}});
+             ASSERT_TRUE(
+                 QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.1), Q_ARG(bool, true)));
+         },
+         "influenceSheetCmd -dragSlider"},
+        {"value row on a column",
+         [&] {
+             selectColumns({3});
+             ASSERT_TRUE(
+                 QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.1), Q_ARG(bool, true)));
+         },
+         "influenceSheetCmd -dragSliderColumn"},
+        {"replace",
+         [&] {
+             selectColumns({3});
+             ASSERT_TRUE(QMetaObject::invokeMethod(model, "replaceValue", Q_ARG(double, 0.1)));
+         },
+         "influenceSheetCmd -replace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load("body");
+        const std::vector<double> before = weights("bodySkin", "bodyShape");
+        engine::clearMessages();
+        c.edit();
+        EXPECT_EQ(lastJournal(), c.journal);
+        EXPECT_EQ(lastMessage(), "");
+        EXPECT_EQ(model->data(model->index(1, 3)).toString().toStdString(), "0.100") << "the edited cell";
+        EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.200") << "the first other weight takes 0.001";
+        EXPECT_EQ(model->data(model->index(1, 1)).toString().toStdString(), "0.301");
+        EXPECT_EQ(model->data(model->index(1, 2)).toString().toStdString(), "0.399");
+        EXPECT_EQ(model->headerData(0, Qt::Vertical, Qt::BackgroundRole), QVariant()) << "the row sums to 1";
+        ASSERT_TRUE(run("undo").ok) << lastMessage();
+        EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+    }
+}
+
+// The relative value row measures from the value the reference cell had
+// when the cells were selected: with 0.4 there, the cell already moved to
+// 0.5 and the row now at +0.3, every cell moves by the 0.2 still to go.
+TEST_F(InfluenceSheetCmdTest, RelativeValuesMeasureFromTheSelectionAnchor)
+{
+    open();
+    grid("body", 1, 1, 2, {0.4, 0.6, 0.2, 0.8, 0.7, 0.3, 0.5, 0.5});
+    load("body");
+    QSignalSpy spy(model, SIGNAL(topRightCellDataChanged(double, double, double)));
+    select({{1, 0}, {2, 0}, {3, 0}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "multiCellSelected"));
+    // The first move: +0.1 from the anchor 0.4.
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.1), Q_ARG(bool, false)));
+    std::vector<double> w = weights("bodySkin", "bodyShape");
+    EXPECT_NEAR(w[0], 0.5, 1e-12);
+    EXPECT_NEAR(w[2], 0.3, 1e-12);
+    EXPECT_NEAR(w[4], 0.8, 1e-12);
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_NEAR(spy[0][0].toDouble(), 0.5, 1e-12);
+    EXPECT_NEAR(spy[0][1].toDouble(), 0.4, 1e-12);
+    EXPECT_NEAR(spy[0][2].toDouble(), 0.4, 1e-12) << "the anchor stays";
+    // The second: +0.3 in all, so 0.2 more; the last cell clamps at 1.
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.3), Q_ARG(bool, false)));
+    const std::vector<double> after = weights("bodySkin", "bodyShape");
+    EXPECT_NEAR(after[0], 0.7, 1e-12);
+    EXPECT_NEAR(after[2], 0.5, 1e-12);
+    EXPECT_DOUBLE_EQ(after[4], 1.0);
+    EXPECT_EQ(after[6], 0.5) << "a vertex not selected";
+    ASSERT_EQ(spy.size(), 2);
+    EXPECT_NEAR(spy[1][0].toDouble(), 0.7, 1e-12);
+    EXPECT_NEAR(spy[1][1].toDouble(), 0.5, 1e-12);
+    EXPECT_NEAR(spy[1][2].toDouble(), 0.4, 1e-12);
+    ASSERT_TRUE(run("undo").ok);
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(weights("bodySkin", "bodyShape"), after);
 }
 
 }  // namespace

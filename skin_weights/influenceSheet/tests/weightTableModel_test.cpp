@@ -217,6 +217,56 @@ TEST_F(WeightTableTest, UpdateReadsOnlyTheGivenRows)
     EXPECT_EQ(lastMessage(), "There is an error passing in the index.");
 }
 
+// Re-reading the cells an edit touched: each row is rounded around its
+// cell's column (another weight takes the remainder), header cells and bad
+// indexes are reported one by one, and the view hears of it once.
+TEST_F(WeightTableTest, UpdatingCellsRoundsAroundTheirColumns)
+{
+    grid("body", 1, 1, 3);
+    load("body");
+    ASSERT_TRUE(run("setAttr bodySkin.normalizeWeights 1", false).ok);
+    // Both round to 0.201, 0.301, 0.499: 0.001 over.
+    write("bodySkin", "bodyShape", 0, {0, 1, 2}, {0.2006, 0.3006, 0.4988});
+    write("bodySkin", "bodyShape", 1, {0, 1, 2}, {0.2006, 0.3006, 0.4988});
+    int changes = 0, headers = 0;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, [&] { ++headers; });
+    engine::clearMessages();
+    model->updateWeightCells({model->index(1, 2), model->index(0, 1), QModelIndex(), model->index(2, 0)});
+    EXPECT_EQ(text(1, 0), "0.200") << "the edited last column keeps its value";
+    EXPECT_EQ(text(1, 2), "0.499");
+    EXPECT_EQ(text(2, 0), "0.201") << "edited in the first column: the next one takes it";
+    EXPECT_EQ(text(2, 1), "0.300");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(headers, 1);
+    std::vector<std::string> texts;
+    for (const engine::Message& m : engine::messages())
+        if (m.kind == engine::MessageKind::error) texts.push_back(m.text);
+    EXPECT_EQ(texts, std::vector<std::string>({"There is an error passing in the index.",
+                                               "The passed in index is not valid. The weight list is not updated "
+                                               "correctly."}));
+    // One row at a time gives the same.
+    model->updateWeightRow(model->index(1, 0));
+    EXPECT_EQ(text(1, 0), "0.201");
+    EXPECT_EQ(text(1, 1), "0.300");
+}
+
+// The maximum-influence Apply takes the selected rows in the order they
+// were selected.
+TEST_F(WeightTableTest, MaximumInfluencesTakeRowsInSelectionOrder)
+{
+    grid("body", 1, 1, 3);
+    load("body");
+    view->selectionModel()->select(model->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    model->applyMaxInfluence();
+    EXPECT_EQ(model->getNumMaxRows(), QList<int>({3, 1})) << "the header row left out";
+    view->selectionModel()->clearSelection();
+    model->applyMaxInfluence();
+    EXPECT_EQ(model->getNumMaxRows(), QList<int>({1, 2, 3, 4})) << "no row selected: every vertex row";
+}
+
 // ---------------------------------------------------------------------------
 // Shapes loaded twice are told apart by number
 
@@ -259,6 +309,36 @@ TEST_F(WeightTableTest, UndoAndRedoOfAnEditWriteTheSnapshots)
     model->redoWeightRows();
     EXPECT_EQ(text(1, 0), "0.250");
     EXPECT_NEAR(stored("bodySkin", 0)[0], 0.25, 1e-9);
+}
+
+// The write-back covers every vertex row of every shape, a shape loaded
+// twice included, normalised as each row alone would be.
+TEST_F(WeightTableTest, TheWriteBackWritesEveryRowOfEveryShape)
+{
+    grid("body", 1, 1, 3, {0.2, 0.3, 0.5, 0.1, 0.1, 0.8, 0.6, 0.2, 0.2, 0.3, 0.3, 0.4});
+    grid("other", 1, 1, 2, {0.5, 0.5, 0.4, 0.6, 0.3, 0.7, 0.2, 0.8});
+    load("body other body.vtx[1]");
+    ASSERT_EQ(model->rowCount(), 12);
+    std::vector<std::vector<double>> body, other;
+    for (int v = 0; v < 4; ++v) {
+        body.push_back(stored("bodySkin", v));
+        other.push_back(stored("otherSkin", v));
+    }
+    model->backupWeightRows();
+    ASSERT_TRUE(run("setAttr bodySkin.normalizeWeights 1; setAttr otherSkin.normalizeWeights 1", false).ok);
+    for (int v = 0; v < 4; ++v) {
+        write("bodySkin", "bodyShape", v, {0, 1, 2}, {1, 0, 0});
+        write("otherSkin", "otherShape", v, {0, 1}, {0, 1});
+    }
+    model->reloadWeightRows();
+    model->undoWeightRows();
+    for (int v = 0; v < 4; ++v) {
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(stored("bodySkin", v)[i], body[v][i], 1e-12) << v << " " << i;
+        for (int i = 0; i < 2; ++i) EXPECT_NEAR(stored("otherSkin", v)[i], other[v][i], 1e-12) << v << " " << i;
+    }
+    model->redoWeightRows();
+    EXPECT_EQ(stored("bodySkin", 3), std::vector<double>({1, 0, 0}));
+    EXPECT_EQ(stored("otherSkin", 2), std::vector<double>({0, 1}));
 }
 
 TEST_F(WeightTableTest, UndoOfALoadRestoresTheOldTableAndWritesItsShapes)

@@ -44,6 +44,13 @@ protected:
         return -1;
     }
     static std::string e(int a, int b) { return "mesh1.e[" + std::to_string(edge(a, b)) + "]"; }
+    // A start or end of multiSliceSplit (edge, parameter) snapped to vertex v
+    // through its edge to w.
+    static std::string snapAt(int v, int w)
+    {
+        const int x = edge(v, w);
+        return std::to_string(x) + ", " + (mesh().edge(x).v0 == v ? "0" : "1");
+    }
 };
 
 struct Row {
@@ -117,6 +124,23 @@ TEST_F(PolyEdit, EveryCommandCountsPositionsUndoAndRedo)
          31,
          12,
          {{8, {0, 0.25, 0}}}},
+        {"multiSliceSplit without edges cuts straight between its snapped ends",
+         grid(1, 1),
+         [] {
+             return "multiSliceSplit(\"mesh1Shape\", 3, 1, 2, {}, {}, {}, {}, {}, " + snapAt(0, 1) + ", " +
+                    snapAt(3, 1) + ")";
+         },
+         5,
+         6,
+         2,
+         {{4, {0.5, 0.5, 0}}}},
+        {"multiSliceSplit without edges or snapped ends cuts nothing",
+         grid(1, 1),
+         [] { return std::string("multiSliceSplit(\"mesh1Shape\", 2, 0, 1, {}, {}, {}, {}, {}, -1, -1, -1, -1)"); },
+         4,
+         4,
+         1,
+         {{3, {1, 1, 0}}}},
         {"polyCollapseEdge",
          grid(3, 1),
          [] { return "select -r " + e(0, 1) + " " + e(1, 2) + "; polyCollapseEdge -ch on"; },
@@ -248,6 +272,12 @@ TEST_F(PolyEdit, BadInputIsRefusedAndChangesNothing)
                     std::to_string(mesh().edge(x).v0) + "}, {1}, {5}, {0.5}, -1, -1, -1, -1)";
          },
          "at least 1"},
+        {"snapped ends without edges or a common face",
+         [] {
+             return "multiSliceSplit(\"mesh1\", 1, 1, 1, {}, {}, {}, {}, {}, " + snapAt(0, 1) + ", " + snapAt(7, 6) +
+                    ")";
+         },
+         "share no face"},
         {"move not finite", [] { return std::string("move -r (1.0/0) 0 0 mesh1.vtx[0]"); }, "finite"},
         {"offset of an unknown vertex", [] { return std::string("setAttr mesh1.pt[99] 1 2 3"); }, "no vertex 99"},
     };

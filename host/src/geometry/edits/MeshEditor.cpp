@@ -51,7 +51,7 @@ std::size_t MeshSide::bytes() const
 {
     std::size_t b = sizeof(MeshSide) + uvCount.size() * sizeof(int) +
                     (goneV.size() + goneE.size() + goneF.size()) * sizeof(int) + points.size() * sizeof(points[0]) +
-                    edges.size() * sizeof(edges[0]);
+                    edges.size() * sizeof(edges[0]) + (faceSlots.size() + layout.size()) * sizeof(int);
     for (const auto& t : uvTail) b += sizeof(t) + t.size() * sizeof(float);
     for (const auto& f : faces) b += sizeof(int) + f.second.bytes();
     for (const auto& g : groups) b += sizeof(g) + g.faces.size() * sizeof(int);
@@ -148,10 +148,121 @@ void applyRecords(std::vector<T>& data, int nFrom, const std::vector<int>& goneF
 
 namespace {
 
-std::vector<size_t>& scratchOffsets()
+// Makes `n` slots from `first` on holes.
+void clearSlots(Mesh& mesh, size_t first, size_t n)
 {
-    static thread_local std::vector<size_t> offsets;
-    return offsets;
+    std::vector<int>& fverts = MeshAccess::faceVertices(mesh);
+    std::vector<int>& fedges = MeshAccess::faceEdges(mesh);
+    std::fill(fverts.begin() + static_cast<long>(first), fverts.begin() + static_cast<long>(first + n), -1);
+    std::fill(fedges.begin() + static_cast<long>(first), fedges.begin() + static_cast<long>(first + n), -1);
+    for (UVSet& set : MeshAccess::uvSets(mesh)) {
+        auto at = set.faceVertexUV.begin() + static_cast<long>(first);
+        std::fill(at, at + static_cast<long>(n), -1);
+    }
+    for (ColorSet& set : MeshAccess::colorSets(mesh)) {
+        auto at = set.rgba.begin() + 4 * static_cast<long>(first);
+        std::fill(at, at + 4 * static_cast<long>(n), -1.0f);
+    }
+}
+
+// Gives every per face-vertex table `slots` slots (new ones holes).
+void resizeSlots(Mesh& mesh, size_t slots)
+{
+    MeshAccess::faceVertices(mesh).resize(slots, -1);
+    MeshAccess::faceEdges(mesh).resize(slots, -1);
+    for (UVSet& set : MeshAccess::uvSets(mesh)) set.faceVertexUV.resize(slots, -1);
+    for (ColorSet& set : MeshAccess::colorSets(mesh)) set.rgba.resize(4 * slots, -1.0f);
+}
+
+// Writes a face's loop into the tables from slot `out` on.
+void writeLoop(Mesh& mesh, const FaceLoop& loop, size_t out)
+{
+    const long at = static_cast<long>(out);
+    std::copy(loop.verts.begin(), loop.verts.end(), MeshAccess::faceVertices(mesh).begin() + at);
+    std::copy(loop.edges.begin(), loop.edges.end(), MeshAccess::faceEdges(mesh).begin() + at);
+    std::vector<UVSet>& sets = MeshAccess::uvSets(mesh);
+    for (size_t s = 0; s < sets.size(); ++s)
+        std::copy(loop.uvs[s].begin(), loop.uvs[s].end(), sets[s].faceVertexUV.begin() + at);
+    std::vector<ColorSet>& colors = MeshAccess::colorSets(mesh);
+    for (size_t s = 0; s < colors.size(); ++s)
+        std::copy(loop.colors[s].begin(), loop.colors[s].end(), colors[s].rgba.begin() + 4 * at);
+}
+
+// Runs of an adjacency table being brought up to date: each key touched
+// gets a working copy of its run, written back at the end.
+class RunEdits {
+public:
+    explicit RunEdits(IdTable& table) : m_table(table) {}
+
+    void remove(int key, int id)
+    {
+        std::vector<int>& run = get(key);
+        auto it = std::find(run.begin(), run.end(), id);
+        if (it != run.end()) run.erase(it);
+    }
+    void add(int key, int id)
+    {
+        std::vector<int>& run = get(key);
+        run.insert(std::upper_bound(run.begin(), run.end(), id), id);
+    }
+    // Gives the table `keys` keys and writes the touched runs back.
+    void finish(int keys)
+    {
+        m_table.resize(keys);
+        for (auto& entry : m_runs)
+            if (entry.first < keys) m_table.set(entry.first, entry.second);
+    }
+
+private:
+    std::vector<int>& get(int key)
+    {
+        auto found = m_runs.find(key);
+        if (found != m_runs.end()) return found->second;
+        std::vector<int>& run = m_runs[key];
+        if (key < m_table.keys()) {
+            IdRange r = m_table[key];
+            run.assign(r.begin(), r.end());
+        }
+        return run;
+    }
+
+    IdTable& m_table;
+    std::unordered_map<int, std::vector<int>> m_runs;
+};
+
+// Brings a built adjacency up to date after an in-place change from `from`
+// to `to` (no renumbering). False when there is none to keep, or when its
+// tables have grown too far beyond what they hold (then it is built again
+// when next asked for).
+bool updateAdjacency(Mesh& mesh, const MeshSide& from, const MeshSide& to)
+{
+    MeshAdjacency* adj = mesh.editableAdjacency();
+    if (!adj) return false;
+    RunEdits vertexEdges(adj->vertexEdges), vertexFaces(adj->vertexFaces), edgeFaces(adj->edgeFaces);
+    for (const auto& r : from.edges) {
+        vertexEdges.remove(r.second.v0, r.first);
+        if (r.second.v1 != r.second.v0) vertexEdges.remove(r.second.v1, r.first);
+    }
+    for (const auto& r : to.edges) {
+        vertexEdges.add(r.second.v0, r.first);
+        if (r.second.v1 != r.second.v0) vertexEdges.add(r.second.v1, r.first);
+    }
+    for (const auto& r : from.faces)
+        for (int k = 0; k < r.second.size(); ++k) {
+            vertexFaces.remove(r.second.verts[static_cast<size_t>(k)], r.first);
+            edgeFaces.remove(r.second.edges[static_cast<size_t>(k)], r.first);
+        }
+    for (const auto& r : to.faces)
+        for (int k = 0; k < r.second.size(); ++k) {
+            vertexFaces.add(r.second.verts[static_cast<size_t>(k)], r.first);
+            edgeFaces.add(r.second.edges[static_cast<size_t>(k)], r.first);
+        }
+    vertexEdges.finish(to.nV);
+    vertexFaces.finish(to.nV);
+    edgeFaces.finish(to.nE);
+    for (const IdTable* t : {&adj->vertexEdges, &adj->vertexFaces, &adj->edgeFaces})
+        if (t->holes() > t->live + 1024) return false;
+    return true;
 }
 
 }  // namespace
@@ -173,195 +284,118 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
         },
         !vSame);
 
-    // Faces: everything from the first face that changes on is written again.
+    // Every edge whose flag differs has a record on both sides (or goes).
+    int& smooth = MeshAccess::smoothEdgeCount(mesh);
+    for (const auto& r : from.edges) smooth -= r.second.smooth ? 1 : 0;
+    for (const auto& r : to.edges) smooth += r.second.smooth ? 1 : 0;
+
     std::vector<int>& start = MeshAccess::faceStart(mesh);
+    std::vector<int>& sizes = MeshAccess::faceSize(mesh);
     std::vector<int>& fverts = MeshAccess::faceVertices(mesh);
     std::vector<int>& fedges = MeshAccess::faceEdges(mesh);
     std::vector<UVSet>& sets = MeshAccess::uvSets(mesh);
     std::vector<ColorSet>& colors = MeshAccess::colorSets(mesh);
-    if (start.empty()) start.push_back(0);
-    const int keptFaces = from.nF - static_cast<int>(from.goneF.size());
-    int first = 0;
-    std::vector<int> oldOf;
-    if (fmap.empty()) {
-        if (vSame && eSame) {
-            first = keptFaces;
-            if (!to.faces.empty()) first = std::min(first, to.faces.front().first);
+    const bool rewrite = to.rewrite || !vSame || !eSame || !fmap.empty();
+    if (!rewrite) {
+        // In place: the runs of the faces recorded on the `from` side become
+        // holes, the tables take the length of the `to` side, and the runs
+        // recorded on the `to` side are written at their slots.
+        for (size_t i = 0; i < from.faces.size(); ++i)
+            clearSlots(mesh, static_cast<size_t>(from.faceSlots[i]), from.faces[i].second.verts.size());
+        resizeSlots(mesh, static_cast<size_t>(to.slots));
+        start.resize(static_cast<size_t>(to.nF), 0);
+        sizes.resize(static_cast<size_t>(to.nF), 0);
+        for (size_t i = 0; i < to.faces.size(); ++i) {
+            const int f = to.faces[i].first;
+            const FaceLoop& loop = to.faces[i].second;
+            start[static_cast<size_t>(f)] = to.faceSlots[i];
+            sizes[static_cast<size_t>(f)] = loop.size();
+            writeLoop(mesh, loop, static_cast<size_t>(to.faceSlots[i]));
         }
     } else {
-        oldOf = inverse(fmap, to.nF);
-    }
-    const int base = start[static_cast<size_t>(first)];
-    // Scratch tables for the rewritten part, kept between edits so that big
-    // meshes do not fault fresh pages in on every edit.
-    static thread_local std::vector<int> scratchStart, scratchVerts, scratchEdges;
-    static thread_local std::vector<std::vector<int>> scratchUVs;
-    static thread_local std::vector<std::vector<float>> scratchColors;
-    std::vector<int>& nStart = scratchStart;
-    std::vector<int>& nVerts = scratchVerts;
-    std::vector<int>& nEdges = scratchEdges;
-    std::vector<std::vector<int>>& nUVs = scratchUVs;
-    std::vector<std::vector<float>>& nColors = scratchColors;
-    nStart.clear();
-    nVerts.clear();
-    nEdges.clear();
-    nUVs.resize(sets.size());
-    nColors.resize(colors.size());
-    for (auto& x : nUVs) x.clear();
-    for (auto& x : nColors) x.clear();
-    nStart.reserve(static_cast<size_t>(to.nF - first));
-    size_t r = 0;
-    while (r < to.faces.size() && to.faces[r].first < first) ++r;
-    // In place when every kept face is read before anything is written over
-    // it (edits that only shrink or drop faces); else through the scratch tables.
-    // In place, front to back, when every kept face moves towards the front
-    // (edits that shrink or drop faces), or back to front when every kept
-    // face moves towards the back (edits that grow faces); else through the
-    // scratch tables.
-    bool forward = true, backward = true;
-    size_t total = static_cast<size_t>(base);
-    std::vector<size_t>& outAt = scratchOffsets();
-    outAt.clear();
-    size_t q = r;
-    for (int f = first; f < to.nF; ++f) {
-        outAt.push_back(total);
-        if (q < to.faces.size() && to.faces[q].first == f) {
-            total += to.faces[q++].second.verts.size();
-            continue;
-        }
-        const int o = oldOf.empty() ? f : oldOf[static_cast<size_t>(f)];
-        const size_t from = static_cast<size_t>(start[static_cast<size_t>(o)]);
-        forward = forward && total <= from;
-        backward = backward && total >= from;
-        total += static_cast<size_t>(start[static_cast<size_t>(o) + 1]) - from;
-    }
-    outAt.push_back(total);
-    const bool inPlace = forward || backward;
-    // Appends face-vertices [k0, k1) of the old tables (or of a record) at `out`.
-    auto writeOld = [&](int o, size_t out, bool scratch) {
-        const int s0 = start[static_cast<size_t>(o)], s1 = start[static_cast<size_t>(o) + 1];
-        auto at = [&](int k) {
-            const int v = fverts[static_cast<size_t>(k)], e = fedges[static_cast<size_t>(k)];
-            const int nv = vSame ? v : vmap[static_cast<size_t>(v)], ne = eSame ? e : emap[static_cast<size_t>(e)];
-            if (scratch) {
-                nVerts.push_back(nv);
-                nEdges.push_back(ne);
-            } else {
-                fverts[out + static_cast<size_t>(k - s0)] = nv;
-                fedges[out + static_cast<size_t>(k - s0)] = ne;
-            }
-        };
-        // Moving towards the back, copy from the end so that nothing is overwritten before it is read.
-        const bool down = !scratch && out > static_cast<size_t>(s0);
-        if (down)
-            for (int k = s1; k-- > s0;) at(k);
-        else
-            for (int k = s0; k < s1; ++k) at(k);
-        for (size_t s = 0; s < sets.size(); ++s) {
-            std::vector<int>& ids = sets[s].faceVertexUV;
-            if (scratch)
-                nUVs[s].insert(nUVs[s].end(), ids.begin() + s0, ids.begin() + s1);
-            else if (down)
-                std::copy_backward(ids.begin() + s0, ids.begin() + s1,
-                                   ids.begin() + static_cast<long>(out) + (s1 - s0));
+        // Every face is written again into fresh tables: the records of the
+        // `to` side, the others from the present tables with their ids
+        // renumbered; packed in face order, or at the slots of `to.layout`.
+        const std::vector<int> oldOf = fmap.empty() ? std::vector<int>() : inverse(fmap, to.nF);
+        std::vector<int> nStart(static_cast<size_t>(to.nF)), nSize(static_cast<size_t>(to.nF));
+        size_t at = 0;
+        for (int f = 0, r = 0; f < to.nF; ++f) {
+            int n;
+            if (static_cast<size_t>(r) < to.faces.size() && to.faces[static_cast<size_t>(r)].first == f)
+                n = to.faces[static_cast<size_t>(r++)].second.size();
             else
-                std::copy(ids.begin() + s0, ids.begin() + s1, ids.begin() + static_cast<long>(out));
+                n = sizes[static_cast<size_t>(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)])];
+            nStart[static_cast<size_t>(f)] =
+                to.layout.empty() ? static_cast<int>(at) : to.layout[static_cast<size_t>(f)];
+            nSize[static_cast<size_t>(f)] = n;
+            at += static_cast<size_t>(n);
         }
-        for (size_t s = 0; s < colors.size(); ++s) {
-            std::vector<float>& rgba = colors[s].rgba;
-            if (scratch)
-                nColors[s].insert(nColors[s].end(), rgba.begin() + 4 * s0, rgba.begin() + 4 * s1);
-            else if (down)
-                std::copy_backward(rgba.begin() + 4 * s0, rgba.begin() + 4 * s1,
-                                   rgba.begin() + 4 * (static_cast<long>(out) + (s1 - s0)));
-            else
-                std::copy(rgba.begin() + 4 * s0, rgba.begin() + 4 * s1, rgba.begin() + 4 * static_cast<long>(out));
-        }
-        return static_cast<size_t>(s1 - s0);
-    };
-    auto writeRecord = [&](const FaceLoop& loop, size_t out, bool scratch) {
-        if (scratch) {
-            nVerts.insert(nVerts.end(), loop.verts.begin(), loop.verts.end());
-            nEdges.insert(nEdges.end(), loop.edges.begin(), loop.edges.end());
+        const size_t slots = static_cast<size_t>(to.slots);
+        // Scratch tables swapped with the mesh's, so that big meshes do not
+        // fault fresh pages in on every edit.
+        static thread_local std::vector<int> tlsVerts, tlsEdges;
+        static thread_local std::vector<std::vector<int>> tlsUVs;
+        static thread_local std::vector<std::vector<float>> tlsColors;
+        std::vector<int>& scratchVerts = tlsVerts;
+        std::vector<int>& scratchEdges = tlsEdges;
+        std::vector<std::vector<int>>& scratchUVs = tlsUVs;
+        std::vector<std::vector<float>>& scratchColors = tlsColors;
+        scratchUVs.resize(sets.size());
+        scratchColors.resize(colors.size());
+        if (to.layout.empty()) {
+            // Packed: every slot is written below.
+            scratchVerts.resize(slots);
+            scratchEdges.resize(slots);
+            for (auto& x : scratchUVs) x.resize(slots);
+            for (auto& x : scratchColors) x.resize(4 * slots);
         } else {
-            std::copy(loop.verts.begin(), loop.verts.end(), fverts.begin() + static_cast<long>(out));
-            std::copy(loop.edges.begin(), loop.edges.end(), fedges.begin() + static_cast<long>(out));
+            scratchVerts.assign(slots, -1);
+            scratchEdges.assign(slots, -1);
+            for (auto& x : scratchUVs) x.assign(slots, -1);
+            for (auto& x : scratchColors) x.assign(4 * slots, -1.0f);
         }
-        for (size_t s = 0; s < sets.size(); ++s) {
-            if (scratch)
-                nUVs[s].insert(nUVs[s].end(), loop.uvs[s].begin(), loop.uvs[s].end());
-            else
-                std::copy(loop.uvs[s].begin(), loop.uvs[s].end(),
-                          sets[s].faceVertexUV.begin() + static_cast<long>(out));
+        for (int f = 0, r = 0; f < to.nF; ++f) {
+            const size_t out = static_cast<size_t>(nStart[static_cast<size_t>(f)]);
+            if (static_cast<size_t>(r) < to.faces.size() && to.faces[static_cast<size_t>(r)].first == f) {
+                const FaceLoop& loop = to.faces[static_cast<size_t>(r++)].second;
+                std::copy(loop.verts.begin(), loop.verts.end(), scratchVerts.begin() + static_cast<long>(out));
+                std::copy(loop.edges.begin(), loop.edges.end(), scratchEdges.begin() + static_cast<long>(out));
+                for (size_t s = 0; s < sets.size(); ++s)
+                    std::copy(loop.uvs[s].begin(), loop.uvs[s].end(), scratchUVs[s].begin() + static_cast<long>(out));
+                for (size_t s = 0; s < colors.size(); ++s)
+                    std::copy(loop.colors[s].begin(), loop.colors[s].end(),
+                              scratchColors[s].begin() + 4 * static_cast<long>(out));
+                continue;
+            }
+            const int o = oldOf.empty() ? f : oldOf[static_cast<size_t>(f)];
+            const size_t s0 = static_cast<size_t>(start[static_cast<size_t>(o)]);
+            const size_t n = static_cast<size_t>(sizes[static_cast<size_t>(o)]);
+            int* outV = scratchVerts.data() + out;
+            int* outE = scratchEdges.data() + out;
+            const int* inV = fverts.data() + s0;
+            const int* inE = fedges.data() + s0;
+            for (size_t k = 0; k < n; ++k) {
+                outV[k] = vSame ? inV[k] : vmap[static_cast<size_t>(inV[k])];
+                outE[k] = eSame ? inE[k] : emap[static_cast<size_t>(inE[k])];
+            }
+            for (size_t s = 0; s < sets.size(); ++s) {
+                const auto from0 = sets[s].faceVertexUV.begin() + static_cast<long>(s0);
+                std::copy(from0, from0 + static_cast<long>(n), scratchUVs[s].begin() + static_cast<long>(out));
+            }
+            for (size_t s = 0; s < colors.size(); ++s) {
+                const auto from0 = colors[s].rgba.begin() + 4 * static_cast<long>(s0);
+                std::copy(from0, from0 + 4 * static_cast<long>(n),
+                          scratchColors[s].begin() + 4 * static_cast<long>(out));
+            }
         }
-        for (size_t s = 0; s < colors.size(); ++s) {
-            if (scratch)
-                nColors[s].insert(nColors[s].end(), loop.colors[s].begin(), loop.colors[s].end());
-            else
-                std::copy(loop.colors[s].begin(), loop.colors[s].end(),
-                          colors[s].rgba.begin() + 4 * static_cast<long>(out));
-        }
-        return loop.verts.size();
-    };
-    if (inPlace) {
-        const size_t room = std::max(total, fverts.size());
-        fverts.resize(room);
-        fedges.resize(room);
-        for (auto& set : sets) set.faceVertexUV.resize(room);
-        for (auto& set : colors) set.rgba.resize(4 * room);
+        fverts.swap(scratchVerts);
+        fedges.swap(scratchEdges);
+        for (size_t s = 0; s < sets.size(); ++s) sets[s].faceVertexUV.swap(scratchUVs[s]);
+        for (size_t s = 0; s < colors.size(); ++s) colors[s].rgba.swap(scratchColors[s]);
+        start.swap(nStart);
+        sizes.swap(nSize);
     }
-    const bool scratch = !inPlace;
-    if (scratch) {
-        const size_t estimate = total - static_cast<size_t>(base);
-        nVerts.reserve(estimate);
-        nEdges.reserve(estimate);
-        for (auto& x : nUVs) x.reserve(estimate);
-        for (auto& x : nColors) x.reserve(4 * estimate);
-    }
-    if (!forward && backward) {
-        size_t rr = r;
-        while (rr < to.faces.size() && to.faces[rr].first < to.nF) ++rr;
-        for (int f = to.nF; f-- > first;) {
-            const size_t out = outAt[static_cast<size_t>(f - first)];
-            if (rr > r && to.faces[rr - 1].first == f)
-                writeRecord(to.faces[--rr].second, out, false);
-            else
-                writeOld(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)], out, false);
-        }
-        for (size_t i = 1; i < outAt.size(); ++i) nStart.push_back(static_cast<int>(outAt[i]));
-    } else {
-        size_t offset = static_cast<size_t>(base);
-        for (int f = first; f < to.nF; ++f) {
-            if (r < to.faces.size() && to.faces[r].first == f)
-                offset += writeRecord(to.faces[r++].second, offset, scratch);
-            else
-                offset += writeOld(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)], offset, scratch);
-            nStart.push_back(static_cast<int>(offset));
-        }
-    }
-    start.resize(static_cast<size_t>(first) + 1);
-    start.insert(start.end(), nStart.begin(), nStart.end());
-    if (inPlace) {
-        fverts.resize(total);
-        fedges.resize(total);
-        for (auto& set : sets) set.faceVertexUV.resize(total);
-        for (auto& set : colors) set.rgba.resize(4 * total);
-    } else {
-        fverts.resize(static_cast<size_t>(base));
-        fverts.insert(fverts.end(), nVerts.begin(), nVerts.end());
-        fedges.resize(static_cast<size_t>(base));
-        fedges.insert(fedges.end(), nEdges.begin(), nEdges.end());
-        for (size_t s = 0; s < sets.size(); ++s) {
-            std::vector<int>& ids = sets[s].faceVertexUV;
-            ids.resize(static_cast<size_t>(base));
-            ids.insert(ids.end(), nUVs[s].begin(), nUVs[s].end());
-        }
-        for (size_t s = 0; s < colors.size(); ++s) {
-            std::vector<float>& rgba = colors[s].rgba;
-            rgba.resize(4 * static_cast<size_t>(base));
-            rgba.insert(rgba.end(), nColors[s].begin(), nColors[s].end());
-        }
-    }
+    MeshAccess::faceVertexCount(mesh) = to.nFV;
     for (size_t s = 0; s < sets.size(); ++s) {
         const int count = to.uvCount[s];
         sets[s].u.resize(static_cast<size_t>(count));
@@ -374,7 +408,7 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
         }
     }
     if (to.hasGroups) MeshAccess::groups(mesh) = to.groups;
-    mesh.topologyChanged();
+    if (rewrite || !updateAdjacency(mesh, from, to)) mesh.topologyChanged();
     if (indexMap) {
         // The map lists every old id once anything went.
         auto full = [](std::vector<int>& map, int n, const std::vector<int>& gone) {
@@ -400,6 +434,7 @@ MeshEditor::MeshEditor(Mesh& mesh)
 
 void MeshEditor::prefetch(const std::vector<int>& edges, const std::vector<int>& vertices)
 {
+    if (m_mesh.adjacencyIfBuilt()) return;  // the table answers
     std::vector<char> wantE(static_cast<size_t>(m_nE), 0), wantV(static_cast<size_t>(m_nV), 0);
     bool any = false;
     for (int e : edges)
@@ -416,10 +451,11 @@ void MeshEditor::prefetch(const std::vector<int>& edges, const std::vector<int>&
         }
     if (!any) return;
     const std::vector<int>& start = MeshAccess::faceStart(m_mesh);
+    const std::vector<int>& size = MeshAccess::faceSize(m_mesh);
     const std::vector<int>& fv = MeshAccess::faceVertices(m_mesh);
     const std::vector<int>& fe = MeshAccess::faceEdges(m_mesh);
     for (int f = 0; f < m_nF; ++f)
-        for (int k = start[static_cast<size_t>(f)]; k < start[static_cast<size_t>(f) + 1]; ++k) {
+        for (int k = start[static_cast<size_t>(f)], end = k + size[static_cast<size_t>(f)]; k < end; ++k) {
             if (wantE[static_cast<size_t>(fe[static_cast<size_t>(k)])])
                 m_edgeFaces[fe[static_cast<size_t>(k)]].push_back(f);
             if (wantV[static_cast<size_t>(fv[static_cast<size_t>(k)])])
@@ -429,12 +465,14 @@ void MeshEditor::prefetch(const std::vector<int>& edges, const std::vector<int>&
 
 std::vector<int> MeshEditor::facesOfEdge(int e)
 {
+    if (const MeshAdjacency* adj = m_mesh.adjacencyIfBuilt()) return idList(adj->facesOfEdge(e));
     if (!m_edgeFaces.count(e)) prefetch({e}, {});
     return m_edgeFaces[e];
 }
 
 std::vector<int> MeshEditor::facesOfVertex(int v)
 {
+    if (const MeshAdjacency* adj = m_mesh.adjacencyIfBuilt()) return idList(adj->facesOfVertex(v));
     if (!m_vertexFaces.count(v)) prefetch({}, {v});
     return m_vertexFaces[v];
 }
@@ -608,22 +646,27 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
         for (int f : m_goneF) skipF[static_cast<size_t>(f)] = 1;
         for (int f : m_dirtyFaces) skipF[static_cast<size_t>(f)] = 1;
         const std::vector<int>& start = MeshAccess::faceStart(m_mesh);
+        const std::vector<int>& size = MeshAccess::faceSize(m_mesh);
         const std::vector<int>& fv = MeshAccess::faceVertices(m_mesh);
         const std::vector<int>& fe = MeshAccess::faceEdges(m_mesh);
         for (int f = 0; f < m_nF; ++f) {
             if (skipF[static_cast<size_t>(f)]) continue;
-            for (int k = start[static_cast<size_t>(f)]; k < start[static_cast<size_t>(f) + 1]; ++k)
+            for (int k = start[static_cast<size_t>(f)], end = k + size[static_cast<size_t>(f)]; k < end; ++k)
                 if (goneV[static_cast<size_t>(fv[static_cast<size_t>(k)])] ||
                     goneE[static_cast<size_t>(fe[static_cast<size_t>(k)])])
                     return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
         }
-        for (int e = 0; e < m_nE; ++e) {
-            if (goneE[static_cast<size_t>(e)]) continue;
-            auto changed = m_edges.empty() ? m_edges.end() : m_edges.find(e);
-            const MeshEdge& me = changed != m_edges.end() ? changed->second : m_mesh.edge(e);
-            if (goneV[static_cast<size_t>(me.v0)] || goneV[static_cast<size_t>(me.v1)])
+        // Changed edges are checked in their new form, the others as they are.
+        for (const auto& changed : m_edges) goneE[static_cast<size_t>(changed.first)] |= 2;
+        auto keepsGone = [&](const MeshEdge& me) {
+            return goneV[static_cast<size_t>(me.v0)] || goneV[static_cast<size_t>(me.v1)];
+        };
+        for (int e = 0; e < m_nE; ++e)
+            if (!goneE[static_cast<size_t>(e)] && keepsGone(m_mesh.edge(e)))
                 return fail("internal: edge " + std::to_string(e) + " keeps a removed vertex");
-        }
+        for (const auto& changed : m_edges)
+            if (!(goneE[static_cast<size_t>(changed.first)] & 1) && keepsGone(changed.second))
+                return fail("internal: edge " + std::to_string(changed.first) + " keeps a removed vertex");
     }
 
     auto before = std::make_shared<MeshSide>();
@@ -706,6 +749,43 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
     for (size_t i = 0; i < m_newFaces.size(); ++i)
         a.faces.emplace_back(rf(m_nF + static_cast<int>(i)), faceRecord(m_newFaces[i]));
     std::sort(a.faces.begin(), a.faces.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+
+    // Face slots. Without renumbering the faces are written in place: a face
+    // that does not grow keeps its slots, one that grows and every new face
+    // go to the end of the tables. Once the holes would outnumber the
+    // face-vertices, or when ids are renumbered, every face is written again,
+    // packed (the side before keeps its layout to go back to).
+    b.nFV = m_mesh.numFaceVertices();
+    b.slots = m_mesh.numFaceVertexSlots();
+    for (const auto& r : b.faces) b.faceSlots.push_back(m_mesh.faceOffset(r.first));
+    a.nFV = b.nFV;
+    for (const auto& r : b.faces) a.nFV -= r.second.size();
+    for (const auto& r : a.faces) a.nFV += r.second.size();
+    auto isTail = [](int n, const std::vector<int>& gone) {
+        return gone.empty() || (gone.front() == n - static_cast<int>(gone.size()) && gone.back() == n - 1);
+    };
+    bool rewrite = !isTail(b.nV, b.goneV) || !isTail(b.nE, b.goneE) || !isTail(b.nF, b.goneF);
+    if (!rewrite) {
+        int slots = b.slots;
+        for (const auto& r : a.faces) {
+            const int f = r.first, n = r.second.size();
+            if (f < m_nF && n <= m_mesh.faceSize(f)) {
+                a.faceSlots.push_back(m_mesh.faceOffset(f));
+            } else {
+                a.faceSlots.push_back(slots);
+                slots += n;
+            }
+        }
+        a.slots = slots;
+        const int holes = a.slots - a.nFV;
+        rewrite = holes >= 64 && holes > a.nFV;
+    }
+    if (rewrite) {
+        a.rewrite = b.rewrite = true;
+        a.faceSlots.clear();
+        a.slots = a.nFV;
+        if (!m_mesh.isPacked()) b.layout = MeshAccess::faceStart(m_mesh);
+    }
 
     // Object groups follow their faces when faces go.
     if (!b.goneF.empty() && m_mesh.numObjectGroups() > 0) {

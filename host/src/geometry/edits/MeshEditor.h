@@ -49,6 +49,13 @@ struct MeshSide {
     std::vector<std::pair<int, HPoint>> points;
     std::vector<std::pair<int, MeshEdge>> edges;
     std::vector<std::pair<int, FaceLoop>> faces;
+    std::vector<int> faceSlots;  // first slot of each face record on this side
+    int nFV = 0, slots = 0;      // face-vertices and slots of the face tables
+    // Both sides: every face is written again (a change that renumbers, or
+    // one that packs the face tables). The faces then lie packed in face
+    // order, or at the slots in `layout` when that is not empty.
+    bool rewrite = false;
+    std::vector<int> layout;
     bool hasGroups = false;  // the object groups change: all of them as on this side
     std::vector<ObjectGroup> groups;
     std::size_t bytes() const;

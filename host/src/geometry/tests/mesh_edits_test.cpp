@@ -685,4 +685,92 @@ TEST(MeshEdits, RandomEditsStayConsistentAndUndoExactly)
     EXPECT_EQ(difference(m, start), "");
 }
 
+// A copy that does not share the adjacency of `m` (a shared one is dropped
+// by edits instead of being brought up to date).
+Mesh unshared(const Mesh& m)
+{
+    Mesh copy = m;
+    copy.topologyChanged();
+    return copy;
+}
+
+// The adjacency `m` keeps against one built afresh.
+std::string adjacencyDifference(const Mesh& m)
+{
+    const MeshAdjacency* kept = m.adjacencyIfBuilt();
+    if (!kept) return "none kept";
+    const Mesh fresh = unshared(m);
+    const MeshAdjacency& built = fresh.adjacency();
+    auto same = [](IdRange a, IdRange b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); };
+    if (kept->vertexEdges.keys() != m.numVertices() || kept->vertexFaces.keys() != m.numVertices() ||
+        kept->edgeFaces.keys() != m.numEdges())
+        return "key counts";
+    for (int v = 0; v < m.numVertices(); ++v) {
+        if (!same(kept->edgesOfVertex(v), built.edgesOfVertex(v))) return "edges of vertex " + std::to_string(v);
+        if (!same(kept->facesOfVertex(v), built.facesOfVertex(v))) return "faces of vertex " + std::to_string(v);
+    }
+    for (int e = 0; e < m.numEdges(); ++e)
+        if (!same(kept->facesOfEdge(e), built.facesOfEdge(e))) return "faces of edge " + std::to_string(e);
+    return "";
+}
+
+TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
+{
+    Mesh m = grid(6, 5);
+    const int colours = m.createColorSet("c");
+    for (int v = 0; v < m.numVertices(); ++v) m.setVertexColor(colours, v, HColor(0.1f * (v % 7), 0.5f, 0.2f, 1.0f));
+    const Mesh start = unshared(m);
+    unsigned seed = 777;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return n <= 0 ? 0 : static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+    };
+    std::vector<std::unique_ptr<MeshUndo>> done;
+    bool sawHoles = false, sawPacking = false;
+    for (int step = 0; step < 150; ++step) {
+        SCOPED_TRACE(step);
+        m.adjacency();  // built again where a packing edit dropped it
+        const Mesh before = unshared(m);
+        MeshChange change;
+        std::string error;
+        bool ok;
+        if (rnd(3) > 0) {
+            const int f = rnd(m.numFaces()), n = m.faceSize(f);
+            const int a = rnd(n), b = (a + 1 + rnd(n - 1)) % n;
+            ok = splitPath(m,
+                           {SplitPoint::edgePoint(m.faceEdges(f)[a], 0.5),
+                            SplitPoint::edgePoint(m.faceEdges(f)[b], 0.25 + 0.5 * rnd(2))},
+                           1 + rnd(2), change, &error);
+        } else {
+            ok = subdivideEdges(m, {rnd(m.numEdges())}, 1 + rnd(2), change, &error);
+        }
+        if (!ok) {
+            EXPECT_EQ(difference(m, before), "") << error;
+            continue;
+        }
+        std::string why;
+        ASSERT_TRUE(m.isConsistent(&why)) << why;
+        const bool packed = m.isPacked();
+        sawPacking = sawPacking || (sawHoles && packed && !before.isPacked());
+        sawHoles = sawHoles || !packed;
+        if (m.adjacencyIfBuilt()) ASSERT_EQ(adjacencyDifference(m), "");
+        const Mesh after = unshared(m);
+        change.undo->revert(m);
+        ASSERT_EQ(difference(m, before), "");
+        if (m.adjacencyIfBuilt()) ASSERT_EQ(adjacencyDifference(m), "");
+        change.undo->reapply(m);
+        ASSERT_EQ(difference(m, after), "");
+        done.push_back(std::move(change.undo));
+    }
+    EXPECT_TRUE(sawHoles);
+    EXPECT_TRUE(sawPacking);
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+        (*it)->revert(m);
+        ASSERT_TRUE(m.isConsistent());
+        if (m.adjacencyIfBuilt()) ASSERT_EQ(adjacencyDifference(m), "");
+    }
+    EXPECT_EQ(difference(m, start), "");
+    EXPECT_TRUE(m.isPacked());
+}
+
 }  // namespace
