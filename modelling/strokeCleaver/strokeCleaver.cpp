@@ -7,6 +7,7 @@
 #include <hevra/HItMeshVertex.h>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -447,7 +448,11 @@ void strokeCleaver::strokeRelease(HEvent& event, HStatus& releaseStatus)
     } else if (!middle &&
                !((snapStart && crossedEdges.length() == 1) || crossedEdges.length() == 0 || !releaseStatus)) {
         HString text;
-        while (crossedEdges.length() > 0) text += chainStatement(single, curve, curveName);
+        // How often each edge is still listed, so that a face edge that is
+        // not is passed over without a scan of the list.
+        std::unordered_map<int, int> listed;
+        for (unsigned int i = 0; i < crossedEdges.length(); ++i) ++listed[crossedEdges[i]];
+        while (crossedEdges.length() > 0) text += chainStatement(single, curve, curveName, listed);
         runText(text);
         if (!single) HGlobal::displayInfo("Result: Performed a \"multiSliceSplit\".");
         if (snapStart) snappedVertices.append(startVertex);
@@ -459,7 +464,8 @@ void strokeCleaver::strokeRelease(HEvent& event, HStatus& releaseStatus)
     HGlobal::deleteNode(curve);
 }
 
-HString strokeCleaver::chainStatement(bool single, const HObject& curve, const HString& curveName)
+HString strokeCleaver::chainStatement(bool single, const HObject& curve, const HString& curveName,
+                                      std::unordered_map<int, int>& listed)
 {
     Topology topo(meshPath);
     HIntArray chainEdges, chainFaces;
@@ -470,9 +476,11 @@ HString strokeCleaver::chainStatement(bool single, const HObject& curve, const H
     };
     // Takes out every entry equal to an edge of face f (the first face
     // edge with one); the highest such entry is the one found.
-    auto search = [&](int f, int& edge, double& param, double& position) {
-        HIntArray faceEdges = topo.faceEdges(f);
+    auto search = [&](const HIntArray& faceEdges, int& edge, double& param, double& position) {
         for (unsigned int k = 0; k < faceEdges.length(); ++k) {
+            auto count = listed.find(faceEdges[k]);
+            if (count == listed.end() || count->second == 0) continue;
+            count->second = 0;  // every entry of it goes now
             bool found = false;
             for (int c = int(crossedEdges.length()) - 1; c >= 0; --c) {
                 if (crossedEdges[unsigned(c)] != faceEdges[k]) continue;
@@ -499,16 +507,18 @@ HString strokeCleaver::chainStatement(bool single, const HObject& curve, const H
     crossedEdges.remove(lastIndex);
     edgeParams.remove(lastIndex);
     strokePositions.remove(lastIndex);
+    --listed[seed];
     joins(seed);
     const HIntArray seedFaces = topo.edgeFaces(seed);
     chainFaces.append(seedFaces.length() >= 2 ? seedFaces[1] : -1);
 
     int forwardLast = -1, backwardLast = -1;
     int f = seedFaces.length() > 0 ? seedFaces[0] : -1;
-    while (crossedEdges.length() > 0 && topo.faceEdges(f).length() > 0) {
+    while (crossedEdges.length() > 0) {
+        const HIntArray faceEdges = topo.faceEdges(f);
         int edge;
         double param, position;
-        if (!search(f, edge, param, position)) break;
+        if (faceEdges.length() == 0 || !search(faceEdges, edge, param, position)) break;
         chainEdges.append(edge);
         chainFaces.append(f);
         chainParams.append(param);
@@ -522,10 +532,11 @@ HString strokeCleaver::chainStatement(bool single, const HObject& curve, const H
     }
     if (seedFaces.length() >= 2) {
         f = seedFaces[1];
-        while (crossedEdges.length() > 0 && topo.faceEdges(f).length() > 0) {
+        while (crossedEdges.length() > 0) {
+            const HIntArray faceEdges = topo.faceEdges(f);
             int edge;
             double param, position;
-            if (!search(f, edge, param, position)) break;
+            if (faceEdges.length() == 0 || !search(faceEdges, edge, param, position)) break;
             chainEdges.insert(edge, 0);
             chainParams.insert(param, 0);
             chainPositions.insert(position, 0);
@@ -581,8 +592,10 @@ HString strokeCleaver::chainStatement(bool single, const HObject& curve, const H
         text += edgeSnapping != 0 ? subdivisions : 1;
         HFnNurbsCurve curveFn;
         if (!curve.isNull()) curveFn.setObject(curve);
-        const HPoint eye = cameraFn.eyePoint(HSpace::spaceWorld);
-        const HMatrix toObject = meshMatrix.inverse();
+        // Read when the first face point needs them.
+        bool haveEye = false;
+        HPoint eye;
+        HMatrix toObject;
         for (unsigned int i = 0; i < chainEdges.length(); ++i) {
             if (edgeSnapping == 0 && subdivisions > 1 && i > 0) {
                 double start = chainPositions[i - 1], end = chainPositions[i];
@@ -595,6 +608,11 @@ HString strokeCleaver::chainStatement(bool single, const HObject& curve, const H
                     if (wrap && u > worldPointCount) u -= (worldPointCount - 1);
                     HPoint p;
                     curveFn.getPointAtParam(u, p, HSpace::spaceWorld);
+                    if (!haveEye) {
+                        eye = cameraFn.eyePoint(HSpace::spaceWorld);
+                        toObject = meshMatrix.inverse();
+                        haveEye = true;
+                    }
                     HPoint source;
                     HVector direction;
                     if (cameraFn.isOrtho()) {

@@ -8,6 +8,8 @@
 
 #include <hevra/HMatrix.h>
 
+#include <unordered_map>
+
 class strokeCleaver : public strokeContext {
 public:
     strokeCleaver();
@@ -62,6 +64,8 @@ private:
     void runText(const HString& text);
     HString subdivideText();
     // One chain's statement, or "" when it is skipped; takes its edges out
-    // of the crossing lists.
-    HString chainStatement(bool single, const HObject& curve, const HString& curveName);
+    // of the crossing lists and counts them out of `listed` (how often each
+    // edge is listed).
+    HString chainStatement(bool single, const HObject& curve, const HString& curveName,
+                           std::unordered_map<int, int>& listed);
 };
