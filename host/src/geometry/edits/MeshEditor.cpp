@@ -60,29 +60,18 @@ std::size_t MeshSide::bytes() const
 
 namespace {
 
+// True when the ids that go are the last ones of the `n`.
+bool isTail(int n, const std::vector<int>& gone)
+{
+    return gone.empty() || (gone.front() == n - static_cast<int>(gone.size()) && gone.back() == n - 1);
+}
+
 // Old-to-new ids of one element kind. Empty when every kept id keeps its
 // number (what goes is a tail of `from` and what comes a tail of `to`).
 std::vector<int> keptMap(int nFrom, const std::vector<int>& goneFrom, int nTo, const std::vector<int>& goneTo)
 {
-    auto isTail = [](int n, const std::vector<int>& gone) {
-        return gone.empty() || (gone.front() == n - static_cast<int>(gone.size()) && gone.back() == n - 1);
-    };
     if (isTail(nFrom, goneFrom) && isTail(nTo, goneTo)) return {};
-    std::vector<int> map(static_cast<size_t>(nFrom), -1);
-    size_t g = 0, h = 0;
-    int to = 0;
-    for (int i = 0; i < nFrom; ++i) {
-        if (g < goneFrom.size() && goneFrom[g] == i) {
-            ++g;
-            continue;
-        }
-        while (h < goneTo.size() && goneTo[h] == to) {
-            ++h;
-            ++to;
-        }
-        map[static_cast<size_t>(i)] = to++;
-    }
-    return map;
+    return IdMap(nFrom, goneFrom, nTo, goneTo).table();
 }
 
 // New-to-old ids of kept elements (-1 for the ones that come).
@@ -773,9 +762,6 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
     a.nFV = b.nFV;
     for (const auto& r : b.faces) a.nFV -= r.second.size();
     for (const auto& r : a.faces) a.nFV += r.second.size();
-    auto isTail = [](int n, const std::vector<int>& gone) {
-        return gone.empty() || (gone.front() == n - static_cast<int>(gone.size()) && gone.back() == n - 1);
-    };
     bool rewrite = !isTail(b.nV, b.goneV) || !isTail(b.nE, b.goneE) || !isTail(b.nF, b.goneF);
     if (!rewrite) {
         int slots = b.slots;
