@@ -724,15 +724,23 @@ HStatus HItMeshPolygon::numTriangles(int& triangleCount) const
 HStatus HItMeshPolygon::getTriangle(int k, HPointArray& points, HIntArray& vertexList, HSpace::Space space) const
 {
     FACE_OR_FAIL();
-    if (k < 0 || k >= geometry::Mesh::numTriangles(m->faceSize(f))) return HStatus::statusInvalidParameter;
-    thread_local std::vector<int> corners;
-    corners.clear();
-    m->triangulate(f, corners);
+    const int n = m->faceSize(f);
+    if (k < 0 || k >= geometry::Mesh::numTriangles(n)) return HStatus::statusInvalidParameter;
+    // A triangle is its own triangulation; larger faces are triangulated
+    // into the walk's own buffer.
+    static const int kTriangle[3] = {0, 1, 2};
+    const int* corners = kTriangle;
+    if (n > 3) {
+        m_walk.m_corners.clear();
+        m->triangulate(f, m_walk.m_corners);
+        if (m_walk.m_corners.size() < static_cast<size_t>(3 * k + 3)) return HStatus::statusFailure;
+        corners = m_walk.m_corners.data() + 3 * k;
+    }
     const int* fv = m->faceVertices(f);
     points.vector().resize(3);
     vertexList.vector().resize(3);
     for (int i = 0; i < 3; ++i) {
-        int v = fv[corners[static_cast<size_t>(3 * k + i)]];
+        int v = fv[corners[i]];
         vertexList.vector()[static_cast<size_t>(i)] = v;
         points.vector()[static_cast<size_t>(i)] = placed(m->point(v), m_walk, src, space);
     }
