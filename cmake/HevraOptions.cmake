@@ -6,4 +6,25 @@ add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 if(HEVRA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Clang links its sanitizer runtime statically into programs only; the
+    # shared libraries, linked with --no-undefined, need the shared one.
+    add_link_options(-shared-libasan)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                    OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(asan_runtime_dir "${asan_runtime}" DIRECTORY)
+    list(APPEND CMAKE_BUILD_RPATH "${asan_runtime_dir}")
+  endif()
+endif()
+
+# A fuzzing build: the host libraries carry the coverage instrumentation that
+# guides the fuzz targets linking them (fuzz/host).
+if(HEVRA_FUZZ_COVERAGE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Older clang leaves sized deallocation off by default; the tree's aligned
+# allocators call the sized operator delete.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
 endif()

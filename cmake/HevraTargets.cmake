@@ -79,7 +79,12 @@ function(hevra_add_fuzzer name)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
   endif()
   if(F_CORPUS AND HEVRA_BUILD_TESTS)
-    add_test(NAME ${name}.corpus COMMAND ${name} ${F_CORPUS})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      # libFuzzer runs the corpus once and stops (it fuzzes on otherwise).
+      add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${F_CORPUS})
+    else()
+      add_test(NAME ${name}.corpus COMMAND ${name} ${F_CORPUS})
+    endif()
   endif()
 endfunction()
 

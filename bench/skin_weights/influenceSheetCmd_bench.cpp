@@ -4,7 +4,8 @@
 // window's Ctrl+Z writing the whole table back after a flood, and a host
 // selection of 10,000 vertices followed by the window's table. The
 // plug-in is loaded by the host's loader and its window opened by the
-// flagless command.
+// flagless command. The window on the same table: drawing it whole and a
+// click on a column header.
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
 #include "scene/Scene.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -34,6 +36,7 @@ namespace {
 struct Sheet {
     QAbstractItemModel* model = nullptr;
     QTableView* view = nullptr;
+    QMainWindow* window = nullptr;
     Sheet()
     {
         engine::resetSession();
@@ -51,7 +54,10 @@ struct Sheet {
         if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
         if (!HGlobal::executeCommand("influenceSheetCmd")) std::abort();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowTitle() == "Influence Sheet") view = w->findChild<QTableView*>();
+            if (w->windowTitle() == "Influence Sheet") {
+                window = qobject_cast<QMainWindow*>(w);
+                view = w->findChild<QTableView*>();
+            }
         if (!view) std::abort();
         model = view->model();
         HGlobal::executeCommand("select -r big");
@@ -117,6 +123,31 @@ void RelativeCellDrag(benchmark::State& state)
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
 }
 BENCHMARK(RelativeCellDrag)->Unit(benchmark::kMillisecond);
+
+// The whole window drawn into an image: only the rows on screen are painted.
+void WindowPaint(benchmark::State& state)
+{
+    Sheet& s = sheet();
+    s.window->show();
+    for (auto _ : state) benchmark::DoNotOptimize(s.window->grab());
+}
+BENCHMARK(WindowPaint)->Unit(benchmark::kMillisecond);
+
+// A click on a column header: the view selects 100,000 cells, the window's
+// selection and header slots follow.
+void WindowColumnHeaderClick(benchmark::State& state)
+{
+    Sheet& s = sheet();
+    int c = 0;
+    for (auto _ : state) {
+        c = (c + 1) % 8;
+        s.view->selectColumn(c);
+        QMetaObject::invokeMethod(s.view->horizontalHeader(), "sectionClicked", Q_ARG(int, c));
+    }
+    s.view->selectionModel()->select(s.model->index(0, 3),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+}
+BENCHMARK(WindowColumnHeaderClick)->Unit(benchmark::kMillisecond);
 
 // The window's Ctrl+Z after a flood Apply: the key, sent to the table as a
 // user types it, writes the table from before the flood back to every

@@ -8,7 +8,10 @@
 //                         done, so the time is image, background, faces.
 //   Fill                  creating the image and filling its background.
 //   Scan/uv               poly_scan of the 200,000 triangles straight into
-//                         the image (no mesh reading).
+//                         the image (no mesh reading), the pixel procedure
+//                         called through its pointer.
+//   Scan/uvInline         the same scan compiled with the procedure (as the
+//                         baker runs it).
 //   Write/iff, Write/png  HImage::writeToFile of a baked 2048 x 2048 image.
 //   BakeGrid/N            the uv bake of an N x N grid at 2048 x 2048.
 //   BakeSize/N            the uv bake of the 100,000 quads at N x N: the
@@ -18,6 +21,7 @@
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
 #include "bakePixels.h"
+#include "polyScanImpl.h"
 
 #include <hevra/HFnDependencyNode.h>
 #include <hevra/HFnMesh.h>
@@ -155,7 +159,17 @@ void Fill(benchmark::State& state)
 }
 BENCHMARK(Fill)->Unit(benchmark::kMillisecond);
 
-void Scan(benchmark::State& state)
+void uvPixelsInline(const Poly* p, const Poly_window* win)
+{
+    polyscan::scanFixed<0x183>(p, win, [](int x, int y, Poly_vert* at) { bake::uvPixelProcessor(x, y, at); });
+}
+
+void uvPixelsThroughPointer(const Poly* p, const Poly_window* win)
+{
+    poly_scan(p, win, bake::uvPixelProcessor);
+}
+
+void Scan(benchmark::State& state, void (*scan)(const Poly*, const Poly_window*))
 {
     const long long drawn = drawnPixels(250, 400);
     std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
@@ -174,14 +188,15 @@ void Scan(benchmark::State& state)
                         p.vert[k].u = t[k][0], p.vert[k].v = t[k][1];
                         p.vert[k].sx = t[k][0] * kSide, p.vert[k].sy = t[k][1] * kSide;
                     }
-                    poly_scan(&p, &win, bake::uvPixelProcessor);
+                    scan(&p, &win);
                 }
             }
         benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["pixels"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(Scan)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, uv, uvPixelsThroughPointer)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, uvInline, uvPixelsInline)->Unit(benchmark::kMillisecond);
 
 void Write(benchmark::State& state, const char* type)
 {

@@ -17,84 +17,6 @@ const AttributeInfo kAttributes[kAttributeCount] = {
     {"tangent", 0xE003, normalPixelProcessor},  {"binormal", 0xE003, normalPixelProcessor},
 };
 
-namespace {
-
-// Beyond 2^63 every double is a whole multiple of 256: its low byte is 0.
-constexpr double kWrapLimit = 9223372036854775808.0;
-
-inline unsigned char* pixelAt(int x, int y)
-{
-    return _currentImage + 4u * (static_cast<unsigned>(x) + static_cast<unsigned>(y) * _currentWidth);
-}
-
-// The byte of a normal channel: 127 for a value that is not finite.
-inline uint8_t normalByte(double n)
-{
-    if (!std::isfinite(n)) return 127;
-    return lowByte((n + 1.0) * 127.0 + 0.5);
-}
-
-// Normalised when the squared length is above 1e-20; unchanged otherwise.
-HVector normalised(const HVector& v)
-{
-    const double sq = (v.x * v.x + v.y * v.y) + v.z * v.z;
-    if (!(sq > 1e-20)) return v;
-    const double len = std::sqrt(sq);
-    return HVector(v.x / len, v.y / len, v.z / len);
-}
-
-}  // namespace
-
-uint8_t lowByte(double value)
-{
-    if (!(std::fabs(value) < kWrapLimit)) return 0;  // also not a number
-    return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(value)) & 0xFFu);
-}
-
-uint8_t lowByte(float value)
-{
-    return lowByte(static_cast<double>(value));
-}
-
-void positionPixelProcessor(int x, int y, Poly_vert* v)
-{
-    unsigned char* p = pixelAt(x, y);
-    p[0] = lowByte(v->x * 255.0);
-    p[1] = lowByte(v->y * 255.0);
-    p[2] = lowByte(v->z * 255.0);
-    p[3] = 255;
-}
-
-void uvPixelProcessor(int x, int y, Poly_vert* v)
-{
-    unsigned char* p = pixelAt(x, y);
-    p[0] = lowByte(v->u * 255.0);
-    p[1] = lowByte(v->v * 255.0);
-    p[2] = 0;
-    p[3] = 255;
-}
-
-void colorPixelProcessor(int x, int y, Poly_vert* v)
-{
-    unsigned char* p = pixelAt(x, y);
-    const double channels[4] = {v->r, v->g, v->b, v->a};
-    for (int c = 0; c < 4; ++c) {
-        float f = static_cast<float>(channels[c]);
-        if (f > 1.0f) f = 1.0f;
-        p[c] = lowByte(f * 255.0f);
-    }
-}
-
-void normalPixelProcessor(int x, int y, Poly_vert* v)
-{
-    const HVector n = normalised(HVector(v->nx, v->ny, v->nz));
-    unsigned char* p = pixelAt(x, y);
-    p[0] = normalByte(n.x);
-    p[1] = normalByte(n.y);
-    p[2] = normalByte(n.z);
-    p[3] = 255;
-}
-
 void fillBackground(unsigned char* pixels, unsigned int width, unsigned int height, const double rgba[4])
 {
     const uint8_t bytes[4] = {lowByte(rgba[0] * 255.0), lowByte(rgba[1] * 255.0), lowByte(rgba[2] * 255.0),
@@ -125,13 +47,13 @@ void computeTangents(const HPointArray& P, const HVectorArray& N, const HPointAr
         du[c] = -B / A;
         dv[c] = -C / A;
     }
-    HVector T = normalised(HVector(du[0], du[1], du[2]));
-    const HVector S = normalised(HVector(dv[0], dv[1], dv[2]));
+    HVector T = detail::normalised(HVector(du[0], du[1], du[2]));
+    const HVector S = detail::normalised(HVector(dv[0], dv[1], dv[2]));
     if (((T ^ S) * N[0]) < 0) T = -T;
     for (unsigned k = 0; k < 3; ++k) {
         const HVector b = N[k] ^ T;
-        tangents[k] = normalised(b ^ N[k]);
-        binormals[k] = normalised(b);
+        tangents[k] = detail::normalised(b ^ N[k]);
+        binormals[k] = detail::normalised(b);
     }
 }
 

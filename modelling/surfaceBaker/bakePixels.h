@@ -24,6 +24,7 @@
 #include <hevra/HMath.h>
 #include <hevra/HString.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace bake {
@@ -58,19 +59,20 @@ public:
 };
 
 // The low 8 bits of value truncated toward zero; 0 when it is not finite.
-uint8_t lowByte(double value);
-uint8_t lowByte(float value);
+inline uint8_t lowByte(double value);
+inline uint8_t lowByte(float value);
 
-// Pixel procedures (Poly_pixel_proc).
+// Pixel procedures (Poly_pixel_proc). Defined below, inline: a scan that
+// knows its procedure when compiling (polyScanImpl.h) calls it directly.
 // position: x, y, z times 255, alpha 255.
-void positionPixelProcessor(int x, int y, Poly_vert* v);
+inline void positionPixelProcessor(int x, int y, Poly_vert* v);
 // uv: u and v times 255, blue 0, alpha 255.
-void uvPixelProcessor(int x, int y, Poly_vert* v);
+inline void uvPixelProcessor(int x, int y, Poly_vert* v);
 // color: r, g, b, a in single precision, each above 1 taken as 1, times 255.
-void colorPixelProcessor(int x, int y, Poly_vert* v);
+inline void colorPixelProcessor(int x, int y, Poly_vert* v);
 // normal (also tangents and binormals): (n + 1) * 127 + 0.5 per channel
 // after normalising (when the squared length is above 1e-20), alpha 255.
-void normalPixelProcessor(int x, int y, Poly_vert* v);
+inline void normalPixelProcessor(int x, int y, Poly_vert* v);
 
 // Every pixel of a width x height RGBA image to the colour (each channel
 // the low byte of trunc(c * 255)).
@@ -99,5 +101,86 @@ Placement placementOf(float umin, float umax, float vmin, float vmax);
 // the baked file and connects it to the mesh's shader. The file name goes
 // in quoted (HGlobal::quoteText); `meshName` is a node name.
 HString textureScript(const HString& fileName, const HString& meshName, const Placement& placement);
+
+// ---------------------------------------------------------------------------
+// The bytes and the pixel procedures
+
+namespace detail {
+
+// Beyond 2^63 every double is a whole multiple of 256: its low byte is 0.
+constexpr double kWrapLimit = 9223372036854775808.0;
+
+inline unsigned char* pixelAt(int x, int y)
+{
+    return _currentImage + 4u * (static_cast<unsigned>(x) + static_cast<unsigned>(y) * _currentWidth);
+}
+
+// The byte of a normal channel: 127 for a value that is not finite.
+inline uint8_t normalByte(double n)
+{
+    if (!std::isfinite(n)) return 127;
+    return lowByte((n + 1.0) * 127.0 + 0.5);
+}
+
+// Normalised when the squared length is above 1e-20; unchanged otherwise.
+inline HVector normalised(const HVector& v)
+{
+    const double sq = (v.x * v.x + v.y * v.y) + v.z * v.z;
+    if (!(sq > 1e-20)) return v;
+    const double len = std::sqrt(sq);
+    return HVector(v.x / len, v.y / len, v.z / len);
+}
+
+}  // namespace detail
+
+inline uint8_t lowByte(double value)
+{
+    if (!(std::fabs(value) < detail::kWrapLimit)) return 0;  // also not a number
+    return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(value)) & 0xFFu);
+}
+
+inline uint8_t lowByte(float value)
+{
+    return lowByte(static_cast<double>(value));
+}
+
+inline void positionPixelProcessor(int x, int y, Poly_vert* v)
+{
+    unsigned char* p = detail::pixelAt(x, y);
+    p[0] = lowByte(v->x * 255.0);
+    p[1] = lowByte(v->y * 255.0);
+    p[2] = lowByte(v->z * 255.0);
+    p[3] = 255;
+}
+
+inline void uvPixelProcessor(int x, int y, Poly_vert* v)
+{
+    unsigned char* p = detail::pixelAt(x, y);
+    p[0] = lowByte(v->u * 255.0);
+    p[1] = lowByte(v->v * 255.0);
+    p[2] = 0;
+    p[3] = 255;
+}
+
+inline void colorPixelProcessor(int x, int y, Poly_vert* v)
+{
+    unsigned char* p = detail::pixelAt(x, y);
+    const double channels[4] = {v->r, v->g, v->b, v->a};
+    for (int c = 0; c < 4; ++c) {
+        float f = static_cast<float>(channels[c]);
+        if (f > 1.0f) f = 1.0f;
+        p[c] = lowByte(f * 255.0f);
+    }
+}
+
+inline void normalPixelProcessor(int x, int y, Poly_vert* v)
+{
+    const HVector n = detail::normalised(HVector(v->nx, v->ny, v->nz));
+    unsigned char* p = detail::pixelAt(x, y);
+    p[0] = detail::normalByte(n.x);
+    p[1] = detail::normalByte(n.y);
+    p[2] = detail::normalByte(n.z);
+    p[3] = 255;
+}
 
 }  // namespace bake

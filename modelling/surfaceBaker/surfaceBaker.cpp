@@ -1,5 +1,6 @@
 // The attribute baker command: flags, the selection walk, one mesh's bake.
 #include "surfaceBaker.h"
+#include "polyScanImpl.h"
 
 #include <hevra/HFnDagNode.h>
 #include <hevra/HFnMesh.h>
@@ -44,6 +45,23 @@ void positionNormalisation(const HFnMesh& mesh, HSpace::Space space, double offs
         scale[c] = extent > 0 && std::isfinite(extent) ? 1.0 / extent : 0.0;
     }
 }
+
+// A polygon scanned with an attribute's pixel procedure: the scan of
+// poly_scan, compiled with the procedure so that it is called directly.
+using ScanProc = void (*)(const Poly* polygon, const Poly_window* window);
+
+template <unsigned Mask, Poly_pixel_proc Pixel>
+void scanWith(const Poly* polygon, const Poly_window* window)
+{
+    polyscan::scanFixed<Mask>(polygon, window, [](int x, int y, Poly_vert* at) { Pixel(x, y, at); });
+}
+
+// By attribute code (the masks and procedures of bake::kAttributes).
+constexpr ScanProc kScans[bake::kAttributeCount] = {
+    scanWith<0x73, surfaceBaker::positionPixelProcessor>, scanWith<0xE003, surfaceBaker::normalPixelProcessor>,
+    scanWith<0x1E03, surfaceBaker::colorPixelProcessor>,  scanWith<0x183, surfaceBaker::uvPixelProcessor>,
+    scanWith<0xE003, surfaceBaker::normalPixelProcessor>, scanWith<0xE003, surfaceBaker::normalPixelProcessor>,
+};
 
 // One face's data, fetched once.
 struct Face {
@@ -232,6 +250,7 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
 {
     const HString meshName = HFnDagNode(meshPath).partialPathName();
     const bake::AttributeInfo& attribute = bake::kAttributes[m_attribute];
+    const ScanProc scan = kScans[m_attribute];
     const HSpace::Space space = m_objectSpace ? HSpace::spaceObject : HSpace::spaceWorld;
 
     HImage image;
@@ -342,7 +361,7 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
         if (!byTriangles && triangles < 2) {
             poly.n = n;
             for (int j = 0; j < n && j < POLY_NMAX; ++j) fill(poly.vert[j], j);
-            poly_scan(&poly, &window, attribute.pixel);
+            scan(&poly, &window);
             continue;
         }
         tri.n = 3;
@@ -356,7 +375,7 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
             if (js[0] < 0 || js[1] < 0 || js[2] < 0) continue;
             if (!byTriangles) {
                 for (int i = 0; i < 3; ++i) fill(tri.vert[i], js[i]);
-                poly_scan(&tri, &window, attribute.pixel);
+                scan(&tri, &window);
                 continue;
             }
             triUVs.setLength(3);
@@ -376,7 +395,7 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
                 tri.vert[i].ny = out[i].y;
                 tri.vert[i].nz = out[i].z;
             }
-            poly_scan(&tri, &window, attribute.pixel);
+            scan(&tri, &window);
         }
     }
 

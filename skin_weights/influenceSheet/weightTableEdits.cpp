@@ -416,7 +416,9 @@ void weightTableModel::cacheWeightData()
 
 void weightTableModel::setPrecision(int precisionNum)
 {
-    if (precisionNum <= 0) {
+    // Beyond about 308 places 10^precision is no finite double, and the
+    // rounding would turn every weight into "nan".
+    if (precisionNum <= 0 || !std::isfinite(std::pow(10.0, precisionNum))) {
         HGlobal::displayError("The precision value is not set up correctly.");
         return;
     }

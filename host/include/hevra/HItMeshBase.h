@@ -3,9 +3,11 @@
 #pragma once
 
 #include <hevra/HDagPath.h>
+#include <hevra/HMath.h>
 #include <hevra/HObject.h>
 #include <hevra/HStatus.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace hevra::sdk {
@@ -44,6 +46,17 @@ struct HEVRA_API MeshWalk {
     int m_total = 0;
     int m_pos = 0;
     std::vector<int> m_items;
+
+    // Kept between reads (the host's business): the shape behind `object`
+    // as last found, and the shape's world matrix with its inverse
+    // transpose, as of the scene's transform change count `m_worldCount`.
+    mutable const void* m_sourceNode = nullptr;
+    mutable const void* m_sourceImpl = nullptr;
+    mutable void* m_sourceShape = nullptr;
+    mutable const void* m_worldShape = nullptr;
+    mutable uint64_t m_worldCount = 0;
+    mutable bool m_haveNormalMatrix = false;
+    mutable HMatrix m_world, m_normalMatrix;
 };
 
 }  // namespace hevra::sdk

@@ -241,6 +241,7 @@ double depthAt(scene::Node* node, const geometry::ViewProjection& view, double p
             HVector n = mesh.faceNormal(f) * normalMatrix;
             if (!view.facesCamera(drawnPoint(shape, mesh.faceVertices(f)[0]) * world, n)) continue;
         }
+        corners.clear();  // triangulate appends
         mesh.triangulate(f, corners);
         const int* fv = mesh.faceVertices(f);
         for (size_t k = 0; k + 2 < corners.size(); k += 3) {

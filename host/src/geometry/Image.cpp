@@ -4,6 +4,10 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -33,6 +37,23 @@ uint8_t toByte(float v)
     if (!(v > 0.0f)) return 0;  // also NaN
     if (v >= 1.0f) return 255;
     return static_cast<uint8_t>(std::lround(v * 255.0f));
+}
+
+// Whether `path` names a regular file that can be opened for reading. Only
+// such files are read: a pipe or a device would block the reader or never
+// end (opened without blocking here to find out).
+bool readableFile(const std::string& path, std::string* error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fail(error, "Cannot read \"" + path + "\": " + std::strerror(errno) + ".");
+        return false;
+    }
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) fail(error, "Cannot read \"" + path + "\": it is not a regular file.");
+    return regular;
 }
 
 // A file written beside the target and renamed over it when complete.
@@ -208,6 +229,7 @@ bool Image::checkSize(long long width, long long height, const std::string& what
 
 bool Image::readPng(const std::string& path, Image& out, std::string* error)
 {
+    if (!readableFile(path, error)) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -403,6 +425,7 @@ bool Image::writeIff(const std::string& path, std::string* error) const
 
 bool Image::readIff(const std::string& path, Image& out, std::string* error)
 {
+    if (!readableFile(path, error)) return false;
     std::unique_ptr<FILE, int (*)(FILE*)> fp(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!fp) {
         fail(error, "Cannot read \"" + path + "\": " + std::strerror(errno) + ".");
@@ -486,6 +509,8 @@ bool jpegHeader(const std::string& path, Image::Header& out, std::string* error)
     JpegError jerr;
     cinfo.err = jpeg_std_error(&jerr.mgr);
     jerr.mgr.error_exit = jpegErrorExit;
+    // Warnings of a damaged file stay off standard error; an error says why.
+    jerr.mgr.output_message = [](j_common_ptr) {};
     if (setjmp(jerr.jump)) {
         jpeg_destroy_decompress(&cinfo);
         std::fclose(fp);
@@ -549,6 +574,7 @@ bool iffHeader(const std::string& path, Image::Header& out, std::string* error)
 bool Image::readHeader(const std::string& path, Header& out, std::string* error)
 {
     out = Header{};
+    if (!readableFile(path, error)) return false;
     FILE* fp = std::fopen(path.c_str(), "rb");
     if (!fp) {
         fail(error, "Cannot read \"" + path + "\": " + std::strerror(errno) + ".");
@@ -582,6 +608,7 @@ bool Image::readHeader(const std::string& path, Header& out, std::string* error)
 
 bool Image::read(const std::string& path, Image& out, std::string* error)
 {
+    if (!readableFile(path, error)) return false;
     uint8_t magic[4] = {0, 0, 0, 0};
     if (FILE* fp = std::fopen(path.c_str(), "rb")) {
         const size_t got = std::fread(magic, 1, 4, fp);

@@ -32,6 +32,9 @@
 // A reader refuses a file whose header does not hold these values, whose
 // size does not match its header or whose pixels pass kMaxPixels (2^28).
 //
+// Every reader below reads regular files only: a pipe, a device or a folder
+// is refused with an error before anything is read.
+//
 // Example (a render command of a texture plug-in's test):
 //
 //   hevra::geometry::Image image(256, 256, 4, hevra::geometry::Image::Float);

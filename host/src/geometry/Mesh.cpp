@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 namespace hevra::geometry {
 
@@ -81,7 +83,10 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
     edges.reserve(total);
     // Edges are found through buckets per lower vertex id: each face-vertex
     // goes to the bucket of the lower end of its edge, which holds the higher
-    // ends met so far and their edge ids. Linear in the face-vertices.
+    // ends met so far and their edge ids. Linear in the face-vertices: a
+    // bucket that grows past a few entries (a vertex of many edges, such as
+    // the pole of a sphere of many sides) is also looked up through a hash
+    // of its pairs, so that it is not searched end to end for each edge.
     std::vector<int> bucketStart(static_cast<size_t>(nv) + 1, 0);
     for (int f = 0; f < faceCount; ++f) {
         const int s = start[f], n = faceCounts[f];
@@ -93,6 +98,11 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
     for (size_t v = 0; v < static_cast<size_t>(nv); ++v) bucketStart[v + 1] += bucketStart[v];
     std::vector<int> bucketFill(bucketStart.begin(), bucketStart.end() - 1);
     std::unique_ptr<int[]> bucketHigh(new int[total]), bucketEdge(new int[total]);
+    constexpr int kBucketScan = 32;
+    std::unordered_map<uint64_t, int> largeBuckets;  // (lo, hi) -> edge, for buckets past kBucketScan
+    auto key = [](int lo, int hi) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(lo)) << 32) | static_cast<uint32_t>(hi);
+    };
     for (int f = 0; f < faceCount; ++f) {
         const int s = start[f], n = faceCounts[f];
         for (int i = 0; i < n; ++i) {
@@ -100,17 +110,26 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
             int lo = std::min(a, b), hi = std::max(a, b);
             int id = -1;
             const int first = bucketStart[static_cast<size_t>(lo)], last = bucketFill[static_cast<size_t>(lo)];
-            for (int k = first; k < last; ++k)
-                if (bucketHigh[k] == hi) {
-                    id = bucketEdge[k];
-                    break;
-                }
+            if (last - first <= kBucketScan) {
+                for (int k = first; k < last; ++k)
+                    if (bucketHigh[k] == hi) {
+                        id = bucketEdge[k];
+                        break;
+                    }
+            } else if (auto it = largeBuckets.find(key(lo, hi)); it != largeBuckets.end()) {
+                id = it->second;
+            }
             if (id < 0) {
                 id = static_cast<int>(edges.size());
                 edges.push_back(MeshEdge{a, b, false});
                 bucketHigh[last] = hi;
                 bucketEdge[last] = id;
                 ++bucketFill[static_cast<size_t>(lo)];
+                if (last + 1 - first == kBucketScan + 1) {
+                    for (int k = first; k <= last; ++k) largeBuckets.emplace(key(lo, bucketHigh[k]), bucketEdge[k]);
+                } else if (last + 1 - first > kBucketScan + 1) {
+                    largeBuckets.emplace(key(lo, hi), id);
+                }
             }
             fe.push_back(id);
         }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace hevra::scene {
 
@@ -30,6 +32,7 @@ const std::vector<Node*> kNoChildren;
 
 DagNode::~DagNode()
 {
+    Scene::noteTransformChange();
     leaveShadingGroups(this, self());
     // Parent and children are unlinked also while they are out of the scene
     // (detached for undo), so that none keeps a pointer to this node.
@@ -204,6 +207,7 @@ bool setParent(Node* child, Node* parent, std::string* error)
         return false;
     }
     if (c->parent == parent) return true;
+    Scene::noteTransformChange();
     if (DagNode* old = DagNode::of(c->parent)) {
         auto& list = old->children;
         for (size_t i = list.size(); i-- > 0;)
@@ -289,9 +293,25 @@ HMatrix localMatrix(Node* node)
 
 HMatrix worldMatrix(Node* node)
 {
+    // Each thread keeps the matrices it worked out until a transform changes
+    // (Scene::transformChanges): reading one takes four evaluated plugs per
+    // transform above the node.
+    struct Kept {
+        uint64_t count = ~uint64_t(0);
+        std::unordered_map<const Node*, HMatrix> matrices;
+    };
+    thread_local Kept kept;
+    const uint64_t count = Scene::transformChanges();
+    if (kept.count != count) {
+        kept.matrices.clear();
+        kept.count = count;
+    }
+    if (auto it = kept.matrices.find(node); it != kept.matrices.end()) return it->second;
     HMatrix m;
     for (Node* n = node; n; n = dagParent(n))
         if (isTransform(n)) m = m * localMatrix(n);
+    // Kept only when reading it changed nothing.
+    if (Scene::transformChanges() == count) kept.matrices.emplace(node, m);
     return m;
 }
 

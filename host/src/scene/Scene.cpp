@@ -15,6 +15,7 @@
 #include <hevra/HPlug.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -269,6 +270,7 @@ HStatus Scene::createNode(const std::string& typeName, const std::string& reques
     m_byName[node->name] = node.get();
     node->impl->postConstructor();
     if (created) *created = node.get();
+    noteTransformChange();  // a new node may take a deleted one's address
     return HStatus::statusSuccess;
 }
 
@@ -301,6 +303,7 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
     ++m_deleted;
     forgetName(node->name);
     node->dead = true;
+    noteTransformChange();  // its place in the DAG is gone
     HPxNode* impl = node->impl;
     node->impl = nullptr;
     if (impl) {
@@ -1305,14 +1308,33 @@ HStatus Scene::pullArrayIntoBlock(DataBlock& block, const Attribute* arrayAttr, 
 // ---------------------------------------------------------------------------
 // Dirty propagation
 
+namespace {
+std::atomic<uint64_t> g_transformChanges{0};
+}  // namespace
+
+uint64_t Scene::transformChanges()
+{
+    return g_transformChanges.load(std::memory_order_acquire);
+}
+
+void Scene::noteTransformChange()
+{
+    g_transformChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void Scene::dirtyFrom(Node* node, int slot, bool includeSelf)
 {
     std::set<std::pair<Node*, int>> visited;
     std::vector<std::tuple<Node*, int, bool>> work{{node, slot, includeSelf}};
+    bool transformReached = false;
     while (!work.empty()) {
         auto [n, s, self] = work.back();
         work.pop_back();
         if (!visited.insert({n, s}).second) continue;
+        if (!transformReached && isTransform(n)) {
+            noteTransformChange();
+            transformReached = true;
+        }
         const NodeType& type = *n->type;
         const Attribute* origin = type.attributes[s];
         for (int t : type.closure[s]) {
@@ -1555,6 +1577,7 @@ void relinkToParent(Node* node)
 
 HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
 {
+    noteTransformChange();  // DAG nodes go out or come back
     if (!node || node->dead || node->scene != this || node->sceneIndex >= m_nodes.size() ||
         m_nodes[node->sceneIndex].get() != node) {
         fail(error, "No such node.");
@@ -1604,6 +1627,7 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
 
 HStatus Scene::reattachNode(const Detached& d, std::string* error)
 {
+    noteTransformChange();  // DAG nodes go out or come back
     std::vector<std::shared_ptr<Node>> group{d.node};
     group.insert(group.end(), d.below.begin(), d.below.end());
     for (auto& n : group) {
@@ -1734,6 +1758,7 @@ HStatus Scene::restoreConnection(const Connection& c, std::string* error, size_t
 
 void Scene::destroyDetached(Detached& d)
 {
+    noteTransformChange();  // DAG nodes go out or come back
     std::vector<std::shared_ptr<Node>> group{d.node};
     group.insert(group.end(), d.below.begin(), d.below.end());
     // Deepest first; only nodes that are still out of the scene, taken out

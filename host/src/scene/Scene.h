@@ -147,6 +147,15 @@ public:
     // Dirty state of a plug.
     bool isDirty(const PlugRef& plug) const;
 
+    // A count that grows (never goes back) whenever a world matrix may have
+    // changed: a value of a transform or of anything upstream of one (every
+    // change that reaches it through the dirty state), a parent link, a DAG
+    // node made, deleted, taken out or put back. What is worked out from
+    // world matrices can be kept while the count stays the same. Process
+    // wide; read from any thread, grown on the main thread.
+    static uint64_t transformChanges();
+    static void noteTransformChange();
+
     // Attributes of one node alone (see NodeType::withDynamic). Fails on an
     // attribute that belongs to a type or lies under a compound, or whose
     // name (or a child's) the node uses already.

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 
 using namespace hevra::scene;
 using hevra::sdk::MeshWalk;
@@ -193,12 +193,31 @@ HStatus MeshWalk::jump(int index)
 
 namespace {
 
+// The mesh behind a walk as it is now. The shape found for the walk's node
+// is kept, so that reads face after face skip the type checks.
+MeshSource sourceOf(const MeshWalk& w)
+{
+    Node* n = liveNode(w.object);
+    if (n && n == w.m_sourceNode && n->impl == w.m_sourceImpl) {
+        MeshSource s;
+        s.mesh = &static_cast<MeshShapeNode*>(w.m_sourceShape)->current();
+        s.shape = n;
+        return s;
+    }
+    MeshSource s = meshSource(w.object);
+    MeshShapeNode* shape = s.shape ? MeshShapeNode::of(s.shape) : nullptr;
+    w.m_sourceNode = shape ? n : nullptr;
+    w.m_sourceImpl = shape ? n->impl : nullptr;
+    w.m_sourceShape = shape;
+    return s;
+}
+
 // The mesh of a walk positioned on an element, checked against the mesh as
 // it is now (it may have changed since the walk started).
 const geometry::Mesh* currentMesh(const MeshWalk& w, MeshSource* source = nullptr)
 {
     if (w.done()) return nullptr;
-    MeshSource s = meshSource(w.object);
+    MeshSource s = sourceOf(w);
     if (!s || w.current() >= elementsOf(*s.mesh, w.kind)) return nullptr;
     if (source) *source = s;
     return s.mesh;
@@ -207,6 +226,36 @@ const geometry::Mesh* currentMesh(const MeshWalk& w, MeshSource* source = nullpt
 void putIds(HIntArray& out, hevra::geometry::IdRange r)
 {
     out.vector().assign(r.begin(), r.end());
+}
+
+// The shape's world matrix, kept by the walk until a transform changes
+// anywhere in the scene (Scene::transformChanges), and its inverse
+// transpose for normals, worked out once per world matrix.
+const HMatrix& worldOf(const MeshWalk& w, const MeshSource& s)
+{
+    const uint64_t count = Scene::transformChanges();
+    if (w.m_worldShape != s.shape || w.m_worldCount != count) {
+        w.m_world = worldMatrix(s.shape);
+        w.m_worldShape = s.shape;
+        w.m_worldCount = count;
+        w.m_haveNormalMatrix = false;
+    }
+    return w.m_world;
+}
+
+const HMatrix& normalMatrixOf(const MeshWalk& w, const MeshSource& s)
+{
+    const HMatrix& world = worldOf(w, s);
+    if (!w.m_haveNormalMatrix) {
+        w.m_normalMatrix = world.inverse().transpose();
+        w.m_haveNormalMatrix = true;
+    }
+    return w.m_normalMatrix;
+}
+
+HPoint placed(const HPoint& p, const MeshWalk& w, const MeshSource& s, HSpace::Space space)
+{
+    return space == HSpace::spaceWorld && s.shape ? p * worldOf(w, s) : p;
 }
 
 }  // namespace
@@ -230,8 +279,7 @@ HPoint HItMeshVertex::position(HSpace::Space space, HStatus* st) const
     const geometry::Mesh* m = currentMesh(m_walk, &s);
     setStatus(st, m ? HStatus::statusSuccess : HStatus::statusFailure);
     if (!m) return HPoint();
-    HPoint p = m->point(m_walk.current());
-    return space == HSpace::spaceWorld && s.shape ? p * s.world() : p;
+    return placed(m->point(m_walk.current()), m_walk, s, space);
 }
 
 HStatus HItMeshVertex::getConnectedVertices(HIntArray& vertexList) const
@@ -326,36 +374,15 @@ WALK_CALLS(HItMeshPolygon)
 
 namespace {
 
-HPoint placed(const HPoint& p, const MeshSource& s, HSpace::Space space)
-{
-    return space == HSpace::spaceWorld && s.shape ? p * s.world() : p;
-}
-
-// The inverse transpose of a world matrix. The one for the last matrix seen
-// on this thread is kept: a walk asks for the same one face after face, and
-// the transform may still change between calls, so it is keyed on the
-// matrix's bits.
-HMatrix normalMatrixOf(const HMatrix& world)
-{
-    thread_local HMatrix from, normal;
-    thread_local bool have = false;
-    if (!have || std::memcmp(from.matrix, world.matrix, sizeof from.matrix) != 0) {
-        from = world;
-        normal = world.inverse().transpose();
-        have = true;
-    }
-    return normal;
-}
-
 // Normals to world space through the inverse transpose of the world matrix.
 struct NormalSpace {
     bool world = false;
     HMatrix m;
-    NormalSpace(const MeshSource& s, HSpace::Space space)
+    NormalSpace(const MeshWalk& w, const MeshSource& s, HSpace::Space space)
     {
         if (space == HSpace::spaceWorld && s.shape) {
             world = true;
-            m = normalMatrixOf(s.world());
+            m = normalMatrixOf(w, s);
         }
     }
     HVector operator()(const HVector& n) const
@@ -419,7 +446,7 @@ HPoint HItMeshEdge::point(int vertex, HSpace::Space space, HStatus* st) const
     setStatus(st, ok ? HStatus::statusSuccess : HStatus::statusInvalidParameter);
     if (!ok) return HPoint();
     const geometry::MeshEdge& e = m->edge(m_walk.current());
-    return placed(m->point(vertex == 0 ? e.v0 : e.v1), s, space);
+    return placed(m->point(vertex == 0 ? e.v0 : e.v1), m_walk, s, space);
 }
 
 int HItMeshEdge::getConnectedFaces(HIntArray& faceList, HStatus* st) const
@@ -508,7 +535,7 @@ HPoint HItMeshPolygon::point(int k, HSpace::Space space, HStatus* st) const
         setStatus(st, HStatus::statusInvalidParameter);
         return HPoint();
     }
-    return placed(m->point(m->faceVertices(f)[k]), src, space);
+    return placed(m->point(m->faceVertices(f)[k]), m_walk, src, space);
 }
 
 HStatus HItMeshPolygon::getPoints(HPointArray& points, HSpace::Space space) const
@@ -519,7 +546,7 @@ HStatus HItMeshPolygon::getPoints(HPointArray& points, HSpace::Space space) cons
     std::vector<HPoint>& out = points.vector();
     out.resize(static_cast<size_t>(n));
     if (space == HSpace::spaceWorld && src.shape) {
-        HMatrix w = src.world();
+        const HMatrix& w = worldOf(m_walk, src);
         for (int k = 0; k < n; ++k) out[static_cast<size_t>(k)] = m->point(fv[k]) * w;
     } else {
         for (int k = 0; k < n; ++k) out[static_cast<size_t>(k)] = m->point(fv[k]);
@@ -530,7 +557,7 @@ HStatus HItMeshPolygon::getPoints(HPointArray& points, HSpace::Space space) cons
 HStatus HItMeshPolygon::getNormal(HVector& normal, HSpace::Space space) const
 {
     FACE_OR_FAIL();
-    normal = NormalSpace(src, space)(m->faceNormal(f));
+    normal = NormalSpace(m_walk, src, space)(m->faceNormal(f));
     return HStatus::statusSuccess;
 }
 
@@ -538,7 +565,7 @@ HStatus HItMeshPolygon::getNormals(HVectorArray& normals, HSpace::Space space) c
 {
     FACE_OR_FAIL();
     const int n = m->faceSize(f);
-    NormalSpace to(src, space);
+    NormalSpace to(m_walk, src, space);
     std::vector<HVector>& out = normals.vector();
     out.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) out[static_cast<size_t>(k)] = to(m->faceVertexNormal(f, k));
@@ -707,7 +734,7 @@ HStatus HItMeshPolygon::getTriangle(int k, HPointArray& points, HIntArray& verte
     for (int i = 0; i < 3; ++i) {
         int v = fv[corners[static_cast<size_t>(3 * k + i)]];
         vertexList.vector()[static_cast<size_t>(i)] = v;
-        points.vector()[static_cast<size_t>(i)] = placed(m->point(v), src, space);
+        points.vector()[static_cast<size_t>(i)] = placed(m->point(v), m_walk, src, space);
     }
     return HStatus::statusSuccess;
 }

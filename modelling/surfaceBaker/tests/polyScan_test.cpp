@@ -274,6 +274,138 @@ TEST(PolyScan, RandomConvexPolygonsCoverExactlyTheCentresInside)
     }
 }
 
+// The scan written out step by step as the algorithm reads, on doubles,
+// with every field of the mask: what poly_scan must hand over bit for bit.
+struct RefPixel {
+    int x, y;
+    Poly_vert point;
+};
+
+std::vector<RefPixel> referenceScan(const Poly& p, const Poly_window& win)
+{
+    std::vector<RefPixel> out;
+    if (p.n > POLY_NMAX || p.n <= 0) return out;
+    for (int i = 0; i < p.n; ++i)
+        if (!(std::fabs(p.vert[i].sx) <= 16777216.0) || !(std::fabs(p.vert[i].sy) <= 16777216.0)) return out;
+    const unsigned mask = (p.mask & 0xFFFFu) & ~unsigned(POLY_MASK_SY);
+    double ymin = std::min(p.vert[0].sy, 3.4028234663852886e38);
+    int top = 0;
+    for (int i = 1; i < p.n; ++i)
+        if (p.vert[i].sy < ymin) {
+            ymin = p.vert[i].sy;
+            top = i;
+        }
+    Poly_vert l{}, r{}, dl{}, dr{};
+    auto setup = [&](const Poly_vert& a, const Poly_vert& b, int y, Poly_vert& value, Poly_vert& step) {
+        double dy = b.sy - a.sy;
+        if (dy == 0) dy = 1;
+        const double frac = y + 0.5 - a.sy;
+        for (int k = 0; k < 16; ++k)
+            if (k == 0 || (mask & (1u << k))) {
+                poly_field(step, k) = (poly_field(b, k) - poly_field(a, k)) / dy;
+                poly_field(value, k) = poly_field(step, k) * frac + poly_field(a, k);
+            }
+    };
+    int y = static_cast<int>(std::ceil(ymin - 0.5));
+    int li = top, ri = top, ly = y - 1, ry = y - 1, rem = p.n;
+    while (rem > 0) {
+        while (ly <= y && rem > 0) {
+            --rem;
+            const int i = li - 1 < 0 ? p.n - 1 : li - 1;
+            setup(p.vert[li], p.vert[i], y, l, dl);
+            ly = static_cast<int>(std::floor(p.vert[i].sy + 0.5));
+            li = i;
+        }
+        while (ry <= y && rem > 0) {
+            --rem;
+            const int i = ri + 1 >= p.n ? 0 : ri + 1;
+            setup(p.vert[ri], p.vert[i], y, r, dr);
+            ry = static_cast<int>(std::floor(p.vert[i].sy + 0.5));
+            ri = i;
+        }
+        while (y < ly && y < ry) {
+            if (y >= win.y0 && y <= win.y1) {
+                const bool swap = r.sx < l.sx || std::isnan(l.sx) || std::isnan(r.sx);
+                const Poly_vert& a = swap ? r : l;
+                const Poly_vert& b = swap ? l : r;
+                double lx = std::ceil(a.sx - 0.5);
+                if (lx < win.x0) lx = win.x0;
+                const double t = b.sx - 0.5;
+                double rx = std::floor(t);
+                if (rx == t) rx -= 1;
+                if (rx > win.x1) rx = win.x1;
+                if (lx <= rx) {
+                    double dx = b.sx - a.sx;
+                    if (dx == 0) dx = 1;
+                    Poly_vert point{}, step{};
+                    for (int k = 2; k < 16; ++k)
+                        if (mask & (1u << k)) {
+                            poly_field(step, k) = (poly_field(b, k) - poly_field(a, k)) / dx;
+                            poly_field(point, k) = poly_field(step, k) * (lx + 0.5 - a.sx) + poly_field(a, k);
+                        }
+                    for (int x = static_cast<int>(lx); x <= static_cast<int>(rx); ++x) {
+                        out.push_back({x, y, point});
+                        for (int k = 2; k < 16; ++k)
+                            if (mask & (1u << k)) poly_field(point, k) += poly_field(step, k);
+                    }
+                }
+            }
+            ++y;
+            for (int k = 0; k < 16; ++k)
+                if (k == 0 || (mask & (1u << k))) {
+                    poly_field(l, k) += poly_field(dl, k);
+                    poly_field(r, k) += poly_field(dr, k);
+                }
+        }
+    }
+    return out;
+}
+
+TEST(PolyScan, MatchesTheStepByStepScanBitForBit)
+{
+    // Random convex polygons (corners on a grid of quarter pixels or
+    // anywhere, so that centres fall on edges too), random values in every
+    // field, the masks of the baker's attributes and random ones, windows
+    // that clip: the same pixels in the same order with the same bits.
+    unsigned seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 8) & 0xFFFF) / 65535.0;
+    };
+    const unsigned masks[] = {0x3, 0x73, 0xE003, 0x1E03, 0x183, 0xFFFF, 0x1, 0x2, 0x0};
+    for (int round = 0; round < 3000; ++round) {
+        const int n = 3 + round % 10;
+        const double cx = -6 + 40 * next(), cy = -6 + 30 * next(), rx = 0.3 + 12 * next(), ry = 0.3 + 12 * next();
+        const double turn = 6.283 * next();
+        const bool backwards = next() < 0.5, snapped = round % 3 == 0;
+        Poly p{};
+        p.n = n;
+        const unsigned randomMask = static_cast<unsigned>(next() * 65535.0) | (round % 4 == 0 ? 0x10000u : 0u);
+        p.mask = round % 2 ? masks[round / 2 % 9] : randomMask;
+        for (int i = 0; i < n; ++i) {
+            const double a = turn + (backwards ? -1 : 1) * 6.283185307179586 * i / n;
+            double x = cx + rx * std::cos(a), y = cy + ry * std::sin(a);
+            if (snapped) x = std::round(x * 4) / 4, y = std::round(y * 4) / 4;
+            p.vert[i].sx = x;
+            p.vert[i].sy = y;
+            for (int k = 2; k < 16; ++k) poly_field(p.vert[i], k) = -3 + 6 * next();
+        }
+        const Poly_window win = round % 5 == 0 ? Poly_window{3, 2, 9, 11} : Poly_window{-10, -10, 40, 30};
+        const std::vector<RefPixel> expected = referenceScan(p, win);
+        clearRecord();
+        poly_scan(&p, &win, record);
+        ASSERT_EQ(g_order.size(), expected.size()) << "round " << round;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(g_order[i], Pixel(expected[i].x, expected[i].y)) << "round " << round << " pixel " << i;
+            for (int k = 2; k < 16; ++k) {
+                if (!(p.mask & (1u << k))) continue;
+                ASSERT_EQ(poly_field(g_points[i], k), poly_field(expected[i].point, k))
+                    << "round " << round << " pixel " << i << " field " << k;
+            }
+        }
+    }
+}
+
 TEST(PolyScan, UnusableCoordinatesDrawNothing)
 {
     const double inf = std::numeric_limits<double>::infinity();

@@ -284,6 +284,11 @@ TEST_F(InfluenceSheetWindowTest, ARefusedPrecisionLeavesTheWindowAlone)
     loadBody(2, {0.33333, 0.66667, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
     enter(precisionEdit, "0.0001");
     EXPECT_EQ(cell(1, 0), "0.3333");
+    // More places than a double can scale to: refused, nothing turns "nan".
+    enter(precisionEdit, "0." + QString(400, '0') + "1");
+    EXPECT_EQ(lastMessage(), "The precision value is not set up correctly.");
+    EXPECT_EQ(cell(1, 0), "0.3333");
+    EXPECT_EQ(view->horizontalHeader()->defaultSectionSize(), 47);
     select({{2, 0}});
     QMetaObject::invokeMethod(model, "lockCell");
     enter(precisionEdit, "0.01");
@@ -435,31 +440,30 @@ TEST_F(InfluenceSheetWindowTest, LoadUndoAndRedo)
 
 TEST_F(InfluenceSheetWindowTest, LockButtonsUndoAndRedo)
 {
+    struct LockCase {
+        const char* button;
+        bool wholeColumn;  // the first column selected, else nothing
+        bool lockedAfter;
+    };
+    // Ctrl+Z after Lock unlocks the selection, after UnLock locks it, after
+    // UnLock All locks again what it unlocked; Ctrl+Y repeats the button.
+    const LockCase cases[] = {
+        {"Lock", true, true}, {"UnLock", true, false}, {"Lock", true, true}, {"UnLock All", false, false}};
     show();
     loadBody(2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
-    view->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Columns);
-    button("Lock")->click();
-    EXPECT_TRUE(cellLocked(1, 0));
-    EXPECT_TRUE(undoKey());
-    EXPECT_FALSE(cellLocked(1, 0));
-    EXPECT_TRUE(redoKey());
-    EXPECT_TRUE(cellLocked(1, 0));
-
-    button("UnLock")->click();
-    EXPECT_FALSE(cellLocked(1, 0));
-    EXPECT_TRUE(undoKey());
-    EXPECT_TRUE(cellLocked(1, 0));
-    EXPECT_TRUE(redoKey());
-    EXPECT_FALSE(cellLocked(1, 0));
-
-    button("Lock")->click();
-    view->selectionModel()->clearSelection();
-    button("UnLock All")->click();
-    EXPECT_FALSE(cellLocked(1, 0));
-    EXPECT_TRUE(undoKey());
-    EXPECT_TRUE(cellLocked(1, 0));
-    EXPECT_TRUE(redoKey());
-    EXPECT_FALSE(cellLocked(1, 0));
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        view->selectionModel()->clearSelection();
+        if (c.wholeColumn)
+            view->selectionModel()->select(model->index(0, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Columns);
+        button(c.button)->click();
+        EXPECT_EQ(cellLocked(1, 0), c.lockedAfter);
+        EXPECT_TRUE(undoKey());
+        EXPECT_EQ(cellLocked(1, 0), !c.lockedAfter);
+        EXPECT_TRUE(redoKey());
+        EXPECT_EQ(cellLocked(1, 0), c.lockedAfter);
+    }
 }
 
 // Ctrl+Z and Ctrl+Y after Filter or Highlight put back the state the

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using hevra::geometry::Image;
@@ -211,4 +212,32 @@ TEST(Image, SizesBeyondThePixelLimitAreRefused)
         }
     }
     EXPECT_FALSE(Image(16385, 16384, 1).isValid());  // nothing is allocated for it
+}
+
+// Only regular files are read: a pipe (which would block the reader until
+// something writes to it) and a folder are refused at once, by every reader.
+TEST(Image, ReadersRefuseWhatIsNotARegularFile)
+{
+    const std::string pipe = tempPath("pipe.png");
+    std::remove(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = testing::TempDir();
+    for (const std::string& path : {pipe, folder}) {
+        std::string error;
+        Image image;
+        Image::Header h;
+        EXPECT_FALSE(Image::readHeader(path, h, &error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        error.clear();
+        EXPECT_FALSE(Image::read(path, image, &error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        error.clear();
+        EXPECT_FALSE(Image::readPng(path, image, &error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        error.clear();
+        EXPECT_FALSE(Image::readIff(path, image, &error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_FALSE(image.isValid());
+    }
+    std::remove(pipe.c_str());
 }

@@ -52,6 +52,38 @@ struct BadInput {
     const char* error;
 };
 
+// A vertex of many edges (the centre of a fan of triangles, as the pole of a
+// sphere of many sides) is numbered as any other: spokes and rim edges once
+// each, in the order the faces meet them, each face's edges those of its
+// loop.
+TEST(MeshModel, EdgesOfAVertexOfManyEdges)
+{
+    const int n = 1000;
+    std::vector<HPoint> points{{0, 0, 0}};
+    std::vector<int> counts(n, 3), ids;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        points.push_back({std::cos(a), std::sin(a), 0});
+        ids.insert(ids.end(), {0, 1 + i, 1 + (i + 1) % n});
+    }
+    Mesh m;
+    ASSERT_TRUE(m.build(points, counts.data(), n, ids.data(), static_cast<int>(ids.size()), nullptr));
+    ASSERT_EQ(m.numEdges(), 2 * n);
+    // Face 0 meets 0-1, 1-2, 2-0; each later face its rim edge and its
+    // second spoke, the last face closes on the first spoke.
+    for (int i = 0; i < n; ++i) {
+        const int* fe = m.faceEdges(i);
+        for (int k = 0; k < 3; ++k) {
+            const hevra::geometry::MeshEdge& e = m.edge(fe[k]);
+            const int a = ids[3 * i + k], b = ids[3 * i + (k + 1) % 3];
+            EXPECT_TRUE((e.v0 == a && e.v1 == b) || (e.v0 == b && e.v1 == a)) << "face " << i << " edge " << k;
+        }
+        EXPECT_EQ(fe[0], i == 0 ? 0 : 2 * i) << i;
+        EXPECT_EQ(fe[1], 2 * i + 1) << i;
+        EXPECT_EQ(fe[2], i + 1 < n ? 2 * i + 2 : 0) << i;
+    }
+}
+
 TEST(MeshModel, BadInputIsRefusedAndChangesNothing)
 {
     const std::vector<BadInput> table = {

@@ -219,6 +219,44 @@ TEST_F(DagTest, TransformsInWorldSpace)
     EXPECT_EQ(child.transformationMatrix()[3][1], 2.0);
 }
 
+TEST_F(DagTest, WorldMatricesFollowEveryChangeAboveTheShape)
+{
+    // World matrices are kept between reads; each change that moves the
+    // shape is seen by the next read: a value set on a transform above it,
+    // a value that comes in through a connection, a new parent, a
+    // connection made and removed.
+    HFnTransform top, driver, other;
+    HObject topObject = top.create();
+    HObject driverObject = driver.create();
+    HObject otherObject = other.create();
+    HObject mesh = makeMesh(topObject);
+    Node* topNode = liveNode(topObject);
+    Node* shape = shapesOf(liveNode(mesh))[0];
+    auto origin = [&] { return HPoint(0, 0, 0) * worldMatrix(shape); };
+    EXPECT_EQ(origin(), HPoint(0, 0, 0));
+
+    top.setTranslation(HVector(1, 2, 3), HSpace::spaceTransform);
+    EXPECT_EQ(origin(), HPoint(1, 2, 3));
+
+    PlugRef from, to;
+    ASSERT_TRUE(scene().findPlug(liveNode(driverObject), "translate", &from));
+    ASSERT_TRUE(scene().findPlug(topNode, "translate", &to));
+    ASSERT_TRUE(scene().connect(from, to));
+    EXPECT_EQ(origin(), HPoint(0, 0, 0));
+    driver.setTranslation(HVector(-4, 0, 0), HSpace::spaceTransform);
+    EXPECT_EQ(origin(), HPoint(-4, 0, 0));
+
+    other.setTranslation(HVector(0, 10, 0), HSpace::spaceTransform);
+    ASSERT_TRUE(setParent(topNode, liveNode(otherObject)));
+    EXPECT_EQ(origin(), HPoint(-4, 10, 0));
+    ASSERT_TRUE(scene().disconnect(from, to));
+    driver.setTranslation(HVector(7, 0, 0), HSpace::spaceTransform);
+    EXPECT_NE(origin(), HPoint(7, 10, 0));
+    ASSERT_TRUE(setParent(topNode, nullptr));
+    top.setTranslation(HVector(0, 0, 5), HSpace::spaceTransform);
+    EXPECT_EQ(origin(), HPoint(0, 0, 5));
+}
+
 struct UpCase {
     const char* what;
     HVector view, up, expectedUp;
