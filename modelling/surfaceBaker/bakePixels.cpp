@@ -3,7 +3,9 @@
 
 #include <hevra/HGlobal.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace bake {
@@ -21,13 +23,15 @@ void fillBackground(unsigned char* pixels, unsigned int width, unsigned int heig
 {
     const uint8_t bytes[4] = {lowByte(rgba[0] * 255.0), lowByte(rgba[1] * 255.0), lowByte(rgba[2] * 255.0),
                               lowByte(rgba[3] * 255.0)};
-    const size_t count = static_cast<size_t>(width) * height;
-    for (size_t i = 0; i < count; ++i) {
-        unsigned char* p = pixels + 4 * i;
-        p[0] = bytes[0];
-        p[1] = bytes[1];
-        p[2] = bytes[2];
-        p[3] = bytes[3];
+    const size_t size = static_cast<size_t>(width) * height * 4;
+    if (size == 0) return;
+    // One pixel, then what is filled so far copied after itself: whole
+    // blocks at the speed of memory.
+    std::memcpy(pixels, bytes, 4);
+    for (size_t filled = 4; filled < size;) {
+        const size_t more = std::min(filled, size - filled);
+        std::memcpy(pixels + filled, pixels, more);
+        filled += more;
     }
 }
 

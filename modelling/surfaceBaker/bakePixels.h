@@ -27,6 +27,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bake {
 
 enum Attribute { position = 0, normal = 1, color = 2, uv = 3, tangent = 4, binormal = 5 };
@@ -73,6 +77,9 @@ inline void colorPixelProcessor(int x, int y, Poly_vert* v);
 // normal (also tangents and binormals): (n + 1) * 127 + 0.5 per channel
 // after normalising (when the squared length is above 1e-20), alpha 255.
 inline void normalPixelProcessor(int x, int y, Poly_vert* v);
+// The normal procedure for pixels (x, y) and (x + 1, y) at once, with the
+// same bytes: the square roots and divisions of the two go side by side.
+inline void normalPixelPair(int x, int y, const Poly_vert& first, const Poly_vert& second);
 
 // Every pixel of a width x height RGBA image to the colour (each channel
 // the low byte of trunc(c * 255)).
@@ -181,6 +188,45 @@ inline void normalPixelProcessor(int x, int y, Poly_vert* v)
     p[1] = detail::normalByte(n.y);
     p[2] = detail::normalByte(n.z);
     p[3] = 255;
+}
+
+inline void normalPixelPair(int x, int y, const Poly_vert& first, const Poly_vert& second)
+{
+#if defined(__SSE2__)
+    // Lane 0 is the first pixel, lane 1 the second; each operation is the
+    // one normalPixelProcessor does, rounded the same way.
+    const __m128d nx = _mm_set_pd(second.nx, first.nx);
+    const __m128d ny = _mm_set_pd(second.ny, first.ny);
+    const __m128d nz = _mm_set_pd(second.nz, first.nz);
+    const __m128d sq = _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, nx), _mm_mul_pd(ny, ny)), _mm_mul_pd(nz, nz));
+    // Both squared lengths above 1e-20 and finite: every channel is then
+    // normalised, finite and within [-1, 1] up to rounding, so its byte is
+    // the truncation of a value in [0, 255). Anything else goes the way of
+    // one pixel at a time.
+    const __m128d usual = _mm_and_pd(_mm_cmpgt_pd(sq, _mm_set1_pd(1e-20)), _mm_cmplt_pd(sq, _mm_set1_pd(HUGE_VAL)));
+    if (_mm_movemask_pd(usual) == 3) {
+        const __m128d len = _mm_sqrt_pd(sq);
+        const __m128d one = _mm_set1_pd(1.0), factor = _mm_set1_pd(127.0), half = _mm_set1_pd(0.5);
+        auto bytes = [&](__m128d n) {
+            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_div_pd(n, len), one), factor), half));
+        };
+        const __m128i r = bytes(nx), g = bytes(ny), b = bytes(nz);
+        unsigned char* p = detail::pixelAt(x, y);
+        p[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(r));
+        p[1] = static_cast<uint8_t>(_mm_cvtsi128_si32(g));
+        p[2] = static_cast<uint8_t>(_mm_cvtsi128_si32(b));
+        p[3] = 255;
+        p = detail::pixelAt(x + 1, y);
+        p[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(r, 1)));
+        p[1] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(g, 1)));
+        p[2] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(b, 1)));
+        p[3] = 255;
+        return;
+    }
+#endif
+    Poly_vert a = first, b = second;
+    normalPixelProcessor(x, y, &a);
+    normalPixelProcessor(x + 1, y, &b);
 }
 
 }  // namespace bake

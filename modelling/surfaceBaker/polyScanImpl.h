@@ -200,14 +200,22 @@ inline bool spanColumns(double lsx, double rsx, int x0, int x1, int& lx, int& rx
     return true;
 }
 
+// No work shared between neighbouring pixels.
+struct NoPair {};
+
 // The row pass: for every row of the window the polygon covers, the span
 // from the edge of smaller sx to the other, clipped to columns x0 .. x1:
 // `point` holds the fields at the centre of the span's first pixel and
 // `step` their change per column; pixel(x, y) is called for each column,
 // after which the step is added.
-template <class Fields, class Pixel>
+//
+// With a `pair` procedure, columns go two at a time while two are left:
+// pair(x, y, point, next) draws columns x and x + 1, `next` holding the
+// fields of column x + 1 (point plus step), and `point` then moves on to
+// column x + 2 (next plus step): the same values as one column at a time.
+template <class Fields, class Pixel, class Pair = NoPair>
 void rowPass(const Poly* p, const Poly_window& win, int x0, int x1, const Fields& fields, Poly_vert& point,
-             Poly_vert& step, Pixel&& pixel)
+             Poly_vert& step, Pixel&& pixel, Pair&& pair = Pair{})
 {
     walkChains<kSy, kSx>(p, fields, win.y1, [&](int y, const Poly_vert& el, const Poly_vert& er) {
         if (y < win.y0) return;
@@ -224,7 +232,22 @@ void rowPass(const Poly* p, const Poly_window& win, int x0, int x1, const Fields
             step.*f = (r.*f - l.*f) / dx;
             point.*f = step.*f * frac + l.*f;
         });
-        for (int x = lx; x <= rx; ++x) {
+        int x = lx;
+        if constexpr (!std::is_same<std::decay_t<Pair>, NoPair>::value) {
+            Poly_vert next;
+            for (; x < rx; x += 2) {
+                fields.each([&](auto k) {
+                    double Poly_vert::*f = kFields[k];
+                    next.*f = point.*f + step.*f;
+                });
+                pair(x, y, point, next);
+                fields.each([&](auto k) {
+                    double Poly_vert::*f = kFields[k];
+                    point.*f = next.*f + step.*f;
+                });
+            }
+        }
+        for (; x <= rx; ++x) {
             pixel(x, y);
             fields.each([&](auto k) {
                 double Poly_vert::*f = kFields[k];
@@ -234,14 +257,16 @@ void rowPass(const Poly* p, const Poly_window& win, int x0, int x1, const Fields
     });
 }
 
-// Draws the polygon with the given fields, calling pixel(x, y, point).
-template <class Fields, class Pixel>
-inline void scanFields(const Poly* p, const Poly_window& win, const Fields& fields, Pixel&& pixel)
+// Draws the polygon with the given fields, calling pixel(x, y, point) (and
+// pair(x, y, point, next) for two columns at once, when given).
+template <class Fields, class Pixel, class Pair = NoPair>
+inline void scanFields(const Poly* p, const Poly_window& win, const Fields& fields, Pixel&& pixel,
+                       Pair&& pair = Pair{})
 {
     // Fields outside the mask are handed over as 0.
     Poly_vert point, step;
     clear(point);
-    rowPass(p, win, win.x0, win.x1, fields, point, step, [&](int x, int y) { pixel(x, y, &point); });
+    rowPass(p, win, win.x0, win.x1, fields, point, step, [&](int x, int y) { pixel(x, y, &point); }, pair);
 }
 
 // The fields of a mask known when compiling (sx and sy aside); masks other
@@ -272,15 +297,17 @@ struct FieldsOf<POLY_MASK_NX | POLY_MASK_NY | POLY_MASK_NZ> {
 };
 
 // poly_scan for a polygon whose mask is `Mask` (checked: any other mask is
-// scanned by its own fields), calling pixel(x, y, point) for each pixel.
-template <unsigned Mask, class Pixel>
-inline void scanFixed(const Poly* p, const Poly_window* win, Pixel&& pixel)
+// scanned by its own fields), calling pixel(x, y, point) for each pixel, or
+// pair(x, y, first, second) for two neighbouring pixels (see rowPass) when
+// given and the mask is `Mask`.
+template <unsigned Mask, class Pixel, class Pair = NoPair>
+inline void scanFixed(const Poly* p, const Poly_window* win, Pixel&& pixel, Pair&& pair = Pair{})
 {
     using Fields = typename FieldsOf<Mask & 0xFFFCu>::type;
     static_assert(!std::is_void<Fields>::value, "no fixed fields for this mask");
     if (p->n > POLY_NMAX || p->n <= 0 || !coordinatesUsable(p)) return;
     if ((p->mask & 0xFFFCu) == (Mask & 0xFFFCu))
-        scanFields(p, *win, Fields{}, pixel);
+        scanFields(p, *win, Fields{}, pixel, pair);
     else
         scanFields(p, *win, MaskFields(p->mask & 0xFFFCu), pixel);
 }

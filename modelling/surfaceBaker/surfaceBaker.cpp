@@ -56,11 +56,25 @@ void scanWith(const Poly* polygon, const Poly_window* window)
     polyscan::scanFixed<Mask>(polygon, window, [](int x, int y, Poly_vert* at) { Pixel(x, y, at); });
 }
 
+// Normals (and tangents, binormals) two pixels at a time where a row has
+// two left: the same bytes, the square roots and divisions side by side.
+void scanNormals(const Poly* polygon, const Poly_window* window)
+{
+    polyscan::scanFixed<0xE003>(
+        polygon, window, [](int x, int y, Poly_vert* at) { surfaceBaker::normalPixelProcessor(x, y, at); },
+        [](int x, int y, const Poly_vert& first, const Poly_vert& second) {
+            bake::normalPixelPair(x, y, first, second);
+        });
+}
+
 // By attribute code (the masks and procedures of bake::kAttributes).
 constexpr ScanProc kScans[bake::kAttributeCount] = {
-    scanWith<0x73, surfaceBaker::positionPixelProcessor>, scanWith<0xE003, surfaceBaker::normalPixelProcessor>,
-    scanWith<0x1E03, surfaceBaker::colorPixelProcessor>,  scanWith<0x183, surfaceBaker::uvPixelProcessor>,
-    scanWith<0xE003, surfaceBaker::normalPixelProcessor>, scanWith<0xE003, surfaceBaker::normalPixelProcessor>,
+    scanWith<0x73, surfaceBaker::positionPixelProcessor>,
+    scanNormals,
+    scanWith<0x1E03, surfaceBaker::colorPixelProcessor>,
+    scanWith<0x183, surfaceBaker::uvPixelProcessor>,
+    scanNormals,
+    scanNormals,
 };
 
 // One face's data, fetched once.

@@ -298,8 +298,10 @@ void influenceSheetWindow::setPrecisionEdit()
     m_model->setPrecision(n);
     m_model->setUpColumn();
     // A refused change (no rows, locks) leaves the window as it was: its
-    // digits and history must follow the table's precision.
-    if (m_model->getPrecision() != n) return;
+    // digits and history must follow the table's precision. A change to
+    // the places the table has already can be refused as well; a taken one
+    // keeps the places from before as the table's last precision.
+    if (m_model->getPrecision() != n || m_model->getLastPrecision() != before) return;
     undoPrecisionDigits = before;
     precisionDigits = n;
     lastActionWidget = precisionEdit;
@@ -491,13 +493,14 @@ void influenceSheetWindow::afterPrecisionStep(int digits)
     refreshValueEdit();
 }
 
-// The header's default section size follows the decimal places, and the
-// columns shown take the width of their texts. The default size goes first:
-// setting it resizes every section.
+// The columns are measured to their texts, then the header's default
+// section size follows the decimal places (7 pixels a place beyond three).
+// Setting the default size resizes every section shown, so the columns end
+// at that size.
 void influenceSheetWindow::fitColumns(int digits)
 {
-    columnHeader->setDefaultSectionSize(sectionSizeFor(digits));
     tableView->resizeColumnsToContents();
+    columnHeader->setDefaultSectionSize(sectionSizeFor(digits));
 }
 
 influenceSheetWindow::FloodRow influenceSheetWindow::floodRow(QObject* control)

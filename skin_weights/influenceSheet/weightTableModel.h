@@ -94,6 +94,7 @@ public:
     const HStringArray& getRowNames() const { return rowNames; }
     const HStringArray& getColumnNames() const { return columnNames; }
     int getPrecision() const { return precision; }
+    int getLastPrecision() const { return lastPrecision; }
     int getMaxInfluences() const { return maxInfluences; }
     static bool getAutoUpdate() { return autoUpdate; }
     weightTableView* getTableView() const { return tableView; }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 using namespace hevra::scene;
 using hevra::sdk::MeshWalk;
@@ -251,6 +252,29 @@ const HMatrix& normalMatrixOf(const MeshWalk& w, const MeshSource& s)
         w.m_haveNormalMatrix = true;
     }
     return w.m_normalMatrix;
+}
+
+// The triangulation of face f (corners as positions in the face). It
+// depends on nothing but the face's points in their order, so the walk
+// keeps the last one with those points and works it out again only when
+// they differ in any bit: the triangles of one face come one call each.
+const std::vector<int>& cornersOf(const MeshWalk& w, const geometry::Mesh& m, int f)
+{
+    const int n = m.faceSize(f);
+    const int* fv = m.faceVertices(f);
+    std::vector<HPoint>& seen = w.m_cornerPoints;
+    bool same = seen.size() == static_cast<size_t>(n);
+    for (int k = 0; same && k < n; ++k) {
+        const HPoint p = m.point(fv[k]);
+        same = std::memcmp(&seen[static_cast<size_t>(k)], &p, sizeof p) == 0;
+    }
+    if (!same) {
+        seen.resize(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) seen[static_cast<size_t>(k)] = m.point(fv[k]);
+        w.m_corners.clear();
+        m.triangulate(f, w.m_corners);
+    }
+    return w.m_corners;
 }
 
 HPoint placed(const HPoint& p, const MeshWalk& w, const MeshSource& s, HSpace::Space space)
@@ -724,15 +748,22 @@ HStatus HItMeshPolygon::numTriangles(int& triangleCount) const
 HStatus HItMeshPolygon::getTriangle(int k, HPointArray& points, HIntArray& vertexList, HSpace::Space space) const
 {
     FACE_OR_FAIL();
-    if (k < 0 || k >= geometry::Mesh::numTriangles(m->faceSize(f))) return HStatus::statusInvalidParameter;
-    thread_local std::vector<int> corners;
-    corners.clear();
-    m->triangulate(f, corners);
+    const int n = m->faceSize(f);
+    if (k < 0 || k >= geometry::Mesh::numTriangles(n)) return HStatus::statusInvalidParameter;
+    // A triangle is its own triangulation; larger faces are triangulated
+    // into the walk's own buffer, once for the points the face has.
+    static const int kTriangle[3] = {0, 1, 2};
+    const int* corners = kTriangle;
+    if (n > 3) {
+        const std::vector<int>& all = cornersOf(m_walk, *m, f);
+        if (all.size() < static_cast<size_t>(3 * k + 3)) return HStatus::statusFailure;
+        corners = all.data() + 3 * k;
+    }
     const int* fv = m->faceVertices(f);
     points.vector().resize(3);
     vertexList.vector().resize(3);
     for (int i = 0; i < 3; ++i) {
-        int v = fv[corners[static_cast<size_t>(3 * k + i)]];
+        int v = fv[corners[i]];
         vertexList.vector()[static_cast<size_t>(i)] = v;
         points.vector()[static_cast<size_t>(i)] = placed(m->point(v), m_walk, src, space);
     }

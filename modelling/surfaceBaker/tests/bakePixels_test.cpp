@@ -2,9 +2,11 @@
 // pixel procedures, the background, tangents, file names and the texture
 // script.
 #include "bakePixels.h"
+#include "polyScanImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -100,6 +102,82 @@ TEST_F(PixelProcedures, NormalsAreNormalisedAndScaledBy127)
         bake::normalPixelProcessor(1, 1, &v);
         EXPECT_EQ(at(1, 1), c.bytes) << c.nx << " " << c.ny << " " << c.nz;
     }
+}
+
+TEST_F(PixelProcedures, NormalPairsGiveTheBytesOfOnePixelAtATime)
+{
+    // Pairs of vectors, usual and unusual (zero, tiny, huge, not finite,
+    // channels on the edge of a byte), each pair drawn at once into pixels
+    // (0, 1) and (1, 1) and one at a time into (1, 0) and (2, 0).
+    std::vector<Poly_vert> vectors;
+    auto add = [&](double x, double y, double z) {
+        Poly_vert v{};
+        v.nx = x;
+        v.ny = y;
+        v.nz = z;
+        vectors.push_back(v);
+    };
+    const double special[] = {0, 1, -1, 2, 1e-11, 1e-10, 3e-10, -1e-300, 1e200, 1e160, kInf, -kInf, kNan};
+    for (double x : special)
+        for (double y : special) add(x, y, 0.5);
+    // (c + 1) * 127 + 0.5 within an ulp or two of a whole number.
+    for (int b = 0; b <= 254; ++b) {
+        const double c = (b + 0.5) / 127.0 - 1.0;
+        add(std::nextafter(c, 2.0), 0, std::sqrt(std::max(0.0, 1 - c * c)));
+        add(c, std::sqrt(std::max(0.0, 1 - c * c)), 0);
+    }
+    unsigned seed = 99;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 8) & 0xFFFF) / 65535.0 * 2 - 1;
+    };
+    for (int i = 0; i < 4000; ++i) add(next(), next() * 1e-3, next() * (i % 7 ? 1.0 : 1e-9));
+    for (size_t i = 0; i + 1 < vectors.size(); ++i) {
+        Poly_vert a = vectors[i], b = vectors[i + 1];
+        bake::normalPixelProcessor(1, 0, &a);
+        bake::normalPixelProcessor(2, 0, &b);
+        bake::normalPixelPair(0, 1, vectors[i], vectors[i + 1]);
+        ASSERT_EQ(at(0, 1), at(1, 0)) << i << ": " << vectors[i].nx << " " << vectors[i].ny << " " << vectors[i].nz;
+        ASSERT_EQ(at(1, 1), at(2, 0)) << i << ": " << vectors[i + 1].nx << " " << vectors[i + 1].ny << " "
+                                      << vectors[i + 1].nz;
+    }
+}
+
+TEST(BakeScan, NormalsTwoPixelsAtATimeDrawTheImageOfOnePixelAtATime)
+{
+    // Random triangles and quads with random normals, overlapping, drawn
+    // both ways into 61 x 47 images: the same bytes everywhere.
+    const unsigned width = 61, height = 47;
+    std::vector<unsigned char> single(width * height * 4, 0), paired(width * height * 4, 0);
+    unsigned seed = 4242;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 8) & 0xFFFF) / 65535.0;
+    };
+    const Poly_window window{0, 0, static_cast<int>(width) - 1, static_cast<int>(height) - 1};
+    for (int round = 0; round < 300; ++round) {
+        Poly p{};
+        p.n = 3 + round % 2;
+        p.mask = bake::kAttributes[bake::normal].mask;
+        const double cx = 70 * next() - 5, cy = 55 * next() - 4, r = 1 + 20 * next(), turn = 6.283 * next();
+        for (int i = 0; i < p.n; ++i) {
+            p.vert[i].sx = cx + r * std::cos(turn + 6.283185307179586 * i / p.n);
+            p.vert[i].sy = cy + r * std::sin(turn + 6.283185307179586 * i / p.n);
+            p.vert[i].nx = 2 * next() - 1;
+            p.vert[i].ny = 2 * next() - 1;
+            p.vert[i].nz = round % 9 ? 2 * next() - 1 : 0;
+        }
+        {
+            bake::ImageScope scope(single.data(), width);
+            poly_scan(&p, &window, bake::normalPixelProcessor);
+        }
+        bake::ImageScope scope(paired.data(), width);
+        polyscan::scanFixed<0xE003>(
+            &p, &window, [](int x, int y, Poly_vert* at) { bake::normalPixelProcessor(x, y, at); },
+            [](int x, int y, const Poly_vert& a, const Poly_vert& b) { bake::normalPixelPair(x, y, a, b); });
+    }
+    EXPECT_NE(std::count(single.begin(), single.end(), 0), static_cast<long>(single.size()));
+    EXPECT_EQ(paired, single);
 }
 
 TEST(BakeBackground, EveryPixelBeforeAnyFace)

@@ -267,6 +267,7 @@ TEST_F(InfluenceSheetWindowTest, PrecisionTexts)
             const QString shown = cell(1, 0);
             EXPECT_EQ(shown.size() - shown.indexOf('.') - 1, c.digits) << shown.toStdString();
             EXPECT_EQ(view->horizontalHeader()->defaultSectionSize(), c.section);
+            EXPECT_EQ(view->columnWidth(0), c.section) << "the columns take the default size last";
         }
     }
     EXPECT_EQ(body()[0], 0.33333) << "a precision change writes nothing";
@@ -295,6 +296,11 @@ TEST_F(InfluenceSheetWindowTest, ARefusedPrecisionLeavesTheWindowAlone)
     EXPECT_EQ(lastMessage(), "There is locked joint or vertex, please unlock all and then set precision.");
     EXPECT_EQ(view->horizontalHeader()->defaultSectionSize(), 47);
     EXPECT_EQ(cell(1, 0), "0.3333");
+    // Refused as well when the table has those places already: the change
+    // to four places stays the step to undo.
+    engine::clearMessages();
+    enter(precisionEdit, "0.0001");
+    EXPECT_EQ(lastMessage(), "There is locked joint or vertex, please unlock all and then set precision.");
     // Ctrl+Z still undoes the change to four places.
     EXPECT_TRUE(undoKey());
     EXPECT_EQ(precisionEdit->text(), "0.001");
@@ -307,11 +313,11 @@ TEST_F(InfluenceSheetWindowTest, PrecisionUndoAndRedo)
     show();
     loadBody(2, {0.33333, 0.66667, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
     enter(precisionEdit, "0.001");
-    const int threePlaces = view->columnWidth(0);
+    EXPECT_EQ(view->columnWidth(0), 40);
     enter(precisionEdit, "0.0001");
-    EXPECT_GT(view->columnWidth(0), threePlaces) << "the columns take the width of their texts";
+    EXPECT_EQ(view->columnWidth(0), 47) << "the columns are resized to their texts, then to the default size";
     EXPECT_TRUE(undoKey());
-    EXPECT_EQ(view->columnWidth(0), threePlaces);
+    EXPECT_EQ(view->columnWidth(0), 40);
     EXPECT_EQ(precisionEdit->text(), "0.001");
     EXPECT_EQ(cell(1, 0), "0.333");
     EXPECT_EQ(view->horizontalHeader()->defaultSectionSize(), 40);
@@ -319,6 +325,7 @@ TEST_F(InfluenceSheetWindowTest, PrecisionUndoAndRedo)
     EXPECT_EQ(precisionEdit->text(), "0.0001");
     EXPECT_EQ(cell(1, 0), "0.3333");
     EXPECT_EQ(view->horizontalHeader()->defaultSectionSize(), 47);
+    EXPECT_EQ(view->columnWidth(0), 47);
 
     // Five places come back as 1e-05, which Return then refuses.
     enter(precisionEdit, "0.00001");

@@ -459,7 +459,7 @@ TEST(MeshEdits, DeletionsRenumberAndMapIds)
     ASSERT_EQ(c.map.vertices.size(), 9u);
     EXPECT_EQ(c.map.vertices[4], -1);
     EXPECT_EQ(c.map.vertices[5], 4);
-    EXPECT_EQ(c.map.faces, (std::vector<int>{0, -1, -1, -1}));
+    EXPECT_EQ(c.map.faces.table(), (std::vector<int>{0, -1, -1, -1}));
 }
 
 TEST(MeshEdits, MapCutGivesTheTopItsOwnUVs)
@@ -750,9 +750,11 @@ TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
         }
         std::string why;
         ASSERT_TRUE(m.isConsistent(&why)) << why;
-        const bool packed = m.isPacked();
-        sawPacking = sawPacking || (sawHoles && packed && !before.isPacked());
+        const bool packed = m.isPacked(), packing = packed && !before.isPacked();
+        sawPacking = sawPacking || (sawHoles && packing);
         sawHoles = sawHoles || !packed;
+        // Kept up to date, except by the edit that packs (it writes every face again).
+        if (!packing) ASSERT_NE(m.adjacencyIfBuilt(), nullptr);
         if (m.adjacencyIfBuilt()) ASSERT_EQ(adjacencyDifference(m), "");
         const Mesh after = unshared(m);
         change.undo->revert(m);
@@ -771,6 +773,23 @@ TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
     }
     EXPECT_EQ(difference(m, start), "");
     EXPECT_TRUE(m.isPacked());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MeshEdits, LocalEditsInARowBuildTheAdjacencyTheyKeep)
+{
+    Mesh m = grid(4, 4);
+    ASSERT_EQ(m.adjacencyIfBuilt(), nullptr);
+    for (int k = 1; k <= 4; ++k) {
+        MeshChange change;
+        ASSERT_TRUE(subdivideEdges(m, {k}, 1, change, nullptr));
+        // Three edits find their neighbours by a pass; the fourth builds the table.
+        EXPECT_EQ(m.adjacencyIfBuilt() != nullptr, k == 4) << k;
+    }
+    EXPECT_EQ(adjacencyDifference(m), "");
 }
 
 }  // namespace

@@ -296,6 +296,39 @@ TEST_F(MeshSdkTest, WorldNormalsFollowEachShapesTransform)
     EXPECT_TRUE(near(one, expected(scaleB)));
 }
 
+TEST_F(MeshSdkTest, TrianglesFollowPointsMovedUnderALiveIterator)
+{
+    // A convex quad splits along 0-2; once point 1 moves inside, the quad
+    // is concave at 1 and the split must avoid that diagonal. The iterator
+    // asked before the move answers for the quad as it is after it.
+    HPointArray quad = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    HFnMesh fn;
+    fn.create(4, 1, quad, HIntArray{4}, HIntArray{0, 1, 2, 3});
+    HItMeshPolygon it(fn.dagPath());
+    HPointArray points;
+    HIntArray ids;
+    ASSERT_TRUE(it.getTriangle(0, points, ids));
+    EXPECT_EQ(ids.vector(), (std::vector<int>{0, 1, 2}));
+    ASSERT_TRUE(it.getTriangle(1, points, ids));
+    EXPECT_EQ(ids.vector(), (std::vector<int>{0, 2, 3}));
+
+    MeshShapeNode* shape = MeshShapeNode::of(liveNode(fn.object()));
+    ASSERT_NE(shape, nullptr);
+    shape->writableMesh().points()[1] = HPoint(1, 1.5, 0);
+    std::vector<int> corners;
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(it.getTriangle(k, points, ids));
+        corners.insert(corners.end(), ids.vector().begin(), ids.vector().end());
+        EXPECT_EQ(points[0], shape->mesh->point(ids[0]));
+    }
+    std::vector<int> expected;
+    shape->mesh->triangulate(0, expected);
+    EXPECT_EQ(corners, expected);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_FALSE(corners[3 * k] == 0 && corners[3 * k + 1] == 1 && corners[3 * k + 2] == 2)
+            << "the triangle across the concave corner";
+}
+
 TEST_F(MeshSdkTest, IntersectFindsEveryHitNearestFirst)
 {
     HDagPath path;
