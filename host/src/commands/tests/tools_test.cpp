@@ -225,6 +225,67 @@ TEST_F(Tools, ProjectionRoundTrips)
     EXPECT_EQ(x, 32767);
 }
 
+TEST_F(Tools, ProjectionFollowsEveryChange)
+{
+    // Where the view shows a point, asked again after each kind of change
+    // (no change notices are handed out in between): the projection the
+    // view keeps between calls never outlives what it was worked out from.
+    struct Row {
+        std::string setup, change;
+        bool undoable;
+    };
+    const std::vector<Row> rows = {
+        {"viewCamera topCam", "setAttr topCam.translateX 1", true},
+        {"viewCamera topCam", "setAttr topCam.rotateY 30", true},
+        {"viewCamera topCam", "setAttr topCamShape.orthoWidth 5", true},
+        {"viewCamera eyeCam", "setAttr eyeCamShape.focalLength 70", true},
+        {"viewCamera eyeCam", "setAttr eyeCamShape.horizontalFilmAperture 0.5", true},
+        {"viewCamera eyeCam", "setAttr eyeCamShape.orthographic 1", true},
+        {"viewCamera topCam", "viewCamera eyeCam", false},
+        {"viewCamera topCam", "viewSize 320 240", false},
+        // The view looks through the camera of its name, or the first one.
+        {"createNode transform -n c; createNode camera -n cShape -p c; setAttr c.translate 0 0 8; viewCamera c",
+         "rename c other", true},
+        {"createNode transform -n g; createNode transform -n c -p g; createNode camera -n cShape -p c; "
+         "setAttr c.translate 0 0 8; viewCamera c",
+         "setAttr g.translateY 1", true},
+        {"createNode transform -n driver; setAttr driver.translate 0 20 0; connectAttr driver.translate "
+         "topCam.translate; viewCamera topCam",
+         "setAttr driver.translateZ 1", true},
+    };
+    const HPoint point(0.75, 0.25, 0.5);
+    auto shown = [&](short& x, short& y) { return H3dView::active3dView().worldToView(point, x, y); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        engine::resetSession();
+        ASSERT_TRUE(run(row.setup).ok);
+        short x0, y0, x1, y1, x2, y2;
+        ASSERT_TRUE(shown(x0, y0));
+        ASSERT_TRUE(shown(x1, y1));
+        EXPECT_EQ(x1, x0);
+        EXPECT_EQ(y1, y0);
+        ASSERT_TRUE(run(row.change).ok);
+        shown(x1, y1);
+        EXPECT_TRUE(x1 != x0 || y1 != y0) << x1 << " " << y1;
+        if (!row.undoable) continue;
+        ASSERT_TRUE(run("undo").ok);
+        ASSERT_TRUE(shown(x2, y2));
+        EXPECT_EQ(x2, x0);
+        EXPECT_EQ(y2, y0);
+    }
+    // A change made through the SDK, outside any command.
+    engine::resetSession();
+    ASSERT_TRUE(run("viewCamera topCam").ok);
+    short x0, y0, x1, y1;
+    ASSERT_TRUE(shown(x0, y0));
+    HDagPath path;
+    ASSERT_TRUE(H3dView::active3dView().getCamera(path));
+    HFnCamera fn(path);
+    ASSERT_TRUE(fn.setEyePoint(fn.eyePoint(HSpace::spaceWorld) + HVector(0.5, 0, 0), HSpace::spaceWorld));
+    ASSERT_TRUE(shown(x1, y1));
+    EXPECT_NE(x1, x0);
+}
+
 TEST_F(Tools, BoxPicksEdgesOfHilitedMeshes)
 {
     // A 4 x 4 plane seen from topCam (orthographic, 10 units across): 64
