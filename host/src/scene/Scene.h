@@ -155,6 +155,11 @@ public:
     // wide; read from any thread, grown on the main thread.
     static uint64_t transformChanges();
     static void noteTransformChange();
+    // A count that grows (never goes back) whenever any value may have
+    // changed: every change that goes through the dirty state, a node
+    // renamed, and every transform change counted above. What is worked out
+    // from values (the view's projection) can be kept while it stays the same.
+    static uint64_t valueChanges();
 
     // Attributes of one node alone (see NodeType::withDynamic). Fails on an
     // attribute that belongs to a type or lies under a compound, or whose
