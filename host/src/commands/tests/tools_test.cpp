@@ -354,6 +354,38 @@ TEST_F(Tools, PointAndMarqueePicksOfObjects)
     EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
 }
 
+// A click picks a mesh only where one of its faces is: the triangles of
+// each face are its own, whatever the sizes of the faces before it (a
+// triangle after a quad once reached into the next face's vertices).
+TEST_F(Tools, PointPicksOnlyWhereAFaceIs)
+{
+    HPointArray p;
+    for (HPoint q : {HPoint(-5, -5, 0), HPoint(-4, -5, 0), HPoint(-4, -4, 0), HPoint(-5, -4, 0),  // quad
+                     HPoint(-3, 0, 0), HPoint(-2, 0, 0), HPoint(-3, 1, 0),                      // triangle
+                     HPoint(3, 0, 0), HPoint(4, 0, 0), HPoint(4, 1, 0), HPoint(3, 1, 0)})      // quad
+        p.append(q);
+    HIntArray counts, ids;
+    for (int n : {4, 3, 4}) counts.append(n);
+    for (int v = 0; v < 11; ++v) ids.append(v);
+    HFnMesh fn;
+    HStatus st;
+    fn.create(11, 3, p, counts, ids, HObject::kNullObj, &st);
+    ASSERT_TRUE(st);
+    makeCamera("front", HPoint(0, 0, 10), HVector(0, 0, -1), HVector(0, 1, 0), true);
+    ASSERT_TRUE(run("select -cl").ok);
+    HGlobal::setSelectionMode(HGlobal::selectionModeObject);
+    HGlobal::setObjectSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshes));
+    // Between the triangle and the right quad: no face.
+    ASSERT_TRUE(HGlobal::selectFromScreen(320, 253));
+    EXPECT_EQ(value("ls -sl"), Value(Strings{}));
+    // Inside the triangle, then inside the right quad.
+    ASSERT_TRUE(HGlobal::selectFromScreen(140, 250));
+    EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
+    ASSERT_TRUE(run("select -cl").ok);
+    ASSERT_TRUE(HGlobal::selectFromScreen(540, 270));
+    EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
+}
+
 }  // namespace
 
 namespace {

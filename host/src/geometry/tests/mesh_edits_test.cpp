@@ -714,6 +714,40 @@ std::string adjacencyDifference(const Mesh& m)
     return "";
 }
 
+// A merge joins the chosen vertices closer than the distance, and those
+// joined to them, whatever their spread: a cluster of many vertices within
+// the distance, a distance far beyond the mesh, a chain of neighbours.
+TEST(MeshEdits, MergeJoinsWhatIsCloserThanTheDistance)
+{
+    const int n = 10, side = n + 1;
+    auto rows = [&](int from, int to) {
+        std::vector<int> out;
+        for (int v = from * side; v < (to + 1) * side; ++v) out.push_back(v);
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::vector<int> vertices;
+        double distance;
+        int joined;  // vertices that go
+    } cases[] = {
+        {"apart", rows(0, n), 0.5, 0},
+        {"a chain of neighbours", rows(0, 0), 1.0001, n},
+        {"the corners, far beyond", {0, n, n * side, side * side - 1}, 1e9, 3},
+        {"half the mesh, any distance", rows(0, 4), INFINITY, 5 * side - 1},
+        {"two rows, diagonals apart", rows(2, 3), 1.0001, 2 * side - 1},
+    };
+    for (const auto& c : cases) {
+        Mesh m = grid(n, n);
+        MeshChange change;
+        std::string error;
+        ASSERT_TRUE(mergeVertices(m, c.vertices, c.distance, HMatrix(), change, &error)) << c.what << ": " << error;
+        EXPECT_EQ(m.numVertices(), side * side - c.joined) << c.what;
+        std::string why;
+        EXPECT_TRUE(m.isConsistent(&why)) << c.what << ": " << why;
+    }
+}
+
 TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
 {
     Mesh m = grid(6, 5);
