@@ -328,6 +328,7 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
 
 HStatus Scene::renameNode(Node* node, const std::string& requestedName, std::string* error)
 {
+    noteDagChange();
     if (!node || node->dead) {
         fail(error, "No such node.");
         return HStatus::statusInvalidParameter;
@@ -1310,6 +1311,7 @@ HStatus Scene::pullArrayIntoBlock(DataBlock& block, const Attribute* arrayAttr, 
 
 namespace {
 std::atomic<uint64_t> g_transformChanges{0};
+std::atomic<uint64_t> g_dagChanges{0};
 }  // namespace
 
 uint64_t Scene::transformChanges()
@@ -1320,20 +1322,36 @@ uint64_t Scene::transformChanges()
 void Scene::noteTransformChange()
 {
     g_transformChanges.fetch_add(1, std::memory_order_acq_rel);
+    noteDagChange();
+}
+
+uint64_t Scene::dagChanges()
+{
+    return g_dagChanges.load(std::memory_order_acquire);
+}
+
+void Scene::noteDagChange()
+{
+    g_dagChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void Scene::dirtyFrom(Node* node, int slot, bool includeSelf)
 {
     std::set<std::pair<Node*, int>> visited;
     std::vector<std::tuple<Node*, int, bool>> work{{node, slot, includeSelf}};
-    bool transformReached = false;
+    bool transformReached = false, dagReached = false;
     while (!work.empty()) {
         auto [n, s, self] = work.back();
         work.pop_back();
         if (!visited.insert({n, s}).second) continue;
-        if (!transformReached && isTransform(n)) {
-            noteTransformChange();
-            transformReached = true;
+        if (!transformReached && isDagNode(n)) {
+            if (isTransform(n)) {
+                noteTransformChange();
+                transformReached = dagReached = true;
+            } else if (!dagReached) {
+                noteDagChange();
+                dagReached = true;
+            }
         }
         const NodeType& type = *n->type;
         const Attribute* origin = type.attributes[s];
