@@ -1,7 +1,8 @@
 // The split tool on a 100,000-face plane seen from topCam: a 40-segment
 // stroke across it, timed per drag (a sample and the edge pick of its
 // segment) and for the release up to the finished split (undone between
-// runs).
+// runs); and the host's share of the release: the split text the release
+// runs, run on its own.
 #include "engine/CommandDoor.h"
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
@@ -76,6 +77,30 @@ void BM_StrokeRelease(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StrokeRelease)->Unit(benchmark::kMillisecond);
+
+void BM_StrokeReleaseHostEdit(benchmark::State& state)
+{
+    setUp();
+    // The text the release runs with display and undo on.
+    pressAndDrag(40);
+    engine::clearJournal();
+    run("toolEvent -release " + at(40));
+    std::string text;
+    for (const engine::JournalEntry& e : engine::journal())
+        if (e.display && e.undo) text = e.text;
+    run("undo; select -r mesh1");
+    // Run from outside a command, each statement is an undo entry of its own.
+    std::string undoAll;
+    for (size_t at = text.find(";\n"); at != std::string::npos; at = text.find(";\n", at + 1)) undoAll += "undo; ";
+    undoAll += "select -r mesh1";
+    for (auto _ : state) {
+        run(text);
+        state.PauseTiming();
+        run(undoAll);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StrokeReleaseHostEdit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,7 +7,9 @@
 // ACTION is one of -click, -setText TEXT (typed, then Return), -slider N
 // (moved there, then released), -pick ENTRY (a combo box entry by its text),
 // -cells "R C R C ..." / -rows "R ..." / -columns "C ..." (clicked in an
-// item view or its headers, the first alone, the others with Ctrl), -keys
+// item view or its headers, the first alone, the others with Ctrl),
+// -fitColumns "C ..." (a double click on the divider at the right of each
+// column's header, which fits the column to its texts), -keys
 // SEQUENCE ("Ctrl+Z"), -type TEXT, -action TEXT (a menu action by its text),
 // or a query: -q with -exists, -text, -value, -checked or -visible.
 // Everything a driving command delivers runs as from the event loop, outside
@@ -160,6 +162,20 @@ void clickSection(QTableView* view, Qt::Orientation orientation, int section, Qt
     QMetaObject::invokeMethod(header, "sectionClicked", Q_ARG(int, section));
 }
 
+// A double click on the divider at the right edge of a column's header
+// section: the table view fits the column to its texts.
+void fitColumn(QTableView* view, int column)
+{
+    QHeaderView* header = view->horizontalHeader();
+    int size = header->sectionSize(column);
+    QPoint at(header->sectionViewportPosition(column) + size - 1, header->viewport()->height() / 2);
+    if (header->isVisible() && size > 0 && header->viewport()->rect().contains(at)) {
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        return;
+    }
+    QMetaObject::invokeMethod(header, "sectionHandleDoubleClicked", Q_ARG(int, column));
+}
+
 bool sendKeys(Invocation& c, QWidget* target, const std::string& sequence)
 {
     QKeySequence keys = QKeySequence::fromString(QString::fromStdString(sequence), QKeySequence::PortableText);
@@ -209,6 +225,7 @@ bool driveWindow(Invocation& c)
                               {"ce", "cells", 1},
                               {"r", "rows", 1},
                               {"co", "columns", 1},
+                              {"fc", "fitColumns", 1},
                               {"k", "keys", 1},
                               {"ty", "type", 1},
                               {"a", "action", 1},
@@ -259,8 +276,8 @@ bool driveWindow(Invocation& c)
         return true;
     }
 
-    static const char* const actions[] = {"click", "setText", "slider", "pick", "cells",
-                                          "rows",  "columns", "keys",   "type", "action"};
+    static const char* const actions[] = {"click",   "setText",    "slider", "pick", "cells", "rows",
+                                          "columns", "fitColumns", "keys",   "type", "action"};
     std::string action;
     for (const char* a : actions)
         if (f.has(a)) {
@@ -289,7 +306,7 @@ bool driveWindow(Invocation& c)
         if (!box) return c.fail("The widget is no combo box.");
         number = box->findText(QString::fromStdString(f.text("pick")));
         if (number < 0) return c.fail("The combo box has no entry \"" + f.text("pick") + "\".");
-    } else if (action == "cells" || action == "rows" || action == "columns") {
+    } else if (action == "cells" || action == "rows" || action == "columns" || action == "fitColumns") {
         if (!readInts(c, f.value(action), "The -" + action + " value", list)) return false;
         QAbstractItemView* view = itemView(w, window);
         if (!view || !view->model()) return c.fail("The window has no table.");
@@ -342,6 +359,9 @@ bool driveWindow(Invocation& c)
             view->setFocus();
             for (size_t i = 0; i + 1 < list.size(); i += 2)
                 clickIndex(view, view->model()->index(list[i], list[i + 1]), i ? Qt::ControlModifier : Qt::NoModifier);
+        } else if (action == "fitColumns") {
+            auto* view = qobject_cast<QTableView*>(w);
+            for (int column : list) fitColumn(view, column);
         } else if (action == "rows" || action == "columns") {
             auto* view = qobject_cast<QTableView*>(w);
             view->setFocus();

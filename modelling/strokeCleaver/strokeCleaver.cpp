@@ -453,12 +453,16 @@ void strokeCleaver::strokeRelease(HEvent& event, HStatus& releaseStatus)
         std::unordered_map<int, int> listed;
         for (unsigned int i = 0; i < crossedEdges.length(); ++i) ++listed[crossedEdges[i]];
         while (crossedEdges.length() > 0) text += chainStatement(single, curve, curveName, listed);
-        runText(text);
-        if (!single) HGlobal::displayInfo("Result: Performed a \"multiSliceSplit\".");
-        if (snapStart) snappedVertices.append(startVertex);
-        if (snapEnd) {
-            snappedVertices.append(endVertex);
-            endVertexRecorded = true;
+        // Every chain skipped (snapped ends with nothing between them): no
+        // command, no result line, no snapped vertex to select.
+        if (text.length() > 0) {
+            runText(text);
+            if (!single) HGlobal::displayInfo("Result: Performed a \"multiSliceSplit\".");
+            if (snapStart) snappedVertices.append(startVertex);
+            if (snapEnd) {
+                snappedVertices.append(endVertex);
+                endVertexRecorded = true;
+            }
         }
     }
     HGlobal::deleteNode(curve);

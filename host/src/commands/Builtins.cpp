@@ -61,6 +61,14 @@ bool toBool(Invocation& c, const lang::Value& v, const std::string& what, bool& 
     return c.fail(what + " must be true or false, not \"" + v.toString() + "\".");
 }
 
+bool checkFaces(Invocation& c, long long faces)
+{
+    if (faces > kMaxMeshFaces)
+        return c.fail("The mesh would have " + std::to_string(faces) + " faces; at most " +
+                      std::to_string(kMaxMeshFaces) + " are made.");
+    return true;
+}
+
 scene::Scene& activeScene()
 {
     return scene::Scene::active();

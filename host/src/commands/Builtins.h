@@ -54,6 +54,11 @@ bool toInt(Invocation& c, const lang::Value& v, const std::string& what, int& ou
 bool toNumber(Invocation& c, const lang::Value& v, const std::string& what, double& out);
 bool toBool(Invocation& c, const lang::Value& v, const std::string& what, bool& out);
 
+// The most faces a mesh-making command makes: a bigger one fails the command
+// ("The mesh would have N faces; at most 4000000 are made.").
+constexpr long long kMaxMeshFaces = 4000000;
+bool checkFaces(Invocation& c, long long faces);
+
 // Scene lookups that fail the command with the scene's error.
 scene::Scene& activeScene();
 bool findNode(Invocation& c, const std::string& name, scene::Node*& node);

@@ -21,8 +21,6 @@ namespace {
 using scene::MeshShapeNode;
 using scene::Node;
 
-constexpr long long kMaxFaces = 4000000;
-
 // A size flag: finite and above 0.
 bool readSize(Invocation& c, const Flags& f, const char* name, double& out)
 {
@@ -38,14 +36,6 @@ bool readCount(Invocation& c, const Flags& f, const char* name, int& out, int le
 {
     if (f.has(name) && !toInt(c, f.value(name), std::string("-") + name, out)) return false;
     if (out < least) return c.fail(std::string("-") + name + " must be " + std::to_string(least) + " or more.");
-    return true;
-}
-
-bool checkFaces(Invocation& c, long long faces)
-{
-    if (faces > kMaxFaces)
-        return c.fail("The mesh would have " + std::to_string(faces) + " faces; at most " + std::to_string(kMaxFaces) +
-                      " are made.");
     return true;
 }
 

@@ -210,6 +210,7 @@ bool gridMesh(Invocation& c)
     if (f.has("subdivisionsY") && !toInt(c, f.value("subdivisionsY"), "The -sy value", sy)) return false;
     if (f.has("width") && !toNumber(c, f.value("width"), "The -w value", width)) return false;
     if (f.has("height") && !toNumber(c, f.value("height"), "The -h value", height)) return false;
+    if (sx > 0 && sy > 0 && !checkFaces(c, static_cast<long long>(sx) * sy)) return false;
     std::string error;
     Node* transform = scene::createGrid(activeScene(), f.has("name") ? f.text("name") : std::string("grid"), sx, sy,
                                         width, height, &error);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <unordered_map>
 
@@ -401,7 +402,9 @@ scene::Node* activeViewCamera()
     return nullptr;
 }
 
-bool activeProjection(geometry::ViewProjection& projection)
+namespace {
+
+bool workOutProjection(geometry::ViewProjection& projection)
 {
     scene::Node* cam = activeViewCamera();
     if (!cam) return false;
@@ -425,6 +428,42 @@ bool activeProjection(geometry::ViewProjection& projection)
     }
     projection = geometry::ViewProjection(c);
     return true;
+}
+
+}  // namespace
+
+bool activeProjection(geometry::ViewProjection& projection)
+{
+    // Tools place many points on the view one call at a time: the
+    // projection is kept while the view's settings and every value in the
+    // scene stay the same (see scene::Scene::valueChanges).
+    struct Kept {
+        const scene::Scene* scene = nullptr;
+        uint64_t changes = 0;
+        ViewSettings settings;
+        bool valid = false, found = false;
+        geometry::ViewProjection projection;
+    };
+    thread_local Kept kept;
+    const scene::Scene* sc = &scene::Scene::active();
+    const ViewSettings& settings = activeViewSettings();
+    const uint64_t changes = scene::Scene::valueChanges();
+    if (kept.valid && kept.scene == sc && kept.changes == changes && kept.settings.camera == settings.camera &&
+        kept.settings.width == settings.width && kept.settings.height == settings.height) {
+        if (kept.found) projection = kept.projection;
+        return kept.found;
+    }
+    const bool found = workOutProjection(projection);
+    // Kept only when working it out changed nothing.
+    kept.valid = scene::Scene::valueChanges() == changes;
+    if (kept.valid) {
+        kept.scene = sc;
+        kept.changes = changes;
+        kept.settings = settings;
+        kept.found = found;
+        if (found) kept.projection = projection;
+    }
+    return found;
 }
 
 int backfaceCulling(scene::Node* shape)

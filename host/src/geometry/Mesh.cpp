@@ -414,6 +414,18 @@ void IdTable::set(int key, const std::vector<int>& run)
     count[k] = static_cast<int>(run.size());
 }
 
+void IdTable::pack()
+{
+    std::vector<int> packed;
+    packed.reserve(live);
+    for (size_t k = 0; k < start.size(); ++k) {
+        const int first = start[k];
+        start[k] = static_cast<int>(packed.size());
+        packed.insert(packed.end(), ids.begin() + first, ids.begin() + first + count[k]);
+    }
+    ids.swap(packed);
+}
+
 void IdTable::resize(int keys)
 {
     for (int k = keys; k < this->keys(); ++k) live -= static_cast<size_t>(count[static_cast<size_t>(k)]);

@@ -101,6 +101,8 @@ struct IdTable {
     void resize(int keys);
     // Ids stored beyond the runs (holes left by runs that moved).
     size_t holes() const { return ids.size() - live; }
+    // Packs the runs in key order, leaving no holes.
+    void pack();
 };
 
 // Who touches whom, in ascending id order everywhere.
@@ -277,6 +279,7 @@ private:
     int m_currentColorSet = -1;
     std::vector<ObjectGroup> m_groups;
     AdjacencyCache m_adjacency;
+    int m_editsWithoutAdjacency = 0;  // edits that looked their neighbours up by a pass
 };
 
 // The stored tables of a mesh, for edit operations that rebuild them. After
@@ -298,6 +301,7 @@ struct MeshAccess {
     static std::vector<ColorSet>& colorSets(Mesh& m) { return m.m_colorSets; }
     static int& currentColorSet(Mesh& m) { return m.m_currentColorSet; }
     static std::vector<ObjectGroup>& groups(Mesh& m) { return m.m_groups; }
+    static int& editsWithoutAdjacency(Mesh& m) { return m.m_editsWithoutAdjacency; }
 };
 
 }  // namespace hevra::geometry

@@ -19,15 +19,43 @@ namespace hevra::geometry {
 
 class Mesh;
 
-// Old id to new id per element kind; -1 for a removed element. An empty
-// vector means every id of that kind kept its number. New elements (ids at
-// or past the old count) have no entry: they are appended.
-struct MeshIndexMap {
-    std::vector<int> vertices;
-    std::vector<int> edges;
-    std::vector<int> faces;
+// Old ids of one element kind to new ids, held as the ids that go and come
+// rather than as a table: the old ids not `removed` keep their order and
+// take, in turn, the new ids not `added` (both lists sorted); a removed id
+// maps to -1. Removing a few elements of a big mesh costs a few ids.
+class IdMap {
+public:
+    IdMap() = default;  // every id keeps its number
+    IdMap(int oldCount, std::vector<int> removed, int newCount, std::vector<int> added);
+    // The map of a table of new ids (-1: removed) that keeps the order of what stays.
+    static IdMap fromTable(const std::vector<int>& oldToNew, int newCount);
 
-    bool identity() const { return vertices.empty() && edges.empty() && faces.empty(); }
+    // True when every old id keeps its number (new ids are only appended).
+    bool identity() const;
+    // The new id of an old one (-1: removed).
+    int operator[](int oldId) const;
+    // Ids to the old ones again (what was added goes, what was removed comes).
+    IdMap inverse() const { return IdMap(m_newCount, m_added, m_oldCount, m_removed); }
+    // The new id of every old id; empty when identity().
+    std::vector<int> table() const;
+    int size() const { return identity() ? 0 : m_oldCount; }
+    const std::vector<int>& removed() const { return m_removed; }
+    const std::vector<int>& added() const { return m_added; }
+    std::size_t bytes() const { return sizeof *this + (m_removed.size() + m_added.size()) * sizeof(int); }
+
+private:
+    int m_oldCount = 0, m_newCount = 0;
+    std::vector<int> m_removed, m_added;
+};
+
+// Old id to new id per element kind. New elements past the kept ones are
+// appended.
+struct MeshIndexMap {
+    IdMap vertices;
+    IdMap edges;
+    IdMap faces;
+
+    bool identity() const { return vertices.identity() && edges.identity() && faces.identity(); }
 };
 
 // Undo data of one edit. It keeps what the edit changed (the old records of

@@ -67,12 +67,12 @@ int mapped(const std::vector<int>& map, int id)
 bool replaceMesh(Mesh& mesh, Mesh replacement, MeshChange& change, std::string*)
 {
     change = MeshChange{};
+    // Ids past the new count go; the others keep their numbers.
     auto identityUpTo = [](int oldCount, int newCount) {
-        std::vector<int> map;
-        if (oldCount <= newCount) return map;
-        map.resize(static_cast<size_t>(oldCount));
-        for (int i = 0; i < oldCount; ++i) map[static_cast<size_t>(i)] = i < newCount ? i : -1;
-        return map;
+        if (oldCount <= newCount) return IdMap();
+        std::vector<int> removed;
+        for (int i = newCount; i < oldCount; ++i) removed.push_back(i);
+        return IdMap(oldCount, std::move(removed), newCount, {});
     };
     change.map.vertices = identityUpTo(mesh.numVertices(), replacement.numVertices());
     change.map.edges = identityUpTo(mesh.numEdges(), replacement.numEdges());
@@ -134,9 +134,14 @@ bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error)
         if (v >= 0) usedBefore[static_cast<size_t>(v)] = 1;
     for (int v = 0; v < nv; ++v)
         if (!usedBefore[static_cast<size_t>(v)]) keepVertex[static_cast<size_t>(v)] = 1;
-    change.map.vertices = closeGaps(keepVertex);
-    change.map.edges = closeGaps(keepEdge);
-    change.map.faces = closeGaps(keepFace);
+    const std::vector<int> vertexMap = closeGaps(keepVertex), edgeMap = closeGaps(keepEdge),
+                           faceMap = closeGaps(keepFace);
+    auto count = [](const std::vector<char>& keep) {
+        return static_cast<int>(std::count(keep.begin(), keep.end(), 1));
+    };
+    if (!vertexMap.empty()) change.map.vertices = IdMap::fromTable(vertexMap, count(keepVertex));
+    if (!edgeMap.empty()) change.map.edges = IdMap::fromTable(edgeMap, count(keepEdge));
+    if (!faceMap.empty()) change.map.faces = IdMap::fromTable(faceMap, count(keepFace));
 
     Mesh old = mesh;
     mesh.pack();
@@ -154,8 +159,8 @@ bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error)
     sizes.erase(sizes.begin() + face);
     for (size_t f = static_cast<size_t>(face); f < start.size(); ++f) start[f] -= size;
     MeshAccess::faceVertexCount(mesh) -= size;
-    for (int& v : fv) v = mapped(change.map.vertices, v);
-    for (int& e : fe) e = mapped(change.map.edges, e);
+    for (int& v : fv) v = mapped(vertexMap, v);
+    for (int& e : fe) e = mapped(edgeMap, e);
     for (UVSet& set : MeshAccess::uvSets(mesh))
         if (static_cast<int>(set.faceVertexUV.size()) >= first + size)
             set.faceVertexUV.erase(set.faceVertexUV.begin() + first, set.faceVertexUV.begin() + first + size);
@@ -166,7 +171,7 @@ bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error)
     for (ObjectGroup& g : MeshAccess::groups(mesh)) {
         std::vector<int> kept;
         for (int f : g.faces)
-            if (f != face) kept.push_back(mapped(change.map.faces, f));
+            if (f != face) kept.push_back(mapped(faceMap, f));
         g.faces = std::move(kept);
     }
     // Edges and vertices: the unused ones go, in order.
@@ -175,8 +180,8 @@ bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error)
     for (int e = 0; e < ne; ++e)
         if (keepEdge[static_cast<size_t>(e)]) {
             MeshEdge edge = edges[static_cast<size_t>(e)];
-            edge.v0 = mapped(change.map.vertices, edge.v0);
-            edge.v1 = mapped(change.map.vertices, edge.v1);
+            edge.v0 = mapped(vertexMap, edge.v0);
+            edge.v1 = mapped(vertexMap, edge.v1);
             keptEdges.push_back(edge);
         }
     edges = std::move(keptEdges);
@@ -191,6 +196,73 @@ bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error)
     mesh.topologyChanged();
     change.undo = std::make_unique<WholeMeshUndo>(std::move(old));
     return true;
+}
+
+}  // namespace hevra::geometry
+
+namespace hevra::geometry {
+
+IdMap::IdMap(int oldCount, std::vector<int> removed, int newCount, std::vector<int> added)
+    : m_oldCount(oldCount), m_newCount(newCount), m_removed(std::move(removed)), m_added(std::move(added))
+{}
+
+IdMap IdMap::fromTable(const std::vector<int>& oldToNew, int newCount)
+{
+    std::vector<int> removed, added;
+    std::vector<char> taken(static_cast<size_t>(newCount), 0);
+    for (size_t i = 0; i < oldToNew.size(); ++i) {
+        if (oldToNew[i] < 0)
+            removed.push_back(static_cast<int>(i));
+        else
+            taken[static_cast<size_t>(oldToNew[i])] = 1;
+    }
+    for (int j = 0; j < newCount; ++j)
+        if (!taken[static_cast<size_t>(j)]) added.push_back(j);
+    return IdMap(static_cast<int>(oldToNew.size()), std::move(removed), newCount, std::move(added));
+}
+
+bool IdMap::identity() const
+{
+    // Nothing removed, and whatever was added lies past the kept ids.
+    return m_removed.empty() && (m_added.empty() || m_added.front() >= m_oldCount);
+}
+
+int IdMap::operator[](int oldId) const
+{
+    auto gone = std::lower_bound(m_removed.begin(), m_removed.end(), oldId);
+    if (gone != m_removed.end() && *gone == oldId) return -1;
+    const int rank = oldId - static_cast<int>(gone - m_removed.begin());
+    // The rank-th new id not added: before added[k] lie added[k] - k such ids.
+    int lo = 0, hi = static_cast<int>(m_added.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (m_added[static_cast<size_t>(mid)] - mid > rank)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return rank + lo;
+}
+
+std::vector<int> IdMap::table() const
+{
+    if (identity()) return {};
+    std::vector<int> out(static_cast<size_t>(m_oldCount));
+    size_t g = 0, h = 0;
+    int to = 0;
+    for (int i = 0; i < m_oldCount; ++i) {
+        if (g < m_removed.size() && m_removed[g] == i) {
+            ++g;
+            out[static_cast<size_t>(i)] = -1;
+            continue;
+        }
+        while (h < m_added.size() && m_added[h] == to) {
+            ++h;
+            ++to;
+        }
+        out[static_cast<size_t>(i)] = to++;
+    }
+    return out;
 }
 
 }  // namespace hevra::geometry

@@ -1,8 +1,8 @@
 #include "geometry/Primitives.h"
 
 #include <cmath>
-#include <map>
-#include <tuple>
+#include <cstdint>
+#include <unordered_map>
 
 namespace hevra::geometry {
 
@@ -74,10 +74,13 @@ Mesh makeCube(double width, double height, double depth, int sx, int sy, int sz)
     Builder b;
     const int n[3] = {sx, sy, sz};
     const double size[3] = {width, height, depth};
-    // One vertex per lattice point on the box's surface.
-    std::map<std::tuple<int, int, int>, int> ids;
+    // One vertex per lattice point on the box's surface (as many as faces,
+    // and two), found by the number of its point in the box's lattice.
+    std::unordered_map<uint64_t, int> ids;
+    ids.reserve(static_cast<size_t>(cubeFaces(sx, sy, sz)) + 2);
     auto vertex = [&](int i, int j, int k) {
-        auto key = std::make_tuple(i, j, k);
+        const uint64_t key = (static_cast<uint64_t>(i) * (n[1] + 1) + static_cast<uint64_t>(j)) * (n[2] + 1) +
+                             static_cast<uint64_t>(k);
         auto it = ids.find(key);
         if (it != ids.end()) return it->second;
         int id = static_cast<int>(b.points.size());

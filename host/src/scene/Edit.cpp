@@ -439,19 +439,24 @@ private:
 std::shared_ptr<geometry::MeshIndexMap> inverse(const geometry::MeshIndexMap& map, int edited[3], int before[3])
 {
     auto out = std::make_shared<geometry::MeshIndexMap>();
-    const std::vector<int>* forward[3] = {&map.vertices, &map.edges, &map.faces};
-    std::vector<int>* back[3] = {&out->vertices, &out->edges, &out->faces};
+    const geometry::IdMap* forward[3] = {&map.vertices, &map.edges, &map.faces};
+    geometry::IdMap* back[3] = {&out->vertices, &out->edges, &out->faces};
     for (int k = 0; k < 3; ++k) {
-        std::vector<int> inv(static_cast<size_t>(edited[k]), -1);
-        for (int i = 0; i < before[k]; ++i) {
-            int j = forward[k]->empty() ? i : (*forward[k])[static_cast<size_t>(i)];
-            if (j >= 0 && j < edited[k]) inv[static_cast<size_t>(j)] = i;
+        if (!forward[k]->identity()) {
+            *back[k] = forward[k]->inverse();
+        } else if (edited[k] > before[k]) {
+            // What the edit appended goes again.
+            std::vector<int> appended;
+            for (int i = before[k]; i < edited[k]; ++i) appended.push_back(i);
+            *back[k] = geometry::IdMap(edited[k], std::move(appended), before[k], {});
         }
-        bool identity = edited[k] <= before[k];
-        for (int i = 0; identity && i < edited[k]; ++i) identity = inv[static_cast<size_t>(i)] == i;
-        if (!identity) *back[k] = std::move(inv);
     }
     return out;
+}
+
+size_t mapBytes(const geometry::MeshIndexMap& map)
+{
+    return map.vertices.bytes() + map.edges.bytes() + map.faces.bytes();
 }
 
 void counts(const geometry::Mesh& m, int out[3])
@@ -487,7 +492,7 @@ public:
         post(m_map);
         return true;
     }
-    size_t bytes() const override { return sizeof *this + m_undo->bytes(); }
+    size_t bytes() const override { return sizeof *this + m_undo->bytes() + mapBytes(*m_map); }
 
     static void postFor(Node* shape, std::shared_ptr<const geometry::MeshIndexMap> map)
     {

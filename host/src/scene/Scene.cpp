@@ -328,7 +328,6 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
 
 HStatus Scene::renameNode(Node* node, const std::string& requestedName, std::string* error)
 {
-    noteDagChange();
     if (!node || node->dead) {
         fail(error, "No such node.");
         return HStatus::statusInvalidParameter;
@@ -342,6 +341,7 @@ HStatus Scene::renameNode(Node* node, const std::string& requestedName, std::str
     forgetName(node->name);
     node->name = name;
     m_byName[name] = node;
+    noteTransformChange();  // what a name finds changes (counted as a value change too)
     return HStatus::statusSuccess;
 }
 
@@ -1312,6 +1312,7 @@ HStatus Scene::pullArrayIntoBlock(DataBlock& block, const Attribute* arrayAttr, 
 namespace {
 std::atomic<uint64_t> g_transformChanges{0};
 std::atomic<uint64_t> g_dagChanges{0};
+std::atomic<uint64_t> g_valueChanges{0};
 }  // namespace
 
 uint64_t Scene::transformChanges()
@@ -1322,6 +1323,7 @@ uint64_t Scene::transformChanges()
 void Scene::noteTransformChange()
 {
     g_transformChanges.fetch_add(1, std::memory_order_acq_rel);
+    g_valueChanges.fetch_add(1, std::memory_order_acq_rel);
     noteDagChange();
 }
 
@@ -1335,8 +1337,14 @@ void Scene::noteDagChange()
     g_dagChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
+uint64_t Scene::valueChanges()
+{
+    return g_valueChanges.load(std::memory_order_acquire);
+}
+
 void Scene::dirtyFrom(Node* node, int slot, bool includeSelf)
 {
+    g_valueChanges.fetch_add(1, std::memory_order_acq_rel);
     std::set<std::pair<Node*, int>> visited;
     std::vector<std::tuple<Node*, int, bool>> work{{node, slot, includeSelf}};
     bool transformReached = false, dagReached = false;

@@ -162,6 +162,11 @@ public:
     // refreshes them). Every transform change counts here too.
     static uint64_t dagChanges();
     static void noteDagChange();
+    // A count that grows (never goes back) whenever any value may have
+    // changed: every change that goes through the dirty state, a node
+    // renamed, and every transform change counted above. What is worked out
+    // from values (the view's projection) can be kept while it stays the same.
+    static uint64_t valueChanges();
 
     // Attributes of one node alone (see NodeType::withDynamic). Fails on an
     // attribute that belongs to a type or lies under a compound, or whose

@@ -109,6 +109,24 @@ TEST_F(QtHostTest, TableSelectionFollowsClicks)
     EXPECT_EQ(table->selectionModel()->selectedColumns(0).size(), 1);
 }
 
+TEST_F(QtHostTest, FittingColumnsSizesThemToTheirTexts)
+{
+    QTableView* table = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == "table") table = qobject_cast<QTableView*>(w);
+    ASSERT_NE(table, nullptr);
+    table->setColumnWidth(0, 150);
+    table->setColumnWidth(1, 150);
+    ASSERT_TRUE(run("driveWindow \"Test Window\" -name table -fitColumns 1").ok);
+    EXPECT_EQ(table->columnWidth(0), 150);
+    int fitted = table->columnWidth(1);
+    EXPECT_LT(fitted, 150);
+    table->setColumnWidth(1, 150);
+    table->resizeColumnToContents(1);
+    EXPECT_EQ(fitted, table->columnWidth(1));
+    EXPECT_FALSE(run("driveWindow \"Test Window\" -name table -fitColumns 9").ok);
+}
+
 TEST_F(QtHostTest, BadDrivingIsRefusedAndDeliversNothing)
 {
     const char* bad[] = {

@@ -229,6 +229,41 @@ TEST_F(Cleaver, ParallelSlicesBetweenSnappedEnds)
     }
 }
 
+TEST_F(Cleaver, SnappedEndsWithNothingBetweenThemAreSkipped)
+{
+    // Ctrl from vertex 0 to vertex 5 (288, 272), the two ends of a chain
+    // of its own; with three slices that chain has no edge to cut.
+    struct Row {
+        std::vector<Point> points;
+        Strings texts;
+        int vertices;
+        Strings selectedAtExit;
+    };
+    const std::vector<Row> rows = {
+        // Over face 1 and back: nothing else is crossed, so nothing is run,
+        // no result is shown and no snapped vertex is selected at exit (the
+        // exit's selection of nothing clears it).
+        {{{226, 210}, {250, 230}, {275, 245}, {300, 250}, {326, 250}, {300, 262}, {286, 270}}, {}, 8, {}},
+        // Out over the left border and back: only the border's chain is cut.
+        {{{226, 210}, {250, 240}, {200, 250}, {180, 260}, {226, 268}, {286, 270}},
+         {"multiSliceSplit(\"mesh1Shape\", 3, 1, 1, {3}, {4}, {4}, {0}, {0.403125}, -1, -1, -1, -1);\n"},
+         11,
+         {"mesh1Shape.vtx[0]", "mesh1Shape.vtx[5]", "mesh1Shape.vtx[8:10]"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.vertices);
+        engine::resetSession();
+        stripAndTool("optionVar -iv ZR_drawSplitMultiSlices 3");
+        stroke(row.points, "-ctrl");
+        EXPECT_EQ(modellingTexts(), row.texts);
+        EXPECT_EQ(hasMessage("Result: Performed a \"multiSliceSplit\"."), !row.texts.empty());
+        EXPECT_EQ(mesh("mesh1Shape").numVertices(), row.vertices);
+        EXPECT_EQ(mesh("mesh1Shape").numFaces(), 3);
+        must("setToolTo $gSelect");
+        EXPECT_EQ(value("ls -sl"), Value(row.selectedAtExit));
+    }
+}
+
 TEST_F(Cleaver, CtrlOffTheMeshDoesNotSnap)
 {
     // A Ctrl release (and press) whose ray misses the mesh: an ordinary

@@ -418,17 +418,17 @@ TEST_F(EditPath, AMeshEditUndoesBitForBitAndItsNoticeCarriesTheIndexMap)
     ASSERT_EQ(maps.size(), 1u);
     // Face 0 (vertices 0 1 4 3) goes; vertices 0 and 3 and three of its
     // edges went with it; the shared edge 1 stays.
-    EXPECT_EQ(maps[0].vertices, (std::vector<int>{-1, 0, 1, -1, 2, 3}));
-    EXPECT_EQ(maps[0].edges, (std::vector<int>{-1, 0, -1, -1, 1, 2, 3}));
-    EXPECT_EQ(maps[0].faces, (std::vector<int>{-1, 0}));
+    EXPECT_EQ(maps[0].vertices.table(), (std::vector<int>{-1, 0, 1, -1, 2, 3}));
+    EXPECT_EQ(maps[0].edges.table(), (std::vector<int>{-1, 0, -1, -1, 1, 2, 3}));
+    EXPECT_EQ(maps[0].faces.table(), (std::vector<int>{-1, 0}));
     ASSERT_TRUE(run("undo").ok);
     EXPECT_EQ(describeMesh(foldMesh()), before);
     EXPECT_EQ(value("getAttr mesh1Shape.faceCount"), Value(2));
     ASSERT_EQ(maps.size(), 2u);
     // Undo's map runs from the edited ids back to the old ones.
-    EXPECT_EQ(maps[1].vertices, (std::vector<int>{1, 2, 4, 5}));
-    EXPECT_EQ(maps[1].edges, (std::vector<int>{1, 4, 5, 6}));
-    EXPECT_EQ(maps[1].faces, (std::vector<int>{1}));
+    EXPECT_EQ(maps[1].vertices.table(), (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(maps[1].edges.table(), (std::vector<int>{1, 4, 5, 6}));
+    EXPECT_EQ(maps[1].faces.table(), (std::vector<int>{1}));
     ASSERT_TRUE(run("redo").ok);
     EXPECT_EQ(describeMesh(foldMesh()), after);
     EXPECT_EQ(maps.size(), 3u);

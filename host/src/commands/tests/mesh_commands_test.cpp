@@ -151,6 +151,7 @@ TEST_F(MeshCommands, BadInputIsRefusedAndChangesNothing)
         {"meshSphere -sx 2", "3 or more"},
         {"meshPlane -sx 2001 -sy 2000", "at most 4000000"},
         {"meshCube -sx 1000 -sy 1000 -sz 1000", "at most 4000000"},
+        {"gridMesh -sx 4096 -sy 4096", "at most 4000000"},
         {"meshColor -rgba 1 0 0", "-rgba"},
         {"meshColor -rgba 2 0 0 1 cubeA", "[0, 1]"},
         {"meshColor -rgba 1 0 0 1 nothing", "nothing"},

@@ -225,6 +225,67 @@ TEST_F(Tools, ProjectionRoundTrips)
     EXPECT_EQ(x, 32767);
 }
 
+TEST_F(Tools, ProjectionFollowsEveryChange)
+{
+    // Where the view shows a point, asked again after each kind of change
+    // (no change notices are handed out in between): the projection the
+    // view keeps between calls never outlives what it was worked out from.
+    struct Row {
+        std::string setup, change;
+        bool undoable;
+    };
+    const std::vector<Row> rows = {
+        {"viewCamera topCam", "setAttr topCam.translateX 1", true},
+        {"viewCamera topCam", "setAttr topCam.rotateY 30", true},
+        {"viewCamera topCam", "setAttr topCamShape.orthoWidth 5", true},
+        {"viewCamera eyeCam", "setAttr eyeCamShape.focalLength 70", true},
+        {"viewCamera eyeCam", "setAttr eyeCamShape.horizontalFilmAperture 0.5", true},
+        {"viewCamera eyeCam", "setAttr eyeCamShape.orthographic 1", true},
+        {"viewCamera topCam", "viewCamera eyeCam", false},
+        {"viewCamera topCam", "viewSize 320 240", false},
+        // The view looks through the camera of its name, or the first one.
+        {"createNode transform -n c; createNode camera -n cShape -p c; setAttr c.translate 0 0 8; viewCamera c",
+         "rename c other", true},
+        {"createNode transform -n g; createNode transform -n c -p g; createNode camera -n cShape -p c; "
+         "setAttr c.translate 0 0 8; viewCamera c",
+         "setAttr g.translateY 1", true},
+        {"createNode transform -n driver; setAttr driver.translate 0 20 0; connectAttr driver.translate "
+         "topCam.translate; viewCamera topCam",
+         "setAttr driver.translateZ 1", true},
+    };
+    const HPoint point(0.75, 0.25, 0.5);
+    auto shown = [&](short& x, short& y) { return H3dView::active3dView().worldToView(point, x, y); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        engine::resetSession();
+        ASSERT_TRUE(run(row.setup).ok);
+        short x0, y0, x1, y1, x2, y2;
+        ASSERT_TRUE(shown(x0, y0));
+        ASSERT_TRUE(shown(x1, y1));
+        EXPECT_EQ(x1, x0);
+        EXPECT_EQ(y1, y0);
+        ASSERT_TRUE(run(row.change).ok);
+        shown(x1, y1);
+        EXPECT_TRUE(x1 != x0 || y1 != y0) << x1 << " " << y1;
+        if (!row.undoable) continue;
+        ASSERT_TRUE(run("undo").ok);
+        ASSERT_TRUE(shown(x2, y2));
+        EXPECT_EQ(x2, x0);
+        EXPECT_EQ(y2, y0);
+    }
+    // A change made through the SDK, outside any command.
+    engine::resetSession();
+    ASSERT_TRUE(run("viewCamera topCam").ok);
+    short x0, y0, x1, y1;
+    ASSERT_TRUE(shown(x0, y0));
+    HDagPath path;
+    ASSERT_TRUE(H3dView::active3dView().getCamera(path));
+    HFnCamera fn(path);
+    ASSERT_TRUE(fn.setEyePoint(fn.eyePoint(HSpace::spaceWorld) + HVector(0.5, 0, 0), HSpace::spaceWorld));
+    ASSERT_TRUE(shown(x1, y1));
+    EXPECT_NE(x1, x0);
+}
+
 TEST_F(Tools, BoxPicksEdgesOfHilitedMeshes)
 {
     // A 4 x 4 plane seen from topCam (orthographic, 10 units across): 64
@@ -290,6 +351,38 @@ TEST_F(Tools, PointAndMarqueePicksOfObjects)
     EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
     // The host's select tool: a click, Shift adds.
     ASSERT_TRUE(run("select -cl; setToolTo $gSelect; toolEvent -press 330 250; toolEvent -release 330 250").ok);
+    EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
+}
+
+// A click picks a mesh only where one of its faces is: the triangles of
+// each face are its own, whatever the sizes of the faces before it (a
+// triangle after a quad once reached into the next face's vertices).
+TEST_F(Tools, PointPicksOnlyWhereAFaceIs)
+{
+    HPointArray p;
+    for (HPoint q : {HPoint(-5, -5, 0), HPoint(-4, -5, 0), HPoint(-4, -4, 0), HPoint(-5, -4, 0),  // quad
+                     HPoint(-3, 0, 0), HPoint(-2, 0, 0), HPoint(-3, 1, 0),                      // triangle
+                     HPoint(3, 0, 0), HPoint(4, 0, 0), HPoint(4, 1, 0), HPoint(3, 1, 0)})      // quad
+        p.append(q);
+    HIntArray counts, ids;
+    for (int n : {4, 3, 4}) counts.append(n);
+    for (int v = 0; v < 11; ++v) ids.append(v);
+    HFnMesh fn;
+    HStatus st;
+    fn.create(11, 3, p, counts, ids, HObject::kNullObj, &st);
+    ASSERT_TRUE(st);
+    makeCamera("front", HPoint(0, 0, 10), HVector(0, 0, -1), HVector(0, 1, 0), true);
+    ASSERT_TRUE(run("select -cl").ok);
+    HGlobal::setSelectionMode(HGlobal::selectionModeObject);
+    HGlobal::setObjectSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshes));
+    // Between the triangle and the right quad: no face.
+    ASSERT_TRUE(HGlobal::selectFromScreen(320, 253));
+    EXPECT_EQ(value("ls -sl"), Value(Strings{}));
+    // Inside the triangle, then inside the right quad.
+    ASSERT_TRUE(HGlobal::selectFromScreen(140, 250));
+    EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
+    ASSERT_TRUE(run("select -cl").ok);
+    ASSERT_TRUE(HGlobal::selectFromScreen(540, 270));
     EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
 }
 

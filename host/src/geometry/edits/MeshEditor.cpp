@@ -60,29 +60,18 @@ std::size_t MeshSide::bytes() const
 
 namespace {
 
+// True when the ids that go are the last ones of the `n`.
+bool isTail(int n, const std::vector<int>& gone)
+{
+    return gone.empty() || (gone.front() == n - static_cast<int>(gone.size()) && gone.back() == n - 1);
+}
+
 // Old-to-new ids of one element kind. Empty when every kept id keeps its
 // number (what goes is a tail of `from` and what comes a tail of `to`).
 std::vector<int> keptMap(int nFrom, const std::vector<int>& goneFrom, int nTo, const std::vector<int>& goneTo)
 {
-    auto isTail = [](int n, const std::vector<int>& gone) {
-        return gone.empty() || (gone.front() == n - static_cast<int>(gone.size()) && gone.back() == n - 1);
-    };
     if (isTail(nFrom, goneFrom) && isTail(nTo, goneTo)) return {};
-    std::vector<int> map(static_cast<size_t>(nFrom), -1);
-    size_t g = 0, h = 0;
-    int to = 0;
-    for (int i = 0; i < nFrom; ++i) {
-        if (g < goneFrom.size() && goneFrom[g] == i) {
-            ++g;
-            continue;
-        }
-        while (h < goneTo.size() && goneTo[h] == to) {
-            ++h;
-            ++to;
-        }
-        map[static_cast<size_t>(i)] = to++;
-    }
-    return map;
+    return IdMap(nFrom, goneFrom, nTo, goneTo).table();
 }
 
 // New-to-old ids of kept elements (-1 for the ones that come).
@@ -231,9 +220,9 @@ private:
 };
 
 // Brings a built adjacency up to date after an in-place change from `from`
-// to `to` (no renumbering). False when there is none to keep, or when its
-// tables have grown too far beyond what they hold (then it is built again
-// when next asked for).
+// to `to` (no renumbering). False when there is none to keep. Tables whose
+// holes outgrow what they hold are packed (a pass paid for by the edits
+// that made the holes).
 bool updateAdjacency(Mesh& mesh, const MeshSide& from, const MeshSide& to)
 {
     MeshAdjacency* adj = mesh.editableAdjacency();
@@ -260,8 +249,8 @@ bool updateAdjacency(Mesh& mesh, const MeshSide& from, const MeshSide& to)
     vertexEdges.finish(to.nV);
     vertexFaces.finish(to.nV);
     edgeFaces.finish(to.nE);
-    for (const IdTable* t : {&adj->vertexEdges, &adj->vertexFaces, &adj->edgeFaces})
-        if (t->holes() > t->live + 1024) return false;
+    for (IdTable* t : {&adj->vertexEdges, &adj->vertexFaces, &adj->edgeFaces})
+        if (t->holes() >= 64 && t->holes() > t->live) t->pack();
     return true;
 }
 
@@ -410,17 +399,9 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
     if (to.hasGroups) MeshAccess::groups(mesh) = to.groups;
     if (rewrite || !updateAdjacency(mesh, from, to)) mesh.topologyChanged();
     if (indexMap) {
-        // The map lists every old id once anything went.
-        auto full = [](std::vector<int>& map, int n, const std::vector<int>& gone) {
-            if (!map.empty() || gone.empty()) return std::move(map);
-            std::vector<int> out(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = i;
-            for (int g : gone) out[static_cast<size_t>(g)] = -1;
-            return out;
-        };
-        indexMap->vertices = full(vmap, from.nV, from.goneV);
-        indexMap->edges = full(emap, from.nE, from.goneE);
-        indexMap->faces = full(fmap, from.nF, from.goneF);
+        indexMap->vertices = IdMap(from.nV, from.goneV, to.nV, to.goneV);
+        indexMap->edges = IdMap(from.nE, from.goneE, to.nE, to.goneE);
+        indexMap->faces = IdMap(from.nF, from.goneF, to.nF, to.goneF);
     }
 }
 
@@ -432,9 +413,29 @@ MeshEditor::MeshEditor(Mesh& mesh)
       m_newUVs(static_cast<size_t>(mesh.numUVSets()))
 {}
 
+bool MeshEditor::tableAnswers()
+{
+    // Without the adjacency a local edit finds neighbours by a pass over the
+    // faces, much cheaper than building the table once, but not when such
+    // edits follow each other: after a few the table is built (and then kept
+    // up to date by the edits).
+    constexpr int kPassesBeforeBuilding = 3;
+    int& passes = MeshAccess::editsWithoutAdjacency(m_mesh);
+    if (m_mesh.adjacencyIfBuilt()) {
+        passes = 0;
+        return true;
+    }
+    if (m_counted) return false;
+    m_counted = true;
+    if (++passes <= kPassesBeforeBuilding) return false;
+    m_mesh.adjacency();
+    passes = 0;
+    return true;
+}
+
 void MeshEditor::prefetch(const std::vector<int>& edges, const std::vector<int>& vertices)
 {
-    if (m_mesh.adjacencyIfBuilt()) return;  // the table answers
+    if (tableAnswers()) return;
     std::vector<char> wantE(static_cast<size_t>(m_nE), 0), wantV(static_cast<size_t>(m_nV), 0);
     bool any = false;
     for (int e : edges)
@@ -465,14 +466,14 @@ void MeshEditor::prefetch(const std::vector<int>& edges, const std::vector<int>&
 
 std::vector<int> MeshEditor::facesOfEdge(int e)
 {
-    if (const MeshAdjacency* adj = m_mesh.adjacencyIfBuilt()) return idList(adj->facesOfEdge(e));
+    if (tableAnswers()) return idList(m_mesh.adjacency().facesOfEdge(e));
     if (!m_edgeFaces.count(e)) prefetch({e}, {});
     return m_edgeFaces[e];
 }
 
 std::vector<int> MeshEditor::facesOfVertex(int v)
 {
-    if (const MeshAdjacency* adj = m_mesh.adjacencyIfBuilt()) return idList(adj->facesOfVertex(v));
+    if (tableAnswers()) return idList(m_mesh.adjacency().facesOfVertex(v));
     if (!m_vertexFaces.count(v)) prefetch({}, {v});
     return m_vertexFaces[v];
 }
@@ -761,9 +762,6 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
     a.nFV = b.nFV;
     for (const auto& r : b.faces) a.nFV -= r.second.size();
     for (const auto& r : a.faces) a.nFV += r.second.size();
-    auto isTail = [](int n, const std::vector<int>& gone) {
-        return gone.empty() || (gone.front() == n - static_cast<int>(gone.size()) && gone.back() == n - 1);
-    };
     bool rewrite = !isTail(b.nV, b.goneV) || !isTail(b.nE, b.goneE) || !isTail(b.nF, b.goneF);
     if (!rewrite) {
         int slots = b.slots;

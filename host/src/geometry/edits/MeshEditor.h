@@ -121,7 +121,12 @@ public:
     bool commit(MeshChange& out, std::string* error);
 
 private:
+    // True when the mesh's adjacency answers neighbour questions (built
+    // here after a few edits in a row that had to make passes).
+    bool tableAnswers();
+
     Mesh& m_mesh;
+    bool m_counted = false;  // this edit was counted as one without the adjacency
     int m_nV, m_nE, m_nF;
     std::unordered_map<int, HPoint> m_points;
     std::vector<HPoint> m_newPoints;

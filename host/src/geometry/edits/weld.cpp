@@ -8,6 +8,7 @@
 #include <numeric>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace hevra::geometry {
 
@@ -23,8 +24,15 @@ struct UnionFind {
             return v;
         }
         if (it->second == v) return v;
-        const int r = find(it->second);
-        parent[v] = r;
+        // The root, then every vertex on the way points at it (no recursion:
+        // a long chain of joins must not run the stack out).
+        int r = it->second;
+        for (auto up = parent.find(r); up->second != r; up = parent.find(r)) r = up->second;
+        while (v != r) {
+            int& next = parent[v];
+            v = next;
+            next = r;
+        }
         return r;
     }
     // Joins two sets; the lower id is the root.
@@ -201,9 +209,23 @@ bool mergeVertices(Mesh& mesh, const std::vector<int>& vertices, double distance
     UnionFind groups;
     for (int v : ids) groups.find(v);
     if (distance > 0.0) {
-        // Cells of the distance's size; pairs are looked for in neighbouring cells.
+        // Cells of the distance's size; pairs are looked for in neighbouring
+        // cells. The points of a cell go in groups by the eighth of the cell
+        // (half its size each way) they lie in: two points of one eighth are
+        // closer than the distance (its diagonal is 0.87 of it), so a group
+        // is joined at once, and a group whose points are all in the set of
+        // the point at hand already is passed over. A cluster of many points
+        // then costs time in its points, not in its pairs. Points far out
+        // (a cell number beyond 2^50, no longer exact) are paired one by one.
         const double cell = std::isfinite(distance) ? distance : 1e300;
-        std::map<std::tuple<long long, long long, long long>, std::vector<size_t>> cells;
+        constexpr double kExact = 1125899906842624.0;  // 2^50
+        struct Group {
+            int eighth = 0;
+            std::vector<size_t> points;
+            bool joined = true;  // every point in one set
+        };
+        using Key = std::tuple<long long, long long, long long>;
+        std::map<Key, std::vector<Group>> cells;
         auto key = [&](const HPoint& p) {
             auto c = [&](double x) {
                 double q = std::floor(x / cell);
@@ -212,19 +234,43 @@ bool mergeVertices(Mesh& mesh, const std::vector<int>& vertices, double distance
             };
             return std::make_tuple(c(p.x), c(p.y), c(p.z));
         };
-        for (size_t i = 0; i < ids.size(); ++i) cells[key(world[i])].push_back(i);
         for (size_t i = 0; i < ids.size(); ++i) {
-            const auto k = key(world[i]);
+            const HPoint& p = world[i];
+            bool exact = true;
+            int eighth = 0;
+            for (double x : {p.x, p.y, p.z}) {
+                const double r = x / cell, q = std::floor(r);
+                exact = exact && std::fabs(q) < kExact;
+                eighth = 2 * eighth + (std::floor(2 * r) - 2 * q >= 1.0 ? 1 : 0);
+            }
+            std::vector<Group>& groupsOfCell = cells[key(p)];
+            auto g = std::find_if(groupsOfCell.begin(), groupsOfCell.end(),
+                                  [&](const Group& x) { return x.eighth == eighth; });
+            if (g == groupsOfCell.end()) g = groupsOfCell.insert(groupsOfCell.end(), Group{eighth, {}, true});
+            g->points.push_back(i);
+            g->joined = g->joined && exact;
+        }
+        for (auto& [k, groupsOfCell] : cells)
+            for (Group& g : groupsOfCell)
+                if (g.joined)
+                    for (size_t i : g.points) groups.join(ids[g.points.front()], ids[i]);
+        for (const auto& [k, here] : cells)
             for (long long dx = -1; dx <= 1; ++dx)
                 for (long long dy = -1; dy <= 1; ++dy)
                     for (long long dz = -1; dz <= 1; ++dz) {
-                        auto it =
-                            cells.find(std::make_tuple(std::get<0>(k) + dx, std::get<1>(k) + dy, std::get<2>(k) + dz));
+                        auto it = cells.find(Key(std::get<0>(k) + dx, std::get<1>(k) + dy, std::get<2>(k) + dz));
                         if (it == cells.end()) continue;
-                        for (size_t j : it->second)
-                            if (j > i && world[i].distanceTo(world[j]) < distance) groups.join(ids[i], ids[j]);
+                        for (const Group& g : here)
+                            for (const Group& h : it->second)
+                                for (size_t i : g.points) {
+                                    if (h.joined && groups.find(ids[h.points.front()]) == groups.find(ids[i])) continue;
+                                    for (size_t j : h.points)
+                                        if (j != i && world[i].distanceTo(world[j]) < distance) {
+                                            groups.join(ids[i], ids[j]);
+                                            if (h.joined) break;  // the rest of the group came along
+                                        }
+                                }
                     }
-        }
     }
     std::unordered_map<int, int> root;
     std::map<int, std::pair<HVector, int>> sums;

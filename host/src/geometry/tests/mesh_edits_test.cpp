@@ -459,7 +459,7 @@ TEST(MeshEdits, DeletionsRenumberAndMapIds)
     ASSERT_EQ(c.map.vertices.size(), 9u);
     EXPECT_EQ(c.map.vertices[4], -1);
     EXPECT_EQ(c.map.vertices[5], 4);
-    EXPECT_EQ(c.map.faces, (std::vector<int>{0, -1, -1, -1}));
+    EXPECT_EQ(c.map.faces.table(), (std::vector<int>{0, -1, -1, -1}));
 }
 
 TEST(MeshEdits, MapCutGivesTheTopItsOwnUVs)
@@ -714,6 +714,40 @@ std::string adjacencyDifference(const Mesh& m)
     return "";
 }
 
+// A merge joins the chosen vertices closer than the distance, and those
+// joined to them, whatever their spread: a cluster of many vertices within
+// the distance, a distance far beyond the mesh, a chain of neighbours.
+TEST(MeshEdits, MergeJoinsWhatIsCloserThanTheDistance)
+{
+    const int n = 10, side = n + 1;
+    auto rows = [&](int from, int to) {
+        std::vector<int> out;
+        for (int v = from * side; v < (to + 1) * side; ++v) out.push_back(v);
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::vector<int> vertices;
+        double distance;
+        int joined;  // vertices that go
+    } cases[] = {
+        {"apart", rows(0, n), 0.5, 0},
+        {"a chain of neighbours", rows(0, 0), 1.0001, n},
+        {"the corners, far beyond", {0, n, n * side, side * side - 1}, 1e9, 3},
+        {"half the mesh, any distance", rows(0, 4), INFINITY, 5 * side - 1},
+        {"two rows, diagonals apart", rows(2, 3), 1.0001, 2 * side - 1},
+    };
+    for (const auto& c : cases) {
+        Mesh m = grid(n, n);
+        MeshChange change;
+        std::string error;
+        ASSERT_TRUE(mergeVertices(m, c.vertices, c.distance, HMatrix(), change, &error)) << c.what << ": " << error;
+        EXPECT_EQ(m.numVertices(), side * side - c.joined) << c.what;
+        std::string why;
+        EXPECT_TRUE(m.isConsistent(&why)) << c.what << ": " << why;
+    }
+}
+
 TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
 {
     Mesh m = grid(6, 5);
@@ -750,9 +784,11 @@ TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
         }
         std::string why;
         ASSERT_TRUE(m.isConsistent(&why)) << why;
-        const bool packed = m.isPacked();
-        sawPacking = sawPacking || (sawHoles && packed && !before.isPacked());
+        const bool packed = m.isPacked(), packing = packed && !before.isPacked();
+        sawPacking = sawPacking || (sawHoles && packing);
         sawHoles = sawHoles || !packed;
+        // Kept up to date, except by the edit that packs (it writes every face again).
+        if (!packing) ASSERT_NE(m.adjacencyIfBuilt(), nullptr);
         if (m.adjacencyIfBuilt()) ASSERT_EQ(adjacencyDifference(m), "");
         const Mesh after = unshared(m);
         change.undo->revert(m);
@@ -771,6 +807,23 @@ TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
     }
     EXPECT_EQ(difference(m, start), "");
     EXPECT_TRUE(m.isPacked());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MeshEdits, LocalEditsInARowBuildTheAdjacencyTheyKeep)
+{
+    Mesh m = grid(4, 4);
+    ASSERT_EQ(m.adjacencyIfBuilt(), nullptr);
+    for (int k = 1; k <= 4; ++k) {
+        MeshChange change;
+        ASSERT_TRUE(subdivideEdges(m, {k}, 1, change, nullptr));
+        // Three edits find their neighbours by a pass; the fourth builds the table.
+        EXPECT_EQ(m.adjacencyIfBuilt() != nullptr, k == 4) << k;
+    }
+    EXPECT_EQ(adjacencyDifference(m), "");
 }
 
 }  // namespace

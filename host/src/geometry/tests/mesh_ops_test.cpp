@@ -82,9 +82,9 @@ TEST(MeshOps, RemovingAFaceClosesTheGapsKeepingTheOrder)
         ASSERT_TRUE(change.undo);
         std::string why;
         EXPECT_TRUE(m.isConsistent(&why)) << why;
-        EXPECT_EQ(change.map.vertices, t.vertices);
-        EXPECT_EQ(change.map.edges, t.edges);
-        EXPECT_EQ(change.map.faces, t.faces);
+        EXPECT_EQ(change.map.vertices.table(), t.vertices);
+        EXPECT_EQ(change.map.edges.table(), t.edges);
+        EXPECT_EQ(change.map.faces.table(), t.faces);
         EXPECT_EQ(m.numFaces(), 2);
         // Every kept element keeps its record under its new number.
         for (int e = 0; e < original.numEdges(); ++e) {
@@ -138,7 +138,7 @@ TEST(MeshOps, AWholeMeshReplacementSwapsBothWays)
     Mesh m = original;
     ASSERT_TRUE(replaceMesh(m, smaller, change));
     EXPECT_TRUE(same(m, smaller));
-    EXPECT_EQ(change.map.faces, (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(change.map.faces.table(), (std::vector<int>{0, 1, -1}));
     change.undo->revert(m);
     EXPECT_TRUE(same(m, original));
     change.undo->reapply(m);
@@ -146,3 +146,44 @@ TEST(MeshOps, AWholeMeshReplacementSwapsBothWays)
 }
 
 }  // namespace
+
+TEST(IdMaps, MapThroughTheIdsThatGoAndCome)
+{
+    struct Case {
+        int oldCount;
+        std::vector<int> removed;
+        int newCount;
+        std::vector<int> added;
+        std::vector<int> table;  // empty: identity
+    };
+    const Case cases[] = {
+        {5, {}, 5, {}, {}},
+        {5, {}, 7, {5, 6}, {}},                 // appended only
+        {5, {1, 3}, 3, {}, {0, -1, 1, -1, 2}},  // the gaps close
+        {3, {}, 5, {0, 2}, {1, 3, 4}},          // undone removals open them again
+        {4, {0}, 5, {1, 2}, {-1, 0, 3, 4}},     // both
+        {4, {3}, 3, {}, {0, 1, 2, -1}},         // the last goes
+    };
+    for (const Case& c : cases) {
+        const IdMap map(c.oldCount, c.removed, c.newCount, c.added);
+        EXPECT_EQ(map.identity(), c.table.empty());
+        EXPECT_EQ(map.table(), c.table);
+        for (int i = 0; i < c.oldCount; ++i) {
+            const int to = c.table.empty() ? i : c.table[static_cast<size_t>(i)];
+            EXPECT_EQ(map[i], to) << i;
+            if (to >= 0) EXPECT_EQ(map.inverse()[to], i);
+        }
+        if (!c.table.empty()) EXPECT_EQ(IdMap::fromTable(c.table, c.newCount).table(), c.table);
+    }
+}
+
+TEST(IdMaps, ADeletionOnABigMeshHoldsOnlyWhatWent)
+{
+    std::vector<int> table(1000000);
+    for (int i = 0; i < 1000000; ++i) table[static_cast<size_t>(i)] = i < 500000 ? i : (i == 500000 ? -1 : i - 1);
+    const IdMap map = IdMap::fromTable(table, 999999);
+    EXPECT_LT(map.bytes(), 100u);
+    EXPECT_EQ(map[499999], 499999);
+    EXPECT_EQ(map[500000], -1);
+    EXPECT_EQ(map[999999], 999998);
+}

@@ -316,3 +316,27 @@ TEST(MeshModel, ColourSetsAndObjectGroups)
 }
 
 }  // namespace
+
+TEST(IdTables, RunsThatGrowMoveAndPackingKeepsThem)
+{
+    hevra::geometry::IdTable t;
+    t.set(0, {1, 2});
+    t.set(2, {5});  // key 1 comes empty
+    ASSERT_EQ(t.keys(), 3);
+    EXPECT_EQ(t[1].size(), 0);
+    t.set(0, {1, 2, 3});  // grows: moves to the end, its old place a hole
+    t.set(2, {});         // shrinks in place
+    EXPECT_EQ(t.live, 3u);
+    EXPECT_EQ(t.holes(), 3u);
+    auto run = [&](int key) { return std::vector<int>(t[key].begin(), t[key].end()); };
+    EXPECT_EQ(run(0), (std::vector<int>{1, 2, 3}));
+    t.pack();
+    EXPECT_EQ(t.holes(), 0u);
+    EXPECT_EQ(t.ids.size(), 3u);
+    EXPECT_EQ(run(0), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(run(1).empty());
+    EXPECT_TRUE(run(2).empty());
+    t.resize(1);
+    EXPECT_EQ(t.keys(), 1);
+    EXPECT_EQ(t.live, 3u);
+}
