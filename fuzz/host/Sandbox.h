@@ -107,7 +107,8 @@ inline std::string sandboxFuzzTarget(int argc, char** argv)
     if (!work.empty()) ok = ok && allowBeneath(ruleset, work.c_str(), all);
     for (const std::string& path : named) {
         struct stat st;
-        if (::stat(path.c_str(), &st) == 0) ok = ok && allowBeneath(ruleset, path.c_str(), S_ISDIR(st.st_mode) ? all : file);
+        if (::stat(path.c_str(), &st) == 0)
+            ok = ok && allowBeneath(ruleset, path.c_str(), S_ISDIR(st.st_mode) ? all : file);
     }
     ok = ok && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
     ok = ok && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;

@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Interpreter interp(host);
     host.interp = &interp;
     interp.setStepLimit(20000);
+    interp.setMemoryLimit(std::size_t(256) << 20);
     std::string text(reinterpret_cast<const char*>(data), size);
     Outcome out = interp.run(text, "fuzz");
     // An error is always located and says something.

@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     clearMessages();
     clearJournal();
     interpreter().setStepLimit(20000);
+    interpreter().setMemoryLimit(std::size_t(256) << 20);
     std::string text(reinterpret_cast<const char*>(data), size);
     TextOutcome out = runText(text, "fuzz", false, true);
     // A failure is always reported on the message line.

@@ -20,6 +20,14 @@ State& state()
     static State* s = new State;  // lives as long as the process
     return *s;
 }
+// Drops the oldest entries of a log past twice `keep`, keeping the last
+// `keep`: a long session (a script that loops for hours) does not grow the
+// logs without end.
+template <typename T>
+void trim(std::vector<T>& log, size_t keep)
+{
+    if (log.size() > 2 * keep) log.erase(log.begin(), log.end() - static_cast<long>(keep));
+}
 // The scene's warnings (a dependency cycle met while evaluating) go to the message log.
 void sceneWarning(const std::string& text)
 {
@@ -48,6 +56,7 @@ HStatus runCommand(const CommandRequest& request, CommandResult& result)
     status = s.runner ? s.runner(request, result) : runWithEngine(request, result);
     --s.depth;
     if (index < s.journal.size()) s.journal[index].status = status;
+    if (s.depth == 0) trim(s.journal, kKeptJournalEntries);  // no entry is being filled in
     return status;
 }
 
@@ -64,6 +73,7 @@ void postMessage(MessageKind kind, const std::string& raw)
 {
     State& s = state();
     const std::string text = text::escapeNonUtf8(raw);
+    trim(s.messages, kKeptMessages);
     s.messages.push_back(Message{kind, text});
     if (!s.echo) return;
     const char* prefix = kind == MessageKind::info      ? "// Info: "

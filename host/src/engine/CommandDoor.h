@@ -57,6 +57,8 @@ struct JournalEntry {
     HStatus status;
 };
 
+// The last kKeptJournalEntries texts (at least) are kept; older ones go.
+constexpr size_t kKeptJournalEntries = 100000;
 const std::vector<JournalEntry>& journal();
 void clearJournal();
 
@@ -73,6 +75,8 @@ struct Message {
 // Appends to the log and writes "// Info: ", "// Warning: " or "// Error: "
 // and the text to standard error (unless echo is off).
 void postMessage(MessageKind kind, const std::string& text);
+// The last kKeptMessages messages (at least) are kept; older ones go.
+constexpr size_t kKeptMessages = 100000;
 const std::vector<Message>& messages();
 void clearMessages();
 void setMessageEcho(bool echo);

@@ -22,8 +22,9 @@
 // Object groups are numbered face lists that travel with the mesh.
 //
 // Adjacency (the edges and faces of each vertex, the faces of each edge) is
-// built on demand and kept until the topology changes; face-vertex normals
-// and triangles are computed on demand.
+// built on demand; edits that renumber nothing bring it up to date (in time
+// for what they touched), others drop it. Face-vertex normals and triangles
+// are computed on demand.
 //
 // Edits keep numbers stable too: untouched vertices, edges and faces keep
 // their numbers, new ones are appended in the order made, deletions close
@@ -116,8 +117,9 @@ struct MeshAdjacency {
     IdRange facesOfEdge(int e) const { return edgeFaces[e]; }
 };
 
-// Holds the adjacency of a mesh once built; copies share it (it is never
-// changed once made, only dropped). Safe to build from several readers.
+// Holds the adjacency of a mesh once built; copies share it (a shared one
+// is never changed, only dropped; one its mesh alone holds may be brought up
+// to date by an edit). Safe to build from several readers.
 class AdjacencyCache {
 public:
     AdjacencyCache() = default;

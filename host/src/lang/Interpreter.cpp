@@ -35,11 +35,82 @@ struct RunError {
     throw RunError{pos, std::move(message), nullptr};
 }
 
+// What the variables of an interpreter hold, against its limit.
+struct Memory {
+    size_t held = 0;
+    size_t limit = 0;  // 0: none
+};
+
+// Bytes a value holds beyond itself: a string's characters, an array's
+// elements (and the characters of its strings).
+size_t heldBytes(const Value& v)
+{
+    switch (v.kind()) {
+        case Kind::String:
+            return v.stringValue().size();
+        case Kind::IntArray:
+            return v.intArray().size() * sizeof(int);
+        case Kind::FloatArray:
+            return v.floatArray().size() * sizeof(double);
+        case Kind::StringArray: {
+            size_t n = v.stringArray().size() * sizeof(std::string);
+            for (const std::string& e : v.stringArray()) n += e.size();
+            return n;
+        }
+        default:
+            return 0;
+    }
+}
+
+// A variable, counted in its interpreter's Memory for as long as it lives.
+// Values go in through store() and storeElement(), which refuse a value
+// that would take the variables past the limit.
 struct Variable {
     Kind type;
     Value value;
+    Memory* memory = nullptr;
+    size_t bytes = 0;
+
+    Variable(Kind t, Memory* m) : type(t), memory(m) {}
+    Variable(const Variable&) = delete;
+    Variable& operator=(const Variable&) = delete;
+    ~Variable()
+    {
+        if (memory) memory->held -= bytes;
+    }
+
+    // Takes `now` bytes in place of the variable's own; false when that
+    // passes the limit (nothing changes then).
+    bool charge(size_t now)
+    {
+        if (!memory) return true;
+        const size_t others = memory->held - bytes;
+        if (now > bytes && memory->limit && (now > memory->limit || others > memory->limit - now)) return false;
+        memory->held = others + now;
+        bytes = now;
+        return true;
+    }
 };
 using VarPtr = std::shared_ptr<Variable>;
+
+[[noreturn]] void outOfMemory(const Pos& pos, const Memory& memory)
+{
+    fail(pos, "Out of memory: the variables would hold more than " + text::formatInt(memory.limit >> 20) +
+                  " MiB (a value too large, or too many copies of one).");
+}
+
+void store(Variable& v, Value value, const Pos& pos)
+{
+    if (!v.charge(heldBytes(value))) outOfMemory(pos, *v.memory);
+    v.value = std::move(value);
+}
+
+VarPtr newVariable(Memory& memory, Kind type, Value value, const Pos& pos)
+{
+    auto v = std::make_shared<Variable>(type, &memory);
+    store(*v, std::move(value), pos);
+    return v;
+}
 using Scope = std::unordered_map<std::string, VarPtr>;
 
 struct Frame {
@@ -369,12 +440,32 @@ void setElement(Value& array, size_t i, const Value& element)
     }
 }
 
+// Element i of an array variable, counted: the elements it grows by and the
+// text of a string.
+void storeElement(Variable& v, size_t i, const Value& element, const Pos& pos)
+{
+    const size_t size = v.value.arraySize();
+    size_t now = v.bytes;
+    const Kind kind = v.value.kind();
+    const size_t each = kind == Kind::IntArray     ? sizeof(int)
+                        : kind == Kind::FloatArray ? sizeof(double)
+                                                   : sizeof(std::string);
+    if (i >= size) now += (i + 1 - size) * each;
+    if (kind == Kind::StringArray) {
+        now += element.stringValue().size();
+        if (i < size) now -= v.value.stringArray()[i].size();
+    }
+    if (!v.charge(now)) outOfMemory(pos, *v.memory);
+    setElement(v.value, i, element);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
 struct Interpreter::State {
     explicit State(CommandHost& h) : host(h) {}
+    Memory memory;  // first: the variables below give theirs back to it as they go
     CommandHost& host;
     std::unordered_map<std::string, VarPtr> globals;
     std::unordered_map<std::string, std::shared_ptr<ProcDef>> globalProcs;
@@ -469,12 +560,12 @@ private:
             if (s.isGlobal) {
                 VarPtr& g = st_.globals[d.name];
                 if (!g) {
-                    g = std::make_shared<Variable>(Variable{kind, value});
+                    g = newVariable(st_.memory, kind, value, d.pos);
                 } else if (g->type != kind) {
                     fail(d.pos, "Global variable " + varText(d.name) + " is " + kindName(g->type) + ", not " +
                                     kindName(kind) + ".");
                 } else if (d.init || d.size) {
-                    g->value = value;
+                    store(*g, value, d.pos);
                 }
                 if (here != scope.end() && here->second != g && here->second->type != kind)
                     fail(d.pos, varText(d.name) + " is already declared as " + kindName(here->second->type) + " here.");
@@ -483,9 +574,9 @@ private:
                 if (here->second->type != kind)
                     fail(d.pos, varText(d.name) + " is already declared as " + kindName(here->second->type) +
                                     " here; it cannot become " + kindName(kind) + ".");
-                here->second->value = std::move(value);
+                store(*here->second, std::move(value), d.pos);
             } else {
-                scope.emplace(d.name, std::make_shared<Variable>(Variable{kind, std::move(value)}));
+                scope.emplace(d.name, newVariable(st_.memory, kind, std::move(value), d.pos));
             }
         }
         return Flow::Normal;
@@ -620,9 +711,9 @@ private:
             Value item = items.element(i);
             VarPtr v = find(f, s.varName);
             if (!v)
-                f.scopes.back().emplace(s.varName, std::make_shared<Variable>(Variable{item.kind(), item}));
+                f.scopes.back().emplace(s.varName, newVariable(st_.memory, item.kind(), item, s.varPos));
             else
-                v->value = convert(std::move(item), v->type, s.varPos);
+                store(*v, convert(std::move(item), v->type, s.varPos), s.varPos);
             Flow flow = exec(*s.then, f);
             if (flow == Flow::Break) break;
             if (flow == Flow::Return) return flow;
@@ -744,12 +835,12 @@ private:
         if (!v) {
             if (e.a || e.op != Op::Set) fail(e.pos, varText(e.name) + " is an undeclared variable.");
             if (rhs.isNone()) fail(e.pos, "Cannot declare " + varText(e.name) + " from a value of nothing.");
-            f.scopes.back().emplace(e.name, std::make_shared<Variable>(Variable{rhs.kind(), rhs}));
+            f.scopes.back().emplace(e.name, newVariable(st_.memory, rhs.kind(), rhs, e.pos));
             return rhs;
         }
         if (!e.a) {
             Value next = e.op == Op::Set ? std::move(rhs) : arithmetic(compoundBase(e.op), v->value, rhs, e.pos);
-            v->value = convert(std::move(next), v->type, e.pos);
+            store(*v, convert(std::move(next), v->type, e.pos), e.pos);
             return v->value;
         }
         if (!v->value.isArray()) fail(e.pos, varText(e.name) + " is not an array.");
@@ -761,7 +852,7 @@ private:
             next = arithmetic(compoundBase(e.op), current, rhs, e.pos);
         }
         Value converted = convert(next, elementKind, e.pos);
-        setElement(v->value, i, converted);
+        storeElement(*v, i, converted, e.pos);
         return converted;
     }
 
@@ -778,14 +869,14 @@ private:
         };
         if (!e.a) {
             Value old = v->value;
-            v->value = bump(old);
+            store(*v, bump(old), e.pos);
             return e.prefix ? v->value : old;
         }
         if (!v->value.isArray()) fail(e.pos, varText(e.name) + " is not an array.");
         size_t i = arrayIndex(index, e.a->pos);
         Value old = i < v->value.arraySize() ? v->value.element(i) : Value::defaultOf(Value::elementKind(v->type));
         Value next = bump(old);
-        setElement(v->value, i, next);
+        storeElement(*v, i, next, e.pos);
         return e.prefix ? next : old;
     }
 
@@ -882,7 +973,7 @@ private:
                 err.message = "Argument " + text::formatInt(i + 1) + " of \"" + proc->name + "\": " + err.message;
                 throw;
             }
-            frame.scopes.back().emplace(param.name, std::make_shared<Variable>(Variable{param.type, std::move(v)}));
+            frame.scopes.back().emplace(param.name, newVariable(st_.memory, param.type, std::move(v), pos));
         }
         CallDepth depth(st_.callDepth);
         try {
@@ -906,13 +997,26 @@ std::string located(const std::string& source, const Pos& pos, const std::string
 
 // ---------------------------------------------------------------------------
 
-Interpreter::Interpreter(CommandHost& host) : state_(std::make_unique<State>(host)) {}
+Interpreter::Interpreter(CommandHost& host) : state_(std::make_unique<State>(host))
+{
+    state_->memory.limit = kDefaultMemoryLimit;
+}
+
+void Interpreter::setMemoryLimit(std::size_t bytes)
+{
+    state_->memory.limit = bytes;
+}
 
 Interpreter::~Interpreter() = default;
 
 void Interpreter::setGlobal(const std::string& name, const Value& value)
 {
-    state_->globals[name] = std::make_shared<Variable>(Variable{value.kind(), value});
+    // Counted, never refused: the host sets it.
+    auto v = std::make_shared<Variable>(value.kind(), &state_->memory);
+    v->value = value;
+    v->bytes = heldBytes(value);
+    state_->memory.held += v->bytes;
+    state_->globals[name] = std::move(v);
 }
 
 void Interpreter::reset()

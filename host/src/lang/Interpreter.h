@@ -37,12 +37,14 @@
 //     the text has not declared reads the global of that name.
 //   - A syntax error anywhere runs nothing. Limits: 1000 nested procedure
 //     calls or command texts (setCallDepthLimit), nesting of the text,
-//     strings of 16 MiB, arrays of 16 Mi elements; deep recursion never
-//     overflows the thread's stack.
+//     strings of 16 MiB, arrays of 16 Mi elements, 1 GiB held by all the
+//     variables together (setMemoryLimit); deep recursion never overflows
+//     the thread's stack.
 //
 // Usage: one Interpreter per session, on one thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -139,6 +141,13 @@ public:
     // Deepest allowed nesting of procedure calls (default 1000). Deep text
     // or recursion is also stopped before the thread's stack runs out.
     void setCallDepthLimit(int depth) { callDepthLimit_ = depth; }
+
+    // Most bytes the variables (local and global) may hold at once: the
+    // characters of strings and the elements of arrays (default
+    // kDefaultMemoryLimit, 0 = none). A value that would pass it is not
+    // stored: "Out of memory: ..." is a run-time error.
+    static constexpr std::size_t kDefaultMemoryLimit = std::size_t(1) << 30;
+    void setMemoryLimit(std::size_t bytes);
 
     struct State;  // internal
 

@@ -80,6 +80,30 @@ TEST_F(GlobalTest, MessagesGoToTheLogAndToStandardErrorWithAPrefix)
     EXPECT_EQ(messages()[2].text, "bad value");
 }
 
+// A long session keeps the recent messages and texts, not all of them: the
+// logs stop growing past twice what they keep, and the newest are there.
+TEST_F(GlobalTest, TheLogsKeepTheRecentEntries)
+{
+    setMessageEcho(false);
+    const size_t posted = 2 * kKeptMessages + 10;
+    for (size_t i = 0; i < posted; ++i) postMessage(MessageKind::info, std::to_string(i));
+    setMessageEcho(true);
+    EXPECT_LE(messages().size(), 2 * kKeptMessages);
+    EXPECT_GE(messages().size(), kKeptMessages);
+    EXPECT_EQ(messages().back().text, std::to_string(posted - 1));
+    EXPECT_EQ(messages()[messages().size() - kKeptMessages].text, std::to_string(posted - kKeptMessages));
+
+    setCommandRunner([](const CommandRequest&, CommandResult&) { return HStatus(HStatus::statusSuccess); });
+    const size_t ran = 2 * kKeptJournalEntries + 10;
+    for (size_t i = 0; i < ran; ++i) {
+        CommandResult result;
+        runCommand(CommandRequest{std::to_string(i), false, false, ""}, result);
+    }
+    EXPECT_LE(journal().size(), 2 * kKeptJournalEntries);
+    EXPECT_GE(journal().size(), kKeptJournalEntries);
+    EXPECT_EQ(journal().back().text, std::to_string(ran - 1));
+}
+
 TEST_F(GlobalTest, QuoteTextEscapesForCommandText)
 {
     EXPECT_EQ(HGlobal::quoteText("C:\\new \"file\"\n"), "\"C:\\\\new \\\"file\\\"\\n\"");

@@ -78,8 +78,9 @@ public:
     // Neighbours in the mesh as it was (the whole table, built once).
     const MeshAdjacency& adjacency() const { return m_mesh.adjacency(); }
     // The faces of a few edges and vertices of the mesh as it was, found in
-    // one pass over the faces for the ids named in `prefetch` (a pass of its
-    // own for any other id): cheaper than the whole table for local edits.
+    // the mesh's adjacency when it is built, else in one pass over the faces
+    // for the ids named in `prefetch` (a pass of its own for any other id):
+    // cheaper than building the whole table for an edit now and then.
     void prefetch(const std::vector<int>& edges, const std::vector<int>& vertices);
     std::vector<int> facesOfEdge(int e);
     std::vector<int> facesOfVertex(int v);

@@ -1,5 +1,6 @@
 // The framework's geometry over the host mesh: numbering, face-edge entries,
 // map sets, the walk around a vertex and the face subdivision factory.
+#include "geometry/MeshEdits.h"
 #include "internal/TmidBody.h"
 #include "internal/tests/meshFixtures.h"
 
@@ -58,6 +59,36 @@ TEST(TpolyGeom, KeepsTheHostNumberingAndMarksEntries)
     Mesh back;
     ASSERT_TRUE(g->toMesh(back));
     EXPECT_TRUE(back == m);
+}
+
+// An edit that grows faces leaves holes in the host's face tables; the
+// framework sees the faces in face order all the same.
+TEST(TpolyGeom, AMeshWithHolesConvertsAsItsPackedCopy)
+{
+    Mesh m = fixtures::grid(2, 1);
+    int middle = -1;  // the edge between vertices 1 and 4, shared by both faces
+    for (int e = 0; e < m.numEdges(); ++e)
+        if (std::min(m.edge(e).v0, m.edge(e).v1) == 1 && std::max(m.edge(e).v0, m.edge(e).v1) == 4) middle = e;
+    ASSERT_GE(middle, 0);
+    hevra::geometry::MeshChange change;
+    ASSERT_TRUE(
+        hevra::geometry::splitPath(m, {hevra::geometry::SplitPoint::edgePoint(middle, 0.5)}, 1, change, nullptr));
+    ASSERT_FALSE(m.isPacked());
+    Mesh packed = m;
+    packed.pack();
+    ASSERT_TRUE(packed.isPacked());
+    EXPECT_TRUE(packed == m);
+    auto a = TpolyGeom::fromMesh(m), b = TpolyGeom::fromMesh(packed);
+    ASSERT_EQ(a->nbFaceEdge(), b->nbFaceEdge());
+    for (int i = 0; i < a->nbFaceEdge(); ++i) {
+        EXPECT_EQ(a->faceEdgeList()[i], b->faceEdgeList()[i]) << i;
+        EXPECT_EQ(a->mapSet(0).faceRef[i], b->mapSet(0).faceRef[i]) << i;
+    }
+    std::vector<HVector> na, nb;
+    m.faceVertexNormals(na);
+    packed.faceVertexNormals(nb);
+    ASSERT_EQ(na.size(), static_cast<size_t>(m.numFaceVertices()));
+    for (size_t i = 0; i < na.size(); ++i) EXPECT_EQ(na[i].z, nb[i].z) << i;
 }
 
 TEST(TpolyGeom, BufferOnlyReservesAndAppendsGrow)

@@ -205,6 +205,37 @@ TEST(LangRobustness, HugeValuesAreRefused)
     EXPECT_NE(out.error.find("too large"), std::string::npos) << out.error;
 }
 
+// What the variables hold together is bounded: copies of a large value (in
+// variables, array elements or the parameters of recursive calls) are
+// refused past the limit, and what a run held is given back when it ends.
+TEST(LangRobustness, VariablesHoldBoundedMemory)
+{
+    FakeHost host;
+    host.unknown.clear();
+    Interpreter interp(host);
+    interp.setStepLimit(100000);
+    interp.setMemoryLimit(std::size_t(64) << 20);
+    const std::string mib = "string $s = \"0123456789abcdef\"; while (size($s) < 1048576) $s = $s + $s; ";
+    const std::string tooMuch[] = {
+        mib + "string $a[]; for ($i = 0; $i < 100; $i++) $a[$i] = $s;",
+        mib + "proc f(string $x, int $n) { if ($n > 0) f($x, $n - 1); } f($s, 100);",
+        "int $a[]; $a[4000000] = 1; int $b[] = $a; int $c[] = $a; int $d[] = $a; int $e[] = $a;",
+        "string $a[]; $a[3000000] = \"x\";",
+        mib + "global string $g1 = \"\"; global string $g2[]; for ($i = 0; $i < 100; $i++) $g2[$i] = $s;",
+    };
+    for (const std::string& text : tooMuch) {
+        Outcome out = interp.run(text, "fuzz");
+        EXPECT_FALSE(out.ok) << text;
+        EXPECT_NE(out.message.find("Out of memory"), std::string::npos) << text << ": " << out.error;
+    }
+    // All that was held has been given back but the global array's elements
+    // stored before the refusal; emptied, the whole limit is there again.
+    Outcome out = interp.run("global string $g2[]; $g2 = {};" + mib +
+                             "string $a[]; for ($i = 0; $i < 60; $i++) $a[$i] = $s; size($a)");
+    EXPECT_TRUE(out.ok) << out.error;
+    EXPECT_EQ(out.result, Value(60));
+}
+
 // Random and mutated text: every run ends with a result or an error.
 TEST(LangRobustness, GarbageNeverCrashes)
 {
