@@ -1,6 +1,7 @@
 // Polygon edits on large grids: a 10-face split across a row of quads and
 // 100 edge collapses, each taken back between iterations (not timed). The
-// undo record's size is reported as a counter. BM_SplitCommand runs the
+// undo record's size is reported as a counter (and for the collapse the
+// size of the index map the scene keeps with it). BM_SplitCommand runs the
 // same split as command text with undo on (the scene's edit path: undo
 // entry, change notice, counts) and undoes it untimed.
 #include "engine/CommandDoor.h"
@@ -94,16 +95,18 @@ void BM_Collapse100Edges(benchmark::State& state)
         const int j = (k * 7919) % (n - 2) + 1, i = (k * 104729) % (n - 2) + 1;
         edges.push_back(edgeBetween(m, j * (n + 1) + i, j * (n + 1) + i + 1));
     }
-    size_t bytes = 0;
+    size_t bytes = 0, mapBytes = 0;
     for (auto _ : state) {
         MeshChange change;
         if (!collapseEdges(m, edges, change, nullptr)) state.SkipWithError("collapse failed");
         bytes = change.undo->bytes();
+        mapBytes = change.map.vertices.bytes() + change.map.edges.bytes() + change.map.faces.bytes();
         state.PauseTiming();
         change.undo->revert(m);
         state.ResumeTiming();
     }
     state.counters["undoBytes"] = static_cast<double>(bytes);
+    state.counters["mapBytes"] = static_cast<double>(mapBytes);
 }
 
 // The split of the middle row as `polySplit` text on "mesh1", an n by n grid.

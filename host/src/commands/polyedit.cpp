@@ -66,13 +66,12 @@ bool addObject(Invocation& c, const std::string& text, Node* n, std::vector<Mesh
     return true;
 }
 
-bool addName(Invocation& c, const std::string& text, std::vector<MeshPick>& picks,
-             scene::ComponentShapeCache* last = nullptr)
+bool addName(Invocation& c, const std::string& text, std::vector<MeshPick>& picks)
 {
     HObject node, component;
     bool isComponent = false;
     std::string error;
-    if (!scene::resolveComponentName(text, node, component, isComponent, &error, last)) return c.fail(error);
+    if (!scene::resolveComponentName(text, node, component, isComponent, &error)) return c.fail(error);
     if (isComponent) {
         Node* shape = scene::liveNode(node);
         scene::ComponentRecord* rec = scene::componentOf(component);
@@ -89,10 +88,10 @@ bool addName(Invocation& c, const std::string& text, std::vector<MeshPick>& pick
 bool picked(Invocation& c, const std::vector<lang::Value>& names, std::vector<MeshPick>& picks)
 {
     if (!names.empty()) {
-        // Names like "plane.e[7]" come by the thousand: the shape is looked up once.
-        scene::ComponentShapeCache last;
+        // Names like "plane.e[7]" come by the thousand: the resolver keeps
+        // the shape of a name while the scene stays as it is.
         for (const lang::Value& v : names)
-            if (!addName(c, v.toString(), picks, &last)) return false;
+            if (!addName(c, v.toString(), picks)) return false;
         return true;
     }
     for (const engine::SelectionItem& item : engine::activeSelection()) {

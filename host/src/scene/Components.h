@@ -80,15 +80,10 @@ std::vector<std::string> selectionItemNames(const HObject& node, const HObject& 
 // false with a message for an unknown node, a node without such elements or
 // an index beyond them; `isComponent` false means the text is no component
 // name (nothing is set then, and the result is true).
-// `last`, when given, keeps the last node name looked up with its shape and
-// element counts, for many names read while the scene stays as it is (one
-// command's arguments).
-struct ComponentShapeCache {
-    std::string name;
-    Node* shape = nullptr;
-    int counts[3] = {-1, -1, -1};  // by ComponentKind, -1 until needed
-};
+// The shape of each node name and its element counts are kept until the
+// DAG changes (Scene::dagChanges): many names read while the scene stays as
+// it is (one command's arguments) look their shape up once.
 bool resolveComponentName(const std::string& text, HObject& node, HObject& component, bool& isComponent,
-                          std::string* error, ComponentShapeCache* last = nullptr);
+                          std::string* error);
 
 }  // namespace hevra::scene

@@ -1311,6 +1311,7 @@ HStatus Scene::pullArrayIntoBlock(DataBlock& block, const Attribute* arrayAttr, 
 
 namespace {
 std::atomic<uint64_t> g_transformChanges{0};
+std::atomic<uint64_t> g_dagChanges{0};
 std::atomic<uint64_t> g_valueChanges{0};
 }  // namespace
 
@@ -1323,6 +1324,17 @@ void Scene::noteTransformChange()
 {
     g_transformChanges.fetch_add(1, std::memory_order_acq_rel);
     g_valueChanges.fetch_add(1, std::memory_order_acq_rel);
+    noteDagChange();
+}
+
+uint64_t Scene::dagChanges()
+{
+    return g_dagChanges.load(std::memory_order_acquire);
+}
+
+void Scene::noteDagChange()
+{
+    g_dagChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
 uint64_t Scene::valueChanges()
@@ -1335,14 +1347,19 @@ void Scene::dirtyFrom(Node* node, int slot, bool includeSelf)
     g_valueChanges.fetch_add(1, std::memory_order_acq_rel);
     std::set<std::pair<Node*, int>> visited;
     std::vector<std::tuple<Node*, int, bool>> work{{node, slot, includeSelf}};
-    bool transformReached = false;
+    bool transformReached = false, dagReached = false;
     while (!work.empty()) {
         auto [n, s, self] = work.back();
         work.pop_back();
         if (!visited.insert({n, s}).second) continue;
-        if (!transformReached && isTransform(n)) {
-            noteTransformChange();
-            transformReached = true;
+        if (!transformReached && isDagNode(n)) {
+            if (isTransform(n)) {
+                noteTransformChange();
+                transformReached = dagReached = true;
+            } else if (!dagReached) {
+                noteDagChange();
+                dagReached = true;
+            }
         }
         const NodeType& type = *n->type;
         const Attribute* origin = type.attributes[s];

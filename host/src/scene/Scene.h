@@ -155,6 +155,13 @@ public:
     // wide; read from any thread, grown on the main thread.
     static uint64_t transformChanges();
     static void noteTransformChange();
+    // A count that grows whenever what a DAG name stands for may have
+    // changed: a node made, deleted, renamed, taken out or put back, a
+    // parent link, a value of a DAG node or of anything upstream of one
+    // (a shape's intermediate flag, a mesh's element counts as its shape
+    // refreshes them). Every transform change counts here too.
+    static uint64_t dagChanges();
+    static void noteDagChange();
     // A count that grows (never goes back) whenever any value may have
     // changed: every change that goes through the dirty state, a node
     // renamed, and every transform change counted above. What is worked out

@@ -201,7 +201,9 @@ MeshSource sourceOf(const MeshWalk& w)
     Node* n = liveNode(w.object);
     if (n && n == w.m_sourceNode && n->impl == w.m_sourceImpl) {
         MeshSource s;
-        s.mesh = &static_cast<MeshShapeNode*>(w.m_sourceShape)->current();
+        MeshShapeNode* shape = static_cast<MeshShapeNode*>(w.m_sourceShape);
+        // Without incoming connections the shape shows its own mesh.
+        s.mesh = n->totalIn ? &shape->current() : shape->mesh.get();
         s.shape = n;
         return s;
     }

@@ -7,6 +7,9 @@
 #include <hevra/HSelectionList.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 
 using namespace hevra::scene;
 
@@ -75,8 +78,38 @@ HStatus HSelectionList::add(const HString& name, bool)
 
 namespace hevra::scene {
 
+namespace {
+
+// What names of components were resolved against: per node name its one
+// mesh shape and the shape's element counts (-1 until asked), kept until
+// the DAG changes (Scene::dagChanges) so that names that come by the
+// thousand find their shape once. Per thread, as the scene is read on the
+// main thread only.
+struct ShapeOfName {
+    Node* shape = nullptr;
+    int counts[3] = {-1, -1, -1};  // by ComponentKind
+};
+
+struct ShapesByName {
+    uint64_t count = ~uint64_t(0);
+    std::unordered_map<std::string, ShapeOfName> shapes;
+};
+
+ShapesByName& shapesByName()
+{
+    thread_local ShapesByName kept;
+    const uint64_t count = Scene::dagChanges();
+    if (kept.count != count) {
+        kept.shapes.clear();
+        kept.count = count;
+    }
+    return kept;
+}
+
+}  // namespace
+
 bool resolveComponentName(const std::string& text, HObject& node, HObject& component, bool& isComponent,
-                          std::string* error, ComponentShapeCache* last)
+                          std::string* error)
 {
     std::string nodeName;
     ComponentKind kind = ComponentKind::face;
@@ -84,10 +117,10 @@ bool resolveComponentName(const std::string& text, HObject& node, HObject& compo
     bool all = false;
     if (!parseComponentName(text, nodeName, kind, elements, all, isComponent, error)) return false;
     if (!isComponent) return true;
-    Node* shape = nullptr;
-    if (last && last->shape && last->name == nodeName) {
-        shape = last->shape;
-    } else {
+    ShapesByName& kept = shapesByName();
+    const uint64_t keptCount = kept.count;
+    auto found = kept.shapes.find(nodeName);
+    if (found == kept.shapes.end()) {
         Node* n = Scene::active().findNode(nodeName);
         if (!n) {
             if (error) *error = "No object matches name: " + text;
@@ -101,17 +134,17 @@ bool resolveComponentName(const std::string& text, HObject& node, HObject& compo
             if (error) *error = "\"" + nodeName + "\" has no mesh to take \"" + text + "\" from.";
             return false;
         }
-        shape = shapes[0];
-        if (last) *last = ComponentShapeCache{nodeName, shape, {-1, -1, -1}};
+        // Reading the flags may have evaluated the graph: kept only when
+        // that changed nothing.
+        if (Scene::dagChanges() != keptCount) {
+            kept.shapes.clear();
+            kept.count = Scene::dagChanges();
+        }
+        found = kept.shapes.emplace(nodeName, ShapeOfName{shapes[0], {-1, -1, -1}}).first;
     }
-    int count = 0;
-    if (last) {
-        int& known = last->counts[static_cast<int>(kind)];
-        if (known < 0) known = elementCount(shape, kind);
-        count = known;
-    } else {
-        count = elementCount(shape, kind);
-    }
+    Node* shape = found->second.shape;
+    int& count = found->second.counts[static_cast<int>(kind)];
+    if (count < 0) count = elementCount(shape, kind);
     for (int e : elements)
         if (e >= count) {
             if (error) *error = "No object matches name: " + text;

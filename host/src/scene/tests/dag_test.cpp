@@ -1,6 +1,7 @@
 // The DAG, meshes, cameras, components, selection lists and shading groups
 // through the SDK function sets.
 #include "scene/BuiltinNodes.h"
+#include "scene/Components.h"
 #include "scene/Dag.h"
 #include "engine/Engine.h"
 #include "scene/MeshShape.h"
@@ -352,6 +353,64 @@ TEST_F(DagTest, ComponentsAndSelectionLists)
     ASSERT_EQ(active.length(), 1u);
     active.getSelectionStrings(names);
     EXPECT_EQ(names, (HStringArray{"mesh1Shape"}));
+}
+
+TEST_F(DagTest, ComponentNamesFollowTheSceneAsItIsNow)
+{
+    // Names are resolved against shapes kept between calls; every change
+    // of what a name stands for is seen by the next call: a rename, a new
+    // node taking a freed name, a shape made intermediate and back, a mesh
+    // with more faces, a shape moved to another transform, a deletion.
+    HFnMesh fn;
+    HObject first = makeMesh(HObject::kNullObj, &fn);  // mesh1: 2 faces
+    HPointArray p = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    HIntArray counts = {4, 4, 4, 4, 4, 4};
+    HIntArray ids = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7};
+    HFnMesh cube;
+    HObject cubeObject = cube.create(8, 6, p, counts, ids);
+    auto resolves = [](const std::string& text, std::string* why = nullptr) {
+        HObject node, component;
+        bool isComponent = false;
+        std::string error;
+        const bool ok = resolveComponentName(text, node, component, isComponent, &error);
+        if (why) *why = error;
+        return ok && isComponent ? liveNode(node) : nullptr;
+    };
+    Node* shape = shapesOf(liveNode(first))[0];
+    EXPECT_EQ(resolves("mesh1.f[1]"), shape);
+    EXPECT_EQ(resolves("mesh1.f[2]"), nullptr);
+
+    ASSERT_TRUE(scene().renameNode(liveNode(first), "box"));
+    EXPECT_EQ(resolves("box.f[1]"), shape);
+    std::string why;
+    EXPECT_EQ(resolves("mesh1.f[1]", &why), nullptr);
+    EXPECT_EQ(why, "No object matches name: mesh1.f[1]");
+    HObject second = makeMesh();
+    ASSERT_EQ(HFnDependencyNode(second).name(), "mesh1");
+    EXPECT_EQ(resolves("mesh1.f[1]"), shapesOf(liveNode(second))[0]);
+
+    EXPECT_EQ(resolves("box.f[1]"), shape);
+    ASSERT_TRUE(writeNumbers(shape, "intermediate", {1.0}));
+    EXPECT_EQ(resolves("box.f[0]", &why), nullptr);
+    EXPECT_EQ(why, "\"box\" has no mesh to take \"box.f[0]\" from.");
+    ASSERT_TRUE(writeNumbers(shape, "intermediate", {0.0}));
+    EXPECT_EQ(resolves("box.f[0]"), shape);
+
+    // Six faces now, as a command that replaces the mesh leaves it.
+    MeshShapeNode* boxShape = MeshShapeNode::of(shape);
+    boxShape->mesh = std::make_shared<hevra::geometry::Mesh>(*MeshShapeNode::of(shapesOf(liveNode(cubeObject))[0])->mesh);
+    boxShape->refresh();
+    EXPECT_EQ(resolves("box.f[5]"), shape);
+    EXPECT_EQ(resolves("box.vtx[7]"), shape);
+
+    EXPECT_EQ(resolves("mesh1.f[1]"), shapesOf(liveNode(second))[0]);
+    ASSERT_TRUE(setParent(shape, liveNode(second)));
+    EXPECT_EQ(resolves("box.f[0]"), nullptr);
+    EXPECT_EQ(resolves("mesh1.f[0]"), nullptr) << "two shapes under mesh1 now";
+
+    ASSERT_TRUE(scene().deleteNode(liveNode(second)));
+    EXPECT_EQ(resolves("mesh1.f[0]", &why), nullptr);
+    EXPECT_EQ(why, "No object matches name: mesh1.f[0]");
 }
 
 TEST_F(DagTest, ShadingGroupMembershipIsExclusive)
