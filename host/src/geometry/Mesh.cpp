@@ -397,7 +397,11 @@ AdjacencyCache& AdjacencyCache::operator=(const AdjacencyCache& other)
 MeshAdjacency* AdjacencyCache::editable()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_owner || m_owner.use_count() != 1) return nullptr;
+    if (!m_owner) return nullptr;
+    // Shared with copies of the mesh: they keep the old one, this mesh
+    // takes its own copy (cheaper than building it again later).
+    if (m_owner.use_count() != 1) m_owner = std::make_shared<const MeshAdjacency>(*m_owner);
+    m_fast.store(m_owner.get(), std::memory_order_release);
     return const_cast<MeshAdjacency*>(m_owner.get());
 }
 

@@ -118,8 +118,8 @@ struct MeshAdjacency {
 };
 
 // Holds the adjacency of a mesh once built; copies share it (a shared one
-// is never changed, only dropped; one its mesh alone holds may be brought up
-// to date by an edit). Safe to build from several readers.
+// is never changed: an edit brings up to date one its mesh alone holds).
+// Safe to build from several readers.
 class AdjacencyCache {
 public:
     AdjacencyCache() = default;
@@ -129,8 +129,9 @@ public:
     const MeshAdjacency* peek() const { return m_fast.load(std::memory_order_acquire); }
     const MeshAdjacency& get(const class Mesh& mesh) const;
     void clear();
-    // The built adjacency for an edit to bring up to date in place: null when
-    // none is built or another mesh shares it. Only while nothing reads it.
+    // The built adjacency for an edit to bring up to date in place (a copy
+    // of its own when other meshes share it); null when none is built. Only
+    // while nothing reads it.
     MeshAdjacency* editable();
 
 private:

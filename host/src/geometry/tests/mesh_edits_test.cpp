@@ -764,7 +764,9 @@ TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
     for (int step = 0; step < 150; ++step) {
         SCOPED_TRACE(step);
         m.adjacency();  // built again where a packing edit dropped it
-        const Mesh before = unshared(m);
+        // Every other step the copy shares the adjacency: the edit then
+        // brings a copy of its own up to date and leaves the shared one be.
+        const Mesh before = step % 2 ? m : unshared(m);
         MeshChange change;
         std::string error;
         bool ok;
@@ -790,6 +792,10 @@ TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
         // Kept up to date, except by the edit that packs (it writes every face again).
         if (!packing) ASSERT_NE(m.adjacencyIfBuilt(), nullptr);
         if (m.adjacencyIfBuilt()) ASSERT_EQ(adjacencyDifference(m), "");
+        if (step % 2) {
+            ASSERT_NE(before.adjacencyIfBuilt(), m.adjacencyIfBuilt());
+            ASSERT_EQ(adjacencyDifference(before), "");  // still the old mesh's
+        }
         const Mesh after = unshared(m);
         change.undo->revert(m);
         ASSERT_EQ(difference(m, before), "");
