@@ -116,6 +116,7 @@ State& state()
     static State* s = [] {
         auto* made = new State;  // lives as long as the process
         made->interpreter.setGlobal("gSelect", lang::Value(std::string(kSelectTool)));
+        made->interpreter.setStepLimit(kStepLimit);
         return made;
     }();
     return *s;

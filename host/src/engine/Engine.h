@@ -51,6 +51,7 @@
 #include <hevra/HStatus.h>
 #include <hevra/HSyntax.h>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -144,6 +145,12 @@ TextOutcome runText(const std::string& text, const std::string& sourceName = "<c
                     bool undo = false);
 
 lang::Interpreter& interpreter();
+
+// Statements and loop steps one text may run (with the texts it runs in
+// turn): text that runs longer (an endless loop, a recursion that branches)
+// stops with "Step limit exceeded (1000000000 steps)." on the message line
+// (after one to a few minutes) instead of never ending.
+constexpr std::uint64_t kStepLimit = 1000000000;
 
 // Commands running now (built-ins and plug-in operations), 0 at the outermost level.
 int commandDepth();

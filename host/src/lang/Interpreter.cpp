@@ -99,16 +99,16 @@ using VarPtr = std::shared_ptr<Variable>;
                   " MiB (a value too large, or too many copies of one).");
 }
 
-void store(Variable& v, Value value, const Pos& pos)
+void storeIn(Variable& v, Value value, const Pos& pos)
 {
     if (!v.charge(heldBytes(value))) outOfMemory(pos, *v.memory);
     v.value = std::move(value);
 }
 
-VarPtr newVariable(Memory& memory, Kind type, Value value, const Pos& pos)
+VarPtr makeVariable(Memory& memory, Kind type, Value value, const Pos& pos)
 {
     auto v = std::make_shared<Variable>(type, &memory);
-    store(*v, std::move(value), pos);
+    storeIn(*v, std::move(value), pos);
     return v;
 }
 using Scope = std::unordered_map<std::string, VarPtr>;
@@ -442,7 +442,7 @@ void setElement(Value& array, size_t i, const Value& element)
 
 // Element i of an array variable, counted: the elements it grows by and the
 // text of a string.
-void storeElement(Variable& v, size_t i, const Value& element, const Pos& pos)
+void storeElementIn(Variable& v, size_t i, const Value& element, const Pos& pos)
 {
     const size_t size = v.value.arraySize();
     size_t now = v.bytes;
@@ -505,11 +505,38 @@ private:
         ~CallDepth() { --depth; }
     };
 
-    void step(const Pos& pos)
+    void step(const Pos& pos, std::uint64_t count = 1)
     {
-        ++st_.steps;
+        st_.steps += count;
         if (stepLimit_ && st_.steps > stepLimit_)
             fail(pos, "Step limit exceeded (" + text::formatInt(static_cast<long long>(stepLimit_)) + " steps).");
+    }
+
+    // Copying a large value is work too: a step for each 8 KiB of a value a
+    // variable takes or gives, so that a loop over copies of a large array
+    // meets the step limit in time, not after years.
+    void work(size_t bytes, const Pos& pos)
+    {
+        if (bytes >= kBytesPerStep) step(pos, bytes / kBytesPerStep);
+    }
+    static constexpr size_t kBytesPerStep = 8192;
+
+    void store(Variable& v, Value value, const Pos& pos)
+    {
+        storeIn(v, std::move(value), pos);
+        work(v.bytes, pos);
+    }
+    VarPtr newVariable(Memory& memory, Kind type, Value value, const Pos& pos)
+    {
+        VarPtr v = makeVariable(memory, type, std::move(value), pos);
+        work(v->bytes, pos);
+        return v;
+    }
+    void storeElement(Variable& v, size_t i, const Value& element, const Pos& pos)
+    {
+        const size_t before = v.bytes;
+        storeElementIn(v, i, element, pos);
+        work(v.bytes > before ? v.bytes - before : 0, pos);
     }
 
     static void checkStack(const Pos& pos)
@@ -733,7 +760,11 @@ private:
 
     [[gnu::noinline]] Value evalVar(const Expr& e, Frame& f)
     {
-        if (!e.a) return need(f, e.name, e.pos)->value;
+        if (!e.a) {
+            VarPtr v = need(f, e.name, e.pos);
+            work(v->bytes, e.pos);
+            return v->value;
+        }
         size_t i = arrayIndex(eval(*e.a, f), e.a->pos);
         VarPtr v = need(f, e.name, e.pos);
         if (!v->value.isArray()) fail(e.pos, varText(e.name) + " is not an array.");

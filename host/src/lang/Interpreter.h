@@ -134,8 +134,9 @@ public:
     bool isProcedure(const std::string& name) const;
 
     // Limit of statements and loop steps per outermost run (0 = none, the
-    // default). Exceeding it is a run-time error. Guards tests that run
-    // arbitrary text.
+    // default; the command engine sets one). A variable taking or giving a
+    // large value counts a step for each 8 KiB of it. Exceeding it is a
+    // run-time error.
     void setStepLimit(std::uint64_t steps) { stepLimit_ = steps; }
 
     // Deepest allowed nesting of procedure calls (default 1000). Deep text

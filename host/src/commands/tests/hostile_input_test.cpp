@@ -273,6 +273,24 @@ TEST_F(HostileInput, ValuesTheTypeCannotHoldAreRefused)
 
 // Messages say what was typed: a missing file, an index as given, bytes
 // that are not UTF-8 escaped; a long flat expression is not too complex.
+// Text that never ends is stopped after the engine's step limit (lowered
+// here to keep the test quick), with the reason on the message line: an
+// endless loop, a recursion that branches below the call depth limit.
+TEST_F(HostileInput, EndlessTextIsStopped)
+{
+    engine::interpreter().setStepLimit(100000);
+    for (const char* text : {"while (1) {}", "int $i; while (1) $i++;",
+                             "proc f(int $n) { if ($n > 0) { f($n - 1); f($n - 1); } } f(60);"}) {
+        engine::clearMessages();
+        Ran r = run(text);
+        EXPECT_FALSE(r.ok) << text;
+        EXPECT_NE(r.error.find("Step limit exceeded (100000 steps)."), std::string::npos) << text << ": " << r.error;
+        EXPECT_NE(lastMessage().find("Step limit exceeded"), std::string::npos) << text;
+    }
+    engine::interpreter().setStepLimit(engine::kStepLimit);
+    EXPECT_TRUE(run("int $n; for ($i = 0; $i < 200000; $i++) $n++;").ok);
+}
+
 TEST_F(HostileInput, MessagesSayWhatWasGiven)
 {
     const std::string missing = ::testing::TempDir() + "/no_such_scene.kvx";

@@ -236,6 +236,23 @@ TEST(LangRobustness, VariablesHoldBoundedMemory)
     EXPECT_EQ(out.result, Value(60));
 }
 
+// Copying a large value counts as work toward the step limit: a loop over
+// copies of a 16 MB array stops after a few rounds, not after thousands.
+TEST(LangRobustness, CopiesOfLargeValuesCountTowardTheStepLimit)
+{
+    for (const char* text : {"int $a[]; $a[4000000] = 1; while (1) { int $b[] = $a; echo 1; }",
+                             "int $a[]; $a[4000000] = 1; while (1) { echo(size($a)); }",
+                             "proc f(int $x[]) { echo 1; } int $a[]; $a[4000000] = 1; while (1) f($a);"}) {
+        FakeHost host;
+        Interpreter interp(host);
+        interp.setStepLimit(20000);
+        Outcome out = interp.run(text, "fuzz");
+        EXPECT_FALSE(out.ok) << text;
+        EXPECT_NE(out.message.find("Step limit exceeded"), std::string::npos) << text << ": " << out.error;
+        EXPECT_LT(host.calls.size(), 20u) << text;
+    }
+}
+
 // Random and mutated text: every run ends with a result or an error.
 TEST(LangRobustness, GarbageNeverCrashes)
 {
