@@ -533,19 +533,26 @@ int cornerOf(const Mesh& m, int f, int v)
 
 }  // namespace
 
-HVector Mesh::faceVertexNormal(int f, int k) const
-{
-    const int n = faceSize(f);
-    const int* fe = faceEdges(f);
-    const int out = fe[k], in = fe[k == 0 ? n - 1 : k - 1];
-    if (!m_edges[static_cast<size_t>(out)].smooth && !m_edges[static_cast<size_t>(in)].smooth) return faceNormal(f);
+namespace {
 
-    const int v = faceVertices(f)[k];
-    const MeshAdjacency& adj = adjacency();
+// The normal of face-vertex k of face f (see Mesh::faceVertexNormal), with
+// the Newell normal of a face g given by normalOf(g) and the flood's
+// scratch lent by the caller.
+template <class NormalOf>
+HVector normalAroundCorner(const Mesh& m, int f, int k, NormalOf&& normalOf, std::vector<char>& reached,
+                           std::vector<int>& stack)
+{
+    const int n = m.faceSize(f);
+    const int* fe = m.faceEdges(f);
+    const int out = fe[k], in = fe[k == 0 ? n - 1 : k - 1];
+    if (!m.edge(out).smooth && !m.edge(in).smooth) return normalOf(f);
+
+    const int v = m.faceVertices(f)[k];
+    const MeshAdjacency& adj = m.adjacency();
     // The faces of v reachable from f across soft edges around v.
     IdRange around = adj.facesOfVertex(v);
-    std::vector<char> reached(static_cast<size_t>(around.size()), 0);
-    std::vector<int> stack{f};
+    reached.assign(static_cast<size_t>(around.size()), 0);
+    stack.assign(1, f);
     auto mark = [&](int g) {
         for (int i = 0; i < around.size(); ++i)
             if (around[i] == g) {
@@ -560,12 +567,12 @@ HVector Mesh::faceVertexNormal(int f, int k) const
     while (!stack.empty()) {
         int g = stack.back();
         stack.pop_back();
-        sum += faceNormal(g);
-        int c = cornerOf(*this, g, v);
-        const int gn = faceSize(g);
-        const int* ge = faceEdges(g);
+        sum += normalOf(g);
+        int c = cornerOf(m, g, v);
+        const int gn = m.faceSize(g);
+        const int* ge = m.faceEdges(g);
         for (int e : {ge[c], ge[c == 0 ? gn - 1 : c - 1]}) {
-            if (!m_edges[static_cast<size_t>(e)].smooth) continue;
+            if (!m.edge(e).smooth) continue;
             for (int h : adj.facesOfEdge(e))
                 if (mark(h)) stack.push_back(h);
         }
@@ -573,6 +580,34 @@ HVector Mesh::faceVertexNormal(int f, int k) const
     double len = sum.length();
     if (len > 0.0 && std::isfinite(len)) sum /= len;
     return sum;
+}
+
+}  // namespace
+
+HVector Mesh::faceVertexNormal(int f, int k) const
+{
+    std::vector<char> reached;
+    std::vector<int> stack;
+    return normalAroundCorner(*this, f, k, [this](int g) { return faceNormal(g); }, reached, stack);
+}
+
+void Mesh::faceVertexNormals(int f, std::vector<HVector>& normals) const
+{
+    const int n = faceSize(f);
+    normals.resize(static_cast<size_t>(n));
+    // The faces around the corners share their normals: each is worked out
+    // once (a face has few neighbours, so a short list does).
+    std::vector<std::pair<int, HVector>> known;
+    auto normalOf = [&](int g) {
+        for (const auto& [face, normal] : known)
+            if (face == g) return normal;
+        known.emplace_back(g, faceNormal(g));
+        return known.back().second;
+    };
+    std::vector<char> reached;
+    std::vector<int> stack;
+    for (int k = 0; k < n; ++k)
+        normals[static_cast<size_t>(k)] = normalAroundCorner(*this, f, k, normalOf, reached, stack);
 }
 
 void Mesh::faceVertexNormals(std::vector<HVector>& normals) const

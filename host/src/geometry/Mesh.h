@@ -222,6 +222,9 @@ public:
     // Newell normals of the faces around its vertex that can be reached from
     // f across soft edges of that vertex (a hard edge stops the sum).
     HVector faceVertexNormal(int f, int k) const;
+    // The normals of face f's corners in loop order, each the same as
+    // faceVertexNormal(f, k) (the faces around them are visited once).
+    void faceVertexNormals(int f, std::vector<HVector>& normals) const;
     // All face-vertex normals, in face order (face 0's loop, then face 1's...).
     void faceVertexNormals(std::vector<HVector>& normals) const;
 

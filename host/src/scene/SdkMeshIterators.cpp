@@ -590,11 +590,11 @@ HStatus HItMeshPolygon::getNormal(HVector& normal, HSpace::Space space) const
 HStatus HItMeshPolygon::getNormals(HVectorArray& normals, HSpace::Space space) const
 {
     FACE_OR_FAIL();
-    const int n = m->faceSize(f);
     NormalSpace to(m_walk, src, space);
     std::vector<HVector>& out = normals.vector();
-    out.resize(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) out[static_cast<size_t>(k)] = to(m->faceVertexNormal(f, k));
+    m->faceVertexNormals(f, out);
+    if (to.world)
+        for (HVector& n : out) n = to(n);
     return HStatus::statusSuccess;
 }
 

@@ -27,6 +27,12 @@ TEST(BakeBytes, LowEightBitsOfTheTruncatedValue)
         {0, 0},       {0.99, 0},           {1, 1},    {254.9, 254}, {255, 255},    {256, 0},
         {382.5, 126}, {-0.5, 0},           {-1, 255}, {-1.5, 255},  {-127.5, 129}, {1e30, 0},
         {-1e30, 0},   {4294967551.0, 255}, {kInf, 0}, {-kInf, 0},   {kNan, 0},
+        // At the edge of 64 bits: 2^63 - 1024 (the largest double below
+        // 2^63) keeps its low byte; from 2^63 on, and from -2^63 down,
+        // every double is a multiple of 256.
+        {9223372036854774784.0, 0}, {9223372036854775808.0, 0}, {-9223372036854775808.0, 0},
+        {-9223372036854774784.0, 0}, {9007199254740993.0, 0}, {9007199254740991.0, 255},
+        {-9007199254740991.0, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(bake::lowByte(c.value), c.byte) << c.value;
 }

@@ -226,6 +226,34 @@ TEST(MeshModel, FaceVertexNormalsStopAtHardEdges)
     EXPECT_NEAR((n[6] - top).length(), 0.0, 1e-12);
 }
 
+TEST(MeshModel, FaceVertexNormalsOfOneFaceAreThoseOfEachCorner)
+{
+    // A cube with its points pushed about and a mix of soft and hard edges:
+    // the normals of a face's corners read at once are those read one
+    // corner at a time, bit for bit.
+    Mesh m = cube();
+    for (size_t i = 0; i < m.points().size(); ++i) {
+        HPoint& p = m.points()[i];
+        p.x += 0.03 * double(i % 3);
+        p.y -= 0.05 * double(i % 2);
+        p.z += 0.07 * double(i % 5);
+    }
+    for (int pattern = 0; pattern < 3; ++pattern) {
+        for (int e = 0; e < m.numEdges(); ++e) m.setEdgeSmooth(e, pattern == 2 || (pattern == 1 && e % 3 != 0));
+        std::vector<HVector> corners;
+        for (int f = 0; f < m.numFaces(); ++f) {
+            m.faceVertexNormals(f, corners);
+            ASSERT_EQ(corners.size(), static_cast<size_t>(m.faceSize(f)));
+            for (int k = 0; k < m.faceSize(f); ++k) {
+                const HVector one = m.faceVertexNormal(f, k);
+                EXPECT_EQ(corners[static_cast<size_t>(k)].x, one.x) << pattern << " " << f << " " << k;
+                EXPECT_EQ(corners[static_cast<size_t>(k)].y, one.y) << pattern << " " << f << " " << k;
+                EXPECT_EQ(corners[static_cast<size_t>(k)].z, one.z) << pattern << " " << f << " " << k;
+            }
+        }
+    }
+}
+
 double area2(const std::vector<HPoint>& p, int a, int b, int c)
 {
     HVector n = (p[static_cast<size_t>(b)] - p[static_cast<size_t>(a)]) ^
