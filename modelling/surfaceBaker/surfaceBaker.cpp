@@ -13,6 +13,14 @@
 #include <cmath>
 #include <string>
 
+// A face vertex's attribute is put into the polygon several hundred
+// thousand times a bake: compiled into each place that does it.
+#if defined(__GNUC__)
+#define HEVRA_BAKE_INLINE __attribute__((always_inline))
+#else
+#define HEVRA_BAKE_INLINE
+#endif
+
 namespace {
 
 double clamp01(double v)
@@ -352,7 +360,7 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
         if (m_attribute == bake::tangent || m_attribute == bake::binormal) faces.getPoints(f.points, space);
 
         // The attribute of face vertex j into a Poly vertex.
-        auto fill = [&](Poly_vert& pv, int j) {
+        auto fill = [&](Poly_vert& pv, int j) HEVRA_BAKE_INLINE {
             pv.sx = static_cast<float>(f.u[j] - map.umin) * map.su;
             pv.sy = static_cast<float>(f.v[j] - map.vmin) * map.sv;
             switch (m_attribute) {
