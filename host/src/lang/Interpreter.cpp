@@ -853,7 +853,9 @@ private:
             args.reserve(e.args.size());
             for (const CmdArg& x : e.args) args.push_back(Arg{eval(*x.expr, f), x.isFlag});
         }
-        return call(e.name, args, e.pos, f);
+        Value result = call(e.name, args, e.pos, f);
+        work(heldBytes(result), e.pos);  // a command that hands back much did as much
+        return result;
     }
 
 private:

@@ -237,19 +237,25 @@ TEST(LangRobustness, VariablesHoldBoundedMemory)
 }
 
 // Copying a large value counts as work toward the step limit: a loop over
-// copies of a 16 MB array stops after a few rounds, not after thousands.
+// copies of a 16 MB array, or over a command that hands one back, stops
+// after a few rounds, not after thousands.
 TEST(LangRobustness, CopiesOfLargeValuesCountTowardTheStepLimit)
 {
     for (const char* text : {"int $a[]; $a[4000000] = 1; while (1) { int $b[] = $a; echo 1; }",
                              "int $a[]; $a[4000000] = 1; while (1) { echo(size($a)); }",
-                             "proc f(int $x[]) { echo 1; } int $a[]; $a[4000000] = 1; while (1) f($a);"}) {
+                             "proc f(int $x[]) { echo 1; } int $a[]; $a[4000000] = 1; while (1) f($a);",
+                             "while (1) { big; echo 1; }"}) {
         FakeHost host;
+        host.handlers["big"] = [](const std::vector<Arg>&, Value& result, std::string&) {
+            result = Value(std::vector<int>(4000000));
+            return CallStatus::Ok;
+        };
         Interpreter interp(host);
         interp.setStepLimit(20000);
         Outcome out = interp.run(text, "fuzz");
         EXPECT_FALSE(out.ok) << text;
         EXPECT_NE(out.message.find("Step limit exceeded"), std::string::npos) << text << ": " << out.error;
-        EXPECT_LT(host.calls.size(), 20u) << text;
+        EXPECT_LT(host.calls.size(), 40u) << text;
     }
 }
 
