@@ -142,8 +142,15 @@ inline HVector normalised(const HVector& v)
 
 inline uint8_t lowByte(double value)
 {
+#if defined(__SSE2__) && defined(__x86_64__)
+    // The processor's conversion truncates toward zero and gives
+    // 0x8000000000000000 (low byte 0) for a value beyond 64 bits and for
+    // not a number: the same bytes without a branch.
+    return static_cast<uint8_t>(_mm_cvttsd_si64(_mm_set_sd(value)));
+#else
     if (!(std::fabs(value) < detail::kWrapLimit)) return 0;  // also not a number
     return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(value)) & 0xFFu);
+#endif
 }
 
 inline uint8_t lowByte(float value)
@@ -151,27 +158,30 @@ inline uint8_t lowByte(float value)
     return lowByte(static_cast<double>(value));
 }
 
-inline void positionPixelProcessor(int x, int y, Poly_vert* v)
+namespace detail {
+
+// The pixel procedures' work on the pixel at p. A scan that holds the image
+// itself (surfaceBaker.cpp) calls these with the pixel's address: stores of
+// bytes may alias anything, so the image pointer and width would otherwise
+// be read again for every pixel.
+inline void positionPixel(unsigned char* p, const Poly_vert* v)
 {
-    unsigned char* p = detail::pixelAt(x, y);
     p[0] = lowByte(v->x * 255.0);
     p[1] = lowByte(v->y * 255.0);
     p[2] = lowByte(v->z * 255.0);
     p[3] = 255;
 }
 
-inline void uvPixelProcessor(int x, int y, Poly_vert* v)
+inline void uvPixel(unsigned char* p, const Poly_vert* v)
 {
-    unsigned char* p = detail::pixelAt(x, y);
     p[0] = lowByte(v->u * 255.0);
     p[1] = lowByte(v->v * 255.0);
     p[2] = 0;
     p[3] = 255;
 }
 
-inline void colorPixelProcessor(int x, int y, Poly_vert* v)
+inline void colorPixel(unsigned char* p, const Poly_vert* v)
 {
-    unsigned char* p = detail::pixelAt(x, y);
     const double channels[4] = {v->r, v->g, v->b, v->a};
     for (int c = 0; c < 4; ++c) {
         float f = static_cast<float>(channels[c]);
@@ -180,21 +190,31 @@ inline void colorPixelProcessor(int x, int y, Poly_vert* v)
     }
 }
 
-inline void normalPixelProcessor(int x, int y, Poly_vert* v)
+inline void normalPixel(unsigned char* p, const Poly_vert* v)
 {
-    const HVector n = detail::normalised(HVector(v->nx, v->ny, v->nz));
-    unsigned char* p = detail::pixelAt(x, y);
-    p[0] = detail::normalByte(n.x);
-    p[1] = detail::normalByte(n.y);
-    p[2] = detail::normalByte(n.z);
+    const HVector n = normalised(HVector(v->nx, v->ny, v->nz));
+    p[0] = normalByte(n.x);
+    p[1] = normalByte(n.y);
+    p[2] = normalByte(n.z);
     p[3] = 255;
 }
 
-inline void normalPixelPair(int x, int y, const Poly_vert& first, const Poly_vert& second)
+// Two pixels one at a time: the pair's way for what is not usual.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+inline void normalPairOneByOne(unsigned char* p, const Poly_vert& first, const Poly_vert& second)
+{
+    normalPixel(p, &first);
+    normalPixel(p + 4, &second);
+}
+
+// The pixels at p and p + 4 (neighbours in a row).
+inline void normalPair(unsigned char* p, const Poly_vert& first, const Poly_vert& second)
 {
 #if defined(__SSE2__)
     // Lane 0 is the first pixel, lane 1 the second; each operation is the
-    // one normalPixelProcessor does, rounded the same way.
+    // one normalPixel does, rounded the same way.
     const __m128d nx = _mm_set_pd(second.nx, first.nx);
     const __m128d ny = _mm_set_pd(second.ny, first.ny);
     const __m128d nz = _mm_set_pd(second.nz, first.nz);
@@ -204,29 +224,51 @@ inline void normalPixelPair(int x, int y, const Poly_vert& first, const Poly_ver
     // the truncation of a value in [0, 255). Anything else goes the way of
     // one pixel at a time.
     const __m128d usual = _mm_and_pd(_mm_cmpgt_pd(sq, _mm_set1_pd(1e-20)), _mm_cmplt_pd(sq, _mm_set1_pd(HUGE_VAL)));
-    if (_mm_movemask_pd(usual) == 3) {
+    if (__builtin_expect(_mm_movemask_pd(usual) == 3, 1)) {
         const __m128d len = _mm_sqrt_pd(sq);
         const __m128d one = _mm_set1_pd(1.0), factor = _mm_set1_pd(127.0), half = _mm_set1_pd(0.5);
+        const __m128i low = _mm_set1_epi32(0xFF);
         auto bytes = [&](__m128d n) {
-            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_div_pd(n, len), one), factor), half));
+            return _mm_and_si128(
+                _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_div_pd(n, len), one), factor), half)), low);
         };
-        const __m128i r = bytes(nx), g = bytes(ny), b = bytes(nz);
-        unsigned char* p = detail::pixelAt(x, y);
-        p[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(r));
-        p[1] = static_cast<uint8_t>(_mm_cvtsi128_si32(g));
-        p[2] = static_cast<uint8_t>(_mm_cvtsi128_si32(b));
-        p[3] = 255;
-        p = detail::pixelAt(x + 1, y);
-        p[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(r, 1)));
-        p[1] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(g, 1)));
-        p[2] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(b, 1)));
-        p[3] = 255;
+        // Two 32-bit lanes, R in the lowest byte and alpha 255 in the
+        // highest: the two pixels as they lie in memory.
+        const __m128i rgba =
+            _mm_or_si128(_mm_or_si128(bytes(nx), _mm_slli_epi32(bytes(ny), 8)),
+                         _mm_or_si128(_mm_slli_epi32(bytes(nz), 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), rgba);
         return;
     }
 #endif
-    Poly_vert a = first, b = second;
-    normalPixelProcessor(x, y, &a);
-    normalPixelProcessor(x + 1, y, &b);
+    normalPairOneByOne(p, first, second);
+}
+
+}  // namespace detail
+
+inline void positionPixelProcessor(int x, int y, Poly_vert* v)
+{
+    detail::positionPixel(detail::pixelAt(x, y), v);
+}
+
+inline void uvPixelProcessor(int x, int y, Poly_vert* v)
+{
+    detail::uvPixel(detail::pixelAt(x, y), v);
+}
+
+inline void colorPixelProcessor(int x, int y, Poly_vert* v)
+{
+    detail::colorPixel(detail::pixelAt(x, y), v);
+}
+
+inline void normalPixelProcessor(int x, int y, Poly_vert* v)
+{
+    detail::normalPixel(detail::pixelAt(x, y), v);
+}
+
+inline void normalPixelPair(int x, int y, const Poly_vert& first, const Poly_vert& second)
+{
+    detail::normalPair(detail::pixelAt(x, y), first, second);
 }
 
 }  // namespace bake

@@ -13,6 +13,14 @@
 #include <cmath>
 #include <string>
 
+// A face vertex's attribute is put into the polygon several hundred
+// thousand times a bake: compiled into each place that does it.
+#if defined(__GNUC__)
+#define HEVRA_BAKE_INLINE __attribute__((always_inline))
+#else
+#define HEVRA_BAKE_INLINE
+#endif
+
 namespace {
 
 double clamp01(double v)
@@ -49,30 +57,44 @@ void positionNormalisation(const HFnMesh& mesh, HSpace::Space space, double offs
 // A polygon scanned with an attribute's pixel procedure: the scan of
 // poly_scan, compiled with the procedure so that it is called directly.
 using ScanProc = void (*)(const Poly* polygon, const Poly_window* window);
+using PixelBody = void (*)(unsigned char* pixel, const Poly_vert* v);
 
-template <unsigned Mask, Poly_pixel_proc Pixel>
+// The address of pixel (x, y) of the bake's image, the image and its width
+// read once per polygon (as bake::detail::pixelAt works it out).
+struct PixelAddress {
+    unsigned char* image = bake::_currentImage;
+    unsigned width = bake::_currentWidth;
+    unsigned char* operator()(int x, int y) const
+    {
+        return image + 4u * (static_cast<unsigned>(x) + static_cast<unsigned>(y) * width);
+    }
+};
+
+template <unsigned Mask, PixelBody Pixel>
 void scanWith(const Poly* polygon, const Poly_window* window)
 {
-    polyscan::scanFixed<Mask>(polygon, window, [](int x, int y, Poly_vert* at) { Pixel(x, y, at); });
+    const PixelAddress at;
+    polyscan::scanFixed<Mask>(polygon, window, [at](int x, int y, Poly_vert* v) { Pixel(at(x, y), v); });
 }
 
 // Normals (and tangents, binormals) two pixels at a time where a row has
 // two left: the same bytes, the square roots and divisions side by side.
 void scanNormals(const Poly* polygon, const Poly_window* window)
 {
+    const PixelAddress at;
     polyscan::scanFixed<0xE003>(
-        polygon, window, [](int x, int y, Poly_vert* at) { surfaceBaker::normalPixelProcessor(x, y, at); },
-        [](int x, int y, const Poly_vert& first, const Poly_vert& second) {
-            bake::normalPixelPair(x, y, first, second);
+        polygon, window, [at](int x, int y, Poly_vert* v) { bake::detail::normalPixel(at(x, y), v); },
+        [at](int x, int y, const Poly_vert& first, const Poly_vert& second) {
+            bake::detail::normalPair(at(x, y), first, second);
         });
 }
 
 // By attribute code (the masks and procedures of bake::kAttributes).
 constexpr ScanProc kScans[bake::kAttributeCount] = {
-    scanWith<0x73, surfaceBaker::positionPixelProcessor>,
+    scanWith<0x73, bake::detail::positionPixel>,
     scanNormals,
-    scanWith<0x1E03, surfaceBaker::colorPixelProcessor>,
-    scanWith<0x183, surfaceBaker::uvPixelProcessor>,
+    scanWith<0x1E03, bake::detail::colorPixel>,
+    scanWith<0x183, bake::detail::uvPixel>,
     scanNormals,
     scanNormals,
 };
@@ -338,7 +360,7 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
         if (m_attribute == bake::tangent || m_attribute == bake::binormal) faces.getPoints(f.points, space);
 
         // The attribute of face vertex j into a Poly vertex.
-        auto fill = [&](Poly_vert& pv, int j) {
+        auto fill = [&](Poly_vert& pv, int j) HEVRA_BAKE_INLINE {
             pv.sx = static_cast<float>(f.u[j] - map.umin) * map.su;
             pv.sy = static_cast<float>(f.v[j] - map.vmin) * map.sv;
             switch (m_attribute) {
