@@ -8,7 +8,8 @@
 // plug-ins are out of reach, so `loadPlugin` fails as for a missing file.
 // Uses Landlock; where the kernel lacks it the target says so on standard
 // error and runs unconfined, which is safe for replaying the checked-in
-// corpus and nothing else.
+// corpus and nothing else (a libFuzzer build that has Landlock but cannot
+// set it up stops instead).
 #pragma once
 
 #include <fcntl.h>
@@ -114,8 +115,13 @@ inline std::string sandboxFuzzTarget(int argc, char** argv)
     ok = ok && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
     if (ruleset >= 0) ::close(ruleset);
     if (!ok) {
+#ifdef HEVRA_LIBFUZZER
+        // Generated input must not run unconfined.
         std::fprintf(stderr, "fuzz target: the sandbox could not be set up.\n");
         std::abort();
+#else
+        std::fprintf(stderr, "fuzz target: the sandbox could not be set up; replaying unconfined.\n");
+#endif
     }
     if (!work.empty() && ::chdir(work.c_str()) != 0) work.clear();
     return work;
