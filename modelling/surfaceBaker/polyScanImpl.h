@@ -217,21 +217,8 @@ template <class Fields, class Pixel, class Pair = NoPair>
 void rowPass(const Poly* p, const Poly_window& win, int x0, int x1, const Fields& fields, Poly_vert& point,
              Poly_vert& step, Pixel&& pixel, Pair&& pair = Pair{})
 {
-    walkChains<kSy, kSx>(p, fields, win.y1, [&](int y, const Poly_vert& el, const Poly_vert& er) {
-        if (y < win.y0) return;
-        const bool swap = er.sx < el.sx || std::isnan(el.sx) || std::isnan(er.sx);
-        const Poly_vert& l = swap ? er : el;
-        const Poly_vert& r = swap ? el : er;
-        int lx, rx;
-        if (!spanColumns(l.sx, r.sx, x0, x1, lx, rx)) return;
-        double dx = r.sx - l.sx;
-        if (dx == 0.0) dx = 1.0;
-        const double frac = lx + 0.5 - l.sx;
-        fields.each([&](auto k) {
-            double Poly_vert::*f = kFields[k];
-            step.*f = (r.*f - l.*f) / dx;
-            point.*f = step.*f * frac + l.*f;
-        });
+    // The pixels of one span, from `point` and `step`.
+    auto draw = [&](int y, int lx, int rx) {
         int x = lx;
         if constexpr (!std::is_same<std::decay_t<Pair>, NoPair>::value) {
             Poly_vert next;
@@ -254,7 +241,41 @@ void rowPass(const Poly* p, const Poly_window& win, int x0, int x1, const Fields
                 point.*f += step.*f;
             });
         }
+    };
+
+    // A span's first values and steps are worked out before the span of
+    // the row before it is drawn: the divisions of one row then go on while
+    // the pixels of the other are written, rather than after the end of a
+    // span the processor could not foresee. The pixels and their values
+    // are the same, in the same order.
+    Poly_vert first, change;
+    int drawY = 0, drawL = 0, drawR = -1;
+    walkChains<kSy, kSx>(p, fields, win.y1, [&](int y, const Poly_vert& el, const Poly_vert& er) {
+        if (y < win.y0) return;
+        const bool swap = er.sx < el.sx || std::isnan(el.sx) || std::isnan(er.sx);
+        const Poly_vert& l = swap ? er : el;
+        const Poly_vert& r = swap ? el : er;
+        int lx, rx;
+        if (!spanColumns(l.sx, r.sx, x0, x1, lx, rx)) return;
+        double dx = r.sx - l.sx;
+        if (dx == 0.0) dx = 1.0;
+        const double frac = lx + 0.5 - l.sx;
+        fields.each([&](auto k) {
+            double Poly_vert::*f = kFields[k];
+            change.*f = (r.*f - l.*f) / dx;
+            first.*f = change.*f * frac + l.*f;
+        });
+        if (drawL <= drawR) draw(drawY, drawL, drawR);
+        fields.each([&](auto k) {
+            double Poly_vert::*f = kFields[k];
+            step.*f = change.*f;
+            point.*f = first.*f;
+        });
+        drawY = y;
+        drawL = lx;
+        drawR = rx;
     });
+    if (drawL <= drawR) draw(drawY, drawL, drawR);
 }
 
 // Draws the polygon with the given fields, calling pixel(x, y, point) (and
