@@ -81,7 +81,10 @@ function(hevra_add_fuzzer name)
   if(F_CORPUS AND HEVRA_BUILD_TESTS)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       # libFuzzer runs the corpus once and stops (it fuzzes on otherwise).
+      # The sanitizer runtime is the shared one (HevraOptions.cmake): it
+      # need not come first among the libraries.
       add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${F_CORPUS})
+      set_tests_properties(${name}.corpus PROPERTIES ENVIRONMENT "ASAN_OPTIONS=verify_asan_link_order=0")
     else()
       add_test(NAME ${name}.corpus COMMAND ${name} ${F_CORPUS})
     endif()

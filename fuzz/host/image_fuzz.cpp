@@ -3,11 +3,10 @@
 // header reader (PNG, JPEG, TIFF, iff). A damaged file is refused with an
 // error; a file that is read gives an image of the size its header says,
 // every pixel of which can be read.
+#include "InputFile.h"
 #include "geometry/Image.h"
 
 #include <hevra/HImage.h>
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,15 +15,6 @@
 #include <string>
 
 namespace {
-
-std::string gPath;
-
-void removeFile()
-{
-    if (gPath.empty()) return;
-    std::remove(gPath.c_str());
-    ::rmdir(gPath.substr(0, gPath.find_last_of('/')).c_str());
-}
 
 volatile float gSink;
 
@@ -43,31 +33,20 @@ void touch(const hevra::geometry::Image& image)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    char tmpl[] = "/tmp/hevra-image-fuzz-XXXXXX";
-    if (!::mkdtemp(tmpl)) std::abort();
-    gPath = std::string(tmpl) + "/image";
-    std::atexit(removeFile);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using hevra::geometry::Image;
-    FILE* fp = std::fopen(gPath.c_str(), "wb");
-    if (!fp) std::abort();
-    if (size && std::fwrite(data, 1, size, fp) != size) std::abort();
-    std::fclose(fp);
+    static hevra::fuzz::InputFile file("image");
+    const std::string& path = file.write(data, size);
 
     std::string error;
     Image::Header header;
-    const bool hasHeader = Image::readHeader(gPath, header, &error);
+    const bool hasHeader = Image::readHeader(path, header, &error);
     if (!hasHeader && error.empty()) __builtin_trap();
 
     Image image;
     error.clear();
-    if (Image::read(gPath, image, &error)) {
+    if (Image::read(path, image, &error)) {
         touch(image);
         // What the header reader said of the same file.
         if (!hasHeader || header.width != image.width() || header.height != image.height()) __builtin_trap();
@@ -76,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     HImage sdk;
-    if (sdk.readFromFile(gPath.c_str())) {
+    if (sdk.readFromFile(path.c_str())) {
         unsigned int w = 0, h = 0;
         sdk.getSize(w, h);
         const size_t n = static_cast<size_t>(w) * h * sdk.depth();
