@@ -80,6 +80,13 @@ inline void normalPixelProcessor(int x, int y, Poly_vert* v);
 // The normal procedure for pixels (x, y) and (x + 1, y) at once, with the
 // same bytes: the square roots and divisions of the two go side by side.
 inline void normalPixelPair(int x, int y, const Poly_vert& first, const Poly_vert& second);
+// The normal procedure for pixels (x, y) to (x + 3, y) at once, with the
+// same bytes, four lanes wide. Only where normalQuadsAvailable().
+void normalPixelQuad(int x, int y, const Poly_vert& first, const Poly_vert& second, const Poly_vert& third,
+                     const Poly_vert& fourth);
+// Whether this processor does four lanes of double precision at once (the
+// build itself assumes no more than two).
+bool normalQuadsAvailable();
 
 // Every pixel of a width x height RGBA image to the colour (each channel
 // the low byte of trunc(c * 255)).
@@ -243,6 +250,11 @@ inline void normalPair(unsigned char* p, const Poly_vert& first, const Poly_vert
 #endif
     normalPairOneByOne(p, first, second);
 }
+
+// The pixels at p to p + 12 (neighbours in a row); only where
+// normalQuadsAvailable().
+void normalQuad(unsigned char* p, const Poly_vert& first, const Poly_vert& second, const Poly_vert& third,
+                const Poly_vert& fourth);
 
 }  // namespace detail
 
