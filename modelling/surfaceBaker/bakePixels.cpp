@@ -73,16 +73,11 @@ void normalQuad(unsigned char* p, const Poly_vert& first, const Poly_vert& secon
     if (__builtin_expect(_mm256_movemask_pd(usual) == 15, 1)) {
         const __m256d len = _mm256_sqrt_pd(sq);
         const __m256d one = _mm256_set1_pd(1.0), factor = _mm256_set1_pd(127.0), half = _mm256_set1_pd(0.5);
-        const __m128i low = _mm_set1_epi32(0xFF);
         auto bytes = [&](__m256d n) __attribute__((target("avx"))) {
-            return _mm_and_si128(_mm256_cvttpd_epi32(_mm256_add_pd(
-                                     _mm256_mul_pd(_mm256_add_pd(_mm256_div_pd(n, len), one), factor), half)),
-                                 low);
+            return _mm256_cvttpd_epi32(
+                _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_div_pd(n, len), one), factor), half));
         };
-        const __m128i rgba =
-            _mm_or_si128(_mm_or_si128(bytes(nx), _mm_slli_epi32(bytes(ny), 8)),
-                         _mm_or_si128(_mm_slli_epi32(bytes(nz), 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), rgba);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packPixels(bytes(nx), bytes(ny), bytes(nz)));
         return;
     }
 #endif
