@@ -80,6 +80,13 @@ inline void normalPixelProcessor(int x, int y, Poly_vert* v);
 // The normal procedure for pixels (x, y) and (x + 1, y) at once, with the
 // same bytes: the square roots and divisions of the two go side by side.
 inline void normalPixelPair(int x, int y, const Poly_vert& first, const Poly_vert& second);
+// The normal procedure for pixels (x, y) to (x + 3, y) at once, with the
+// same bytes, four lanes wide. Only where normalQuadsAvailable().
+void normalPixelQuad(int x, int y, const Poly_vert& first, const Poly_vert& second, const Poly_vert& third,
+                     const Poly_vert& fourth);
+// Whether this processor does four lanes of double precision at once (the
+// build itself assumes no more than two).
+bool normalQuadsAvailable();
 
 // Every pixel of a width x height RGBA image to the colour (each channel
 // the low byte of trunc(c * 255)).
@@ -209,6 +216,19 @@ inline void normalPairOneByOne(unsigned char* p, const Poly_vert& first, const P
     normalPixel(p + 4, &second);
 }
 
+#if defined(__SSE2__)
+// Pixels as they lie in memory from the channels in the 32-bit lanes of r,
+// g and b (each taken to its low byte): R in the lowest byte, alpha 255 in
+// the highest.
+inline __m128i packPixels(__m128i r, __m128i g, __m128i b)
+{
+    const __m128i low = _mm_set1_epi32(0xFF);
+    return _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(r, low), _mm_slli_epi32(_mm_and_si128(g, low), 8)),
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(b, low), 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+#endif
+
 // The pixels at p and p + 4 (neighbours in a row).
 inline void normalPair(unsigned char* p, const Poly_vert& first, const Poly_vert& second)
 {
@@ -227,22 +247,20 @@ inline void normalPair(unsigned char* p, const Poly_vert& first, const Poly_vert
     if (__builtin_expect(_mm_movemask_pd(usual) == 3, 1)) {
         const __m128d len = _mm_sqrt_pd(sq);
         const __m128d one = _mm_set1_pd(1.0), factor = _mm_set1_pd(127.0), half = _mm_set1_pd(0.5);
-        const __m128i low = _mm_set1_epi32(0xFF);
         auto bytes = [&](__m128d n) {
-            return _mm_and_si128(
-                _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_div_pd(n, len), one), factor), half)), low);
+            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_div_pd(n, len), one), factor), half));
         };
-        // Two 32-bit lanes, R in the lowest byte and alpha 255 in the
-        // highest: the two pixels as they lie in memory.
-        const __m128i rgba =
-            _mm_or_si128(_mm_or_si128(bytes(nx), _mm_slli_epi32(bytes(ny), 8)),
-                         _mm_or_si128(_mm_slli_epi32(bytes(nz), 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), rgba);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packPixels(bytes(nx), bytes(ny), bytes(nz)));
         return;
     }
 #endif
     normalPairOneByOne(p, first, second);
 }
+
+// The pixels at p to p + 12 (neighbours in a row); only where
+// normalQuadsAvailable().
+void normalQuad(unsigned char* p, const Poly_vert& first, const Poly_vert& second, const Poly_vert& third,
+                const Poly_vert& fourth);
 
 }  // namespace detail
 

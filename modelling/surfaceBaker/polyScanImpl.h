@@ -213,26 +213,32 @@ struct NoPair {};
 // pair(x, y, point, next) draws columns x and x + 1, `next` holding the
 // fields of column x + 1 (point plus step), and `point` then moves on to
 // column x + 2 (next plus step): the same values as one column at a time.
-template <class Fields, class Pixel, class Pair = NoPair>
+// With a `quad` procedure as well, columns first go four at a time while
+// four are left: quad(x, y, point, second, third, fourth), each the one
+// before plus step.
+template <class Fields, class Pixel, class Pair = NoPair, class Quad = NoPair>
 void rowPass(const Poly* p, const Poly_window& win, int x0, int x1, const Fields& fields, Poly_vert& point,
-             Poly_vert& step, Pixel&& pixel, Pair&& pair = Pair{})
+             Poly_vert& step, Pixel&& pixel, Pair&& pair = Pair{}, Quad&& quad = Quad{})
 {
-    walkChains<kSy, kSx>(p, fields, win.y1, [&](int y, const Poly_vert& el, const Poly_vert& er) {
-        if (y < win.y0) return;
-        const bool swap = er.sx < el.sx || std::isnan(el.sx) || std::isnan(er.sx);
-        const Poly_vert& l = swap ? er : el;
-        const Poly_vert& r = swap ? el : er;
-        int lx, rx;
-        if (!spanColumns(l.sx, r.sx, x0, x1, lx, rx)) return;
-        double dx = r.sx - l.sx;
-        if (dx == 0.0) dx = 1.0;
-        const double frac = lx + 0.5 - l.sx;
-        fields.each([&](auto k) {
-            double Poly_vert::*f = kFields[k];
-            step.*f = (r.*f - l.*f) / dx;
-            point.*f = step.*f * frac + l.*f;
-        });
+    // The pixels of one span, from `point` and `step`.
+    auto draw = [&](int y, int lx, int rx) {
         int x = lx;
+        if constexpr (!std::is_same<std::decay_t<Quad>, NoPair>::value) {
+            Poly_vert second, third, fourth;
+            for (; x + 3 <= rx; x += 4) {
+                fields.each([&](auto k) {
+                    double Poly_vert::*f = kFields[k];
+                    second.*f = point.*f + step.*f;
+                    third.*f = second.*f + step.*f;
+                    fourth.*f = third.*f + step.*f;
+                });
+                quad(x, y, point, second, third, fourth);
+                fields.each([&](auto k) {
+                    double Poly_vert::*f = kFields[k];
+                    point.*f = fourth.*f + step.*f;
+                });
+            }
+        }
         if constexpr (!std::is_same<std::decay_t<Pair>, NoPair>::value) {
             Poly_vert next;
             for (; x < rx; x += 2) {
@@ -254,19 +260,54 @@ void rowPass(const Poly* p, const Poly_window& win, int x0, int x1, const Fields
                 point.*f += step.*f;
             });
         }
+    };
+
+    // A span's first values and steps are worked out before the span of
+    // the row before it is drawn: the divisions of one row then go on while
+    // the pixels of the other are written, rather than after the end of a
+    // span the processor could not foresee. The pixels and their values
+    // are the same, in the same order.
+    Poly_vert first, change;
+    int drawY = 0, drawL = 0, drawR = -1;
+    walkChains<kSy, kSx>(p, fields, win.y1, [&](int y, const Poly_vert& el, const Poly_vert& er) {
+        if (y < win.y0) return;
+        const bool swap = er.sx < el.sx || std::isnan(el.sx) || std::isnan(er.sx);
+        const Poly_vert& l = swap ? er : el;
+        const Poly_vert& r = swap ? el : er;
+        int lx, rx;
+        if (!spanColumns(l.sx, r.sx, x0, x1, lx, rx)) return;
+        double dx = r.sx - l.sx;
+        if (dx == 0.0) dx = 1.0;
+        const double frac = lx + 0.5 - l.sx;
+        fields.each([&](auto k) {
+            double Poly_vert::*f = kFields[k];
+            change.*f = (r.*f - l.*f) / dx;
+            first.*f = change.*f * frac + l.*f;
+        });
+        if (drawL <= drawR) draw(drawY, drawL, drawR);
+        fields.each([&](auto k) {
+            double Poly_vert::*f = kFields[k];
+            step.*f = change.*f;
+            point.*f = first.*f;
+        });
+        drawY = y;
+        drawL = lx;
+        drawR = rx;
     });
+    if (drawL <= drawR) draw(drawY, drawL, drawR);
 }
 
 // Draws the polygon with the given fields, calling pixel(x, y, point) (and
-// pair(x, y, point, next) for two columns at once, when given).
-template <class Fields, class Pixel, class Pair = NoPair>
+// pair(x, y, point, next) for two columns at once and quad(x, y, point,
+// second, third, fourth) for four, when given).
+template <class Fields, class Pixel, class Pair = NoPair, class Quad = NoPair>
 inline void scanFields(const Poly* p, const Poly_window& win, const Fields& fields, Pixel&& pixel,
-                       Pair&& pair = Pair{})
+                       Pair&& pair = Pair{}, Quad&& quad = Quad{})
 {
     // Fields outside the mask are handed over as 0.
     Poly_vert point, step;
     clear(point);
-    rowPass(p, win, win.x0, win.x1, fields, point, step, [&](int x, int y) { pixel(x, y, &point); }, pair);
+    rowPass(p, win, win.x0, win.x1, fields, point, step, [&](int x, int y) { pixel(x, y, &point); }, pair, quad);
 }
 
 // The fields of a mask known when compiling (sx and sy aside); masks other
@@ -298,16 +339,18 @@ struct FieldsOf<POLY_MASK_NX | POLY_MASK_NY | POLY_MASK_NZ> {
 
 // poly_scan for a polygon whose mask is `Mask` (checked: any other mask is
 // scanned by its own fields), calling pixel(x, y, point) for each pixel, or
-// pair(x, y, first, second) for two neighbouring pixels (see rowPass) when
-// given and the mask is `Mask`.
-template <unsigned Mask, class Pixel, class Pair = NoPair>
-inline void scanFixed(const Poly* p, const Poly_window* win, Pixel&& pixel, Pair&& pair = Pair{})
+// pair(x, y, first, second) for two neighbouring pixels and quad(x, y,
+// first, second, third, fourth) for four (see rowPass) when given and the
+// mask is `Mask`.
+template <unsigned Mask, class Pixel, class Pair = NoPair, class Quad = NoPair>
+inline void scanFixed(const Poly* p, const Poly_window* win, Pixel&& pixel, Pair&& pair = Pair{},
+                      Quad&& quad = Quad{})
 {
     using Fields = typename FieldsOf<Mask & 0xFFFCu>::type;
     static_assert(!std::is_void<Fields>::value, "no fixed fields for this mask");
     if (p->n > POLY_NMAX || p->n <= 0 || !coordinatesUsable(p)) return;
     if ((p->mask & 0xFFFCu) == (Mask & 0xFFFCu))
-        scanFields(p, *win, Fields{}, pixel, pair);
+        scanFields(p, *win, Fields{}, pixel, pair, quad);
     else
         scanFields(p, *win, MaskFields(p->mask & 0xFFFCu), pixel);
 }

@@ -77,16 +77,25 @@ void scanWith(const Poly* polygon, const Poly_window* window)
     polyscan::scanFixed<Mask>(polygon, window, [at](int x, int y, Poly_vert* v) { Pixel(at(x, y), v); });
 }
 
-// Normals (and tangents, binormals) two pixels at a time where a row has
-// two left: the same bytes, the square roots and divisions side by side.
+// Normals (and tangents, binormals) four pixels at a time where a row has
+// four left and the processor does four lanes, then two at a time: the same
+// bytes, the square roots and divisions side by side.
 void scanNormals(const Poly* polygon, const Poly_window* window)
 {
+    static const bool quads = bake::normalQuadsAvailable();
     const PixelAddress at;
-    polyscan::scanFixed<0xE003>(
-        polygon, window, [at](int x, int y, Poly_vert* v) { bake::detail::normalPixel(at(x, y), v); },
-        [at](int x, int y, const Poly_vert& first, const Poly_vert& second) {
-            bake::detail::normalPair(at(x, y), first, second);
-        });
+    auto one = [at](int x, int y, Poly_vert* v) { bake::detail::normalPixel(at(x, y), v); };
+    auto two = [at](int x, int y, const Poly_vert& first, const Poly_vert& second) {
+        bake::detail::normalPair(at(x, y), first, second);
+    };
+    if (quads)
+        polyscan::scanFixed<0xE003>(polygon, window, one, two,
+                                    [at](int x, int y, const Poly_vert& first, const Poly_vert& second,
+                                         const Poly_vert& third, const Poly_vert& fourth) {
+                                        bake::detail::normalQuad(at(x, y), first, second, third, fourth);
+                                    });
+    else
+        polyscan::scanFixed<0xE003>(polygon, window, one, two);
 }
 
 // By attribute code (the masks and procedures of bake::kAttributes).

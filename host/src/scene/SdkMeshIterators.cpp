@@ -401,20 +401,22 @@ WALK_CALLS(HItMeshPolygon)
 namespace {
 
 // Normals to world space through the inverse transpose of the world matrix.
+// The matrix is the walk's own (kept while the world matrix stays), not a
+// copy: a face's normals are read face after face.
 struct NormalSpace {
     bool world = false;
-    HMatrix m;
+    const HMatrix* m = nullptr;
     NormalSpace(const MeshWalk& w, const MeshSource& s, HSpace::Space space)
     {
         if (space == HSpace::spaceWorld && s.shape) {
             world = true;
-            m = normalMatrixOf(w, s);
+            m = &normalMatrixOf(w, s);
         }
     }
     HVector operator()(const HVector& n) const
     {
         if (!world) return n;
-        HVector w = n * m;
+        HVector w = n * *m;
         double len = w.length();
         return len > 0.0 && std::isfinite(len) ? w / len : w;
     }

@@ -110,11 +110,10 @@ TEST_F(PixelProcedures, NormalsAreNormalisedAndScaledBy127)
     }
 }
 
-TEST_F(PixelProcedures, NormalPairsGiveTheBytesOfOnePixelAtATime)
+// Vectors usual and unusual (zero, tiny, huge, not finite, channels on the
+// edge of a byte) for the normal procedures that do several pixels at once.
+std::vector<Poly_vert> normalCases()
 {
-    // Pairs of vectors, usual and unusual (zero, tiny, huge, not finite,
-    // channels on the edge of a byte), each pair drawn at once into pixels
-    // (0, 1) and (1, 1) and one at a time into (1, 0) and (2, 0).
     std::vector<Poly_vert> vectors;
     auto add = [&](double x, double y, double z) {
         Poly_vert v{};
@@ -138,6 +137,14 @@ TEST_F(PixelProcedures, NormalPairsGiveTheBytesOfOnePixelAtATime)
         return ((seed >> 8) & 0xFFFF) / 65535.0 * 2 - 1;
     };
     for (int i = 0; i < 4000; ++i) add(next(), next() * 1e-3, next() * (i % 7 ? 1.0 : 1e-9));
+    return vectors;
+}
+
+TEST_F(PixelProcedures, NormalPairsGiveTheBytesOfOnePixelAtATime)
+{
+    // Each pair drawn at once into pixels (0, 1) and (1, 1) and one at a
+    // time into (1, 0) and (2, 0).
+    const std::vector<Poly_vert> vectors = normalCases();
     for (size_t i = 0; i + 1 < vectors.size(); ++i) {
         Poly_vert a = vectors[i], b = vectors[i + 1];
         bake::normalPixelProcessor(1, 0, &a);
@@ -149,12 +156,33 @@ TEST_F(PixelProcedures, NormalPairsGiveTheBytesOfOnePixelAtATime)
     }
 }
 
-TEST(BakeScan, NormalsTwoPixelsAtATimeDrawTheImageOfOnePixelAtATime)
+TEST(BakeQuads, NormalQuadsGiveTheBytesOfOnePixelAtATime)
 {
-    // Random triangles and quads with random normals, overlapping, drawn
-    // both ways into 61 x 47 images: the same bytes everywhere.
+    if (!bake::normalQuadsAvailable()) GTEST_SKIP() << "no four-lane doubles on this processor";
+    // Each four drawn at once into row 1 and one at a time into row 0 of a
+    // 4 x 2 image.
+    std::vector<unsigned char> pixels(4 * 2 * 4, 9);
+    bake::ImageScope scope(pixels.data(), 4);
+    const std::vector<Poly_vert> vectors = normalCases();
+    for (size_t i = 0; i + 3 < vectors.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            Poly_vert v = vectors[i + k];
+            bake::normalPixelProcessor(k, 0, &v);
+        }
+        bake::normalPixelQuad(0, 1, vectors[i], vectors[i + 1], vectors[i + 2], vectors[i + 3]);
+        for (int k = 0; k < 4; ++k)
+            ASSERT_TRUE(std::equal(&pixels[16 + 4 * k], &pixels[20 + 4 * k], &pixels[4 * k]))
+                << i + k << ": " << vectors[i + k].nx << " " << vectors[i + k].ny << " " << vectors[i + k].nz;
+    }
+}
+
+// Random triangles and quads with random normals, overlapping, drawn into a
+// 61 x 47 image by `scan`.
+std::vector<unsigned char> randomNormals(void (*scan)(const Poly*, const Poly_window*))
+{
     const unsigned width = 61, height = 47;
-    std::vector<unsigned char> single(width * height * 4, 0), paired(width * height * 4, 0);
+    std::vector<unsigned char> pixels(width * height * 4, 0);
+    bake::ImageScope scope(pixels.data(), width);
     unsigned seed = 4242;
     auto next = [&seed]() {
         seed = seed * 1103515245u + 12345u;
@@ -173,17 +201,44 @@ TEST(BakeScan, NormalsTwoPixelsAtATimeDrawTheImageOfOnePixelAtATime)
             p.vert[i].ny = 2 * next() - 1;
             p.vert[i].nz = round % 9 ? 2 * next() - 1 : 0;
         }
-        {
-            bake::ImageScope scope(single.data(), width);
-            poly_scan(&p, &window, bake::normalPixelProcessor);
-        }
-        bake::ImageScope scope(paired.data(), width);
-        polyscan::scanFixed<0xE003>(
-            &p, &window, [](int x, int y, Poly_vert* at) { bake::normalPixelProcessor(x, y, at); },
-            [](int x, int y, const Poly_vert& a, const Poly_vert& b) { bake::normalPixelPair(x, y, a, b); });
+        scan(&p, &window);
     }
+    return pixels;
+}
+
+void normalsOneAtATime(const Poly* p, const Poly_window* window)
+{
+    poly_scan(p, window, bake::normalPixelProcessor);
+}
+
+void normalsInPairs(const Poly* p, const Poly_window* window)
+{
+    polyscan::scanFixed<0xE003>(
+        p, window, [](int x, int y, Poly_vert* at) { bake::normalPixelProcessor(x, y, at); },
+        [](int x, int y, const Poly_vert& a, const Poly_vert& b) { bake::normalPixelPair(x, y, a, b); });
+}
+
+void normalsInQuads(const Poly* p, const Poly_window* window)
+{
+    polyscan::scanFixed<0xE003>(
+        p, window, [](int x, int y, Poly_vert* at) { bake::normalPixelProcessor(x, y, at); },
+        [](int x, int y, const Poly_vert& a, const Poly_vert& b) { bake::normalPixelPair(x, y, a, b); },
+        [](int x, int y, const Poly_vert& a, const Poly_vert& b, const Poly_vert& c, const Poly_vert& d) {
+            bake::normalPixelQuad(x, y, a, b, c, d);
+        });
+}
+
+TEST(BakeScan, NormalsTwoPixelsAtATimeDrawTheImageOfOnePixelAtATime)
+{
+    const std::vector<unsigned char> single = randomNormals(normalsOneAtATime);
     EXPECT_NE(std::count(single.begin(), single.end(), 0), static_cast<long>(single.size()));
-    EXPECT_EQ(paired, single);
+    EXPECT_EQ(randomNormals(normalsInPairs), single);
+}
+
+TEST(BakeScan, NormalsFourPixelsAtATimeDrawTheImageOfOnePixelAtATime)
+{
+    if (!bake::normalQuadsAvailable()) GTEST_SKIP() << "no four-lane doubles on this processor";
+    EXPECT_EQ(randomNormals(normalsInQuads), randomNormals(normalsOneAtATime));
 }
 
 TEST(BakeBackground, EveryPixelBeforeAnyFace)

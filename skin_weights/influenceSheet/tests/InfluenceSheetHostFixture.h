@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QMainWindow>
+#include <QSlider>
+#include <QTest>
 #include <QTableView>
 
 #include <memory>
@@ -134,6 +136,28 @@ protected:
     std::string lastJournal() const
     {
         return engine::journal().empty() ? std::string() : engine::journal().back().text;
+    }
+    // The weights of the 1 x 1 grid "body".
+    std::vector<double> body() const { return weights("bodySkin", "bodyShape"); }
+    template <typename T>
+    T* named(const char* name) const
+    {
+        T* w = window->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    // A left click on a cell of the table, as a user gives it.
+    void clickCell(int row, int column)
+    {
+        const QRect r = view->visualRect(model->index(row, column));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+    // Moves a slider as a user drags it, then lets it go.
+    static void release(QSlider* slider, int position)
+    {
+        slider->setSliderDown(true);
+        slider->setValue(position);
+        slider->setSliderDown(false);
     }
 
     QMainWindow* window = nullptr;

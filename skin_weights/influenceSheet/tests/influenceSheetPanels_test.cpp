@@ -41,25 +41,18 @@ protected:
         }
         ASSERT_NE(absolute, nullptr);
         ASSERT_NE(relative, nullptr);
-        valueEdit = find<QLineEdit>("valueEdit");
-        valueSlider = find<QSlider>("valueSlider");
-        opacityEdit = find<QLineEdit>("opacityEdit");
-        opacitySlider = find<QSlider>("opacitySlider");
-        floodEdit = find<QLineEdit>("floodEdit");
-        floodSlider = find<QSlider>("floodSlider");
-        differenceEdit = find<QLineEdit>("requiredWeightDifferenceEdit");
-        differenceSlider = find<QSlider>("requiredWeightDifferenceSlider");
-        iterationsEdit = find<QLineEdit>("smoothingIterationsEdit");
-        iterationsSlider = find<QSlider>("smoothingIterationsSlider");
-        operation = find<QComboBox>("floodOperationBox");
-        apply = find<QPushButton>("Apply");
-    }
-    template <class T>
-    T* find(const char* name)
-    {
-        T* w = window->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        valueEdit = named<QLineEdit>("valueEdit");
+        valueSlider = named<QSlider>("valueSlider");
+        opacityEdit = named<QLineEdit>("opacityEdit");
+        opacitySlider = named<QSlider>("opacitySlider");
+        floodEdit = named<QLineEdit>("floodEdit");
+        floodSlider = named<QSlider>("floodSlider");
+        differenceEdit = named<QLineEdit>("requiredWeightDifferenceEdit");
+        differenceSlider = named<QSlider>("requiredWeightDifferenceSlider");
+        iterationsEdit = named<QLineEdit>("smoothingIterationsEdit");
+        iterationsSlider = named<QSlider>("smoothingIterationsSlider");
+        operation = named<QComboBox>("floodOperationBox");
+        apply = named<QPushButton>("Apply");
     }
     // A 1 x 1 grid "body" on `influences` joints, loaded.
     void loadBody(int influences, std::vector<double> w)
@@ -72,25 +65,12 @@ protected:
         edit->setText(text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
-    void click(int row, int column)
-    {
-        const QRect r = view->visualRect(model->index(row, column));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-    }
-    // Moves a slider as a user drags it, then lets it go.
-    static void release(QSlider* slider, int position)
-    {
-        slider->setSliderDown(true);
-        slider->setValue(position);
-        slider->setSliderDown(false);
-    }
     // The window's Ctrl+Z as its key filter receives it from the table.
     bool undoKey()
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
         return static_cast<QObject*>(window)->eventFilter(view, &press);
     }
-    std::vector<double> body() const { return weights("bodySkin", "bodyShape"); }
     size_t queued() const { return engine::undoQueue().size(); }
     std::string edit(QLineEdit* e) const { return e->text().toStdString(); }
 
@@ -234,7 +214,7 @@ TEST_F(InfluenceSheetPanelsTest, ACellClick)
         (c.absolute ? absolute : relative)->click();
         valueEdit->setText("untouched");
         valueSlider->setValue(7);
-        click(c.row, c.column);
+        clickCell(c.row, c.column);
         EXPECT_EQ(view->selectionModel()->selectedIndexes().size(), 1);
         EXPECT_EQ(valueSlider->value(), c.slider);
         EXPECT_EQ(edit(valueEdit), c.text);
@@ -301,7 +281,7 @@ TEST_F(InfluenceSheetPanelsTest, SliderMovesAndReleases)
     grid("other", 1, 1, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
     load("body other");
     absolute->click();
-    click(1, 0);
+    clickCell(1, 0);
     valueSlider->setSliderDown(true);
     valueSlider->setValue(500);
     EXPECT_EQ(edit(valueEdit), "0.500");
@@ -312,7 +292,7 @@ TEST_F(InfluenceSheetPanelsTest, SliderMovesAndReleases)
     EXPECT_EQ(edit(valueEdit), "0.500");
 
     relative->click();
-    click(2, 1);  // 0.5, the anchor
+    clickCell(2, 1);  // 0.5, the anchor
     release(valueSlider, -200);
     EXPECT_NEAR(body()[3], 0.3, 1e-12);
     EXPECT_EQ(valueSlider->value(), -200);
@@ -352,7 +332,7 @@ TEST_F(InfluenceSheetPanelsTest, TheValueEdit)
     EXPECT_DOUBLE_EQ(w[2], 0.6);
     EXPECT_EQ(valueSlider->value(), 600);
     EXPECT_EQ(edit(valueEdit), " ") << "several cells in absolute mode";
-    click(3, 0);
+    clickCell(3, 0);
     enter(valueEdit, "0.35");
     EXPECT_DOUBLE_EQ(body()[4], 0.35);
     EXPECT_EQ(edit(valueEdit), "0.350") << "one cell in absolute mode";
@@ -552,7 +532,7 @@ TEST_F(InfluenceSheetPanelsTest, TheRowFollowsTheDecimalPlaces)
     EXPECT_EQ(valueSlider->maximum(), 10000);
     EXPECT_EQ(valueSlider->tickInterval(), 10000);
     absolute->click();
-    click(1, 1);
+    clickCell(1, 1);
     EXPECT_EQ(valueSlider->value(), 7500);
     EXPECT_EQ(edit(valueEdit), "0.7500");
     release(floodSlider, 3333);

@@ -113,25 +113,6 @@ protected:
             if (m.kind == engine::MessageKind::error && m.text == text) ++n;
         return n;
     }
-    std::vector<double> body() const { return weights("bodySkin", "bodyShape"); }
-    template <typename T>
-    T* named(const char* name) const
-    {
-        T* w = window->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void clickCell(int row, int column)
-    {
-        const QRect r = view->visualRect(model->index(row, column));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-    }
-    static void release(QSlider* slider, int position)
-    {
-        slider->setSliderDown(true);
-        slider->setValue(position);
-        slider->setSliderDown(false);
-    }
     QRadioButton* radio(const QString& text) const
     {
         for (QRadioButton* b : window->findChildren<QRadioButton*>())
