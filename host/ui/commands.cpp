@@ -214,26 +214,11 @@ bool driveWindow(Invocation& c)
 {
     Flags f;
     if (!commands::readFlags(c,
-                             {{"n", "name", 1},
-                              {"t", "text", 1},
-                              {"cls", "class", 1},
-                              {"i", "index", 1},
-                              {"c", "click", 0},
-                              {"st", "setText", 1},
-                              {"sl", "slider", 1},
-                              {"p", "pick", 1},
-                              {"ce", "cells", 1},
-                              {"r", "rows", 1},
-                              {"co", "columns", 1},
-                              {"fc", "fitColumns", 1},
-                              {"k", "keys", 1},
-                              {"ty", "type", 1},
-                              {"a", "action", 1},
-                              {"q", "query", 0},
-                              {"ex", "exists", 0},
-                              {"v", "value", 0},
-                              {"ch", "checked", 0},
-                              {"vis", "visible", 0}},
+                             {{"n", "name", 1},    {"t", "text", 1},     {"cls", "class", 1},  {"i", "index", 1},
+                              {"c", "click", 0},   {"st", "setText", 1}, {"sl", "slider", 1},  {"p", "pick", 1},
+                              {"ce", "cells", 1},  {"r", "rows", 1},     {"co", "columns", 1}, {"fc", "fitColumns", 1},
+                              {"k", "keys", 1},    {"ty", "type", 1},    {"a", "action", 1},   {"q", "query", 0},
+                              {"ex", "exists", 0}, {"v", "value", 0},    {"ch", "checked", 0}, {"vis", "visible", 0}},
                              f))
         return false;
     if (f.objects.size() != 1) return c.fail("Name one window by its title.");

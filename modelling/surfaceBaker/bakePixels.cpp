@@ -73,7 +73,8 @@ void normalQuad(unsigned char* p, const Poly_vert& first, const Poly_vert& secon
     if (__builtin_expect(_mm256_movemask_pd(usual) == 15, 1)) {
         const __m256d len = _mm256_sqrt_pd(sq);
         const __m256d one = _mm256_set1_pd(1.0), factor = _mm256_set1_pd(127.0), half = _mm256_set1_pd(0.5);
-        auto bytes = [&](__m256d n) __attribute__((target("avx"))) {
+        auto bytes = [&](__m256d n) __attribute__((target("avx")))
+        {
             return _mm256_cvttpd_epi32(
                 _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_div_pd(n, len), one), factor), half));
         };

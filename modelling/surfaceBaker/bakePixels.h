@@ -210,7 +210,8 @@ inline void normalPixel(unsigned char* p, const Poly_vert* v)
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-inline void normalPairOneByOne(unsigned char* p, const Poly_vert& first, const Poly_vert& second)
+inline void
+normalPairOneByOne(unsigned char* p, const Poly_vert& first, const Poly_vert& second)
 {
     normalPixel(p, &first);
     normalPixel(p + 4, &second);

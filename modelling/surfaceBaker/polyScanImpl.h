@@ -17,7 +17,6 @@
 
 namespace polyscan {
 
-
 inline constexpr double Poly_vert::*kFields[16] = {
     &Poly_vert::sx, &Poly_vert::sy, &Poly_vert::sz, &Poly_vert::sw, &Poly_vert::x, &Poly_vert::y,
     &Poly_vert::z,  &Poly_vert::u,  &Poly_vert::v,  &Poly_vert::r,  &Poly_vert::g, &Poly_vert::b,
@@ -301,13 +300,14 @@ void rowPass(const Poly* p, const Poly_window& win, int x0, int x1, const Fields
 // pair(x, y, point, next) for two columns at once and quad(x, y, point,
 // second, third, fourth) for four, when given).
 template <class Fields, class Pixel, class Pair = NoPair, class Quad = NoPair>
-inline void scanFields(const Poly* p, const Poly_window& win, const Fields& fields, Pixel&& pixel,
-                       Pair&& pair = Pair{}, Quad&& quad = Quad{})
+inline void scanFields(const Poly* p, const Poly_window& win, const Fields& fields, Pixel&& pixel, Pair&& pair = Pair{},
+                       Quad&& quad = Quad{})
 {
     // Fields outside the mask are handed over as 0.
     Poly_vert point, step;
     clear(point);
-    rowPass(p, win, win.x0, win.x1, fields, point, step, [&](int x, int y) { pixel(x, y, &point); }, pair, quad);
+    rowPass(
+        p, win, win.x0, win.x1, fields, point, step, [&](int x, int y) { pixel(x, y, &point); }, pair, quad);
 }
 
 // The fields of a mask known when compiling (sx and sy aside); masks other
@@ -343,8 +343,7 @@ struct FieldsOf<POLY_MASK_NX | POLY_MASK_NY | POLY_MASK_NZ> {
 // first, second, third, fourth) for four (see rowPass) when given and the
 // mask is `Mask`.
 template <unsigned Mask, class Pixel, class Pair = NoPair, class Quad = NoPair>
-inline void scanFixed(const Poly* p, const Poly_window* win, Pixel&& pixel, Pair&& pair = Pair{},
-                      Quad&& quad = Quad{})
+inline void scanFixed(const Poly* p, const Poly_window* win, Pixel&& pixel, Pair&& pair = Pair{}, Quad&& quad = Quad{})
 {
     using Fields = typename FieldsOf<Mask & 0xFFFCu>::type;
     static_assert(!std::is_void<Fields>::value, "no fixed fields for this mask");

@@ -89,23 +89,18 @@ void scanNormals(const Poly* polygon, const Poly_window* window)
         bake::detail::normalPair(at(x, y), first, second);
     };
     if (quads)
-        polyscan::scanFixed<0xE003>(polygon, window, one, two,
-                                    [at](int x, int y, const Poly_vert& first, const Poly_vert& second,
-                                         const Poly_vert& third, const Poly_vert& fourth) {
-                                        bake::detail::normalQuad(at(x, y), first, second, third, fourth);
-                                    });
+        polyscan::scanFixed<0xE003>(
+            polygon, window, one, two,
+            [at](int x, int y, const Poly_vert& first, const Poly_vert& second, const Poly_vert& third,
+                 const Poly_vert& fourth) { bake::detail::normalQuad(at(x, y), first, second, third, fourth); });
     else
         polyscan::scanFixed<0xE003>(polygon, window, one, two);
 }
 
 // By attribute code (the masks and procedures of bake::kAttributes).
 constexpr ScanProc kScans[bake::kAttributeCount] = {
-    scanWith<0x73, bake::detail::positionPixel>,
-    scanNormals,
-    scanWith<0x1E03, bake::detail::colorPixel>,
-    scanWith<0x183, bake::detail::uvPixel>,
-    scanNormals,
-    scanNormals,
+    scanWith<0x73, bake::detail::positionPixel>, scanNormals, scanWith<0x1E03, bake::detail::colorPixel>,
+    scanWith<0x183, bake::detail::uvPixel>,      scanNormals, scanNormals,
 };
 
 // One face's data, fetched once.

@@ -114,15 +114,14 @@ void influenceSheetWindow::floodOperationBoxChanged(int index)
         return;
     }
     const bool perInfluence = index != 0;
-    for (QWidget* w : {static_cast<QWidget*>(opacityLabel), static_cast<QWidget*>(opacityEdit),
-                       static_cast<QWidget*>(opacitySlider), static_cast<QWidget*>(floodLabel),
-                       static_cast<QWidget*>(floodEdit), static_cast<QWidget*>(floodSlider)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(opacityLabel), static_cast<QWidget*>(opacityEdit), static_cast<QWidget*>(opacitySlider),
+          static_cast<QWidget*>(floodLabel), static_cast<QWidget*>(floodEdit), static_cast<QWidget*>(floodSlider)})
         w->setEnabled(perInfluence);
-    for (QWidget* w : {static_cast<QWidget*>(requiredWeightDifferenceLabel),
-                       static_cast<QWidget*>(requiredWeightDifferenceEdit),
-                       static_cast<QWidget*>(requiredWeightDifferenceSlider),
-                       static_cast<QWidget*>(smoothingIterationsLabel), static_cast<QWidget*>(smoothingIterationsEdit),
-                       static_cast<QWidget*>(smoothingIterationsSlider)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(requiredWeightDifferenceLabel), static_cast<QWidget*>(requiredWeightDifferenceEdit),
+          static_cast<QWidget*>(requiredWeightDifferenceSlider), static_cast<QWidget*>(smoothingIterationsLabel),
+          static_cast<QWidget*>(smoothingIterationsEdit), static_cast<QWidget*>(smoothingIterationsSlider)})
         w->setEnabled(!perInfluence);
 }
 

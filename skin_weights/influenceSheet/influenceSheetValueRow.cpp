@@ -28,7 +28,8 @@
 
 namespace {
 
-const char* const kNoCellForValue = "There is no cell selected for value change. Please select cell to change its value.";
+const char* const kNoCellForValue =
+    "There is no cell selected for value change. Please select cell to change its value.";
 const char* const kNoValidCell = "There is no cell with valid data to be set.";
 const char* const kRange = "The value entered has to be between 0.0 and 1.0.";
 
@@ -302,7 +303,8 @@ void influenceSheetWindow::setSelectedCellsFromRow(double value, QObject* contro
 void influenceSheetWindow::valueEditChanged()
 {
     const int scale = positionScale();
-    if (valueSlider->value() != undoCellValue * scale) undoCellValue = valueSlider->value() / static_cast<double>(scale);
+    if (valueSlider->value() != undoCellValue * scale)
+        undoCellValue = valueSlider->value() / static_cast<double>(scale);
     bool converts = false;
     double x = valueEdit->text().toDouble(&converts);
     if (!converts) x = 0.0;

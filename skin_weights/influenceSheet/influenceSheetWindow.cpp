@@ -83,8 +83,7 @@ influenceSheetWindow::influenceSheetWindow(QWidget* parent) : QMainWindow(parent
     connect(columnHeader, SIGNAL(sectionClicked(int)), this, SLOT(columnHeaderClicked(int)));
     connect(tableView->verticalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(rowHeaderClicked(int)));
     tableView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tableView, SIGNAL(customContextMenuRequested(const QPoint&)), this,
-            SLOT(showContextMenu(const QPoint&)));
+    connect(tableView, SIGNAL(customContextMenuRequested(const QPoint&)), this, SLOT(showContextMenu(const QPoint&)));
     connect(tableView->selectionModel(), SIGNAL(selectionChanged(const QItemSelection&, const QItemSelection&)), this,
             SLOT(tableSelectionChanged(const QItemSelection&, const QItemSelection&)));
     connect(m_model, SIGNAL(modelReset()), m_model, SLOT(setUpColumn()));
@@ -423,9 +422,8 @@ bool influenceSheetWindow::runHistoryStep(QObject* control, bool undo)
         undo ? undoPrecisionEdit() : redoPrecisionEdit();
     } else if (control == roundButton) {
         undo ? m_model->undoApplyPrecision() : m_model->redoApplyPrecision();
-    } else if (control == opacityEdit || control == opacitySlider || control == floodEdit ||
-               control == floodSlider || control == requiredWeightDifferenceEdit ||
-               control == requiredWeightDifferenceSlider) {
+    } else if (control == opacityEdit || control == opacitySlider || control == floodEdit || control == floodSlider ||
+               control == requiredWeightDifferenceEdit || control == requiredWeightDifferenceSlider) {
         undo ? undoFloodRow(control) : redoFloodRow(control);
     } else if (control == smoothingIterationsEdit || control == smoothingIterationsSlider) {
         undo ? undoIterationsRow() : redoIterationsRow();

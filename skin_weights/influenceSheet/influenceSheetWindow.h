@@ -117,8 +117,8 @@ private:
     // Flood panel helpers: one parameter row, the flood value (value times
     // opacity; false with the opacity message), and the edit and slider
     // slots of the three rows with decimal values.
-    QHBoxLayout* buildFloodRow(const char* name, const char* labelText, const QString& text, int maximum,
-                               int position, QLabel*& label, QLineEdit*& edit, QSlider*& slider);
+    QHBoxLayout* buildFloodRow(const char* name, const char* labelText, const QString& text, int maximum, int position,
+                               QLabel*& label, QLineEdit*& edit, QSlider*& slider);
     bool floodValue(double& value) const;
     void floodEditReturned(QLineEdit* edit, QSlider* slider, int& undoPosition, double scale, const char* refusal);
     void floodSliderReleased(QLineEdit* edit, QSlider* slider, int& undoPosition, double scale);

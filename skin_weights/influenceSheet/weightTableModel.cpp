@@ -613,7 +613,8 @@ void weightTableModel::applyVertexWeights(const VertexWeights& read, int vertex,
 {
     const int k = read.place.value(vertex, -1);
     if (k < 0 || row < 0 || row >= weightRows.size()) return;
-    const unsigned int count = std::min<unsigned int>(read.influenceCount, static_cast<unsigned int>(read.columnOf.size()));
+    const unsigned int count =
+        std::min<unsigned int>(read.influenceCount, static_cast<unsigned int>(read.columnOf.size()));
     const double* w = read.weights.vector().data() + static_cast<size_t>(k) * read.influenceCount;
     WeightRow& values = weightRows[row];
     for (unsigned int i = 0; i < count; ++i) {

@@ -588,7 +588,8 @@ HVector Mesh::faceVertexNormal(int f, int k) const
 {
     std::vector<char> reached;
     std::vector<int> stack;
-    return normalAroundCorner(*this, f, k, [this](int g) { return faceNormal(g); }, reached, stack);
+    return normalAroundCorner(
+        *this, f, k, [this](int g) { return faceNormal(g); }, reached, stack);
 }
 
 void Mesh::faceVertexNormals(int f, std::vector<HVector>& normals) const

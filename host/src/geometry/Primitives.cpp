@@ -79,8 +79,8 @@ Mesh makeCube(double width, double height, double depth, int sx, int sy, int sz)
     std::unordered_map<uint64_t, int> ids;
     ids.reserve(static_cast<size_t>(cubeFaces(sx, sy, sz)) + 2);
     auto vertex = [&](int i, int j, int k) {
-        const uint64_t key = (static_cast<uint64_t>(i) * (n[1] + 1) + static_cast<uint64_t>(j)) * (n[2] + 1) +
-                             static_cast<uint64_t>(k);
+        const uint64_t key =
+            (static_cast<uint64_t>(i) * (n[1] + 1) + static_cast<uint64_t>(j)) * (n[2] + 1) + static_cast<uint64_t>(k);
         auto it = ids.find(key);
         if (it != ids.end()) return it->second;
         int id = static_cast<int>(b.points.size());

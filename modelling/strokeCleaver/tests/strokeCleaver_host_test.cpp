@@ -502,4 +502,3 @@ TEST_F(Cleaver, BadOptionsNeverCrash)
 }
 
 }  // namespace
-

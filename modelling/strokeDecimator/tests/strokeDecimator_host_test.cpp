@@ -335,7 +335,9 @@ TEST_F(Decimator, DeletionDropsSnappingAtTheFirstDrag)
         std::string select;
     };
     const std::vector<Row> rows = {
-        {1, {"\"Edge-Snapping\" turned *ON* for next edges drawn over."}, "select -r mesh1Shape.vtx[7] mesh1Shape.vtx[12];\n"},
+        {1,
+         {"\"Edge-Snapping\" turned *ON* for next edges drawn over."},
+         "select -r mesh1Shape.vtx[7] mesh1Shape.vtx[12];\n"},
         {2, {}, "select -r mesh1Shape.vtx[6] mesh1Shape.vtx[11];\n"},  // always snapped
     };
     for (const Row& row : rows) {
@@ -349,9 +351,11 @@ TEST_F(Decimator, DeletionDropsSnappingAtTheFirstDrag)
         must("toolEvent -drag 300 200 -ctrl; toolEvent -drag 300 250; toolEvent -drag 300 300 -ctrl");
         EXPECT_TRUE(engine::messages().empty()) << engine::messages().front().text;
         must("toolEvent -release 300 300 -ctrl");
-        EXPECT_EQ(modellingTexts(),
-                  Strings{row.select +
-                          "polyDelVertex -ch on;\nselect -r mesh1Shape;\nprint \"// Result: Performed a polyDelVertex.\\n\""});
+        EXPECT_EQ(
+            modellingTexts(),
+            Strings{
+                row.select +
+                "polyDelVertex -ch on;\nselect -r mesh1Shape;\nprint \"// Result: Performed a polyDelVertex.\\n\""});
     }
 }
 
@@ -366,9 +370,10 @@ TEST_F(Decimator, MeshWithHistoryIsRefusedByTheHost)
     Strings errors = messagesOf(engine::MessageKind::error);
     ASSERT_EQ(errors.size(), 1u);
     // The first statement that edits the mesh (an offset) is refused.
-    EXPECT_NE(errors[0].find("setAttr: \"mesh1Shape\" takes its geometry from a connected inMesh: run bakeHistory on it "
-                             "before editing it."),
-              std::string::npos)
+    EXPECT_NE(
+        errors[0].find("setAttr: \"mesh1Shape\" takes its geometry from a connected inMesh: run bakeHistory on it "
+                       "before editing it."),
+        std::string::npos)
         << errors[0];
     EXPECT_EQ(output.find("Performed"), std::string::npos);
     EXPECT_EQ(mesh("mesh1Shape").numVertices(), 25);

@@ -451,7 +451,8 @@ TEST_F(InfluenceSheetCmdTest, EditsGiveTheRemainderToAnotherCell)
         EXPECT_EQ(lastJournal(), c.journal);
         EXPECT_EQ(lastMessage(), "");
         EXPECT_EQ(model->data(model->index(1, 3)).toString().toStdString(), "0.100") << "the edited cell";
-        EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.200") << "the first other weight takes 0.001";
+        EXPECT_EQ(model->data(model->index(1, 0)).toString().toStdString(), "0.200")
+            << "the first other weight takes 0.001";
         EXPECT_EQ(model->data(model->index(1, 1)).toString().toStdString(), "0.301");
         EXPECT_EQ(model->data(model->index(1, 2)).toString().toStdString(), "0.399");
         EXPECT_EQ(model->headerData(0, Qt::Vertical, Qt::BackgroundRole), QVariant()) << "the row sums to 1";

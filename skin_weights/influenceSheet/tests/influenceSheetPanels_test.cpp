@@ -20,7 +20,8 @@ namespace hevra::testing {
 namespace {
 
 const char* const kRange = "The value entered has to be between 0.0 and 1.0.";
-const char* const kNoCellForValue = "There is no cell selected for value change. Please select cell to change its value.";
+const char* const kNoCellForValue =
+    "There is no cell selected for value change. Please select cell to change its value.";
 const char* const kNoValidCell = "There is no cell with valid data to be set.";
 const char* const kOpacity = "Opacity number should be between 0.0 and 1.0.";
 const char* const kSmoothInvalid = "Required Weight Difference or Smoothing Iterations value is invalid.";
@@ -131,8 +132,8 @@ TEST_F(InfluenceSheetPanelsTest, ControlsAtStart)
         EXPECT_EQ(row.slider->minimum(), 0);
         EXPECT_EQ(row.slider->maximum(), row.maximum);
         EXPECT_EQ(row.slider->value(), row.position);
-        for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(row.edit),
-                           static_cast<QWidget*>(row.slider)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(label), static_cast<QWidget*>(row.edit), static_cast<QWidget*>(row.slider)})
             EXPECT_EQ(w->isEnabled(), row.enabled);
     }
     ASSERT_EQ(operation->count(), 3);
@@ -205,9 +206,8 @@ TEST_F(InfluenceSheetPanelsTest, ACellClick)
         int slider;
         const char* text;
     } cases[] = {
-        {false, 1, 0, 0, "0.0"},    {true, 1, 0, 250, "0.250"}, {true, 1, 1, 750, "0.750"},
-        {true, 1, 2, 0, " "},       {false, 1, 2, 0, " "},      {true, 0, 0, 7, "untouched"},
-        {false, 5, 1, 7, "untouched"},
+        {false, 1, 0, 0, "0.0"}, {true, 1, 0, 250, "0.250"},   {true, 1, 1, 750, "0.750"},    {true, 1, 2, 0, " "},
+        {false, 1, 2, 0, " "},   {true, 0, 0, 7, "untouched"}, {false, 5, 1, 7, "untouched"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + " " + std::to_string(c.column) + (c.absolute ? " absolute" : ""));
@@ -431,8 +431,8 @@ TEST_F(InfluenceSheetPanelsTest, ApplyRunsTheChosenOperation)
     struct Refusal {
         const char* opacity;
         const char* value;
-    } refusals[] = {{"1.5", "0.8"}, {"-0.1", "0.8"}, {"half", "0.8"}, {"0.5", "much"}, {"nan", "0.8"},
-                    {"0.5", "nan"}, {"inf", "0.8"}};
+    } refusals[] = {{"1.5", "0.8"}, {"-0.1", "0.8"}, {"half", "0.8"}, {"0.5", "much"},
+                    {"nan", "0.8"}, {"0.5", "nan"},  {"inf", "0.8"}};
     for (int index : {1, 2}) {
         operation->setCurrentIndex(index);
         for (const Refusal& r : refusals) {

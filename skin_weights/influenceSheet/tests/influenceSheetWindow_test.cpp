@@ -228,8 +228,8 @@ struct PrecisionCase {
 TEST_F(InfluenceSheetWindowTest, PrecisionTexts)
 {
     const PrecisionCase cases[] = {
-        {"0.001", 3, 40}, {"0.0001", 4, 47}, {"0.01", 2, 40}, {"0.0011", 3, 40}, {".01", 2, 40},
-        {"0.015", 2, 40}, {"0.00001", 5, 54}, {"1.01", 0, 0}, {"0.5", 0, 0},    {"", 0, 0},
+        {"0.001", 3, 40}, {"0.0001", 4, 47},  {"0.01", 2, 40}, {"0.0011", 3, 40}, {".01", 2, 40},
+        {"0.015", 2, 40}, {"0.00001", 5, 54}, {"1.01", 0, 0},  {"0.5", 0, 0},     {"", 0, 0},
     };
     show();
     loadBody(2, {0.33333, 0.66667, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
@@ -492,10 +492,14 @@ TEST_F(InfluenceSheetWindowTest, TypedKeysOpenEditors)
         bool consumed;
     };
     const KeyCase cases[] = {
-        {Qt::Key_5, Qt::NoModifier, true},         {Qt::Key_Plus, Qt::NoModifier, true},
-        {Qt::Key_Equal, Qt::NoModifier, true},      {Qt::Key_Period, Qt::NoModifier, true},
-        {Qt::Key_Enter, Qt::KeypadModifier, true},  {Qt::Key_5, Qt::ControlModifier, true},
-        {Qt::Key_Return, Qt::NoModifier, false},    {Qt::Key_A, Qt::NoModifier, false},
+        {Qt::Key_5, Qt::NoModifier, true},
+        {Qt::Key_Plus, Qt::NoModifier, true},
+        {Qt::Key_Equal, Qt::NoModifier, true},
+        {Qt::Key_Period, Qt::NoModifier, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_5, Qt::ControlModifier, true},
+        {Qt::Key_Return, Qt::NoModifier, false},
+        {Qt::Key_A, Qt::NoModifier, false},
         {Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier, false},
     };
     for (const KeyCase& c : cases) {
@@ -751,7 +755,8 @@ TEST_F(InfluenceSheetWindowTest, FloodApplyAndCellClickUndo)
     named<QComboBox>("floodOperationBox")->setCurrentIndex(2);
     enter(named<QLineEdit>("floodEdit"), "0.8");
     enter(named<QLineEdit>("opacityEdit"), "0.5");
-    view->selectionModel()->select(model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+    view->selectionModel()->select(model->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
     named<QPushButton>("Apply")->click();
     EXPECT_EQ(lastJournal(), "influenceSheetCmd -replace");
     ASSERT_NEAR(body()[0], 0.4, 1e-12);

@@ -361,8 +361,8 @@ TEST_F(Tools, PointPicksOnlyWhereAFaceIs)
 {
     HPointArray p;
     for (HPoint q : {HPoint(-5, -5, 0), HPoint(-4, -5, 0), HPoint(-4, -4, 0), HPoint(-5, -4, 0),  // quad
-                     HPoint(-3, 0, 0), HPoint(-2, 0, 0), HPoint(-3, 1, 0),                      // triangle
-                     HPoint(3, 0, 0), HPoint(4, 0, 0), HPoint(4, 1, 0), HPoint(3, 1, 0)})      // quad
+                     HPoint(-3, 0, 0), HPoint(-2, 0, 0), HPoint(-3, 1, 0),                        // triangle
+                     HPoint(3, 0, 0), HPoint(4, 0, 0), HPoint(4, 1, 0), HPoint(3, 1, 0)})         // quad
         p.append(q);
     HIntArray counts, ids;
     for (int n : {4, 3, 4}) counts.append(n);

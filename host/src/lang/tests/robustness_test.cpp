@@ -241,10 +241,10 @@ TEST(LangRobustness, VariablesHoldBoundedMemory)
 // after a few rounds, not after thousands.
 TEST(LangRobustness, CopiesOfLargeValuesCountTowardTheStepLimit)
 {
-    for (const char* text : {"int $a[]; $a[4000000] = 1; while (1) { int $b[] = $a; echo 1; }",
-                             "int $a[]; $a[4000000] = 1; while (1) { echo(size($a)); }",
-                             "proc f(int $x[]) { echo 1; } int $a[]; $a[4000000] = 1; while (1) f($a);",
-                             "while (1) { big; echo 1; }"}) {
+    for (const char* text :
+         {"int $a[]; $a[4000000] = 1; while (1) { int $b[] = $a; echo 1; }",
+          "int $a[]; $a[4000000] = 1; while (1) { echo(size($a)); }",
+          "proc f(int $x[]) { echo 1; } int $a[]; $a[4000000] = 1; while (1) f($a);", "while (1) { big; echo 1; }"}) {
         FakeHost host;
         host.handlers["big"] = [](const std::vector<Arg>&, Value& result, std::string&) {
             result = Value(std::vector<int>(4000000));

@@ -398,7 +398,8 @@ TEST_F(DagTest, ComponentNamesFollowTheSceneAsItIsNow)
 
     // Six faces now, as a command that replaces the mesh leaves it.
     MeshShapeNode* boxShape = MeshShapeNode::of(shape);
-    boxShape->mesh = std::make_shared<hevra::geometry::Mesh>(*MeshShapeNode::of(shapesOf(liveNode(cubeObject))[0])->mesh);
+    boxShape->mesh =
+        std::make_shared<hevra::geometry::Mesh>(*MeshShapeNode::of(shapesOf(liveNode(cubeObject))[0])->mesh);
     boxShape->refresh();
     EXPECT_EQ(resolves("box.f[5]"), shape);
     EXPECT_EQ(resolves("box.vtx[7]"), shape);
