@@ -232,8 +232,8 @@ HStatus DermalSurface::compute(const HPlug& plug, HDataBlock& data)
             for (int c = 0; c < 3; ++c) S[c] += ambientTerm[c] * ambient * Ic[c];
         }
         const bool dif = element.child(aLightDiffuse).asBool();
-        const bool spec = element.child(aLightSpecular).asBool();
-        if (!dif && !spec) return;
+        const bool specular = element.child(aLightSpecular).asBool();
+        if (!dif && !specular) return;
         const HFloatVector L = element.child(aLightDirection).asFloatVector();  // not normalised
         const float cosL = N * L;
         if (!(cosL > 0.0f)) return;
@@ -248,7 +248,7 @@ HStatus DermalSurface::compute(const HPlug& plug, HDataBlock& data)
         if (pt > 1.0f) pt = 1.0f;
         const float phi = rounded(std::acos(static_cast<double>(pt)));
         const double wd = dif ? w : 0.0;
-        const double wsLight = spec ? static_cast<double>(ws) : 0.0;
+        const double wsLight = specular ? static_cast<double>(ws) : 0.0;
         needBlocks();
         for (int c = 0; c < 3; ++c) {
             const float D =

@@ -90,7 +90,7 @@ TEST(CorrosionPattern, Shaping)
     } cases[] = {
         {0.0f, 0.0f, 0.0f, 0.0f, 0.5f},
         {-0.25f, 0.0f, 0.0f, 0.0f, 0.15625f},
-        {1.25f, 0.0f, 0.0f, 0.0f, 0.84375f},   // fractional part 0.25
+        {1.25f, 0.0f, 0.0f, 0.0f, 0.84375f},   // fraction 0.25
         {-1.25f, 0.0f, 0.0f, 0.0f, 0.15625f},  // keeps the sign: -0.25
         {0.0f, 0.5f, 0.0f, 0.0f, 0.0f},        // r <= 0.5 becomes metal
         {0.0f, 0.0f, 0.5f, 0.0f, 1.0f},        // r >= 0.5 becomes rust
