@@ -461,7 +461,7 @@ HStatus influenceSheetCmd::redoIt()
             break;
     }
     if (editorModel) {
-        rereadTouchedRows();
+        if (!editorModel->rereadsAfterCommand()) rereadTouchedRows();
         editorModel->setUpColumn();
         editorModel->setAutoUpdate(saved);
     }

@@ -34,6 +34,17 @@ void runCommand(const char* text)
 
 }  // namespace
 
+// The edits read their touched rows again themselves, around the edited
+// column; the command skips its own re-read while they run it (host undo and
+// redo still read the rows again).
+void weightTableModel::runEdit(const char* text, const QList<QModelIndex>& touched)
+{
+    rereadingAfterCommand = true;
+    runCommand(text);
+    rereadingAfterCommand = false;
+    updateWeightCells(touched);
+}
+
 bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole) return true;
@@ -80,8 +91,7 @@ bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (targets.isEmpty()) return false;
     editValues = values;
     editIndexes = targets;
-    runCommand("influenceSheetCmd -setData");
-    updateWeightCells(selected);
+    runEdit("influenceSheetCmd -setData", selected);
     if (index.row() < weightRows.size() && index.column() + 1 < weightRows[index.row()].size())
         origValue = weightRows[index.row()][index.column() + 1];
     setUpColumn();
@@ -135,8 +145,7 @@ void weightTableModel::setSelectedCellsValue(double x, bool absolute)
         const double own = weightRows[cell.row()][cell.column() + 1];
         editValues.append(clamp01(absolute ? x : own + x - (R - origValue)));
     }
-    runCommand("influenceSheetCmd -dragSlider");
-    updateWeightCells(targets);
+    runEdit("influenceSheetCmd -dragSlider", targets);
     double now = R;
     if (reference.row() < weightRows.size() && reference.column() + 1 < weightRows[reference.row()].size())
         now = weightRows[reference.row()][reference.column() + 1];
@@ -168,7 +177,9 @@ void weightTableModel::setColumnValue(double x, bool absolute)
     columnShiftValue = x - (R - origValue);
     columnSliderValue = x;
     columnAbsoluteMode = absolute;
+    rereadingAfterCommand = true;
     runCommand("influenceSheetCmd -dragSliderColumn");
+    rereadingAfterCommand = false;
     QList<QModelIndex> cells;
     cells.reserve(weightRows.size());
     for (int r = 0; r < weightRows.size(); ++r)
@@ -224,7 +235,9 @@ void weightTableModel::replaceValue(double value)
     targetShapes = {s};
     targetColumn = c;
     replaceWeight = value;
+    rereadingAfterCommand = true;
     runCommand("influenceSheetCmd -replace");
+    rereadingAfterCommand = false;
     QList<QModelIndex> cells;
     for (int r = first; r < weightRows.size(); ++r)
         if (isVertexRow(r) && static_cast<int>(weightRows[r][0]) == s) cells.append(index(r, c));
@@ -391,7 +404,9 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter)
     autoUpdate = false;
     smoothSkinWeightsMode = true;
     smoothCommandText = selectText + smoothText;
+    rereadingAfterCommand = true;
     runCommand("influenceSheetCmd -smoothSkinWeights");
+    rereadingAfterCommand = false;
     autoUpdate = saved;
     updateWeightCells(all);
     smoothSkinWeightsMode = false;
@@ -536,8 +551,7 @@ void weightTableModel::applySkinPaintSmooth(double value)
     editIndexes = cells;
     targetShapes = shapes;
     targetColumn = c;
-    runCommand("influenceSheetCmd -skinPaintSmooth");
-    updateWeightCells(weighted);
+    runEdit("influenceSheetCmd -skinPaintSmooth", weighted);
     setUpColumn();
     skinPaintSmoothMode = false;
 }

@@ -97,6 +97,9 @@ public:
     int getLastPrecision() const { return lastPrecision; }
     int getMaxInfluences() const { return maxInfluences; }
     static bool getAutoUpdate() { return autoUpdate; }
+    // True while an edit runs its command and reads the touched rows again
+    // itself afterwards.
+    bool rereadsAfterCommand() const { return rereadingAfterCommand; }
     weightTableView* getTableView() const { return tableView; }
     void setTableView(weightTableView* view) { tableView = view; }
     QList<int>& getLockedColumns() { return lockedColumns; }
@@ -315,6 +318,8 @@ private:
 
     static bool autoUpdate;
     static bool muteSelectionCallback;
+    bool rereadingAfterCommand = false;
+    void runEdit(const char* text, const QList<QModelIndex>& touched);
 
     // Beside the lists: what the view reads per cell, in O(1).
     quint64 m_loadCounter = 0;
