@@ -337,7 +337,7 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
     Face f;
     HPointArray triPoints;
     HIntArray triVertices;
-    HPointArray triUVs;
+    HPointArray cornerPoints, triUVs;
     HVectorArray triNormals, tangents, binormals;
     for (; drawable && !faces.isDone(); faces.next()) {
         if (!faces.hasUVs()) continue;
@@ -404,14 +404,16 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
             scan(&poly, &window);
             continue;
         }
+        // The corners' data comes from the face's arrays (the triangles
+        // give their vertex ids, all of them in one call; their points are
+        // the face's points).
+        if (triangles < 1 || !faces.getTriangles(triPoints, triVertices, HSpace::spaceObject) ||
+            triVertices.length() != 3u * static_cast<unsigned>(triangles))
+            continue;
         tri.n = 3;
         for (int k = 0; k < triangles; ++k) {
-            // The corners' data comes from the face's arrays (the triangle
-            // gives its vertex ids; its points are the face's points).
-            if (!faces.getTriangle(k, triPoints, triVertices, HSpace::spaceObject) || triVertices.length() != 3)
-                continue;
             int js[3];
-            for (int i = 0; i < 3; ++i) js[i] = f.relative(triVertices[i]);
+            for (int i = 0; i < 3; ++i) js[i] = f.relative(triVertices[3u * static_cast<unsigned>(k) + i]);
             if (js[0] < 0 || js[1] < 0 || js[2] < 0) continue;
             if (!byTriangles) {
                 for (int i = 0; i < 3; ++i) fill(tri.vert[i], js[i]);
@@ -420,13 +422,13 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
             }
             triUVs.setLength(3);
             triNormals.setLength(3);
-            triPoints.setLength(3);
+            cornerPoints.setLength(3);
             for (int i = 0; i < 3; ++i) {
                 triUVs[i] = HPoint(f.u[js[i]], f.v[js[i]], 0, 1);
                 triNormals[i] = f.normals[js[i]];
-                triPoints[i] = f.points[js[i]];
+                cornerPoints[i] = f.points[js[i]];
             }
-            computeTangentsForTriangle(triPoints, triNormals, triUVs, tangents, binormals);
+            computeTangentsForTriangle(cornerPoints, triNormals, triUVs, tangents, binormals);
             const HVectorArray& out = m_attribute == bake::tangent ? tangents : binormals;
             for (int i = 0; i < 3; ++i) {
                 tri.vert[i].sx = (triUVs[i].x - map.umin) * map.su;

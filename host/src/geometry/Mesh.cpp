@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 
 namespace hevra::geometry {
@@ -160,6 +163,7 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
 void Mesh::pack()
 {
     if (isPacked()) return;
+    m_normals.clear();  // kept by slot
     const size_t total = static_cast<size_t>(m_faceVertexCount);
     const size_t nf = m_faceStart.size();
     std::vector<int> packedStart(nf);
@@ -609,6 +613,112 @@ void Mesh::faceVertexNormals(int f, std::vector<HVector>& normals) const
     std::vector<int> stack;
     for (int k = 0; k < n; ++k)
         normals[static_cast<size_t>(k)] = normalAroundCorner(*this, f, k, normalOf, reached, stack);
+}
+
+// What a NormalCache keeps: per face a state (which of its normals are
+// worked out), its normal, and its corners' normals by slot. A normal is
+// written once, under `fill`, before its state says it is there.
+struct NormalCache::Table {
+    static constexpr unsigned char kFace = 1, kCorners = 2;
+
+    std::mutex fill;
+    std::unique_ptr<std::atomic<unsigned char>[]> state;
+    // Storage for normals not yet worked out: each one is made in place
+    // when it is.
+    std::unique_ptr<unsigned char[]> faceStorage, cornerStorage;
+    HVector* face = nullptr;
+    HVector* corner = nullptr;
+    std::vector<char> reached;  // the flood's scratch (under `fill`)
+    std::vector<int> stack;
+
+    explicit Table(const Mesh& mesh)
+        : state(new std::atomic<unsigned char>[static_cast<size_t>(mesh.numFaces())]()),
+          faceStorage(new unsigned char[sizeof(HVector) * static_cast<size_t>(mesh.numFaces())]),
+          cornerStorage(new unsigned char[sizeof(HVector) * static_cast<size_t>(mesh.numFaceVertexSlots())]),
+          face(reinterpret_cast<HVector*>(faceStorage.get())),
+          corner(reinterpret_cast<HVector*>(cornerStorage.get()))
+    {
+        static_assert(std::is_trivially_destructible<HVector>::value && alignof(HVector) <= alignof(std::max_align_t),
+                      "normals are made in plain storage");
+    }
+
+    bool has(int f, unsigned char what) const
+    {
+        return (state[static_cast<size_t>(f)].load(std::memory_order_acquire) & what) != 0;
+    }
+    // Under `fill`.
+    const HVector& faceNormal(const Mesh& mesh, int f)
+    {
+        if (!has(f, kFace)) {
+            new (face + f) HVector(mesh.faceNormal(f));
+            state[static_cast<size_t>(f)].fetch_or(kFace, std::memory_order_release);
+        }
+        return face[f];
+    }
+};
+
+NormalCache::NormalCache(const NormalCache& other)
+{
+    std::lock_guard<std::mutex> lock(other.m_mutex);
+    m_owner = other.m_owner;
+    m_fast.store(m_owner.get(), std::memory_order_release);
+}
+
+NormalCache& NormalCache::operator=(const NormalCache& other)
+{
+    if (this == &other) return *this;
+    std::shared_ptr<Table> shared;
+    {
+        std::lock_guard<std::mutex> lock(other.m_mutex);
+        shared = other.m_owner;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_owner = std::move(shared);
+    m_fast.store(m_owner.get(), std::memory_order_release);
+    return *this;
+}
+
+void NormalCache::drop()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fast.store(nullptr, std::memory_order_release);
+    m_owner.reset();
+}
+
+NormalCache::Table& NormalCache::table(const Mesh& mesh) const
+{
+    if (Table* t = m_fast.load(std::memory_order_acquire)) return *t;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_owner) {
+        m_owner = std::make_shared<Table>(mesh);
+        m_fast.store(m_owner.get(), std::memory_order_release);
+    }
+    return *m_owner;
+}
+
+const HVector& NormalCache::faceNormal(const Mesh& mesh, int f) const
+{
+    Table& t = table(mesh);
+    if (t.has(f, Table::kFace)) return t.face[f];
+    std::lock_guard<std::mutex> lock(t.fill);
+    return t.faceNormal(mesh, f);
+}
+
+const HVector* NormalCache::faceVertexNormals(const Mesh& mesh, int f) const
+{
+    Table& t = table(mesh);
+    HVector* out = t.corner + mesh.faceOffset(f);
+    if (t.has(f, Table::kCorners)) return out;
+    std::lock_guard<std::mutex> lock(t.fill);
+    if (!t.has(f, Table::kCorners)) {
+        // As Mesh::faceVertexNormals(f, ...) works them out, the faces'
+        // normals from the table.
+        auto normalOf = [&](int g) { return t.faceNormal(mesh, g); };
+        for (int k = 0; k < mesh.faceSize(f); ++k)
+            new (out + k) HVector(normalAroundCorner(mesh, f, k, normalOf, t.reached, t.stack));
+        t.state[static_cast<size_t>(f)].fetch_or(Table::kCorners, std::memory_order_release);
+    }
+    return out;
 }
 
 void Mesh::faceVertexNormals(std::vector<HVector>& normals) const

@@ -24,7 +24,9 @@
 // Adjacency (the edges and faces of each vertex, the faces of each edge) is
 // built on demand; edits that renumber nothing bring it up to date (in time
 // for what they touched), others drop it. Face-vertex normals and triangles
-// are computed on demand.
+// are computed on demand; readers that ask for the same normals again take
+// them from the mesh's kept normals (keptFaceVertexNormals), which any
+// change of points, faces or edges drops.
 //
 // Edits keep numbers stable too: untouched vertices, edges and faces keep
 // their numbers, new ones are appended in the order made, deletions close
@@ -140,6 +142,37 @@ private:
     mutable std::atomic<const MeshAdjacency*> m_fast{nullptr};
 };
 
+// The normals of a mesh's faces and corners (Mesh::faceNormal,
+// Mesh::faceVertexNormals), each face's worked out the first time it is
+// asked for and kept, bit for bit what those calls give. Copies of the mesh
+// share what is kept (their geometry is the same until one of them
+// changes, and a change drops only the changed mesh's hold). Safe to fill
+// from several readers.
+class NormalCache {
+public:
+    NormalCache() = default;
+    NormalCache(const NormalCache& other);
+    NormalCache& operator=(const NormalCache& other);
+
+    const HVector& faceNormal(const Mesh& mesh, int f) const;
+    // mesh.faceSize(f) normals, valid until the mesh changes.
+    const HVector* faceVertexNormals(const Mesh& mesh, int f) const;
+    // Drops what is kept. Only while nothing reads it; cheap when nothing is.
+    void clear()
+    {
+        if (m_fast.load(std::memory_order_relaxed)) drop();
+    }
+
+private:
+    struct Table;
+    Table& table(const Mesh& mesh) const;
+    void drop();
+
+    mutable std::mutex m_mutex;
+    mutable std::shared_ptr<Table> m_owner;
+    mutable std::atomic<Table*> m_fast{nullptr};
+};
+
 class Mesh {
 public:
     Mesh() = default;
@@ -162,7 +195,12 @@ public:
     void pack();
 
     const std::vector<HPoint>& points() const { return m_points; }
-    std::vector<HPoint>& points() { return m_points; }
+    // For changing the points: drops the kept normals.
+    std::vector<HPoint>& points()
+    {
+        m_normals.clear();
+        return m_points;
+    }
     const HPoint& point(int v) const { return m_points[static_cast<size_t>(v)]; }
 
     int faceSize(int f) const { return m_faceSize[static_cast<size_t>(f)]; }
@@ -178,6 +216,7 @@ public:
     void setEdgeSmooth(int e, bool smooth)
     {
         MeshEdge& edge = m_edges[static_cast<size_t>(e)];
+        if (edge.smooth != smooth) m_normals.clear();
         m_smoothEdges += (smooth ? 1 : 0) - (edge.smooth ? 1 : 0);
         edge.smooth = smooth;
     }
@@ -213,10 +252,18 @@ public:
     const MeshAdjacency* adjacencyIfBuilt() const { return m_adjacency.peek(); }
     // Drops what was derived from the topology (edit operations call it
     // after changing faces or edges).
-    void topologyChanged() { m_adjacency.clear(); }
+    void topologyChanged()
+    {
+        m_adjacency.clear();
+        m_normals.clear();
+    }
     // The adjacency for an edit to bring up to date instead of dropping it
     // (null when there is none to keep).
-    MeshAdjacency* editableAdjacency() { return m_adjacency.editable(); }
+    MeshAdjacency* editableAdjacency()
+    {
+        m_normals.clear();
+        return m_adjacency.editable();
+    }
 
     // The normal of face-vertex k of face f: the normalised sum of the
     // Newell normals of the faces around its vertex that can be reached from
@@ -227,6 +274,18 @@ public:
     void faceVertexNormals(int f, std::vector<HVector>& normals) const;
     // All face-vertex normals, in face order (face 0's loop, then face 1's...).
     void faceVertexNormals(std::vector<HVector>& normals) const;
+
+    // faceNormal(f) and the normals faceVertexNormals(f, ...) gives, worked
+    // out once and kept with the mesh (NormalCache) until its points, faces
+    // or edges change: every non-const access to them (points(),
+    // setEdgeSmooth, build, pack, topologyChanged, editableAdjacency, the
+    // tables of MeshAccess) drops what is kept. Code that goes on changing
+    // points through a reference it took before the kept normals were read
+    // calls normalsChanged() when it is done.
+    const HVector& keptFaceNormal(int f) const { return m_normals.faceNormal(*this, f); }
+    // faceSize(f) normals, valid until the mesh changes.
+    const HVector* keptFaceVertexNormals(int f) const { return m_normals.faceVertexNormals(*this, f); }
+    void normalsChanged() { m_normals.clear(); }
 
     // Triangles of a face by ear clipping in the plane of its Newell normal,
     // starting at face vertex 0: a convex face gives the fan (0, k, k + 1).
@@ -285,23 +344,57 @@ private:
     int m_currentColorSet = -1;
     std::vector<ObjectGroup> m_groups;
     AdjacencyCache m_adjacency;
+    NormalCache m_normals;
     int m_editsWithoutAdjacency = 0;  // edits that looked their neighbours up by a pass
 };
 
-// The stored tables of a mesh, for edit operations that rebuild them. After
+// The stored tables of a mesh, for edit operations that rebuild them (the
+// tables of points, faces and edges drop the mesh's kept normals). After
 // changing faces or edges call mesh.topologyChanged() (or bring the
 // adjacency up to date); keep every per face-vertex table (uv ids, colours)
 // the length of the slot table, holes filled, and the face-vertex count.
 struct MeshAccess {
-    static std::vector<HPoint>& points(Mesh& m) { return m.m_points; }
-    static std::vector<int>& faceStart(Mesh& m) { return m.m_faceStart; }
-    static std::vector<int>& faceSize(Mesh& m) { return m.m_faceSize; }
-    static int& faceVertexCount(Mesh& m) { return m.m_faceVertexCount; }
-    static std::vector<int>& faceVertices(Mesh& m) { return m.m_faceVertices; }
-    static std::vector<int>& faceEdges(Mesh& m) { return m.m_faceEdges; }
+    static std::vector<HPoint>& points(Mesh& m)
+    {
+        m.m_normals.clear();
+        return m.m_points;
+    }
+    static std::vector<int>& faceStart(Mesh& m)
+    {
+        m.m_normals.clear();
+        return m.m_faceStart;
+    }
+    static std::vector<int>& faceSize(Mesh& m)
+    {
+        m.m_normals.clear();
+        return m.m_faceSize;
+    }
+    static int& faceVertexCount(Mesh& m)
+    {
+        m.m_normals.clear();
+        return m.m_faceVertexCount;
+    }
+    static std::vector<int>& faceVertices(Mesh& m)
+    {
+        m.m_normals.clear();
+        return m.m_faceVertices;
+    }
+    static std::vector<int>& faceEdges(Mesh& m)
+    {
+        m.m_normals.clear();
+        return m.m_faceEdges;
+    }
     // Whoever changes the soft flags of the edges here keeps the count.
-    static std::vector<MeshEdge>& edges(Mesh& m) { return m.m_edges; }
-    static int& smoothEdgeCount(Mesh& m) { return m.m_smoothEdges; }
+    static std::vector<MeshEdge>& edges(Mesh& m)
+    {
+        m.m_normals.clear();
+        return m.m_edges;
+    }
+    static int& smoothEdgeCount(Mesh& m)
+    {
+        m.m_normals.clear();
+        return m.m_smoothEdges;
+    }
     static std::vector<UVSet>& uvSets(Mesh& m) { return m.m_uvSets; }
     static int& currentUVSet(Mesh& m) { return m.m_currentUVSet; }
     static std::vector<ColorSet>& colorSets(Mesh& m) { return m.m_colorSets; }

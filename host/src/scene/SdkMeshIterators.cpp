@@ -284,6 +284,24 @@ HPoint placed(const HPoint& p, const MeshWalk& w, const MeshSource& s, HSpace::S
     return space == HSpace::spaceWorld && s.shape ? p * worldOf(w, s) : p;
 }
 
+// The mesh vertex ids and points of a face's triangle corners (positions in
+// the face), `count` of them.
+void putCorners(const geometry::Mesh& m, int f, const int* corners, size_t count, const MeshWalk& w,
+                const MeshSource& s, HSpace::Space space, HPointArray& points, HIntArray& vertexList)
+{
+    const int* fv = m.faceVertices(f);
+    std::vector<HPoint>& p = points.vector();
+    std::vector<int>& ids = vertexList.vector();
+    p.resize(count);
+    ids.resize(count);
+    const HMatrix* world = space == HSpace::spaceWorld && s.shape ? &worldOf(w, s) : nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const int v = fv[corners[i]];
+        ids[i] = v;
+        p[i] = world ? m.point(v) * *world : m.point(v);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -585,7 +603,7 @@ HStatus HItMeshPolygon::getPoints(HPointArray& points, HSpace::Space space) cons
 HStatus HItMeshPolygon::getNormal(HVector& normal, HSpace::Space space) const
 {
     FACE_OR_FAIL();
-    normal = NormalSpace(m_walk, src, space)(m->faceNormal(f));
+    normal = NormalSpace(m_walk, src, space)(m->keptFaceNormal(f));
     return HStatus::statusSuccess;
 }
 
@@ -594,7 +612,10 @@ HStatus HItMeshPolygon::getNormals(HVectorArray& normals, HSpace::Space space) c
     FACE_OR_FAIL();
     NormalSpace to(m_walk, src, space);
     std::vector<HVector>& out = normals.vector();
-    m->faceVertexNormals(f, out);
+    // Kept with the mesh: a face's normals are read face after face, each
+    // face's neighbours many times over.
+    const HVector* kept = m->keptFaceVertexNormals(f);
+    out.assign(kept, kept + m->faceSize(f));
     if (to.world)
         for (HVector& n : out) n = to(n);
     return HStatus::statusSuccess;
@@ -763,13 +784,19 @@ HStatus HItMeshPolygon::getTriangle(int k, HPointArray& points, HIntArray& verte
         if (all.size() < static_cast<size_t>(3 * k + 3)) return HStatus::statusFailure;
         corners = all.data() + 3 * k;
     }
-    const int* fv = m->faceVertices(f);
-    points.vector().resize(3);
-    vertexList.vector().resize(3);
-    for (int i = 0; i < 3; ++i) {
-        int v = fv[corners[i]];
-        vertexList.vector()[static_cast<size_t>(i)] = v;
-        points.vector()[static_cast<size_t>(i)] = placed(m->point(v), m_walk, src, space);
+    putCorners(*m, f, corners, 3, m_walk, src, space, points, vertexList);
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::getTriangles(HPointArray& points, HIntArray& vertexList, HSpace::Space space) const
+{
+    FACE_OR_FAIL();
+    static const int kTriangle[3] = {0, 1, 2};
+    if (m->faceSize(f) == 3) {
+        putCorners(*m, f, kTriangle, 3, m_walk, src, space, points, vertexList);
+    } else {
+        const std::vector<int>& all = cornersOf(m_walk, *m, f);
+        putCorners(*m, f, all.data(), all.size(), m_walk, src, space, points, vertexList);
     }
     return HStatus::statusSuccess;
 }
