@@ -28,6 +28,21 @@ double clamp01(double v)
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
 
+// The extremes of a non-empty array: from element 0, replaced on strictly
+// smaller or strictly larger values.
+void rangeOf(const HFloatArray& values, float& lo, float& hi)
+{
+    const float* x = values.vector().data();
+    const size_t n = values.vector().size();
+    float l = x[0], h = x[0];
+    for (size_t i = 1; i < n; ++i) {
+        if (x[i] < l) l = x[i];
+        if (x[i] > h) h = x[i];
+    }
+    lo = l;
+    hi = h;
+}
+
 // Where the bake of one mesh is: the uv range mapped onto the image.
 struct ScreenMap {
     float umin, vmin;
@@ -312,15 +327,9 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
             "\"" + meshName + "\" has no uvs in its current uv set \"" + uvSet + "\": nothing is baked for it.", true);
         return HStatus::statusNotFound;
     }
-    float umin = us[0], umax = us[0], vmin = vs[0], vmax = vs[0];
-    for (unsigned i = 1; i < us.length(); ++i) {
-        if (us[i] < umin) umin = us[i];
-        if (us[i] > umax) umax = us[i];
-    }
-    for (unsigned i = 1; i < vs.length(); ++i) {
-        if (vs[i] < vmin) vmin = vs[i];
-        if (vs[i] > vmax) vmax = vs[i];
-    }
+    float umin, umax, vmin, vmax;
+    rangeOf(us, umin, umax);
+    rangeOf(vs, vmin, vmax);
     ScreenMap map{umin, vmin, (1.0 / static_cast<double>(umax - umin)) * m_width,
                   (1.0 / static_cast<double>(vmax - vmin)) * m_height};
 

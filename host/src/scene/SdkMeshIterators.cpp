@@ -434,7 +434,10 @@ struct NormalSpace {
     HVector operator()(const HVector& n) const
     {
         if (!world) return n;
-        HVector w = n * *m;
+        // n * *m, written out here (the same sums in the same order).
+        const double(*a)[4] = m->matrix;
+        HVector w((n.x * a[0][0] + n.y * a[1][0]) + n.z * a[2][0], (n.x * a[0][1] + n.y * a[1][1]) + n.z * a[2][1],
+                  (n.x * a[0][2] + n.y * a[1][2]) + n.z * a[2][2]);
         double len = w.length();
         return len > 0.0 && std::isfinite(len) ? w / len : w;
     }
@@ -791,12 +794,12 @@ HStatus HItMeshPolygon::getTriangle(int k, HPointArray& points, HIntArray& verte
 HStatus HItMeshPolygon::getTriangles(HPointArray& points, HIntArray& vertexList, HSpace::Space space) const
 {
     FACE_OR_FAIL();
-    static const int kTriangle[3] = {0, 1, 2};
-    if (m->faceSize(f) == 3) {
-        putCorners(*m, f, kTriangle, 3, m_walk, src, space, points, vertexList);
-    } else {
-        const std::vector<int>& all = cornersOf(m_walk, *m, f);
-        putCorners(*m, f, all.data(), all.size(), m_walk, src, space, points, vertexList);
-    }
+    // Triangulated once for the whole face: nothing to keep for the next
+    // call (the one getTriangle keeps is given up).
+    std::vector<int>& corners = m_walk.m_corners;
+    m_walk.m_cornerPoints.clear();
+    corners.clear();
+    m->triangulate(f, corners);
+    putCorners(*m, f, corners.data(), corners.size(), m_walk, src, space, points, vertexList);
     return HStatus::statusSuccess;
 }
