@@ -118,19 +118,46 @@ constexpr ScanProc kScans[bake::kAttributeCount] = {
     scanWith<0x183, bake::detail::uvPixel>,      scanNormals, scanNormals,
 };
 
-// One face's data, fetched once.
+// One face's data, fetched once: the arrays are kept from face to face
+// (no allocation once they are long enough).
 struct Face {
     HFloatArray u, v;
     HIntArray vertices;
     HPointArray points;
     HVectorArray normals;
     HColorArray colors;
+    int n = 0;
+
+    // Reads what the attribute needs of the iterator's face (uvs and
+    // vertices always); false when a read fails or the counts disagree.
+    bool read(const HItMeshPolygon& faces, int attribute, HSpace::Space space)
+    {
+        if (!faces.getUVs(u, v) || !faces.getVertices(vertices)) return false;
+        n = static_cast<int>(u.length());
+        const unsigned count = static_cast<unsigned>(n);
+        if (n <= 0 || v.length() != count || vertices.length() != count) return false;
+        switch (attribute) {
+            case bake::position:
+                return faces.getPoints(points, space) && points.length() == count;
+            case bake::normal:
+                return faces.getNormals(normals, space) && normals.length() == count;
+            case bake::tangent:
+            case bake::binormal:
+                return faces.getNormals(normals, space) && normals.length() == count &&
+                       faces.getPoints(points, space) && points.length() == count;
+            case bake::color:
+                return faces.getColors(colors) && colors.length() == count;
+            default:
+                return true;
+        }
+    }
 
     // The face-relative index of a mesh vertex (-1 when it is not the face's).
     int relative(int vertexId) const
     {
-        for (unsigned j = 0; j < vertices.length(); ++j)
-            if (vertices[j] == vertexId) return static_cast<int>(j);
+        const int* ids = vertices.vector().data();
+        for (int j = 0; j < n; ++j)
+            if (ids[j] == vertexId) return j;
         return -1;
     }
 };
@@ -351,44 +378,31 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
     for (; drawable && !faces.isDone(); faces.next()) {
         if (!faces.hasUVs()) continue;
         if (m_attribute == bake::color && !faces.hasColor()) continue;
-        faces.getUVs(f.u, f.v);
-        faces.getVertices(f.vertices);
-        const int n = static_cast<int>(f.u.length());
-        if (n <= 0 || f.vertices.length() != static_cast<unsigned>(n)) continue;
-        switch (m_attribute) {
-            case bake::position:
-                faces.getPoints(f.points, space);
-                break;
-            case bake::normal:
-            case bake::tangent:
-            case bake::binormal:
-                faces.getNormals(f.normals, space);
-                break;
-            case bake::color:
-                faces.getColors(f.colors);
-                break;
-            default:
-                break;
-        }
-        if (m_attribute == bake::tangent || m_attribute == bake::binormal) faces.getPoints(f.points, space);
+        if (!f.read(faces, m_attribute, space)) continue;
+        const int n = f.n;
+        const float* u = f.u.vector().data();
+        const float* v = f.v.vector().data();
+        const HPoint* points = f.points.vector().data();
+        const HVector* normals = f.normals.vector().data();
+        const HColor* colors = f.colors.vector().data();
 
         // The attribute of face vertex j into a Poly vertex.
         auto fill = [&](Poly_vert& pv, int j) HEVRA_BAKE_INLINE {
-            pv.sx = static_cast<float>(f.u[j] - map.umin) * map.su;
-            pv.sy = static_cast<float>(f.v[j] - map.vmin) * map.sv;
+            pv.sx = static_cast<float>(u[j] - map.umin) * map.su;
+            pv.sy = static_cast<float>(v[j] - map.vmin) * map.sv;
             switch (m_attribute) {
                 case bake::position:
-                    pv.x = (f.points[j].x - offset[0]) * scale[0];
-                    pv.y = (f.points[j].y - offset[1]) * scale[1];
-                    pv.z = (f.points[j].z - offset[2]) * scale[2];
+                    pv.x = (points[j].x - offset[0]) * scale[0];
+                    pv.y = (points[j].y - offset[1]) * scale[1];
+                    pv.z = (points[j].z - offset[2]) * scale[2];
                     break;
                 case bake::normal:
-                    pv.nx = f.normals[j].x;
-                    pv.ny = f.normals[j].y;
-                    pv.nz = f.normals[j].z;
+                    pv.nx = normals[j].x;
+                    pv.ny = normals[j].y;
+                    pv.nz = normals[j].z;
                     break;
                 case bake::color: {
-                    const HColor& c = f.colors[j];
+                    const HColor& c = colors[j];
                     pv.r = c.r < 0 ? m_defaultAttributeColor[0] : c.r;
                     pv.g = c.g < 0 ? m_defaultAttributeColor[1] : c.g;
                     pv.b = c.b < 0 ? m_defaultAttributeColor[2] : c.b;
@@ -396,8 +410,8 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
                     break;
                 }
                 case bake::uv:
-                    pv.u = f.u[j];
-                    pv.v = f.v[j];
+                    pv.u = u[j];
+                    pv.v = v[j];
                     break;
                 default:
                     break;
@@ -420,9 +434,10 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
             triVertices.length() != 3u * static_cast<unsigned>(triangles))
             continue;
         tri.n = 3;
+        const int* triangleIds = triVertices.vector().data();
         for (int k = 0; k < triangles; ++k) {
             int js[3];
-            for (int i = 0; i < 3; ++i) js[i] = f.relative(triVertices[3u * static_cast<unsigned>(k) + i]);
+            for (int i = 0; i < 3; ++i) js[i] = f.relative(triangleIds[3 * k + i]);
             if (js[0] < 0 || js[1] < 0 || js[2] < 0) continue;
             if (!byTriangles) {
                 for (int i = 0; i < 3; ++i) fill(tri.vert[i], js[i]);
@@ -433,9 +448,9 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
             triNormals.setLength(3);
             cornerPoints.setLength(3);
             for (int i = 0; i < 3; ++i) {
-                triUVs[i] = HPoint(f.u[js[i]], f.v[js[i]], 0, 1);
-                triNormals[i] = f.normals[js[i]];
-                cornerPoints[i] = f.points[js[i]];
+                triUVs[i] = HPoint(u[js[i]], v[js[i]], 0, 1);
+                triNormals[i] = normals[js[i]];
+                cornerPoints[i] = points[js[i]];
             }
             computeTangentsForTriangle(cornerPoints, triNormals, triUVs, tangents, binormals);
             const HVectorArray& out = m_attribute == bake::tangent ? tangents : binormals;

@@ -377,27 +377,6 @@ bool ColorSet::isSet(int faceVertex) const
     return !(c[0] == -1.0f && c[1] == -1.0f && c[2] == -1.0f && c[3] == -1.0f);
 }
 
-AdjacencyCache::AdjacencyCache(const AdjacencyCache& other)
-{
-    std::lock_guard<std::mutex> lock(other.m_mutex);
-    m_owner = other.m_owner;
-    m_fast.store(m_owner.get(), std::memory_order_release);
-}
-
-AdjacencyCache& AdjacencyCache::operator=(const AdjacencyCache& other)
-{
-    if (this == &other) return *this;
-    std::shared_ptr<const MeshAdjacency> shared;
-    {
-        std::lock_guard<std::mutex> lock(other.m_mutex);
-        shared = other.m_owner;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_owner = std::move(shared);
-    m_fast.store(m_owner.get(), std::memory_order_release);
-    return *this;
-}
-
 MeshAdjacency* AdjacencyCache::editable()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -439,13 +418,6 @@ void IdTable::resize(int keys)
     for (int k = keys; k < this->keys(); ++k) live -= static_cast<size_t>(count[static_cast<size_t>(k)]);
     start.resize(static_cast<size_t>(keys), 0);
     count.resize(static_cast<size_t>(keys), 0);
-}
-
-void AdjacencyCache::clear()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fast.store(nullptr, std::memory_order_release);
-    m_owner.reset();
 }
 
 namespace {
@@ -618,7 +590,7 @@ void Mesh::faceVertexNormals(int f, std::vector<HVector>& normals) const
 // What a NormalCache keeps: per face a state (which of its normals are
 // worked out), its normal, and its corners' normals by slot. A normal is
 // written once, under `fill`, before its state says it is there.
-struct NormalCache::Table {
+struct NormalTable {
     static constexpr unsigned char kFace = 1, kCorners = 2;
 
     std::mutex fill;
@@ -631,7 +603,7 @@ struct NormalCache::Table {
     std::vector<char> reached;  // the flood's scratch (under `fill`)
     std::vector<int> stack;
 
-    explicit Table(const Mesh& mesh)
+    explicit NormalTable(const Mesh& mesh)
         : state(new std::atomic<unsigned char>[static_cast<size_t>(mesh.numFaces())]()),
           faceStorage(new unsigned char[sizeof(HVector) * static_cast<size_t>(mesh.numFaces())]),
           cornerStorage(new unsigned char[sizeof(HVector) * static_cast<size_t>(mesh.numFaceVertexSlots())]),
@@ -657,40 +629,12 @@ struct NormalCache::Table {
     }
 };
 
-NormalCache::NormalCache(const NormalCache& other)
+NormalTable& NormalCache::table(const Mesh& mesh) const
 {
-    std::lock_guard<std::mutex> lock(other.m_mutex);
-    m_owner = other.m_owner;
-    m_fast.store(m_owner.get(), std::memory_order_release);
-}
-
-NormalCache& NormalCache::operator=(const NormalCache& other)
-{
-    if (this == &other) return *this;
-    std::shared_ptr<Table> shared;
-    {
-        std::lock_guard<std::mutex> lock(other.m_mutex);
-        shared = other.m_owner;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_owner = std::move(shared);
-    m_fast.store(m_owner.get(), std::memory_order_release);
-    return *this;
-}
-
-void NormalCache::drop()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fast.store(nullptr, std::memory_order_release);
-    m_owner.reset();
-}
-
-NormalCache::Table& NormalCache::table(const Mesh& mesh) const
-{
-    if (Table* t = m_fast.load(std::memory_order_acquire)) return *t;
+    if (NormalTable* t = m_fast.load(std::memory_order_acquire)) return *t;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_owner) {
-        m_owner = std::make_shared<Table>(mesh);
+        m_owner = std::make_shared<NormalTable>(mesh);
         m_fast.store(m_owner.get(), std::memory_order_release);
     }
     return *m_owner;
@@ -698,25 +642,25 @@ NormalCache::Table& NormalCache::table(const Mesh& mesh) const
 
 const HVector& NormalCache::faceNormal(const Mesh& mesh, int f) const
 {
-    Table& t = table(mesh);
-    if (t.has(f, Table::kFace)) return t.face[f];
+    NormalTable& t = table(mesh);
+    if (t.has(f, NormalTable::kFace)) return t.face[f];
     std::lock_guard<std::mutex> lock(t.fill);
     return t.faceNormal(mesh, f);
 }
 
 const HVector* NormalCache::faceVertexNormals(const Mesh& mesh, int f) const
 {
-    Table& t = table(mesh);
+    NormalTable& t = table(mesh);
     HVector* out = t.corner + mesh.faceOffset(f);
-    if (t.has(f, Table::kCorners)) return out;
+    if (t.has(f, NormalTable::kCorners)) return out;
     std::lock_guard<std::mutex> lock(t.fill);
-    if (!t.has(f, Table::kCorners)) {
+    if (!t.has(f, NormalTable::kCorners)) {
         // As Mesh::faceVertexNormals(f, ...) works them out, the faces'
         // normals from the table.
         auto normalOf = [&](int g) { return t.faceNormal(mesh, g); };
         for (int k = 0; k < mesh.faceSize(f); ++k)
             new (out + k) HVector(normalAroundCorner(mesh, f, k, normalOf, t.reached, t.stack));
-        t.state[static_cast<size_t>(f)].fetch_or(Table::kCorners, std::memory_order_release);
+        t.state[static_cast<size_t>(f)].fetch_or(NormalTable::kCorners, std::memory_order_release);
     }
     return out;
 }

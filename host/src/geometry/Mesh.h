@@ -119,28 +119,63 @@ struct MeshAdjacency {
     IdRange facesOfEdge(int e) const { return edgeFaces[e]; }
 };
 
+// What a mesh keeps once worked out from it (`T`), shared with its copies:
+// the holder's lock guards the pointer, and readers find a kept one
+// through `m_fast` without taking it.
+template <class T>
+class KeptData {
+public:
+    KeptData() = default;
+    KeptData(const KeptData& other)
+    {
+        std::lock_guard<std::mutex> lock(other.m_mutex);
+        m_owner = other.m_owner;
+        m_fast.store(m_owner.get(), std::memory_order_release);
+    }
+    KeptData& operator=(const KeptData& other)
+    {
+        if (this == &other) return *this;
+        std::shared_ptr<T> shared;
+        {
+            std::lock_guard<std::mutex> lock(other.m_mutex);
+            shared = other.m_owner;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_owner = std::move(shared);
+        m_fast.store(m_owner.get(), std::memory_order_release);
+        return *this;
+    }
+
+protected:
+    // Lets go of what is kept (only while nothing reads it).
+    void drop()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fast.store(nullptr, std::memory_order_release);
+        m_owner.reset();
+    }
+
+    mutable std::mutex m_mutex;
+    mutable std::shared_ptr<T> m_owner;
+    mutable std::atomic<T*> m_fast{nullptr};
+};
+
 // Holds the adjacency of a mesh once built; copies share it (a shared one
 // is never changed: an edit brings up to date one its mesh alone holds).
 // Safe to build from several readers.
-class AdjacencyCache {
+class AdjacencyCache : public KeptData<const MeshAdjacency> {
 public:
-    AdjacencyCache() = default;
-    AdjacencyCache(const AdjacencyCache& other);
-    AdjacencyCache& operator=(const AdjacencyCache& other);
-
     const MeshAdjacency* peek() const { return m_fast.load(std::memory_order_acquire); }
     const MeshAdjacency& get(const class Mesh& mesh) const;
-    void clear();
+    void clear() { drop(); }
     // The built adjacency for an edit to bring up to date in place (a copy
     // of its own when other meshes share it); null when none is built. Only
     // while nothing reads it.
     MeshAdjacency* editable();
-
-private:
-    mutable std::mutex m_mutex;
-    mutable std::shared_ptr<const MeshAdjacency> m_owner;
-    mutable std::atomic<const MeshAdjacency*> m_fast{nullptr};
 };
+
+// What a NormalCache keeps (Mesh.cpp).
+struct NormalTable;
 
 // The normals of a mesh's faces and corners (Mesh::faceNormal,
 // Mesh::faceVertexNormals), each face's worked out the first time it is
@@ -148,12 +183,8 @@ private:
 // share what is kept (their geometry is the same until one of them
 // changes, and a change drops only the changed mesh's hold). Safe to fill
 // from several readers.
-class NormalCache {
+class NormalCache : public KeptData<NormalTable> {
 public:
-    NormalCache() = default;
-    NormalCache(const NormalCache& other);
-    NormalCache& operator=(const NormalCache& other);
-
     const HVector& faceNormal(const Mesh& mesh, int f) const;
     // mesh.faceSize(f) normals, valid until the mesh changes.
     const HVector* faceVertexNormals(const Mesh& mesh, int f) const;
@@ -164,13 +195,7 @@ public:
     }
 
 private:
-    struct Table;
-    Table& table(const Mesh& mesh) const;
-    void drop();
-
-    mutable std::mutex m_mutex;
-    mutable std::shared_ptr<Table> m_owner;
-    mutable std::atomic<Table*> m_fast{nullptr};
+    NormalTable& table(const Mesh& mesh) const;
 };
 
 class Mesh {

@@ -294,11 +294,12 @@ void putCorners(const geometry::Mesh& m, int f, const int* corners, size_t count
     std::vector<int>& ids = vertexList.vector();
     p.resize(count);
     ids.resize(count);
-    const HMatrix* world = space == HSpace::spaceWorld && s.shape ? &worldOf(w, s) : nullptr;
-    for (size_t i = 0; i < count; ++i) {
-        const int v = fv[corners[i]];
-        ids[i] = v;
-        p[i] = world ? m.point(v) * *world : m.point(v);
+    for (size_t i = 0; i < count; ++i) ids[i] = fv[corners[i]];
+    if (space == HSpace::spaceWorld && s.shape) {
+        const HMatrix& world = worldOf(w, s);
+        for (size_t i = 0; i < count; ++i) p[i] = m.point(ids[i]) * world;
+    } else {
+        for (size_t i = 0; i < count; ++i) p[i] = m.point(ids[i]);
     }
 }
 
