@@ -335,13 +335,16 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
     const ScanProc scan = kScans[m_attribute];
     const HSpace::Space space = m_objectSpace ? HSpace::spaceObject : HSpace::spaceWorld;
 
+    // The image made with every pixel the background colour (each channel
+    // the low byte of trunc(c x 255)), its bytes written once.
     HImage image;
-    if (!image.create(m_width, m_height, 4, HImage::pixelTypeByte)) {
+    unsigned char background[4];
+    for (int c = 0; c < 4; ++c) background[c] = bake::lowByte(m_defaultBackgroundColor[c] * 255.0);
+    if (!image.create(m_width, m_height, 4, HImage::pixelTypeByte, background)) {
         displayError("Cannot make an image of that size for \"" + meshName + "\".", true);
         return HStatus::statusFailure;
     }
     unsigned char* pixels = image.pixels();
-    bake::fillBackground(pixels, m_width, m_height, m_defaultBackgroundColor);
     bake::ImageScope scope(pixels, m_width);
 
     HFnMesh mesh(meshPath);
