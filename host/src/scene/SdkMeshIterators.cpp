@@ -18,6 +18,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace hevra::scene;
 using hevra::sdk::MeshWalk;
@@ -194,9 +199,28 @@ HStatus MeshWalk::jump(int index)
 
 namespace {
 
+// Every read of an iterator starts with finding its mesh: compiled into
+// each (a face's data takes several reads, face after face).
+#if defined(__GNUC__)
+#define WALK_READ inline __attribute__((always_inline))
+#else
+#define WALK_READ inline
+#endif
+
+// The mesh behind a walk found afresh, the shape kept for the next read.
+MeshSource findSource(const MeshWalk& w, Node* n)
+{
+    MeshSource s = meshSource(w.object);
+    MeshShapeNode* shape = s.shape ? MeshShapeNode::of(s.shape) : nullptr;
+    w.m_sourceNode = shape ? n : nullptr;
+    w.m_sourceImpl = shape ? n->impl : nullptr;
+    w.m_sourceShape = shape;
+    return s;
+}
+
 // The mesh behind a walk as it is now. The shape found for the walk's node
 // is kept, so that reads face after face skip the type checks.
-MeshSource sourceOf(const MeshWalk& w)
+WALK_READ MeshSource sourceOf(const MeshWalk& w)
 {
     Node* n = liveNode(w.object);
     if (n && n == w.m_sourceNode && n->impl == w.m_sourceImpl) {
@@ -207,17 +231,12 @@ MeshSource sourceOf(const MeshWalk& w)
         s.shape = n;
         return s;
     }
-    MeshSource s = meshSource(w.object);
-    MeshShapeNode* shape = s.shape ? MeshShapeNode::of(s.shape) : nullptr;
-    w.m_sourceNode = shape ? n : nullptr;
-    w.m_sourceImpl = shape ? n->impl : nullptr;
-    w.m_sourceShape = shape;
-    return s;
+    return findSource(w, n);
 }
 
 // The mesh of a walk positioned on an element, checked against the mesh as
 // it is now (it may have changed since the walk started).
-const geometry::Mesh* currentMesh(const MeshWalk& w, MeshSource* source = nullptr)
+WALK_READ const geometry::Mesh* currentMesh(const MeshWalk& w, MeshSource* source = nullptr)
 {
     if (w.done()) return nullptr;
     MeshSource s = sourceOf(w);
@@ -444,6 +463,44 @@ struct NormalSpace {
     }
 };
 
+// A face's normals to world space, each as NormalSpace takes it, two at a
+// time where the processor has two lanes: lane by lane the same products,
+// sums, square root and divisions, so the same bits.
+void normalsToWorld(const NormalSpace& to, HVector* n, size_t count)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const double(*a)[4] = to.m->matrix;
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    for (; k + 2 <= count; k += 2) {
+        HVector& p = n[k];
+        HVector& q = n[k + 1];
+        const __m128d x = _mm_set_pd(q.x, p.x), y = _mm_set_pd(q.y, p.y), z = _mm_set_pd(q.z, p.z);
+        auto column = [&](int c) {
+            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(a[0][c])), _mm_mul_pd(y, _mm_set1_pd(a[1][c]))),
+                              _mm_mul_pd(z, _mm_set1_pd(a[2][c])));
+        };
+        const __m128d wx = column(0), wy = column(1), wz = column(2);
+        const __m128d length =
+            _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(wx, wx), _mm_mul_pd(wy, wy)), _mm_mul_pd(wz, wz)));
+        // Divided where the length is above 0 and finite, else as it is.
+        const __m128d divide = _mm_and_pd(_mm_cmpgt_pd(length, zero), _mm_cmplt_pd(length, infinity));
+        auto unit = [&](__m128d w) {
+            return _mm_or_pd(_mm_and_pd(divide, _mm_div_pd(w, length)), _mm_andnot_pd(divide, w));
+        };
+        const __m128d ux = unit(wx), uy = unit(wy), uz = unit(wz);
+        _mm_storel_pd(&p.x, ux);
+        _mm_storeh_pd(&q.x, ux);
+        _mm_storel_pd(&p.y, uy);
+        _mm_storeh_pd(&q.y, uy);
+        _mm_storel_pd(&p.z, uz);
+        _mm_storeh_pd(&q.z, uz);
+    }
+#endif
+    for (; k < count; ++k) n[k] = to(n[k]);
+}
+
 int uvSetOf(const geometry::Mesh& m, const HString* name)
 {
     return name ? m.findUVSet(name->str()) : m.currentUVSet();
@@ -620,8 +677,7 @@ HStatus HItMeshPolygon::getNormals(HVectorArray& normals, HSpace::Space space) c
     // face's neighbours many times over.
     const HVector* kept = m->keptFaceVertexNormals(f);
     out.assign(kept, kept + m->faceSize(f));
-    if (to.world)
-        for (HVector& n : out) n = to(n);
+    if (to.world) normalsToWorld(to, out.data(), out.size());
     return HStatus::statusSuccess;
 }
 
