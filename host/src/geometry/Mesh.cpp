@@ -163,7 +163,7 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
 void Mesh::pack()
 {
     if (isPacked()) return;
-    m_normals.clear();  // kept by slot
+    m_kept.clear();  // kept by slot
     const size_t total = static_cast<size_t>(m_faceVertexCount);
     const size_t nf = m_faceStart.size();
     std::vector<int> packedStart(nf);
@@ -587,11 +587,12 @@ void Mesh::faceVertexNormals(int f, std::vector<HVector>& normals) const
         normals[static_cast<size_t>(k)] = normalAroundCorner(*this, f, k, normalOf, reached, stack);
 }
 
-// What a NormalCache keeps: per face a state (which of its normals are
-// worked out), its normal, and its corners' normals by slot. A normal is
-// written once, under `fill`, before its state says it is there.
-struct NormalTable {
-    static constexpr unsigned char kFace = 1, kCorners = 2;
+// What a FaceCache keeps: per face a state (which of its normals and
+// triangles are worked out), its normal, its corners' normals by slot and
+// its triangles' corners (three slots' worth by slot). Each is written
+// once, under `fill`, before its state says it is there.
+struct FaceTable {
+    static constexpr unsigned char kFace = 1, kCorners = 2, kTriangles = 4;
 
     std::mutex fill;
     std::unique_ptr<std::atomic<unsigned char>[]> state;
@@ -600,15 +601,17 @@ struct NormalTable {
     std::unique_ptr<unsigned char[]> faceStorage, cornerStorage;
     HVector* face = nullptr;
     HVector* corner = nullptr;
-    std::vector<char> reached;  // the flood's scratch (under `fill`)
-    std::vector<int> stack;
+    std::unique_ptr<int[]> triangles;
+    std::vector<char> reached;  // scratch of the flood and of triangulate (under `fill`)
+    std::vector<int> stack, corners;
 
-    explicit NormalTable(const Mesh& mesh)
+    explicit FaceTable(const Mesh& mesh)
         : state(new std::atomic<unsigned char>[static_cast<size_t>(mesh.numFaces())]()),
           faceStorage(new unsigned char[sizeof(HVector) * static_cast<size_t>(mesh.numFaces())]),
           cornerStorage(new unsigned char[sizeof(HVector) * static_cast<size_t>(mesh.numFaceVertexSlots())]),
           face(reinterpret_cast<HVector*>(faceStorage.get())),
-          corner(reinterpret_cast<HVector*>(cornerStorage.get()))
+          corner(reinterpret_cast<HVector*>(cornerStorage.get())),
+          triangles(new int[3 * static_cast<size_t>(mesh.numFaceVertexSlots())])
     {
         static_assert(std::is_trivially_destructible<HVector>::value && alignof(HVector) <= alignof(std::max_align_t),
                       "normals are made in plain storage");
@@ -629,38 +632,55 @@ struct NormalTable {
     }
 };
 
-NormalTable& NormalCache::table(const Mesh& mesh) const
+FaceTable& FaceCache::table(const Mesh& mesh) const
 {
-    if (NormalTable* t = m_fast.load(std::memory_order_acquire)) return *t;
+    if (FaceTable* t = m_fast.load(std::memory_order_acquire)) return *t;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_owner) {
-        m_owner = std::make_shared<NormalTable>(mesh);
+        m_owner = std::make_shared<FaceTable>(mesh);
         m_fast.store(m_owner.get(), std::memory_order_release);
     }
     return *m_owner;
 }
 
-const HVector& NormalCache::faceNormal(const Mesh& mesh, int f) const
+const HVector& FaceCache::faceNormal(const Mesh& mesh, int f) const
 {
-    NormalTable& t = table(mesh);
-    if (t.has(f, NormalTable::kFace)) return t.face[f];
+    FaceTable& t = table(mesh);
+    if (t.has(f, FaceTable::kFace)) return t.face[f];
     std::lock_guard<std::mutex> lock(t.fill);
     return t.faceNormal(mesh, f);
 }
 
-const HVector* NormalCache::faceVertexNormals(const Mesh& mesh, int f) const
+const HVector* FaceCache::faceVertexNormals(const Mesh& mesh, int f) const
 {
-    NormalTable& t = table(mesh);
+    FaceTable& t = table(mesh);
     HVector* out = t.corner + mesh.faceOffset(f);
-    if (t.has(f, NormalTable::kCorners)) return out;
+    if (t.has(f, FaceTable::kCorners)) return out;
     std::lock_guard<std::mutex> lock(t.fill);
-    if (!t.has(f, NormalTable::kCorners)) {
+    if (!t.has(f, FaceTable::kCorners)) {
         // As Mesh::faceVertexNormals(f, ...) works them out, the faces'
         // normals from the table.
         auto normalOf = [&](int g) { return t.faceNormal(mesh, g); };
         for (int k = 0; k < mesh.faceSize(f); ++k)
             new (out + k) HVector(normalAroundCorner(mesh, f, k, normalOf, t.reached, t.stack));
-        t.state[static_cast<size_t>(f)].fetch_or(NormalTable::kCorners, std::memory_order_release);
+        t.state[static_cast<size_t>(f)].fetch_or(FaceTable::kCorners, std::memory_order_release);
+    }
+    return out;
+}
+
+const int* FaceCache::triangles(const Mesh& mesh, int f) const
+{
+    FaceTable& t = table(mesh);
+    int* out = t.triangles.get() + 3 * static_cast<size_t>(mesh.faceOffset(f));
+    if (t.has(f, FaceTable::kTriangles)) return out;
+    std::lock_guard<std::mutex> lock(t.fill);
+    if (!t.has(f, FaceTable::kTriangles)) {
+        // A face of n corners has n - 2 triangles: 3 (n - 2) corners, within
+        // its 3 n slots' worth.
+        t.corners.clear();
+        mesh.triangulate(f, t.corners);
+        std::copy(t.corners.begin(), t.corners.end(), out);
+        t.state[static_cast<size_t>(f)].fetch_or(FaceTable::kTriangles, std::memory_order_release);
     }
     return out;
 }

@@ -24,9 +24,9 @@
 // Adjacency (the edges and faces of each vertex, the faces of each edge) is
 // built on demand; edits that renumber nothing bring it up to date (in time
 // for what they touched), others drop it. Face-vertex normals and triangles
-// are computed on demand; readers that ask for the same normals again take
-// them from the mesh's kept normals (keptFaceVertexNormals), which any
-// change of points, faces or edges drops.
+// are computed on demand; readers that ask for the same ones again take
+// them from what the mesh keeps (keptFaceVertexNormals, keptTriangles),
+// which any change of points, faces or edges drops.
 //
 // Edits keep numbers stable too: untouched vertices, edges and faces keep
 // their numbers, new ones are appended in the order made, deletions close
@@ -174,20 +174,23 @@ public:
     MeshAdjacency* editable();
 };
 
-// What a NormalCache keeps (Mesh.cpp).
-struct NormalTable;
+// What a FaceCache keeps (Mesh.cpp).
+struct FaceTable;
 
 // The normals of a mesh's faces and corners (Mesh::faceNormal,
-// Mesh::faceVertexNormals), each face's worked out the first time it is
-// asked for and kept, bit for bit what those calls give. Copies of the mesh
+// Mesh::faceVertexNormals) and its faces' triangles (Mesh::triangulate),
+// each face's worked out the first time it is asked for and kept, exactly
+// what those calls give. Copies of the mesh
 // share what is kept (their geometry is the same until one of them
 // changes, and a change drops only the changed mesh's hold). Safe to fill
 // from several readers.
-class NormalCache : public KeptData<NormalTable> {
+class FaceCache : public KeptData<FaceTable> {
 public:
     const HVector& faceNormal(const Mesh& mesh, int f) const;
     // mesh.faceSize(f) normals, valid until the mesh changes.
     const HVector* faceVertexNormals(const Mesh& mesh, int f) const;
+    // 3 (mesh.faceSize(f) - 2) corners, valid until the mesh changes.
+    const int* triangles(const Mesh& mesh, int f) const;
     // Drops what is kept. Only while nothing reads it; cheap when nothing is.
     void clear()
     {
@@ -195,7 +198,7 @@ public:
     }
 
 private:
-    NormalTable& table(const Mesh& mesh) const;
+    FaceTable& table(const Mesh& mesh) const;
 };
 
 class Mesh {
@@ -223,7 +226,7 @@ public:
     // For changing the points: drops the kept normals.
     std::vector<HPoint>& points()
     {
-        m_normals.clear();
+        m_kept.clear();
         return m_points;
     }
     const HPoint& point(int v) const { return m_points[static_cast<size_t>(v)]; }
@@ -241,7 +244,7 @@ public:
     void setEdgeSmooth(int e, bool smooth)
     {
         MeshEdge& edge = m_edges[static_cast<size_t>(e)];
-        if (edge.smooth != smooth) m_normals.clear();
+        if (edge.smooth != smooth) m_kept.clear();
         m_smoothEdges += (smooth ? 1 : 0) - (edge.smooth ? 1 : 0);
         edge.smooth = smooth;
     }
@@ -280,13 +283,13 @@ public:
     void topologyChanged()
     {
         m_adjacency.clear();
-        m_normals.clear();
+        m_kept.clear();
     }
     // The adjacency for an edit to bring up to date instead of dropping it
     // (null when there is none to keep).
     MeshAdjacency* editableAdjacency()
     {
-        m_normals.clear();
+        m_kept.clear();
         return m_adjacency.editable();
     }
 
@@ -301,16 +304,16 @@ public:
     void faceVertexNormals(std::vector<HVector>& normals) const;
 
     // faceNormal(f) and the normals faceVertexNormals(f, ...) gives, worked
-    // out once and kept with the mesh (NormalCache) until its points, faces
+    // out once and kept with the mesh (FaceCache) until its points, faces
     // or edges change: every non-const access to them (points(),
     // setEdgeSmooth, build, pack, topologyChanged, editableAdjacency, the
     // tables of MeshAccess) drops what is kept. Code that goes on changing
-    // points through a reference it took before the kept normals were read
-    // calls normalsChanged() when it is done.
-    const HVector& keptFaceNormal(int f) const { return m_normals.faceNormal(*this, f); }
+    // points through a reference it took before kept normals or triangles
+    // were read calls keptChanged() when it is done.
+    const HVector& keptFaceNormal(int f) const { return m_kept.faceNormal(*this, f); }
     // faceSize(f) normals, valid until the mesh changes.
-    const HVector* keptFaceVertexNormals(int f) const { return m_normals.faceVertexNormals(*this, f); }
-    void normalsChanged() { m_normals.clear(); }
+    const HVector* keptFaceVertexNormals(int f) const { return m_kept.faceVertexNormals(*this, f); }
+    void keptChanged() { m_kept.clear(); }
 
     // Triangles of a face by ear clipping in the plane of its Newell normal,
     // starting at face vertex 0: a convex face gives the fan (0, k, k + 1).
@@ -318,6 +321,10 @@ public:
     // vertices; degenerate faces give the fan.
     static int numTriangles(int faceSize) { return faceSize - 2; }
     void triangulate(int f, std::vector<int>& corners) const;
+    // The corners triangulate(f, ...) appends, worked out once and kept
+    // with the mesh (as the kept normals above): 3 (faceSize(f) - 2) of
+    // them, valid until the mesh changes.
+    const int* keptTriangles(int f) const { return m_kept.triangles(*this, f); }
 
     // Colour sets (none at first); -1 when there is no current set.
     int numColorSets() const { return static_cast<int>(m_colorSets.size()); }
@@ -369,7 +376,7 @@ private:
     int m_currentColorSet = -1;
     std::vector<ObjectGroup> m_groups;
     AdjacencyCache m_adjacency;
-    NormalCache m_normals;
+    FaceCache m_kept;
     int m_editsWithoutAdjacency = 0;  // edits that looked their neighbours up by a pass
 };
 
@@ -381,43 +388,43 @@ private:
 struct MeshAccess {
     static std::vector<HPoint>& points(Mesh& m)
     {
-        m.m_normals.clear();
+        m.m_kept.clear();
         return m.m_points;
     }
     static std::vector<int>& faceStart(Mesh& m)
     {
-        m.m_normals.clear();
+        m.m_kept.clear();
         return m.m_faceStart;
     }
     static std::vector<int>& faceSize(Mesh& m)
     {
-        m.m_normals.clear();
+        m.m_kept.clear();
         return m.m_faceSize;
     }
     static int& faceVertexCount(Mesh& m)
     {
-        m.m_normals.clear();
+        m.m_kept.clear();
         return m.m_faceVertexCount;
     }
     static std::vector<int>& faceVertices(Mesh& m)
     {
-        m.m_normals.clear();
+        m.m_kept.clear();
         return m.m_faceVertices;
     }
     static std::vector<int>& faceEdges(Mesh& m)
     {
-        m.m_normals.clear();
+        m.m_kept.clear();
         return m.m_faceEdges;
     }
     // Whoever changes the soft flags of the edges here keeps the count.
     static std::vector<MeshEdge>& edges(Mesh& m)
     {
-        m.m_normals.clear();
+        m.m_kept.clear();
         return m.m_edges;
     }
     static int& smoothEdgeCount(Mesh& m)
     {
-        m.m_normals.clear();
+        m.m_kept.clear();
         return m.m_smoothEdges;
     }
     static std::vector<UVSet>& uvSets(Mesh& m) { return m.m_uvSets; }

@@ -275,29 +275,6 @@ const HMatrix& normalMatrixOf(const MeshWalk& w, const MeshSource& s)
     return w.m_normalMatrix;
 }
 
-// The triangulation of face f (corners as positions in the face). It
-// depends on nothing but the face's points in their order, so the walk
-// keeps the last one with those points and works it out again only when
-// they differ in any bit: the triangles of one face come one call each.
-const std::vector<int>& cornersOf(const MeshWalk& w, const geometry::Mesh& m, int f)
-{
-    const int n = m.faceSize(f);
-    const int* fv = m.faceVertices(f);
-    std::vector<HPoint>& seen = w.m_cornerPoints;
-    bool same = seen.size() == static_cast<size_t>(n);
-    for (int k = 0; same && k < n; ++k) {
-        const HPoint p = m.point(fv[k]);
-        same = std::memcmp(&seen[static_cast<size_t>(k)], &p, sizeof p) == 0;
-    }
-    if (!same) {
-        seen.resize(static_cast<size_t>(n));
-        for (int k = 0; k < n; ++k) seen[static_cast<size_t>(k)] = m.point(fv[k]);
-        w.m_corners.clear();
-        m.triangulate(f, w.m_corners);
-    }
-    return w.m_corners;
-}
-
 HPoint placed(const HPoint& p, const MeshWalk& w, const MeshSource& s, HSpace::Space space)
 {
     return space == HSpace::spaceWorld && s.shape ? p * worldOf(w, s) : p;
@@ -835,28 +812,16 @@ HStatus HItMeshPolygon::getTriangle(int k, HPointArray& points, HIntArray& verte
     FACE_OR_FAIL();
     const int n = m->faceSize(f);
     if (k < 0 || k >= geometry::Mesh::numTriangles(n)) return HStatus::statusInvalidParameter;
-    // A triangle is its own triangulation; larger faces are triangulated
-    // into the walk's own buffer, once for the points the face has.
-    static const int kTriangle[3] = {0, 1, 2};
-    const int* corners = kTriangle;
-    if (n > 3) {
-        const std::vector<int>& all = cornersOf(m_walk, *m, f);
-        if (all.size() < static_cast<size_t>(3 * k + 3)) return HStatus::statusFailure;
-        corners = all.data() + 3 * k;
-    }
-    putCorners(*m, f, corners, 3, m_walk, src, space, points, vertexList);
+    // The mesh keeps its faces' triangulations (worked out again when its
+    // points change): the triangles of one face come one call each.
+    putCorners(*m, f, m->keptTriangles(f) + 3 * k, 3, m_walk, src, space, points, vertexList);
     return HStatus::statusSuccess;
 }
 
 HStatus HItMeshPolygon::getTriangles(HPointArray& points, HIntArray& vertexList, HSpace::Space space) const
 {
     FACE_OR_FAIL();
-    // Triangulated once for the whole face: nothing to keep for the next
-    // call (the one getTriangle keeps is given up).
-    std::vector<int>& corners = m_walk.m_corners;
-    m_walk.m_cornerPoints.clear();
-    corners.clear();
-    m->triangulate(f, corners);
-    putCorners(*m, f, corners.data(), corners.size(), m_walk, src, space, points, vertexList);
+    const size_t corners = 3 * static_cast<size_t>(geometry::Mesh::numTriangles(m->faceSize(f)));
+    putCorners(*m, f, m->keptTriangles(f), corners, m_walk, src, space, points, vertexList);
     return HStatus::statusSuccess;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using hevra::geometry::Mesh;
 
@@ -254,12 +255,19 @@ TEST(MeshModel, FaceVertexNormalsOfOneFaceAreThoseOfEachCorner)
     }
 }
 
-// The kept normals of every face, bit for bit against those worked out
-// afresh (faceNormal, faceVertexNormals of one face).
+// The kept normals and triangles of every face, bit for bit against those
+// worked out afresh (faceNormal, faceVertexNormals of one face,
+// triangulate).
 void expectKeptNormalsFresh(const Mesh& m, const char* when)
 {
     std::vector<HVector> fresh;
+    std::vector<int> corners;
     for (int f = 0; f < m.numFaces(); ++f) {
+        corners.clear();
+        m.triangulate(f, corners);
+        ASSERT_EQ(corners.size(), 3u * (m.faceSize(f) - 2));
+        EXPECT_EQ(std::vector<int>(m.keptTriangles(f), m.keptTriangles(f) + corners.size()), corners)
+            << when << ": face " << f;
         m.faceVertexNormals(f, fresh);
         const HVector* kept = m.keptFaceVertexNormals(f);
         for (int k = 0; k < m.faceSize(f); ++k) {
@@ -288,6 +296,7 @@ TEST(MeshModel, KeptNormalsFollowEveryChange)
     };
     const Change changes[] = {
         {"a point moved", [](Mesh& x) { x.points()[6] = HPoint(1.5, 1.25, 1.1); }},
+        {"the top made concave", [](Mesh& x) { x.points()[5] = HPoint(0.3, 1, 0.4); }},
         {"an edge made soft", [](Mesh& x) { x.setEdgeSmooth(0, true); }},
         {"every edge made hard", [](Mesh& x) { for (int e = 0; e < x.numEdges(); ++e) x.setEdgeSmooth(e, false); }},
         {"points through the edit tables",
@@ -296,6 +305,7 @@ TEST(MeshModel, KeptNormalsFollowEveryChange)
     };
     for (const Change& c : changes) {
         const std::vector<HVector> before(m.keptFaceVertexNormals(1), m.keptFaceVertexNormals(1) + 4);
+        const std::vector<int> split(m.keptTriangles(1), m.keptTriangles(1) + 6);
         // A copy made before the change shares the kept normals and keeps
         // its own geometry's.
         const Mesh copy = m;
@@ -303,6 +313,10 @@ TEST(MeshModel, KeptNormalsFollowEveryChange)
         expectKeptNormalsFresh(m, c.what);
         expectKeptNormalsFresh(copy, c.what);
         for (int k = 0; k < 4; ++k) EXPECT_EQ(copy.keptFaceVertexNormals(1)[k].y, before[static_cast<size_t>(k)].y);
+        EXPECT_EQ(std::vector<int>(copy.keptTriangles(1), copy.keptTriangles(1) + 6), split);
+        if (std::string(c.what) == "the top made concave") {
+            EXPECT_NE(std::vector<int>(m.keptTriangles(1), m.keptTriangles(1) + 6), split) << "the split moves";
+        }
     }
 
     // Undo swaps whole meshes: each keeps the normals of its own geometry.
