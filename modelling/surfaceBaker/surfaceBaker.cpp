@@ -28,6 +28,21 @@ double clamp01(double v)
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
 
+// The extremes of a non-empty array: from element 0, replaced on strictly
+// smaller or strictly larger values.
+void rangeOf(const HFloatArray& values, float& lo, float& hi)
+{
+    const float* x = values.vector().data();
+    const size_t n = values.vector().size();
+    float l = x[0], h = x[0];
+    for (size_t i = 1; i < n; ++i) {
+        if (x[i] < l) l = x[i];
+        if (x[i] > h) h = x[i];
+    }
+    lo = l;
+    hi = h;
+}
+
 // Where the bake of one mesh is: the uv range mapped onto the image.
 struct ScreenMap {
     float umin, vmin;
@@ -58,19 +73,46 @@ void positionNormalisation(const HFnMesh& mesh, HSpace::Space space, double offs
 using ScanProc = bake::ScanProc;
 constexpr const ScanProc* kScans = bake::kScans;
 
-// One face's data, fetched once.
+// One face's data, fetched once: the arrays are kept from face to face
+// (no allocation once they are long enough).
 struct Face {
     HFloatArray u, v;
     HIntArray vertices;
     HPointArray points;
     HVectorArray normals;
     HColorArray colors;
+    int n = 0;
+
+    // Reads what the attribute needs of the iterator's face (uvs and
+    // vertices always); false when a read fails or the counts disagree.
+    bool read(const HItMeshPolygon& faces, int attribute, HSpace::Space space)
+    {
+        if (!faces.getUVs(u, v) || !faces.getVertices(vertices)) return false;
+        n = static_cast<int>(u.length());
+        const unsigned count = static_cast<unsigned>(n);
+        if (n <= 0 || v.length() != count || vertices.length() != count) return false;
+        switch (attribute) {
+            case bake::position:
+                return faces.getPoints(points, space) && points.length() == count;
+            case bake::normal:
+                return faces.getNormals(normals, space) && normals.length() == count;
+            case bake::tangent:
+            case bake::binormal:
+                return faces.getNormals(normals, space) && normals.length() == count &&
+                       faces.getPoints(points, space) && points.length() == count;
+            case bake::color:
+                return faces.getColors(colors) && colors.length() == count;
+            default:
+                return true;
+        }
+    }
 
     // The face-relative index of a mesh vertex (-1 when it is not the face's).
     int relative(int vertexId) const
     {
-        for (unsigned j = 0; j < vertices.length(); ++j)
-            if (vertices[j] == vertexId) return static_cast<int>(j);
+        const int* ids = vertices.vector().data();
+        for (int j = 0; j < n; ++j)
+            if (ids[j] == vertexId) return j;
         return -1;
     }
 };
@@ -248,13 +290,16 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
     const ScanProc scan = kScans[m_attribute];
     const HSpace::Space space = m_objectSpace ? HSpace::spaceObject : HSpace::spaceWorld;
 
+    // The image made with every pixel the background colour (each channel
+    // the low byte of trunc(c x 255)), its bytes written once.
     HImage image;
-    if (!image.create(m_width, m_height, 4, HImage::pixelTypeByte)) {
+    unsigned char background[4];
+    for (int c = 0; c < 4; ++c) background[c] = bake::lowByte(m_defaultBackgroundColor[c] * 255.0);
+    if (!image.create(m_width, m_height, 4, HImage::pixelTypeByte, background)) {
         displayError("Cannot make an image of that size for \"" + meshName + "\".", true);
         return HStatus::statusFailure;
     }
     unsigned char* pixels = image.pixels();
-    bake::fillBackground(pixels, m_width, m_height, m_defaultBackgroundColor);
     bake::ImageScope scope(pixels, m_width);
 
     HFnMesh mesh(meshPath);
@@ -267,15 +312,9 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
             "\"" + meshName + "\" has no uvs in its current uv set \"" + uvSet + "\": nothing is baked for it.", true);
         return HStatus::statusNotFound;
     }
-    float umin = us[0], umax = us[0], vmin = vs[0], vmax = vs[0];
-    for (unsigned i = 1; i < us.length(); ++i) {
-        if (us[i] < umin) umin = us[i];
-        if (us[i] > umax) umax = us[i];
-    }
-    for (unsigned i = 1; i < vs.length(); ++i) {
-        if (vs[i] < vmin) vmin = vs[i];
-        if (vs[i] > vmax) vmax = vs[i];
-    }
+    float umin, umax, vmin, vmax;
+    rangeOf(us, umin, umax);
+    rangeOf(vs, vmin, vmax);
     ScreenMap map{umin, vmin, (1.0 / static_cast<double>(umax - umin)) * m_width,
                   (1.0 / static_cast<double>(vmax - vmin)) * m_height};
 
@@ -292,49 +331,36 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
     Face f;
     HPointArray triPoints;
     HIntArray triVertices;
-    HPointArray triUVs;
+    HPointArray cornerPoints, triUVs;
     HVectorArray triNormals, tangents, binormals;
     for (; drawable && !faces.isDone(); faces.next()) {
         if (!faces.hasUVs()) continue;
         if (m_attribute == bake::color && !faces.hasColor()) continue;
-        faces.getUVs(f.u, f.v);
-        faces.getVertices(f.vertices);
-        const int n = static_cast<int>(f.u.length());
-        if (n <= 0 || f.vertices.length() != static_cast<unsigned>(n)) continue;
-        switch (m_attribute) {
-            case bake::position:
-                faces.getPoints(f.points, space);
-                break;
-            case bake::normal:
-            case bake::tangent:
-            case bake::binormal:
-                faces.getNormals(f.normals, space);
-                break;
-            case bake::color:
-                faces.getColors(f.colors);
-                break;
-            default:
-                break;
-        }
-        if (m_attribute == bake::tangent || m_attribute == bake::binormal) faces.getPoints(f.points, space);
+        if (!f.read(faces, m_attribute, space)) continue;
+        const int n = f.n;
+        const float* u = f.u.vector().data();
+        const float* v = f.v.vector().data();
+        const HPoint* points = f.points.vector().data();
+        const HVector* normals = f.normals.vector().data();
+        const HColor* colors = f.colors.vector().data();
 
         // The attribute of face vertex j into a Poly vertex.
         auto fill = [&](Poly_vert& pv, int j) HEVRA_BAKE_INLINE {
-            pv.sx = static_cast<float>(f.u[j] - map.umin) * map.su;
-            pv.sy = static_cast<float>(f.v[j] - map.vmin) * map.sv;
+            pv.sx = static_cast<float>(u[j] - map.umin) * map.su;
+            pv.sy = static_cast<float>(v[j] - map.vmin) * map.sv;
             switch (m_attribute) {
                 case bake::position:
-                    pv.x = (f.points[j].x - offset[0]) * scale[0];
-                    pv.y = (f.points[j].y - offset[1]) * scale[1];
-                    pv.z = (f.points[j].z - offset[2]) * scale[2];
+                    pv.x = (points[j].x - offset[0]) * scale[0];
+                    pv.y = (points[j].y - offset[1]) * scale[1];
+                    pv.z = (points[j].z - offset[2]) * scale[2];
                     break;
                 case bake::normal:
-                    pv.nx = f.normals[j].x;
-                    pv.ny = f.normals[j].y;
-                    pv.nz = f.normals[j].z;
+                    pv.nx = normals[j].x;
+                    pv.ny = normals[j].y;
+                    pv.nz = normals[j].z;
                     break;
                 case bake::color: {
-                    const HColor& c = f.colors[j];
+                    const HColor& c = colors[j];
                     pv.r = c.r < 0 ? m_defaultAttributeColor[0] : c.r;
                     pv.g = c.g < 0 ? m_defaultAttributeColor[1] : c.g;
                     pv.b = c.b < 0 ? m_defaultAttributeColor[2] : c.b;
@@ -342,8 +368,8 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
                     break;
                 }
                 case bake::uv:
-                    pv.u = f.u[j];
-                    pv.v = f.v[j];
+                    pv.u = u[j];
+                    pv.v = v[j];
                     break;
                 default:
                     break;
@@ -359,14 +385,17 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
             scan(&poly, &window);
             continue;
         }
+        // The corners' data comes from the face's arrays (the triangles
+        // give their vertex ids, all of them in one call; their points are
+        // the face's points).
+        if (triangles < 1 || !faces.getTriangles(triPoints, triVertices, HSpace::spaceObject) ||
+            triVertices.length() != 3u * static_cast<unsigned>(triangles))
+            continue;
         tri.n = 3;
+        const int* triangleIds = triVertices.vector().data();
         for (int k = 0; k < triangles; ++k) {
-            // The corners' data comes from the face's arrays (the triangle
-            // gives its vertex ids; its points are the face's points).
-            if (!faces.getTriangle(k, triPoints, triVertices, HSpace::spaceObject) || triVertices.length() != 3)
-                continue;
             int js[3];
-            for (int i = 0; i < 3; ++i) js[i] = f.relative(triVertices[i]);
+            for (int i = 0; i < 3; ++i) js[i] = f.relative(triangleIds[3 * k + i]);
             if (js[0] < 0 || js[1] < 0 || js[2] < 0) continue;
             if (!byTriangles) {
                 for (int i = 0; i < 3; ++i) fill(tri.vert[i], js[i]);
@@ -375,13 +404,13 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
             }
             triUVs.setLength(3);
             triNormals.setLength(3);
-            triPoints.setLength(3);
+            cornerPoints.setLength(3);
             for (int i = 0; i < 3; ++i) {
-                triUVs[i] = HPoint(f.u[js[i]], f.v[js[i]], 0, 1);
-                triNormals[i] = f.normals[js[i]];
-                triPoints[i] = f.points[js[i]];
+                triUVs[i] = HPoint(u[js[i]], v[js[i]], 0, 1);
+                triNormals[i] = normals[js[i]];
+                cornerPoints[i] = points[js[i]];
             }
-            computeTangentsForTriangle(triPoints, triNormals, triUVs, tangents, binormals);
+            computeTangentsForTriangle(cornerPoints, triNormals, triUVs, tangents, binormals);
             const HVectorArray& out = m_attribute == bake::tangent ? tangents : binormals;
             for (int i = 0; i < 3; ++i) {
                 tri.vert[i].sx = (triUVs[i].x - map.umin) * map.su;

@@ -36,6 +36,11 @@ public:
     // and allocating nothing, for a side of 0, channels outside 1..4, an
     // unknown pixel type or more than 2^28 pixels.
     HStatus create(unsigned int width, unsigned int height, unsigned int channels = 4, PixelType type = pixelTypeByte);
+    // The same with every pixel `pixel` (`channels` bytes) in place of the
+    // zeros, each byte written once: for a caller that fills the image
+    // anyway. Byte pixels only (pixelTypeFloat fails like an unknown type).
+    HStatus create(unsigned int width, unsigned int height, unsigned int channels, PixelType type,
+                   const unsigned char* pixel);
     // Reads an "iff" or PNG file (a PNG becomes 4 channels of bytes). On
     // failure the object keeps what it held.
     HStatus readFromFile(const HString& pathname);

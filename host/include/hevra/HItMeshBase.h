@@ -57,8 +57,6 @@ struct HEVRA_API MeshWalk {
     mutable uint64_t m_worldCount = 0;
     mutable bool m_haveNormalMatrix = false;
     mutable HMatrix m_world, m_normalMatrix;
-    mutable std::vector<int> m_corners;          // a face's triangulation,
-    mutable std::vector<HPoint> m_cornerPoints;  // worked out for these points
 };
 
 }  // namespace hevra::sdk

@@ -76,6 +76,9 @@ public:
     // Triangle k: its three points and mesh vertex ids.
     HStatus getTriangle(int localTriIndex, HPointArray& points, HIntArray& vertexList,
                         HSpace::Space space = HSpace::spaceObject) const;
+    // Every triangle of the face at once: three points and three mesh vertex
+    // ids a triangle, in triangle order (what getTriangle gives for each k).
+    HStatus getTriangles(HPointArray& points, HIntArray& vertexList, HSpace::Space space = HSpace::spaceObject) const;
 
 private:
     hevra::sdk::MeshWalk m_walk{hevra::sdk::MeshWalk::faces};

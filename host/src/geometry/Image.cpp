@@ -93,6 +93,28 @@ Image::Image(int width, int height, int channels, PixelType type)
         m_floats.assign(n, 0.0f);
 }
 
+Image Image::filled(int width, int height, int channels, const uint8_t* pixel)
+{
+    Image image;
+    if (width <= 0 || height <= 0 || channels < 1 || channels > 4) return image;
+    if (static_cast<long long>(width) * height > kMaxPixels) return image;
+    image.m_width = width;
+    image.m_height = height;
+    image.m_channels = channels;
+    image.m_type = Byte;
+    const size_t n = static_cast<size_t>(width) * height * channels;
+    image.m_bytes.resize(n);  // not written yet
+    uint8_t* out = image.m_bytes.data();
+    // One pixel, then what is filled so far copied after itself.
+    std::memcpy(out, pixel, static_cast<size_t>(channels));
+    for (size_t done = static_cast<size_t>(channels); done < n;) {
+        const size_t more = std::min(done, n - done);
+        std::memcpy(out + done, out, more);
+        done += more;
+    }
+    return image;
+}
+
 void Image::setPixel(int x, int y, float r, float g, float b, float a)
 {
     if (!isValid() || x < 0 || y < 0 || x >= m_width || y >= m_height) return;

@@ -47,7 +47,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hevra::geometry {
@@ -67,6 +70,10 @@ public:
     // Fails (isValid() false) for sizes of 0, channels outside 1..4, or more
     // than kMaxPixels pixels.
     Image(int width, int height, int channels = 4, PixelType type = Byte);
+    // An image of bytes with every pixel `pixel` (`channels` bytes), each
+    // byte written once (no zeros first): for a caller that fills the image
+    // anyway. Fails as the constructor does.
+    static Image filled(int width, int height, int channels, const uint8_t* pixel);
 
     // Whether a width x height image fits kMaxPixels (and both sizes are at
     // least 1); otherwise `error` says so, naming the image by `what`.
@@ -125,9 +132,34 @@ private:
     bool writeTiff(const std::string& path, std::string* error) const;
     bool writeIff(const std::string& path, std::string* error) const;
 
+    // Sizes a vector without writing the elements it adds: every path that
+    // sizes m_bytes gives each byte its value (assign, filled, a reader).
+    template <class T>
+    struct LeftUnwritten : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = LeftUnwritten<U>;
+        };
+        LeftUnwritten() = default;
+        template <class U>
+        LeftUnwritten(const LeftUnwritten<U>&) noexcept
+        {
+        }
+        template <class U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
     int m_width = 0, m_height = 0, m_channels = 0;
     PixelType m_type = Byte;
-    std::vector<uint8_t> m_bytes;
+    std::vector<uint8_t, LeftUnwritten<uint8_t>> m_bytes;
     std::vector<float> m_floats;
 };
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 
 namespace hevra::geometry {
@@ -160,6 +163,7 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
 void Mesh::pack()
 {
     if (isPacked()) return;
+    m_kept.clear();  // kept by slot
     const size_t total = static_cast<size_t>(m_faceVertexCount);
     const size_t nf = m_faceStart.size();
     std::vector<int> packedStart(nf);
@@ -373,27 +377,6 @@ bool ColorSet::isSet(int faceVertex) const
     return !(c[0] == -1.0f && c[1] == -1.0f && c[2] == -1.0f && c[3] == -1.0f);
 }
 
-AdjacencyCache::AdjacencyCache(const AdjacencyCache& other)
-{
-    std::lock_guard<std::mutex> lock(other.m_mutex);
-    m_owner = other.m_owner;
-    m_fast.store(m_owner.get(), std::memory_order_release);
-}
-
-AdjacencyCache& AdjacencyCache::operator=(const AdjacencyCache& other)
-{
-    if (this == &other) return *this;
-    std::shared_ptr<const MeshAdjacency> shared;
-    {
-        std::lock_guard<std::mutex> lock(other.m_mutex);
-        shared = other.m_owner;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_owner = std::move(shared);
-    m_fast.store(m_owner.get(), std::memory_order_release);
-    return *this;
-}
-
 MeshAdjacency* AdjacencyCache::editable()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -435,13 +418,6 @@ void IdTable::resize(int keys)
     for (int k = keys; k < this->keys(); ++k) live -= static_cast<size_t>(count[static_cast<size_t>(k)]);
     start.resize(static_cast<size_t>(keys), 0);
     count.resize(static_cast<size_t>(keys), 0);
-}
-
-void AdjacencyCache::clear()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fast.store(nullptr, std::memory_order_release);
-    m_owner.reset();
 }
 
 namespace {
@@ -609,6 +585,104 @@ void Mesh::faceVertexNormals(int f, std::vector<HVector>& normals) const
     std::vector<int> stack;
     for (int k = 0; k < n; ++k)
         normals[static_cast<size_t>(k)] = normalAroundCorner(*this, f, k, normalOf, reached, stack);
+}
+
+// What a FaceCache keeps: per face a state (which of its normals and
+// triangles are worked out), its normal, its corners' normals by slot and
+// its triangles' corners (three slots' worth by slot). Each is written
+// once, under `fill`, before its state says it is there.
+struct FaceTable {
+    static constexpr unsigned char kFace = 1, kCorners = 2, kTriangles = 4;
+
+    std::mutex fill;
+    std::unique_ptr<std::atomic<unsigned char>[]> state;
+    // Storage for normals not yet worked out: each one is made in place
+    // when it is.
+    std::unique_ptr<unsigned char[]> faceStorage, cornerStorage;
+    HVector* face = nullptr;
+    HVector* corner = nullptr;
+    std::unique_ptr<int[]> triangles;
+    std::vector<char> reached;  // scratch of the flood and of triangulate (under `fill`)
+    std::vector<int> stack, corners;
+
+    explicit FaceTable(const Mesh& mesh)
+        : state(new std::atomic<unsigned char>[static_cast<size_t>(mesh.numFaces())]()),
+          faceStorage(new unsigned char[sizeof(HVector) * static_cast<size_t>(mesh.numFaces())]),
+          cornerStorage(new unsigned char[sizeof(HVector) * static_cast<size_t>(mesh.numFaceVertexSlots())]),
+          face(reinterpret_cast<HVector*>(faceStorage.get())),
+          corner(reinterpret_cast<HVector*>(cornerStorage.get())),
+          triangles(new int[3 * static_cast<size_t>(mesh.numFaceVertexSlots())])
+    {
+        static_assert(std::is_trivially_destructible<HVector>::value && alignof(HVector) <= alignof(std::max_align_t),
+                      "normals are made in plain storage");
+    }
+
+    bool has(int f, unsigned char what) const
+    {
+        return (state[static_cast<size_t>(f)].load(std::memory_order_acquire) & what) != 0;
+    }
+    // Under `fill`.
+    const HVector& faceNormal(const Mesh& mesh, int f)
+    {
+        if (!has(f, kFace)) {
+            new (face + f) HVector(mesh.faceNormal(f));
+            state[static_cast<size_t>(f)].fetch_or(kFace, std::memory_order_release);
+        }
+        return face[f];
+    }
+};
+
+FaceTable& FaceCache::table(const Mesh& mesh) const
+{
+    if (FaceTable* t = m_fast.load(std::memory_order_acquire)) return *t;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_owner) {
+        m_owner = std::make_shared<FaceTable>(mesh);
+        m_fast.store(m_owner.get(), std::memory_order_release);
+    }
+    return *m_owner;
+}
+
+const HVector& FaceCache::faceNormal(const Mesh& mesh, int f) const
+{
+    FaceTable& t = table(mesh);
+    if (t.has(f, FaceTable::kFace)) return t.face[f];
+    std::lock_guard<std::mutex> lock(t.fill);
+    return t.faceNormal(mesh, f);
+}
+
+const HVector* FaceCache::faceVertexNormals(const Mesh& mesh, int f) const
+{
+    FaceTable& t = table(mesh);
+    HVector* out = t.corner + mesh.faceOffset(f);
+    if (t.has(f, FaceTable::kCorners)) return out;
+    std::lock_guard<std::mutex> lock(t.fill);
+    if (!t.has(f, FaceTable::kCorners)) {
+        // As Mesh::faceVertexNormals(f, ...) works them out, the faces'
+        // normals from the table.
+        auto normalOf = [&](int g) { return t.faceNormal(mesh, g); };
+        for (int k = 0; k < mesh.faceSize(f); ++k)
+            new (out + k) HVector(normalAroundCorner(mesh, f, k, normalOf, t.reached, t.stack));
+        t.state[static_cast<size_t>(f)].fetch_or(FaceTable::kCorners, std::memory_order_release);
+    }
+    return out;
+}
+
+const int* FaceCache::triangles(const Mesh& mesh, int f) const
+{
+    FaceTable& t = table(mesh);
+    int* out = t.triangles.get() + 3 * static_cast<size_t>(mesh.faceOffset(f));
+    if (t.has(f, FaceTable::kTriangles)) return out;
+    std::lock_guard<std::mutex> lock(t.fill);
+    if (!t.has(f, FaceTable::kTriangles)) {
+        // A face of n corners has n - 2 triangles: 3 (n - 2) corners, within
+        // its 3 n slots' worth.
+        t.corners.clear();
+        mesh.triangulate(f, t.corners);
+        std::copy(t.corners.begin(), t.corners.end(), out);
+        t.state[static_cast<size_t>(f)].fetch_or(FaceTable::kTriangles, std::memory_order_release);
+    }
+    return out;
 }
 
 void Mesh::faceVertexNormals(std::vector<HVector>& normals) const

@@ -24,7 +24,9 @@
 // Adjacency (the edges and faces of each vertex, the faces of each edge) is
 // built on demand; edits that renumber nothing bring it up to date (in time
 // for what they touched), others drop it. Face-vertex normals and triangles
-// are computed on demand.
+// are computed on demand; readers that ask for the same ones again take
+// them from what the mesh keeps (keptFaceVertexNormals, keptTriangles),
+// which any change of points, faces or edges drops.
 //
 // Edits keep numbers stable too: untouched vertices, edges and faces keep
 // their numbers, new ones are appended in the order made, deletions close
@@ -117,27 +119,86 @@ struct MeshAdjacency {
     IdRange facesOfEdge(int e) const { return edgeFaces[e]; }
 };
 
+// What a mesh keeps once worked out from it (`T`), shared with its copies:
+// the holder's lock guards the pointer, and readers find a kept one
+// through `m_fast` without taking it.
+template <class T>
+class KeptData {
+public:
+    KeptData() = default;
+    KeptData(const KeptData& other)
+    {
+        std::lock_guard<std::mutex> lock(other.m_mutex);
+        m_owner = other.m_owner;
+        m_fast.store(m_owner.get(), std::memory_order_release);
+    }
+    KeptData& operator=(const KeptData& other)
+    {
+        if (this == &other) return *this;
+        std::shared_ptr<T> shared;
+        {
+            std::lock_guard<std::mutex> lock(other.m_mutex);
+            shared = other.m_owner;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_owner = std::move(shared);
+        m_fast.store(m_owner.get(), std::memory_order_release);
+        return *this;
+    }
+
+protected:
+    // Lets go of what is kept (only while nothing reads it).
+    void drop()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fast.store(nullptr, std::memory_order_release);
+        m_owner.reset();
+    }
+
+    mutable std::mutex m_mutex;
+    mutable std::shared_ptr<T> m_owner;
+    mutable std::atomic<T*> m_fast{nullptr};
+};
+
 // Holds the adjacency of a mesh once built; copies share it (a shared one
 // is never changed: an edit brings up to date one its mesh alone holds).
 // Safe to build from several readers.
-class AdjacencyCache {
+class AdjacencyCache : public KeptData<const MeshAdjacency> {
 public:
-    AdjacencyCache() = default;
-    AdjacencyCache(const AdjacencyCache& other);
-    AdjacencyCache& operator=(const AdjacencyCache& other);
-
     const MeshAdjacency* peek() const { return m_fast.load(std::memory_order_acquire); }
     const MeshAdjacency& get(const class Mesh& mesh) const;
-    void clear();
+    void clear() { drop(); }
     // The built adjacency for an edit to bring up to date in place (a copy
     // of its own when other meshes share it); null when none is built. Only
     // while nothing reads it.
     MeshAdjacency* editable();
+};
+
+// What a FaceCache keeps (Mesh.cpp).
+struct FaceTable;
+
+// The normals of a mesh's faces and corners (Mesh::faceNormal,
+// Mesh::faceVertexNormals) and its faces' triangles (Mesh::triangulate),
+// each face's worked out the first time it is asked for and kept, exactly
+// what those calls give. Copies of the mesh
+// share what is kept (their geometry is the same until one of them
+// changes, and a change drops only the changed mesh's hold). Safe to fill
+// from several readers.
+class FaceCache : public KeptData<FaceTable> {
+public:
+    const HVector& faceNormal(const Mesh& mesh, int f) const;
+    // mesh.faceSize(f) normals, valid until the mesh changes.
+    const HVector* faceVertexNormals(const Mesh& mesh, int f) const;
+    // 3 (mesh.faceSize(f) - 2) corners, valid until the mesh changes.
+    const int* triangles(const Mesh& mesh, int f) const;
+    // Drops what is kept. Only while nothing reads it; cheap when nothing is.
+    void clear()
+    {
+        if (m_fast.load(std::memory_order_relaxed)) drop();
+    }
 
 private:
-    mutable std::mutex m_mutex;
-    mutable std::shared_ptr<const MeshAdjacency> m_owner;
-    mutable std::atomic<const MeshAdjacency*> m_fast{nullptr};
+    FaceTable& table(const Mesh& mesh) const;
 };
 
 class Mesh {
@@ -162,7 +223,12 @@ public:
     void pack();
 
     const std::vector<HPoint>& points() const { return m_points; }
-    std::vector<HPoint>& points() { return m_points; }
+    // For changing the points: drops the kept normals.
+    std::vector<HPoint>& points()
+    {
+        m_kept.clear();
+        return m_points;
+    }
     const HPoint& point(int v) const { return m_points[static_cast<size_t>(v)]; }
 
     int faceSize(int f) const { return m_faceSize[static_cast<size_t>(f)]; }
@@ -178,6 +244,7 @@ public:
     void setEdgeSmooth(int e, bool smooth)
     {
         MeshEdge& edge = m_edges[static_cast<size_t>(e)];
+        if (edge.smooth != smooth) m_kept.clear();
         m_smoothEdges += (smooth ? 1 : 0) - (edge.smooth ? 1 : 0);
         edge.smooth = smooth;
     }
@@ -213,10 +280,18 @@ public:
     const MeshAdjacency* adjacencyIfBuilt() const { return m_adjacency.peek(); }
     // Drops what was derived from the topology (edit operations call it
     // after changing faces or edges).
-    void topologyChanged() { m_adjacency.clear(); }
+    void topologyChanged()
+    {
+        m_adjacency.clear();
+        m_kept.clear();
+    }
     // The adjacency for an edit to bring up to date instead of dropping it
     // (null when there is none to keep).
-    MeshAdjacency* editableAdjacency() { return m_adjacency.editable(); }
+    MeshAdjacency* editableAdjacency()
+    {
+        m_kept.clear();
+        return m_adjacency.editable();
+    }
 
     // The normal of face-vertex k of face f: the normalised sum of the
     // Newell normals of the faces around its vertex that can be reached from
@@ -228,12 +303,28 @@ public:
     // All face-vertex normals, in face order (face 0's loop, then face 1's...).
     void faceVertexNormals(std::vector<HVector>& normals) const;
 
+    // faceNormal(f) and the normals faceVertexNormals(f, ...) gives, worked
+    // out once and kept with the mesh (FaceCache) until its points, faces
+    // or edges change: every non-const access to them (points(),
+    // setEdgeSmooth, build, pack, topologyChanged, editableAdjacency, the
+    // tables of MeshAccess) drops what is kept. Code that goes on changing
+    // points through a reference it took before kept normals or triangles
+    // were read calls keptChanged() when it is done.
+    const HVector& keptFaceNormal(int f) const { return m_kept.faceNormal(*this, f); }
+    // faceSize(f) normals, valid until the mesh changes.
+    const HVector* keptFaceVertexNormals(int f) const { return m_kept.faceVertexNormals(*this, f); }
+    void keptChanged() { m_kept.clear(); }
+
     // Triangles of a face by ear clipping in the plane of its Newell normal,
     // starting at face vertex 0: a convex face gives the fan (0, k, k + 1).
     // Appends 3 (k - 2) face-relative corner indices for a face of k
     // vertices; degenerate faces give the fan.
     static int numTriangles(int faceSize) { return faceSize - 2; }
     void triangulate(int f, std::vector<int>& corners) const;
+    // The corners triangulate(f, ...) appends, worked out once and kept
+    // with the mesh (as the kept normals above): 3 (faceSize(f) - 2) of
+    // them, valid until the mesh changes.
+    const int* keptTriangles(int f) const { return m_kept.triangles(*this, f); }
 
     // Colour sets (none at first); -1 when there is no current set.
     int numColorSets() const { return static_cast<int>(m_colorSets.size()); }
@@ -285,23 +376,57 @@ private:
     int m_currentColorSet = -1;
     std::vector<ObjectGroup> m_groups;
     AdjacencyCache m_adjacency;
+    FaceCache m_kept;
     int m_editsWithoutAdjacency = 0;  // edits that looked their neighbours up by a pass
 };
 
-// The stored tables of a mesh, for edit operations that rebuild them. After
+// The stored tables of a mesh, for edit operations that rebuild them (the
+// tables of points, faces and edges drop the mesh's kept normals). After
 // changing faces or edges call mesh.topologyChanged() (or bring the
 // adjacency up to date); keep every per face-vertex table (uv ids, colours)
 // the length of the slot table, holes filled, and the face-vertex count.
 struct MeshAccess {
-    static std::vector<HPoint>& points(Mesh& m) { return m.m_points; }
-    static std::vector<int>& faceStart(Mesh& m) { return m.m_faceStart; }
-    static std::vector<int>& faceSize(Mesh& m) { return m.m_faceSize; }
-    static int& faceVertexCount(Mesh& m) { return m.m_faceVertexCount; }
-    static std::vector<int>& faceVertices(Mesh& m) { return m.m_faceVertices; }
-    static std::vector<int>& faceEdges(Mesh& m) { return m.m_faceEdges; }
+    static std::vector<HPoint>& points(Mesh& m)
+    {
+        m.m_kept.clear();
+        return m.m_points;
+    }
+    static std::vector<int>& faceStart(Mesh& m)
+    {
+        m.m_kept.clear();
+        return m.m_faceStart;
+    }
+    static std::vector<int>& faceSize(Mesh& m)
+    {
+        m.m_kept.clear();
+        return m.m_faceSize;
+    }
+    static int& faceVertexCount(Mesh& m)
+    {
+        m.m_kept.clear();
+        return m.m_faceVertexCount;
+    }
+    static std::vector<int>& faceVertices(Mesh& m)
+    {
+        m.m_kept.clear();
+        return m.m_faceVertices;
+    }
+    static std::vector<int>& faceEdges(Mesh& m)
+    {
+        m.m_kept.clear();
+        return m.m_faceEdges;
+    }
     // Whoever changes the soft flags of the edges here keeps the count.
-    static std::vector<MeshEdge>& edges(Mesh& m) { return m.m_edges; }
-    static int& smoothEdgeCount(Mesh& m) { return m.m_smoothEdges; }
+    static std::vector<MeshEdge>& edges(Mesh& m)
+    {
+        m.m_kept.clear();
+        return m.m_edges;
+    }
+    static int& smoothEdgeCount(Mesh& m)
+    {
+        m.m_kept.clear();
+        return m.m_smoothEdges;
+    }
     static std::vector<UVSet>& uvSets(Mesh& m) { return m.m_uvSets; }
     static int& currentUVSet(Mesh& m) { return m.m_currentUVSet; }
     static std::vector<ColorSet>& colorSets(Mesh& m) { return m.m_colorSets; }

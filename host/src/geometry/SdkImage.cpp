@@ -38,16 +38,36 @@ HImage::~HImage()
     delete m_impl;
 }
 
+namespace {
+
+bool sizeFits(unsigned int width, unsigned int height, unsigned int channels)
+{
+    return width != 0 && height != 0 && width <= (1u << 28) && height <= (1u << 28) && channels >= 1 &&
+           channels <= 4 && static_cast<unsigned long long>(width) * height <= (1ULL << 28);
+}
+
+}  // namespace
+
 HStatus HImage::create(unsigned int width, unsigned int height, unsigned int channels, PixelType type)
 {
     using hevra::geometry::Image;
     m_impl->image = Image();
-    if (width == 0 || height == 0 || width > (1u << 28) || height > (1u << 28) || channels < 1 || channels > 4 ||
-        (type != pixelTypeByte && type != pixelTypeFloat) ||
-        static_cast<unsigned long long>(width) * height > (1ULL << 28))
+    if (!sizeFits(width, height, channels) || (type != pixelTypeByte && type != pixelTypeFloat))
         return HStatus::statusInvalidParameter;
     Image image(static_cast<int>(width), static_cast<int>(height), static_cast<int>(channels),
                 type == pixelTypeByte ? Image::Byte : Image::Float);
+    if (!image.isValid()) return HStatus::statusInsufficientMemory;
+    m_impl->image = std::move(image);
+    return HStatus::statusSuccess;
+}
+
+HStatus HImage::create(unsigned int width, unsigned int height, unsigned int channels, PixelType type,
+                       const unsigned char* pixel)
+{
+    using hevra::geometry::Image;
+    m_impl->image = Image();
+    if (!sizeFits(width, height, channels) || type != pixelTypeByte || !pixel) return HStatus::statusInvalidParameter;
+    Image image = Image::filled(static_cast<int>(width), static_cast<int>(height), static_cast<int>(channels), pixel);
     if (!image.isValid()) return HStatus::statusInsufficientMemory;
     m_impl->image = std::move(image);
     return HStatus::statusSuccess;

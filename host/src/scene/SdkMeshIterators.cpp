@@ -18,6 +18,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace hevra::scene;
 using hevra::sdk::MeshWalk;
@@ -194,9 +199,28 @@ HStatus MeshWalk::jump(int index)
 
 namespace {
 
+// Every read of an iterator starts with finding its mesh: compiled into
+// each (a face's data takes several reads, face after face).
+#if defined(__GNUC__)
+#define WALK_READ inline __attribute__((always_inline))
+#else
+#define WALK_READ inline
+#endif
+
+// The mesh behind a walk found afresh, the shape kept for the next read.
+MeshSource findSource(const MeshWalk& w, Node* n)
+{
+    MeshSource s = meshSource(w.object);
+    MeshShapeNode* shape = s.shape ? MeshShapeNode::of(s.shape) : nullptr;
+    w.m_sourceNode = shape ? n : nullptr;
+    w.m_sourceImpl = shape ? n->impl : nullptr;
+    w.m_sourceShape = shape;
+    return s;
+}
+
 // The mesh behind a walk as it is now. The shape found for the walk's node
 // is kept, so that reads face after face skip the type checks.
-MeshSource sourceOf(const MeshWalk& w)
+WALK_READ MeshSource sourceOf(const MeshWalk& w)
 {
     Node* n = liveNode(w.object);
     if (n && n == w.m_sourceNode && n->impl == w.m_sourceImpl) {
@@ -207,17 +231,12 @@ MeshSource sourceOf(const MeshWalk& w)
         s.shape = n;
         return s;
     }
-    MeshSource s = meshSource(w.object);
-    MeshShapeNode* shape = s.shape ? MeshShapeNode::of(s.shape) : nullptr;
-    w.m_sourceNode = shape ? n : nullptr;
-    w.m_sourceImpl = shape ? n->impl : nullptr;
-    w.m_sourceShape = shape;
-    return s;
+    return findSource(w, n);
 }
 
 // The mesh of a walk positioned on an element, checked against the mesh as
 // it is now (it may have changed since the walk started).
-const geometry::Mesh* currentMesh(const MeshWalk& w, MeshSource* source = nullptr)
+WALK_READ const geometry::Mesh* currentMesh(const MeshWalk& w, MeshSource* source = nullptr)
 {
     if (w.done()) return nullptr;
     MeshSource s = sourceOf(w);
@@ -256,32 +275,28 @@ const HMatrix& normalMatrixOf(const MeshWalk& w, const MeshSource& s)
     return w.m_normalMatrix;
 }
 
-// The triangulation of face f (corners as positions in the face). It
-// depends on nothing but the face's points in their order, so the walk
-// keeps the last one with those points and works it out again only when
-// they differ in any bit: the triangles of one face come one call each.
-const std::vector<int>& cornersOf(const MeshWalk& w, const geometry::Mesh& m, int f)
-{
-    const int n = m.faceSize(f);
-    const int* fv = m.faceVertices(f);
-    std::vector<HPoint>& seen = w.m_cornerPoints;
-    bool same = seen.size() == static_cast<size_t>(n);
-    for (int k = 0; same && k < n; ++k) {
-        const HPoint p = m.point(fv[k]);
-        same = std::memcmp(&seen[static_cast<size_t>(k)], &p, sizeof p) == 0;
-    }
-    if (!same) {
-        seen.resize(static_cast<size_t>(n));
-        for (int k = 0; k < n; ++k) seen[static_cast<size_t>(k)] = m.point(fv[k]);
-        w.m_corners.clear();
-        m.triangulate(f, w.m_corners);
-    }
-    return w.m_corners;
-}
-
 HPoint placed(const HPoint& p, const MeshWalk& w, const MeshSource& s, HSpace::Space space)
 {
     return space == HSpace::spaceWorld && s.shape ? p * worldOf(w, s) : p;
+}
+
+// The mesh vertex ids and points of a face's triangle corners (positions in
+// the face), `count` of them.
+void putCorners(const geometry::Mesh& m, int f, const int* corners, size_t count, const MeshWalk& w,
+                const MeshSource& s, HSpace::Space space, HPointArray& points, HIntArray& vertexList)
+{
+    const int* fv = m.faceVertices(f);
+    std::vector<HPoint>& p = points.vector();
+    std::vector<int>& ids = vertexList.vector();
+    p.resize(count);
+    ids.resize(count);
+    for (size_t i = 0; i < count; ++i) ids[i] = fv[corners[i]];
+    if (space == HSpace::spaceWorld && s.shape) {
+        const HMatrix& world = worldOf(w, s);
+        for (size_t i = 0; i < count; ++i) p[i] = m.point(ids[i]) * world;
+    } else {
+        for (size_t i = 0; i < count; ++i) p[i] = m.point(ids[i]);
+    }
 }
 
 }  // namespace
@@ -416,11 +431,52 @@ struct NormalSpace {
     HVector operator()(const HVector& n) const
     {
         if (!world) return n;
-        HVector w = n * *m;
+        // n * *m, written out here (the same sums in the same order).
+        const double(*a)[4] = m->matrix;
+        HVector w((n.x * a[0][0] + n.y * a[1][0]) + n.z * a[2][0], (n.x * a[0][1] + n.y * a[1][1]) + n.z * a[2][1],
+                  (n.x * a[0][2] + n.y * a[1][2]) + n.z * a[2][2]);
         double len = w.length();
         return len > 0.0 && std::isfinite(len) ? w / len : w;
     }
 };
+
+// A face's normals to world space, each as NormalSpace takes it, two at a
+// time where the processor has two lanes: lane by lane the same products,
+// sums, square root and divisions, so the same bits.
+void normalsToWorld(const NormalSpace& to, HVector* n, size_t count)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const double(*a)[4] = to.m->matrix;
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    for (; k + 2 <= count; k += 2) {
+        HVector& p = n[k];
+        HVector& q = n[k + 1];
+        const __m128d x = _mm_set_pd(q.x, p.x), y = _mm_set_pd(q.y, p.y), z = _mm_set_pd(q.z, p.z);
+        auto column = [&](int c) {
+            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(a[0][c])), _mm_mul_pd(y, _mm_set1_pd(a[1][c]))),
+                              _mm_mul_pd(z, _mm_set1_pd(a[2][c])));
+        };
+        const __m128d wx = column(0), wy = column(1), wz = column(2);
+        const __m128d length =
+            _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(wx, wx), _mm_mul_pd(wy, wy)), _mm_mul_pd(wz, wz)));
+        // Divided where the length is above 0 and finite, else as it is.
+        const __m128d divide = _mm_and_pd(_mm_cmpgt_pd(length, zero), _mm_cmplt_pd(length, infinity));
+        auto unit = [&](__m128d w) {
+            return _mm_or_pd(_mm_and_pd(divide, _mm_div_pd(w, length)), _mm_andnot_pd(divide, w));
+        };
+        const __m128d ux = unit(wx), uy = unit(wy), uz = unit(wz);
+        _mm_storel_pd(&p.x, ux);
+        _mm_storeh_pd(&q.x, ux);
+        _mm_storel_pd(&p.y, uy);
+        _mm_storeh_pd(&q.y, uy);
+        _mm_storel_pd(&p.z, uz);
+        _mm_storeh_pd(&q.z, uz);
+    }
+#endif
+    for (; k < count; ++k) n[k] = to(n[k]);
+}
 
 int uvSetOf(const geometry::Mesh& m, const HString* name)
 {
@@ -585,7 +641,7 @@ HStatus HItMeshPolygon::getPoints(HPointArray& points, HSpace::Space space) cons
 HStatus HItMeshPolygon::getNormal(HVector& normal, HSpace::Space space) const
 {
     FACE_OR_FAIL();
-    normal = NormalSpace(m_walk, src, space)(m->faceNormal(f));
+    normal = NormalSpace(m_walk, src, space)(m->keptFaceNormal(f));
     return HStatus::statusSuccess;
 }
 
@@ -594,9 +650,11 @@ HStatus HItMeshPolygon::getNormals(HVectorArray& normals, HSpace::Space space) c
     FACE_OR_FAIL();
     NormalSpace to(m_walk, src, space);
     std::vector<HVector>& out = normals.vector();
-    m->faceVertexNormals(f, out);
-    if (to.world)
-        for (HVector& n : out) n = to(n);
+    // Kept with the mesh: a face's normals are read face after face, each
+    // face's neighbours many times over.
+    const HVector* kept = m->keptFaceVertexNormals(f);
+    out.assign(kept, kept + m->faceSize(f));
+    if (to.world) normalsToWorld(to, out.data(), out.size());
     return HStatus::statusSuccess;
 }
 
@@ -754,22 +812,16 @@ HStatus HItMeshPolygon::getTriangle(int k, HPointArray& points, HIntArray& verte
     FACE_OR_FAIL();
     const int n = m->faceSize(f);
     if (k < 0 || k >= geometry::Mesh::numTriangles(n)) return HStatus::statusInvalidParameter;
-    // A triangle is its own triangulation; larger faces are triangulated
-    // into the walk's own buffer, once for the points the face has.
-    static const int kTriangle[3] = {0, 1, 2};
-    const int* corners = kTriangle;
-    if (n > 3) {
-        const std::vector<int>& all = cornersOf(m_walk, *m, f);
-        if (all.size() < static_cast<size_t>(3 * k + 3)) return HStatus::statusFailure;
-        corners = all.data() + 3 * k;
-    }
-    const int* fv = m->faceVertices(f);
-    points.vector().resize(3);
-    vertexList.vector().resize(3);
-    for (int i = 0; i < 3; ++i) {
-        int v = fv[corners[i]];
-        vertexList.vector()[static_cast<size_t>(i)] = v;
-        points.vector()[static_cast<size_t>(i)] = placed(m->point(v), m_walk, src, space);
-    }
+    // The mesh keeps its faces' triangulations (worked out again when its
+    // points change): the triangles of one face come one call each.
+    putCorners(*m, f, m->keptTriangles(f) + 3 * k, 3, m_walk, src, space, points, vertexList);
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygon::getTriangles(HPointArray& points, HIntArray& vertexList, HSpace::Space space) const
+{
+    FACE_OR_FAIL();
+    const size_t corners = 3 * static_cast<size_t>(geometry::Mesh::numTriangles(m->faceSize(f)));
+    putCorners(*m, f, m->keptTriangles(f), corners, m_walk, src, space, points, vertexList);
     return HStatus::statusSuccess;
 }

@@ -6,7 +6,9 @@
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
 
+#include <hevra/HDagPath.h>
 #include <hevra/HFnMesh.h>
+#include <hevra/HItMeshPolygon.h>
 
 #include <array>
 #include <functional>
@@ -321,6 +323,58 @@ TEST_F(PolyEdit, VertexOffsetsFollowSetAttrAndResetOnTopologyEdits)
     EXPECT_EQ(value("getAttr mesh1.pt[1]"), Value(std::vector<double>{0, 0, 0}));
     ASSERT_TRUE(run("undo").ok);
     EXPECT_EQ(value("getAttr mesh1.pt[1]"), Value(std::vector<double>{0.25, 0, 0}));
+}
+
+// A face iterator kept over edits reads each face's corner normals as the
+// mesh has them after every edit, undo and redo (the mesh keeps normals
+// once worked out).
+TEST_F(PolyEdit, IteratorNormalsFollowEditsUndoAndRedo)
+{
+    makeCube();
+    HDagPath path;
+    ASSERT_TRUE(HDagPath::getAPathTo(scene::Scene::active().findNode("mesh1Shape")->handle(), path));
+    HItMeshPolygon it(path);
+    auto read = [&](int f) {
+        int previous = -1;
+        EXPECT_TRUE(it.setIndex(f, previous));
+        HVectorArray n;
+        EXPECT_TRUE(it.getNormals(n));
+        return n.vector();
+    };
+    auto fresh = [](int f) {
+        const geometry::Mesh& m = mesh();
+        std::vector<HVector> n;
+        m.faceVertexNormals(f, n);
+        return n;
+    };
+    auto same = [](const std::vector<HVector>& a, const std::vector<HVector>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (a[k].x != b[k].x || a[k].y != b[k].y || a[k].z != b[k].z) return false;
+        return true;
+    };
+    const int top = 1;  // 4 5 6 7 at z = 1
+    const std::vector<HVector> flat = read(top);
+    for (const HVector& n : flat) EXPECT_EQ(n.z, 1.0);
+
+    ASSERT_TRUE(run("setAttr mesh1.pt[6] 0 0 0.5").ok);
+    const std::vector<HVector> raised = read(top);
+    EXPECT_TRUE(same(raised, fresh(top)));
+    EXPECT_FALSE(same(raised, flat));
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_TRUE(same(read(top), flat));
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_TRUE(same(read(top), raised));
+    ASSERT_TRUE(run("undo").ok);
+
+    // Soft edges: each corner takes the faces around it.
+    ASSERT_TRUE(run("polySoftEdge -a 180 mesh1").ok);
+    const std::vector<HVector> soft = read(top);
+    EXPECT_TRUE(same(soft, fresh(top)));
+    EXPECT_LT(soft[0].z, 0.9);
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_TRUE(same(read(top), flat));
+    for (int f = 0; f < 6; ++f) EXPECT_TRUE(same(read(f), fresh(f))) << f;
 }
 
 // The reduce tool's collapse text: offsets bring both ends of each edge to

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using hevra::geometry::Mesh;
 
@@ -252,6 +253,79 @@ TEST(MeshModel, FaceVertexNormalsOfOneFaceAreThoseOfEachCorner)
             }
         }
     }
+}
+
+// The kept normals and triangles of every face, bit for bit against those
+// worked out afresh (faceNormal, faceVertexNormals of one face,
+// triangulate).
+void expectKeptNormalsFresh(const Mesh& m, const char* when)
+{
+    std::vector<HVector> fresh;
+    std::vector<int> corners;
+    for (int f = 0; f < m.numFaces(); ++f) {
+        corners.clear();
+        m.triangulate(f, corners);
+        ASSERT_EQ(corners.size(), 3u * (m.faceSize(f) - 2));
+        EXPECT_EQ(std::vector<int>(m.keptTriangles(f), m.keptTriangles(f) + corners.size()), corners)
+            << when << ": face " << f;
+        m.faceVertexNormals(f, fresh);
+        const HVector* kept = m.keptFaceVertexNormals(f);
+        for (int k = 0; k < m.faceSize(f); ++k) {
+            const HVector& a = kept[k];
+            const HVector& b = fresh[static_cast<size_t>(k)];
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << when << ": face " << f << " corner " << k;
+        }
+        const HVector a = m.keptFaceNormal(f), b = m.faceNormal(f);
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << when << ": face " << f;
+    }
+}
+
+TEST(MeshModel, KeptNormalsFollowEveryChange)
+{
+    Mesh m = cube();
+    for (int e = 0; e < m.numEdges(); ++e) m.setEdgeSmooth(e, e % 3 != 0);
+    // Read in an order of their own: face 3's corners first (its
+    // neighbours' normals kept on the way), then the rest.
+    const HVector first = m.keptFaceVertexNormals(3)[0];
+    expectKeptNormalsFresh(m, "first read");
+    EXPECT_EQ(m.keptFaceVertexNormals(3)[0].x, first.x);
+
+    struct Change {
+        const char* what;
+        void (*change)(Mesh&);
+    };
+    const Change changes[] = {
+        {"a point moved", [](Mesh& x) { x.points()[6] = HPoint(1.5, 1.25, 1.1); }},
+        {"the top made concave", [](Mesh& x) { x.points()[5] = HPoint(0.3, 1, 0.4); }},
+        {"an edge made soft", [](Mesh& x) { x.setEdgeSmooth(0, true); }},
+        {"every edge made hard", [](Mesh& x) { for (int e = 0; e < x.numEdges(); ++e) x.setEdgeSmooth(e, false); }},
+        {"points through the edit tables",
+         [](Mesh& x) { hevra::geometry::MeshAccess::points(x)[0] = HPoint(-0.5, -0.25, 0); }},
+        {"rebuilt", [](Mesh& x) { x = cube(); }},
+    };
+    for (const Change& c : changes) {
+        const std::vector<HVector> before(m.keptFaceVertexNormals(1), m.keptFaceVertexNormals(1) + 4);
+        const std::vector<int> split(m.keptTriangles(1), m.keptTriangles(1) + 6);
+        // A copy made before the change shares the kept normals and keeps
+        // its own geometry's.
+        const Mesh copy = m;
+        c.change(m);
+        expectKeptNormalsFresh(m, c.what);
+        expectKeptNormalsFresh(copy, c.what);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(copy.keptFaceVertexNormals(1)[k].y, before[static_cast<size_t>(k)].y);
+        EXPECT_EQ(std::vector<int>(copy.keptTriangles(1), copy.keptTriangles(1) + 6), split);
+        if (std::string(c.what) == "the top made concave") {
+            EXPECT_NE(std::vector<int>(m.keptTriangles(1), m.keptTriangles(1) + 6), split) << "the split moves";
+        }
+    }
+
+    // Undo swaps whole meshes: each keeps the normals of its own geometry.
+    Mesh other = m;
+    other.points()[4] = HPoint(0, 2, 0);
+    expectKeptNormalsFresh(other, "before the swap");
+    std::swap(m, other);
+    expectKeptNormalsFresh(m, "swapped");
+    expectKeptNormalsFresh(other, "swapped back");
 }
 
 double area2(const std::vector<HPoint>& p, int a, int b, int c)

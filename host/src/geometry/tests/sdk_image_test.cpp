@@ -98,6 +98,43 @@ TEST(HImage, CreateRefusesSizesItCannotHoldAndAllocatesNothing)
     }
 }
 
+TEST(HImage, CreateFilledGivesEveryPixelTheColourAndRefusesAsCreateDoes)
+{
+    // Sizes around the doubling copies of the fill (1, 2, 3, 5, 64 x 33
+    // pixels) and 1 to 4 channels: every byte is the pixel's.
+    const unsigned char colour[4] = {200, 7, 0, 255};
+    const unsigned sizes[][2] = {{1, 1}, {2, 1}, {3, 1}, {5, 1}, {64, 33}};
+    for (const auto& size : sizes)
+        for (unsigned channels = 1; channels <= 4; ++channels) {
+            SCOPED_TRACE(::testing::Message() << size[0] << " x " << size[1] << " x " << channels);
+            HImage image;
+            ASSERT_TRUE(image.create(size[0], size[1], channels, HImage::pixelTypeByte, colour));
+            unsigned w = 0, h = 0;
+            ASSERT_TRUE(image.getSize(w, h));
+            EXPECT_EQ(w, size[0]);
+            EXPECT_EQ(h, size[1]);
+            EXPECT_EQ(image.depth(), channels);
+            const unsigned char* p = image.pixels();
+            ASSERT_NE(p, nullptr);
+            size_t wrong = 0;
+            for (size_t i = 0; i < size_t(w) * h * channels; ++i) wrong += p[i] != colour[i % channels];
+            EXPECT_EQ(wrong, 0u);
+        }
+    // Refused like create: too large, no channels, floats, no colour; what
+    // the image held is gone and nothing is allocated.
+    HImage image;
+    ASSERT_TRUE(image.create(2, 2, 4, HImage::pixelTypeByte, colour));
+    EXPECT_FALSE(image.create(16385, 16384, 1, HImage::pixelTypeByte, colour));
+    EXPECT_EQ(image.pixels(), nullptr);
+    EXPECT_FALSE(image.create(4, 4, 0, HImage::pixelTypeByte, colour));
+    EXPECT_FALSE(image.create(4, 4, 4, HImage::pixelTypeFloat, colour));
+    EXPECT_FALSE(image.create(4, 4, 4, HImage::pixelTypeByte, nullptr));
+    EXPECT_EQ(image.pixels(), nullptr);
+    // A plain create after it still gives zeros.
+    ASSERT_TRUE(image.create(3, 3, 4, HImage::pixelTypeByte));
+    for (size_t i = 0; i < 36; ++i) EXPECT_EQ(image.pixels()[i], 0) << i;
+}
+
 TEST(HImage, RowZeroIsTheBottomRowOfEveryFile)
 {
     HImage image;

@@ -12,6 +12,7 @@
 #include <hevra/HItMeshEdge.h>
 #include <hevra/HItMeshPolygon.h>
 #include <hevra/HItMeshVertex.h>
+#include <hevra/HQuaternion.h>
 
 #include <cmath>
 #include <limits>
@@ -294,6 +295,55 @@ TEST_F(MeshSdkTest, WorldNormalsFollowEachShapesTransform)
     EXPECT_TRUE(near(one, expected(scaleA2)));
     ASSERT_TRUE(ib.getNormal(one, HSpace::spaceWorld));
     EXPECT_TRUE(near(one, expected(scaleB)));
+}
+
+TEST_F(MeshSdkTest, WorldNormalsOfAFaceAreThoseOfItsNormalBitForBit)
+{
+    // Hard edges: every corner of a face has the face's normal, so the
+    // corners read in world space (two at a time where the processor can)
+    // are the face normal read in world space, bit for bit. Pentagons of
+    // scattered points (two pairs and one left over each) and a flat
+    // triangle of zero normal.
+    HPointArray p;
+    HIntArray counts, ids;
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) % 10000) / 10000.0;
+    };
+    const int pentagons = 40;
+    for (int f = 0; f < pentagons; ++f) {
+        counts.append(5);
+        for (int k = 0; k < 5; ++k) {
+            const double angle = 2 * M_PI * k / 5;
+            ids.append(static_cast<int>(p.length()));
+            p.append(HPoint(3 * f + std::cos(angle) + 0.2 * next(), std::sin(angle) + 0.2 * next(), next()));
+        }
+    }
+    counts.append(3);
+    for (int k = 0; k < 3; ++k) {
+        ids.append(static_cast<int>(p.length()));
+        p.append(HPoint(-3 - k, 0, 0));
+    }
+    HFnMesh fn;
+    HObject t = fn.create(static_cast<int>(p.length()), pentagons + 1, p, counts, ids);
+    const double scale[3] = {2, 0.5, 3};
+    HFnTransform(t).setScale(scale);
+    HFnTransform(t).setRotation(HQuaternion(0.3, HVector(1, 2, 0.5)));
+    HItMeshPolygon it(fn.dagPath());
+    for (int f = 0; f <= pentagons; ++f, it.next()) {
+        HVector face;
+        ASSERT_TRUE(it.getNormal(face, HSpace::spaceWorld));
+        HVectorArray corners;
+        ASSERT_TRUE(it.getNormals(corners, HSpace::spaceWorld));
+        ASSERT_EQ(corners.length(), f < pentagons ? 5u : 3u);
+        for (unsigned k = 0; k < corners.length(); ++k) {
+            EXPECT_EQ(corners[k].x, face.x) << f << " " << k;
+            EXPECT_EQ(corners[k].y, face.y) << f << " " << k;
+            EXPECT_EQ(corners[k].z, face.z) << f << " " << k;
+        }
+        EXPECT_EQ(face.length() > 0.5, f < pentagons);
+    }
 }
 
 TEST_F(MeshSdkTest, TrianglesFollowPointsMovedUnderALiveIterator)
