@@ -10,8 +10,12 @@
 //   Scan/uv               poly_scan of the 200,000 triangles straight into
 //                         the image (no mesh reading), the pixel procedure
 //                         called through its pointer.
-//   Scan/uvInline         the same scan compiled with the procedure (as the
-//                         baker runs it).
+//   Scan/uvInline         the same scan as the baker runs it (its procedure
+//                         compiled in).
+//   Scan/normalInline     the normal bake's scan of the same triangles.
+//   Scan/uvScalar, Scan/normalScalar
+//                         the same two scans without the lanes of four
+//                         doubles (as on processors without AVX2).
 //   Write/iff, Write/png  HImage::writeToFile of a baked 2048 x 2048 image.
 //   BakeGrid/N            the uv bake of an N x N grid at 2048 x 2048.
 //   BakeSize/N            the uv bake of the 100,000 quads at N x N: the
@@ -21,7 +25,7 @@
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
 #include "bakePixels.h"
-#include "polyScanImpl.h"
+#include "bakeScan.h"
 
 #include <hevra/HFnDependencyNode.h>
 #include <hevra/HFnMesh.h>
@@ -29,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -159,35 +164,41 @@ void Fill(benchmark::State& state)
 }
 BENCHMARK(Fill)->Unit(benchmark::kMillisecond);
 
-void uvPixelsInline(const Poly* p, const Poly_window* win)
-{
-    polyscan::scanFixed<0x183>(p, win, [](int x, int y, Poly_vert* at) { bake::uvPixelProcessor(x, y, at); });
-}
-
 void uvPixelsThroughPointer(const Poly* p, const Poly_window* win)
 {
     poly_scan(p, win, bake::uvPixelProcessor);
 }
 
-void Scan(benchmark::State& state, void (*scan)(const Poly*, const Poly_window*))
+// The grid's triangles (with the bowl's unit normals) scanned by `scan`
+// for `attribute`.
+void Scan(benchmark::State& state, bake::Attribute attribute, void (*scan)(const Poly*, const Poly_window*))
 {
     const long long drawn = drawnPixels(250, 400);
     std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
     const Poly_window win{0, 0, int(kSide), int(kSide)};
+    // The grid's corners, worked out before the timing.
+    std::vector<Poly_vert> corners(251 * 401);
+    for (int j = 0; j <= 400; ++j)
+        for (int i = 0; i <= 250; ++i) {
+            Poly_vert& v = corners[j * 251 + i];
+            v = Poly_vert{};
+            v.u = i / 250.0, v.v = j / 400.0;
+            v.sx = v.u * kSide, v.sy = v.v * kSide;
+            const double nx = -0.5 * (v.u - 0.5), ny = -0.5 * (v.v - 0.5);
+            const double len = std::sqrt(nx * nx + ny * ny + 1.0);
+            v.nx = nx / len, v.ny = ny / len, v.nz = 1.0 / len;
+        }
     Poly p{};
     p.n = 3;
-    p.mask = bake::kAttributes[bake::uv].mask;
+    p.mask = bake::kAttributes[attribute].mask;
     for (auto _ : state) {
         bake::ImageScope scope(pixels.data(), kSide);
         for (int j = 0; j < 400; ++j)
             for (int i = 0; i < 250; ++i) {
-                const double u0 = i / 250.0, u1 = (i + 1) / 250.0, v0 = j / 400.0, v1 = (j + 1) / 400.0;
-                const double tri[2][3][2] = {{{u0, v0}, {u1, v0}, {u1, v1}}, {{u0, v0}, {u1, v1}, {u0, v1}}};
+                const Poly_vert* c = &corners[j * 251 + i];
+                const Poly_vert* tri[2][3] = {{c, c + 1, c + 252}, {c, c + 252, c + 251}};
                 for (const auto& t : tri) {
-                    for (int k = 0; k < 3; ++k) {
-                        p.vert[k].u = t[k][0], p.vert[k].v = t[k][1];
-                        p.vert[k].sx = t[k][0] * kSide, p.vert[k].sy = t[k][1] * kSide;
-                    }
+                    for (int k = 0; k < 3; ++k) p.vert[k] = *t[k];
                     scan(&p, &win);
                 }
             }
@@ -195,8 +206,11 @@ void Scan(benchmark::State& state, void (*scan)(const Poly*, const Poly_window*)
     }
     state.counters["pixels"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK_CAPTURE(Scan, uv, uvPixelsThroughPointer)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scan, uvInline, uvPixelsInline)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, uv, bake::uv, uvPixelsThroughPointer)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, uvInline, bake::uv, bake::kScans[bake::uv])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, normalInline, bake::normal, bake::kScans[bake::normal])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, uvScalar, bake::uv, bake::kScalarScans[bake::uv])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, normalScalar, bake::normal, bake::kScalarScans[bake::normal])->Unit(benchmark::kMillisecond);
 
 void Write(benchmark::State& state, const char* type)
 {

@@ -1,6 +1,6 @@
 // The attribute baker command: flags, the selection walk, one mesh's bake.
 #include "surfaceBaker.h"
-#include "polyScanImpl.h"
+#include "bakeScan.h"
 
 #include <hevra/HFnDagNode.h>
 #include <hevra/HFnMesh.h>
@@ -73,54 +73,9 @@ void positionNormalisation(const HFnMesh& mesh, HSpace::Space space, double offs
     }
 }
 
-// A polygon scanned with an attribute's pixel procedure: the scan of
-// poly_scan, compiled with the procedure so that it is called directly.
-using ScanProc = void (*)(const Poly* polygon, const Poly_window* window);
-using PixelBody = void (*)(unsigned char* pixel, const Poly_vert* v);
-
-// The address of pixel (x, y) of the bake's image, the image and its width
-// read once per polygon (as bake::detail::pixelAt works it out).
-struct PixelAddress {
-    unsigned char* image = bake::_currentImage;
-    unsigned width = bake::_currentWidth;
-    unsigned char* operator()(int x, int y) const
-    {
-        return image + 4u * (static_cast<unsigned>(x) + static_cast<unsigned>(y) * width);
-    }
-};
-
-template <unsigned Mask, PixelBody Pixel>
-void scanWith(const Poly* polygon, const Poly_window* window)
-{
-    const PixelAddress at;
-    polyscan::scanFixed<Mask>(polygon, window, [at](int x, int y, Poly_vert* v) { Pixel(at(x, y), v); });
-}
-
-// Normals (and tangents, binormals) four pixels at a time where a row has
-// four left and the processor does four lanes, then two at a time: the same
-// bytes, the square roots and divisions side by side.
-void scanNormals(const Poly* polygon, const Poly_window* window)
-{
-    static const bool quads = bake::normalQuadsAvailable();
-    const PixelAddress at;
-    auto one = [at](int x, int y, Poly_vert* v) { bake::detail::normalPixel(at(x, y), v); };
-    auto two = [at](int x, int y, const Poly_vert& first, const Poly_vert& second) {
-        bake::detail::normalPair(at(x, y), first, second);
-    };
-    if (quads)
-        polyscan::scanFixed<0xE003>(
-            polygon, window, one, two,
-            [at](int x, int y, const Poly_vert& first, const Poly_vert& second, const Poly_vert& third,
-                 const Poly_vert& fourth) { bake::detail::normalQuad(at(x, y), first, second, third, fourth); });
-    else
-        polyscan::scanFixed<0xE003>(polygon, window, one, two);
-}
-
-// By attribute code (the masks and procedures of bake::kAttributes).
-constexpr ScanProc kScans[bake::kAttributeCount] = {
-    scanWith<0x73, bake::detail::positionPixel>, scanNormals, scanWith<0x1E03, bake::detail::colorPixel>,
-    scanWith<0x183, bake::detail::uvPixel>,      scanNormals, scanNormals,
-};
+// The scans by attribute code.
+using ScanProc = bake::ScanProc;
+constexpr const ScanProc* kScans = bake::kScans;
 
 // One face's data, fetched once: the arrays are kept from face to face
 // (no allocation once they are long enough).
