@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -590,9 +591,25 @@ void Mesh::faceVertexNormals(int f, std::vector<HVector>& normals) const
 // What a FaceCache keeps: per face a state (which of its normals and
 // triangles are worked out), its normal, its corners' normals by slot and
 // its triangles' corners (three slots' worth by slot). Each is written
-// once, under `fill`, before its state says it is there.
+// once, under `fill`, before its state says it is there. Corners of one
+// normal keep it once (kOne); a face split as the fan (0, k, k + 1) keeps
+// nothing but kFan, its corners read from one table of fans: faces read
+// face after face touch little memory.
 struct FaceTable {
-    static constexpr unsigned char kFace = 1, kCorners = 2, kTriangles = 4;
+    static constexpr unsigned char kFace = 1, kCorners = 2, kTriangles = 4, kOne = 8, kFan = 16;
+    static constexpr int kFanTriangles = 62;  // faces of up to 64 corners
+
+    // The fan's corners, 0 1 2, 0 2 3, 0 3 4...: a face of n corners takes
+    // the first 3 (n - 2).
+    static const int* fan()
+    {
+        static const std::vector<int> corners = [] {
+            std::vector<int> c;
+            for (int k = 1; k <= kFanTriangles; ++k) c.insert(c.end(), {0, k, k + 1});
+            return c;
+        }();
+        return corners.data();
+    }
 
     std::mutex fill;
     std::unique_ptr<std::atomic<unsigned char>[]> state;
@@ -604,6 +621,7 @@ struct FaceTable {
     std::unique_ptr<int[]> triangles;
     std::vector<char> reached;  // scratch of the flood and of triangulate (under `fill`)
     std::vector<int> stack, corners;
+    std::vector<HVector> normals;
 
     explicit FaceTable(const Mesh& mesh)
         : state(new std::atomic<unsigned char>[static_cast<size_t>(mesh.numFaces())]()),
@@ -617,10 +635,8 @@ struct FaceTable {
                       "normals are made in plain storage");
     }
 
-    bool has(int f, unsigned char what) const
-    {
-        return (state[static_cast<size_t>(f)].load(std::memory_order_acquire) & what) != 0;
-    }
+    unsigned char stateOf(int f) const { return state[static_cast<size_t>(f)].load(std::memory_order_acquire); }
+    bool has(int f, unsigned char what) const { return (stateOf(f) & what) != 0; }
     // Under `fill`.
     const HVector& faceNormal(const Mesh& mesh, int f)
     {
@@ -651,20 +667,32 @@ const HVector& FaceCache::faceNormal(const Mesh& mesh, int f) const
     return t.faceNormal(mesh, f);
 }
 
-const HVector* FaceCache::faceVertexNormals(const Mesh& mesh, int f) const
+const HVector* FaceCache::faceVertexNormals(const Mesh& mesh, int f, int& count) const
 {
     FaceTable& t = table(mesh);
     HVector* out = t.corner + mesh.faceOffset(f);
-    if (t.has(f, FaceTable::kCorners)) return out;
-    std::lock_guard<std::mutex> lock(t.fill);
-    if (!t.has(f, FaceTable::kCorners)) {
-        // As Mesh::faceVertexNormals(f, ...) works them out, the faces'
-        // normals from the table.
-        auto normalOf = [&](int g) { return t.faceNormal(mesh, g); };
-        for (int k = 0; k < mesh.faceSize(f); ++k)
-            new (out + k) HVector(normalAroundCorner(mesh, f, k, normalOf, t.reached, t.stack));
-        t.state[static_cast<size_t>(f)].fetch_or(FaceTable::kCorners, std::memory_order_release);
+    unsigned char state = t.stateOf(f);
+    if (!(state & FaceTable::kCorners)) {
+        std::lock_guard<std::mutex> lock(t.fill);
+        state = t.stateOf(f);
+        if (!(state & FaceTable::kCorners)) {
+            // As Mesh::faceVertexNormals(f, ...) works them out, the faces'
+            // normals from the table.
+            auto normalOf = [&](int g) { return t.faceNormal(mesh, g); };
+            const int n = mesh.faceSize(f);
+            t.normals.resize(static_cast<size_t>(n));
+            bool one = true;
+            for (int k = 0; k < n; ++k) {
+                HVector& c = t.normals[static_cast<size_t>(k)];
+                c = normalAroundCorner(mesh, f, k, normalOf, t.reached, t.stack);
+                one = one && std::memcmp(&c, &t.normals[0], sizeof c) == 0;
+            }
+            for (int k = 0; k < (one ? 1 : n); ++k) new (out + k) HVector(t.normals[static_cast<size_t>(k)]);
+            state = static_cast<unsigned char>(FaceTable::kCorners | (one ? FaceTable::kOne : 0));
+            t.state[static_cast<size_t>(f)].fetch_or(state, std::memory_order_release);
+        }
     }
+    count = (state & FaceTable::kOne) ? 1 : mesh.faceSize(f);
     return out;
 }
 
@@ -672,17 +700,23 @@ const int* FaceCache::triangles(const Mesh& mesh, int f) const
 {
     FaceTable& t = table(mesh);
     int* out = t.triangles.get() + 3 * static_cast<size_t>(mesh.faceOffset(f));
-    if (t.has(f, FaceTable::kTriangles)) return out;
-    std::lock_guard<std::mutex> lock(t.fill);
-    if (!t.has(f, FaceTable::kTriangles)) {
-        // A face of n corners has n - 2 triangles: 3 (n - 2) corners, within
-        // its 3 n slots' worth.
-        t.corners.clear();
-        mesh.triangulate(f, t.corners);
-        std::copy(t.corners.begin(), t.corners.end(), out);
-        t.state[static_cast<size_t>(f)].fetch_or(FaceTable::kTriangles, std::memory_order_release);
+    unsigned char state = t.stateOf(f);
+    if (!(state & FaceTable::kTriangles)) {
+        std::lock_guard<std::mutex> lock(t.fill);
+        state = t.stateOf(f);
+        if (!(state & FaceTable::kTriangles)) {
+            // A face of n corners has n - 2 triangles: 3 (n - 2) corners,
+            // within its 3 n slots' worth.
+            t.corners.clear();
+            mesh.triangulate(f, t.corners);
+            const bool fan = t.corners.size() <= 3 * static_cast<size_t>(FaceTable::kFanTriangles) &&
+                             std::equal(t.corners.begin(), t.corners.end(), FaceTable::fan());
+            if (!fan) std::copy(t.corners.begin(), t.corners.end(), out);
+            state = static_cast<unsigned char>(FaceTable::kTriangles | (fan ? FaceTable::kFan : 0));
+            t.state[static_cast<size_t>(f)].fetch_or(state, std::memory_order_release);
+        }
     }
-    return out;
+    return (state & FaceTable::kFan) ? FaceTable::fan() : out;
 }
 
 void Mesh::faceVertexNormals(std::vector<HVector>& normals) const

@@ -187,8 +187,9 @@ struct FaceTable;
 class FaceCache : public KeptData<FaceTable> {
 public:
     const HVector& faceNormal(const Mesh& mesh, int f) const;
-    // mesh.faceSize(f) normals, valid until the mesh changes.
-    const HVector* faceVertexNormals(const Mesh& mesh, int f) const;
+    // `count` normals, valid until the mesh changes: mesh.faceSize(f), or 1
+    // when every corner has that one normal.
+    const HVector* faceVertexNormals(const Mesh& mesh, int f, int& count) const;
     // 3 (mesh.faceSize(f) - 2) corners, valid until the mesh changes.
     const int* triangles(const Mesh& mesh, int f) const;
     // Drops what is kept. Only while nothing reads it; cheap when nothing is.
@@ -311,8 +312,9 @@ public:
     // points through a reference it took before kept normals or triangles
     // were read calls keptChanged() when it is done.
     const HVector& keptFaceNormal(int f) const { return m_kept.faceNormal(*this, f); }
-    // faceSize(f) normals, valid until the mesh changes.
-    const HVector* keptFaceVertexNormals(int f) const { return m_kept.faceVertexNormals(*this, f); }
+    // `count` normals, valid until the mesh changes: faceSize(f) of them,
+    // or 1 when every corner has that one normal (kept once).
+    const HVector* keptFaceVertexNormals(int f, int& count) const { return m_kept.faceVertexNormals(*this, f, count); }
     void keptChanged() { m_kept.clear(); }
 
     // Triangles of a face by ear clipping in the plane of its Newell normal,

@@ -651,22 +651,17 @@ HStatus HItMeshPolygon::getNormals(HVectorArray& normals, HSpace::Space space) c
     NormalSpace to(m_walk, src, space);
     std::vector<HVector>& out = normals.vector();
     // Kept with the mesh: a face's normals are read face after face, each
-    // face's neighbours many times over.
-    const HVector* kept = m->keptFaceVertexNormals(f);
+    // face's neighbours many times over. Corners of one normal (every
+    // corner of a face with hard edges) come as that one normal, in world
+    // space worked out once.
+    int count = 0;
+    const HVector* kept = m->keptFaceVertexNormals(f, count);
     const size_t n = static_cast<size_t>(m->faceSize(f));
-    if (!to.world) {
-        out.assign(kept, kept + n);
-        return HStatus::statusSuccess;
-    }
-    // Corners of one normal (every corner of a face with hard edges) have
-    // one normal in world space too: worked out once.
-    bool one = true;
-    for (size_t k = 1; one && k < n; ++k) one = std::memcmp(&kept[k], &kept[0], sizeof(HVector)) == 0;
-    if (one) {
+    if (count == 1) {
         out.assign(n, to(kept[0]));
     } else {
         out.assign(kept, kept + n);
-        normalsToWorld(to, out.data(), n);
+        if (to.world) normalsToWorld(to, out.data(), n);
     }
     return HStatus::statusSuccess;
 }

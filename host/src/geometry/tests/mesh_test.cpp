@@ -255,6 +255,16 @@ TEST(MeshModel, FaceVertexNormalsOfOneFaceAreThoseOfEachCorner)
     }
 }
 
+// The kept normals of face f's corners, one per corner.
+std::vector<HVector> keptCorners(const Mesh& m, int f)
+{
+    int count = 0;
+    const HVector* kept = m.keptFaceVertexNormals(f, count);
+    EXPECT_TRUE(count == 1 || count == m.faceSize(f));
+    return count == 1 ? std::vector<HVector>(static_cast<size_t>(m.faceSize(f)), kept[0])
+                      : std::vector<HVector>(kept, kept + count);
+}
+
 // The kept normals and triangles of every face, bit for bit against those
 // worked out afresh (faceNormal, faceVertexNormals of one face,
 // triangulate).
@@ -269,14 +279,50 @@ void expectKeptNormalsFresh(const Mesh& m, const char* when)
         EXPECT_EQ(std::vector<int>(m.keptTriangles(f), m.keptTriangles(f) + corners.size()), corners)
             << when << ": face " << f;
         m.faceVertexNormals(f, fresh);
-        const HVector* kept = m.keptFaceVertexNormals(f);
+        const std::vector<HVector> kept = keptCorners(m, f);
         for (int k = 0; k < m.faceSize(f); ++k) {
-            const HVector& a = kept[k];
+            const HVector& a = kept[static_cast<size_t>(k)];
             const HVector& b = fresh[static_cast<size_t>(k)];
             EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << when << ": face " << f << " corner " << k;
         }
         const HVector a = m.keptFaceNormal(f), b = m.faceNormal(f);
         EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << when << ": face " << f;
+    }
+}
+
+TEST(MeshModel, KeptTrianglesOfFansLargeFacesAndConcaveFaces)
+{
+    // Convex faces of 3, 5, 64 and 70 corners (fans; the last past the
+    // kept fans' length) and a concave pentagon: each face's kept triangles
+    // are its triangulation; a hard-edged face keeps one normal for all
+    // its corners.
+    std::vector<HPoint> points;
+    std::vector<int> counts, ids;
+    auto polygon = [&](int n, double x) {
+        counts.push_back(n);
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * M_PI * k / n;
+            ids.push_back(static_cast<int>(points.size()));
+            points.push_back(HPoint(x + std::cos(a), std::sin(a), 0));
+        }
+    };
+    for (int n : {3, 5, 64, 70}) polygon(n, 3.0 * static_cast<int>(counts.size()));
+    counts.push_back(5);
+    for (const HPoint& p : {HPoint(20, 0, 0), HPoint(22, 0, 0), HPoint(22, 2, 0), HPoint(21, 0.5, 0), HPoint(20, 2, 0)}) {
+        ids.push_back(static_cast<int>(points.size()));
+        points.push_back(p);
+    }
+    Mesh m;
+    ASSERT_TRUE(m.build(points, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr));
+    expectKeptNormalsFresh(m, "polygons");
+    std::vector<int> corners;
+    m.triangulate(4, corners);
+    EXPECT_NE(std::vector<int>(corners.begin(), corners.begin() + 3), (std::vector<int>{0, 1, 2}))
+        << "the concave pentagon is no fan";
+    for (int f = 0; f < m.numFaces(); ++f) {
+        int count = 0;
+        m.keptFaceVertexNormals(f, count);
+        EXPECT_EQ(count, 1) << f;
     }
 }
 
@@ -286,9 +332,9 @@ TEST(MeshModel, KeptNormalsFollowEveryChange)
     for (int e = 0; e < m.numEdges(); ++e) m.setEdgeSmooth(e, e % 3 != 0);
     // Read in an order of their own: face 3's corners first (its
     // neighbours' normals kept on the way), then the rest.
-    const HVector first = m.keptFaceVertexNormals(3)[0];
+    const HVector first = keptCorners(m, 3)[0];
     expectKeptNormalsFresh(m, "first read");
-    EXPECT_EQ(m.keptFaceVertexNormals(3)[0].x, first.x);
+    EXPECT_EQ(keptCorners(m, 3)[0].x, first.x);
 
     struct Change {
         const char* what;
@@ -304,7 +350,7 @@ TEST(MeshModel, KeptNormalsFollowEveryChange)
         {"rebuilt", [](Mesh& x) { x = cube(); }},
     };
     for (const Change& c : changes) {
-        const std::vector<HVector> before(m.keptFaceVertexNormals(1), m.keptFaceVertexNormals(1) + 4);
+        const std::vector<HVector> before = keptCorners(m, 1);
         const std::vector<int> split(m.keptTriangles(1), m.keptTriangles(1) + 6);
         // A copy made before the change shares the kept normals and keeps
         // its own geometry's.
@@ -312,7 +358,7 @@ TEST(MeshModel, KeptNormalsFollowEveryChange)
         c.change(m);
         expectKeptNormalsFresh(m, c.what);
         expectKeptNormalsFresh(copy, c.what);
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(copy.keptFaceVertexNormals(1)[k].y, before[static_cast<size_t>(k)].y);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(keptCorners(copy, 1)[static_cast<size_t>(k)].y, before[static_cast<size_t>(k)].y);
         EXPECT_EQ(std::vector<int>(copy.keptTriangles(1), copy.keptTriangles(1) + 6), split);
         if (std::string(c.what) == "the top made concave") {
             EXPECT_NE(std::vector<int>(m.keptTriangles(1), m.keptTriangles(1) + 6), split) << "the split moves";
