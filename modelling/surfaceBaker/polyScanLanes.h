@@ -171,7 +171,8 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
 
     // One row: the span from the edge of smaller sx to the other (the right
     // edge first when it is smaller or either is not a number).
-    auto row = [&](int y, __m256d el, __m256d er) __attribute__((always_inline)) {
+    auto row = [&](int y, __m256d el, __m256d er) __attribute__((always_inline))
+    {
         if (y < y0) return;
         const __m256d swap = _mm256_permute4x64_pd(_mm256_cmp_pd(er, el, _CMP_NGE_UQ), 0);
         const __m256d l = _mm256_blendv_pd(el, er, swap);
