@@ -29,7 +29,11 @@ double clamp01(double v)
 }
 
 // The extremes of a non-empty array: from element 0, replaced on strictly
-// smaller or strictly larger values.
+// smaller or strictly larger values. A call of its own, so that the two
+// stay in registers over the loop.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
 void rangeOf(const HFloatArray& values, float& lo, float& hi)
 {
     const float* x = values.vector().data();

@@ -653,8 +653,21 @@ HStatus HItMeshPolygon::getNormals(HVectorArray& normals, HSpace::Space space) c
     // Kept with the mesh: a face's normals are read face after face, each
     // face's neighbours many times over.
     const HVector* kept = m->keptFaceVertexNormals(f);
-    out.assign(kept, kept + m->faceSize(f));
-    if (to.world) normalsToWorld(to, out.data(), out.size());
+    const size_t n = static_cast<size_t>(m->faceSize(f));
+    if (!to.world) {
+        out.assign(kept, kept + n);
+        return HStatus::statusSuccess;
+    }
+    // Corners of one normal (every corner of a face with hard edges) have
+    // one normal in world space too: worked out once.
+    bool one = true;
+    for (size_t k = 1; one && k < n; ++k) one = std::memcmp(&kept[k], &kept[0], sizeof(HVector)) == 0;
+    if (one) {
+        out.assign(n, to(kept[0]));
+    } else {
+        out.assign(kept, kept + n);
+        normalsToWorld(to, out.data(), n);
+    }
     return HStatus::statusSuccess;
 }
 

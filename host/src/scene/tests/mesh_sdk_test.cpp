@@ -300,10 +300,9 @@ TEST_F(MeshSdkTest, WorldNormalsFollowEachShapesTransform)
 TEST_F(MeshSdkTest, WorldNormalsOfAFaceAreThoseOfItsNormalBitForBit)
 {
     // Hard edges: every corner of a face has the face's normal, so the
-    // corners read in world space (two at a time where the processor can)
-    // are the face normal read in world space, bit for bit. Pentagons of
-    // scattered points (two pairs and one left over each) and a flat
-    // triangle of zero normal.
+    // corners read in world space are the face normal read in world space,
+    // bit for bit. Pentagons of scattered points and a flat triangle of
+    // zero normal.
     HPointArray p;
     HIntArray counts, ids;
     unsigned seed = 12345;
@@ -344,6 +343,48 @@ TEST_F(MeshSdkTest, WorldNormalsOfAFaceAreThoseOfItsNormalBitForBit)
         }
         EXPECT_EQ(face.length() > 0.5, f < pentagons);
     }
+}
+
+TEST_F(MeshSdkTest, WorldNormalsOfSoftCornersBitForBit)
+{
+    // A bumpy 4 x 4 grid, every edge soft, moved, turned and stretched:
+    // each corner's world normal is its object normal through the inverse
+    // transpose of the world matrix, normalised, bit for bit.
+    HPointArray p;
+    HIntArray counts, ids;
+    for (int j = 0; j <= 4; ++j)
+        for (int i = 0; i <= 4; ++i) p.append(HPoint(i, j, 0.3 * std::sin(1.7 * i + 0.9 * j)));
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            counts.append(4);
+            for (int c : {j * 5 + i, j * 5 + i + 1, j * 5 + i + 6, j * 5 + i + 5}) ids.append(c);
+        }
+    HFnMesh fn;
+    HObject t = fn.create(25, 16, p, counts, ids);
+    for (int e = 0; e < fn.numEdges(); ++e) ASSERT_TRUE(fn.setEdgeSmoothing(e, true));
+    const double scale[3] = {1.5, 0.25, 2};
+    HFnTransform(t).setScale(scale);
+    HFnTransform(t).setRotation(HQuaternion(-0.7, HVector(0.2, 1, 0.4)));
+    HFnTransform(t).setTranslation(HVector(3, -1, 2), HSpace::spaceTransform);
+    const HMatrix normalMatrix = fn.dagPath().inclusiveMatrix().inverse().transpose();
+    HItMeshPolygon it(fn.dagPath());
+    int distinct = 0;
+    for (; !it.isDone(); it.next()) {
+        HVectorArray object, world;
+        ASSERT_TRUE(it.getNormals(object, HSpace::spaceObject));
+        ASSERT_TRUE(it.getNormals(world, HSpace::spaceWorld));
+        ASSERT_EQ(world.length(), object.length());
+        for (unsigned k = 0; k < object.length(); ++k) {
+            HVector w = object[k] * normalMatrix;
+            const double length = w.length();
+            if (length > 0.0 && std::isfinite(length)) w = w / length;
+            EXPECT_EQ(world[k].x, w.x) << it.index() << " " << k;
+            EXPECT_EQ(world[k].y, w.y) << it.index() << " " << k;
+            EXPECT_EQ(world[k].z, w.z) << it.index() << " " << k;
+            distinct += k > 0 && !(object[k] == object[k - 1]);
+        }
+    }
+    EXPECT_GT(distinct, 16);  // the corners of a face differ
 }
 
 TEST_F(MeshSdkTest, TrianglesFollowPointsMovedUnderALiveIterator)
