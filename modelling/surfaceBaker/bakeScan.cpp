@@ -84,8 +84,8 @@ void normalFromLanes(unsigned char* p, __m256d lanes)
 // four squared lengths are above 1e-20 and finite, every channel is
 // normalised, finite and within [-1, 1] up to rounding, so its byte is the
 // truncation of a value in [0, 255). False otherwise.
-__attribute__((always_inline)) inline bool normalQuadLanes(__m256d first, __m256d second, __m256d third,
-                                                           __m256d fourth, __m128i& pixels)
+__attribute__((always_inline)) inline bool normalQuadLanes(__m256d first, __m256d second, __m256d third, __m256d fourth,
+                                                           __m128i& pixels)
 {
     const __m256d t0 = _mm256_unpacklo_pd(first, second);  // sx sx ny ny
     const __m256d t1 = _mm256_unpackhi_pd(first, second);  // nx nx nz nz
@@ -101,7 +101,8 @@ __attribute__((always_inline)) inline bool normalQuadLanes(__m256d first, __m256
     if (__builtin_expect(_mm256_movemask_pd(usual) != 15, 0)) return false;
     const __m256d len = _mm256_sqrt_pd(sq);
     const __m256d one = _mm256_set1_pd(1.0), factor = _mm256_set1_pd(127.0), half = _mm256_set1_pd(0.5);
-    auto bytes = [&](__m256d n) __attribute__((always_inline)) {
+    auto bytes = [&](__m256d n) __attribute__((always_inline))
+    {
         return _mm256_cvttpd_epi32(
             _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_div_pd(n, len), one), factor), half));
     };
@@ -187,8 +188,7 @@ constexpr ScanProc kScalar[kAttributeCount] = {
 
 }  // namespace
 
-const ScanProc kScalarScans[kAttributeCount] = {kScalar[0], kScalar[1], kScalar[2],
-                                                kScalar[3], kScalar[4], kScalar[5]};
+const ScanProc kScalarScans[kAttributeCount] = {kScalar[0], kScalar[1], kScalar[2], kScalar[3], kScalar[4], kScalar[5]};
 
 #if defined(POLYSCAN_LANES)
 // Normals, tangents and binormals with their fields in lanes. (The lanes

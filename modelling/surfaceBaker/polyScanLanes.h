@@ -3,14 +3,15 @@
 // register: lane 0 is sx, lanes 1 to 3 the fields. Every lane takes the
 // same operations, in the same order, as the field-by-field scan, so the
 // pixels and their values are the same to the bit; an edge's set-up, its
-// step per row and a span's set-up are one vector operation each.
+// step per row and a span's set-up are one vector operation each, and a
+// row takes no branch on its data.
 //
 // Compiled for processors with AVX2 (and without fused multiply-add, which
 // would round differently): call it only where lanesAvailable().
 //
-//   if (polyscan::lanesAvailable() && polyscan::lanesApply<U, 2>(p, mask))
-//       polyscan::scanTriangleLanes<U, 2>(p, *win, [&](int y, int lx, int rx, __m256d first, __m256d step) {
-//           ... // pixels lx .. rx of row y: first, first + step, ...
+//   if (polyscan::lanesAvailable() && polyscan::lanesApply<13, 3>(p) && polyscan::coordinatesUsable(p))
+//       polyscan::scanTriangleLanes<13, 3>(p, *win, [&](int y, int lx, int count, __m256d first, __m256d step) {
+//           ... // pixels lx .. lx + count - 1 of row y: first, first + step, ... (none when count is 0)
 //       });
 #pragma once
 
@@ -170,7 +171,8 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
 
     // One row: the span from the edge of smaller sx to the other (the right
     // edge first when it is smaller or either is not a number).
-    auto row = [&](int y, __m256d el, __m256d er) __attribute__((always_inline)) {
+    auto row = [&](int y, __m256d el, __m256d er) __attribute__((always_inline))
+    {
         if (y < y0) return;
         const __m256d swap = _mm256_permute4x64_pd(_mm256_cmp_pd(er, el, _CMP_NGE_UQ), 0);
         const __m256d l = _mm256_blendv_pd(el, er, swap);
@@ -186,11 +188,12 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
     };
 
     // The chains' first edges, set up at the top row, serve the rows above
-    // `middle` (an edge a chain passes over at once is set up but not
-    // used); from there the chain whose vertex comes first goes on to the
-    // other's vertex, by an edge set up at that row.
-    lanes::Edge left = lanes::edgeAt(t4, T.sy, l4, L.sy, top);
-    lanes::Edge right = lanes::edgeAt(t4, T.sy, r4, R.sy, top);
+    // `middle` (one that ends there is passed over); from there the chain
+    // whose vertex comes first goes on to the other's vertex, by an edge set
+    // up at that row.
+    lanes::Edge left{_mm256_setzero_pd(), _mm256_setzero_pd()}, right = left;
+    if (top < lEnd) left = lanes::edgeAt(t4, T.sy, l4, L.sy, top);
+    if (top < rEnd) right = lanes::edgeAt(t4, T.sy, r4, R.sy, top);
     int y = top;
     const int upper = middle < bottom ? middle : bottom;
     for (; y < upper; ++y) {
