@@ -49,15 +49,25 @@ extern const AttributeInfo kAttributes[kAttributeCount];
 extern unsigned char* _currentImage;
 extern unsigned int _currentWidth;
 
-// Sets the image for its lifetime and clears it at the end.
+// Draws the pixels that scans of the image keep waiting (bakeScan.h):
+// needed before the image is read while its scope lasts.
+void finishScans();
+
+// Sets the image for its lifetime and clears it at the end, drawing the
+// pixels still waiting first.
 class ImageScope {
 public:
     ImageScope(unsigned char* pixels, unsigned int width)
     {
+        finishScans();
         _currentWidth = width;
         _currentImage = pixels;
     }
-    ~ImageScope() { _currentImage = nullptr; }
+    ~ImageScope()
+    {
+        finishScans();
+        _currentImage = nullptr;
+    }
     ImageScope(const ImageScope&) = delete;
     ImageScope& operator=(const ImageScope&) = delete;
 };

@@ -110,12 +110,12 @@ __attribute__((always_inline)) inline bool normalQuadLanes(__m256d first, __m256
     return true;
 }
 
-// Draws the `count` waiting pixels four at a time, the last group filled up
-// with the last pixel again (drawn twice, the same bytes).
+// Draws the waiting pixels 0 .. count - 1 four at a time, the last group
+// filled up with the last pixel again (drawn twice, the same bytes).
 __attribute__((always_inline)) inline void drawNormals(unsigned char* image, PixelBatch& b, int count)
 {
     if (count == 0) return;
-    for (int i = count; i < count + 3; ++i) {
+    for (int i = count; i < ((count + 3) & ~3); ++i) {
         b.point[i] = b.point[count - 1];
         b.offset[i] = b.offset[count - 1];
     }
@@ -132,13 +132,55 @@ __attribute__((always_inline)) inline void drawNormals(unsigned char* image, Pix
     }
 }
 
+// The pixels of the normal scans waiting to be drawn into `image`: the
+// scans leave a polygon's last pixels that make no whole group of four
+// for the next polygon's to fill up, so that square roots and divisions
+// are only spent on pixels drawn. They are drawn in the order of the scan,
+// so a later polygon still covers an earlier one. The bake runs on one
+// thread: one set of waiting pixels.
+struct Waiting {
+    PixelBatch b;
+    int count = 0;
+    unsigned char* image = nullptr;
+};
+
+Waiting& waiting()
+{
+    static Waiting w;
+    return w;
+}
+
+// Draws the whole groups of four of the `count` waiting pixels and keeps
+// the rest first in the batch; returns how many are left.
+__attribute__((always_inline)) inline int drawWholeGroups(unsigned char* image, PixelBatch& b, int count)
+{
+    const int whole = count & ~3;
+    drawNormals(image, b, whole);
+    for (int i = whole; i < count; ++i) {
+        b.point[i - whole] = b.point[i];
+        b.offset[i - whole] = b.offset[i];
+    }
+    return count - whole;
+}
+
+void finishNormalLanes()
+{
+    Waiting& w = waiting();
+    if (w.count) drawNormals(w.image, w.b, w.count);
+    w.count = 0;
+    w.image = nullptr;
+}
+
 void scanNormalLanes(const Poly* polygon, const Poly_window* window)
 {
     if (!polyscan::coordinatesUsable(polygon)) return;
     unsigned char* const image = _currentImage;
     const unsigned width = _currentWidth;
-    PixelBatch b;
-    int count = 0;
+    Waiting& w = waiting();
+    if (w.count && w.image != image) finishNormalLanes();
+    w.image = image;
+    PixelBatch& b = w.b;
+    int count = w.count;
     const __m256i columnOffsets = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
     polyscan::scanTriangleLanes<13, 3>(
         polygon, *window, [&](int y, int lx, int columns, __m256d point, __m256d step) __attribute__((always_inline)) {
@@ -157,28 +199,36 @@ void scanNormalLanes(const Poly* polygon, const Poly_window* window)
                 offsets = _mm256_add_epi32(offsets, _mm256_set1_epi32(32));
                 count += left < 8 ? left : 8;
                 left -= 8;
-                if (__builtin_expect(count > PixelBatch::kSize, 0)) {
-                    drawNormals(image, b, count);
-                    count = 0;
-                }
+                if (__builtin_expect(count > PixelBatch::kSize, 0)) count = drawWholeGroups(image, b, count);
             } while (left > 0);
         });
-    drawNormals(image, b, count);
+    w.count = drawWholeGroups(image, b, count);
 }
 
 #pragma GCC pop_options
 
 #endif
 
+// The scan `Scalar` after the pixels still waiting (for an image that gets
+// polygons of more than one attribute).
+template <ScanProc Scalar>
+void afterWaiting(const Poly* polygon, const Poly_window* window)
+{
+    finishScans();
+    Scalar(polygon, window);
+}
+
 // The scan `Scalar`, but triangles of fields First .. First + Count - 1 go
 // to `Lanes` where the processor runs it.
 template <ScanProc Scalar, int First, int Count, ScanProc Lanes>
 void scanFast(const Poly* polygon, const Poly_window* window)
 {
-    if (polyscan::lanesAvailable() && polyscan::lanesApply<First, Count>(polygon))
+    if (polyscan::lanesAvailable() && polyscan::lanesApply<First, Count>(polygon)) {
         Lanes(polygon, window);
-    else
+    } else {
+        finishScans();  // the waiting pixels first: a later polygon covers them
         Scalar(polygon, window);
+    }
 }
 
 constexpr ScanProc kScalar[kAttributeCount] = {
@@ -188,6 +238,13 @@ constexpr ScanProc kScalar[kAttributeCount] = {
 
 }  // namespace
 
+void finishScans()
+{
+#if defined(POLYSCAN_LANES)
+    finishNormalLanes();
+#endif
+}
+
 const ScanProc kScalarScans[kAttributeCount] = {kScalar[0], kScalar[1], kScalar[2], kScalar[3], kScalar[4], kScalar[5]};
 
 #if defined(POLYSCAN_LANES)
@@ -195,10 +252,10 @@ const ScanProc kScalarScans[kAttributeCount] = {kScalar[0], kScalar[1], kScalar[
 // give the other attributes nothing: their pixels cost little next to the
 // scan, which is as quick field by field.)
 const ScanProc kScans[kAttributeCount] = {
-    kScalar[position],
+    afterWaiting<kScalar[position]>,
     scanFast<kScalar[normal], 13, 3, scanNormalLanes>,
-    kScalar[color],
-    kScalar[uv],
+    afterWaiting<kScalar[color]>,
+    afterWaiting<kScalar[uv]>,
     scanFast<kScalar[tangent], 13, 3, scanNormalLanes>,
     scanFast<kScalar[binormal], 13, 3, scanNormalLanes>,
 };

@@ -427,6 +427,7 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
         }
     }
 
+    bake::finishScans();
     const HString fileName =
         bake::composeFileName(m_useDefaultDirectory ? HGlobal::tempDirectory() : m_fileName, m_useDefaultDirectory,
                               meshName, m_attributeNames[m_attribute], m_fileOutputType);
