@@ -50,22 +50,21 @@ void scanNormals(const Poly* polygon, const Poly_window* window)
 
 #if defined(POLYSCAN_LANES)
 
-// Normal triangles with nx, ny, nz in lanes (polyScanLanes.h). A triangle's
+// Normal triangles with nx, ny, nz in lanes (polyScanLanes.h). Their
 // pixels are gathered first, then drawn four at a time: the square roots
 // and divisions of four pixels go side by side whatever the rows' lengths,
 // and no row ends in a branch of its own.
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// The pixels of a triangle waiting to be drawn, in the order of the scan:
-// the lanes at each (sx, nx, ny, nz) and its byte offset in the image. A
-// span goes in eight at a time whatever its length (those beyond it are
-// written over by the next span), so that rows of different lengths take
-// the same way.
+// The pixels waiting to be drawn, in the order of the scan: the lanes at
+// each (sx, nx, ny, nz) and its byte offset in the image. A span goes in
+// eight at a time whatever its length (those beyond it are written over by
+// the next span), so that rows of different lengths take the same way.
 struct PixelBatch {
     static constexpr int kSize = 256;  // drawn when more are waiting
-    __m256d point[kSize + 12];
-    alignas(32) unsigned offset[kSize + 12];
+    __m256d point[kSize + 8];
+    alignas(32) unsigned offset[kSize + 8];
 };
 
 // One pixel the way of its procedure (detail::normalPixel).
@@ -78,15 +77,21 @@ void normalFromLanes(unsigned char* p, __m256d lanes)
     detail::normalPixel(p, &v);
 }
 
-// The bytes of four pixels (the lanes of first .. fourth) in the 32-bit
-// lanes of `pixels`, each operation the one detail::normalPixel does,
-// rounded the same way, and the same test as detail::normalPair: when all
-// four squared lengths are above 1e-20 and finite, every channel is
-// normalised, finite and within [-1, 1] up to rounding, so its byte is the
-// truncation of a value in [0, 255). False otherwise.
-__attribute__((always_inline)) inline bool normalQuadLanes(__m256d first, __m256d second, __m256d third, __m256d fourth,
-                                                           __m128i& pixels)
+// Pixels i .. i + 3 one at a time (for normals that are not usual).
+__attribute__((noinline, cold)) void drawOneByOne(unsigned char* image, const PixelBatch& b, int i)
 {
+    for (int k = i; k < i + 4; ++k) normalFromLanes(image + b.offset[k], b.point[k]);
+}
+
+// Draws pixels i .. i + 3 of the batch, each operation the one
+// detail::normalPixel does, rounded the same way, and the same test as
+// detail::normalPair: when all four squared lengths are above 1e-20 and
+// finite, every channel is normalised, finite and within [-1, 1] up to
+// rounding, so its byte is the truncation of a value in [0, 255) (no
+// other bits to clear). Otherwise one pixel at a time.
+__attribute__((always_inline)) inline void drawGroup(unsigned char* image, const PixelBatch& b, int i)
+{
+    const __m256d first = b.point[i], second = b.point[i + 1], third = b.point[i + 2], fourth = b.point[i + 3];
     const __m256d t0 = _mm256_unpacklo_pd(first, second);  // sx sx ny ny
     const __m256d t1 = _mm256_unpackhi_pd(first, second);  // nx nx nz nz
     const __m256d t2 = _mm256_unpacklo_pd(third, fourth);
@@ -98,7 +103,10 @@ __attribute__((always_inline)) inline bool normalQuadLanes(__m256d first, __m256
         _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)), _mm256_mul_pd(nz, nz));
     const __m256d usual = _mm256_and_pd(_mm256_cmp_pd(sq, _mm256_set1_pd(1e-20), _CMP_GT_OQ),
                                         _mm256_cmp_pd(sq, _mm256_set1_pd(HUGE_VAL), _CMP_LT_OQ));
-    if (__builtin_expect(_mm256_movemask_pd(usual) != 15, 0)) return false;
+    if (__builtin_expect(_mm256_movemask_pd(usual) != 15, 0)) {
+        drawOneByOne(image, b, i);
+        return;
+    }
     const __m256d len = _mm256_sqrt_pd(sq);
     const __m256d one = _mm256_set1_pd(1.0), factor = _mm256_set1_pd(127.0), half = _mm256_set1_pd(0.5);
     auto bytes = [&](__m256d n) __attribute__((always_inline))
@@ -106,38 +114,21 @@ __attribute__((always_inline)) inline bool normalQuadLanes(__m256d first, __m256
         return _mm256_cvttpd_epi32(
             _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_div_pd(n, len), one), factor), half));
     };
-    pixels = detail::packPixels(bytes(nx), bytes(ny), bytes(nz));
-    return true;
-}
-
-// Draws the waiting pixels 0 .. count - 1 four at a time, the last group
-// filled up with the last pixel again (drawn twice, the same bytes).
-__attribute__((always_inline)) inline void drawNormals(unsigned char* image, PixelBatch& b, int count)
-{
-    if (count == 0) return;
-    for (int i = count; i < ((count + 3) & ~3); ++i) {
-        b.point[i] = b.point[count - 1];
-        b.offset[i] = b.offset[count - 1];
-    }
-    for (int i = 0; i < count; i += 4) {
-        __m128i pixels;
-        if (normalQuadLanes(b.point[i], b.point[i + 1], b.point[i + 2], b.point[i + 3], pixels)) {
-            _mm_storeu_si32(image + b.offset[i], pixels);
-            _mm_storeu_si32(image + b.offset[i + 1], _mm_shuffle_epi32(pixels, 1));
-            _mm_storeu_si32(image + b.offset[i + 2], _mm_shuffle_epi32(pixels, 2));
-            _mm_storeu_si32(image + b.offset[i + 3], _mm_shuffle_epi32(pixels, 3));
-        } else {
-            for (int k = i; k < i + 4; ++k) normalFromLanes(image + b.offset[k], b.point[k]);
-        }
-    }
+    const __m128i pixels =
+        _mm_or_si128(_mm_or_si128(bytes(nx), _mm_slli_epi32(bytes(ny), 8)),
+                     _mm_or_si128(_mm_slli_epi32(bytes(nz), 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+    _mm_storeu_si32(image + b.offset[i], pixels);
+    _mm_storeu_si32(image + b.offset[i + 1], _mm_shuffle_epi32(pixels, 1));
+    _mm_storeu_si32(image + b.offset[i + 2], _mm_shuffle_epi32(pixels, 2));
+    _mm_storeu_si32(image + b.offset[i + 3], _mm_shuffle_epi32(pixels, 3));
 }
 
 // The pixels of the normal scans waiting to be drawn into `image`: the
-// scans leave a polygon's last pixels that make no whole group of four
-// for the next polygon's to fill up, so that square roots and divisions
-// are only spent on pixels drawn. They are drawn in the order of the scan,
-// so a later polygon still covers an earlier one. The bake runs on one
-// thread: one set of waiting pixels.
+// scans gather them until the batch is full, so that the square roots and
+// divisions are only spent on pixels drawn and the drawing goes in long
+// runs. They are drawn in the order of the scan, so a later polygon still
+// covers an earlier one. The bake runs on one thread: one set of waiting
+// pixels.
 struct Waiting {
     PixelBatch b;
     int count = 0;
@@ -152,10 +143,10 @@ Waiting& waiting()
 
 // Draws the whole groups of four of the `count` waiting pixels and keeps
 // the rest first in the batch; returns how many are left.
-__attribute__((always_inline)) inline int drawWholeGroups(unsigned char* image, PixelBatch& b, int count)
+__attribute__((noinline)) int drawWholeGroups(unsigned char* image, PixelBatch& b, int count)
 {
     const int whole = count & ~3;
-    drawNormals(image, b, whole);
+    for (int i = 0; i < whole; i += 4) drawGroup(image, b, i);
     for (int i = whole; i < count; ++i) {
         b.point[i - whole] = b.point[i];
         b.offset[i - whole] = b.offset[i];
@@ -166,7 +157,17 @@ __attribute__((always_inline)) inline int drawWholeGroups(unsigned char* image, 
 void finishNormalLanes()
 {
     Waiting& w = waiting();
-    if (w.count) drawNormals(w.image, w.b, w.count);
+    if (w.count) {
+        // The last group filled up with the last pixel again (drawn twice,
+        // the same bytes).
+        PixelBatch& b = w.b;
+        const int filled = (w.count + 3) & ~3;
+        for (int i = w.count; i < filled; ++i) {
+            b.point[i] = b.point[w.count - 1];
+            b.offset[i] = b.offset[w.count - 1];
+        }
+        drawWholeGroups(w.image, b, filled);
+    }
     w.count = 0;
     w.image = nullptr;
 }
@@ -180,29 +181,38 @@ void scanNormalLanes(const Poly* polygon, const Poly_window* window)
     if (w.count && w.image != image) finishNormalLanes();
     w.image = image;
     PixelBatch& b = w.b;
-    int count = w.count;
-    const __m256i columnOffsets = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
+    // The next pixel's place in the batch; past `full` the batch is drawn.
+    __m256d* next = b.point + w.count;
+    unsigned* nextOffset = b.offset + w.count;
+    __m256d* const full = b.point + PixelBatch::kSize;
     polyscan::scanTriangleLanes<13, 3>(
         polygon, *window, [&](int y, int lx, int columns, __m256d point, __m256d step) __attribute__((always_inline)) {
             // Offsets as detail::pixelAt works them out (unsigned 32 bits).
             const unsigned offset = 4u * (static_cast<unsigned>(lx) + static_cast<unsigned>(y) * width);
-            __m256i offsets = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(offset)), columnOffsets);
+            __m256i offsets = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(offset)),
+                                               _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28));
             int left = columns;
-            do {
-                __m256d* points = b.point + count;
+            for (;;) {
 #pragma GCC unroll 8
                 for (int k = 0; k < 8; ++k) {
-                    points[k] = point;
+                    next[k] = point;
                     point = _mm256_add_pd(point, step);
                 }
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.offset + count), offsets);
-                offsets = _mm256_add_epi32(offsets, _mm256_set1_epi32(32));
-                count += left < 8 ? left : 8;
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(nextOffset), offsets);
+                const int taken = left < 8 ? left : 8;
+                next += taken;
+                nextOffset += taken;
+                if (__builtin_expect(next > full, 0)) {
+                    const int count = drawWholeGroups(image, b, static_cast<int>(next - b.point));
+                    next = b.point + count;
+                    nextOffset = b.offset + count;
+                }
+                if (__builtin_expect(left <= 8, 1)) break;
                 left -= 8;
-                if (__builtin_expect(count > PixelBatch::kSize, 0)) count = drawWholeGroups(image, b, count);
-            } while (left > 0);
+                offsets = _mm256_add_epi32(offsets, _mm256_set1_epi32(32));
+            }
         });
-    w.count = drawWholeGroups(image, b, count);
+    w.count = static_cast<int>(next - b.point);
 }
 
 #pragma GCC pop_options

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define POLYSCAN_LANES 1
@@ -82,7 +83,7 @@ struct Edge {
 };
 
 // The edge from a to b (lanes, and their sy), at the centre of row `row`.
-inline Edge edgeAt(__m256d a, double ay, __m256d b, double by, int row)
+inline Edge edgeAt(__m256d a, double ay, __m256d b, double by, double row)
 {
     double d = by - ay;
     if (d == 0.0) d = 1.0;
@@ -105,37 +106,26 @@ inline double ceilLane(double x)
     return _mm_cvtsd_f64(_mm_round_sd(v, v, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
 }
 
-// The columns of a span from sx l to sx r, as spanColumns works them out,
-// without a branch: the first column (any value when there is none) and
-// the number of columns (0 for none).
-__attribute__((always_inline)) inline int spanLanes(double l, double r, __m128d x0, __m128d x1, int& count)
-{
-    __m128d first = _mm_set_sd(l - 0.5);
-    first = _mm_round_sd(first, first, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
-    first = _mm_max_sd(x0, first);  // x0 when first < x0 (not a number stays)
-    const __m128d t = _mm_set_sd(r - 0.5);
-    __m128d last = _mm_round_sd(t, t, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    last = _mm_sub_sd(last, _mm_and_pd(_mm_cmpeq_sd(last, t), _mm_set_sd(1.0)));
-    last = _mm_min_sd(x1, last);  // x1 when last > x1
-    const __m128d columns = _mm_and_pd(_mm_cmple_sd(first, last), _mm_add_sd(_mm_sub_sd(last, first), _mm_set_sd(1.0)));
-    count = _mm_cvttsd_si32(columns);
-    return _mm_cvttsd_si32(first);
-}
-
 }  // namespace lanes
 
 // The rows of triangle p in window `win`: for each row y the triangle
 // covers within the window, span(y, lx, count, first, step) with the span's
 // first column and number of columns (clipped to the window; 0 for none,
 // and then lx, first and step hold any value), the lanes at the centre of
-// pixel lx and their change per column. Rows go without a branch on their
-// data. The coordinates must have passed coordinatesUsable.
+// pixel lx and their change per column. The coordinates must have passed
+// coordinatesUsable.
 //
 // The rows, edges and values are those of walkChains and rowPass for a
-// triangle: from the top vertex T (the first of smallest sy) the left chain
-// goes to the vertex before it, L, then on to R, the vertex after it; the
-// right chain goes to R, then to L. Each chain's first edge serves the rows
-// before its vertex's row, its second the rows from there on.
+// triangle: from the top vertex T (the first of smallest sy) one chain
+// goes to the vertex before it, then on to the vertex after it; the other
+// chain goes to the vertex after it, then to the one before. Each chain's
+// first edge serves the rows before its vertex's row, its second the rows
+// from there on. Which chain is called left does not change a row: its
+// span goes from the edge of smaller sx to the other (the second edge first
+// when it is smaller or either is not a number), and edges of the same sx
+// (or not a number) have no columns between them. So the chain that lies
+// left by the triangle's turn is taken as left, and a row only swaps its
+// edges (a branch seldom taken) where rounding has crossed them.
 template <int First, int Count, class Span>
 inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span)
 {
@@ -151,9 +141,16 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
         t = 2;
     }
     const Poly_vert& T = vert[t];
-    const Poly_vert& L = vert[t == 0 ? 2 : t - 1];
-    const Poly_vert& R = vert[t == 2 ? 0 : t + 1];
-    const int top = static_cast<int>(lanes::ceilLane(least - 0.5));
+    const Poly_vert* Lp = &vert[t == 0 ? 2 : t - 1];
+    const Poly_vert* Rp = &vert[t == 2 ? 0 : t + 1];
+    // L to the left of the line from T to R (rows go down): its chain then
+    // lies left of the other.
+    const double turn = (Lp->sx - T.sx) * (Rp->sy - T.sy) - (Lp->sy - T.sy) * (Rp->sx - T.sx);
+    if (turn > 0.0) std::swap(Lp, Rp);
+    const Poly_vert& L = *Lp;
+    const Poly_vert& R = *Rp;
+    const double topRow = lanes::ceilLane(least - 0.5);
+    const int top = static_cast<int>(topRow);
     const int lEnd = static_cast<int>(lanes::floorLane(L.sy + 0.5));
     const int rEnd = static_cast<int>(lanes::floorLane(R.sy + 0.5));
     // Rows top .. bottom - 1; the chain whose vertex comes first goes on to
@@ -167,24 +164,42 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
     const __m256d l4 = lanes::load<First, Count>(L);
     const __m256d r4 = lanes::load<First, Count>(R);
     const __m128d x0 = _mm_set_sd(win.x0), x1 = _mm_set_sd(win.x1);
+    const __m128d half = _mm_set_sd(0.5), one = _mm_set_sd(1.0);
     const int y0 = win.y0;
 
-    // One row: the span from the edge of smaller sx to the other (the right
-    // edge first when it is smaller or either is not a number).
+    // One row from edge values el and er. The scalar operations work on
+    // lane 0 (sx) of the lanes' low half, the rest of it left as it is.
     auto row = [&](int y, __m256d el, __m256d er) __attribute__((always_inline))
     {
         if (y < y0) return;
-        const __m256d swap = _mm256_permute4x64_pd(_mm256_cmp_pd(er, el, _CMP_NGE_UQ), 0);
-        const __m256d l = _mm256_blendv_pd(el, er, swap);
-        const __m256d r = _mm256_blendv_pd(er, el, swap);
-        const double lsx = _mm256_cvtsd_f64(l), rsx = _mm256_cvtsd_f64(r);
-        int count;
-        const int lx = lanes::spanLanes(lsx, rsx, x0, x1, count);
-        double dx = rsx - lsx;
-        if (dx == 0.0) dx = 1.0;
-        const double frac = lx + 0.5 - lsx;
-        const __m256d change = _mm256_div_pd(_mm256_sub_pd(r, l), _mm256_set1_pd(dx));
-        span(y, lx, count, _mm256_add_pd(_mm256_mul_pd(change, _mm256_set1_pd(frac)), l), change);
+        __m256d l = el, r = er;
+        if (__builtin_expect(!(_mm256_cvtsd_f64(er) >= _mm256_cvtsd_f64(el)), 0)) {
+            l = er;
+            r = el;
+        }
+        const __m128d lsx = _mm256_castpd256_pd128(l), rsx = _mm256_castpd256_pd128(r);
+        // The columns as spanColumns works them out: first = ceil(lsx -
+        // 0.5) (x0 when less), last = floor(rsx - 0.5), less 1 when that is
+        // whole (x1 when more); count = last - first + 1, 0 when last <
+        // first or either is not a number.
+        __m128d first = _mm_sub_sd(lsx, half);
+        first = _mm_round_sd(first, first, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        first = _mm_max_sd(x0, first);  // x0 when first < x0 (not a number stays)
+        const __m128d tr = _mm_sub_sd(rsx, half);
+        __m128d last = _mm_round_sd(tr, tr, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        last = _mm_sub_sd(last, _mm_and_pd(_mm_cmpeq_sd(last, tr), one));
+        last = _mm_min_sd(x1, last);  // x1 when last > x1
+        const __m128d columns = _mm_and_pd(_mm_cmple_sd(first, last), _mm_add_sd(_mm_sub_sd(last, first), one));
+        const int count = _mm_cvttsd_si32(columns);
+        const int lx = _mm_cvttsd_si32(first);
+        // dx = rsx - lsx (1 when 0) and frac = lx + 0.5 - lsx, lx being
+        // `first` when there are columns.
+        const __m256d diff = _mm256_sub_pd(r, l);
+        __m128d dx = _mm256_castpd256_pd128(diff);
+        dx = _mm_add_sd(dx, _mm_and_pd(_mm_cmpeq_sd(dx, _mm_setzero_pd()), one));
+        const __m128d frac = _mm_sub_sd(_mm_add_sd(first, half), lsx);
+        const __m256d change = _mm256_div_pd(diff, _mm256_broadcastsd_pd(dx));
+        span(y, lx, count, _mm256_add_pd(_mm256_mul_pd(change, _mm256_broadcastsd_pd(frac)), l), change);
     };
 
     // The chains' first edges, set up at the top row, serve the rows above
@@ -192,8 +207,8 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
     // whose vertex comes first goes on to the other's vertex, by an edge set
     // up at that row.
     lanes::Edge left{_mm256_setzero_pd(), _mm256_setzero_pd()}, right = left;
-    if (top < lEnd) left = lanes::edgeAt(t4, T.sy, l4, L.sy, top);
-    if (top < rEnd) right = lanes::edgeAt(t4, T.sy, r4, R.sy, top);
+    if (top < lEnd) left = lanes::edgeAt(t4, T.sy, l4, L.sy, topRow);
+    if (top < rEnd) right = lanes::edgeAt(t4, T.sy, r4, R.sy, topRow);
     int y = top;
     const int upper = middle < bottom ? middle : bottom;
     for (; y < upper; ++y) {
