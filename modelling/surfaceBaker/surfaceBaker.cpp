@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 // A face vertex's attribute is put into the polygon several hundred
 // thousand times a bake: compiled into each place that does it.
@@ -87,27 +88,26 @@ struct Face {
     HColorArray colors;
     int n = 0;
 
-    // Reads what the attribute needs of the iterator's face (uvs and
-    // vertices always); false when a read fails or the counts disagree.
-    bool read(const HItMeshPolygon& faces, int attribute, HSpace::Space space)
+    // Reads what attribute A needs of the iterator's face (uvs and vertices
+    // always); false when a read fails or the counts disagree.
+    template <int A>
+    bool read(const HItMeshPolygon& faces, HSpace::Space space)
     {
         if (!faces.getUVs(u, v) || !faces.getVertices(vertices)) return false;
         n = static_cast<int>(u.length());
         const unsigned count = static_cast<unsigned>(n);
         if (n <= 0 || v.length() != count || vertices.length() != count) return false;
-        switch (attribute) {
-            case bake::position:
-                return faces.getPoints(points, space) && points.length() == count;
-            case bake::normal:
-                return faces.getNormals(normals, space) && normals.length() == count;
-            case bake::tangent:
-            case bake::binormal:
-                return faces.getNormals(normals, space) && normals.length() == count &&
-                       faces.getPoints(points, space) && points.length() == count;
-            case bake::color:
-                return faces.getColors(colors) && colors.length() == count;
-            default:
-                return true;
+        if constexpr (A == bake::position) {
+            return faces.getPoints(points, space) && points.length() == count;
+        } else if constexpr (A == bake::normal) {
+            return faces.getNormals(normals, space) && normals.length() == count;
+        } else if constexpr (A == bake::tangent || A == bake::binormal) {
+            return faces.getNormals(normals, space) && normals.length() == count && faces.getPoints(points, space) &&
+                   points.length() == count;
+        } else if constexpr (A == bake::color) {
+            return faces.getColors(colors) && colors.length() == count;
+        } else {
+            return true;
         }
     }
 
@@ -337,93 +337,114 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
     HIntArray triVertices;
     HPointArray cornerPoints, triUVs;
     HVectorArray triNormals, tangents, binormals;
-    for (; drawable && !faces.isDone(); faces.next()) {
-        if (!faces.hasUVs()) continue;
-        if (m_attribute == bake::color && !faces.hasColor()) continue;
-        if (!f.read(faces, m_attribute, space)) continue;
-        const int n = f.n;
-        const float* u = f.u.vector().data();
-        const float* v = f.v.vector().data();
-        const HPoint* points = f.points.vector().data();
-        const HVector* normals = f.normals.vector().data();
-        const HColor* colors = f.colors.vector().data();
+    // The face loop compiled once per attribute: what a face reads and what
+    // a polygon vertex gets are fixed for the whole loop.
+    auto bakeFaces = [&](auto code) {
+        constexpr int A = decltype(code)::value;
+        constexpr bool byTriangles = A == bake::tangent || A == bake::binormal;
+        for (; !faces.isDone(); faces.next()) {
+            if (!faces.hasUVs()) continue;
+            if (A == bake::color && !faces.hasColor()) continue;
+            if (!f.template read<A>(faces, space)) continue;
+            const int n = f.n;
+            const float* u = f.u.vector().data();
+            const float* v = f.v.vector().data();
+            const HPoint* points = f.points.vector().data();
+            const HVector* normals = f.normals.vector().data();
+            const HColor* colors = f.colors.vector().data();
 
-        // The attribute of face vertex j into a Poly vertex.
-        auto fill = [&](Poly_vert& pv, int j) HEVRA_BAKE_INLINE {
-            pv.sx = static_cast<float>(u[j] - map.umin) * map.su;
-            pv.sy = static_cast<float>(v[j] - map.vmin) * map.sv;
-            switch (m_attribute) {
-                case bake::position:
+            // The attribute of face vertex j into a Poly vertex.
+            auto fill = [&](Poly_vert& pv, int j) HEVRA_BAKE_INLINE {
+                pv.sx = static_cast<float>(u[j] - map.umin) * map.su;
+                pv.sy = static_cast<float>(v[j] - map.vmin) * map.sv;
+                if constexpr (A == bake::position) {
                     pv.x = (points[j].x - offset[0]) * scale[0];
                     pv.y = (points[j].y - offset[1]) * scale[1];
                     pv.z = (points[j].z - offset[2]) * scale[2];
-                    break;
-                case bake::normal:
+                } else if constexpr (A == bake::normal) {
                     pv.nx = normals[j].x;
                     pv.ny = normals[j].y;
                     pv.nz = normals[j].z;
-                    break;
-                case bake::color: {
+                } else if constexpr (A == bake::color) {
                     const HColor& c = colors[j];
                     pv.r = c.r < 0 ? m_defaultAttributeColor[0] : c.r;
                     pv.g = c.g < 0 ? m_defaultAttributeColor[1] : c.g;
                     pv.b = c.b < 0 ? m_defaultAttributeColor[2] : c.b;
                     pv.a = c.a < 0 ? m_defaultAttributeColor[3] : c.a;
-                    break;
-                }
-                case bake::uv:
+                } else if constexpr (A == bake::uv) {
                     pv.u = u[j];
                     pv.v = v[j];
-                    break;
-                default:
-                    break;
-            }
-        };
+                }
+            };
 
-        int triangles = 0;
-        faces.numTriangles(triangles);
-        const bool byTriangles = m_attribute == bake::tangent || m_attribute == bake::binormal;
-        if (!byTriangles && triangles < 2) {
-            poly.n = n;
-            for (int j = 0; j < n && j < POLY_NMAX; ++j) fill(poly.vert[j], j);
-            scan(&poly, &window);
-            continue;
-        }
-        // The corners' data comes from the face's arrays (the triangles
-        // give their vertex ids, all of them in one call; their points are
-        // the face's points).
-        if (triangles < 1 || !faces.getTriangles(triPoints, triVertices, HSpace::spaceObject) ||
-            triVertices.length() != 3u * static_cast<unsigned>(triangles))
-            continue;
-        tri.n = 3;
-        const int* triangleIds = triVertices.vector().data();
-        for (int k = 0; k < triangles; ++k) {
-            int js[3];
-            for (int i = 0; i < 3; ++i) js[i] = f.relative(triangleIds[3 * k + i]);
-            if (js[0] < 0 || js[1] < 0 || js[2] < 0) continue;
-            if (!byTriangles) {
-                for (int i = 0; i < 3; ++i) fill(tri.vert[i], js[i]);
-                scan(&tri, &window);
+            int triangles = 0;
+            faces.numTriangles(triangles);
+            if (!byTriangles && triangles < 2) {
+                poly.n = n;
+                for (int j = 0; j < n && j < POLY_NMAX; ++j) fill(poly.vert[j], j);
+                scan(&poly, &window);
                 continue;
             }
-            triUVs.setLength(3);
-            triNormals.setLength(3);
-            cornerPoints.setLength(3);
-            for (int i = 0; i < 3; ++i) {
-                triUVs[i] = HPoint(u[js[i]], v[js[i]], 0, 1);
-                triNormals[i] = normals[js[i]];
-                cornerPoints[i] = points[js[i]];
+            // The corners' data comes from the face's arrays (the triangles
+            // give their vertex ids, all of them in one call; their points
+            // are the face's points).
+            if (triangles < 1 || !faces.getTriangles(triPoints, triVertices, HSpace::spaceObject) ||
+                triVertices.length() != 3u * static_cast<unsigned>(triangles))
+                continue;
+            tri.n = 3;
+            const int* triangleIds = triVertices.vector().data();
+            for (int k = 0; k < triangles; ++k) {
+                int js[3];
+                for (int i = 0; i < 3; ++i) js[i] = f.relative(triangleIds[3 * k + i]);
+                if (js[0] < 0 || js[1] < 0 || js[2] < 0) continue;
+                if constexpr (!byTriangles) {
+                    for (int i = 0; i < 3; ++i) fill(tri.vert[i], js[i]);
+                    scan(&tri, &window);
+                } else {
+                    triUVs.setLength(3);
+                    triNormals.setLength(3);
+                    cornerPoints.setLength(3);
+                    for (int i = 0; i < 3; ++i) {
+                        triUVs[i] = HPoint(u[js[i]], v[js[i]], 0, 1);
+                        triNormals[i] = normals[js[i]];
+                        cornerPoints[i] = points[js[i]];
+                    }
+                    computeTangentsForTriangle(cornerPoints, triNormals, triUVs, tangents, binormals);
+                    const HVectorArray& out = A == bake::tangent ? tangents : binormals;
+                    for (int i = 0; i < 3; ++i) {
+                        tri.vert[i].sx = (triUVs[i].x - map.umin) * map.su;
+                        tri.vert[i].sy = (triUVs[i].y - map.vmin) * map.sv;
+                        tri.vert[i].nx = out[i].x;
+                        tri.vert[i].ny = out[i].y;
+                        tri.vert[i].nz = out[i].z;
+                    }
+                    scan(&tri, &window);
+                }
             }
-            computeTangentsForTriangle(cornerPoints, triNormals, triUVs, tangents, binormals);
-            const HVectorArray& out = m_attribute == bake::tangent ? tangents : binormals;
-            for (int i = 0; i < 3; ++i) {
-                tri.vert[i].sx = (triUVs[i].x - map.umin) * map.su;
-                tri.vert[i].sy = (triUVs[i].y - map.vmin) * map.sv;
-                tri.vert[i].nx = out[i].x;
-                tri.vert[i].ny = out[i].y;
-                tri.vert[i].nz = out[i].z;
-            }
-            scan(&tri, &window);
+        }
+    };
+    if (drawable) {
+        switch (m_attribute) {
+            case bake::position:
+                bakeFaces(std::integral_constant<int, bake::position>());
+                break;
+            case bake::normal:
+                bakeFaces(std::integral_constant<int, bake::normal>());
+                break;
+            case bake::color:
+                bakeFaces(std::integral_constant<int, bake::color>());
+                break;
+            case bake::uv:
+                bakeFaces(std::integral_constant<int, bake::uv>());
+                break;
+            case bake::tangent:
+                bakeFaces(std::integral_constant<int, bake::tangent>());
+                break;
+            case bake::binormal:
+                bakeFaces(std::integral_constant<int, bake::binormal>());
+                break;
+            default:
+                break;
         }
     }
 

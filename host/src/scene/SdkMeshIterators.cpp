@@ -440,10 +440,10 @@ struct NormalSpace {
     }
 };
 
-// A face's normals to world space, each as NormalSpace takes it, two at a
-// time where the processor has two lanes: lane by lane the same products,
-// sums, square root and divisions, so the same bits.
-void normalsToWorld(const NormalSpace& to, HVector* n, size_t count)
+// A face's normals `in` to world space into `out`, each as NormalSpace
+// takes it, two at a time where the processor has two lanes: lane by lane
+// the same products, sums, square root and divisions, so the same bits.
+void normalsToWorld(const NormalSpace& to, const HVector* in, HVector* out, size_t count)
 {
     size_t k = 0;
 #if defined(__SSE2__)
@@ -451,9 +451,11 @@ void normalsToWorld(const NormalSpace& to, HVector* n, size_t count)
     const __m128d zero = _mm_setzero_pd();
     const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
     for (; k + 2 <= count; k += 2) {
-        HVector& p = n[k];
-        HVector& q = n[k + 1];
-        const __m128d x = _mm_set_pd(q.x, p.x), y = _mm_set_pd(q.y, p.y), z = _mm_set_pd(q.z, p.z);
+        const HVector& a0 = in[k];
+        const HVector& a1 = in[k + 1];
+        const __m128d x = _mm_set_pd(a1.x, a0.x), y = _mm_set_pd(a1.y, a0.y), z = _mm_set_pd(a1.z, a0.z);
+        HVector& p = out[k];
+        HVector& q = out[k + 1];
         auto column = [&](int c) {
             return _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(a[0][c])), _mm_mul_pd(y, _mm_set1_pd(a[1][c]))),
                               _mm_mul_pd(z, _mm_set1_pd(a[2][c])));
@@ -475,7 +477,7 @@ void normalsToWorld(const NormalSpace& to, HVector* n, size_t count)
         _mm_storeh_pd(&q.z, uz);
     }
 #endif
-    for (; k < count; ++k) n[k] = to(n[k]);
+    for (; k < count; ++k) out[k] = to(in[k]);
 }
 
 int uvSetOf(const geometry::Mesh& m, const HString* name)
@@ -591,7 +593,14 @@ unsigned int HItMeshPolygon::polygonVertexCount(HStatus* st) const
 HStatus HItMeshPolygon::getVertices(HIntArray& vertices) const
 {
     FACE_OR_FAIL();
-    vertices.vector().assign(m->faceVertices(f), m->faceVertices(f) + m->faceSize(f));
+    // Copied here rather than by a library call: faces are a few ids, read
+    // face after face.
+    const int n = m->faceSize(f);
+    const int* fv = m->faceVertices(f);
+    std::vector<int>& out = vertices.vector();
+    out.resize(static_cast<size_t>(n));
+    int* o = out.data();
+    for (int k = 0; k < n; ++k) o[k] = fv[k];
     return HStatus::statusSuccess;
 }
 
@@ -657,11 +666,15 @@ HStatus HItMeshPolygon::getNormals(HVectorArray& normals, HSpace::Space space) c
     int count = 0;
     const HVector* kept = m->keptFaceVertexNormals(f, count);
     const size_t n = static_cast<size_t>(m->faceSize(f));
+    out.resize(n);
+    HVector* o = out.data();
     if (count == 1) {
-        out.assign(n, to(kept[0]));
+        const HVector one = to(kept[0]);
+        for (size_t k = 0; k < n; ++k) o[k] = one;
+    } else if (to.world) {
+        normalsToWorld(to, kept, o, n);
     } else {
-        out.assign(kept, kept + n);
-        if (to.world) normalsToWorld(to, out.data(), n);
+        for (size_t k = 0; k < n; ++k) o[k] = kept[k];
     }
     return HStatus::statusSuccess;
 }
