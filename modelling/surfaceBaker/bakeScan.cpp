@@ -58,14 +58,24 @@ void scanNormals(const Poly* polygon, const Poly_window* window)
 #pragma GCC target("avx2")
 
 // The pixels waiting to be drawn, in the order of the scan: the lanes at
-// each (sx, nx, ny, nz) and its byte offset in the image. A span goes in
-// eight at a time whatever its length (those beyond it are written over by
-// the next span), so that rows of different lengths take the same way.
+// each, (offset, nx, ny, nz). Lane 0, the screen x, which a pixel does not
+// need, holds 2^52 plus the pixel's byte offset in the image instead: a
+// span's steps add 4 to it from pixel to pixel (exactly: whole numbers
+// below 2^53), and the low 32 bits of a double from 2^52 to 2^53 are its
+// value less 2^52, so they are the offset in unsigned 32 bits as
+// detail::pixelAt works it out. A span goes in eight at a time whatever
+// its length (those beyond it are written over by the next span), so that
+// rows of different lengths take the same way.
 struct PixelBatch {
     static constexpr int kSize = 256;  // drawn when more are waiting
     __m256d point[kSize + 8];
-    alignas(32) unsigned offset[kSize + 8];
 };
+
+// The byte offset of a pixel in the batch.
+inline unsigned offsetOf(const __m256d& point)
+{
+    return *reinterpret_cast<const unsigned*>(&point);
+}
 
 // One pixel the way of its procedure (detail::normalPixel).
 void normalFromLanes(unsigned char* p, __m256d lanes)
@@ -80,7 +90,7 @@ void normalFromLanes(unsigned char* p, __m256d lanes)
 // Pixels i .. i + 3 one at a time (for normals that are not usual).
 __attribute__((noinline, cold)) void drawOneByOne(unsigned char* image, const PixelBatch& b, int i)
 {
-    for (int k = i; k < i + 4; ++k) normalFromLanes(image + b.offset[k], b.point[k]);
+    for (int k = i; k < i + 4; ++k) normalFromLanes(image + offsetOf(b.point[k]), b.point[k]);
 }
 
 // Draws pixels i .. i + 3 of the batch, each operation the one
@@ -92,8 +102,8 @@ __attribute__((noinline, cold)) void drawOneByOne(unsigned char* image, const Pi
 __attribute__((always_inline)) inline void drawGroup(unsigned char* image, const PixelBatch& b, int i)
 {
     const __m256d first = b.point[i], second = b.point[i + 1], third = b.point[i + 2], fourth = b.point[i + 3];
-    const __m256d t0 = _mm256_unpacklo_pd(first, second);  // sx sx ny ny
-    const __m256d t1 = _mm256_unpackhi_pd(first, second);  // nx nx nz nz
+    const __m256d t0 = _mm256_unpacklo_pd(first, second);  // offsets, ny
+    const __m256d t1 = _mm256_unpackhi_pd(first, second);  // nx, nz
     const __m256d t2 = _mm256_unpacklo_pd(third, fourth);
     const __m256d t3 = _mm256_unpackhi_pd(third, fourth);
     const __m256d nx = _mm256_permute2f128_pd(t1, t3, 0x20);
@@ -117,10 +127,10 @@ __attribute__((always_inline)) inline void drawGroup(unsigned char* image, const
     const __m128i pixels =
         _mm_or_si128(_mm_or_si128(bytes(nx), _mm_slli_epi32(bytes(ny), 8)),
                      _mm_or_si128(_mm_slli_epi32(bytes(nz), 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
-    _mm_storeu_si32(image + b.offset[i], pixels);
-    _mm_storeu_si32(image + b.offset[i + 1], _mm_shuffle_epi32(pixels, 1));
-    _mm_storeu_si32(image + b.offset[i + 2], _mm_shuffle_epi32(pixels, 2));
-    _mm_storeu_si32(image + b.offset[i + 3], _mm_shuffle_epi32(pixels, 3));
+    _mm_storeu_si32(image + offsetOf(first), pixels);
+    _mm_storeu_si32(image + offsetOf(second), _mm_shuffle_epi32(pixels, 1));
+    _mm_storeu_si32(image + offsetOf(third), _mm_shuffle_epi32(pixels, 2));
+    _mm_storeu_si32(image + offsetOf(fourth), _mm_shuffle_epi32(pixels, 3));
 }
 
 // The pixels of the normal scans waiting to be drawn into `image`: the
@@ -131,15 +141,10 @@ __attribute__((always_inline)) inline void drawGroup(unsigned char* image, const
 // pixels.
 struct Waiting {
     PixelBatch b;
-    int count = 0;
-    unsigned char* image = nullptr;
+    int count;
+    unsigned char* image;
 };
-
-Waiting& waiting()
-{
-    static Waiting w;
-    return w;
-}
+Waiting g_waiting;  // zero-initialised
 
 // Draws the whole groups of four of the `count` waiting pixels and keeps
 // the rest first in the batch; returns how many are left.
@@ -147,29 +152,40 @@ __attribute__((noinline)) int drawWholeGroups(unsigned char* image, PixelBatch& 
 {
     const int whole = count & ~3;
     for (int i = 0; i < whole; i += 4) drawGroup(image, b, i);
-    for (int i = whole; i < count; ++i) {
-        b.point[i - whole] = b.point[i];
-        b.offset[i - whole] = b.offset[i];
-    }
+    for (int i = whole; i < count; ++i) b.point[i - whole] = b.point[i];
     return count - whole;
 }
 
 void finishNormalLanes()
 {
-    Waiting& w = waiting();
+    Waiting& w = g_waiting;
     if (w.count) {
         // The last group filled up with the last pixel again (drawn twice,
         // the same bytes).
         PixelBatch& b = w.b;
         const int filled = (w.count + 3) & ~3;
-        for (int i = w.count; i < filled; ++i) {
-            b.point[i] = b.point[w.count - 1];
-            b.offset[i] = b.offset[w.count - 1];
-        }
+        for (int i = w.count; i < filled; ++i) b.point[i] = b.point[w.count - 1];
         drawWholeGroups(w.image, b, filled);
     }
     w.count = 0;
     w.image = nullptr;
+}
+
+// The pixels of a span beyond its first eight (columns > 8), from `point`,
+// the ninth; returns the next place in the batch.
+__attribute__((noinline)) __m256d* gatherLongSpan(unsigned char* image, PixelBatch& b, __m256d* next, int columns,
+                                                  __m256d point, __m256d step)
+{
+    next += 8;
+    for (int left = columns - 8; left > 0; left -= 8) {
+        if (next > b.point + PixelBatch::kSize) next = b.point + drawWholeGroups(image, b, int(next - b.point));
+        for (int k = 0; k < 8; ++k) {
+            next[k] = point;
+            point = _mm256_add_pd(point, step);
+        }
+        next += left < 8 ? left : 8;
+    }
+    return next;
 }
 
 void scanNormalLanes(const Poly* polygon, const Poly_window* window)
@@ -177,40 +193,33 @@ void scanNormalLanes(const Poly* polygon, const Poly_window* window)
     if (!polyscan::coordinatesUsable(polygon)) return;
     unsigned char* const image = _currentImage;
     const unsigned width = _currentWidth;
-    Waiting& w = waiting();
+    Waiting& w = g_waiting;
     if (w.count && w.image != image) finishNormalLanes();
     w.image = image;
     PixelBatch& b = w.b;
     // The next pixel's place in the batch; past `full` the batch is drawn.
     __m256d* next = b.point + w.count;
-    unsigned* nextOffset = b.offset + w.count;
     __m256d* const full = b.point + PixelBatch::kSize;
+    const __m256d offsetStep = _mm256_setr_pd(4.0, 0.0, 0.0, 0.0);
     polyscan::scanTriangleLanes<13, 3>(
         polygon, *window, [&](int y, int lx, int columns, __m256d point, __m256d step) __attribute__((always_inline)) {
-            // Offsets as detail::pixelAt works them out (unsigned 32 bits).
+            // Lane 0: 2^52 plus the offset as detail::pixelAt works it out
+            // (unsigned 32 bits), and 4 more each pixel.
             const unsigned offset = 4u * (static_cast<unsigned>(lx) + static_cast<unsigned>(y) * width);
-            __m256i offsets = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(offset)),
-                                               _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28));
-            int left = columns;
-            for (;;) {
+            const __m128d at = _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<long long>(offset | 0x4330000000000000ull)));
+            point = _mm256_blend_pd(point, _mm256_castpd128_pd256(at), 1);
+            step = _mm256_blend_pd(step, offsetStep, 1);
+            __m256d p = point;
 #pragma GCC unroll 8
-                for (int k = 0; k < 8; ++k) {
-                    next[k] = point;
-                    point = _mm256_add_pd(point, step);
-                }
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(nextOffset), offsets);
-                const int taken = left < 8 ? left : 8;
-                next += taken;
-                nextOffset += taken;
-                if (__builtin_expect(next > full, 0)) {
-                    const int count = drawWholeGroups(image, b, static_cast<int>(next - b.point));
-                    next = b.point + count;
-                    nextOffset = b.offset + count;
-                }
-                if (__builtin_expect(left <= 8, 1)) break;
-                left -= 8;
-                offsets = _mm256_add_epi32(offsets, _mm256_set1_epi32(32));
+            for (int k = 0; k < 8; ++k) {
+                next[k] = p;
+                if (k < 7) p = _mm256_add_pd(p, step);
             }
+            if (__builtin_expect(columns > 8, 0))
+                next = gatherLongSpan(image, b, next, columns, _mm256_add_pd(p, step), step);
+            else
+                next += columns;
+            if (__builtin_expect(next > full, 0)) next = b.point + drawWholeGroups(image, b, int(next - b.point));
         });
     w.count = static_cast<int>(next - b.point);
 }

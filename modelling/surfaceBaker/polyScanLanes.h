@@ -166,12 +166,12 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
     const __m128d x0 = _mm_set_sd(win.x0), x1 = _mm_set_sd(win.x1);
     const __m128d half = _mm_set_sd(0.5), one = _mm_set_sd(1.0);
     const int y0 = win.y0;
+    lanes::Edge left{_mm256_setzero_pd(), _mm256_setzero_pd()}, right = left;
 
     // One row from edge values el and er. The scalar operations work on
     // lane 0 (sx) of the lanes' low half, the rest of it left as it is.
     auto row = [&](int y, __m256d el, __m256d er) __attribute__((always_inline))
     {
-        if (y < y0) return;
         __m256d l = el, r = er;
         if (__builtin_expect(!(_mm256_cvtsd_f64(er) >= _mm256_cvtsd_f64(el)), 0)) {
             l = er;
@@ -192,13 +192,13 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
         const __m128d columns = _mm_and_pd(_mm_cmple_sd(first, last), _mm_add_sd(_mm_sub_sd(last, first), one));
         const int count = _mm_cvttsd_si32(columns);
         const int lx = _mm_cvttsd_si32(first);
-        // dx = rsx - lsx (1 when 0) and frac = lx + 0.5 - lsx, lx being
-        // `first` when there are columns.
+        // dx = rsx - lsx and frac = lx + 0.5 - lsx, lx being `first` when
+        // there are columns. (rowPass takes dx as 1 where it is 0: then lsx
+        // = rsx and the span has no columns, so the values of such a row,
+        // here not numbers, are never used.)
         const __m256d diff = _mm256_sub_pd(r, l);
-        __m128d dx = _mm256_castpd256_pd128(diff);
-        dx = _mm_add_sd(dx, _mm_and_pd(_mm_cmpeq_sd(dx, _mm_setzero_pd()), one));
         const __m128d frac = _mm_sub_sd(_mm_add_sd(first, half), lsx);
-        const __m256d change = _mm256_div_pd(diff, _mm256_broadcastsd_pd(dx));
+        const __m256d change = _mm256_div_pd(diff, _mm256_broadcastsd_pd(_mm256_castpd256_pd128(diff)));
         span(y, lx, count, _mm256_add_pd(_mm256_mul_pd(change, _mm256_broadcastsd_pd(frac)), l), change);
     };
 
@@ -206,25 +206,30 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
     // `middle` (one that ends there is passed over); from there the chain
     // whose vertex comes first goes on to the other's vertex, by an edge set
     // up at that row.
-    lanes::Edge left{_mm256_setzero_pd(), _mm256_setzero_pd()}, right = left;
     if (top < lEnd) left = lanes::edgeAt(t4, T.sy, l4, L.sy, topRow);
     if (top < rEnd) right = lanes::edgeAt(t4, T.sy, r4, R.sy, topRow);
-    int y = top;
-    const int upper = middle < bottom ? middle : bottom;
-    for (; y < upper; ++y) {
-        row(y, left.value, right.value);
+    // Rows above the window only move the edges on.
+    auto advance = [&]() __attribute__((always_inline))
+    {
         left.value = _mm256_add_pd(left.value, left.step);
         right.value = _mm256_add_pd(right.value, right.step);
+    };
+    int y = top;
+    const int upper = middle < bottom ? middle : bottom;
+    for (; y < upper && y < y0; ++y) advance();
+    for (; y < upper; ++y) {
+        row(y, left.value, right.value);
+        advance();
     }
     if (y >= bottom) return;
     if (lEnd < rEnd)
         left = lanes::edgeAt(l4, L.sy, r4, R.sy, y);
     else
         right = lanes::edgeAt(r4, R.sy, l4, L.sy, y);
+    for (; y < bottom && y < y0; ++y) advance();
     for (; y < bottom; ++y) {
         row(y, left.value, right.value);
-        left.value = _mm256_add_pd(left.value, left.step);
-        right.value = _mm256_add_pd(right.value, right.step);
+        advance();
     }
 }
 
