@@ -190,7 +190,7 @@ __attribute__((noinline)) __m256d* gatherLongSpan(unsigned char* image, PixelBat
 
 void scanNormalLanes(const Poly* polygon, const Poly_window* window)
 {
-    if (!polyscan::coordinatesUsable(polygon)) return;
+    if (!polyscan::lanes::usable(polygon->vert)) return;
     unsigned char* const image = _currentImage;
     const unsigned width = _currentWidth;
     Waiting& w = g_waiting;

@@ -106,6 +106,22 @@ inline double ceilLane(double x)
     return _mm_cvtsd_f64(_mm_round_sd(v, v, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
 }
 
+// coordinatesUsable for a triangle: every |sx| and |sy| within
+// kCoordinateLimit (not a number fails). Loaded one double at a time (see
+// load).
+inline bool usable(const Poly_vert* v)
+{
+    auto pair = [](const Poly_vert& u) { return _mm_loadh_pd(_mm_load_sd(&u.sx), &u.sy); };
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m256d limit = _mm256_set1_pd(kCoordinateLimit);
+    const __m256d a = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(v[0])), pair(v[1]), 1);
+    const __m128d b = pair(v[2]);
+    const int okA = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_and_pd(a, magnitude), limit, _CMP_LE_OQ));
+    const int okB = _mm_movemask_pd(_mm_cmple_pd(_mm_and_pd(b, _mm256_castpd256_pd128(magnitude)),
+                                                 _mm256_castpd256_pd128(limit)));
+    return (okA | okB << 4) == 0x3F;
+}
+
 }  // namespace lanes
 
 // The rows of triangle p in window `win`: for each row y the triangle
@@ -161,8 +177,6 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
     if (top >= bottom) return;
 
     const __m256d t4 = lanes::load<First, Count>(T);
-    const __m256d l4 = lanes::load<First, Count>(L);
-    const __m256d r4 = lanes::load<First, Count>(R);
     const __m128d x0 = _mm_set_sd(win.x0), x1 = _mm_set_sd(win.x1);
     const __m128d half = _mm_set_sd(0.5), one = _mm_set_sd(1.0);
     const int y0 = win.y0;
@@ -206,8 +220,8 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
     // `middle` (one that ends there is passed over); from there the chain
     // whose vertex comes first goes on to the other's vertex, by an edge set
     // up at that row.
-    if (top < lEnd) left = lanes::edgeAt(t4, T.sy, l4, L.sy, topRow);
-    if (top < rEnd) right = lanes::edgeAt(t4, T.sy, r4, R.sy, topRow);
+    if (top < lEnd) left = lanes::edgeAt(t4, T.sy, lanes::load<First, Count>(L), L.sy, topRow);
+    if (top < rEnd) right = lanes::edgeAt(t4, T.sy, lanes::load<First, Count>(R), R.sy, topRow);
     // Rows above the window only move the edges on.
     auto advance = [&]() __attribute__((always_inline))
     {
@@ -216,17 +230,22 @@ inline void scanTriangleLanes(const Poly* p, const Poly_window& win, Span&& span
     };
     int y = top;
     const int upper = middle < bottom ? middle : bottom;
-    for (; y < upper && y < y0; ++y) advance();
+    if (__builtin_expect(y < y0, 0))
+        for (; y < upper && y < y0; ++y) advance();
     for (; y < upper; ++y) {
         row(y, left.value, right.value);
         advance();
     }
     if (y >= bottom) return;
+    // (The vertices' lanes loaded again: fewer registers held over the
+    // rows.)
+    const __m256d l4 = lanes::load<First, Count>(L), r4 = lanes::load<First, Count>(R);
     if (lEnd < rEnd)
         left = lanes::edgeAt(l4, L.sy, r4, R.sy, y);
     else
         right = lanes::edgeAt(r4, R.sy, l4, L.sy, y);
-    for (; y < bottom && y < y0; ++y) advance();
+    if (__builtin_expect(y < y0, 0))
+        for (; y < bottom && y < y0; ++y) advance();
     for (; y < bottom; ++y) {
         row(y, left.value, right.value);
         advance();
