@@ -87,21 +87,21 @@ void normalFromLanes(unsigned char* p, __m256d lanes)
     detail::normalPixel(p, &v);
 }
 
-// Pixels i .. i + 3 one at a time (for normals that are not usual).
-__attribute__((noinline, cold)) void drawOneByOne(unsigned char* image, const PixelBatch& b, int i)
+// Pixels g[0] .. g[3] one at a time (for normals that are not usual).
+__attribute__((noinline, cold)) void drawOneByOne(unsigned char* image, const __m256d* g)
 {
-    for (int k = i; k < i + 4; ++k) normalFromLanes(image + offsetOf(b.point[k]), b.point[k]);
+    for (int k = 0; k < 4; ++k) normalFromLanes(image + offsetOf(g[k]), g[k]);
 }
 
-// Draws pixels i .. i + 3 of the batch, each operation the one
+// Draws the pixels g[0] .. g[3], each operation the one
 // detail::normalPixel does, rounded the same way, and the same test as
 // detail::normalPair: when all four squared lengths are above 1e-20 and
 // finite, every channel is normalised, finite and within [-1, 1] up to
 // rounding, so its byte is the truncation of a value in [0, 255) (no
 // other bits to clear). Otherwise one pixel at a time.
-__attribute__((always_inline)) inline void drawGroup(unsigned char* image, const PixelBatch& b, int i)
+__attribute__((always_inline)) inline void drawGroup(unsigned char* image, const __m256d* g)
 {
-    const __m256d first = b.point[i], second = b.point[i + 1], third = b.point[i + 2], fourth = b.point[i + 3];
+    const __m256d first = g[0], second = g[1], third = g[2], fourth = g[3];
     const __m256d t0 = _mm256_unpacklo_pd(first, second);  // offsets, ny
     const __m256d t1 = _mm256_unpackhi_pd(first, second);  // nx, nz
     const __m256d t2 = _mm256_unpacklo_pd(third, fourth);
@@ -114,7 +114,7 @@ __attribute__((always_inline)) inline void drawGroup(unsigned char* image, const
     const __m256d usual = _mm256_and_pd(_mm256_cmp_pd(sq, _mm256_set1_pd(1e-20), _CMP_GT_OQ),
                                         _mm256_cmp_pd(sq, _mm256_set1_pd(HUGE_VAL), _CMP_LT_OQ));
     if (__builtin_expect(_mm256_movemask_pd(usual) != 15, 0)) {
-        drawOneByOne(image, b, i);
+        drawOneByOne(image, g);
         return;
     }
     const __m256d len = _mm256_sqrt_pd(sq);
@@ -133,52 +133,61 @@ __attribute__((always_inline)) inline void drawGroup(unsigned char* image, const
     _mm_storeu_si32(image + offsetOf(fourth), _mm_shuffle_epi32(pixels, 3));
 }
 
-// The pixels of the normal scans waiting to be drawn into `image`: the
-// scans gather them until the batch is full, so that the square roots and
-// divisions are only spent on pixels drawn and the drawing goes in long
-// runs. They are drawn in the order of the scan, so a later polygon still
-// covers an earlier one. The bake runs on one thread: one set of waiting
-// pixels.
+// The pixels of the normal scans waiting to be drawn into `image`, from
+// `drawn` to `count` - 1 in the batch. A scan draws a group of four after
+// each row it gathers while more than kLag wait, so that the square roots
+// and divisions of the pixels go on beside the rows' walk (which leaves
+// the divider mostly idle) instead of in runs of their own; the rest when
+// the batch is full. They are drawn in the order of the scan, so a later
+// polygon still covers an earlier one. The bake runs on one thread: one
+// set of waiting pixels.
 struct Waiting {
     PixelBatch b;
-    int count;
+    int drawn, count;
     unsigned char* image;
 };
 Waiting g_waiting;  // zero-initialised
+constexpr int kLag = 12;
 
-// Draws the whole groups of four of the `count` waiting pixels and keeps
-// the rest first in the batch; returns how many are left.
-__attribute__((noinline)) int drawWholeGroups(unsigned char* image, PixelBatch& b, int count)
+// Draws the whole groups of four of the waiting pixels from `drawn` to
+// `next` and moves the rest to the front of the batch; returns the place
+// after them.
+__attribute__((noinline)) __m256d* drawWholeGroups(unsigned char* image, PixelBatch& b, const __m256d* drawn,
+                                                   const __m256d* next)
 {
-    const int whole = count & ~3;
-    for (int i = 0; i < whole; i += 4) drawGroup(image, b, i);
-    for (int i = whole; i < count; ++i) b.point[i - whole] = b.point[i];
-    return count - whole;
+    for (; next - drawn >= 4; drawn += 4) drawGroup(image, drawn);
+    __m256d* rest = b.point;
+    while (drawn < next) *rest++ = *drawn++;
+    return rest;
 }
 
 void finishNormalLanes()
 {
     Waiting& w = g_waiting;
-    if (w.count) {
+    if (w.drawn < w.count) {
         // The last group filled up with the last pixel again (drawn twice,
         // the same bytes).
         PixelBatch& b = w.b;
-        const int filled = (w.count + 3) & ~3;
+        const int filled = w.drawn + ((w.count - w.drawn + 3) & ~3);
         for (int i = w.count; i < filled; ++i) b.point[i] = b.point[w.count - 1];
-        drawWholeGroups(w.image, b, filled);
+        drawWholeGroups(w.image, b, b.point + w.drawn, b.point + filled);
     }
-    w.count = 0;
+    w.drawn = w.count = 0;
     w.image = nullptr;
 }
 
 // The pixels of a span beyond its first eight (columns > 8), from `point`,
-// the ninth; returns the next place in the batch.
-__attribute__((noinline)) __m256d* gatherLongSpan(unsigned char* image, PixelBatch& b, __m256d* next, int columns,
-                                                  __m256d point, __m256d step)
+// the ninth; returns the next place in the batch (and all waiting pixels
+// drawn but the last few, at its front, when it has filled up).
+__attribute__((noinline)) __m256d* gatherLongSpan(unsigned char* image, PixelBatch& b, __m256d*& drawn,
+                                                  __m256d* next, int columns, __m256d point, __m256d step)
 {
     next += 8;
     for (int left = columns - 8; left > 0; left -= 8) {
-        if (next > b.point + PixelBatch::kSize) next = b.point + drawWholeGroups(image, b, int(next - b.point));
+        if (next > b.point + PixelBatch::kSize) {
+            next = drawWholeGroups(image, b, drawn, next);
+            drawn = b.point;
+        }
         for (int k = 0; k < 8; ++k) {
             next[k] = point;
             point = _mm256_add_pd(point, step);
@@ -198,6 +207,7 @@ void scanNormalLanes(const Poly* polygon, const Poly_window* window)
     w.image = image;
     PixelBatch& b = w.b;
     // The next pixel's place in the batch; past `full` the batch is drawn.
+    __m256d* drawn = b.point + w.drawn;
     __m256d* next = b.point + w.count;
     __m256d* const full = b.point + PixelBatch::kSize;
     const __m256d offsetStep = _mm256_setr_pd(4.0, 0.0, 0.0, 0.0);
@@ -216,11 +226,19 @@ void scanNormalLanes(const Poly* polygon, const Poly_window* window)
                 if (k < 7) p = _mm256_add_pd(p, step);
             }
             if (__builtin_expect(columns > 8, 0))
-                next = gatherLongSpan(image, b, next, columns, _mm256_add_pd(p, step), step);
+                next = gatherLongSpan(image, b, drawn, next, columns, _mm256_add_pd(p, step), step);
             else
                 next += columns;
-            if (__builtin_expect(next > full, 0)) next = b.point + drawWholeGroups(image, b, int(next - b.point));
+            if (__builtin_expect(next > full, 0)) {
+                next = drawWholeGroups(image, b, drawn, next);
+                drawn = b.point;
+            }
+            if (next - drawn > kLag) {
+                drawGroup(image, drawn);
+                drawn += 4;
+            }
         });
+    w.drawn = static_cast<int>(drawn - b.point);
     w.count = static_cast<int>(next - b.point);
 }
 
