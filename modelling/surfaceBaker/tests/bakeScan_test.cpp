@@ -242,6 +242,78 @@ TEST(BakeScans, LargeTrianglesAndLongRows)
     EXPECT_GT(covered, 1000);
 }
 
+// A mesh's worth of small triangles as the baker draws them: quads of a
+// grid split in two, wound one way in the left half and the other way in
+// the right (a mirrored shell), sharing their edges, with varying normals;
+// in a window that cuts off rows and columns, and whole.
+TEST(BakeScans, AGridOfTrianglesWoundBothWays)
+{
+    const int columns = 14, rows = 11;
+    auto corner = [&](int i, int j) {
+        Poly_vert v{};
+        v.sx = -3.0 + i * (kWidth + 6.0) / columns + 0.37 * (j % 3);
+        v.sy = -2.0 + j * (kHeight + 4.0) / rows + 0.21 * (i % 2);
+        v.nx = std::sin(0.7 * i + 0.3 * j), v.ny = std::cos(0.4 * i - 0.9 * j), v.nz = 0.5 + 0.1 * i;
+        return v;
+    };
+    const Poly_window windows[] = {{0, 0, int(kWidth) - 1, int(kHeight) - 1}, {5, 7, 70, 50}};
+    for (const Poly_window& window : windows) {
+        std::vector<unsigned char> plain(kWidth * kHeight * 4, 0xA5), fast = plain;
+        for (int pass = 0; pass < 2; ++pass) {
+            bake::ImageScope scope(pass ? fast.data() : plain.data(), kWidth);
+            Poly p{};
+            p.n = 3;
+            p.mask = bake::kAttributes[bake::normal].mask;
+            for (int j = 0; j < rows; ++j)
+                for (int i = 0; i < columns; ++i) {
+                    const Poly_vert a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1),
+                                    d = corner(i, j + 1);
+                    const bool mirrored = 2 * i >= columns;
+                    const Poly_vert tri[2][3] = {{a, b, c}, {a, c, d}};
+                    for (const auto& t : tri) {
+                        for (int k = 0; k < 3; ++k) p.vert[k] = t[mirrored ? 2 - k : k];
+                        if (pass)
+                            bake::kScans[bake::normal](&p, &window);
+                        else
+                            poly_scan(&p, &window, bake::normalPixelProcessor);
+                    }
+                }
+        }
+        EXPECT_EQ(fast, plain) << firstDifference(fast, plain);
+    }
+}
+
+// A bottom vertex on a pixel centre: on its row both edges come to it with
+// rounding, and may cross; the span then goes from the smaller to the
+// larger and holds that pixel.
+TEST(BakeScans, EdgesCrossedByRoundingAtAVertexOnAPixelCentre)
+{
+    const double corners[3][2] = {
+        {53.5, 39.5}, {56.209689140319824, 27.172378867864609}, {59.532259464263916, 37.174470394849777}};
+    const Poly_window window{0, 0, int(kWidth) - 1, int(kHeight) - 1};
+    for (int order = 0; order < 2; ++order) {
+        Poly p{};
+        p.n = 3;
+        p.mask = bake::kAttributes[bake::normal].mask;
+        for (int k = 0; k < 3; ++k) {
+            const int c = order ? (3 - k) % 3 : k;  // either direction
+            p.vert[k].sx = corners[c][0], p.vert[k].sy = corners[c][1];
+            p.vert[k].nx = 0.3, p.vert[k].ny = 0.4, p.vert[k].nz = 0.5;
+        }
+        std::vector<unsigned char> plain(kWidth * kHeight * 4, 0xA5), fast = plain;
+        {
+            bake::ImageScope scope(plain.data(), kWidth);
+            poly_scan(&p, &window, bake::normalPixelProcessor);
+        }
+        {
+            bake::ImageScope scope(fast.data(), kWidth);
+            bake::kScans[bake::normal](&p, &window);
+        }
+        EXPECT_EQ(fast, plain) << "order " << order << ": " << firstDifference(fast, plain);
+        if (order == 0) EXPECT_EQ(plain[4 * (53 + 39 * kWidth) + 3], 255);  // the vertex's pixel is drawn
+    }
+}
+
 // Triangles of one normal each (every pixel then holds it exactly), at the
 // edges of the normalising test: a squared length of exactly 1e-20 (left
 // as it is) and just above, of no length, beyond doubles, not finite.
