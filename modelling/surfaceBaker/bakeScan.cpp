@@ -216,7 +216,8 @@ void scanNormalLanes(const Poly* polygon, const Poly_window* window)
             // Lane 0: 2^52 plus the offset as detail::pixelAt works it out
             // (unsigned 32 bits), and 4 more each pixel.
             const unsigned offset = 4u * (static_cast<unsigned>(lx) + static_cast<unsigned>(y) * width);
-            const __m128d at = _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<long long>(offset | 0x4330000000000000ull)));
+            const long long bits = static_cast<long long>(offset | 0x4330000000000000ull);  // 2^52 + offset
+            const __m128d at = _mm_castsi128_pd(_mm_cvtsi64_si128(bits));
             point = _mm256_blend_pd(point, _mm256_castpd128_pd256(at), 1);
             step = _mm256_blend_pd(step, offsetStep, 1);
             __m256d p = point;

@@ -2,14 +2,15 @@
 // consecutive fields held side by side in the four lanes of one 256-bit
 // register: lane 0 is sx, lanes 1 to 3 the fields. Every lane takes the
 // same operations, in the same order, as the field-by-field scan, so the
-// pixels and their values are the same to the bit; an edge's set-up, its
-// step per row and a span's set-up are one vector operation each, and a
-// row takes no branch on its data.
+// pixels and their values are the same to the bit (the values of a span
+// without pixels aside); an edge's set-up, its step per row and a span's
+// set-up are one vector operation each, and a row takes no branch on its
+// data but one seldom taken (edges crossed by rounding).
 //
 // Compiled for processors with AVX2 (and without fused multiply-add, which
 // would round differently): call it only where lanesAvailable().
 //
-//   if (polyscan::lanesAvailable() && polyscan::lanesApply<13, 3>(p) && polyscan::coordinatesUsable(p))
+//   if (polyscan::lanesAvailable() && polyscan::lanesApply<13, 3>(p) && polyscan::lanes::usable(p->vert))
 //       polyscan::scanTriangleLanes<13, 3>(p, *win, [&](int y, int lx, int count, __m256d first, __m256d step) {
 //           ... // pixels lx .. lx + count - 1 of row y: first, first + step, ... (none when count is 0)
 //       });

@@ -310,7 +310,9 @@ TEST(BakeScans, EdgesCrossedByRoundingAtAVertexOnAPixelCentre)
             bake::kScans[bake::normal](&p, &window);
         }
         EXPECT_EQ(fast, plain) << "order " << order << ": " << firstDifference(fast, plain);
-        if (order == 0) EXPECT_EQ(plain[4 * (53 + 39 * kWidth) + 3], 255);  // the vertex's pixel is drawn
+        if (order == 0) {
+            EXPECT_EQ(plain[4 * (53 + 39 * kWidth) + 3], 255);  // the vertex's pixel is drawn
+        }
     }
 }
 
