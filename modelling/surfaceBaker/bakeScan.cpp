@@ -179,8 +179,8 @@ void finishNormalLanes()
 // The pixels of a span beyond its first eight (columns > 8), from `point`,
 // the ninth; returns the next place in the batch (and all waiting pixels
 // drawn but the last few, at its front, when it has filled up).
-__attribute__((noinline)) __m256d* gatherLongSpan(unsigned char* image, PixelBatch& b, __m256d*& drawn,
-                                                  __m256d* next, int columns, __m256d point, __m256d step)
+__attribute__((noinline)) __m256d* gatherLongSpan(unsigned char* image, PixelBatch& b, __m256d*& drawn, __m256d* next,
+                                                  int columns, __m256d point, __m256d step)
 {
     next += 8;
     for (int left = columns - 8; left > 0; left -= 8) {

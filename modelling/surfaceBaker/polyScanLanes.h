@@ -118,8 +118,8 @@ inline bool usable(const Poly_vert* v)
     const __m256d a = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(v[0])), pair(v[1]), 1);
     const __m128d b = pair(v[2]);
     const int okA = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_and_pd(a, magnitude), limit, _CMP_LE_OQ));
-    const int okB = _mm_movemask_pd(_mm_cmple_pd(_mm_and_pd(b, _mm256_castpd256_pd128(magnitude)),
-                                                 _mm256_castpd256_pd128(limit)));
+    const int okB =
+        _mm_movemask_pd(_mm_cmple_pd(_mm_and_pd(b, _mm256_castpd256_pd128(magnitude)), _mm256_castpd256_pd128(limit)));
     return (okA | okB << 4) == 0x3F;
 }
 

@@ -143,8 +143,7 @@ private:
         LeftUnwritten() = default;
         template <class U>
         LeftUnwritten(const LeftUnwritten<U>&) noexcept
-        {
-        }
+        {}
         template <class U>
         void construct(U* p) noexcept
         {

@@ -42,8 +42,8 @@ namespace {
 
 bool sizeFits(unsigned int width, unsigned int height, unsigned int channels)
 {
-    return width != 0 && height != 0 && width <= (1u << 28) && height <= (1u << 28) && channels >= 1 &&
-           channels <= 4 && static_cast<unsigned long long>(width) * height <= (1ULL << 28);
+    return width != 0 && height != 0 && width <= (1u << 28) && height <= (1u << 28) && channels >= 1 && channels <= 4 &&
+           static_cast<unsigned long long>(width) * height <= (1ULL << 28);
 }
 
 }  // namespace

@@ -308,7 +308,8 @@ TEST(MeshModel, KeptTrianglesOfFansLargeFacesAndConcaveFaces)
     };
     for (int n : {3, 5, 64, 70}) polygon(n, 3.0 * static_cast<int>(counts.size()));
     counts.push_back(5);
-    for (const HPoint& p : {HPoint(20, 0, 0), HPoint(22, 0, 0), HPoint(22, 2, 0), HPoint(21, 0.5, 0), HPoint(20, 2, 0)}) {
+    for (const HPoint& p :
+         {HPoint(20, 0, 0), HPoint(22, 0, 0), HPoint(22, 2, 0), HPoint(21, 0.5, 0), HPoint(20, 2, 0)}) {
         ids.push_back(static_cast<int>(points.size()));
         points.push_back(p);
     }
@@ -344,7 +345,10 @@ TEST(MeshModel, KeptNormalsFollowEveryChange)
         {"a point moved", [](Mesh& x) { x.points()[6] = HPoint(1.5, 1.25, 1.1); }},
         {"the top made concave", [](Mesh& x) { x.points()[5] = HPoint(0.3, 1, 0.4); }},
         {"an edge made soft", [](Mesh& x) { x.setEdgeSmooth(0, true); }},
-        {"every edge made hard", [](Mesh& x) { for (int e = 0; e < x.numEdges(); ++e) x.setEdgeSmooth(e, false); }},
+        {"every edge made hard",
+         [](Mesh& x) {
+             for (int e = 0; e < x.numEdges(); ++e) x.setEdgeSmooth(e, false);
+         }},
         {"points through the edit tables",
          [](Mesh& x) { hevra::geometry::MeshAccess::points(x)[0] = HPoint(-0.5, -0.25, 0); }},
         {"rebuilt", [](Mesh& x) { x = cube(); }},
@@ -358,7 +362,8 @@ TEST(MeshModel, KeptNormalsFollowEveryChange)
         c.change(m);
         expectKeptNormalsFresh(m, c.what);
         expectKeptNormalsFresh(copy, c.what);
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(keptCorners(copy, 1)[static_cast<size_t>(k)].y, before[static_cast<size_t>(k)].y);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(keptCorners(copy, 1)[static_cast<size_t>(k)].y, before[static_cast<size_t>(k)].y);
         EXPECT_EQ(std::vector<int>(copy.keptTriangles(1), copy.keptTriangles(1) + 6), split);
         if (std::string(c.what) == "the top made concave") {
             EXPECT_NE(std::vector<int>(m.keptTriangles(1), m.keptTriangles(1) + 6), split) << "the split moves";
