@@ -59,6 +59,17 @@ protected:
         tester =
             std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
+    // Opens the window and shows it as the active window with the table
+    // focused.
+    void openActive()
+    {
+        open();
+        if (HasFatalFailure()) return;
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        view->setFocus();
+        QApplication::processEvents();
+    }
     void grid(const std::string& name, int columns, int rows, int influences, std::vector<double> weights,
               int normalize = 1)
     {

@@ -31,11 +31,8 @@ protected:
     // Opens and shows the window and finds the controls of the two panels.
     void show()
     {
-        open();
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        view->setFocus();
-        QApplication::processEvents();
+        openActive();
+        if (HasFatalFailure()) return;
         for (QRadioButton* b : window->findChildren<QRadioButton*>()) {
             if (b->text() == "absolute") absolute = b;
             if (b->text() == "relative") relative = b;

@@ -56,11 +56,8 @@ protected:
     // focused, and finds its controls.
     void show()
     {
-        open();
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        view->setFocus();
-        QApplication::processEvents();
+        openActive();
+        if (HasFatalFailure()) return;
         for (QLineEdit* e : window->findChildren<QLineEdit*>())
             if (e->text() == "0.001") precisionEdit = e;
         maxEdit = window->findChild<QLineEdit*>("maxInfluenceEdit");
