@@ -35,11 +35,6 @@ void fillBackground(unsigned char* pixels, unsigned int width, unsigned int heig
     }
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define BAKE_QUADS 1
-#include <immintrin.h>
-#endif
-
 bool normalQuadsAvailable()
 {
 #if defined(BAKE_QUADS)
@@ -53,8 +48,6 @@ bool normalQuadsAvailable()
 namespace detail {
 
 // Compiled for processors with AVX: called only where normalQuadsAvailable().
-// No fused multiply-add (not part of AVX), so each operation rounds as
-// normalPixel's does.
 #if defined(BAKE_QUADS)
 __attribute__((target("avx")))
 #endif
@@ -62,23 +55,13 @@ void normalQuad(unsigned char* p, const Poly_vert& first, const Poly_vert& secon
                 const Poly_vert& fourth)
 {
 #if defined(BAKE_QUADS)
-    // Lane i is pixel i; the same test and operations as normalPair.
+    // Lane i is pixel i.
     const __m256d nx = _mm256_set_pd(fourth.nx, third.nx, second.nx, first.nx);
     const __m256d ny = _mm256_set_pd(fourth.ny, third.ny, second.ny, first.ny);
     const __m256d nz = _mm256_set_pd(fourth.nz, third.nz, second.nz, first.nz);
-    const __m256d sq =
-        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)), _mm256_mul_pd(nz, nz));
-    const __m256d usual = _mm256_and_pd(_mm256_cmp_pd(sq, _mm256_set1_pd(1e-20), _CMP_GT_OQ),
-                                        _mm256_cmp_pd(sq, _mm256_set1_pd(HUGE_VAL), _CMP_LT_OQ));
-    if (__builtin_expect(_mm256_movemask_pd(usual) == 15, 1)) {
-        const __m256d len = _mm256_sqrt_pd(sq);
-        const __m256d one = _mm256_set1_pd(1.0), factor = _mm256_set1_pd(127.0), half = _mm256_set1_pd(0.5);
-        auto bytes = [&](__m256d n) __attribute__((target("avx")))
-        {
-            return _mm256_cvttpd_epi32(
-                _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_div_pd(n, len), one), factor), half));
-        };
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packPixels(bytes(nx), bytes(ny), bytes(nz)));
+    __m128i pixels;
+    if (__builtin_expect(normalQuadPixels(nx, ny, nz, pixels), 1)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pixels);
         return;
     }
 #endif

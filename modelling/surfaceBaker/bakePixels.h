@@ -30,6 +30,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BAKE_QUADS 1  // four lanes of doubles where the processor has AVX
+#include <immintrin.h>
+#endif
 
 namespace bake {
 
@@ -267,6 +271,37 @@ inline void normalPair(unsigned char* p, const Poly_vert& first, const Poly_vert
 #endif
     normalPairOneByOne(p, first, second);
 }
+
+#if defined(BAKE_QUADS)
+// The pixels of four normals (lanes 0 to 3 of nx, ny and nz) in the 32-bit
+// lanes of `pixels`, each operation the one normalPixel does, rounded the
+// same way, and the test of normalPair: when all four squared lengths are
+// above 1e-20 and finite, every channel is normalised, finite and within
+// [-1, 1] up to rounding, so its byte is the truncation of a value in
+// [0, 255) (no other bits to clear). False otherwise (then one pixel at a
+// time). For code compiled for AVX, where the processor has it; no fused
+// multiply-add (not part of AVX).
+__attribute__((target("avx"), always_inline)) inline bool normalQuadPixels(__m256d nx, __m256d ny, __m256d nz,
+                                                                           __m128i& pixels)
+{
+    const __m256d sq =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)), _mm256_mul_pd(nz, nz));
+    const __m256d usual = _mm256_and_pd(_mm256_cmp_pd(sq, _mm256_set1_pd(1e-20), _CMP_GT_OQ),
+                                        _mm256_cmp_pd(sq, _mm256_set1_pd(HUGE_VAL), _CMP_LT_OQ));
+    if (__builtin_expect(_mm256_movemask_pd(usual) != 15, 0)) return false;
+    const __m256d len = _mm256_sqrt_pd(sq);
+    const __m256d one = _mm256_set1_pd(1.0), factor = _mm256_set1_pd(127.0), half = _mm256_set1_pd(0.5);
+    const __m128i r =
+        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_div_pd(nx, len), one), factor), half));
+    const __m128i g =
+        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_div_pd(ny, len), one), factor), half));
+    const __m128i b =
+        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_div_pd(nz, len), one), factor), half));
+    pixels = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
+                          _mm_or_si128(_mm_slli_epi32(b, 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+    return true;
+}
+#endif
 
 // The pixels at p to p + 12 (neighbours in a row); only where
 // normalQuadsAvailable().

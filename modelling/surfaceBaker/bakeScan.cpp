@@ -93,12 +93,8 @@ __attribute__((noinline, cold)) void drawOneByOne(unsigned char* image, const __
     for (int k = 0; k < 4; ++k) normalFromLanes(image + offsetOf(g[k]), g[k]);
 }
 
-// Draws the pixels g[0] .. g[3], each operation the one
-// detail::normalPixel does, rounded the same way, and the same test as
-// detail::normalPair: when all four squared lengths are above 1e-20 and
-// finite, every channel is normalised, finite and within [-1, 1] up to
-// rounding, so its byte is the truncation of a value in [0, 255) (no
-// other bits to clear). Otherwise one pixel at a time.
+// Draws the pixels g[0] .. g[3] (detail::normalQuadPixels, or one at a
+// time for normals that are not usual).
 __attribute__((always_inline)) inline void drawGroup(unsigned char* image, const __m256d* g)
 {
     const __m256d first = g[0], second = g[1], third = g[2], fourth = g[3];
@@ -106,27 +102,14 @@ __attribute__((always_inline)) inline void drawGroup(unsigned char* image, const
     const __m256d t1 = _mm256_unpackhi_pd(first, second);  // nx, nz
     const __m256d t2 = _mm256_unpacklo_pd(third, fourth);
     const __m256d t3 = _mm256_unpackhi_pd(third, fourth);
-    const __m256d nx = _mm256_permute2f128_pd(t1, t3, 0x20);
-    const __m256d ny = _mm256_permute2f128_pd(t0, t2, 0x31);
-    const __m256d nz = _mm256_permute2f128_pd(t1, t3, 0x31);
-    const __m256d sq =
-        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)), _mm256_mul_pd(nz, nz));
-    const __m256d usual = _mm256_and_pd(_mm256_cmp_pd(sq, _mm256_set1_pd(1e-20), _CMP_GT_OQ),
-                                        _mm256_cmp_pd(sq, _mm256_set1_pd(HUGE_VAL), _CMP_LT_OQ));
-    if (__builtin_expect(_mm256_movemask_pd(usual) != 15, 0)) {
+    __m128i pixels;
+    if (__builtin_expect(
+            !detail::normalQuadPixels(_mm256_permute2f128_pd(t1, t3, 0x20), _mm256_permute2f128_pd(t0, t2, 0x31),
+                                      _mm256_permute2f128_pd(t1, t3, 0x31), pixels),
+            0)) {
         drawOneByOne(image, g);
         return;
     }
-    const __m256d len = _mm256_sqrt_pd(sq);
-    const __m256d one = _mm256_set1_pd(1.0), factor = _mm256_set1_pd(127.0), half = _mm256_set1_pd(0.5);
-    auto bytes = [&](__m256d n) __attribute__((always_inline))
-    {
-        return _mm256_cvttpd_epi32(
-            _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_div_pd(n, len), one), factor), half));
-    };
-    const __m128i pixels =
-        _mm_or_si128(_mm_or_si128(bytes(nx), _mm_slli_epi32(bytes(ny), 8)),
-                     _mm_or_si128(_mm_slli_epi32(bytes(nz), 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
     _mm_storeu_si32(image + offsetOf(first), pixels);
     _mm_storeu_si32(image + offsetOf(second), _mm_shuffle_epi32(pixels, 1));
     _mm_storeu_si32(image + offsetOf(third), _mm_shuffle_epi32(pixels, 2));
