@@ -6,14 +6,14 @@
 //
 // Each works on the named components (else the selection), refuses a mesh
 // whose geometry comes from a connected inMesh, runs one pure edit of
-// geometry/MeshEdits.h and records it for undo. -ch is accepted and makes
+// geometry/edits/MeshEdits.h and records it for undo. -ch is accepted and makes
 // no history. A topology edit keeps positions, sets every vertex offset
 // back to 0 and drops the selected components of its mesh.
 #include "commands/Builtins.h"
 #include "commands/MeshEditing.h"
 #include "engine/CommandDoor.h"
 #include "engine/Selection.h"
-#include "geometry/MeshEdits.h"
+#include "geometry/edits/MeshEdits.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
 #include "scene/Edit.h"

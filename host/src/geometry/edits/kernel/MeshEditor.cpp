@@ -1,4 +1,4 @@
-#include "geometry/edits/MeshEditor.h"
+#include "geometry/edits/kernel/MeshEditor.h"
 
 #include <algorithm>
 #include <memory>

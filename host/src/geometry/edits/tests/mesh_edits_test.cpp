@@ -1,5 +1,5 @@
 // The pure polygon edits: counts, positions, consistency and exact undo/redo.
-#include "geometry/MeshEdits.h"
+#include "geometry/edits/MeshEdits.h"
 
 #include <gtest/gtest.h>
 
