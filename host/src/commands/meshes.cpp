@@ -203,7 +203,7 @@ bool meshColor(Invocation& c)
         geometry::MeshChange change;
         std::string error;
         if (!geometry::replaceMesh(*s->mesh, std::move(coloured), change, &error)) return c.fail(error);
-        if (!commitMeshEdit(c, t.shape, std::move(change), false)) return false;
+        if (!commitMeshEdit(c, t.shape, std::move(change))) return false;
     }
     return true;
 }

@@ -34,6 +34,7 @@ bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error)
         return false;
     }
     change = MeshChange{};
+    change.topology = true;
     const int nv = mesh.numVertices(), ne = mesh.numEdges(), nf = mesh.numFaces();
     // What the other faces still use.
     std::vector<char> keepVertex(static_cast<size_t>(nv), 0), keepEdge(static_cast<size_t>(ne), 0),
