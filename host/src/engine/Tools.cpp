@@ -1,13 +1,13 @@
 #include "engine/Tools.h"
 
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 #include "engine/CommandDoor.h"
 #include "engine/Contexts.h"
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
 #include "scene/Hooks.h"
 #include "scene/SdkAccess.h"
-#include "view/Viewport.h"
+#include "view/ViewImage.h"
 
 #include <hevra/HFnPlugin.h>
 #include <hevra/HPxContextCommand.h>

@@ -2,8 +2,8 @@
 // current tool as events, Alt navigation moves the camera unless it is
 // locked.
 #include "commands/tests/EngineFixture.h"
-#include "engine/ActiveView.h"
-#include "ui/Viewport.h"
+#include "engine/ViewPicking.h"
+#include "ui/MainWindow.h"
 
 #include <hevra/HFnCamera.h>
 
