@@ -1,7 +1,7 @@
 // Tools and the view through command text: context commands and their
 // naming, the current tool, events with one undo entry each, unloading with
 // a current tool, the view's projection and picks from the screen.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "engine/ViewPicking.h"
 #include "engine/Selection.h"
