@@ -6,6 +6,8 @@
 // weights to the same vertices.
 #pragma once
 
+#include "table/WeightRows.h"
+
 #include <hevra/HArgList.h>
 #include <hevra/HArrays.h>
 #include <hevra/HDagPath.h>
@@ -100,7 +102,7 @@ private:
     HDagPathArray shapePaths;
     HObjectArray shapeComponents;
     HDagPathArray influencePaths;
-    QVector<QVector<double>> weightRows;
+    weighttable::WeightRows weightRows;
     QList<QList<int>> lockedCells;
     QList<int> lockedColumns;
     quint64 tableId = 0;

@@ -275,7 +275,7 @@ void weightTableModel::applyMaxInfluenceToRows()
     QList<int> rows;
     for (int r : numMaxRows) {
         if (r < 0 || r >= weightRows.size()) continue;
-        bool protectedRow = m_lockedRowCount.contains(r);
+        bool protectedRow = locks.rowLocked(r);
         for (int c = 0; c + 1 < weightRows[r].size() && !protectedRow; ++c)
             if (weightRows[r][c + 1] > 0.0 && isLocked(r, c)) protectedRow = true;
         if (protectedRow)
@@ -296,7 +296,7 @@ void weightTableModel::applyPrecision()
     // The weights as they stand before the round are what Ctrl+Z writes
     // back, whether or not the precision was changed first.
     if (skinClusters.length() > 0) cacheWeightData();
-    roundedRows = Snapshot{weightRows, m_rowsTable};
+    roundedRows = m_table;
     runCommand("influenceSheetCmd -round");
 }
 
@@ -457,14 +457,14 @@ void weightTableModel::setPrecision(int precisionNum)
     precision = precisionNum;
     const double scale = std::pow(10.0, precision);
     for (int i = 0; i < cachedRows.rows.size(); ++i) {
-        const WeightRow& cached = cachedRows.rows[i];
-        WeightRow& row = weightRows[i];
+        weighttable::ConstRow cached = cachedRows.rows[i];
+        weighttable::Row row = weightRows[i];
         for (int j = 1; j < cached.size() && j < row.size(); ++j)
             if (cached[j] > 0.0) row[j] = std::ceil(scale * cached[j] - 0.49) / scale;
     }
     emit layoutAboutToBeChanged();
     for (int i = 0; i < weightRows.size(); ++i) {
-        WeightRow& row = weightRows[i];
+        weighttable::Row row = weightRows[i];
         if (row.isEmpty() || row[0] < 0) continue;
         if (row.size() < 2) {
             HGlobal::displayError("This row doesn't have more than 2 columns.");
