@@ -21,6 +21,8 @@
 #include <QModelIndex>
 #include <QVector>
 
+#include <vector>
+
 class influenceSheetWindow;
 class weightTableModel;
 
@@ -92,8 +94,11 @@ private:
     void rereadTouchedRows();
     // Writes `w`; `before` holds the weights it overwrites.
     HStatus writeOne(const Write& w, const Kept& before);
-    void limitToLocks(const Write& w, const Kept& before, HDoubleArray& values) const;
-    void reportSums(const Write& w, const Kept& before) const;
+    std::vector<char> lockedInfluences(const Write& w, unsigned int n) const;
+    void limitToLocks(const Write& w, const Kept& before, const std::vector<char>& locked, HDoubleArray& values) const;
+    std::vector<int> sumsLeftOff(const Write& w, const Kept& before, const std::vector<char>& locked,
+                                 const HDoubleArray& values) const;
+    void reportSums(const Write& w, const Kept& before, const std::vector<int>& places) const;
     HStatus lockColumnsFor(const QList<int>& columns, QList<int>& previous);
     void unlockColumns(const QList<int>& columns, const QList<int>& previous);
 
@@ -102,7 +107,10 @@ private:
     HDagPathArray shapePaths;
     HObjectArray shapeComponents;
     HDagPathArray influencePaths;
-    weighttable::WeightRows weightRows;
+    // The model's table, shared with it and only read here (a write would
+    // copy it).
+    weighttable::WeightRows m_rows;
+    const weighttable::WeightRows& weightRows = m_rows;
     QList<QList<int>> lockedCells;
     QList<int> lockedColumns;
     quint64 tableId = 0;

@@ -24,6 +24,7 @@
 #include <map>
 #include <vector>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -486,28 +487,37 @@ void weightTableModel::readShapeRows(int n, bool markSums)
         }
     }
     if (markSums) rowNames.vector().reserve(rowNames.vector().size() + vertices.size());
+    weightRows.reserve(weightRows.size() + static_cast<int>(vertices.size()));
 
     // Read in slices, so that the weights of a big shape are never held
     // twice at once.
     HostSource source(*this);
     const double tol = tolerance();
     bool offSum = false;
-    const size_t slice = 65536;
+    const size_t slice = 8192;
     std::vector<int> part, rows;
     for (size_t from = 0; from < vertices.size(); from += slice) {
         const size_t to = std::min(vertices.size(), from + slice);
         part.assign(vertices.begin() + static_cast<long>(from), vertices.begin() + static_cast<long>(to));
         rows.clear();
-        for (size_t k = from; k < to; ++k) {
-            rows.push_back(weightRows.size());
-            weightRows.appendRow(weighttable::kNoInfluence)[0] = n;
+        const int first = weightRows.size();
+        weightRows.appendRows(static_cast<int>(to - from), weighttable::kNoInfluence);
+        for (int r = first; r < weightRows.size(); ++r) {
+            rows.push_back(r);
+            weightRows[r][0] = n;
         }
         if (!weighttable::readRows(source, n, part, rows, weightRows)) continue;
         for (int r : rows)
             if (std::fabs(weighttable::rowSum(weightRows[r]) - 1.0) >= tol) offSum = true;
     }
-    if (markSums)
-        for (int v : vertices) rowNames.append(HString("vtx[" + std::to_string(v) + "]"));
+    if (markSums) {
+        std::vector<HString>& names = rowNames.vector();
+        char text[24];
+        for (int v : vertices) {
+            std::snprintf(text, sizeof text, "vtx[%d]", v);
+            names.emplace_back(text);
+        }
+    }
     if (markSums && offSum) weightRows[header][0] = weighttable::kMarkedHeader;
 }
 
@@ -596,13 +606,15 @@ bool weightTableModel::readVertexWeights(int shape, const QVector<int>& vertices
     HFnSingleIndexedComponent fn;
     HObject component = fn.create(HFn::typeMeshVertexComponent);
     out.place.reserve(vertices.size());
+    HIntArray elements;
     for (int v : vertices)
         if (!out.place.contains(v)) {
             out.place.insert(v, out.place.size());
             out.order.append(v);
-            fn.addElement(v);
+            elements.append(v);
         }
     if (out.place.isEmpty()) return true;
+    fn.addElements(elements);
     if (!HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, out.weights, out.influenceCount))
         return false;
     if (out.weights.length() < static_cast<unsigned int>(out.place.size()) * out.influenceCount) return false;

@@ -13,6 +13,9 @@
 
 #include <QVector>
 
+#include <cstddef>
+#include <memory>
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -68,27 +71,28 @@ public:
     WeightRows() = default;
     explicit WeightRows(int width) : m_width(width) {}
 
-    int size() const { return m_width > 0 ? m_values.size() / m_width : 0; }
-    bool isEmpty() const { return m_values.isEmpty(); }
+    int size() const { return m_width > 0 && m_block ? static_cast<int>(m_block->size / size_t(m_width)) : 0; }
+    bool isEmpty() const { return !m_block || m_block->size == 0; }
     // Values per row: 1 + the number of columns.
     int width() const { return m_width; }
 
     // Empties the table; rows appended afterwards have `width` values.
     void reset(int width)
     {
-        m_values.clear();
+        clear();
         m_width = width;
     }
-    void clear() { m_values.clear(); }
-    void reserve(int rows) { m_values.reserve(rows * m_width); }
+    void clear();
+    // Room for `rows` rows in all, taken at once.
+    void reserve(int rows);
     // A new row at the end, every value `fill`.
     Row appendRow(double fill)
     {
-        const int at = m_values.size();
-        m_values.resize(at + m_width);
-        std::fill(m_values.begin() + at, m_values.end(), fill);
-        return {m_values.data() + at, m_width};
+        appendRows(1, fill);
+        return last();
     }
+    // `count` new rows at the end, every value `fill`.
+    void appendRows(int count, double fill);
     Row append(ConstRow row)
     {
         Row to = appendRow(0.0);
@@ -96,22 +100,23 @@ public:
         return to;
     }
 
-    Row operator[](int r) { return {m_values.data() + r * m_width, m_width}; }
-    ConstRow operator[](int r) const { return {m_values.constData() + r * m_width, m_width}; }
+    Row operator[](int r) { return {data() + size_t(r) * size_t(m_width), m_width}; }
+    ConstRow operator[](int r) const { return {data() + size_t(r) * size_t(m_width), m_width}; }
     Row last() { return (*this)[size() - 1]; }
     ConstRow last() const { return (*this)[size() - 1]; }
     bool isVertexRow(int r) const { return r >= 0 && r < size() && (*this)[r].isVertex(); }
 
-    // The values of all rows, row after row.
-    const double* data() const { return m_values.constData(); }
-    double* data() { return m_values.data(); }
+    // The values of all rows, row after row. Writing through data() first
+    // gives this table a block of its own when a copy shares it.
+    const double* data() const { return m_block ? m_block->values : nullptr; }
+    double* data();
 
-    bool operator==(const WeightRows& other) const { return m_width == other.m_width && m_values == other.m_values; }
+    bool operator==(const WeightRows& other) const;
     bool operator!=(const WeightRows& other) const { return !(*this == other); }
     void swap(WeightRows& other)
     {
         std::swap(m_width, other.m_width);
-        m_values.swap(other.m_values);
+        m_block.swap(other.m_block);
     }
 
     template <typename Self, typename R>
@@ -136,8 +141,22 @@ public:
     Iterator<const WeightRows, ConstRow> end() const { return {this, size()}; }
 
 private:
+    // The values, shared by copies until one writes. A big block lies on
+    // whole huge pages: a table of a million rows is touched in hundreds of
+    // page faults rather than tens of thousands.
+    struct Block {
+        double* values = nullptr;
+        size_t size = 0, capacity = 0;
+        explicit Block(size_t capacity);
+        ~Block();
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+    };
+    // A block of its own with room for `capacity` values.
+    void own(size_t capacity);
+
     int m_width = 0;
-    QVector<double> m_values;
+    std::shared_ptr<Block> m_block;
 };
 
 }  // namespace weighttable
