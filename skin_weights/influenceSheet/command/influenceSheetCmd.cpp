@@ -476,7 +476,7 @@ HStatus influenceSheetCmd::redoIt()
             break;
     }
     if (editorModel) {
-        if (!editorModel->rereadsAfterCommand()) rereadTouchedRows();
+        rereadTouchedRows();
         editorModel->setUpColumn();
         editorModel->setAutoUpdate(saved);
     }
@@ -485,20 +485,13 @@ HStatus influenceSheetCmd::redoIt()
 
 void influenceSheetCmd::rereadTouchedRows()
 {
-    // Only the vertices this run wrote, while the table is the one it was
-    // prepared on; another table is read again whole.
-    bool done = editorModel->tableId() == tableId;
-    if (done) {
-        QHash<int, QVector<int>> vertices;
-        for (const Kept& k : oldWeights) {
-            HFnSingleIndexedComponent fn(k.component);
-            QVector<int>& list = vertices[k.shape];
-            for (int i = 0; i < fn.elementCount(); ++i) list.append(fn.element(i));
-        }
-        for (auto it = vertices.constBegin(); it != vertices.constEnd() && done; ++it)
-            done = editorModel->updateWeightRows(it.key(), it.value());
+    QHash<int, QVector<int>> vertices;
+    for (const Kept& k : oldWeights) {
+        HFnSingleIndexedComponent fn(k.component);
+        QVector<int>& list = vertices[k.shape];
+        for (int i = 0; i < fn.elementCount(); ++i) list.append(fn.element(i));
     }
-    if (!done) editorModel->reloadWeightRows();
+    editorModel->weightsWritten(tableId, vertices);
 }
 
 HStatus influenceSheetCmd::keep(int shape, const HObject& component)

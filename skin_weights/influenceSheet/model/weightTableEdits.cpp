@@ -34,14 +34,19 @@ void runCommand(const char* text)
 
 }  // namespace
 
-// The edits read their touched rows again themselves, around the edited
-// column; the command skips its own re-read while they run it (host undo and
-// redo still read the rows again).
+// An edit runs its command, then reads its touched rows again itself,
+// rounding each around its edited column. What the command reports written
+// meanwhile is left to that read (weightsWritten).
+void weightTableModel::runEditCommand(const char* text)
+{
+    m_editRunning = true;
+    runCommand(text);
+    m_editRunning = false;
+}
+
 void weightTableModel::runEdit(const char* text, const QList<QModelIndex>& touched)
 {
-    rereadingAfterCommand = true;
-    runCommand(text);
-    rereadingAfterCommand = false;
+    runEditCommand(text);
     updateWeightCells(touched);
 }
 
@@ -177,9 +182,7 @@ void weightTableModel::setColumnValue(double x, bool absolute)
     columnShiftValue = x - (R - origValue);
     columnSliderValue = x;
     columnAbsoluteMode = absolute;
-    rereadingAfterCommand = true;
-    runCommand("influenceSheetCmd -dragSliderColumn");
-    rereadingAfterCommand = false;
+    runEditCommand("influenceSheetCmd -dragSliderColumn");
     QList<QModelIndex> cells;
     cells.reserve(weightRows.size());
     for (int r = 0; r < weightRows.size(); ++r)
@@ -235,9 +238,7 @@ void weightTableModel::replaceValue(double value)
     targetShapes = {s};
     targetColumn = c;
     replaceWeight = value;
-    rereadingAfterCommand = true;
-    runCommand("influenceSheetCmd -replace");
-    rereadingAfterCommand = false;
+    runEditCommand("influenceSheetCmd -replace");
     QList<QModelIndex> cells;
     for (int r = first; r < weightRows.size(); ++r)
         if (isVertexRow(r) && static_cast<int>(weightRows[r][0]) == s) cells.append(index(r, c));
@@ -407,9 +408,7 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter)
     autoUpdate = false;
     smoothSkinWeightsMode = true;
     smoothCommandText = selectText + smoothText;
-    rereadingAfterCommand = true;
-    runCommand("influenceSheetCmd -smoothSkinWeights");
-    rereadingAfterCommand = false;
+    runEditCommand("influenceSheetCmd -smoothSkinWeights");
     autoUpdate = saved;
     updateWeightCells(all);
     smoothSkinWeightsMode = false;

@@ -754,6 +754,15 @@ bool weightTableModel::updateWeightRows(int shape, const QVector<int>& vertices)
     return true;
 }
 
+void weightTableModel::weightsWritten(quint64 table, const QHash<int, QVector<int>>& vertices)
+{
+    if (m_editRunning) return;
+    bool done = table == m_tableId;
+    for (auto it = vertices.constBegin(); it != vertices.constEnd() && done; ++it)
+        done = updateWeightRows(it.key(), it.value());
+    if (!done) reloadWeightRows();
+}
+
 void weightTableModel::roundWeightRow(int precisionNum, int row, int column)
 {
     precision = precisionNum;

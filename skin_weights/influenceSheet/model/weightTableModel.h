@@ -72,6 +72,12 @@ public:
     // read and rounds them (the last positive weight takes the remainder);
     // false when the shape or the weights cannot be read.
     bool updateWeightRows(int shape, const QVector<int>& vertices);
+    // The command has written (or put back) the weights of these vertices,
+    // by shape number, on the table of load `table`: their rows are read
+    // again as a whole reload reads them (another table is reloaded whole).
+    // While an edit of the model runs the command, the edit reads its rows
+    // itself afterwards.
+    void weightsWritten(quint64 table, const QHash<int, QVector<int>>& vertices);
 
     // Lookups.
     int getInfluenceIndex(const HObject& skinCluster, const HString& name) const;
@@ -103,9 +109,6 @@ public:
     int getLastPrecision() const { return lastPrecision; }
     int getMaxInfluences() const { return maxInfluences; }
     static bool getAutoUpdate() { return autoUpdate; }
-    // True while an edit runs its command and reads the touched rows again
-    // itself afterwards.
-    bool rereadsAfterCommand() const { return rereadingAfterCommand; }
     weightTableView* getTableView() const { return tableView; }
     void setTableView(weightTableView* view) { tableView = view; }
     const QList<int>& getLockedColumns() const { return lockedColumns; }
@@ -331,7 +334,8 @@ private:
 
     static bool autoUpdate;
     static bool muteSelectionCallback;
-    bool rereadingAfterCommand = false;
+    bool m_editRunning = false;  // an edit runs its command
+    void runEditCommand(const char* text);
     void runEdit(const char* text, const QList<QModelIndex>& touched);
 
     // Beside the lists: what the view reads per cell, in O(1).
