@@ -1,6 +1,6 @@
 #include "scene/Edit.h"
 
-#include "geometry/MeshOps.h"
+#include "geometry/edits/MeshEdits.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
 #include "scene/Shading.h"
