@@ -10,6 +10,7 @@ packages=(
   libpng-dev libjpeg-dev libtiff-dev
   libnoise-dev libstb-dev libglm-dev
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -2,7 +2,7 @@
 // polyOptions, viewCamera, viewSize, and the tool-window stand-ins
 // deleteUI and toolPropertyWindow.
 #include "commands/Builtins.h"
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 #include "engine/Contexts.h"
 #include "engine/Selection.h"
 #include "engine/Tools.h"

@@ -1,13 +1,13 @@
 #include "engine/Tools.h"
 
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 #include "engine/CommandDoor.h"
 #include "engine/Contexts.h"
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
 #include "scene/Hooks.h"
 #include "scene/SdkAccess.h"
-#include "view/Viewport.h"
+#include "view/ViewImage.h"
 
 #include <hevra/HFnPlugin.h>
 #include <hevra/HPxContextCommand.h>
@@ -158,6 +158,23 @@ void removeContextsOf(PluginRecord* plugin)
 
 [[maybe_unused]] const bool removerAdded = addPluginRemover(removeContextsOf);
 
+// When a context of a plug-in about to unload is current, the host's select
+// tool becomes current.
+void leaveToolsOf(PluginRecord* plugin)
+{
+    auto it = tools().made.find(currentContext());
+    if (it != tools().made.end() && it->second.plugin == plugin) setCurrentContext(kSelectTool, nullptr);
+}
+
+[[maybe_unused]] const bool leaverAdded = addPluginLeaver(leaveToolsOf);
+
+void nameSelectTool()
+{
+    interpreter().setGlobal("gSelect", lang::Value(std::string(kSelectTool)));
+}
+
+[[maybe_unused]] const bool selectToolNamed = (nameSelectTool(), true);
+
 }  // namespace
 
 HStatus registerContextCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
@@ -184,12 +201,6 @@ HStatus deregisterContextCommand(PluginRecord* plugin, const std::string& name, 
     HStatus st = deregisterPluginCommand(plugin, name, error);
     if (st) tools().commands.erase(it);
     return st;
-}
-
-void leaveToolsOf(PluginRecord* plugin)
-{
-    auto it = tools().made.find(currentContext());
-    if (it != tools().made.end() && it->second.plugin == plugin) setCurrentContext(kSelectTool, nullptr);
 }
 
 HPxContext* pluginContext(const std::string& contextName)
@@ -285,6 +296,7 @@ void resetToolState()
 {
     // Contexts made in the session go (their plug-ins stay loaded).
     setCurrentContext(kSelectTool, nullptr);
+    nameSelectTool();
     auto& made = tools().made;
     for (auto& [name, m] : made) {
         removeContext(name);

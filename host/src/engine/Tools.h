@@ -35,10 +35,6 @@ HStatus registerContextCommand(PluginRecord* plugin, const std::string& name, HC
                                std::string* error);
 HStatus deregisterContextCommand(PluginRecord* plugin, const std::string& name, std::string* error);
 
-// When a context of the plug-in is current, the host's select tool becomes
-// current (the plug-in is about to unload).
-void leaveToolsOf(PluginRecord* plugin);
-
 // The plug-in context of that name (nullptr for the host's tools and unknown names).
 HPxContext* pluginContext(const std::string& contextName);
 
@@ -70,8 +66,8 @@ struct DisplaySettings {
 DisplaySettings& displaySettings();
 
 // Back to a new session's state (tests): no contexts of plug-ins, the
-// default tool current, the view 640 x 480 through eyeCam with an empty
-// overlay.
+// default tool current (and named by `$gSelect`), the view 640 x 480 through
+// eyeCam with an empty overlay.
 void resetToolState();
 
 }  // namespace hevra::engine

@@ -1,6 +1,6 @@
 // Meshes in the graph and the mesh built-ins: creation commands, colours,
 // inMesh and outMesh, copy on write, bakeHistory, the default cameras.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "scene/BuiltinNodes.h"
 #include "scene/MeshShape.h"

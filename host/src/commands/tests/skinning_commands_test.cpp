@@ -1,6 +1,6 @@
 // Skinning through command text: binding, smoothing, the weight-painting
 // tool's script, selection types and tool contexts, with effect and undo.
-#include "commands/tests/EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "scene/Scene.h"
 #include "scene/Skin.h"

@@ -1,15 +1,15 @@
 // Tools and the view through command text: context commands and their
 // naming, the current tool, events with one undo entry each, unloading with
 // a current tool, the view's projection and picks from the screen.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 #include "engine/Selection.h"
 #include "engine/Tools.h"
 #include "scene/Components.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
-#include "view/Viewport.h"
+#include "view/ViewImage.h"
 
 #include <GL/gl.h>
 

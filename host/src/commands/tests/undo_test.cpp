@@ -1,7 +1,7 @@
 // Undo and redo: of the built-ins, of a plug-in's undoable command, the
 // nesting rule on both sides, and what empties or trims the queues. Also
 // the idle queue, event callbacks and command results through HGlobal.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 #include "engine/Events.h"
 #include "scene/Scene.h"
 

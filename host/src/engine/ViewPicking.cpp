@@ -1,4 +1,4 @@
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 
 #include "engine/Engine.h"
 #include "scene/BuiltinNodes.h"
@@ -8,7 +8,7 @@
 #include "engine/Selection.h"
 #include "scene/Components.h"
 #include "scene/SdkAccess.h"
-#include "view/Viewport.h"
+#include "view/ViewImage.h"
 
 #include <hevra/HFnCamera.h>
 
