@@ -359,11 +359,21 @@ HPoint TpolyGeom::getFaceCenterFromOffset(int offset, int) const
     return HPoint(x / n, y / n, z / n);
 }
 
+namespace {
+
+template <class Set>
+int findByName(const std::vector<Set>& sets, const std::string& name)
+{
+    for (size_t s = 0; s < sets.size(); ++s)
+        if (sets[s].name == name) return static_cast<int>(s);
+    return -1;
+}
+
+}  // namespace
+
 int TpolyGeom::findMapSet(const std::string& name) const
 {
-    for (size_t s = 0; s < m_mapSets.size(); ++s)
-        if (m_mapSets[s].name == name) return static_cast<int>(s);
-    return -1;
+    return findByName(m_mapSets, name);
 }
 
 int TpolyGeom::newEmptyMapSet(const std::string& name)
@@ -379,9 +389,7 @@ int TpolyGeom::newEmptyMapSet(const std::string& name)
 
 int TpolyGeom::findColorSet(const std::string& name) const
 {
-    for (size_t s = 0; s < m_colorSets.size(); ++s)
-        if (m_colorSets[s].name == name) return static_cast<int>(s);
-    return -1;
+    return findByName(m_colorSets, name);
 }
 
 int TpolyGeom::newColorSet(const std::string& name)
