@@ -11,6 +11,7 @@
 #include <hevra/HItMeshPolygon.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 using namespace hevra;
@@ -467,6 +468,34 @@ TEST_F(PolyEdit, UnusableEdgesAndVerticesWarn)
     const size_t uvs = mesh().uvSet(0).u.size();
     ASSERT_TRUE(run("select -r mesh1.f[0] mesh1; polyMapCut").ok);  // faces and objects are not converted
     EXPECT_EQ(mesh().uvSet(0).u.size(), uvs);
+}
+
+// The ends of deleted edges left with two edges go, those of edges a join
+// leaves dangling into its face included, whatever the order of the names.
+TEST_F(PolyEdit, DeletingAPlanesInnerEdgesCleanVerticesLeavesTheQuadInAnyOrder)
+{
+    const std::vector<int> inner = {1, 2, 5, 6, 9, 10, 11, 13, 14, 16, 17, 20};
+    const std::vector<std::vector<int>> orders = {
+        inner, {inner.rbegin(), inner.rend()}, {13, 1, 20, 6, 10, 2, 17, 9, 14, 5, 16, 11}};
+    for (size_t i = 0; i < orders.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "p" + std::to_string(i);
+        ASSERT_TRUE(run("meshPlane -n " + name + " -sx 3 -sy 3").ok);
+        const geometry::Mesh& m = *scene::MeshShapeNode::of(scene::Scene::active().findNode(name + "Shape"))->mesh;
+        std::string text = "polyDelEdge -cv on";
+        for (int e : orders[i]) text += " " + name + ".e[" + std::to_string(e) + "]";
+        ASSERT_TRUE(run(text).ok) << text;
+        ASSERT_EQ(m.numVertices(), 4);
+        EXPECT_EQ(m.numEdges(), 4);
+        EXPECT_EQ(m.numFaces(), 1);
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_EQ(std::fabs(m.point(v).x), 0.5) << v;  // the unit plane's corners
+            EXPECT_EQ(std::fabs(m.point(v).z), 0.5) << v;
+        }
+        ASSERT_TRUE(run("undo").ok);
+        EXPECT_EQ(m.numVertices(), 16);
+        EXPECT_EQ(m.numFaces(), 9);
+    }
 }
 
 }  // namespace

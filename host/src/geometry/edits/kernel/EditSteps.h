@@ -115,7 +115,9 @@ public:
     std::vector<int> edgesOf(int v);
     // Joins the faces on either side of e. False (nothing changed) when e
     // does not lie between two faces or the join would not be a simple loop.
-    bool deleteEdge(int e);
+    // The edges that go (e, and those the join leaves dangling into the
+    // face) are appended to `removed` when given.
+    bool deleteEdge(int e, std::vector<int>* removed = nullptr);
     // Takes out a vertex with exactly two edges, joining them (the lower
     // edge stays). False (nothing changed) when a face would fall below three
     // vertices or the joined edge exists already.
