@@ -485,6 +485,77 @@ TEST_F(Cleaver, NewVerticesSelectedAtExit)
     EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
 }
 
+// Events in an order a mouse does not send are ignored: nothing is cut, no
+// stroke stays drawn, the camera is unlocked, and the next stroke cuts.
+TEST_F(Cleaver, EventsOutOfOrderAreIgnored)
+{
+    for (const OutOfOrder& row : outOfOrderSequences({180, 240}, {460, 240})) {
+        SCOPED_TRACE(row.events.front() + ", " + std::to_string(row.events.size()) + " events");
+        engine::resetSession();
+        stripAndTool();
+        deliverDirectly(row.events);
+        EXPECT_EQ(modellingTexts().size(), row.texts);
+        EXPECT_EQ(litOverlayPixels(), 0u);
+        EXPECT_EQ(value("getAttr -lock topCam.translate"), Value(0));
+        const int vertices = mesh("mesh1Shape").numVertices();
+        must("select -r mesh1");
+        stroke(across(220));
+        EXPECT_EQ(modellingTexts().size(), row.texts + 1);
+        EXPECT_GT(mesh("mesh1Shape").numVertices(), vertices);
+    }
+}
+
+// Options are checked as they are read: a value outside what works warns,
+// naming the variable, and the default is used; a command that fails is
+// never reported as performed.
+TEST_F(Cleaver, OptionsOutOfRangeWarnAndUseTheDefault)
+{
+    const struct {
+        const char* option;
+        const char* warning;
+        bool cuts;
+    } rows[] = {
+        {"optionVar -iv ZR_drawSplitMultiSlices 1000000000",
+         "ZR_drawSplitMultiSlices holds 1000000000, outside 1 to 1000; the default 1 is used.", true},
+        {"optionVar -iv ZR_drawSplitMultiSlices -5", "ZR_drawSplitMultiSlices holds -5, outside 1 to 1000", true},
+        {"optionVar -iv ZR_drawSplitSubdivisions 0", "ZR_drawSplitSubdivisions holds 0, outside 1 to 1000", true},
+        {"optionVar -fv ZR_drawSplitEdgeSnappingOffset nan", "ZR_drawSplitEdgeSnappingOffset holds nan", true},
+        {"optionVar -iv ZR_drawSplitMinSampleSize 0", "ZR_drawSplitMinSampleSize holds 0, outside 1 to 32767", true},
+        {"optionVar -sv ZR_drawSplitMultiSliceDropoffPower many",
+         "ZR_drawSplitMultiSliceDropoffPower cannot be read as a number", true},
+        {"optionVar -iv ZR_drawSplitMultiSlices 3", "", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        engine::resetSession();
+        stripAndTool(row.option);
+        stroke(across());
+        Strings warnings = messagesOf(engine::MessageKind::warning);
+        if (*row.warning) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].find(row.warning), 0u) << warnings[0];
+        } else {
+            EXPECT_TRUE(warnings.empty());
+        }
+        EXPECT_TRUE(messagesOf(engine::MessageKind::error).empty());
+        EXPECT_EQ(mesh("mesh1Shape").numVertices() > 8, row.cuts);
+    }
+    // Splits the host refuses (a mesh with history) are not reported done;
+    // the same strokes on a mesh of its own are.
+    for (bool history : {true, false}) {
+        SCOPED_TRACE(history ? "refused" : "done");
+        engine::resetSession();
+        must("meshPlane -w 3 -h 1 -sx 3 -sy 1 -n source; move -a -ws 0 0 5 source");
+        stripAndTool("optionVar -iv ZR_drawSplitMultiSlices 2");
+        if (history) must("connectAttr sourceShape.outMesh mesh1Shape.inMesh");
+        stroke(across());
+        stroke(across(), "-button middle");
+        EXPECT_EQ(messagesOf(engine::MessageKind::error).size(), history ? 2u : 0u);
+        EXPECT_EQ(hasMessage("Result: Performed a \"multiSliceSplit\"."), !history);
+        EXPECT_EQ(hasMessage("Result: Performed a \"polySubdivideEdge\"."), !history);
+    }
+}
+
 TEST_F(Cleaver, BadOptionsNeverCrash)
 {
     for (const char* options :

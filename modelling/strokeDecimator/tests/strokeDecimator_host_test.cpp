@@ -443,6 +443,52 @@ TEST_F(Decimator, OverlayHoldsTheStripDuringADragOnly)
     EXPECT_EQ(litOverlayPixels(), 0u);
 }
 
+// Events in an order a mouse does not send are ignored: nothing is reduced,
+// no stroke stays drawn, the camera is unlocked, and the next stroke reduces.
+TEST_F(Decimator, EventsOutOfOrderAreIgnored)
+{
+    for (const OutOfOrder& row : outOfOrderSequences({300, 150}, {300, 340})) {
+        SCOPED_TRACE(row.events.front() + ", " + std::to_string(row.events.size()) + " events");
+        engine::resetSession();
+        planeAndTool();
+        deliverDirectly(row.events);
+        EXPECT_EQ(modellingTexts().size(), row.texts);
+        EXPECT_EQ(litOverlayPixels(), 0u);
+        EXPECT_EQ(value("getAttr -lock topCam.translate"), Value(0));
+        must("select -r mesh1");
+        stroke(downStroke());
+        EXPECT_EQ(modellingTexts().size(), row.texts + 1);
+    }
+}
+
+// Options are checked as they are read: out of range, a warning naming the
+// variable and the default.
+TEST_F(Decimator, OptionsOutOfRangeWarnAndUseTheDefault)
+{
+    const struct {
+        const char* option;
+        const char* warning;
+    } rows[] = {
+        {"optionVar -iv ZR_drawReduceMinSampleSize -5",
+         "ZR_drawReduceMinSampleSize holds -5, outside 1 to 32767; the default 25 is used."},
+        {"optionVar -fv ZR_drawReduceEdgeSnappingOffset 2.5",
+         "ZR_drawReduceEdgeSnappingOffset holds 2.5, outside 0 to 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        engine::resetSession();
+        planeAndTool(row.option);
+        stroke(downStroke(), "-ctrl");
+        Strings warnings = messagesOf(engine::MessageKind::warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].find(row.warning), 0u) << warnings[0];
+        // Collapsed at the middles (the default offset 0.5).
+        Strings texts = modellingTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("setAttr mesh1Shape.pt[7] -0.5 0 0;"), std::string::npos) << texts[0];
+    }
+}
+
 TEST_F(Decimator, BadOptionsNeverCrash)
 {
     planeAndTool("optionVar -iv ZR_drawReduceMinSampleSize -5 -iv ZR_drawReduceReductionType 9");
