@@ -10,6 +10,9 @@ packages=(
   libpng-dev libjpeg-dev libtiff-dev
   libnoise-dev libstb-dev libglm-dev
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  # The desktop tests: a virtual X server (xvfb-run needs xauth), X input
+  # sent from the tests (XTest), a small window manager, a font for Qt.
+  xvfb xauth libx11-dev libxtst-dev openbox fonts-dejavu-core
 )
 
 missing=()

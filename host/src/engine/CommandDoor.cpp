@@ -13,6 +13,8 @@ struct State {
     std::vector<Message> messages;
     std::vector<RegistrationEntry> registrations;
     bool echo = true;
+    std::function<void(const Message&)> listener;
+    std::function<void(const std::string&)> outputListener;
     int depth = 0;
 };
 State& state()
@@ -75,6 +77,7 @@ void postMessage(MessageKind kind, const std::string& raw)
     const std::string text = text::escapeNonUtf8(raw);
     trim(s.messages, kKeptMessages);
     s.messages.push_back(Message{kind, text});
+    if (s.listener) s.listener(s.messages.back());
     if (!s.echo) return;
     const char* prefix = kind == MessageKind::info      ? "// Info: "
                          : kind == MessageKind::warning ? "// Warning: "
@@ -94,6 +97,18 @@ void clearMessages()
 void setMessageEcho(bool echo)
 {
     state().echo = echo;
+}
+void setMessageListener(std::function<void(const Message&)> listener)
+{
+    state().listener = std::move(listener);
+}
+void setOutputListener(std::function<void(const std::string&)> listener)
+{
+    state().outputListener = std::move(listener);
+}
+void noteOutput(const std::string& text)
+{
+    if (state().outputListener) state().outputListener(text);
 }
 
 void logRegistration(const RegistrationEntry& entry)

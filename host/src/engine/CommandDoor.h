@@ -80,6 +80,12 @@ constexpr size_t kKeptMessages = 100000;
 const std::vector<Message>& messages();
 void clearMessages();
 void setMessageEcho(bool echo);
+// Called with each message as it is posted (the main window's message
+// line); nullptr stops it.
+void setMessageListener(std::function<void(const Message&)> listener);
+// Called with each text printed (engine::writeOutput), wherever it goes.
+void setOutputListener(std::function<void(const std::string&)> listener);
+void noteOutput(const std::string& text);
 
 // ---------------------------------------------------------------------------
 // Registration log
