@@ -10,9 +10,10 @@ packages=(
   libpng-dev libjpeg-dev libtiff-dev
   libnoise-dev libstb-dev libglm-dev
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  fonts-dejavu-core fonts-dejavu-extra
   # The desktop tests: a virtual X server (xvfb-run needs xauth), X input
-  # sent from the tests (XTest), a small window manager, a font for Qt.
-  xvfb xauth libx11-dev libxtst-dev openbox fonts-dejavu-core
+  # sent from the tests (XTest), a small window manager.
+  xvfb xauth libx11-dev libxtst-dev openbox
 )
 
 missing=()

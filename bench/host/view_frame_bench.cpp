@@ -1,7 +1,7 @@
 // One frame of the viewport: the scene of a 100,000-face sphere drawn
 // through eyeCam at 640 x 480 with its hilite and selection, read back and
 // XORed with the overlay (what the window paints).
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 #include "engine/Engine.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Box picks of mesh edges from the screen on a grid of 1,000,000 edges seen
 // from topCam: the first pick after the camera moved (every edge projected)
 // and later picks of a stroke segment's box (the projected edges kept).
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 #include "engine/Engine.h"
 
 #include <hevra/HGlobal.h>

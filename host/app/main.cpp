@@ -12,7 +12,7 @@
 #include "engine/Plugins.h"
 #include "base/text.h"
 #include "ui/QtHost.h"
-#include "ui/Viewport.h"
+#include "ui/MainWindow.h"
 
 #include <cstdio>
 #include <cstdlib>

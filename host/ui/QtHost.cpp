@@ -3,6 +3,7 @@
 #include <hevra/HQtUtil.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -102,6 +103,17 @@ void ensureApplication(int* argc, char** argv)
         s.app = new QApplication(s.argc, s.argv);
     // Closing the last window never ends anything: the host decides.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(interfaceFont());
+}
+
+QFont interfaceFont()
+{
+    // A compact sans in pixels, so that a text measures the same at any
+    // screen resolution: the windows' fixed widths are pixels too.
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
 }
 
 bool hasApplication()

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QFont;
 class QWidget;
 
 namespace hevra::ui {
@@ -24,6 +25,9 @@ bool displayAvailable();
 // used when given). Safe to call again.
 void ensureApplication(int* argc = nullptr, char** argv = nullptr);
 bool hasApplication();
+// The application's font, set when the application is made: the host's
+// compact interface font, for which the windows' fixed widths are made.
+QFont interfaceFont();
 // Delivers pending Qt events (posted events, timers, paints).
 void processEvents();
 // Destroys the main window and then the application made here. Call after

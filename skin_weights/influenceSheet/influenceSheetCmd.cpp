@@ -15,7 +15,11 @@
 
 #include <QMainWindow>
 
+#include <QString>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 influenceSheetWindow* editorWindow = nullptr;
 weightTableModel* editorModel = nullptr;
@@ -105,8 +109,9 @@ HStatus influenceSheetCmd::doIt(const HArgList& args)
     if (!status && parser.isFlagSet("dragSliderColumn")) status = prepareDragSliderColumn();
     if (!status && parser.isFlagSet("skinPaintSmooth")) status = prepareSkinPaintSmooth();
     if (!status && parser.isFlagSet("smoothSkinWeights")) status = prepareSmoothSkinWeights();
-    // Nothing prepared: nothing written, nothing queued.
+    // A handler that failed has said why: the run fails, nothing written.
     if (!status) return HStatus::statusFailure;
+    if (mode == Mode::nothing) return HStatus::statusSuccess;
     return redoIt();
 }
 
@@ -210,7 +215,11 @@ HStatus influenceSheetCmd::prepareNumMax()
             prunedRows.append(p);
         }
     }
-    if (prunedRows.isEmpty()) return HStatus::statusFailure;
+    if (prunedRows.isEmpty()) {
+        HGlobal::displayInfo("No vertex has more influences than the maximum: no weight was changed.");
+        mode = Mode::nothing;
+        return HStatus::statusSuccess;
+    }
     mode = Mode::numMax;
     return HStatus::statusSuccess;
 }
@@ -457,6 +466,7 @@ HStatus influenceSheetCmd::redoIt()
             result = redoSmoothSkinWeights();
             break;
         case Mode::none:
+        case Mode::nothing:
             HGlobal::displayInfo(kNotSetUp);
             break;
     }
@@ -529,18 +539,117 @@ void influenceSheetCmd::unlockColumns(const QList<int>& columns, const QList<int
     }
 }
 
-HStatus influenceSheetCmd::writeOne(const Write& w)
+HStatus influenceSheetCmd::writeOne(const Write& w, const Kept& before)
 {
     QList<int> previous;
     lockColumnsFor(w.lockColumns, previous);
     HStatus st;
+    bool normalizing = false;
     {
         NormalizeGuard guard(skinClusters[w.shape], w.normalizeGuard);
+        HPlug normalize = HFnDependencyNode(skinClusters[w.shape]).findPlug("normalizeWeights");
+        normalizing = !normalize.isNull() && normalize.asInt() != 0;
+        HDoubleArray values = w.values;
+        if (normalizing && w.influences.length() == 1) limitToLocks(w, before, values);
         st = HFnSkinCluster(skinClusters[w.shape])
-                 .setWeights(shapePaths[w.shape], w.component, w.influences, w.values, true);
+                 .setWeights(shapePaths[w.shape], w.component, w.influences, values, true);
     }
     unlockColumns(w.lockColumns, previous);
+    if (st && normalizing) reportSums(w, before);
     return st;
+}
+
+namespace {
+
+// "arm.vtx[12]" for vertex 12 of the shape at `path`.
+HString vertexName(const HDagPath& path, int vertex)
+{
+    HString name = HFnDependencyNode(path.node()).name();
+    name += ".vtx[";
+    name += vertex;
+    name += "]";
+    return name;
+}
+
+HString number(double x)
+{
+    return HQtUtil::toHString(QString::number(x, 'g', 6));
+}
+
+// Warnings of one write, at most a screenful, then how many more there were.
+class WarningLines {
+public:
+    void add(const HString& text)
+    {
+        if (++m_count <= kShown) HGlobal::displayWarning(text);
+    }
+    ~WarningLines()
+    {
+        if (m_count <= kShown) return;
+        HString rest = "... and ";
+        rest += m_count - kShown;
+        rest += " more vertices.";
+        HGlobal::displayWarning(rest);
+    }
+
+private:
+    static constexpr int kShown = 20;
+    int m_count = 0;
+};
+
+}  // namespace
+
+// A normalised write of one influence can give it at most what the locked
+// influences of the vertex leave: more would leave the vertex summing to
+// more than 1.
+void influenceSheetCmd::limitToLocks(const Write& w, const Kept& before, HDoubleArray& values) const
+{
+    const unsigned int n = before.influenceCount;
+    HDagPathArray influences;
+    HFnSkinCluster(skinClusters[w.shape]).influenceObjects(influences);
+    std::vector<char> locked(n, 0);
+    bool any = false;
+    for (unsigned int i = 0; i < n && i < influences.length(); ++i) {
+        HPlug lock = HFnDependencyNode(influences[i].node()).findPlug("lockInfluenceWeights");
+        locked[i] = !lock.isNull() && lock.asInt() != 0 && static_cast<int>(i) != w.influences[0];
+        any = any || locked[i];
+    }
+    if (!any) return;
+    HFnSingleIndexedComponent component(w.component);
+    WarningLines warnings;
+    for (unsigned int k = 0; k < values.length() && static_cast<int>(k) < component.elementCount(); ++k) {
+        double lockedSum = 0.0;
+        for (unsigned int i = 0; i < n; ++i)
+            if (locked[i]) lockedSum += before.weights[k * n + i];
+        const double room = std::max(0.0, 1.0 - lockedSum);
+        if (values[k] <= room + 1e-12) continue;
+        values[k] = room;
+        warnings.add(vertexName(shapePaths[w.shape], component.element(static_cast<int>(k))) +
+                     ": the weight is limited to " + number(room) + ", what its locked weights leave.");
+    }
+}
+
+// After a normalised write: each vertex whose sum the write changed to
+// something other than 1 (nothing unlocked was left to take the rest).
+void influenceSheetCmd::reportSums(const Write& w, const Kept& before) const
+{
+    HDoubleArray after;
+    unsigned int n = 0;
+    if (!HFnSkinCluster(skinClusters[w.shape]).getWeights(shapePaths[w.shape], w.component, after, n)) return;
+    if (n != before.influenceCount || after.length() != before.weights.length()) return;
+    HFnSingleIndexedComponent component(w.component);
+    WarningLines warnings;
+    const int vertices = n ? static_cast<int>(after.length() / n) : 0;
+    for (int k = 0; k < vertices && k < component.elementCount(); ++k) {
+        double was = 0.0, now = 0.0;
+        for (unsigned int i = 0; i < n; ++i) {
+            was += before.weights[static_cast<unsigned int>(k) * n + i];
+            now += after[static_cast<unsigned int>(k) * n + i];
+        }
+        if (std::fabs(now - 1.0) <= 1e-9 || std::fabs(now - was) <= 1e-12) continue;
+        warnings.add(vertexName(shapePaths[w.shape], component.element(k)) + ": its weights sum to " + number(now) +
+                     ", not 1: no unlocked weight is left to take the rest.");
+    }
 }
 
 HStatus influenceSheetCmd::redoWrites()
@@ -555,7 +664,7 @@ HStatus influenceSheetCmd::redoWrites()
             return restoreKept(HStatus::statusFailure);
         HStatus st = keep(w.shape, w.component);
         if (!st) return restoreKept(st);
-        st = writeOne(w);
+        st = writeOne(w, oldWeights.last());
         if (!st) return restoreKept(st);
     }
     return HStatus::statusSuccess;

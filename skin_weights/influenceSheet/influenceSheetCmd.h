@@ -34,7 +34,8 @@ public:
     HStatus doIt(const HArgList& args) override;
     HStatus undoIt() override;
     HStatus redoIt() override;
-    bool isUndoable() const override { return true; }
+    // False for a run that had nothing to do: it stays off the undo queue.
+    bool isUndoable() const override { return mode != Mode::nothing; }
 
     static void* creator();
     static HSyntax newSyntax();
@@ -74,7 +75,8 @@ public:
     };
 
 private:
-    enum class Mode { none, numMax, writes, skinPaintSmooth, smoothSkinWeights };
+    // nothing: the handler found nothing to change (the run succeeds).
+    enum class Mode { none, nothing, numMax, writes, skinPaintSmooth, smoothSkinWeights };
 
     HStatus copyModel();
     bool resolveInfluence(int shape, int column, int& index);
@@ -86,7 +88,10 @@ private:
     HStatus restoreKept(HStatus failure);
     // Re-reads the table rows of the vertices kept for undo.
     void rereadTouchedRows();
-    HStatus writeOne(const Write& w);
+    // Writes `w`; `before` holds the weights it overwrites.
+    HStatus writeOne(const Write& w, const Kept& before);
+    void limitToLocks(const Write& w, const Kept& before, HDoubleArray& values) const;
+    void reportSums(const Write& w, const Kept& before) const;
     HStatus lockColumnsFor(const QList<int>& columns, QList<int>& previous);
     void unlockColumns(const QList<int>& columns, const QList<int>& previous);
 

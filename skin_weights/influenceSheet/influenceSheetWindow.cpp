@@ -148,8 +148,12 @@ void influenceSheetWindow::buildOptionsMenu()
     autoUpdateAction = optionsMenu->addAction("Auto Update");
     autoUpdateAction->setCheckable(true);
     autoUpdateAction->setChecked(false);
+    // No preset is kept anywhere yet: the two entries are shown disabled
+    // rather than doing nothing when chosen.
     savePresetAction = optionsMenu->addAction("Save Preset");
+    savePresetAction->setEnabled(false);
     loadPresetAction = optionsMenu->addAction("Load Preset");
+    loadPresetAction->setEnabled(false);
     connect(autoUpdateAction, &QAction::triggered, m_model, [this](bool checked) { m_model->setAutoUpdate(checked); });
 }
 
@@ -387,10 +391,26 @@ bool influenceSheetWindow::eventFilter(QObject* watched, QEvent* event)
                        key == Qt::Key_Equal || key == Qt::Key_Enter;
     if (!typed || QApplication::focusWidget() != tableView) return false;
     const QModelIndexList selected = tableView->selectionModel()->selectedIndexes();
-    if (!selected.isEmpty()) {
-        m_model->backupWeightRows();
-        for (const QModelIndex& index : selected) tableView->edit(index);
+    if (selected.isEmpty()) return true;
+    m_model->backupWeightRows();
+    // One editor at a time: its commit writes every selected cell (the
+    // model's setData takes the selection). The key that opened it is its
+    // first character, in place of the shown text; the keypad Enter opens
+    // it on the shown text.
+    // The current cell when it is selected and editable, else the first
+    // editable selected cell (a locked cell opens no editor).
+    auto editable = [this](const QModelIndex& i) {
+        return i.isValid() && (m_model->flags(i) & Qt::ItemIsEditable) && tableView->selectionModel()->isSelected(i);
+    };
+    QModelIndex first = tableView->currentIndex();
+    if (!editable(first)) {
+        auto found = std::find_if(selected.begin(), selected.end(), editable);
+        if (found == selected.end()) return true;
+        first = *found;
     }
+    tableView->edit(first);
+    if (auto* editor = qobject_cast<QLineEdit*>(tableView->indexWidget(first)))
+        if (key != Qt::Key_Enter && !press->text().isEmpty()) editor->setText(press->text());
     return true;
 }
 

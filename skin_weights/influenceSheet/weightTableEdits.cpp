@@ -293,6 +293,9 @@ void weightTableModel::applyMaxInfluenceToRows()
 
 void weightTableModel::applyPrecision()
 {
+    // The weights as they stand before the round are what Ctrl+Z writes
+    // back, whether or not the precision was changed first.
+    if (skinClusters.length() > 0) cacheWeightData();
     roundedRows = Snapshot{weightRows, m_rowsTable};
     runCommand("influenceSheetCmd -round");
 }

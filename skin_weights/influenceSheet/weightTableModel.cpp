@@ -701,22 +701,41 @@ bool weightTableModel::updateWeightRows(int shape, const QVector<int>& vertices)
     if (!readVertexWeights(shape, loaded, read)) return false;
     if (read.place.isEmpty()) return true;
     const double scale = std::pow(10.0, precision);
-    int first = weightRows.size(), lastRow = -1, firstHeader = weightRows.size();
-    for (int vertex : read.order) {
+    QVector<int> touched;
+    for (int vertex : read.order)
         for (int r : rowsOf.value(vertex)) {
             if (r < 0 || r >= weightRows.size()) continue;
             applyVertexWeights(read, vertex, r);
             WeightRow& row = weightRows[r];
             for (int i = 1; i < row.size(); ++i)
                 if (row[i] > 0) row[i] = roundValue(row[i], scale);
-            roundRowToLast(r);
             refreshRowCache(r);
-            if (markHeaderBySum(r)) firstHeader = std::min(firstHeader, m_headerOfRow.value(r, first));
-            first = std::min(first, r);
-            lastRow = std::max(lastRow, r);
+            touched.append(r);
         }
+    if (touched.isEmpty()) return true;
+    // As the whole table's rounding does: rows below the first vertex row
+    // without a positive weight are not renormalised, and header rows are
+    // not marked.
+    int stop = weightRows.size();
+    for (int r = 0; r < weightRows.size() && stop == weightRows.size(); ++r)
+        if (isVertexRow(r) && m_rowPositive.value(r) == 0) stop = r;
+    int first = weightRows.size(), lastRow = -1, firstHeader = weightRows.size();
+    bool stopped = false;
+    for (int r : touched) {
+        if (r < stop)
+            roundRowToLast(r);
+        else
+            stopped = true;
+        refreshRowCache(r);
+        const int header = m_headerOfRow.value(r, -1);
+        if (header >= 0 && header < weightRows.size() && !weightRows[header].isEmpty()) {
+            weightRows[header][0] = -1.0;
+            firstHeader = std::min(firstHeader, header);
+        }
+        first = std::min(first, r);
+        lastRow = std::max(lastRow, r);
     }
-    if (lastRow < 0) return true;
+    if (stopped) HGlobal::displayError("There is something wrong accessing weight data.");
     QModelIndex from = index(first, 0), to = index(lastRow, columnCount() - 1);
     if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
     emit headerDataChanged(Qt::Vertical, std::min(firstHeader, first), lastRow);

@@ -14,10 +14,10 @@ namespace hevra::commands {
 // Fails the command (naming bakeHistory) when the shape's inMesh is connected.
 bool meshIsEditable(Invocation& c, scene::Node* shape);
 
-// Records an edit already made on the shape's mesh. A topology edit also
-// sets the vertex offsets back to 0 and drops the selected components of
-// the mesh.
-bool commitMeshEdit(Invocation& c, scene::Node* shape, geometry::MeshChange change, bool topology);
+// Records an edit already made on the shape's mesh. An edit that changed
+// the topology (MeshChange::topology) also sets the vertex offsets back to
+// 0 and drops the selected components of the mesh.
+bool commitMeshEdit(Invocation& c, scene::Node* shape, geometry::MeshChange change);
 
 // "MESH.pt[V]" or "MESH.pnts[V]" of a mesh (or of the transform above one).
 bool isVertexOffsetName(const std::string& text, scene::Node*& shape, int& vertex);

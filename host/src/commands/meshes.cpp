@@ -3,7 +3,7 @@
 #include "commands/Builtins.h"
 #include "commands/MeshEditing.h"
 #include "engine/Selection.h"
-#include "geometry/MeshOps.h"
+#include "geometry/edits/MeshEdits.h"
 #include "geometry/Primitives.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
@@ -203,7 +203,7 @@ bool meshColor(Invocation& c)
         geometry::MeshChange change;
         std::string error;
         if (!geometry::replaceMesh(*s->mesh, std::move(coloured), change, &error)) return c.fail(error);
-        if (!commitMeshEdit(c, t.shape, std::move(change), false)) return false;
+        if (!commitMeshEdit(c, t.shape, std::move(change))) return false;
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // Built-in commands of polygon modelling: polySoftEdge, polyNormal.
 #include "commands/Builtins.h"
-#include "geometry/MeshOps.h"
+#include "geometry/edits/MeshEdits.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
 #include "scene/SdkAccess.h"

@@ -1,6 +1,6 @@
 // HGlobal's selections by path and from the screen, and the host's select
 // tool (click and marquee in the active view, Shift adds).
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 #include "engine/Selection.h"
 #include "engine/Tools.h"
 #include "scene/Components.h"

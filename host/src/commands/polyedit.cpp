@@ -6,14 +6,15 @@
 //
 // Each works on the named components (else the selection), refuses a mesh
 // whose geometry comes from a connected inMesh, runs one pure edit of
-// geometry/MeshEdits.h and records it for undo. -ch is accepted and makes
-// no history. A topology edit keeps positions, sets every vertex offset
-// back to 0 and drops the selected components of its mesh.
+// geometry/edits/MeshEdits.h and records it for undo. -ch is accepted and makes
+// no history. An edit that changes the topology keeps positions, sets
+// every vertex offset back to 0 and drops the selected components of its
+// mesh.
 #include "commands/Builtins.h"
 #include "commands/MeshEditing.h"
 #include "engine/CommandDoor.h"
 #include "engine/Selection.h"
-#include "geometry/MeshEdits.h"
+#include "geometry/edits/MeshEdits.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
 #include "scene/Edit.h"
@@ -165,8 +166,9 @@ bool meshIsEditable(Invocation& c, Node* shape)
     return true;
 }
 
-bool commitMeshEdit(Invocation& c, Node* shape, geometry::MeshChange change, bool topology)
+bool commitMeshEdit(Invocation& c, Node* shape, geometry::MeshChange change)
 {
+    const bool topology = change.topology;
     std::string error;
     if (!scene::edit::changeMesh(shape, std::move(change), &error)) return c.fail(error);
     if (!topology) return true;
@@ -198,13 +200,13 @@ namespace {
 
 // Runs one edit on a shape and records it.
 template <typename Edit>
-bool runEdit(Invocation& c, Node* shape, bool topology, Edit edit)
+bool runEdit(Invocation& c, Node* shape, Edit edit)
 {
     geometry::Mesh& mesh = MeshShapeNode::of(shape)->writableMesh();
     geometry::MeshChange change;
     std::string error;
     if (!edit(mesh, change, &error)) return c.fail(error);
-    return commitMeshEdit(c, shape, std::move(change), topology);
+    return commitMeshEdit(c, shape, std::move(change));
 }
 
 bool readHistory(Invocation& c, const Flags& f)
@@ -263,7 +265,7 @@ bool polySplit(Invocation& c)
     if (path.empty()) return c.fail("Give the points of the split (-ep EDGE T or -fp FACE X Y Z).");
     Node* shape = nullptr;
     if (!oneMesh(c, f, shape)) return false;
-    return runEdit(c, shape, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+    return runEdit(c, shape, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
         return geometry::splitPath(m, path, subdivisions, ch, e);
     });
 }
@@ -303,7 +305,7 @@ bool polySubdivideEdge(Invocation& c)
     std::vector<std::pair<Node*, std::vector<int>>> targets;
     if (!edgeTargets(c, f, true, targets, "Select the edges to subdivide (or name them).")) return false;
     for (auto& t : targets)
-        if (!runEdit(c, t.first, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, t.first, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::subdivideEdges(m, t.second, divisions, ch, e);
             }))
             return false;
@@ -318,7 +320,7 @@ bool polyCollapseEdge(Invocation& c)
     std::vector<std::pair<Node*, std::vector<int>>> targets;
     if (!edgeTargets(c, f, false, targets, "Select the edges to collapse (or name them).")) return false;
     for (auto& t : targets)
-        if (!runEdit(c, t.first, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, t.first, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::collapseEdges(m, t.second, ch, e);
             }))
             return false;
@@ -344,7 +346,7 @@ bool polyMergeVertex(Invocation& c)
     for (const MeshPick& p : picks) {
         const std::vector<int> vertices = verticesOf(p, true);
         const HMatrix world = scene::worldMatrix(p.shape);
-        if (!runEdit(c, p.shape, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, p.shape, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::mergeVertices(m, vertices, distance, world, ch, e);
             }))
             return false;
@@ -364,7 +366,7 @@ bool polyDelEdge(Invocation& c)
     if (!edgeTargets(c, f, false, targets, "Select the edges to delete (or name them).")) return false;
     for (auto& t : targets) {
         std::vector<int> skipped;
-        if (!runEdit(c, t.first, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, t.first, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::deleteEdges(m, t.second, clean, ch, e, &skipped);
             }))
             return false;
@@ -391,7 +393,7 @@ bool polyDelVertex(Invocation& c)
         if (!meshIsEditable(c, t.first)) return false;
     for (auto& t : targets) {
         std::vector<int> skipped;
-        if (!runEdit(c, t.first, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, t.first, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::deleteVertices(m, t.second, ch, e, &skipped);
             }))
             return false;
@@ -417,7 +419,7 @@ bool polyMapCut(Invocation& c)
     for (const auto& t : targets)
         if (!meshIsEditable(c, t.first)) return false;
     for (auto& t : targets)
-        if (!runEdit(c, t.first, false, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, t.first, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::mapCut(m, t.second, ch, e);
             }))
             return false;
@@ -494,7 +496,7 @@ bool multiSliceSplit(Invocation& c)
     if (picks.size() != 1) return c.fail("Name one mesh.");
     Node* shape = picks[0].shape;
     if (!meshIsEditable(c, shape)) return false;
-    return runEdit(c, shape, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+    return runEdit(c, shape, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
         return geometry::multiSliceSplit(m, cut, ch, e);
     });
 }
@@ -505,7 +507,7 @@ bool moveVertices(Invocation& c, Node* shape, const std::vector<int>& vertices, 
     MeshShapeNode* s = MeshShapeNode::of(shape);
     std::vector<HVector> deltas;
     for (size_t i = 0; i < vertices.size(); ++i) deltas.push_back(positions[i] - s->mesh->point(vertices[i]));
-    if (!runEdit(c, shape, false, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+    if (!runEdit(c, shape, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
             return geometry::movePoints(m, vertices, positions, ch, e);
         }))
         return false;

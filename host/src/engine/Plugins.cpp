@@ -1,7 +1,7 @@
 #include "engine/Plugins.h"
-#include "engine/Tools.h"
 
-#include "engine/Engine.h"
+#include "engine/Commands.h"
+#include "engine/UndoQueue.h"
 #include "engine/Events.h"
 #include "scene/Hooks.h"
 #include "engine/CommandDoor.h"
@@ -52,9 +52,21 @@ std::vector<PluginRemover>& removers()
     return *list;
 }
 
+std::vector<PluginRemover>& leavers()
+{
+    static auto* list = new std::vector<PluginRemover>;  // lives as long as the process
+    return *list;
+}
+
 void runRemovers(PluginRecord* plugin)
 {
     for (PluginRemover r : removers()) r(plugin);
+}
+
+bool addTo(std::vector<PluginRemover>& list, PluginRemover hook)
+{
+    if (hook && std::find(list.begin(), list.end(), hook) == list.end()) list.push_back(hook);
+    return true;
 }
 
 }  // namespace
@@ -147,9 +159,12 @@ std::string checkSharedObject(const std::string& path)
 
 bool addPluginRemover(PluginRemover remover)
 {
-    if (remover && std::find(removers().begin(), removers().end(), remover) == removers().end())
-        removers().push_back(remover);
-    return true;
+    return addTo(removers(), remover);
+}
+
+bool addPluginLeaver(PluginRemover leaver)
+{
+    return addTo(leavers(), leaver);
 }
 
 long long parseApiVersion(const std::string& text)
@@ -330,8 +345,9 @@ HStatus PluginLoader::unload(const std::string& name, std::string* error)
     // Queued commands of the plug-in, and entries that hold nodes of its
     // types, go before its code does.
     dropEntriesOf(record.get());
-    // Its tool stops being current before its code is asked to go.
-    leaveToolsOf(record.get());
+    // Its tool stops being current (and whatever else waits for its going is
+    // told) before its code is asked to go.
+    for (PluginRemover leave : leavers()) leave(record.get());
     auto uninit = reinterpret_cast<EntryPoint>(::dlsym(record->handle, "uninitializePlugin"));
     HStatus result = uninit ? uninit(HObject(record)) : HStatus(HStatus::statusFailure);
     if (!result) {

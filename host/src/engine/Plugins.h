@@ -3,7 +3,7 @@
 // unloading removes all of it.
 #pragma once
 
-#include "scene/ObjectRecord.h"
+#include "engine/PluginRecord.h"
 
 #include <hevra/HPxNode.h>
 #include <hevra/HStatus.h>
@@ -12,31 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace hevra::scene {
-class NodeType;
-}
-
 namespace hevra::engine {
-
-class PluginRecord : public scene::ObjectRecord {
-public:
-    PluginRecord() : ObjectRecord(scene::RecordKind::plugin) {}
-    HFn::Type apiType() const override { return unloaded ? HFn::typeNone : HFn::typePlugin; }
-    bool isDead() const override { return unloaded; }
-
-    std::string name, path, apiVersion, vendor, version;
-    void* handle = nullptr;
-    bool initializing = false, unloaded = false;
-    std::vector<scene::NodeType*> nodeTypes;  // registered and not yet deregistered
-    std::vector<std::string> commands;        // registered and not yet deregistered
-    int running = 0;                          // operations of its commands under way
-};
-
-inline PluginRecord* pluginOf(const HObject& object)
-{
-    scene::ObjectRecord* r = object.record();
-    return r && r->recordKind == scene::RecordKind::plugin ? static_cast<PluginRecord*>(r) : nullptr;
-}
 
 class PluginLoader {
 public:
@@ -79,6 +55,9 @@ PluginLoader& plugins();
 // node types and commands it removes.
 using PluginRemover = void (*)(PluginRecord* plugin);
 bool addPluginRemover(PluginRemover remover);
+// Called with a plug-in about to unload, before its uninitializePlugin runs
+// (its tool stops being current); returns true (for static registration).
+bool addPluginLeaver(PluginRemover leaver);
 
 // Registers a node type: checks name and id, runs the initializer once with
 // the type current (so that HPxNode::addAttribute and attributeAffects work

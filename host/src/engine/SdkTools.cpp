@@ -2,7 +2,7 @@
 // HPxContextCommand, and HGlobal's selection mode and masks.
 #include "engine/Selection.h"
 #include "engine/Tools.h"
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 #include "scene/SdkAccess.h"
 
 #include <algorithm>

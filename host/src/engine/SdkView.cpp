@@ -1,7 +1,7 @@
 // The SDK's view: H3dView.
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 #include "scene/Scene.h"
-#include "view/Viewport.h"
+#include "view/ViewImage.h"
 
 #include <hevra/H3dView.h>
 

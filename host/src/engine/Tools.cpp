@@ -1,13 +1,13 @@
 #include "engine/Tools.h"
 
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 #include "engine/CommandDoor.h"
 #include "engine/Contexts.h"
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
 #include "scene/Hooks.h"
 #include "scene/SdkAccess.h"
-#include "view/Viewport.h"
+#include "view/ViewImage.h"
 
 #include <hevra/HFnPlugin.h>
 #include <hevra/HPxContextCommand.h>
@@ -41,6 +41,9 @@ struct ToolState {
     SelectionSettings selection;
     DisplaySettings display;
     std::map<std::string, HostToolHandler> handlers;
+    // The tool that took the press of the mouse gesture under way (empty
+    // while no button is down).
+    std::string pressedTool;
 };
 
 ToolState& tools()
@@ -158,6 +161,23 @@ void removeContextsOf(PluginRecord* plugin)
 
 [[maybe_unused]] const bool removerAdded = addPluginRemover(removeContextsOf);
 
+// When a context of a plug-in about to unload is current, the host's select
+// tool becomes current.
+void leaveToolsOf(PluginRecord* plugin)
+{
+    auto it = tools().made.find(currentContext());
+    if (it != tools().made.end() && it->second.plugin == plugin) setCurrentContext(kSelectTool, nullptr);
+}
+
+[[maybe_unused]] const bool leaverAdded = addPluginLeaver(leaveToolsOf);
+
+void nameSelectTool()
+{
+    interpreter().setGlobal("gSelect", lang::Value(std::string(kSelectTool)));
+}
+
+[[maybe_unused]] const bool selectToolNamed = (nameSelectTool(), true);
+
 }  // namespace
 
 HStatus registerContextCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
@@ -184,12 +204,6 @@ HStatus deregisterContextCommand(PluginRecord* plugin, const std::string& name, 
     HStatus st = deregisterPluginCommand(plugin, name, error);
     if (st) tools().commands.erase(it);
     return st;
-}
-
-void leaveToolsOf(PluginRecord* plugin)
-{
-    auto it = tools().made.find(currentContext());
-    if (it != tools().made.end() && it->second.plugin == plugin) setCurrentContext(kSelectTool, nullptr);
 }
 
 HPxContext* pluginContext(const std::string& contextName)
@@ -219,7 +233,7 @@ std::string toolEventName(ToolEvent kind)
     return "";
 }
 
-bool deliverToolEvent(ToolEvent kind, const HEvent::State& state, std::string* error)
+bool deliverToolEvent(ToolEvent kind, const HEvent::State& state, std::string* error, bool* ignored)
 {
     const std::string name = currentContext();
     ToolContext* tool = findContext(name);
@@ -227,6 +241,19 @@ bool deliverToolEvent(ToolEvent kind, const HEvent::State& state, std::string* e
         if (error) *error = "No tool is current.";
         return false;
     }
+    // A mouse sends a press, drags and holds, then a release, all to the
+    // tool that took the press: other orders are not delivered.
+    std::string& pressed = tools().pressedTool;
+    bool outOfOrder = false;
+    if (kind == ToolEvent::press) {
+        outOfOrder = pressed == name;
+        pressed = name;
+    } else if (kind == ToolEvent::drag || kind == ToolEvent::hold || kind == ToolEvent::release) {
+        outOfOrder = pressed != name;
+        if (kind == ToolEvent::release && !outOfOrder) pressed.clear();
+    }
+    if (ignored) *ignored = outOfOrder;
+    if (outOfOrder) return true;
     HPxContext* context = pluginContext(name);
     runAsFromEventLoop([&] {
         beginUndoGroup(name + " " + toolEventName(kind));
@@ -285,6 +312,7 @@ void resetToolState()
 {
     // Contexts made in the session go (their plug-ins stay loaded).
     setCurrentContext(kSelectTool, nullptr);
+    nameSelectTool();
     auto& made = tools().made;
     for (auto& [name, m] : made) {
         removeContext(name);
@@ -297,6 +325,7 @@ void resetToolState()
     view::clearOverlay();
     tools().selection = SelectionSettings{};
     tools().display = DisplaySettings{};
+    tools().pressedTool.clear();
     resetTools();
 }
 

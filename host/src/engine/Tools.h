@@ -35,18 +35,16 @@ HStatus registerContextCommand(PluginRecord* plugin, const std::string& name, HC
                                std::string* error);
 HStatus deregisterContextCommand(PluginRecord* plugin, const std::string& name, std::string* error);
 
-// When a context of the plug-in is current, the host's select tool becomes
-// current (the plug-in is about to unload).
-void leaveToolsOf(PluginRecord* plugin);
-
 // The plug-in context of that name (nullptr for the host's tools and unknown names).
 HPxContext* pluginContext(const std::string& contextName);
 
 enum class ToolEvent { press, drag, hold, release, deleteKey, completeKey, abortKey };
 
 // Delivers an event to the current tool as from the event loop, as one undo
-// group. Fails (with `error`) when no tool is current.
-bool deliverToolEvent(ToolEvent kind, const HEvent::State& event, std::string* error);
+// group. Fails (with `error`) when no tool is current. Mouse events in an
+// order a mouse does not send them (a drag, hold or release without a press
+// to that tool, a second press) are not delivered: `ignored` says so.
+bool deliverToolEvent(ToolEvent kind, const HEvent::State& event, std::string* error, bool* ignored = nullptr);
 std::string toolEventName(ToolEvent kind);
 
 // What the host's own tools of a kind ("select") do with events; returns
@@ -70,8 +68,8 @@ struct DisplaySettings {
 DisplaySettings& displaySettings();
 
 // Back to a new session's state (tests): no contexts of plug-ins, the
-// default tool current, the view 640 x 480 through eyeCam with an empty
-// overlay.
+// default tool current (and named by `$gSelect`), the view 640 x 480 through
+// eyeCam with an empty overlay.
 void resetToolState();
 
 }  // namespace hevra::engine

@@ -76,6 +76,9 @@ public:
 struct MeshChange {
     std::unique_ptr<MeshUndo> undo;
     MeshIndexMap map;
+    // The edit changed which vertices, edges or faces there are or how they
+    // join, not only positions, uvs, colours or edge flags.
+    bool topology = false;
 };
 
 }  // namespace hevra::geometry

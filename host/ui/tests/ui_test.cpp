@@ -1,6 +1,6 @@
 // The Qt side of the host: the main window, text conversions, and a test
 // window driven by command text as a script drives it.
-#include "commands/tests/EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include <hevra/HQtUtil.h>
 

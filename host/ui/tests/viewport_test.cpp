@@ -1,9 +1,9 @@
 // The viewport window: mouse input sent to the view by QTest reaches the
 // current tool as events, Alt navigation moves the camera unless it is
 // locked.
-#include "commands/tests/EngineFixture.h"
-#include "engine/ActiveView.h"
-#include "ui/Viewport.h"
+#include "testing/EngineFixture.h"
+#include "engine/ViewPicking.h"
+#include "ui/MainWindow.h"
 
 #include <hevra/HFnCamera.h>
 

@@ -11,7 +11,7 @@
 #include "scene/Hooks.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
-#include "view/Viewport.h"
+#include "view/ViewImage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // grids made by the scene, their weights read through HFnSkinCluster.
 #pragma once
 
-#include "commands/tests/EngineFixture.h"
+#include "testing/EngineFixture.h"
 #include "engine/CommandDoor.h"
 #include "scene/Scene.h"
 #include "scene/Skin.h"

@@ -6,7 +6,7 @@
 #include "weightTableModel.h"
 #include "weightTableView.h"
 
-#include "commands/tests/EngineFixture.h"
+#include "testing/EngineFixture.h"
 #include "scene/Scene.h"
 #include "scene/Skin.h"
 

@@ -166,7 +166,7 @@ TEST_F(InfluenceSheetCmdTest, NumMaxPrunesSmallestWeights)
     EXPECT_GT(after[5], after[6]);
     expectUndoRedo("bodySkin", "bodyShape", before, after);
 
-    // Nothing over the maximum: the run fails and queues nothing.
+    // Nothing over the maximum: nothing written, nothing queued.
     ASSERT_TRUE(run("undo").ok);
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "setMaxValue", Q_ARG(int, 5)));
     load("body");
@@ -174,6 +174,106 @@ TEST_F(InfluenceSheetCmdTest, NumMaxPrunesSmallestWeights)
     ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyMaxInfluence"));
     EXPECT_EQ(engine::undoQueue().size(), queued);
     EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+}
+
+// A run with nothing to prune (no row over the maximum, or every listed row
+// protected) is no failure: it says so in one line, writes nothing and
+// stays off the undo queue, from the window and from a script alike.
+TEST_F(InfluenceSheetCmdTest, NothingToPruneSucceeds)
+{
+    const char* const nothing = "No vertex has more influences than the maximum: no weight was changed.";
+    struct Case {
+        const char* what;
+        int maximum;
+        bool lockColumn;
+    };
+    const Case cases[] = {{"no row over the maximum", 3, false}, {"every row protected", 1, true}};
+    open();
+    grid("body", 1, 1, 3, {0.5, 0.3, 0.2, 0.6, 0.3, 0.1, 0.7, 0.2, 0.1, 0.4, 0.4, 0.2});
+    load("body");
+    const std::vector<double> before = weights("bodySkin", "bodyShape");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.lockColumn) {
+            selectColumns({0});
+            ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
+        }
+        view->selectionModel()->clearSelection();
+        ASSERT_TRUE(QMetaObject::invokeMethod(model, "setMaxValue", Q_ARG(int, c.maximum)));
+        const size_t queued = engine::undoQueue().size();
+        engine::clearMessages();
+        ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyMaxInfluence"));
+        EXPECT_EQ(lastMessage(), nothing);
+        for (const engine::Message& m : engine::messages()) EXPECT_NE(m.kind, engine::MessageKind::error) << m.text;
+        Ran r = run("influenceSheetCmd -numMax");
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(lastMessage(), nothing);
+        EXPECT_EQ(engine::undoQueue().size(), queued);
+        EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+    }
+}
+
+// A normalised vertex never changes its sum without a message: a typed
+// value is limited to what the vertex's locked weights leave, and a vertex
+// left with nothing unlocked to take the rest is named.
+TEST_F(InfluenceSheetCmdTest, LockedWeightsLimitATypedValue)
+{
+    open();
+    grid("body", 1, 1, 3, {0.331, 0.3, 0.369, 0.2, 0.3, 0.5, 0.5, 0.5, 0.0, 0.4, 0.4, 0.2});
+    load("body");
+    // The wrist column (2) locked: vtx[0] holds 0.369 there.
+    selectColumns({2});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
+    select({{1, 0}});
+    engine::clearMessages();
+    ASSERT_TRUE(model->setData(model->index(1, 0), "0.9"));
+    std::vector<double> w = weights("bodySkin", "bodyShape");
+    EXPECT_NEAR(w[0] + w[1] + w[2], 1.0, 1e-12);
+    EXPECT_NEAR(w[2], 0.369, 1e-12) << "the locked weight stays";
+    EXPECT_NEAR(w[0], 0.631, 1e-12);
+    EXPECT_TRUE(hasMessage(engine::MessageKind::warning,
+                           "bodyShape.vtx[0]: the weight is limited to 0.631, what its locked weights leave."));
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "newUnlockAll"));
+
+    // vtx[2] typed to zeros in both columns that hold its weight, then
+    // given 0.3: nothing is left to take the rest, and each write says so.
+    select({{3, 0}, {3, 1}});
+    engine::clearMessages();
+    ASSERT_TRUE(model->setData(model->index(3, 0), "0"));
+    w = weights("bodySkin", "bodyShape");
+    EXPECT_EQ(w[6] + w[7] + w[8], 0.0);
+    EXPECT_TRUE(hasMessage(engine::MessageKind::warning,
+                           "bodyShape.vtx[2]: its weights sum to 0, not 1: no unlocked weight is left to take the "
+                           "rest."));
+    select({{3, 1}});
+    engine::clearMessages();
+    ASSERT_TRUE(model->setData(model->index(3, 1), "0.3"));
+    EXPECT_NEAR(weights("bodySkin", "bodyShape")[7], 0.3, 1e-12);
+    EXPECT_TRUE(hasMessage(engine::MessageKind::warning,
+                           "bodyShape.vtx[2]: its weights sum to 0.3, not 1: no unlocked weight is left to take "
+                           "the rest."));
+}
+
+// Host undo re-reads the rows it wrote as a load of the whole table would:
+// below a vertex without any weight nothing is renormalised.
+TEST_F(InfluenceSheetCmdTest, HostUndoGivesTheTableOfAReload)
+{
+    open();
+    grid("body", 1, 1, 2, {0.0, 0.0, 0.5, 0.5, 0.9605, 0.0395, 0.5, 0.5}, 0);
+    load("body");
+    ASSERT_EQ(model->data(model->index(3, 1)).toString(), "0.040") << "rounded, not renormalised at load";
+    select({{3, 0}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.25), Q_ARG(bool, true)));
+    ASSERT_TRUE(run("undo").ok);
+    QStringList undone;
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) undone << model->data(model->index(r, c)).toString();
+    load("body");
+    QStringList reloaded;
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) reloaded << model->data(model->index(r, c)).toString();
+    EXPECT_EQ(undone, reloaded);
+    EXPECT_EQ(undone[7].toStdString(), "0.040");
 }
 
 TEST_F(InfluenceSheetCmdTest, RoundWritesTheShownWeights)

@@ -9,6 +9,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +27,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace hevra::testing {
 namespace {
@@ -123,6 +128,128 @@ protected:
     QtMessageHandler previousHandler = nullptr;
 };
 
+// The widest text each number edit shows at `places` decimals.
+QString widestNumber(const QString& name, int places)
+{
+    const QString zeros(places, '0');
+    if (name == "valueEdit") return "-1." + zeros;
+    if (name == "requiredWeightDifferenceEdit") return "100." + zeros;
+    if (name == "smoothingIterationsEdit") return "100";
+    if (name == "maxInfluenceEdit") return "25";
+    return "1." + zeros;
+}
+
+// Every text of the window that its widget would not show whole, as
+// "what: text (needs, has)": labels, buttons, radio buttons, line edits
+// (their text and the widest number they show), combo box entries, the
+// two headers and the table's cells. The room of each is what its style
+// lays the text out in.
+std::vector<std::string> cutTexts(QMainWindow* window, QTableView* view, int places)
+{
+    std::vector<std::string> cut;
+    auto check = [&cut](const QFontMetrics& fm, const QString& text, int room, const QString& what) {
+        const int needs = fm.horizontalAdvance(text);
+        if (needs > room)
+            cut.push_back(QString("%1: \"%2\" (%3, %4)").arg(what, text).arg(needs).arg(room).toStdString());
+    };
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (l->isVisible()) check(l->fontMetrics(), l->text(), l->contentsRect().width(), "label");
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+        check(b->fontMetrics(), b->text(), room, "button");
+    }
+    for (QRadioButton* b : window->findChildren<QRadioButton*>()) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const int room = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, b).width();
+        check(b->fontMetrics(), b->text(), room, "radio button");
+    }
+    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        if (!e->isVisible()) continue;  // a cell's editor
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        const QMargins m = e->textMargins();
+        // A line edit keeps 2 pixels free on each side of its text.
+        const int room =
+            e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - m.left() - m.right() - 4;
+        const QString what = "edit " + e->objectName();
+        check(e->fontMetrics(), e->text(), room, what);
+        const QString widest = e->text() == "0.001" || e->objectName().isEmpty()
+                                   ? "0." + QString(places - 1, '0') + "1"
+                                   : widestNumber(e->objectName(), places);
+        check(e->fontMetrics(), widest, room, what);
+    }
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        opt.frame = box->hasFrame();
+        const int room =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width() - 2;
+        for (int i = 0; i < box->count(); ++i) check(box->fontMetrics(), box->itemText(i), room, "box entry");
+    }
+    QAbstractItemModel* model = view->model();
+    for (QHeaderView* header : {view->horizontalHeader(), view->verticalHeader()}) {
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        // The column names stand turned: their room is the header's height.
+        const int room = (header->orientation() == Qt::Horizontal ? header->height() : header->width()) - margins;
+        for (int i = 0; i < header->count(); ++i)
+            check(header->fontMetrics(), model->headerData(i, header->orientation()).toString(), room, "header");
+    }
+    const int textMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex index = model->index(r, c);
+            QStyleOptionViewItem opt;
+            opt.initFrom(view);
+            opt.rect = view->visualRect(index);
+            opt.text = index.data().toString();
+            opt.features = QStyleOptionViewItem::HasDisplay;
+            opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            const int room =
+                view->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, view).width() - 2 * textMargin;
+            check(view->fontMetrics(), opt.text, room, QString("cell %1 %2").arg(r).arg(c));
+        }
+    return cut;
+}
+
+// The columns of `image` in which some pixel differs from `background`.
+std::vector<int> inkColumns(const QImage& image, QColor background)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor p = image.pixelColor(x, y);
+            if (std::abs(p.red() - background.red()) + std::abs(p.green() - background.green()) +
+                    std::abs(p.blue() - background.blue()) >
+                96)
+                ++ink;
+        }
+        columns.push_back(ink);
+    }
+    return columns;
+}
+
+// How a text stands in ink: its width from the first to the last inked
+// column, and its inked pixels.
+std::pair<int, int> inkOf(const std::vector<int>& columns)
+{
+    int first = -1, last = -1, total = 0;
+    for (int x = 0; x < static_cast<int>(columns.size()); ++x)
+        if (columns[x] > 0) {
+            if (first < 0) first = x;
+            last = x;
+            total += columns[x];
+        }
+    return {first < 0 ? 0 : last - first + 1, total};
+}
+
 const char* const kPrecisionFormat = "The precision number is not set up correctly. Please use the 0.XXXX1 format.";
 const char* const kMaxNumber = "Can not set maximum influence with this number.";
 
@@ -154,6 +281,8 @@ TEST_F(InfluenceSheetWindowTest, ControlsTextsAndObjectNames)
     QStringList options;
     for (QAction* a : menus[0]->menu()->actions()) options << a->text();
     EXPECT_EQ(options, QStringList({"Auto Update", "Save Preset", "Load Preset"}));
+    // The preset entries have nothing to do: they are shown disabled.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(menus[0]->menu()->actions()[i]->isEnabled(), i == 0) << i;
     EXPECT_TRUE(menus[0]->menu()->actions()[0]->isCheckable());
     EXPECT_FALSE(menus[0]->menu()->actions()[0]->isChecked());
 
@@ -402,6 +531,16 @@ TEST_F(InfluenceSheetWindowTest, RoundUndoWritesTheUnroundedWeights)
     EXPECT_NEAR(body()[0], 0.33333, 1e-12);
     EXPECT_TRUE(redoKey());
     EXPECT_NEAR(body()[0], 0.33, 1e-12);
+
+    // Round on a table loaded since the last change of precision: Ctrl+Z
+    // puts back the weights from before the round all the same.
+    grid("leg", 1, 1, 2, {0.12345, 0.87655, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    ASSERT_TRUE(run("select -r leg", false).ok);
+    button("Load Component")->click();
+    window->findChild<QPushButton*>("RoundPrecision")->click();
+    EXPECT_NEAR(weights("legSkin", "legShape")[0], 0.12, 1e-12);
+    EXPECT_TRUE(undoKey());
+    EXPECT_NEAR(weights("legSkin", "legShape")[0], 0.12345, 1e-12);
 }
 
 TEST_F(InfluenceSheetWindowTest, LoadUndoAndRedo)
@@ -483,36 +622,61 @@ TEST_F(InfluenceSheetWindowTest, TypedKeysOpenEditors)
     loadBody(2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
     ASSERT_EQ(QApplication::focusWidget(), view);
 
+    // The key that opens the editor is its first character, in place of
+    // the shown text; the keypad Enter opens it on the shown text.
     struct KeyCase {
         int key;
         Qt::KeyboardModifiers modifiers;
+        const char* text;
         bool consumed;
+        const char* editor;
     };
     const KeyCase cases[] = {
-        {Qt::Key_5, Qt::NoModifier, true},
-        {Qt::Key_Plus, Qt::NoModifier, true},
-        {Qt::Key_Equal, Qt::NoModifier, true},
-        {Qt::Key_Period, Qt::NoModifier, true},
-        {Qt::Key_Enter, Qt::KeypadModifier, true},
-        {Qt::Key_5, Qt::ControlModifier, true},
-        {Qt::Key_Return, Qt::NoModifier, false},
-        {Qt::Key_A, Qt::NoModifier, false},
-        {Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier, false},
+        {Qt::Key_5, Qt::NoModifier, "5", true, "5"},
+        {Qt::Key_Plus, Qt::NoModifier, "+", true, "+"},
+        {Qt::Key_Equal, Qt::NoModifier, "=", true, "="},
+        {Qt::Key_Period, Qt::NoModifier, ".", true, "."},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", true, "0.500"},
+        {Qt::Key_5, Qt::ControlModifier, "", true, "0.500"},
+        {Qt::Key_Return, Qt::NoModifier, "\r", false, ""},
+        {Qt::Key_A, Qt::NoModifier, "a", false, ""},
+        {Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier, "", false, ""},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.key);
         select({{1, 0}});
-        EXPECT_EQ(filterKey(view, c.key, c.modifiers), c.consumed);
+        EXPECT_EQ(filterKey(view, c.key, c.modifiers, c.text), c.consumed);
         EXPECT_EQ(editorOpen(1, 0), c.consumed);
         if (QWidget* editor = view->indexWidget(model->index(1, 0))) {
-            EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), "0.500") << "the typed key is not entered";
+            EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), c.editor);
+            qobject_cast<QLineEdit*>(editor)->setText("0.500");
         }
-        view->setFocus();  // closes the editor untouched
+        view->setFocus();  // closes the editor on the shown text
         QApplication::processEvents();
     }
     for (const engine::JournalEntry& e : engine::journal())
-        EXPECT_NE(e.text, "influenceSheetCmd -setData") << "an untouched editor writes nothing";
+        EXPECT_NE(e.text, "influenceSheetCmd -setData") << "an editor left on the shown text writes nothing";
     EXPECT_EQ(body()[0], 0.5);
+
+    // What a person types after the opening key follows it: ".3" is 0.3
+    // and "25" is 25, refused as no weight.
+    struct Typed {
+        const char* keys;
+        double written;
+    };
+    for (const Typed& t : {Typed{".3", 0.3}, Typed{"25", 0.3}, Typed{"1", 1.0}}) {
+        SCOPED_TRACE(t.keys);
+        select({{1, 0}});
+        QTest::keyClick(view, t.keys[0]);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, t.keys + 1);
+        EXPECT_EQ(editor->text(), t.keys);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_NEAR(body()[0], t.written, 1e-12);
+    }
+    EXPECT_EQ(lastMessage(), "The value entered has to be between 0.0 and 1.0.");
 
     // Nothing selected: the key is swallowed, no editor opens.
     view->selectionModel()->clearSelection();
@@ -533,7 +697,7 @@ TEST_F(InfluenceSheetWindowTest, OneEditorWritesEverySelectedCell)
     loadBody(2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
     select({{1, 0}, {2, 0}});
     EXPECT_TRUE(filterKey(view, Qt::Key_5));
-    EXPECT_EQ(std::count(qtWarnings().begin(), qtWarnings().end(), "edit: editing failed"), 1);
+    EXPECT_EQ(std::count(qtWarnings().begin(), qtWarnings().end(), "edit: editing failed"), 0);
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "0.500");
@@ -544,6 +708,7 @@ TEST_F(InfluenceSheetWindowTest, OneEditorWritesEverySelectedCell)
     EXPECT_EQ(body()[0], 0.25);
     EXPECT_EQ(body()[2], 0.25);
     EXPECT_EQ(body()[4], 0.5);
+    EXPECT_EQ(std::count(qtWarnings().begin(), qtWarnings().end(), "edit: editing failed"), 0);
 }
 
 TEST_F(InfluenceSheetWindowTest, HistoryKeysAreControlZAndYOnly)
@@ -811,6 +976,58 @@ TEST_F(InfluenceSheetWindowTest, PressesOnTheWindow)
     EXPECT_EQ(edit->text(), "");
     EXPECT_EQ(value("ls -sl").toString(), hostSelection);
     EXPECT_TRUE(undoKey()) << "the clicked table stays the last action";
+}
+
+// The window in the host's interface font shows every text whole: every
+// label, button, edit, box entry and header, and the cells at three, four
+// and five decimal places at the widths the columns get for them.
+TEST_F(InfluenceSheetWindowTest, EveryTextFitsItsWidget)
+{
+    show();
+    grid("forearm", 1, 1, 3, {0.944, 0.05, 0.006, 0.2, 0.3, 0.5, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0});
+    ASSERT_TRUE(run("select -r forearm", false).ok);
+    button("Load Component")->click();
+    QApplication::processEvents();
+    for (const char* places : {"0.001", "0.0001", "0.00001"}) {
+        SCOPED_TRACE(places);
+        enter(precisionEdit, places);
+        QApplication::processEvents();
+        const int digits = static_cast<int>(std::strlen(places)) - 2;
+        ASSERT_EQ(cell(1, 0).size(), digits + 2);
+        for (const std::string& text : cutTexts(window, view, digits)) ADD_FAILURE() << text;
+    }
+}
+
+// The table's picture as the platform draws it: a cell's text has the ink
+// of the whole number, not of an elided one.
+TEST_F(InfluenceSheetWindowTest, AScreenshotShowsACellWhole)
+{
+    show();
+    grid("forearm", 1, 1, 3, {0.944, 0.05, 0.006, 0.2, 0.3, 0.5, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0});
+    ASSERT_TRUE(run("select -r forearm", false).ok);
+    button("Load Component")->click();
+    view->selectionModel()->clear();
+    QApplication::processEvents();
+    ASSERT_EQ(cell(1, 0), "0.944");
+    const QColor background = model->data(model->index(1, 0), Qt::BackgroundRole).value<QColor>();
+    ASSERT_EQ(background, QColor(Qt::darkCyan));
+    QRect rect = view->visualRect(model->index(1, 0));
+    rect.adjust(1, 1, -2, -2);  // inside the grid lines
+    const QImage shot = view->viewport()->grab(rect).toImage();
+    ASSERT_FALSE(shot.isNull());
+
+    QImage whole(shot.size(), QImage::Format_ARGB32);
+    whole.fill(background);
+    QPainter painter(&whole);
+    painter.setFont(view->font());
+    painter.setPen(view->palette().color(QPalette::Text));
+    painter.drawText(whole.rect(), Qt::AlignCenter, "0.944");
+    painter.end();
+
+    const auto [shotWidth, shotInk] = inkOf(inkColumns(shot, background));
+    const auto [wholeWidth, wholeInk] = inkOf(inkColumns(whole, background));
+    EXPECT_NEAR(shotWidth, wholeWidth, 1) << "the cell's text is as wide as 0.944";
+    EXPECT_NEAR(shotInk, wholeInk, wholeInk / 8) << "and has its ink";
 }
 
 // Unloading with the window shown deletes it with its host callbacks and

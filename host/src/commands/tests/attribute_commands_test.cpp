@@ -2,7 +2,7 @@
 // work), and undo that takes back everything a command made, array elements
 // included; also the undo of the shading built-ins that make connections and
 // sets.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"

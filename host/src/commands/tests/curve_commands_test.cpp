@@ -1,6 +1,6 @@
 // Curves through the SDK and command text: HFnNurbsCurve, closeCurve and
 // HGlobal::deleteNode.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "scene/CurveShape.h"
 #include "scene/Scene.h"

@@ -1,6 +1,6 @@
 // Built-ins of the DAG, shading and modelling: what they do to the scene,
 // the errors they give, and undo and redo.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"

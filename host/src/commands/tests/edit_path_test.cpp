@@ -2,10 +2,10 @@
 // scene back exactly, a failing built-in leaves nothing changed, change
 // notices arrive once per change and in order, nothing is recorded outside
 // a built-in, and mesh edits undo bit for bit with their index map.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "engine/Selection.h"
-#include "geometry/MeshOps.h"
+#include "geometry/edits/MeshEdits.h"
 #include "scene/Dag.h"
 #include "scene/Edit.h"
 #include "scene/MeshShape.h"

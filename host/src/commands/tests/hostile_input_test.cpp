@@ -2,7 +2,7 @@
 // connected nodes, dependency cycles, values an attribute cannot hold,
 // writes and connections around locks and array elements, and messages
 // about what was typed.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "scene/Scene.h"
 

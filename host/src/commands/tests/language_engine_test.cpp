@@ -1,6 +1,6 @@
 // The language through the engine: snippets of command text with the
 // result they give or the error they end with, run as the host runs them.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include <hevra/HGlobal.h>
 

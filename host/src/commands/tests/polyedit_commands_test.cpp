@@ -1,6 +1,6 @@
 // The polygon editing built-ins through command text: counts, positions,
 // consistency, exact undo and redo, refusals, vertex offsets, selection.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "geometry/Mesh.h"
 #include "scene/MeshShape.h"

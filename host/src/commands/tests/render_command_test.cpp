@@ -1,7 +1,7 @@
 // renderShader and contactSheet run as command text: surface shaders loaded
 // as plug-ins and rendered on a lit sphere, images tiled into a sheet, each
 // file read back.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "geometry/Image.h"
 #include "scene/Scene.h"

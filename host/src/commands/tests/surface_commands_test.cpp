@@ -1,6 +1,6 @@
 // Spline surfaces in the scene: the surface commands, the shape's outputs,
 // HFnNurbsSurface on shapes and data objects, undo, and refused input.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "scene/Dag.h"
 #include "scene/Scene.h"

@@ -1,5 +1,5 @@
 // renderScene: the scene drawn offscreen and written as a picture.
-#include "EngineFixture.h"
+#include "testing/EngineFixture.h"
 
 #include "geometry/Image.h"
 #include "scene/Hooks.h"

@@ -3,7 +3,7 @@
 #include "scene/BuiltinNodes.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
-#include "engine/Engine.h"
+#include "testing/SessionFixture.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
 #include "scene/SdkAccess.h"
@@ -30,11 +30,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class DagTest : public ::testing::Test {
+class DagTest : public hevra::testing::SessionTest {
 protected:
-    void SetUp() override { hevra::engine::resetSession(); }
-    void TearDown() override { hevra::engine::resetSession(); }
-
     static Scene& scene() { return Scene::active(); }
 
     // A quad and a triangle: 5 points, 2 faces.

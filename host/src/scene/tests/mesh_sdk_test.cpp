@@ -1,5 +1,5 @@
 // The mesh iterators and mesh function set over shapes in a scene.
-#include "engine/Engine.h"
+#include "testing/SessionFixture.h"
 #include "scene/MeshShape.h"
 #include "scene/SdkAccess.h"
 
@@ -23,11 +23,8 @@ using namespace hevra::scene;
 
 namespace {
 
-class MeshSdkTest : public ::testing::Test {
+class MeshSdkTest : public hevra::testing::SessionTest {
 protected:
-    void SetUp() override { hevra::engine::resetSession(); }
-    void TearDown() override { hevra::engine::resetSession(); }
-
     // A unit cube, faces outwards: bottom, top, front, right, back, left.
     // Returns the transform; `path` gets the shape's path.
     static HObject makeCube(HDagPath* path = nullptr)

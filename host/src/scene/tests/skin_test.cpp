@@ -1,8 +1,7 @@
 // Skin clusters through the SDK: weights and their normalisation, refused
 // writes, the plug walk from a mesh to its cluster, iterators, the merged
 // active selection and the hilite list, DAG path names.
-#include "engine/Engine.h"
-#include "engine/Selection.h"
+#include "testing/SessionFixture.h"
 #include "scene/Scene.h"
 #include "scene/SdkAccess.h"
 #include "scene/Skin.h"
@@ -29,11 +28,8 @@ using namespace hevra::scene;
 
 namespace {
 
-class SkinTest : public ::testing::Test {
+class SkinTest : public hevra::testing::SessionTest {
 protected:
-    void SetUp() override { hevra::engine::resetSession(); }
-    void TearDown() override { hevra::engine::resetSession(); }
-
     // A 2 x 1 grid (6 vertices) on four joints with the weights given.
     SkinnedGrid grid(std::vector<double> weights, int normalize = 1, int influences = 4)
     {
@@ -101,7 +97,7 @@ TEST_F(SkinTest, NormalisationKeepsWrittenAndLockedAndScalesTheRest)
         {"many influences", {0.25, 0.25, 0.25, 0.25}, {0, 1}, {0.1, 0.2}, {}, {0.1, 0.2, 0.35, 0.35}},
     };
     for (const Case& c : cases) {
-        hevra::engine::resetSession();
+        hevra::testing::freshSession();
         SkinnedGrid g = grid(repeat(c.start, 6));
         for (int j : c.locked) setLock(g, j, true);
         HFnSkinCluster fn(g.skin->self()->handle());

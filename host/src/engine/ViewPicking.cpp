@@ -1,4 +1,4 @@
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 
 #include "engine/Engine.h"
 #include "scene/BuiltinNodes.h"
@@ -8,7 +8,7 @@
 #include "engine/Selection.h"
 #include "scene/Components.h"
 #include "scene/SdkAccess.h"
-#include "view/Viewport.h"
+#include "view/ViewImage.h"
 
 #include <hevra/HFnCamera.h>
 
@@ -391,16 +391,18 @@ bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
 scene::Node* activeViewCamera()
 {
     scene::Scene& sc = scene::Scene::active();
-    auto cameraShape = [](scene::Node* n) -> scene::Node* {
+    // Only a camera below a transform: the view moves and locks it there.
+    auto placed = [](scene::Node* n) { return n->type && n->type->name == "camera" && scene::dagParent(n); };
+    auto cameraShape = [&](scene::Node* n) -> scene::Node* {
         if (!n || n->dead) return nullptr;
-        if (n->type && n->type->name == "camera") return n;
+        if (placed(n)) return n;
         for (scene::Node* s : scene::shapesOf(n))
-            if (s->type && s->type->name == "camera") return s;
+            if (placed(s)) return s;
         return nullptr;
     };
     if (scene::Node* named = cameraShape(sc.findNode(activeViewSettings().camera))) return named;
     for (scene::Node* n : sc.nodes())
-        if (n->type && n->type->name == "camera" && !n->dead) return n;
+        if (n && !n->dead && placed(n)) return n;
     return nullptr;
 }
 

@@ -2,7 +2,8 @@
 // projection, and picking meshes and edges from the screen.
 //
 // Batch hosts have one view of 640 x 480 pixels looking through "eyeCam"
-// (the first camera of the scene while there is none of that name).
+// (the first camera below a transform while there is none of that name; a
+// camera without a transform is never looked through).
 // Picking keeps the projected edges of each mesh while the camera, the
 // view's size and the scene's geometry are unchanged, so that the many
 // small picks of a stroke cost little.

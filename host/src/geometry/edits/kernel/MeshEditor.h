@@ -122,6 +122,9 @@ public:
     bool commit(MeshChange& out, std::string* error);
 
 private:
+    // True when the edit adds or removes elements or changes how they join
+    // (read before the commit writes the mesh).
+    bool topologyChanged() const;
     // True when the mesh's adjacency answers neighbour questions (built
     // here after a few edits in a row that had to make passes).
     bool tableAnswers();

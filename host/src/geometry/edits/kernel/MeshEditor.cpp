@@ -1,4 +1,4 @@
-#include "geometry/edits/MeshEditor.h"
+#include "geometry/edits/kernel/MeshEditor.h"
 
 #include <algorithm>
 #include <memory>
@@ -590,6 +590,25 @@ int renumber(int id, int oldCount, const std::vector<int>& gone)
 
 }  // namespace
 
+bool MeshEditor::topologyChanged() const
+{
+    if (!m_newPoints.empty() || !m_newEdges.empty() || !m_newFaces.empty() || !m_goneV.empty() || !m_goneE.empty() ||
+        !m_goneF.empty())
+        return true;
+    for (const auto& e : m_edges) {
+        const MeshEdge& old = m_mesh.edge(e.first);
+        if (e.second.v0 != old.v0 || e.second.v1 != old.v1) return true;
+    }
+    for (int f : m_dirtyFaces) {
+        const FaceLoop& loop = m_faces.at(f);
+        const int n = m_mesh.faceSize(f);
+        if (loop.size() != n || !std::equal(loop.verts.begin(), loop.verts.end(), m_mesh.faceVertices(f)) ||
+            !std::equal(loop.edges.begin(), loop.edges.end(), m_mesh.faceEdges(f)))
+            return true;
+    }
+    return false;
+}
+
 bool MeshEditor::commit(MeshChange& out, std::string* error)
 {
     auto fail = [&](std::string text) {
@@ -798,6 +817,7 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
         }
     }
 
+    out.topology = topologyChanged();
     applyMeshSide(m_mesh, b, a, &out.map);
 
     struct SideUndo : MeshUndo {

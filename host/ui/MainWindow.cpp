@@ -1,6 +1,6 @@
-#include "ui/Viewport.h"
+#include "ui/MainWindow.h"
 
-#include "engine/ActiveView.h"
+#include "engine/ViewPicking.h"
 #include "engine/CommandDoor.h"
 #include "engine/Contexts.h"
 #include "engine/Engine.h"

@@ -1,4 +1,4 @@
-#include "view/Viewport.h"
+#include "view/ViewImage.h"
 
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
