@@ -79,7 +79,10 @@ void postMessage(MessageKind kind, const std::string& raw)
     s.messages.push_back(Message{kind, text});
     if (s.listener) s.listener(s.messages.back());
     if (!s.echo) return;
-    const char* prefix = kind == MessageKind::info      ? "// Info: "
+    // An information line that reports a result reads as every result line does.
+    const bool result = kind == MessageKind::info && text.compare(0, 8, "Result: ") == 0;
+    const char* prefix = result                         ? "// "
+                         : kind == MessageKind::info    ? "// Info: "
                          : kind == MessageKind::warning ? "// Warning: "
                                                         : "// Error: ";
     std::fprintf(stderr, "%s%s\n", prefix, text.c_str());

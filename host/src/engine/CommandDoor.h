@@ -73,7 +73,8 @@ struct Message {
 };
 
 // Appends to the log and writes "// Info: ", "// Warning: " or "// Error: "
-// and the text to standard error (unless echo is off).
+// and the text to standard error (unless echo is off); an information line
+// "Result: ..." is written as a result line, "// Result: ...".
 void postMessage(MessageKind kind, const std::string& text);
 // The last kKeptMessages messages (at least) are kept; older ones go.
 constexpr size_t kKeptMessages = 100000;
