@@ -6,8 +6,8 @@
 //   of n x n quads; BM_SubdivideOneFaceUndo: its undo.
 // - BM_SubdivideAllFaces: the whole grid subdivided once (100,000 and
 //   1,000,000 quads: the time should grow linearly). Its counter x_peer is
-//   the time over that of BM_PeerCatmullClark on the same grid, one
-//   Catmull-Clark step of the OpenMesh library measured in the same run.
+//   the time over that of one Catmull-Clark step of the OpenMesh library
+//   on the same grid, run after each iteration (BM_PeerCatmullClark alone).
 // - BM_TriPatchCube: `polyTriPatch -dv 1000` of a cube (12 M triangles);
 //   its counter peak_MB is the most memory the process held meanwhile.
 #include "engine/CommandDoor.h"
@@ -25,7 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,9 +46,10 @@ bool setUpGrid(int n)
     return run("meshPlane -n pl -sx " + sides + " -sy " + sides + "; getAttr plShape.faceCount");
 }
 
-// Runs `before` untimed, `text` timed and `after` untimed in each
-// iteration; gives the mean seconds of `text`.
-double timeEach(benchmark::State& state, const std::string& before, const std::string& text, const std::string& after)
+// Runs `before` untimed, `text` timed and `after` (then `alongside`)
+// untimed in each iteration; gives the mean seconds of `text`.
+double timeEach(benchmark::State& state, const std::string& before, const std::string& text, const std::string& after,
+                const std::function<void()>& alongside = {})
 {
     double seconds = 0.0;
     for (auto _ : state) {
@@ -62,6 +63,7 @@ double timeEach(benchmark::State& state, const std::string& before, const std::s
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         if (!after.empty() && !run(after)) state.SkipWithError("clean-up failed");
+        if (alongside) alongside();
         state.ResumeTiming();
     }
     return state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
@@ -128,19 +130,6 @@ double peerStep(const PeerMesh& grid)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The peer's median time on the grid of n x n quads, measured once.
-double peerSeconds(int n)
-{
-    static std::map<int, double> measured;
-    auto it = measured.find(n);
-    if (it != measured.end()) return it->second;
-    const PeerMesh grid = peerGrid(n);
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i) times.push_back(peerStep(grid));
-    std::sort(times.begin(), times.end());
-    return measured[n] = times[1];
-}
-
 void BM_PeerCatmullClark(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -155,10 +144,20 @@ void BM_SubdivideAllFaces(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     if (!setUpGrid(n)) return state.SkipWithError("set-up failed");
-    const double seconds = timeEach(state, "", "polySubdivideFaceAny -dv 1 pl; getAttr plShape.faceCount", "undo");
+#ifdef HEVRA_HAVE_OPENMESH
+    // The peer's step on the same grid after each of ours, untimed: the
+    // machine is shared, so the two are measured side by side.
+    const PeerMesh grid = peerGrid(n);
+    double peer = 0.0;
+    const std::function<void()> alongside = [&] { peer += peerStep(grid); };
+#else
+    const std::function<void()> alongside;
+#endif
+    const double seconds =
+        timeEach(state, "", "polySubdivideFaceAny -dv 1 pl; getAttr plShape.faceCount", "undo", alongside);
     state.counters["faces"] = static_cast<double>(n) * n;
 #ifdef HEVRA_HAVE_OPENMESH
-    state.counters["x_peer"] = seconds / peerSeconds(n);
+    if (peer > 0.0) state.counters["x_peer"] = seconds * static_cast<double>(state.iterations()) / peer;
 #else
     (void)seconds;
 #endif
