@@ -34,14 +34,19 @@ void runCommand(const char* text)
 
 }  // namespace
 
-// The edits read their touched rows again themselves, around the edited
-// column; the command skips its own re-read while they run it (host undo and
-// redo still read the rows again).
+// An edit runs its command, then reads its touched rows again itself,
+// rounding each around its edited column. What the command reports written
+// meanwhile is left to that read (weightsWritten).
+void weightTableModel::runEditCommand(const char* text)
+{
+    m_editRunning = true;
+    runCommand(text);
+    m_editRunning = false;
+}
+
 void weightTableModel::runEdit(const char* text, const QList<QModelIndex>& touched)
 {
-    rereadingAfterCommand = true;
-    runCommand(text);
-    rereadingAfterCommand = false;
+    runEditCommand(text);
     updateWeightCells(touched);
 }
 
@@ -177,9 +182,7 @@ void weightTableModel::setColumnValue(double x, bool absolute)
     columnShiftValue = x - (R - origValue);
     columnSliderValue = x;
     columnAbsoluteMode = absolute;
-    rereadingAfterCommand = true;
-    runCommand("influenceSheetCmd -dragSliderColumn");
-    rereadingAfterCommand = false;
+    runEditCommand("influenceSheetCmd -dragSliderColumn");
     QList<QModelIndex> cells;
     cells.reserve(weightRows.size());
     for (int r = 0; r < weightRows.size(); ++r)
@@ -235,9 +238,7 @@ void weightTableModel::replaceValue(double value)
     targetShapes = {s};
     targetColumn = c;
     replaceWeight = value;
-    rereadingAfterCommand = true;
-    runCommand("influenceSheetCmd -replace");
-    rereadingAfterCommand = false;
+    runEditCommand("influenceSheetCmd -replace");
     QList<QModelIndex> cells;
     for (int r = first; r < weightRows.size(); ++r)
         if (isVertexRow(r) && static_cast<int>(weightRows[r][0]) == s) cells.append(index(r, c));
@@ -275,7 +276,7 @@ void weightTableModel::applyMaxInfluenceToRows()
     QList<int> rows;
     for (int r : numMaxRows) {
         if (r < 0 || r >= weightRows.size()) continue;
-        bool protectedRow = m_lockedRowCount.contains(r);
+        bool protectedRow = locks.rowLocked(r);
         for (int c = 0; c + 1 < weightRows[r].size() && !protectedRow; ++c)
             if (weightRows[r][c + 1] > 0.0 && isLocked(r, c)) protectedRow = true;
         if (protectedRow)
@@ -296,7 +297,7 @@ void weightTableModel::applyPrecision()
     // The weights as they stand before the round are what Ctrl+Z writes
     // back, whether or not the precision was changed first.
     if (skinClusters.length() > 0) cacheWeightData();
-    roundedRows = Snapshot{weightRows, m_rowsTable};
+    roundedRows = m_table;
     runCommand("influenceSheetCmd -round");
 }
 
@@ -407,9 +408,7 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter)
     autoUpdate = false;
     smoothSkinWeightsMode = true;
     smoothCommandText = selectText + smoothText;
-    rereadingAfterCommand = true;
-    runCommand("influenceSheetCmd -smoothSkinWeights");
-    rereadingAfterCommand = false;
+    runEditCommand("influenceSheetCmd -smoothSkinWeights");
     autoUpdate = saved;
     updateWeightCells(all);
     smoothSkinWeightsMode = false;
@@ -457,14 +456,14 @@ void weightTableModel::setPrecision(int precisionNum)
     precision = precisionNum;
     const double scale = std::pow(10.0, precision);
     for (int i = 0; i < cachedRows.rows.size(); ++i) {
-        const WeightRow& cached = cachedRows.rows[i];
-        WeightRow& row = weightRows[i];
+        weighttable::ConstRow cached = cachedRows.rows[i];
+        weighttable::Row row = weightRows[i];
         for (int j = 1; j < cached.size() && j < row.size(); ++j)
             if (cached[j] > 0.0) row[j] = std::ceil(scale * cached[j] - 0.49) / scale;
     }
     emit layoutAboutToBeChanged();
     for (int i = 0; i < weightRows.size(); ++i) {
-        WeightRow& row = weightRows[i];
+        weighttable::Row row = weightRows[i];
         if (row.isEmpty() || row[0] < 0) continue;
         if (row.size() < 2) {
             HGlobal::displayError("This row doesn't have more than 2 columns.");

@@ -22,6 +22,11 @@
 #include <hevra/HSelectionList.h>
 #include <hevra/HString.h>
 
+#include "table/History.h"
+#include "table/Locks.h"
+#include "table/Rounding.h"
+#include "table/WeightRows.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -34,8 +39,9 @@
 
 class weightTableView;
 
+// A row copied out of the table; the table itself (one block of doubles).
 using WeightRow = QVector<double>;
-using WeightRows = QVector<WeightRow>;
+using WeightRows = weighttable::WeightRows;
 
 class weightTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -66,6 +72,12 @@ public:
     // read and rounds them (the last positive weight takes the remainder);
     // false when the shape or the weights cannot be read.
     bool updateWeightRows(int shape, const QVector<int>& vertices);
+    // The command has written (or put back) the weights of these vertices,
+    // by shape number, on the table of load `table`: their rows are read
+    // again as a whole reload reads them (another table is reloaded whole).
+    // While an edit of the model runs the command, the edit reads its rows
+    // itself afterwards.
+    void weightsWritten(quint64 table, const QHash<int, QVector<int>>& vertices);
 
     // Lookups.
     int getInfluenceIndex(const HObject& skinCluster, const HString& name) const;
@@ -97,14 +109,12 @@ public:
     int getLastPrecision() const { return lastPrecision; }
     int getMaxInfluences() const { return maxInfluences; }
     static bool getAutoUpdate() { return autoUpdate; }
-    // True while an edit runs its command and reads the touched rows again
-    // itself afterwards.
-    bool rereadsAfterCommand() const { return rereadingAfterCommand; }
     weightTableView* getTableView() const { return tableView; }
     void setTableView(weightTableView* view) { tableView = view; }
-    QList<int>& getLockedColumns() { return lockedColumns; }
-    QList<QList<int>>& getLockedCells() { return lockedCells; }
+    const QList<int>& getLockedColumns() const { return lockedColumns; }
+    const QList<QList<int>>& getLockedCells() const { return lockedCells; }
     const QList<int>& getLockedRows() const { return lockedRows; }
+    const weighttable::LockLists& getLocks() const { return locks; }
     double getReplaceWeight() const { return replaceWeight; }
     QList<int> getNumMaxRows() const { return numMaxRows; }
     double getColumnSliderValue() const { return columnSliderValue; }
@@ -206,10 +216,8 @@ public slots:
     void cacheWeightData();
 
 private:
-    struct Snapshot {
-        WeightRows rows;
-        quint64 table = 0;
-    };
+    using Snapshot = weighttable::Snapshot;
+    class HostSource;
     void buildRows(bool markSums);
     void readShapeRows(int shape, bool markSums);
     void rebuildRowCaches();
@@ -234,7 +242,6 @@ private:
     bool markHeaderBySum(int row);
     // Column of each influence of shape number `shape`'s skinCluster.
     std::vector<int> influenceColumns(int shape) const;
-    void rebuildLockSets();
     // Lock lists with their hash sets kept in step.
     bool isShapeRow(int row) const;
     bool isColumn(int column) const;
@@ -262,7 +269,7 @@ private:
     void clearEditParameters();
     bool tableMatches(quint64 table) const;
     void announceRows(int oldRows, int oldColumns);
-    void applySnapshot(const Snapshot& from, Snapshot* keep);
+    void stepHistory(bool undo);
     void writeRows(const WeightRows& rows);
     void mirrorRows(const QModelIndexList& indexes);
     void updateOrigValue();
@@ -279,8 +286,14 @@ private:
     HStringArray columnNames;
     QList<QColor> columnColors;
     QHash<QString, int> influenceColumnHash;
-    WeightRows weightRows;
-    Snapshot undoRows, redoRows, cachedRows, roundedRows;
+    // The table shown, with the load it belongs to; the one-step history
+    // swaps whole tables with it.
+    Snapshot m_table;
+    WeightRows& weightRows = m_table.rows;
+    weighttable::OneStepHistory history;
+    const Snapshot& undoRows = history.undoSide();
+    const Snapshot& redoRows = history.redoSide();
+    Snapshot cachedRows, roundedRows;
     HStringArray undoRowNames, redoRowNames, undoColumnNames, redoColumnNames;
     QList<QColor> undoColumnColors, redoColumnColors;
     HObjectArray undoSkinClusters, redoSkinClusters;
@@ -309,8 +322,11 @@ private:
     bool skinPaintSmoothMode = false;
     bool smoothSkinWeightsMode = false;
     weightTableView* tableView = nullptr;
-    QList<int> lockedColumns, lockedRows;
-    QList<QList<int>> lockedCells;
+    // The lock lists, read through the names the lock operations use.
+    weighttable::LockLists locks;
+    const QList<int>& lockedColumns = locks.columns();
+    const QList<int>& lockedRows = locks.rows();
+    const QList<QList<int>>& lockedCells = locks.cells();
     QList<int> zeroColumns;
     QList<int> unlockedColumns, unlockedRows;
     QList<QList<int>> unlockedCells;
@@ -318,22 +334,27 @@ private:
 
     static bool autoUpdate;
     static bool muteSelectionCallback;
-    bool rereadingAfterCommand = false;
+    bool m_editRunning = false;  // an edit runs its command
+    void runEditCommand(const char* text);
     void runEdit(const char* text, const QList<QModelIndex>& touched);
 
     // Beside the lists: what the view reads per cell, in O(1).
     quint64 m_loadCounter = 0;
-    quint64 m_tableId = 0;    // the table of the loaded objects and headers
-    quint64 m_rowsTable = 0;  // the table weightRows belongs to
+    quint64 m_tableId = 0;                 // the table of the loaded objects and headers
+    quint64& m_rowsTable = m_table.table;  // the load weightRows belongs to
     quint64 m_undoSceneTable = 0, m_redoSceneTable = 0;
     quint64 m_unlockedTable = 0;
     bool m_inReset = false;
-    QVector<double> m_rowSums;                       // sum of a row's elements from 1 that are not -2
-    QVector<int> m_rowPositive;                      // count of a row's elements from 1 above 0
-    QVector<int> m_headerOfRow;                      // the header row of each row (itself for a header)
-    QVector<int> m_shapeHeader;                      // header row of each shape number
-    QVector<int> m_vertexOfRow;                      // vertex index of each row, -1 for a header
-    QVector<QHash<int, QVector<int>>> m_vertexRows;  // per shape: vertex -> rows
-    QHash<int, int> m_lockedColumnCount, m_lockedRowCount;
-    QHash<quint64, int> m_lockedCellCount;
+    QVector<double> m_rowSums;   // sum of a row's elements from 1 that are not -2
+    QVector<int> m_rowPositive;  // count of a row's elements from 1 above 0
+    QVector<int> m_headerOfRow;  // the header row of each row (itself for a header)
+    QVector<int> m_shapeHeader;  // header row of each shape number
+    QVector<int> m_vertexOfRow;  // vertex index of each row, -1 for a header
+    // Per shape, the rows of each vertex: the first one by vertex index, the
+    // others (a vertex listed twice) aside.
+    struct VertexRows {
+        std::vector<int> first;
+        QHash<int, QVector<int>> more;
+    };
+    QVector<VertexRows> m_vertexRows;
 };

@@ -70,50 +70,37 @@ bool weightTableModel::isColumn(int column) const
 
 void weightTableModel::appendLockedColumn(int column)
 {
-    lockedColumns.append(column);
-    ++m_lockedColumnCount[column];
+    locks.appendColumn(column);
 }
 
 void weightTableModel::removeLockedColumn(int column)
 {
-    lockedColumns.removeAll(column);
-    m_lockedColumnCount.remove(column);
+    locks.removeColumn(column);
 }
 
 void weightTableModel::appendLockedRow(int row)
 {
-    lockedRows.append(row);
-    ++m_lockedRowCount[row];
+    locks.appendRow(row);
 }
 
 void weightTableModel::removeLockedRow(int row)
 {
-    lockedRows.removeAll(row);
-    m_lockedRowCount.remove(row);
+    locks.removeRow(row);
 }
 
 void weightTableModel::appendLockedCell(int row, int column)
 {
-    lockedCells.append(QList<int>{row, column});
-    ++m_lockedCellCount[cellKey(row, column)];
+    locks.appendCell(row, column);
 }
 
 bool weightTableModel::appendLockedCellIfAbsent(int row, int column)
 {
-    if (m_lockedCellCount.contains(cellKey(row, column))) return false;
-    appendLockedCell(row, column);
-    return true;
+    return locks.appendCellIfAbsent(row, column);
 }
 
 bool weightTableModel::removeFirstLockedCell(int row, int column)
 {
-    quint64 key = cellKey(row, column);
-    if (!m_lockedCellCount.contains(key)) return false;
-    int at = lockedCells.indexOf(QList<int>{row, column});
-    if (at < 0) return false;
-    lockedCells.removeAt(at);
-    if (--m_lockedCellCount[key] <= 0) m_lockedCellCount.remove(key);
-    return true;
+    return locks.removeFirstCell(row, column);
 }
 
 // ---------------------------------------------------------------------------
@@ -239,10 +226,7 @@ void weightTableModel::cellNotification(int row, int column)
 
 void weightTableModel::checkLockAttr()
 {
-    lockedColumns.clear();
-    lockedRows.clear();
-    lockedCells.clear();
-    rebuildLockSets();
+    locks.clear();
     for (int i = 0; i < static_cast<int>(skinClusters.length()); ++i) readLocks(i);
 }
 
@@ -334,7 +318,7 @@ void weightTableModel::newLockSelected()
     for (const QModelIndex& at : columns) {
         int c = at.column();
         if (!isColumn(c)) continue;
-        if (m_lockedColumnCount.contains(c)) {
+        if (locks.columnLocked(c)) {
             HGlobal::displayInfo(kJointLocked);
             continue;
         }
@@ -353,7 +337,7 @@ void weightTableModel::newLockSelected()
             return;
         }
         if (!isVertexRow(r)) continue;
-        if (m_lockedRowCount.contains(r)) {
+        if (locks.rowLocked(r)) {
             HGlobal::displayInfo("This row has already been locked.");
             continue;
         }
@@ -387,14 +371,14 @@ void weightTableModel::newUnlockSelected()
     }
     for (const QModelIndex& at : columns) {
         int c = at.column();
-        if (!m_lockedColumnCount.contains(c) || !isColumn(c)) continue;
+        if (!locks.columnLocked(c) || !isColumn(c)) continue;
         removeLockedColumn(c);
         jointLockOnScene(c, false);
         columnNotification(c, true);
     }
     for (const QModelIndex& at : rows) {
         int r = at.row();
-        if (!m_lockedRowCount.contains(r)) continue;
+        if (!locks.rowLocked(r)) continue;
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowUnlock);
             return;
@@ -408,8 +392,8 @@ void weightTableModel::newUnlockSelected()
     for (const QModelIndex& at : cells) selected.insert(cellKey(at.row(), at.column()));
     for (const QModelIndex& at : cells) {
         int r = at.row(), c = at.column();
-        bool asCell = m_lockedCellCount.contains(cellKey(r, c));
-        if (!asCell && !m_lockedRowCount.contains(r) && !m_lockedColumnCount.contains(c)) continue;
+        bool asCell = locks.cellLocked(r, c);
+        if (!asCell && !locks.rowLocked(r) && !locks.columnLocked(c)) continue;
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowUnlock);
             return;
@@ -437,14 +421,14 @@ void weightTableModel::unlockOneCell(int r, int c, const QSet<quint64>* keep)
     removeFirstLockedCell(r, c);
     cellUnlockOnScene(r, c);
     cellNotification(r, c);
-    if (m_lockedRowCount.contains(r)) {
+    if (locks.rowLocked(r)) {
         removeLockedRow(r);
         rowLockOnScene(r, false);
         for (int k = 0; k < columnCount() && k + 1 < weightRows[r].size(); ++k)
             if (k != c && showsValue(r, k)) lockAsCell(r, k);
         rowNotification(r, false);
     }
-    if (m_lockedColumnCount.contains(c)) {
+    if (locks.columnLocked(c)) {
         removeLockedColumn(c);
         jointLockOnScene(c, false);
         for (int q = 0; q < weightRows.size(); ++q)
@@ -468,8 +452,7 @@ void weightTableModel::newUnlockAll()
         jointLockOnScene(c, false);
         columnNotification(c, true);
     }
-    lockedColumns.clear();
-    m_lockedColumnCount.clear();
+    locks.clearColumns();
     for (int r : lockedRows) {
         if (isShapeRow(r)) {
             HGlobal::displayError("A shape was mistakenly added into locked vertices array.");
@@ -479,8 +462,7 @@ void weightTableModel::newUnlockAll()
         rowLockOnScene(r, false);
         rowNotification(r, true);
     }
-    lockedRows.clear();
-    m_lockedRowCount.clear();
+    locks.clearRows();
     for (const QList<int>& cell : lockedCells) {
         if (cell.size() != 2) continue;
         if (isShapeRow(cell[0])) {
@@ -491,8 +473,7 @@ void weightTableModel::newUnlockAll()
         cellUnlockOnScene(cell[0], cell[1]);
         cellNotification(cell[0], cell[1]);
     }
-    lockedCells.clear();
-    m_lockedCellCount.clear();
+    locks.clearCells();
 }
 
 void weightTableModel::relockAll()
@@ -556,8 +537,8 @@ void weightTableModel::unlockCell()
     if (!tableView || !tableView->selectionModel()) return;
     for (const QModelIndex& at : tableView->selectionModel()->selectedIndexes()) {
         int r = at.row(), c = at.column();
-        bool asCell = m_lockedCellCount.contains(cellKey(r, c));
-        if (!asCell && !m_lockedRowCount.contains(r) && !m_lockedColumnCount.contains(c)) {
+        bool asCell = locks.cellLocked(r, c);
+        if (!asCell && !locks.rowLocked(r) && !locks.columnLocked(c)) {
             HGlobal::displayError("The selected cell is not in the locked list.");
             continue;
         }
@@ -603,7 +584,7 @@ void weightTableModel::lockSelected()
             continue;
         }
         HGlobal::executeCommand("setAttr " + name + ".lockInfluenceWeights 1", false, true);
-        if (!m_lockedColumnCount.contains(c)) appendLockedColumn(c);
+        if (!locks.columnLocked(c)) appendLockedColumn(c);
         columnNotification(c, true);
     }
     for (const QModelIndex& at : rows) {
@@ -621,7 +602,7 @@ void weightTableModel::lockSelected()
             continue;
         }
         HGlobal::executeCommand("setAttr " + attribute.str() + " 1", false, true);
-        if (!m_lockedRowCount.contains(r)) appendLockedRow(r);
+        if (!locks.rowLocked(r)) appendLockedRow(r);
         rowNotification(r, true);
     }
 }
@@ -637,7 +618,7 @@ void weightTableModel::unlockSelected()
     }
     for (const QModelIndex& at : columns) {
         int c = at.column();
-        if (!m_lockedColumnCount.contains(c)) {
+        if (!locks.columnLocked(c)) {
             HGlobal::displayError("The selected joint is not in the locked list.");
             continue;
         }
@@ -648,7 +629,7 @@ void weightTableModel::unlockSelected()
     }
     for (const QModelIndex& at : rows) {
         int r = at.row();
-        if (!m_lockedRowCount.contains(r)) {
+        if (!locks.rowLocked(r)) {
             HGlobal::displayError("The selected vertex is not in the locked list.");
             continue;
         }
@@ -675,8 +656,7 @@ void weightTableModel::unlockAll()
         HGlobal::executeCommand("setAttr " + columnNames[c].str() + ".lockInfluenceWeights 0", false, true);
         columnNotification(c, true);
     }
-    lockedColumns.clear();
-    m_lockedColumnCount.clear();
+    locks.clearColumns();
     for (int r : lockedRows) {
         if (isShapeRow(r)) {
             HGlobal::displayError("A shape was mistakenly added into locked vertices array.");
@@ -687,6 +667,5 @@ void weightTableModel::unlockAll()
         HGlobal::executeCommand("setAttr " + attribute.str() + " 0", false, true);
         rowNotification(r, true);
     }
-    lockedRows.clear();
-    m_lockedRowCount.clear();
+    locks.clearRows();
 }
