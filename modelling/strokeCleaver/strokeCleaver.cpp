@@ -118,15 +118,19 @@ strokeCleaver::strokeCleaver() : strokeContext(kTexts) {}
 
 void strokeCleaver::readOptions()
 {
-    minSampleSize = intOption("MinSampleSize");
-    multiSlices = intOption("MultiSlices");
-    dropoffPower = floatOption("MultiSliceDropoffPower");
-    subdivisions = intOption("Subdivisions");
-    edgeSnapping = intOption("EdgeSnapping");
+    // Each with the default the reset writes and the values that work: at
+    // most 1000 slices or subdivisions (the split's own limit). A snapping
+    // type other than 1 or 2 keeps its own error at every crossing, and
+    // fewer than one snapping interval count as one.
+    minSampleSize = intOption("MinSampleSize", 25, 1, 32767);
+    multiSlices = intOption("MultiSlices", 1, 1, 1000);
+    dropoffPower = floatOption("MultiSliceDropoffPower", 1.0, 0.0, 1e6);
+    subdivisions = intOption("Subdivisions", 1, 1, 1000);
+    edgeSnapping = intOption("EdgeSnapping", 0, 0, 1);
     edgeSnappingType = intOption("EdgeSnappingType");
     edgeSnappingIntervals = intOption("EdgeSnappingIntervals");
-    edgeSnappingOffset = floatOption("EdgeSnappingOffset");
-    selectNewVertsUponExit = intOption("SelectNewVertsUponExit");
+    edgeSnappingOffset = floatOption("EdgeSnappingOffset", 0.5, 0.0, 1.0);
+    selectNewVertsUponExit = intOption("SelectNewVertsUponExit", 1, 0, 2);
 }
 
 void strokeCleaver::pressSetup(HEvent&)
@@ -332,10 +336,10 @@ void strokeCleaver::readjustSnappedVertexForMultiSlice(int face, int current, in
     }
 }
 
-void strokeCleaver::runText(const HString& text)
+HStatus strokeCleaver::runText(const HString& text)
 {
     int before = meshFn.numVertices();
-    HGlobal::executeCommand(text, true, true);
+    const HStatus status = HGlobal::executeCommand(text, true, true);
     HSelectionList list;
     HGlobal::getActiveSelectionList(list);
     if (list.length() > 0 && list.getDagPath(0, meshPath)) {
@@ -349,6 +353,7 @@ void strokeCleaver::runText(const HString& text)
         lastLastNewVertex = count - 1;
         if (firstNewVertex == -1) firstNewVertex = before;
     }
+    return status;
 }
 
 HString strokeCleaver::subdivideText()
@@ -442,9 +447,9 @@ void strokeCleaver::strokeRelease(HEvent& event, HStatus& releaseStatus)
     const bool single = multiSlices == 1 || (snapStart && snapEnd && crossedEdges.length() == 2);
     HGlobal::select(meshPath, HObject::kNullObj, HGlobal::listAdjustReplace);
 
+    // A command that failed said so itself; it is never reported as performed.
     if (middle && crossedEdges.length() > 0 && releaseStatus) {
-        runText(subdivideText());
-        HGlobal::displayInfo("Result: Performed a \"polySubdivideEdge\".");
+        if (runText(subdivideText())) HGlobal::displayInfo("Result: Performed a \"polySubdivideEdge\".");
     } else if (!middle &&
                !((snapStart && crossedEdges.length() == 1) || crossedEdges.length() == 0 || !releaseStatus)) {
         HString text;
@@ -456,8 +461,7 @@ void strokeCleaver::strokeRelease(HEvent& event, HStatus& releaseStatus)
         // Every chain skipped (snapped ends with nothing between them): no
         // command, no result line, no snapped vertex to select.
         if (text.length() > 0) {
-            runText(text);
-            if (!single) HGlobal::displayInfo("Result: Performed a \"multiSliceSplit\".");
+            if (runText(text) && !single) HGlobal::displayInfo("Result: Performed a \"multiSliceSplit\".");
             if (snapStart) snappedVertices.append(startVertex);
             if (snapEnd) {
                 snappedVertices.append(endVertex);

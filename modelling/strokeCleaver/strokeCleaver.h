@@ -61,7 +61,7 @@ private:
     HPoint nearPoint(coord sample);
     // The first face the ray under (x, y) hits, -1 when it misses.
     int faceUnder(short x, short y);
-    void runText(const HString& text);
+    HStatus runText(const HString& text);
     HString subdivideText();
     // One chain's statement, or "" when it is skipped; takes its edges out
     // of the crossing lists and counts them out of `listed` (how often each

@@ -277,7 +277,14 @@ HStatus surfaceBaker::redoIt()
     for (unsigned i = 0; i < list.length(); ++i) {
         HDagPath path;
         HObject component;
-        if (!list.getDagPath(i, path, component) || !path.hasFn(HFn::typeMesh)) continue;
+        if (!list.getDagPath(i, path, component) || !path.hasFn(HFn::typeMesh)) {
+            HStringArray names;
+            list.getSelectionStrings(i, names);
+            displayWarning("\"" + (names.length() > 0 ? names[0] : HString("?")) +
+                               "\" is neither a mesh nor a transform above one mesh: nothing is baked for it.",
+                           true);
+            continue;
+        }
         baked = true;
         const HStatus st = createAttributeMap(path, component);
         if (st && st != HStatus::statusNotFound) continue;

@@ -120,17 +120,19 @@ struct MadeNode : scene::EditStep {
 };
 
 // The mesh a shape held before its history changed, given back on undo.
+// It is kept, not copied: from the command on, the shape shows its history
+// and only the hidden intermediate shape (which holds the same mesh) or
+// the upstream node can change it, through edits undone before this one.
 struct MeshBack : scene::EditStep {
     explicit MeshBack(scene::Node* shape) : node(keep(shape))
     {
-        if (scene::MeshShapeNode* s = scene::MeshShapeNode::of(shape))
-            mesh = std::make_shared<geometry::Mesh>(*s->mesh);
+        if (scene::MeshShapeNode* s = scene::MeshShapeNode::of(shape)) mesh = s->mesh;
     }
     bool undo(std::string&) override
     {
         scene::MeshShapeNode* s = scene::MeshShapeNode::of(node.get());
         if (s && mesh) {
-            s->mesh = std::make_shared<geometry::Mesh>(*mesh);
+            s->mesh = mesh;
             s->refresh();
         }
         return true;
@@ -138,6 +140,24 @@ struct MeshBack : scene::EditStep {
     bool redo(std::string&) override { return true; }
     std::shared_ptr<scene::Node> node;
     std::shared_ptr<geometry::Mesh> mesh;
+};
+
+// The last step of a history change: the shape shows its history at once
+// (after the command and after each redo), so that it holds no mesh of its
+// own that an edit could change in place under the intermediate shape.
+struct ShowHistory : scene::EditStep {
+    explicit ShowHistory(scene::Node* shape) : node(keep(shape)) { show(); }
+    bool undo(std::string&) override { return true; }
+    bool redo(std::string&) override
+    {
+        show();
+        return true;
+    }
+    void show()
+    {
+        if (scene::MeshShapeNode* s = scene::MeshShapeNode::of(node.get())) s->current();
+    }
+    std::shared_ptr<scene::Node> node;
 };
 
 // A DAG node made through the edit record.
@@ -500,13 +520,14 @@ HStatus TpolyModifierCmd::makeHistory(const std::vector<std::string>& objects)
             scene::Node* orig = makeDagNode("mesh", scene::dagParent(t.shape), t.shape->name + "Orig", error);
             if (!orig) return fail(error);
             scene::MeshShapeNode* origShape = scene::MeshShapeNode::of(orig);
-            origShape->mesh = std::make_shared<geometry::Mesh>(*scene::MeshShapeNode::of(t.shape)->mesh);
+            origShape->mesh = scene::MeshShapeNode::of(t.shape)->mesh;
             origShape->refresh();
             const double on = 1.0;
             if (!scene::edit::setNumbers(plugOf(orig, "intermediate"), &on, 1, &error)) return fail(error);
             if (!scene::edit::connect(plugOf(orig, "outMesh"), nodeIn, &error)) return fail(error);
         }
         if (!scene::edit::connect(nodeOut, shapeIn, &error)) return fail(error);
+        scene::edit::record(std::make_unique<ShowHistory>(t.shape));
         made.append(HString(hn->name.c_str()));
     }
     setResult(made);

@@ -541,6 +541,19 @@ TEST_F(SurfaceBakerHost, AMeshWithoutUvsIsPassedOverWithAWarning)
     EXPECT_TRUE(exists(m_dir + "quadShape_uv.iff"));
 }
 
+// A selected transform stands for its mesh; an item that is no mesh is
+// named in a warning and the others are baked.
+TEST_F(SurfaceBakerHost, ASelectedTransformIsBakedAndAnItemThatIsNoMeshIsNamed)
+{
+    ASSERT_TRUE(run("meshPlane -n pl").ok);
+    ASSERT_TRUE(run("select -r topCam pl").ok);
+    hevra::engine::clearMessages();
+    ASSERT_TRUE(run("surfaceBaker -wt 4 -ht 4 -fo png -fn " + m_dir + "p -cf 0").ok);
+    EXPECT_TRUE(exists(m_dir + "p_pl_uv.png"));
+    EXPECT_TRUE(hasMessage(hevra::engine::MessageKind::warning, "\"topCam\" is neither a mesh"));
+    EXPECT_FALSE(hasMessage(hevra::engine::MessageKind::warning, "\"pl\""));
+}
+
 TEST_F(SurfaceBakerHost, AllUAlikeDrawsNothingAndWritesTheBackground)
 {
     makeMesh("line", HPointArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, HIntArray{3}, HIntArray{0, 1, 2},
