@@ -54,21 +54,32 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-// n by n unit quads; vertex (i, j) is j (n + 1) + i.
+// The points and faces of n by n unit quads; vertex (i, j) is j (n + 1) + i.
+struct GridTables {
+    std::vector<HPoint> points;
+    std::vector<int> counts, ids;
+
+    explicit GridTables(int n) : counts(static_cast<size_t>(n) * n, 4)
+    {
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) points.emplace_back(i, j, 0);
+        ids.reserve(counts.size() * 4);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int a = j * (n + 1) + i;
+                ids.insert(ids.end(), {a, a + 1, a + n + 2, a + n + 1});
+            }
+    }
+    void build(Mesh& m)
+    {
+        m.build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr);
+    }
+};
+
 Mesh makeGrid(int n)
 {
-    std::vector<HPoint> points;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) points.emplace_back(i, j, 0);
-    std::vector<int> counts(static_cast<size_t>(n) * n, 4), ids;
-    ids.reserve(counts.size() * 4);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const int a = j * (n + 1) + i;
-            ids.insert(ids.end(), {a, a + 1, a + n + 2, a + n + 1});
-        }
     Mesh m;
-    m.build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr);
+    GridTables(n).build(m);
     return m;
 }
 
@@ -254,19 +265,10 @@ void BM_FirstEdit(benchmark::State& state)
 void BM_Build(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::vector<HPoint> points;
-        for (int j = 0; j <= kN; ++j)
-            for (int i = 0; i <= kN; ++i) points.emplace_back(i, j, 0);
-        std::vector<int> counts(static_cast<size_t>(kN) * kN, 4), ids;
-        ids.reserve(counts.size() * 4);
-        for (int j = 0; j < kN; ++j)
-            for (int i = 0; i < kN; ++i) {
-                const int a = j * (kN + 1) + i;
-                ids.insert(ids.end(), {a, a + 1, a + kN + 2, a + kN + 1});
-            }
+        GridTables tables(kN);
         Mesh m;
         auto t0 = std::chrono::steady_clock::now();
-        m.build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr);
+        tables.build(m);
         state.SetIterationTime(seconds(t0, std::chrono::steady_clock::now()));
     }
 }

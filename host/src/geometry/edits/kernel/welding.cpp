@@ -134,7 +134,7 @@ bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const st
     for (int f : faces) {
         FaceLoop loop = ed.face(f);
         for (int k = 0; k < loop.size() && uvMoves; ++k) {
-            if (!member[static_cast<size_t>(loop.verts[static_cast<size_t>(k)])]) continue;
+            if (!members.count(loop.verts[static_cast<size_t>(k)])) continue;
             for (size_t s = 0; s < uvMoves->size(); ++s) {
                 int& id = loop.uvs[s][static_cast<size_t>(k)];
                 auto to = (*uvMoves)[s].find(id);
