@@ -171,21 +171,7 @@ bool commitMeshEdit(Invocation& c, Node* shape, geometry::MeshChange change, boo
     if (!scene::edit::changeMesh(shape, std::move(change), &error)) return c.fail(error);
     if (!topology) return true;
     // Positions stay; every offset from the base positions is 0 again.
-    MeshShapeNode* s = MeshShapeNode::of(shape);
-    if (!s->tweaks.empty()) {
-        auto kept = keep(shape);
-        auto old = std::make_shared<std::vector<HVector>>(std::move(s->tweaks));
-        s->tweaks.clear();
-        scene::edit::record(
-            [kept, old](std::string&) {
-                if (MeshShapeNode* m = MeshShapeNode::of(kept.get())) m->tweaks = *old;
-                return true;
-            },
-            [kept](std::string&) {
-                if (MeshShapeNode* m = MeshShapeNode::of(kept.get())) m->tweaks.clear();
-                return true;
-            });
-    }
+    scene::edit::clearTweaks(shape);
     // The selected components of this mesh no longer name what they did.
     std::vector<engine::SelectionItem> before = engine::activeSelection(), after;
     for (const engine::SelectionItem& item : before)
@@ -502,29 +488,23 @@ bool multiSliceSplit(Invocation& c)
 // Moves vertices of a shape to new object-space positions (offsets follow).
 bool moveVertices(Invocation& c, Node* shape, const std::vector<int>& vertices, const std::vector<HPoint>& positions)
 {
+    // The offsets from the base positions grow by the same amount (a vertex
+    // named twice moves, and its offset grows, once per naming).
     MeshShapeNode* s = MeshShapeNode::of(shape);
-    std::vector<HVector> deltas;
-    for (size_t i = 0; i < vertices.size(); ++i) deltas.push_back(positions[i] - s->mesh->point(vertices[i]));
+    std::vector<HVector> offsets;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const size_t v = static_cast<size_t>(vertices[i]);
+        HVector offset = v < s->tweaks.size() ? s->tweaks[v] : HVector();
+        for (size_t j = 0; j < i; ++j)
+            if (vertices[j] == vertices[i]) offset = offsets[j];
+        offsets.push_back(offset + (positions[i] - s->mesh->point(vertices[i])));
+    }
     if (!runEdit(c, shape, false, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
             return geometry::movePoints(m, vertices, positions, ch, e);
         }))
         return false;
-    // The offsets from the base positions grow by the same amount.
-    auto kept = keep(shape);
-    auto ids = std::make_shared<std::vector<int>>(vertices);
-    auto d = std::make_shared<std::vector<HVector>>(deltas);
-    auto shift = [kept, ids, d](double sign) {
-        MeshShapeNode* m = MeshShapeNode::of(kept.get());
-        if (!m) return false;
-        for (size_t i = 0; i < ids->size(); ++i) {
-            const size_t v = static_cast<size_t>((*ids)[i]);
-            if (m->tweaks.size() <= v) m->tweaks.resize(v + 1);
-            m->tweaks[v] += (*d)[i] * sign;
-        }
-        return true;
-    };
-    shift(1.0);
-    scene::edit::record([shift](std::string&) { return shift(-1.0); }, [shift](std::string&) { return shift(1.0); });
+    std::string error;
+    if (!scene::edit::setTweaks(shape, vertices, offsets, &error)) return c.fail(error);
     return true;
 }
 

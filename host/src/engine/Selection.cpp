@@ -48,22 +48,36 @@ void replaceSelection(const std::vector<SelectionItem>& list)
     scene::postChange(scene::Change{scene::Change::selection, nullptr, nullptr, {}, {}, {}, nullptr});
     sendEvent("SelectionChanged");
 }
+
+// The selection's own step on the edit path: the lists before and after.
+class SelectionStep : public scene::EditStep {
+public:
+    SelectionStep(std::vector<SelectionItem> before, std::vector<SelectionItem> after)
+        : m_before(std::move(before)), m_after(std::move(after))
+    {}
+    bool undo(std::string&) override
+    {
+        replaceSelection(m_before);
+        return true;
+    }
+    bool redo(std::string&) override
+    {
+        replaceSelection(m_after);
+        return true;
+    }
+    size_t bytes() const override
+    {
+        return sizeof *this + (m_before.capacity() + m_after.capacity()) * sizeof(SelectionItem);
+    }
+
+private:
+    std::vector<SelectionItem> m_before, m_after;
+};
 }  // namespace
 
 void setActiveSelection(const std::vector<SelectionItem>& list)
 {
-    if (scene::currentRecord()) {
-        std::vector<SelectionItem> before = activeSelection();
-        scene::edit::record(
-            [before](std::string&) {
-                replaceSelection(before);
-                return true;
-            },
-            [list](std::string&) {
-                replaceSelection(list);
-                return true;
-            });
-    }
+    if (scene::currentRecord()) scene::edit::record(std::make_unique<SelectionStep>(activeSelection(), list));
     replaceSelection(list);
 }
 

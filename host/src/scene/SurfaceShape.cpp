@@ -1,5 +1,6 @@
 #include "scene/SurfaceShape.h"
 
+#include "scene/Edit.h"
 #include "scene/BuiltinNodes.h"
 
 #include <hevra/HDataBlock.h>
@@ -102,10 +103,10 @@ void SurfaceShapeNode::setSurface(geometry::NurbsSurface s)
     Node* n = self();
     if (!n) return;
     const bool empty = surface->points.empty();
-    writeNumbers(n, "degreeU", {double(empty ? 0 : surface->degreeU)});
-    writeNumbers(n, "degreeV", {double(empty ? 0 : surface->degreeV)});
-    writeNumbers(n, "spansU", {double(empty ? 0 : surface->spansU())});
-    writeNumbers(n, "spansV", {double(empty ? 0 : surface->spansV())});
+    edit::setDerived(n, "degreeU", {double(empty ? 0 : surface->degreeU)});
+    edit::setDerived(n, "degreeV", {double(empty ? 0 : surface->degreeV)});
+    edit::setDerived(n, "spansU", {double(empty ? 0 : surface->spansU())});
+    edit::setDerived(n, "spansV", {double(empty ? 0 : surface->spansV())});
 }
 
 }  // namespace hevra::scene
