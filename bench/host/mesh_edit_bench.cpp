@@ -6,7 +6,7 @@
 // entry, change notice, counts) and undoes it untimed.
 #include "engine/CommandDoor.h"
 #include "engine/Engine.h"
-#include "geometry/MeshEdits.h"
+#include "geometry/edits/MeshEdits.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
 

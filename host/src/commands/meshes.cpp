@@ -3,7 +3,7 @@
 #include "commands/Builtins.h"
 #include "commands/MeshEditing.h"
 #include "engine/Selection.h"
-#include "geometry/MeshOps.h"
+#include "geometry/edits/MeshEdits.h"
 #include "geometry/Primitives.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"

@@ -5,15 +5,17 @@
 // vertex offsets read and written as MESH.pt[V] by setAttr and getAttr.
 //
 // Each works on the named components (else the selection), refuses a mesh
-// whose geometry comes from a connected inMesh, runs one pure edit of
-// geometry/MeshEdits.h and records it for undo. -ch is accepted and makes
-// no history. A topology edit keeps positions, sets every vertex offset
-// back to 0 and drops the selected components of its mesh.
+// whose geometry comes from a connected inMesh, and runs one pure edit of
+// geometry/edits/MeshEdits.h through the edit path (scene::edit::editMesh),
+// which records it for undo. -ch is accepted and makes no history. An edit
+// that changes the topology keeps positions and sets every vertex offset
+// back to 0; the selected components and the skin weights of the mesh
+// follow its elements to their new numbers.
 #include "commands/Builtins.h"
 #include "commands/MeshEditing.h"
 #include "engine/CommandDoor.h"
 #include "engine/Selection.h"
-#include "geometry/MeshEdits.h"
+#include "geometry/edits/MeshEdits.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
 #include "scene/Edit.h"
@@ -165,32 +167,14 @@ bool meshIsEditable(Invocation& c, Node* shape)
     return true;
 }
 
-bool commitMeshEdit(Invocation& c, Node* shape, geometry::MeshChange change, bool topology)
-{
-    std::string error;
-    if (!scene::edit::changeMesh(shape, std::move(change), &error)) return c.fail(error);
-    if (!topology) return true;
-    // Positions stay; every offset from the base positions is 0 again.
-    scene::edit::clearTweaks(shape);
-    // The selected components of this mesh no longer name what they did.
-    std::vector<engine::SelectionItem> before = engine::activeSelection(), after;
-    for (const engine::SelectionItem& item : before)
-        if (item.component.isNull() || scene::liveNode(item.node) != shape) after.push_back(item);
-    if (after.size() != before.size()) engine::setActiveSelection(after);
-    return true;
-}
-
 namespace {
 
-// Runs one edit on a shape and records it.
-template <typename Edit>
-bool runEdit(Invocation& c, Node* shape, bool topology, Edit edit)
+// Runs one pure edit on a shape through the edit path (which records it and
+// lets the selection, the vertex offsets and the skin weights follow).
+bool runEdit(Invocation& c, Node* shape, const scene::edit::MeshOperation& edit)
 {
-    geometry::Mesh& mesh = MeshShapeNode::of(shape)->writableMesh();
-    geometry::MeshChange change;
     std::string error;
-    if (!edit(mesh, change, &error)) return c.fail(error);
-    return commitMeshEdit(c, shape, std::move(change), topology);
+    return scene::edit::editMesh(shape, edit, &error) || c.fail(error);
 }
 
 bool readHistory(Invocation& c, const Flags& f)
@@ -249,7 +233,7 @@ bool polySplit(Invocation& c)
     if (path.empty()) return c.fail("Give the points of the split (-ep EDGE T or -fp FACE X Y Z).");
     Node* shape = nullptr;
     if (!oneMesh(c, f, shape)) return false;
-    return runEdit(c, shape, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+    return runEdit(c, shape, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
         return geometry::splitPath(m, path, subdivisions, ch, e);
     });
 }
@@ -289,7 +273,7 @@ bool polySubdivideEdge(Invocation& c)
     std::vector<std::pair<Node*, std::vector<int>>> targets;
     if (!edgeTargets(c, f, true, targets, "Select the edges to subdivide (or name them).")) return false;
     for (auto& t : targets)
-        if (!runEdit(c, t.first, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, t.first, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::subdivideEdges(m, t.second, divisions, ch, e);
             }))
             return false;
@@ -304,7 +288,7 @@ bool polyCollapseEdge(Invocation& c)
     std::vector<std::pair<Node*, std::vector<int>>> targets;
     if (!edgeTargets(c, f, false, targets, "Select the edges to collapse (or name them).")) return false;
     for (auto& t : targets)
-        if (!runEdit(c, t.first, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, t.first, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::collapseEdges(m, t.second, ch, e);
             }))
             return false;
@@ -330,7 +314,7 @@ bool polyMergeVertex(Invocation& c)
     for (const MeshPick& p : picks) {
         const std::vector<int> vertices = verticesOf(p, true);
         const HMatrix world = scene::worldMatrix(p.shape);
-        if (!runEdit(c, p.shape, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, p.shape, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::mergeVertices(m, vertices, distance, world, ch, e);
             }))
             return false;
@@ -350,7 +334,7 @@ bool polyDelEdge(Invocation& c)
     if (!edgeTargets(c, f, false, targets, "Select the edges to delete (or name them).")) return false;
     for (auto& t : targets) {
         std::vector<int> skipped;
-        if (!runEdit(c, t.first, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, t.first, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::deleteEdges(m, t.second, clean, ch, e, &skipped);
             }))
             return false;
@@ -377,7 +361,7 @@ bool polyDelVertex(Invocation& c)
         if (!meshIsEditable(c, t.first)) return false;
     for (auto& t : targets) {
         std::vector<int> skipped;
-        if (!runEdit(c, t.first, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, t.first, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::deleteVertices(m, t.second, ch, e, &skipped);
             }))
             return false;
@@ -403,7 +387,7 @@ bool polyMapCut(Invocation& c)
     for (const auto& t : targets)
         if (!meshIsEditable(c, t.first)) return false;
     for (auto& t : targets)
-        if (!runEdit(c, t.first, false, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+        if (!runEdit(c, t.first, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
                 return geometry::mapCut(m, t.second, ch, e);
             }))
             return false;
@@ -480,7 +464,7 @@ bool multiSliceSplit(Invocation& c)
     if (picks.size() != 1) return c.fail("Name one mesh.");
     Node* shape = picks[0].shape;
     if (!meshIsEditable(c, shape)) return false;
-    return runEdit(c, shape, true, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+    return runEdit(c, shape, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
         return geometry::multiSliceSplit(m, cut, ch, e);
     });
 }
@@ -499,7 +483,7 @@ bool moveVertices(Invocation& c, Node* shape, const std::vector<int>& vertices, 
             if (vertices[j] == vertices[i]) offset = offsets[j];
         offsets.push_back(offset + (positions[i] - s->mesh->point(vertices[i])));
     }
-    if (!runEdit(c, shape, false, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+    if (!runEdit(c, shape, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
             return geometry::movePoints(m, vertices, positions, ch, e);
         }))
         return false;

@@ -31,8 +31,8 @@
 // Edits keep numbers stable too: untouched vertices, edges and faces keep
 // their numbers, new ones are appended in the order made, deletions close
 // the gaps keeping the order of what remains (geometry/MeshChange.h: the
-// undo data and index map every edit returns; geometry/MeshEdits.h and
-// MeshOps.h: the pure operations).
+// undo data and index map every edit returns; geometry/edits/MeshEdits.h:
+// the pure operations, one file each).
 //
 // The mesh knows nothing of the scene; the mesh shape node owns one.
 #pragma once

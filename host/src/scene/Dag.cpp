@@ -220,6 +220,7 @@ bool linkParent(Node* child, Node* parent, std::string* error)
     }
     c->parent = parent;
     if (parent) DagNode::of(parent)->children.push_back(child);
+    if (child->scene) child->scene->dagPlaceChanged(child);
     return true;
 }
 
@@ -336,6 +337,5 @@ bool isVisible(Node* node)
     std::vector<double> v;
     return readNumbers(node, "visibility", v) && !v.empty() && v[0] != 0.0;
 }
-
 
 }  // namespace hevra::scene

@@ -1,6 +1,6 @@
 #include "scene/Edit.h"
 
-#include "geometry/MeshOps.h"
+#include "geometry/edits/MeshEdits.h"
 #include "scene/CurveShape.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
@@ -382,8 +382,8 @@ private:
         if (m_made) writes(sc).restoreSaved(m_connection.dst, m_before);
         notifyPlug(Change::disconnected, m_connection.dst, m_connection.src);
         MeshShapeNode* shape = m_made ? meshInputOf(m_connection.dst) : nullptr;
-        if (shape && m_ownMesh && shape->mesh != m_ownMesh) {
-            shape->mesh = m_ownMesh;
+        if (shape && m_ownMesh) {
+            shape->mesh = std::make_shared<geometry::Mesh>(*m_ownMesh);
             shape->sharedWithInput = false;
             shape->refresh();
             notifyGeometry(m_connection.dst.node, nullptr);
@@ -401,7 +401,7 @@ private:
     Connection m_connection;
     bool m_made;
     Scene::SavedPlug m_before;
-    size_t m_place;                            // in the scene's list of connections while it is there
+    size_t m_place;                             // in the scene's list of connections while it is there
     std::shared_ptr<geometry::Mesh> m_ownMesh;  // a mesh shape's own mesh before its inMesh was connected
 };
 
@@ -962,8 +962,10 @@ HStatus changeConnection(const PlugRef& src, const PlugRef& dst, bool make, std:
     std::shared_ptr<geometry::Mesh> ownMesh;
     if (g_current) {
         before = sc.saveStored(dst);
+        // A copy: the shape may still write its mesh in place until it first
+        // shows the input.
         if (MeshShapeNode* shape = make ? meshInputOf(dst) : nullptr)
-            if (!shape->sharedWithInput) ownMesh = shape->mesh;
+            if (!shape->sharedWithInput && shape->mesh) ownMesh = std::make_shared<geometry::Mesh>(*shape->mesh);
         if (!make) place = sc.connectionPlace(src, dst);
     }
     HStatus st = make ? writes(sc).connect(src, dst, error) : writes(sc).disconnect(src, dst, error);
@@ -1024,6 +1026,46 @@ HStatus setVisible(Node* node, bool visible, std::string* error)
     return HStatus::statusSuccess;
 }
 
+namespace {
+
+// The weights of a skin cluster on the shape follow its vertices through an
+// edit's index map: a kept vertex keeps its row under its new number, a
+// removed one's row goes, a vertex made on an edge or in a face takes the
+// rows of the vertices it was made from, weighed as its position was, and is
+// normalised with locked influences kept (while the cluster normalises).
+void followWeights(Node* shape, const geometry::MeshIndexMap& map, int vertexCount)
+{
+    SkinClusterNode* skin = skinClusterOf(shape);
+    const size_t n = skin ? skin->influenceCount() : 0;
+    if (!skin || skin->shape() != shape || n == 0) return;
+    const std::vector<double>& before = skin->weights;
+    const int rows = static_cast<int>(before.size() / n);
+    if (map.vertices.identity() && map.madeVertices.empty() && rows == vertexCount) return;
+    std::vector<double> after(static_cast<size_t>(std::max(0, vertexCount)) * n, 0.0);
+    auto row = [&](std::vector<double>& table, int v) { return table.data() + static_cast<size_t>(v) * n; };
+    for (int v = 0; v < rows; ++v) {
+        const int now = map.vertices.identity() ? v : map.vertices[v];
+        if (now < 0 || now >= vertexCount) continue;
+        std::copy(before.begin() + static_cast<long>(static_cast<size_t>(v) * n),
+                  before.begin() + static_cast<long>(static_cast<size_t>(v + 1) * n), row(after, now));
+    }
+    std::vector<char> locked(n, 0), written(n, 0);
+    for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);
+    for (const geometry::MadeVertex& made : map.madeVertices) {
+        if (made.id < 0 || made.id >= vertexCount) continue;
+        double* w = row(after, made.id);
+        std::fill(w, w + n, 0.0);
+        for (const auto& [v, weight] : made.from)
+            if (v >= 0 && v < rows)
+                for (size_t i = 0; i < n; ++i) w[i] += weight * before[static_cast<size_t>(v) * n + i];
+        for (size_t i = 0; i < n; ++i) w[i] = std::max(0.0, w[i]);
+        if (skin->normalizing()) normalizeVertex(w, n, written, locked);
+    }
+    edit::setWeightTable(skin->self(), std::move(after));
+}
+
+}  // namespace
+
 HStatus changeMesh(Node* shape, geometry::MeshChange change, std::string* error)
 {
     MeshShapeNode* s = shape && !shape->dead ? MeshShapeNode::of(shape) : nullptr;
@@ -1036,9 +1078,15 @@ HStatus changeMesh(Node* shape, geometry::MeshChange change, std::string* error)
         return HStatus::statusInvalidParameter;
     }
     s->refresh();
+    const bool topology = change.topology;
     auto map = std::make_shared<const geometry::MeshIndexMap>(std::move(change.map));
     recordStep<MeshStep>(shape, shape, std::move(change.undo), map);
-    notifyGeometry(shape, std::move(map));
+    // Watchers follow the elements through the map (the selection).
+    notifyGeometry(shape, map);
+    if (!replaying()) followWeights(shape, *map, s->mesh->numVertices());
+    // A new topology keeps positions: every offset from the base positions
+    // is 0 again.
+    if (topology) clearTweaks(shape);
     return HStatus::statusSuccess;
 }
 

@@ -105,6 +105,7 @@ HStatus MeshShapeNode::initialize()
     aWorldOutMesh = t.create("worldOutMesh", "wo", HFnData::dataMesh);
     t.setWritable(false);
     t.setStorable(false);
+    attributeOf(aWorldOutMesh)->worldSpace = true;
     HFnNumericAttribute n;
     aIntermediate = n.create("intermediate", "im", HNumericTypes::numericBoolean, 0.0);
     aInstObjGroups = objectGroups();

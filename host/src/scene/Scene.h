@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -152,7 +153,6 @@ public:
     // from values (the view's projection) can be kept while it stays the same.
     static uint64_t valueChanges();
 
-
     // Locks. A locked plug, or one under a locked compound or array element,
     // refuses new values and incoming connections.
     bool isLocked(const PlugRef& plug) const;
@@ -245,6 +245,11 @@ public:
     // The place of a connection in connections(), or SIZE_MAX.
     size_t connectionPlace(const PlugRef& src, const PlugRef& dst) const;
 
+    // A DAG node went under another parent (or out of the DAG and back): the
+    // world-space outputs of it and of every shape below it go dirty, and
+    // what reads them.
+    void dagPlaceChanged(Node* node);
+
 private:
     // The mutators: reached only through SceneWrites (scene/SceneWrites.h),
     // which the edit path alone uses. Names follow the naming rule; setting
@@ -300,6 +305,9 @@ private:
     void noteCycle(const PlugRef& plug);
     std::string computeChain(const PlugRef& plug) const;
     void dirtyFrom(Node* node, int slot, bool includeSelf);
+    // Puts the world-space outputs of the shapes below a transform on the
+    // work list of a dirty propagation.
+    static void worldOutputsBelow(Node* node, std::vector<std::tuple<Node*, int, bool>>& work);
     const Connection* incomingAt(Node* node, const Attribute* attr, int element, int outer = -1) const;
     bool descendantConnected(Node* node, const Attribute* attr, int element, int outer = -1) const;
     void resetToDefault(const PlugRef& plug);

@@ -19,7 +19,7 @@ namespace {
 HStatus setTransformationUnrecorded(Node* n, const HTransformationMatrix& x)
 {
     Unrecorded sdk;
-    return setTransformationUnrecorded(n, x);
+    return setTransformation(n, x) ? HStatus::statusSuccess : HStatus::statusFailure;
 }
 
 Node* endOf(const HDagPath& p)

@@ -71,6 +71,7 @@ HStatus SurfaceShapeNode::initialize()
     aWorldSurface = t.create("worldSurface", "ws", HFnData::dataNurbsSurface);
     t.setWritable(false);
     t.setStorable(false);
+    attributeOf(aWorldSurface)->worldSpace = true;
     HStatus st = addAttributes({aVisibility, aDegreeU, aDegreeV, aSpansU, aSpansV, aOutSurface, aWorldSurface});
     if (!st) return st;
     // Every change of the surface rewrites these (setSurface), which marks

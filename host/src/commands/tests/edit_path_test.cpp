@@ -5,7 +5,7 @@
 #include "testing/EngineFixture.h"
 
 #include "engine/Selection.h"
-#include "geometry/MeshOps.h"
+#include "geometry/edits/MeshEdits.h"
 #include "scene/Dag.h"
 #include "scene/Edit.h"
 #include "scene/MeshShape.h"

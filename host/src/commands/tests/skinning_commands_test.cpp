@@ -3,6 +3,7 @@
 #include "testing/EngineFixture.h"
 
 #include "scene/Scene.h"
+#include "scene/SceneWrites.h"
 #include "scene/Skin.h"
 
 #include <cmath>
@@ -482,7 +483,7 @@ TEST_F(SkinningCommands, ArraysAndStringsInsideArrayElements)
     scene::Scene& sc = scene::Scene::active();
     scene::PlugRef seven;
     ASSERT_TRUE(sc.findPlug("bodySkin.lockedCellIndices[7]", &seven));
-    ASSERT_TRUE(sc.removeElement(seven));
+    ASSERT_TRUE(scene::SceneWrites(sc).removeElement(seven));
     EXPECT_EQ(outer.numElements(), 3u);
     EXPECT_EQ(get("lockedCellIndices[7].lockedLocalJoints[1]"), "");
     HPlug gone = fn.findPlug("lockedLocalJoints", false);
@@ -491,7 +492,7 @@ TEST_F(SkinningCommands, ArraysAndStringsInsideArrayElements)
     EXPECT_EQ(get("lockedCellIndices[3].lockedLocalJoints[0]"), "|root");
     scene::PlugRef four;
     ASSERT_TRUE(sc.findPlug("bodySkin.lockNotes[4].noteText", &four));
-    ASSERT_TRUE(sc.removeElement(four));
+    ASSERT_TRUE(scene::SceneWrites(sc).removeElement(four));
     EXPECT_EQ(get("lockNotes[4].noteText"), "");
     EXPECT_EQ(value("getAttr bodySkin.lockNotes[4].noteNames").toStringArray(), Strings{});
     EXPECT_EQ(get("lockNotes[9].noteText"), "nine");

@@ -1,6 +1,6 @@
 // The framework's geometry over the host mesh: numbering, face-edge entries,
 // map sets, the walk around a vertex and the face subdivision factory.
-#include "geometry/MeshEdits.h"
+#include "geometry/edits/MeshEdits.h"
 #include "internal/TmidBody.h"
 #include "internal/tests/meshFixtures.h"
 

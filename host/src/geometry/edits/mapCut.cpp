@@ -1,22 +1,15 @@
-// Seams in the uv sets, and moving points.
-#include "geometry/MeshEdits.h"
-#include "geometry/edits/EditSteps.h"
+// Uv cut: edges made seams in every uv set.
+#include "geometry/edits/MeshEdits.h"
+#include "geometry/edits/kernel/EditSteps.h"
 
 #include <algorithm>
-#include <cmath>
-#include <map>
-#include <functional>
 #include <numeric>
-#include <set>
 
 namespace hevra::geometry {
 
 bool mapCut(Mesh& mesh, const std::vector<int>& edges, MeshChange& change, std::string* error)
 {
-    for (int e : edges)
-        if (e < 0 || e >= mesh.numEdges())
-            return editFailed(error, "Edge " + std::to_string(e) + " does not exist (the mesh has " +
-                                         std::to_string(mesh.numEdges()) + " edges).");
+    if (!edgesExist(mesh, edges, error)) return false;
     MeshEditor ed(mesh);
     const MeshAdjacency& adj = ed.adjacency();
     // Flags by id instead of ordered sets: the ends are still visited in
@@ -100,23 +93,6 @@ bool mapCut(Mesh& mesh, const std::vector<int>& edges, MeshChange& change, std::
             }
         }
     }
-    return ed.commit(change, error);
-}
-
-bool movePoints(Mesh& mesh, const std::vector<int>& vertices, const std::vector<HPoint>& positions, MeshChange& change,
-                std::string* error)
-{
-    if (vertices.size() != positions.size()) return editFailed(error, "One position per vertex is needed.");
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        if (vertices[i] < 0 || vertices[i] >= mesh.numVertices())
-            return editFailed(error, "Vertex " + std::to_string(vertices[i]) + " does not exist (the mesh has " +
-                                         std::to_string(mesh.numVertices()) + " vertices).");
-        const HPoint& p = positions[i];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            return editFailed(error, "The position of vertex " + std::to_string(vertices[i]) + " is not finite.");
-    }
-    MeshEditor ed(mesh);
-    for (size_t i = 0; i < vertices.size(); ++i) ed.setPoint(vertices[i], positions[i]);
     return ed.commit(change, error);
 }
 

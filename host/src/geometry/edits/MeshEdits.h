@@ -1,6 +1,26 @@
-// Pure polygon edits: each changes a Mesh in place and returns what changed
-// (MeshChange: undo data and the old-to-new index map), or fails with a
-// message in `error` and leaves the mesh exactly as it was.
+// The pure mesh operations, one file each beside this header (named after
+// the operation: splitPath.cpp, deleteEdges.cpp, ...). Each changes a Mesh
+// in place and returns what changed (MeshChange: the undo data, the
+// old-to-new index map and whether the topology changed), or fails with a
+// message in `error` and leaves the mesh exactly as it was. They know no
+// scene: a command runs one on a shape's mesh through the scene's edit
+// path, which keeps the change for undo and hands the map on.
+//
+// Adding an operation:
+// 1. Declare it below in the same form: the mesh, its inputs, the
+//    MeshChange to fill and the error text.
+// 2. Write it in edits/<name>.cpp and list the file in
+//    geometry/CMakeLists.txt.
+// 3. Check every input first (kernel/EditSteps.h has the id checks) and
+//    fail with a message that names the bad one, before anything changes.
+// 4. Make the change on a MeshEditor (kernel/MeshEditor.h) and end with its
+//    commit(), which checks the touched faces, numbers the elements, writes
+//    the mesh and gives the undo data and the map. The steps several
+//    operations share (vertices on edges, cutting faces, welding vertices,
+//    joining faces) are in kernel/EditSteps.h.
+// 5. Test it in edits/tests/mesh_edits_test.cpp (the table of edits checks
+//    the mesh stays consistent and undo and redo give it back bit for bit)
+//    and through the command that runs it.
 //
 // Besides the numbering rule of MeshChange.h every edit keeps these:
 // - Splitting edge E at t by a new vertex n: E keeps its vertex 0 and ends
@@ -95,5 +115,21 @@ bool mapCut(Mesh& mesh, const std::vector<int>& edges, MeshChange& change, std::
 // Sets the positions of vertices (no topology change).
 bool movePoints(Mesh& mesh, const std::vector<int>& vertices, const std::vector<HPoint>& positions, MeshChange& change,
                 std::string* error);
+
+// Replaces the mesh with `replacement`. The map is the identity up to the
+// smaller count of each kind; elements past the new counts map to -1.
+bool replaceMesh(Mesh& mesh, Mesh replacement, MeshChange& change, std::string* error = nullptr);
+
+// Sets the soft (smooth) flag of the given edges, soft[i] for edges[i]. The
+// undo data keeps the old and new flags of those edges only; ids do not move.
+// Fails on an edge outside the mesh or lists of different lengths.
+bool setEdgesSmooth(Mesh& mesh, const std::vector<int>& edges, const std::vector<char>& soft, MeshChange& change,
+                    std::string* error = nullptr);
+
+// Removes one face, the edges only it used and the vertices no face uses
+// any more (with its face-vertex uv ids and colours; object groups lose it).
+// Gaps close, keeping the order of what remains. Fails when the face does
+// not exist.
+bool removeFace(Mesh& mesh, int face, MeshChange& change, std::string* error = nullptr);
 
 }  // namespace hevra::geometry

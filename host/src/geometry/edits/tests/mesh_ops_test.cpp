@@ -1,6 +1,7 @@
 // Pure mesh operations: the changed mesh, the index map (numbering rule) and
 // undo data that gives the mesh back bit for bit.
-#include "geometry/MeshOps.h"
+#include "geometry/edits/MeshEdits.h"
+#include "geometry/edits/kernel/WholeMeshUndo.h"
 
 #include <gtest/gtest.h>
 

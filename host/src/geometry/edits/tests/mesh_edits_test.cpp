@@ -1,5 +1,5 @@
 // The pure polygon edits: counts, positions, consistency and exact undo/redo.
-#include "geometry/MeshEdits.h"
+#include "geometry/edits/MeshEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -492,6 +492,54 @@ TEST(MeshEdits, MapCutGivesTheTopItsOwnUVs)
     Mesh n = cube();
     ASSERT_TRUE(mapCut(n, {edgeBetween(n, 4, 5)}, c, nullptr));
     EXPECT_EQ(n.uvSet(0).u.size(), 8u);
+}
+
+// What an edit says of its topology decides whether the commands keep the
+// vertex offsets and the selected components of the mesh.
+TEST(MeshEdits, TheChangeSaysWhetherTheTopologyChanged)
+{
+    const Mesh plane = grid(2, 1);
+    Mesh recoloured = plane;
+    recoloured.createColorSet("c");
+    struct TopologyCase {
+        const char* name;
+        Edit edit;
+        bool topology;
+    };
+    const std::vector<TopologyCase> table = {
+        {"point moves",
+         [](Mesh& m, MeshChange& c, std::string* e) {
+             return movePoints(m, {1, 4}, {HPoint(1, 0, 1), HPoint(1, 1, 1)}, c, e);
+         },
+         false},
+        {"uv cut", [](Mesh& m, MeshChange& c, std::string* e) { return mapCut(m, {edgeBetween(m, 1, 4)}, c, e); },
+         false},
+        {"edge flags",
+         [](Mesh& m, MeshChange& c, std::string* e) {
+             return setEdgesSmooth(m, {0, 1}, {1, 0}, c, e);
+         },
+         false},
+        {"new colours only",
+         [recoloured](Mesh& m, MeshChange& c, std::string* e) { return replaceMesh(m, recoloured, c, e); }, false},
+        {"a border edge that cannot go",
+         [](Mesh& m, MeshChange& c, std::string* e) { return deleteEdges(m, {edgeBetween(m, 0, 1)}, false, c, e); },
+         false},
+        {"split", split({SplitPoint::edgePoint(0, 0.5), SplitPoint::edgePoint(2, 0.5)}), true},
+        {"collapse", [](Mesh& m, MeshChange& c, std::string* e) { return collapseEdges(m, {0}, c, e); }, true},
+        {"edge deletion",
+         [](Mesh& m, MeshChange& c, std::string* e) { return deleteEdges(m, {edgeBetween(m, 1, 4)}, false, c, e); },
+         true},
+        {"face removal", [](Mesh& m, MeshChange& c, std::string* e) { return removeFace(m, 0, c, e); }, true},
+        {"another mesh", [](Mesh& m, MeshChange& c, std::string* e) { return replaceMesh(m, grid(1, 1), c, e); }, true},
+    };
+    for (const TopologyCase& t : table) {
+        SCOPED_TRACE(t.name);
+        Mesh m = plane;
+        MeshChange change;
+        std::string error;
+        ASSERT_TRUE(t.edit(m, change, &error)) << error;
+        EXPECT_EQ(change.topology, t.topology);
+    }
 }
 
 TEST(MeshEdits, SlicePlacement)

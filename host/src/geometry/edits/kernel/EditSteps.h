@@ -1,0 +1,133 @@
+// Steps shared by the mesh operations, over a MeshEditor: checking the ids
+// an operation is given, inserting vertices on edges, cutting faces along
+// paths (cutting.cpp), welding groups of vertices into one (welding.cpp)
+// and joining faces across edges or taking out vertices (dissolving.cpp).
+#pragma once
+
+#include "geometry/edits/kernel/MeshEditor.h"
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace hevra::geometry {
+
+// The largest vertex count an edit may leave.
+constexpr long long kMaxEditVertices = 16000000;
+
+// Sets the message and returns false, for `return editFailed(error, ...)`.
+inline bool editFailed(std::string* error, std::string text)
+{
+    if (error) *error = std::move(text);
+    return false;
+}
+
+// True when every id names an edge (a vertex) of the mesh; otherwise the
+// message names the first that does not.
+bool edgesExist(const Mesh& mesh, const std::vector<int>& edges, std::string* error);
+bool verticesExist(const Mesh& mesh, const std::vector<int>& vertices, std::string* error);
+
+inline HPoint lerp(const HPoint& a, const HPoint& b, double t)
+{
+    return HPoint(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+}
+
+// Inserts the vertices `points` (parameter along the edge from its vertex
+// 0, new vertex id; sorted by parameter) into edge `e` of the mesh as it
+// was, and into the loops of its faces, with interpolated uvs.
+void insertEdgeVertices(MeshEditor& ed, int e, const std::vector<std::pair<double, int>>& points);
+
+// Vertices for points on edges: one per edge and parameter; 0 and 1 are the
+// edge's own ends. Vertices are made in the order the points are asked for
+// and go into their edges and faces at insert().
+class EdgePoints {
+public:
+    explicit EdgePoints(MeshEditor& ed) : m_ed(ed) {}
+
+    int vertex(int e, double t);
+    // Puts the vertices into the edges and faces.
+    void insert();
+    // The faces a point's vertex lies in, in the mesh as it was.
+    std::vector<int> origin(int e, double t);
+
+private:
+    MeshEditor& m_ed;
+    std::map<int, std::vector<std::pair<double, int>>> m_points;
+    std::vector<int> m_order;
+};
+
+// Cuts faces along paths of vertices that lie on face boundaries, keeping
+// track of the pieces so that later segments find their face.
+class FaceCutter {
+public:
+    explicit FaceCutter(MeshEditor& ed) : m_ed(ed) {}
+
+    // The faces of the mesh as it was in which a vertex starts out.
+    void setOrigin(int vertex, std::vector<int> faces) { m_origin[vertex] = std::move(faces); }
+
+    // Cuts from boundary vertex a to boundary vertex b through `inner`
+    // (object-space positions of face points, already made as the vertices
+    // `innerIds`) inside `face` (-1: any common face), each straight piece
+    // getting subdivisions - 1 extra vertices. Nothing is cut when a and b
+    // are one vertex, or neighbours with no inner point between them.
+    bool cut(int a, int b, const std::vector<int>& innerIds, int face, int subdivisions, std::string* error);
+
+    // The working faces that hold v and come from its origin faces.
+    std::vector<int> facesOf(int v);
+
+private:
+    void descendants(int f, std::vector<int>& out) const;
+    int cutFace(int f, int ia, int ib, const std::vector<int>& path);
+
+    MeshEditor& m_ed;
+    std::unordered_map<int, std::vector<int>> m_origin;
+    std::unordered_map<int, std::vector<int>> m_children;
+};
+
+// Groups of vertices, joined one pair at a time; the lowest id of a group
+// is its root.
+struct UnionFind {
+    std::unordered_map<int, int> parent;
+    int find(int v);
+    void join(int a, int b);
+};
+
+// Every vertex of `root`'s keys becomes its value; roots move to
+// `position`. Edges that collapse go, edges that fall together merge into
+// the lowest, faces left with fewer than 3 vertices go and faces pinched at
+// a vertex split in two.
+bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const std::unordered_map<int, HPoint>& position,
+                  MeshChange& change, std::string* error);
+
+// Face joins and vertex removals over one editor, following where faces and
+// edges went.
+class Dissolver {
+public:
+    explicit Dissolver(MeshEditor& ed) : m_ed(ed), m_adj(ed.adjacency()) {}
+
+    // The face that f became (joins move faces into others).
+    int faceNow(int f) const;
+    // The faces that hold edge e now, one entry per occurrence.
+    std::vector<int> facesOfEdge(int e);
+    // The edges at vertex v now.
+    std::vector<int> edgesOf(int v);
+    // Joins the faces on either side of e. False (nothing changed) when e
+    // does not lie between two faces or the join would not be a simple loop.
+    bool deleteEdge(int e);
+    // Takes out a vertex with exactly two edges, joining them (the lower
+    // edge stays). False (nothing changed) when a face would fall below three
+    // vertices or the joined edge exists already.
+    bool dissolve(int v);
+    // Removes a vertex no edge uses any more.
+    void dropIfLoose(int v);
+
+private:
+    MeshEditor& m_ed;
+    const MeshAdjacency& m_adj;
+    std::unordered_map<int, int> m_into;
+    std::unordered_map<int, std::vector<int>> m_extraEdges, m_edgeFaces;
+};
+
+}  // namespace hevra::geometry

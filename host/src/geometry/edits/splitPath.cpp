@@ -1,0 +1,121 @@
+// Splitting along a path of points on edges and inside faces.
+#include "geometry/edits/MeshEdits.h"
+#include "geometry/edits/kernel/EditSteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hevra::geometry {
+
+namespace {
+
+bool finite(const HPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool contains(const std::vector<int>& list, int x)
+{
+    return std::find(list.begin(), list.end(), x) != list.end();
+}
+
+}  // namespace
+
+bool splitPath(Mesh& mesh, const std::vector<SplitPoint>& path, int subdivisions, MeshChange& change,
+               std::string* error)
+{
+    if (subdivisions < 1) return editFailed(error, "The number of subdivisions must be at least 1.");
+    if (path.empty()) return editFailed(error, "A split needs at least one point.");
+    const int n = static_cast<int>(path.size());
+    for (int i = 0; i < n; ++i) {
+        const SplitPoint& p = path[static_cast<size_t>(i)];
+        if (p.onEdge) {
+            if (p.index < 0 || p.index >= mesh.numEdges())
+                return editFailed(error, "Edge " + std::to_string(p.index) + " does not exist (the mesh has " +
+                                             std::to_string(mesh.numEdges()) + " edges).");
+            if (!std::isfinite(p.t) || p.t < 0.0 || p.t > 1.0)
+                return editFailed(
+                    error, "The parameter on edge " + std::to_string(p.index) + " must be a number from 0 to 1.");
+        } else {
+            if (p.index < 0 || p.index >= mesh.numFaces())
+                return editFailed(error, "Face " + std::to_string(p.index) + " does not exist (the mesh has " +
+                                             std::to_string(mesh.numFaces()) + " faces).");
+            if (!finite(p.position))
+                return editFailed(error, "The point in face " + std::to_string(p.index) + " is not finite.");
+        }
+    }
+    if (mesh.numVertices() + static_cast<long long>(n) * subdivisions > kMaxEditVertices)
+        return editFailed(error, "The split would make more than 16000000 vertices.");
+
+    MeshEditor ed(mesh);
+    // The faces of the points' edges and vertices, in one pass.
+    std::vector<int> wantEdges, wantVertices;
+    for (const SplitPoint& p : path) {
+        if (!p.onEdge) continue;
+        const MeshEdge e = mesh.edge(p.index);
+        if (p.t <= 0.0)
+            wantVertices.push_back(e.v0);
+        else if (p.t >= 1.0)
+            wantVertices.push_back(e.v1);
+        else
+            wantEdges.push_back(p.index);
+    }
+    ed.prefetch(wantEdges, wantVertices);
+    // Consecutive points must share a face of the mesh as it was.
+    auto facesOfPoint = [&](const SplitPoint& p) -> std::vector<int> {
+        if (!p.onEdge) return {p.index};
+        const MeshEdge e = mesh.edge(p.index);
+        if (p.t <= 0.0) return ed.facesOfVertex(e.v0);
+        if (p.t >= 1.0) return ed.facesOfVertex(e.v1);
+        return ed.facesOfEdge(p.index);
+    };
+    for (int i = 0; i + 1 < n; ++i) {
+        const std::vector<int> a = facesOfPoint(path[static_cast<size_t>(i)]);
+        const std::vector<int> b = facesOfPoint(path[static_cast<size_t>(i) + 1]);
+        bool shared = false;
+        for (int f : a) shared = shared || contains(b, f);
+        if (!shared)
+            return editFailed(error, "Points " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
+                                         " of the split share no face.");
+    }
+
+    // The vertices of the points, in path order, then into their edges.
+    EdgePoints edgePoints(ed);
+    FaceCutter cutter(ed);
+    std::vector<int> ids(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const SplitPoint& p = path[static_cast<size_t>(i)];
+        if (p.onEdge) {
+            ids[static_cast<size_t>(i)] = edgePoints.vertex(p.index, p.t);
+            cutter.setOrigin(ids[static_cast<size_t>(i)], edgePoints.origin(p.index, p.t));
+        } else {
+            ids[static_cast<size_t>(i)] = ed.addVertex(p.position, faceWeights(mesh, p.index, p.position));
+        }
+    }
+    edgePoints.insert();
+
+    // Cuts between consecutive boundary points, through the face points between them.
+    int from = -1, face = -1;
+    std::vector<int> inner;
+    for (int i = 0; i < n; ++i) {
+        const SplitPoint& p = path[static_cast<size_t>(i)];
+        if (!p.onEdge) {
+            if (from < 0) return editFailed(error, "A point inside a face must come after a point on an edge.");
+            if (face >= 0 && face != p.index)
+                return editFailed(error, "Points inside faces " + std::to_string(face) + " and " +
+                                             std::to_string(p.index) + " follow each other without an edge point.");
+            face = p.index;
+            inner.push_back(ids[static_cast<size_t>(i)]);
+            continue;
+        }
+        const int v = ids[static_cast<size_t>(i)];
+        if (from >= 0 && !cutter.cut(from, v, inner, face, subdivisions, error)) return false;
+        from = v;
+        face = -1;
+        inner.clear();
+    }
+    if (!inner.empty()) return editFailed(error, "A point inside a face must be followed by a point on an edge.");
+    return ed.commit(change, error);
+}
+
+}  // namespace hevra::geometry
