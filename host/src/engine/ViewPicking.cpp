@@ -360,7 +360,8 @@ bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
     };
     switch (how) {
         case Navigation::orbit: {
-            double yaw = -dx * 0.01, pitch = -dy * 0.01;
+            // The side of the scene facing the camera follows the pointer.
+            double yaw = -dx * 0.01, pitch = dy * 0.01;
             HVector offset = eye - center;
             offset = rotate(offset, HVector(0, 1, 0), yaw);
             right = rotate(right, HVector(0, 1, 0), yaw);
@@ -374,7 +375,8 @@ bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
             eye = eye - right * (dx * unitsPerPixel) - up * (dy * unitsPerPixel);
             break;
         case Navigation::dolly: {
-            double step = std::clamp(dx * 0.01, -0.9, 0.9);
+            // Right or down comes closer, left or up goes away.
+            double step = std::clamp((dx - dy) * 0.01, -0.9, 0.9);
             eye = eye + (center - eye) * step;
             fn.setCenterOfInterest(std::max(1e-3, distance * (1.0 - step)));
             break;

@@ -430,6 +430,8 @@ TEST_F(Decimator, DeleteActionMidStrokeAndTheUsersOwnLock)
     EXPECT_EQ(value("getAttr -lock topCam.rotate"), Value(0));
     must("toolEvent -release 300 200");
     EXPECT_TRUE(modellingTexts().empty());
+    // The mesh is the selection again, not the edges the stroke picked.
+    EXPECT_EQ(value("ls -sl").toStringArray(), Strings{"mesh1Shape"});
 
     // A lock the user set stays after a stroke; a tool switch with no press
     // unlocks nothing.
