@@ -3,6 +3,7 @@
 // it takes at its peak, painting one screen of cells of that
 // table, re-reading it after a write, following a host selection of 10,000
 // vertices, and writing the whole table back for the one-step undo and redo.
+#include "TableViewLink.h"
 #include "weightTableModel.h"
 #include "weightTableView.h"
 
@@ -31,6 +32,7 @@ struct BigTable {
     scene::SkinnedGrid grid;
     weightTableView view;
     weightTableModel model;
+    std::unique_ptr<TableViewLink> link;
     BigTable()
     {
         engine::resetSession();
@@ -45,6 +47,7 @@ struct BigTable {
         if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
         view.setModel(&model);
         model.setTableView(&view);
+        link = std::make_unique<TableViewLink>(&model, &view);
         view.verticalHeader()->setDefaultSectionSize(21);
         view.horizontalHeader()->setDefaultSectionSize(40);
         view.resize(1600, 1000);

@@ -417,6 +417,9 @@ HStatus strokeContext::doRelease(HEvent& event)
 
 void strokeContext::deleteAction()
 {
+    // A stroke drawn so far used the selection as scratch space: the mesh
+    // becomes the selection again, as at a release.
+    if (samples && !marqueeMode) HGlobal::select(meshPath, HObject::kNullObj, HGlobal::listAdjustReplace);
     resetDrawStroke();
 }
 

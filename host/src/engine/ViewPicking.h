@@ -37,7 +37,8 @@ bool setViewSize(int width, int height, std::string* error);
 bool viewPicture(geometry::Image& out, std::string* error);
 
 // Moving the view's camera with the mouse: orbiting round its centre of
-// interest, panning, dollying (dx, dy in pixels). Refused (false, with
+// interest (the scene's near side follows the pointer), panning, dollying
+// (right or down comes closer); dx, dy in pixels, dy upwards. Refused (false, with
 // `error`) while its transform's translate or rotate is locked.
 enum class Navigation { orbit, pan, dolly };
 bool navigateCamera(Navigation how, int dx, int dy, std::string* error);

@@ -9,8 +9,6 @@
 // passed over and never used as indexes.
 #include "weightTableModel.h"
 
-#include "weightTableView.h"
-
 #include <hevra/HFnCompoundAttribute.h>
 #include <hevra/HFnDependencyNode.h>
 #include <hevra/HFnNumericAttribute.h>
@@ -20,7 +18,7 @@
 #include <hevra/HGlobal.h>
 #include <hevra/HPlug.h>
 
-#include <QItemSelectionModel>
+#include <QSet>
 
 namespace {
 
@@ -304,19 +302,18 @@ void weightTableModel::readLocks(int shape)
 
 void weightTableModel::newLockSelected()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    QItemSelectionModel* selection = tableView->selectionModel();
-    QModelIndexList columns = selection->selectedColumns(0), rows = selection->selectedRows(0),
-                    cells = selection->selectedIndexes();
-    if (columns.isEmpty() && rows.isEmpty() && cells.isEmpty()) {
+    newLockSelected(m_selection);
+}
+
+void weightTableModel::newLockSelected(const TableSelection& selection)
+{
+    const std::vector<int> columns = selection.wholeColumns(), rows = selection.wholeRows();
+    if (selection.isEmpty()) {
         HGlobal::displayError(kNothingToLock);
         return;
     }
-    QSet<int> columnSet, rowSet;
-    for (const QModelIndex& c : columns) columnSet.insert(c.column());
-    for (const QModelIndex& r : rows) rowSet.insert(r.row());
-    for (const QModelIndex& at : columns) {
-        int c = at.column();
+    const QSet<int> columnSet(columns.begin(), columns.end()), rowSet(rows.begin(), rows.end());
+    for (int c : columns) {
         if (!isColumn(c)) continue;
         if (locks.columnLocked(c)) {
             HGlobal::displayInfo(kJointLocked);
@@ -330,8 +327,7 @@ void weightTableModel::newLockSelected()
         jointLockOnScene(c, true);
         columnNotification(c, true);
     }
-    for (const QModelIndex& at : rows) {
-        int r = at.row();
+    for (int r : rows) {
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowLock);
             return;
@@ -345,8 +341,8 @@ void weightTableModel::newLockSelected()
         rowLockOnScene(r, true);
         rowNotification(r, true);
     }
-    for (const QModelIndex& at : cells) {
-        int r = at.row(), c = at.column();
+    for (const weighttable::Cell& at : selection.cells()) {
+        const int r = at.row, c = at.column;
         if (columnSet.contains(c) || rowSet.contains(r)) continue;
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowLock);
@@ -361,23 +357,22 @@ void weightTableModel::newLockSelected()
 
 void weightTableModel::newUnlockSelected()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    QItemSelectionModel* selection = tableView->selectionModel();
-    QModelIndexList columns = selection->selectedColumns(0), rows = selection->selectedRows(0),
-                    cells = selection->selectedIndexes();
-    if (columns.isEmpty() && rows.isEmpty() && cells.isEmpty()) {
+    newUnlockSelected(m_selection);
+}
+
+void weightTableModel::newUnlockSelected(const TableSelection& selection)
+{
+    if (selection.isEmpty()) {
         HGlobal::displayError(kNothingToUnlockSelected);
         return;
     }
-    for (const QModelIndex& at : columns) {
-        int c = at.column();
+    for (int c : selection.wholeColumns()) {
         if (!locks.columnLocked(c) || !isColumn(c)) continue;
         removeLockedColumn(c);
         jointLockOnScene(c, false);
         columnNotification(c, true);
     }
-    for (const QModelIndex& at : rows) {
-        int r = at.row();
+    for (int r : selection.wholeRows()) {
         if (!locks.rowLocked(r)) continue;
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowUnlock);
@@ -388,10 +383,11 @@ void weightTableModel::newUnlockSelected()
         rowLockOnScene(r, false);
         rowNotification(r, true);
     }
+    const std::vector<weighttable::Cell> cells = selection.cells();
     QSet<quint64> selected;
-    for (const QModelIndex& at : cells) selected.insert(cellKey(at.row(), at.column()));
-    for (const QModelIndex& at : cells) {
-        int r = at.row(), c = at.column();
+    for (const weighttable::Cell& at : cells) selected.insert(cellKey(at.row, at.column));
+    for (const weighttable::Cell& at : cells) {
+        const int r = at.row, c = at.column;
         bool asCell = locks.cellLocked(r, c);
         if (!asCell && !locks.rowLocked(r) && !locks.columnLocked(c)) continue;
         if (isShapeRow(r)) {
@@ -518,9 +514,13 @@ void weightTableModel::relockAll()
 
 void weightTableModel::lockCell()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    for (const QModelIndex& at : tableView->selectionModel()->selectedIndexes()) {
-        int r = at.row(), c = at.column();
+    lockCell(m_selection);
+}
+
+void weightTableModel::lockCell(const TableSelection& selection)
+{
+    for (const weighttable::Cell& at : selection.cells()) {
+        const int r = at.row, c = at.column;
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowLock);
             return;
@@ -534,9 +534,13 @@ void weightTableModel::lockCell()
 
 void weightTableModel::unlockCell()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    for (const QModelIndex& at : tableView->selectionModel()->selectedIndexes()) {
-        int r = at.row(), c = at.column();
+    unlockCell(m_selection);
+}
+
+void weightTableModel::unlockCell(const TableSelection& selection)
+{
+    for (const weighttable::Cell& at : selection.cells()) {
+        const int r = at.row, c = at.column;
         bool asCell = locks.cellLocked(r, c);
         if (!asCell && !locks.rowLocked(r) && !locks.columnLocked(c)) {
             HGlobal::displayError("The selected cell is not in the locked list.");
@@ -566,15 +570,17 @@ HString weightTableModel::vertexAttribute(int row) const
 
 void weightTableModel::lockSelected()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    QModelIndexList columns = tableView->selectionModel()->selectedColumns(0),
-                    rows = tableView->selectionModel()->selectedRows(0);
-    if (columns.isEmpty() && rows.isEmpty()) {
+    lockSelected(m_selection);
+}
+
+void weightTableModel::lockSelected(const TableSelection& selection)
+{
+    const std::vector<int> columns = selection.wholeColumns(), rows = selection.wholeRows();
+    if (columns.empty() && rows.empty()) {
         HGlobal::displayError(kNothingToLock);
         return;
     }
-    for (const QModelIndex& at : columns) {
-        int c = at.column();
+    for (int c : columns) {
         if (!isColumn(c)) continue;
         const std::string name = columnNames[c].str();
         int locked = 0;
@@ -587,8 +593,7 @@ void weightTableModel::lockSelected()
         if (!locks.columnLocked(c)) appendLockedColumn(c);
         columnNotification(c, true);
     }
-    for (const QModelIndex& at : rows) {
-        int r = at.row();
+    for (int r : rows) {
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowLock);
             return;
@@ -609,15 +614,17 @@ void weightTableModel::lockSelected()
 
 void weightTableModel::unlockSelected()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    QModelIndexList columns = tableView->selectionModel()->selectedColumns(0),
-                    rows = tableView->selectionModel()->selectedRows(0);
-    if (columns.isEmpty() && rows.isEmpty()) {
+    unlockSelected(m_selection);
+}
+
+void weightTableModel::unlockSelected(const TableSelection& selection)
+{
+    const std::vector<int> columns = selection.wholeColumns(), rows = selection.wholeRows();
+    if (columns.empty() && rows.empty()) {
         HGlobal::displayError(kNothingToUnlockSelected);
         return;
     }
-    for (const QModelIndex& at : columns) {
-        int c = at.column();
+    for (int c : columns) {
         if (!locks.columnLocked(c)) {
             HGlobal::displayError("The selected joint is not in the locked list.");
             continue;
@@ -627,8 +634,7 @@ void weightTableModel::unlockSelected()
         removeLockedColumn(c);
         columnNotification(c, true);
     }
-    for (const QModelIndex& at : rows) {
-        int r = at.row();
+    for (int r : rows) {
         if (!locks.rowLocked(r)) {
             HGlobal::displayError("The selected vertex is not in the locked list.");
             continue;

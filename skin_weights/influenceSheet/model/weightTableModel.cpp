@@ -1,7 +1,5 @@
 #include "weightTableModel.h"
 
-#include "weightTableView.h"
-
 #include "table/WeightSource.h"
 
 #include <hevra/HEventMessage.h>
@@ -17,8 +15,7 @@
 #include <hevra/HPlug.h>
 #include <hevra/HQtUtil.h>
 
-#include <QHeaderView>
-#include <QItemSelectionModel>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -73,6 +70,8 @@ weightTableModel::weightTableModel(QObject* parent) : QAbstractTableModel(parent
         HEventMessage::addEventCallback("SelectionChanged", &weightTableModel::selectionChangedCallback, this);
     sceneOpenedCallbackId =
         HEventMessage::addEventCallback("SceneOpened", &weightTableModel::sceneOpenedCallback, this);
+    // A reset empties the view's selection without a word.
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_selection = TableSelection(); });
 }
 
 weightTableModel::~weightTableModel()
@@ -1086,12 +1085,13 @@ void weightTableModel::selectionChangedCallback(void* clientData)
     if (model->skinPaintSmoothMode || muteSelectionCallback) return;
     if (autoUpdate) {
         model->refreshSkinClusterData();
-    } else if (model->tableView && model->tableView->selectionModel()) {
-        QItemSelectionModel* selection = model->tableView->selectionModel();
-        selection->clearSelection();
+    } else {
+        // The rows of the vertices the host selected, each once, in the
+        // order of the host's selection.
         HSelectionList list;
         HGlobal::getActiveSelectionList(list, true);
-        const int last = model->columnCount() - 1;
+        QList<int> rows;
+        QSet<int> taken;
         for (HItSelectionList it(list); !it.isDone(); it.next()) {
             HDagPath path;
             HObject component;
@@ -1100,17 +1100,15 @@ void weightTableModel::selectionChangedCallback(void* clientData)
             HIntArray elements;
             HFnSingleIndexedComponent(component).getElements(elements);
             int n = model->getShapeIndex(path);
-            if (n < 0 || last < 0) continue;
-            QItemSelection rows;
+            if (n < 0 || model->columnCount() == 0) continue;
             for (int e : elements)
-                for (int r : model->rowsOfVertex(n, e)) rows.select(model->index(r, 0), model->index(r, last));
-            if (rows.isEmpty()) continue;
-            // The ranges span whole rows already; the Rows flag would merge
-            // them one by one (quadratic in the rows).
-            selection->select(rows, QItemSelectionModel::Select);
-            QModelIndexList selected = selection->selectedIndexes();
-            if (!selected.isEmpty()) selection->setCurrentIndex(selected.first(), QItemSelectionModel::Select);
+                for (int r : model->rowsOfVertex(n, e))
+                    if (!taken.contains(r)) {
+                        taken.insert(r);
+                        rows.append(r);
+                    }
         }
+        emit model->rowsToSelect(rows);
     }
     HGlobal::executeCommand("refresh");
 }
@@ -1144,99 +1142,121 @@ HStatus weightTableModel::setActiveSelectionQuiet(const HSelectionList& list)
     return status;
 }
 
-void weightTableModel::mirrorRows(const QModelIndexList& indexes)
+void weightTableModel::mirrorRows(const std::vector<int>& rows)
 {
     HGlobal::setHiliteList(HSelectionList());
     HSelectionList list;
-    for (const QModelIndex& index : indexes)
-        if (isVertexRow(index)) {
-            HString item = selectionItem(index.row());
+    for (int r : rows)
+        if (isVertexRow(r)) {
+            HString item = selectionItem(r);
             if (!item.isEmpty()) list.add(item);
         }
     setActiveSelectionQuiet(list);
     HGlobal::executeCommand("refresh");
 }
 
-void weightTableModel::cellSelected(QModelIndex)
+void weightTableModel::cellSelected(QModelIndex index)
 {
-    if (!hilightOn || !tableView || !tableView->selectionModel()) return;
-    mirrorRows(tableView->selectionModel()->selectedIndexes());
+    cellSelected(index, m_selection);
+}
+
+void weightTableModel::cellSelected(const QModelIndex&, const TableSelection& selection)
+{
+    if (!hilightOn) return;
+    std::vector<int> rows;
+    for (const weighttable::Cell& cell : selection.cells()) rows.push_back(cell.row);
+    mirrorRows(rows);
 }
 
 void weightTableModel::multiCellSelected()
 {
-    cellSelected(QModelIndex());
-    updateOrigValue();
+    multiCellSelected(m_selection);
 }
 
-void weightTableModel::rowHeaderSelected(int)
+void weightTableModel::multiCellSelected(const TableSelection& selection)
 {
-    if (hilightOn && tableView && tableView->selectionModel()) mirrorRows(tableView->selectionModel()->selectedRows(0));
-    updateOrigValue();
+    cellSelected(QModelIndex(), selection);
+    updateOrigValue(selection);
 }
 
-void weightTableModel::columnHeaderSelected(int)
+void weightTableModel::rowHeaderSelected(int logicalIndex)
 {
-    if (hilightOn && tableView && tableView->selectionModel()) {
+    rowHeaderSelected(logicalIndex, m_selection);
+}
+
+void weightTableModel::rowHeaderSelected(int, const TableSelection& selection)
+{
+    if (hilightOn) mirrorRows(selection.wholeRows());
+    updateOrigValue(selection);
+}
+
+void weightTableModel::columnHeaderSelected(int logicalIndex)
+{
+    columnHeaderSelected(logicalIndex, m_selection);
+}
+
+void weightTableModel::columnHeaderSelected(int, const TableSelection& selection)
+{
+    if (hilightOn) {
         HGlobal::setHiliteList(HSelectionList());
-        for (const QModelIndex& column : tableView->selectionModel()->selectedColumns(0)) {
-            if (column.column() < 0 || column.column() >= static_cast<int>(columnNames.length())) continue;
+        for (int column : selection.wholeColumns()) {
+            if (column >= static_cast<int>(columnNames.length())) continue;
             HSelectionList hilite;
             HGlobal::getHiliteList(hilite);
-            hilite.add(columnNames[column.column()]);
+            hilite.add(columnNames[column]);
             HGlobal::setHiliteList(hilite);
         }
     }
-    updateOrigValue();
+    updateOrigValue(selection);
 }
 
-void weightTableModel::updateOrigValue()
+void weightTableModel::updateOrigValue(const TableSelection& selection)
 {
-    QModelIndex r = getTopRightIndex();
+    QModelIndex r = getTopRightIndex(selection);
     if (!r.isValid() || r.row() >= weightRows.size() || r.column() + 1 >= weightRows[r.row()].size()) return;
     setOrigValue(weightRows[r.row()][r.column() + 1]);
 }
 
 QModelIndex weightTableModel::getTopRightIndex() const
 {
-    if (!tableView || !tableView->selectionModel()) return QModelIndex();
-    QModelIndexList counting;
+    return getTopRightIndex(m_selection);
+}
+
+QModelIndex weightTableModel::getTopRightIndex(const TableSelection& selection) const
+{
+    // The first counting cell, then the right-most column (its first cell
+    // on ties), then the top-most cell of that column.
     const QSet<int> hidden = filterOn ? QSet<int>(zeroColumns.begin(), zeroColumns.end()) : QSet<int>();
-    for (const QModelIndex& index : tableView->selectionModel()->selectedIndexes()) {
-        if (isLocked(index.row(), index.column()) || hidden.contains(index.column())) continue;
-        if (data(index, Qt::DisplayRole).toString().isEmpty()) continue;
-        counting.append(index);
-    }
-    if (counting.isEmpty()) return QModelIndex();
-    QModelIndex best = counting.first();
-    for (const QModelIndex& index : counting)
-        if (index.column() > best.column()) best = index;
-    for (const QModelIndex& index : counting)
-        if (index.column() == best.column() && index.row() < best.row()) best = index;
-    return best;
+    bool found = false;
+    weighttable::Cell best;
+    auto counts = [&](const weighttable::Cell& cell) {
+        if (isLocked(cell.row, cell.column) || hidden.contains(cell.column)) return false;
+        return showsValue(cell.row, cell.column);
+    };
+    for (const weighttable::TableSelection::Range& range : selection.ranges())
+        for (int r = range.top; r <= range.bottom; ++r)
+            for (int c = range.left; c <= range.right; ++c) {
+                const weighttable::Cell cell{r, c};
+                if (!counts(cell)) continue;
+                if (!found || c > best.column || (c == best.column && r < best.row)) best = cell;
+                found = true;
+            }
+    return found ? index(best.row, best.column) : QModelIndex();
 }
 
 void weightTableModel::setUpColumn()
 {
-    if (weightRows.isEmpty() || !tableView) return;
+    if (weightRows.isEmpty()) return;
     zeroColumns.clear();
-    const int columns = weightRows[0].size() - 1;
+    const WeightRows& rows = weightRows;
+    const int columns = rows.width() - 1;
     QVector<bool> positive(std::max(columns, 0), false);
-    for (weighttable::ConstRow row : weightRows)
-        for (int c = 0; c < columns && c + 1 < row.size(); ++c)
+    for (weighttable::ConstRow row : rows)
+        for (int c = 0; c < columns; ++c)
             if (row[c + 1] > 0) positive[c] = true;
     for (int c = 0; c < columns; ++c)
         if (!positive[c]) zeroColumns.append(c);
-    const QSet<int> zero(zeroColumns.begin(), zeroColumns.end());
-    QHeaderView* header = tableView->horizontalHeader();
-    for (int i = 0; i < header->count(); ++i) {
-        if (zero.contains(i) && filterOn) {
-            tableView->hideColumn(i);
-        } else {
-            header->resizeSection(i, header->defaultSectionSize());
-            tableView->showColumn(i);
-        }
-    }
+    emit columnsToHide(filterOn ? zeroColumns : QList<int>());
 }
 
 void weightTableModel::toggleFilter(bool checked)
@@ -1251,6 +1271,11 @@ void weightTableModel::toggleFilter(bool checked)
 
 void weightTableModel::toggleHilight(bool checked)
 {
+    toggleHilight(checked, m_selection);
+}
+
+void weightTableModel::toggleHilight(bool checked, const TableSelection& selection)
+{
     hilightOn = checked;
     if (weightRows.isEmpty()) {
         HGlobal::displayError(kNoTable);
@@ -1261,21 +1286,15 @@ void weightTableModel::toggleHilight(bool checked)
         HGlobal::setHiliteList(HSelectionList());
         return;
     }
-    if (!tableView || !tableView->selectionModel()) return;
-    QItemSelectionModel* selection = tableView->selectionModel();
-    QModelIndexList indexes = selection->selectedIndexes();
-    QModelIndexList rows = selection->selectedRows(0);
-    QModelIndexList columns = selection->selectedColumns(0);
-    if (!columns.isEmpty()) columnHeaderSelected(columns.first().column());
-    QSet<int> rowSet, columnSet;
-    for (const QModelIndex& r : rows) rowSet.insert(r.row());
-    for (const QModelIndex& c : columns) columnSet.insert(c.column());
+    const std::vector<int> rows = selection.wholeRows(), columns = selection.wholeColumns();
+    if (!columns.empty()) columnHeaderSelected(columns.front(), selection);
+    const QSet<int> rowSet(rows.begin(), rows.end()), columnSet(columns.begin(), columns.end());
     HSelectionList list;
-    for (const QModelIndex& r : rows)
-        if (isVertexRow(r)) list.add(selectionItem(r.row()));
-    for (const QModelIndex& i : indexes)
-        if (!rowSet.contains(i.row()) && !columnSet.contains(i.column()) && isVertexRow(i))
-            list.add(selectionItem(i.row()));
+    for (int r : rows)
+        if (isVertexRow(r)) list.add(selectionItem(r));
+    for (const weighttable::Cell& cell : selection.cells())
+        if (!rowSet.contains(cell.row) && !columnSet.contains(cell.column) && isVertexRow(cell.row))
+            list.add(selectionItem(cell.row));
     setActiveSelectionQuiet(list);
     HGlobal::executeCommand("refresh");
 }

@@ -13,6 +13,12 @@
 // Every snapshot (undo, redo, cached and rounded rows, the unlocked lists)
 // remembers the table it was taken from (a load counter); a step that would
 // apply a snapshot to another table is refused.
+//
+// The model never looks at a view. Every operation on the selection takes
+// the selection as an argument (a TableSelection the window builds from its
+// view); the forms without one, and Qt's setData, work on the selection the
+// window reported last (setSelection). What the view should select or hide
+// the model says through signals (rowsToSelect, columnsToHide).
 #pragma once
 
 #include <hevra/HArrays.h>
@@ -25,6 +31,7 @@
 #include "table/History.h"
 #include "table/Locks.h"
 #include "table/Rounding.h"
+#include "table/TableSelection.h"
 #include "table/WeightRows.h"
 
 #include <QAbstractTableModel>
@@ -42,6 +49,7 @@ class weightTableView;
 // A row copied out of the table; the table itself (one block of doubles).
 using WeightRow = QVector<double>;
 using WeightRows = weighttable::WeightRows;
+using TableSelection = weighttable::TableSelection;
 
 class weightTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -109,8 +117,14 @@ public:
     int getLastPrecision() const { return lastPrecision; }
     int getMaxInfluences() const { return maxInfluences; }
     static bool getAutoUpdate() { return autoUpdate; }
+    // The view the window shows the model in, kept for whoever asks; the
+    // model itself never looks at it.
     weightTableView* getTableView() const { return tableView; }
     void setTableView(weightTableView* view) { tableView = view; }
+    // The selection of the window's view, reported by the window whenever
+    // it changes: what the operations without a selection work on.
+    void setSelection(const TableSelection& selection) { m_selection = selection; }
+    const TableSelection& getSelection() const { return m_selection; }
     const QList<int>& getLockedColumns() const { return lockedColumns; }
     const QList<QList<int>>& getLockedCells() const { return lockedCells; }
     const QList<int>& getLockedRows() const { return lockedRows; }
@@ -160,17 +174,45 @@ public:
     // Selection.
     HStatus setActiveSelectionQuiet(const HSelectionList& list);
     QModelIndex getTopRightIndex() const;
+    QModelIndex getTopRightIndex(const TableSelection& selection) const;
+    void cellSelected(const QModelIndex& index, const TableSelection& selection);
+    void multiCellSelected(const TableSelection& selection);
+    void columnHeaderSelected(int logicalIndex, const TableSelection& selection);
+    void rowHeaderSelected(int logicalIndex, const TableSelection& selection);
+    void toggleHilight(bool checked, const TableSelection& selection);
     static void selectionChangedCallback(void* clientData);
     static void sceneOpenedCallback(void* clientData);
 
+    // Locks of the selection.
+    void lockSelected(const TableSelection& selection);
+    void unlockSelected(const TableSelection& selection);
+    void newLockSelected(const TableSelection& selection);
+    void newUnlockSelected(const TableSelection& selection);
+    void lockCell(const TableSelection& selection);
+    void unlockCell(const TableSelection& selection);
     // Locks: again what the last newUnlockAll unlocked.
     void relockAll();
     const QList<int>& getUnlockedColumns() const { return unlockedColumns; }
     const QList<int>& getUnlockedRows() const { return unlockedRows; }
     const QList<QList<int>>& getUnlockedCells() const { return unlockedCells; }
 
+    // Weight edits of the selection.
+    void setSelectedCellsValue(double x, bool absolute, const TableSelection& selection);
+    void setColumnValue(double x, bool absolute, const TableSelection& selection);
+    void replaceValue(double value, const TableSelection& selection);
+    void applyMaxInfluence(const TableSelection& selection);
+    void applySmoothSkinWeights(double value, int numIter, const TableSelection& selection);
+    void applySkinPaintSmooth(double value, const TableSelection& selection);
+
 signals:
     void topRightCellDataChanged(double newValue, double lastValue, double origValue);
+    // The rows of the vertices selected in the host, each once: the view
+    // selects them whole in place of its selection, the first one becoming
+    // its current row (none: the view's selection is cleared).
+    void rowsToSelect(const QList<int>& rows);
+    // The columns the view hides; it shows every other one at the header's
+    // default section size.
+    void columnsToHide(const QList<int>& columns);
 
 public slots:
     void refreshSkinClusterData();
@@ -271,8 +313,8 @@ private:
     void announceRows(int oldRows, int oldColumns);
     void stepHistory(bool undo);
     void writeRows(const WeightRows& rows);
-    void mirrorRows(const QModelIndexList& indexes);
-    void updateOrigValue();
+    void mirrorRows(const std::vector<int>& rows);
+    void updateOrigValue(const TableSelection& selection);
     HString selectionItem(int row) const;
     bool showsValue(int row, int column) const;
     static quint64 cellKey(int row, int column);
@@ -322,6 +364,7 @@ private:
     bool skinPaintSmoothMode = false;
     bool smoothSkinWeightsMode = false;
     weightTableView* tableView = nullptr;
+    TableSelection m_selection;
     // The lock lists, read through the names the lock operations use.
     weighttable::LockLists locks;
     const QList<int>& lockedColumns = locks.columns();

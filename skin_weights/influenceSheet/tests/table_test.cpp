@@ -4,13 +4,18 @@
 #include "table/History.h"
 #include "table/Locks.h"
 #include "table/Rounding.h"
+#include "table/TableSelection.h"
 #include "table/WeightRows.h"
 #include "table/WeightSource.h"
+
+#include <QAbstractTableModel>
+#include <QItemSelectionModel>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <random>
 
 namespace weighttable {
 namespace {
@@ -210,6 +215,73 @@ TEST(TableSource, RowsReadIntoTheirColumns)
     EXPECT_FALSE(readRows(source, 0, {7}, {1}, t)) << "a vertex the shape has not";
     EXPECT_FALSE(readRows(source, 3, {0}, {1}, t)) << "a shape the source has not";
     EXPECT_EQ(t, before);
+}
+
+// A table of empty cells for Qt's selection model.
+class CellsModel : public QAbstractTableModel {
+public:
+    CellsModel(int rows, int columns) : m_rows(rows), m_columns(columns) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_columns;
+    }
+    QVariant data(const QModelIndex&, int) const override { return QVariant(); }
+
+private:
+    int m_rows, m_columns;
+};
+
+// Blocks, whole rows and whole columns selected, deselected and toggled at
+// random on Qt's selection model: the table's selection answers as the
+// model does, in its order.
+TEST(TableSelectionTest, AnswersAsQtsSelectionModel)
+{
+    const int rows = 9, columns = 5;
+    CellsModel cells(rows, columns);
+    QItemSelectionModel qt(&cells);
+    std::mt19937 random(31);
+    auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const QItemSelectionModel::SelectionFlags commands[] = {QItemSelectionModel::Select, QItemSelectionModel::Select,
+                                                            QItemSelectionModel::Deselect, QItemSelectionModel::Toggle,
+                                                            QItemSelectionModel::ClearAndSelect};
+    const QItemSelectionModel::SelectionFlags spans[] = {QItemSelectionModel::NoUpdate, QItemSelectionModel::Rows,
+                                                         QItemSelectionModel::Columns};
+    for (int round = 0; round < 400; ++round) {
+        int r0 = pick(rows), r1 = pick(rows), c0 = pick(columns), c1 = pick(columns);
+        QItemSelection block(cells.index(std::min(r0, r1), std::min(c0, c1)),
+                             cells.index(std::max(r0, r1), std::max(c0, c1)));
+        qt.select(block, commands[pick(5)] | spans[pick(3)]);
+        const TableSelection s = TableSelection::fromItemSelection(qt.selection(), rows, columns);
+        SCOPED_TRACE(round);
+        std::vector<Cell> expected;
+        for (const QModelIndex& i : qt.selectedIndexes()) expected.push_back({i.row(), i.column()});
+        ASSERT_EQ(s.cells(), expected);
+        EXPECT_EQ(s.cellCount(), qint64(expected.size()));
+        EXPECT_EQ(s.isEmpty(), !qt.hasSelection());
+        std::vector<int> wholeRows, wholeColumns;
+        for (const QModelIndex& i : qt.selectedRows(0)) wholeRows.push_back(i.row());
+        for (const QModelIndex& i : qt.selectedColumns(0)) wholeColumns.push_back(i.column());
+        ASSERT_EQ(s.wholeRows(), wholeRows);
+        ASSERT_EQ(s.wholeColumns(), wholeColumns);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) ASSERT_EQ(s.contains(r, c), qt.isSelected(cells.index(r, c)));
+    }
+}
+
+TEST(TableSelectionTest, BlocksAreCutToTheTable)
+{
+    TableSelection s(4, 3);
+    s.select(-2, 1, 9, 7);
+    s.select(5, 0, 6, 0);  // below the table
+    ASSERT_EQ(s.ranges().size(), 1u);
+    EXPECT_EQ(s.wholeColumns(), std::vector<int>({1, 2}));
+    EXPECT_TRUE(s.wholeRows().empty());
+    EXPECT_FALSE(s.onlyInColumn(1));
+    TableSelection column(4, 3);
+    column.selectColumn(2);
+    EXPECT_TRUE(column.onlyInColumn(2));
+    EXPECT_TRUE(TableSelection(0, 3).wholeRows().empty());
 }
 
 }  // namespace

@@ -460,9 +460,10 @@ TEST_F(Tools, XorDrawingLandsOnPixelsAndTakesItselfBack)
     points();
     geometry::Image image = view::overlayImage();
     ASSERT_EQ(image.width(), 200);
-    EXPECT_EQ(overlayPixel(image, 10, 20)[0], 255);
-    EXPECT_EQ(overlayPixel(image, 0, 0)[0], 255);
-    EXPECT_EQ(overlayPixel(image, 199, 99)[0], 255);
+    // White flips the top bit of each channel.
+    EXPECT_EQ(overlayPixel(image, 10, 20)[0], 128);
+    EXPECT_EQ(overlayPixel(image, 0, 0)[0], 128);
+    EXPECT_EQ(overlayPixel(image, 199, 99)[0], 128);
     EXPECT_EQ(litPixels(image), 3u);
 
     // The same points again, and a strip drawn twice: nothing is left.
