@@ -8,9 +8,12 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qtbase5-dev libtbb-dev
   libpng-dev libjpeg-dev libtiff-dev
-  libnoise-dev libstb-dev libglm-dev
+  libnoise-dev libstb-dev libglm-dev libopenmesh-dev
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-dejavu-core fonts-dejavu-extra
+  # The desktop tests: a virtual X server (xvfb-run needs xauth), X input
+  # sent from the tests (XTest), a small window manager.
+  xvfb xauth libx11-dev libxtst-dev openbox
 )
 
 missing=()

@@ -4,6 +4,12 @@
 // size of the index map the scene keeps with it). BM_SplitCommand runs the
 // same split as command text with undo on (the scene's edit path: undo
 // entry, change notice, counts) and undoes it untimed.
+//
+// The first edit of a mesh also builds what the mesh keeps for edits (its
+// adjacency, room in its tables): the split benchmarks time the edits after
+// one untimed split and its undo, and their First forms time only a first
+// edit, each on a fresh copy of the grid (BM_SplitMiddleRowFirst) or on a
+// newly made mesh (BM_SplitCommandFirst), made untimed.
 #include "engine/CommandDoor.h"
 #include "engine/Engine.h"
 #include "geometry/edits/MeshEdits.h"
@@ -55,19 +61,35 @@ int edgeBetween(const Mesh& m, int a, int b)
     return -1;
 }
 
-// One split through 10 quads of row `row` (-1: the middle row, -2: the last row).
-void splitRow(benchmark::State& state, int row)
+// The path of a split through 10 quads of row `row` of an n by n grid (-1:
+// the middle row, -2: the last row).
+std::vector<SplitPoint> rowPath(const Mesh& m, int n, int row)
 {
-    const int n = static_cast<int>(state.range(0));
-    Mesh m = grid(n);
     const int j = row == -1 ? n / 2 : n - 1;
     std::vector<SplitPoint> path;
     for (int i = 0; i <= 10; ++i)
         path.push_back(SplitPoint::edgePoint(edgeBetween(m, j * (n + 1) + i, (j + 1) * (n + 1) + i), 0.5));
+    return path;
+}
+
+// The split of `row`, after a first split and its undo (untimed).
+void splitRow(benchmark::State& state, int row)
+{
+    const int n = static_cast<int>(state.range(0));
+    Mesh m = grid(n);
+    const std::vector<SplitPoint> path = rowPath(m, n, row);
+    auto split = [&](MeshChange& change) {
+        if (!splitPath(m, path, 1, change, nullptr)) state.SkipWithError("split failed");
+    };
+    {
+        MeshChange first;
+        split(first);
+        first.undo->revert(m);
+    }
     size_t bytes = 0;
     for (auto _ : state) {
         MeshChange change;
-        if (!splitPath(m, path, 1, change, nullptr)) state.SkipWithError("split failed");
+        split(change);
         bytes = change.undo->bytes();
         state.PauseTiming();
         change.undo->revert(m);
@@ -84,6 +106,28 @@ void BM_SplitMiddleRow(benchmark::State& state)
 void BM_SplitLastRow(benchmark::State& state)
 {
     splitRow(state, -2);
+}
+
+// The split of the middle row as the first edit of a fresh copy of the grid.
+void BM_SplitMiddleRowFirst(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<SplitPoint> path;
+    {
+        Mesh m = grid(n);
+        path = rowPath(m, n, -1);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<Mesh>(grid(n));
+        state.ResumeTiming();
+        MeshChange change;
+        if (!splitPath(*m, path, 1, change, nullptr)) state.SkipWithError("split failed");
+        state.PauseTiming();
+        m.reset();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = static_cast<double>(grid(n).numFaces());
 }
 
 void BM_Collapse100Edges(benchmark::State& state)
@@ -109,51 +153,104 @@ void BM_Collapse100Edges(benchmark::State& state)
     state.counters["mapBytes"] = static_cast<double>(mapBytes);
 }
 
-// The split of the middle row as `polySplit` text on "mesh1", an n by n grid.
-void BM_SplitCommand(benchmark::State& state)
+// A new session with "mesh1", an n by n grid made by HFnMesh::create; its
+// mesh, or null when it could not be made.
+const Mesh* gridSession(int n)
 {
-    const int n = static_cast<int>(state.range(0));
     engine::setMessageEcho(false);
     engine::resetSession();
     const Mesh& g = grid(n);
-    HPointArray points;
-    for (const HPoint& p : g.points()) points.append(p);
-    HIntArray counts, ids;
-    for (int f = 0; f < g.numFaces(); ++f) {
-        counts.append(g.faceSize(f));
-        for (int k = 0; k < g.faceSize(f); ++k) ids.append(g.faceVertices(f)[k]);
+    static std::map<int, std::unique_ptr<HPointArray>> pointsOf;
+    static std::map<int, std::pair<HIntArray, HIntArray>> facesOf;
+    auto& points = pointsOf[n];
+    auto& faces = facesOf[n];
+    if (!points) {
+        points = std::make_unique<HPointArray>();
+        for (const HPoint& p : g.points()) points->append(p);
+        for (int f = 0; f < g.numFaces(); ++f) {
+            faces.first.append(g.faceSize(f));
+            for (int k = 0; k < g.faceSize(f); ++k) faces.second.append(g.faceVertices(f)[k]);
+        }
     }
     HFnMesh fn;
     HStatus st;
-    fn.create(g.numVertices(), g.numFaces(), points, counts, ids, HObject::kNullObj, &st);
+    fn.create(g.numVertices(), g.numFaces(), *points, faces.first, faces.second, HObject::kNullObj, &st);
     scene::Node* shape = scene::Scene::active().findNode("mesh1Shape");
-    if (!st || !shape) {
-        state.SkipWithError("no mesh");
-        return;
-    }
-    const Mesh& m = *scene::MeshShapeNode::of(shape)->mesh;
+    if (!st || !shape) return nullptr;
+    return scene::MeshShapeNode::of(shape)->mesh.get();
+}
+
+// The `polySplit` text of the middle row's split on "mesh1", whose mesh is g.
+std::string splitText(const Mesh& g, int n)
+{
     const int j = n / 2;
     std::string text = "polySplit";
     for (int i = 0; i <= 10; ++i)
-        text += " -ep " + std::to_string(edgeBetween(m, j * (n + 1) + i, (j + 1) * (n + 1) + i)) + " 0.5";
-    text += " mesh1";
+        text += " -ep " + std::to_string(edgeBetween(g, j * (n + 1) + i, (j + 1) * (n + 1) + i)) + " 0.5";
+    return text + " mesh1";
+}
+
+void runOrExit(const std::string& text)
+{
+    const engine::TextOutcome o = engine::runText(text, "bench", false, true);
+    if (!o.status) {
+        std::fprintf(stderr, "%s\n", o.error.c_str());
+        std::exit(1);
+    }
+}
+
+// The split of the middle row as `polySplit` text on "mesh1", after a first
+// split and its undo (untimed).
+void BM_SplitCommand(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Mesh* m = gridSession(n);
+    if (!m) {
+        state.SkipWithError("no mesh");
+        return;
+    }
+    const std::string text = splitText(*m, n);
+    runOrExit(text);
+    runOrExit("undo");
     for (auto _ : state) {
-        engine::TextOutcome o = engine::runText(text, "bench", false, true);
+        runOrExit(text);
         state.PauseTiming();
-        if (!o.status || !engine::runText("undo", "bench", false, false).status) {
-            std::fprintf(stderr, "%s\n", o.error.c_str());
-            std::exit(1);
-        }
+        runOrExit("undo");
         state.ResumeTiming();
     }
-    state.counters["faces"] = static_cast<double>(m.numFaces());
+    state.counters["faces"] = static_cast<double>(m->numFaces());
+    engine::resetSession();
+}
+
+// The same split as the first edit of a newly made mesh.
+void BM_SplitCommandFirst(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Mesh* m = gridSession(n);  // every new grid numbers its edges alike
+    if (!m) {
+        state.SkipWithError("no mesh");
+        return;
+    }
+    const std::string text = splitText(*m, n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!gridSession(n)) {
+            state.SkipWithError("no mesh");
+            break;
+        }
+        state.ResumeTiming();
+        runOrExit(text);
+    }
+    state.counters["faces"] = static_cast<double>(grid(n).numFaces());
     engine::resetSession();
 }
 
 }  // namespace
 
 BENCHMARK(BM_SplitCommand)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitCommandFirst)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitMiddleRow)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitMiddleRowFirst)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLastRow)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collapse100Edges)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,7 +1,9 @@
 // The weight table at the sizes the editor meets: loading 100,000 vertices x
-// 32 influences from the selection, painting one screen of cells of that
+// 32 influences from the selection, loading 1,000,000 x 32 with the memory
+// it takes at its peak, painting one screen of cells of that
 // table, re-reading it after a write, following a host selection of 10,000
 // vertices, and writing the whole table back for the one-step undo and redo.
+#include "TableViewLink.h"
 #include "weightTableModel.h"
 #include "weightTableView.h"
 
@@ -17,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 
 using namespace hevra;
@@ -28,6 +32,7 @@ struct BigTable {
     scene::SkinnedGrid grid;
     weightTableView view;
     weightTableModel model;
+    std::unique_ptr<TableViewLink> link;
     BigTable()
     {
         engine::resetSession();
@@ -42,6 +47,7 @@ struct BigTable {
         if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
         view.setModel(&model);
         model.setTableView(&view);
+        link = std::make_unique<TableViewLink>(&model, &view);
         view.verticalHeader()->setDefaultSectionSize(21);
         view.horizontalHeader()->setDefaultSectionSize(40);
         view.resize(1600, 1000);
@@ -68,6 +74,55 @@ void LoadTable(benchmark::State& state)
     state.counters["columns"] = b.model.columnCount();
 }
 BENCHMARK(LoadTable)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory (VmRSS) or its peak (VmHWM), in bytes.
+double residentBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size() + 1)) * 1024.0;
+    return 0.0;
+}
+
+// 1000 x 1000 vertices (999 x 999 quads) on 32 joints, loaded into a fresh
+// model each time; the peak is measured from the memory before the load
+// and given as a multiple of the table's weights (vertices x 32 doubles).
+void LoadMillion(benchmark::State& state)
+{
+    static scene::SkinnedGrid* grid = [] {
+        auto* g = new scene::SkinnedGrid;
+        scene::SkinnedGridSettings setup;
+        setup.name = "huge";
+        setup.columns = 999;
+        setup.rows = 999;
+        setup.influences = 32;
+        setup.maxInfluences = 4;
+        setup.normalizeWeights = 1;
+        std::string error;
+        if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, *g, &error)) std::abort();
+        return g;
+    }();
+    HGlobal::executeCommand("select -r huge");
+    double peak = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<weightTableModel>();
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        const double before = residentBytes("VmRSS:");
+        state.ResumeTiming();
+        model->refreshSkinClusterData();
+        state.PauseTiming();
+        peak = std::max(peak, residentBytes("VmHWM:") - before);
+        benchmark::DoNotOptimize(model->rowCount());
+        model.reset();
+        state.ResumeTiming();
+    }
+    const double weights = double(grid->vertexCount) * 32 * sizeof(double);
+    state.counters["vertices"] = grid->vertexCount;
+    state.counters["peakOverWeights"] = peak / weights;
+}
+BENCHMARK(LoadMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ReloadRows(benchmark::State& state)
 {

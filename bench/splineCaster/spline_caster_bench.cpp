@@ -4,6 +4,8 @@
 //                        face-vertices) projected onto a bicubic surface of
 //                        8 x 8 patches: one evaluation of the node's outMesh
 //                        (the node is evaluated on one thread).
+//   ProjectFinePatches   a grid of 300 x 300 quads projected onto a bicubic
+//                        surface of 50 x 50 patches (one evaluation).
 //   ClosestPoint         the surface's closest-point query alone.
 //   BorderList/N         the border list of N faces of a grid (N up to
 //                        100,000), edge by edge: linear in N.
@@ -61,13 +63,16 @@ void loadPlugin()
     }
 }
 
-// A wavy bicubic surface of 8 x 8 patches over [-4, 4]^2 in xz.
-void makeSurface(const char* name)
+// A wavy bicubic surface of `patches` x `patches` patches over [-4, 4]^2 in xz.
+void makeSurface(const char* name, int patches = 8)
 {
-    const int n = 11;
+    const int n = patches + 3;
     std::string text = std::string("surfaceFromPoints -degree 3 3 -n ") + name;
-    for (const char* flag : {" -knotsU ", " -knotsV "})
-        for (int k : {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8}) text += flag + std::to_string(k);
+    for (const char* flag : {" -knotsU ", " -knotsV "}) {
+        text += flag + std::string("0") + flag + "0";
+        for (int k = 0; k <= patches; ++k) text += flag + std::to_string(k);
+        text += flag + std::to_string(patches) + flag + std::to_string(patches);
+    }
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
             const double x = -4.0 + 8.0 * i / (n - 1), z = 4.0 - 8.0 * j / (n - 1);
@@ -102,6 +107,31 @@ void Project(benchmark::State& state)
     engine::resetSession();
 }
 BENCHMARK(Project)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A grid of 300 x 300 quads over a bicubic surface of 50 x 50 patches: most
+// patches lie far from any one vertex.
+void ProjectFinePatches(benchmark::State& state)
+{
+    loadPlugin();
+    engine::resetSession();
+    makeSurface("fine", 50);
+    must("meshPlane -w 7.5 -h 7.5 -sx 300 -sy 300 -n grid; setAttr grid.translate 0 1.2 0");
+    must(
+        "createNode splineCasterNode -n caster; connectAttr gridShape.worldOutMesh caster.inMesh;"
+        "connectAttr fineShape.worldSurface caster.inSurface");
+    scene::Scene& sc = scene::Scene::active();
+    scene::PlugRef plug;
+    sc.findPlug("caster.outMesh", &plug);
+    int normalize = 0;
+    for (auto _ : state) {
+        must("setAttr caster.normalize " + std::to_string(normalize));
+        normalize = 1 - normalize;
+        scene::PlugValue v;
+        if (!sc.evaluate(plug, v)) state.SkipWithError("evaluation failed");
+    }
+    engine::resetSession();
+}
+BENCHMARK(ProjectFinePatches)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void ClosestPoint(benchmark::State& state)
 {

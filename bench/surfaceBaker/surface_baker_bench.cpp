@@ -33,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +130,55 @@ void Bake(benchmark::State& state, const char* attribute)
 }
 BENCHMARK_CAPTURE(Bake, uv, "uv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Bake, normal, "normal")->Unit(benchmark::kMillisecond);
+
+// The normal bake of a 1000 x 1000 grid (1,000,000 quads) at 2048 x 2048:
+// what a face costs when faces are many and small (goal: 80 M pixels a
+// second or more). The mesh works out its corner normals for the first
+// bake and keeps them: BakeNormalMillion times the bakes after an untimed
+// first one, BakeNormalMillionFirst the first bake of a newly made grid.
+void BakeNormalMillion(benchmark::State& state, bool first)
+{
+    const char* text = "surfaceBaker -wt 2048 -ht 2048 -cf false -fo none -at normal";
+    session(1000, 1000);
+    if (!first) hevra::engine::runText(text, "bench", false, false);
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            session(1000, 1000);
+            state.ResumeTiming();
+        }
+        hevra::engine::runText(text, "bench", false, false);
+    }
+    state.counters["pixels"] =
+        benchmark::Counter(double(drawnPixels(1000, 1000)), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["faces"] = benchmark::Counter(1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE(BakeNormalMillion, , false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BakeNormalMillion, First, true)->Unit(benchmark::kMillisecond);
+
+// The normal bake of the 100,000 quads at 4096 x 4096 and at 2048 x 2048,
+// in turns: "ratio" is the time of the larger over the smaller (goal: 4.5
+// or less, the larger having 4 times the pixels and the same faces).
+void BakeSizeRatio(benchmark::State& state)
+{
+    session(250, 400);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration small{}, large{};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        hevra::engine::runText("surfaceBaker -wt 2048 -ht 2048 -cf false -fo none -at normal", "bench", false, false);
+        const Clock::time_point t1 = Clock::now();
+        hevra::engine::runText("surfaceBaker -wt 4096 -ht 4096 -cf false -fo none -at normal", "bench", false, false);
+        const Clock::time_point t2 = Clock::now();
+        small += t1 - t0;
+        large += t2 - t1;
+    }
+    const double n = double(state.iterations());
+    state.counters["ratio"] = std::chrono::duration<double>(large) / std::chrono::duration<double>(small);
+    state.counters["ms2048"] = std::chrono::duration<double, std::milli>(small).count() / n;
+    state.counters["ms4096"] = std::chrono::duration<double, std::milli>(large).count() / n;
+}
+BENCHMARK(BakeSizeRatio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BakeGrid(benchmark::State& state)
 {

@@ -1,6 +1,11 @@
 // Gradient noise calls per second: the texture library's snoise3d, noise2d
 // and fractalsnoise3d next to libnoise's gradient coherent noise,
 // stb_perlin_noise3 and glm::perlin, over the same points in the same run.
+//
+// BM_3d_ratio_texlib_over_stb times snoise3d and stb_perlin_noise3 over the
+// same points in turns of 4096 calls each and reports the time of the one
+// over the other ("ratio", goal at most 0.80): on a busy machine the two
+// see the same load, where separate benchmarks run minutes apart.
 #include "texlib.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +19,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -67,6 +73,27 @@ void BM_3d_stb_perlin_noise3(benchmark::State& s)
 void BM_3d_glm_perlin(benchmark::State& s)
 {
     run(s, [](const texlib::Vec3f& p) { return glm::perlin(glm::vec3(p.x, p.y, p.z)); });
+}
+
+void BM_3d_ratio_texlib_over_stb(benchmark::State& state)
+{
+    texlib::init();
+    const std::vector<texlib::Vec3f>& pts = points();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, peer{};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        for (const texlib::Vec3f& p : pts) benchmark::DoNotOptimize(texlib::snoise3d(p));
+        const Clock::time_point t1 = Clock::now();
+        for (const texlib::Vec3f& p : pts) benchmark::DoNotOptimize(stb_perlin_noise3(p.x, p.y, p.z, 0, 0, 0));
+        const Clock::time_point t2 = Clock::now();
+        ours += t1 - t0;
+        peer += t2 - t1;
+    }
+    const double calls = double(state.iterations()) * double(pts.size());
+    state.counters["ratio"] = std::chrono::duration<double>(ours) / std::chrono::duration<double>(peer);
+    state.counters["texlib_ns"] = std::chrono::duration<double, std::nano>(ours).count() / calls;
+    state.counters["stb_ns"] = std::chrono::duration<double, std::nano>(peer).count() / calls;
 }
 
 // --- 2D noise ---
@@ -125,6 +152,7 @@ BENCHMARK(BM_3d_texlib_snoise3d);
 BENCHMARK(BM_3d_libnoise_gradient);
 BENCHMARK(BM_3d_stb_perlin_noise3);
 BENCHMARK(BM_3d_glm_perlin);
+BENCHMARK(BM_3d_ratio_texlib_over_stb)->MinTime(2.0);
 BENCHMARK(BM_2d_texlib_noise2d);
 BENCHMARK(BM_2d_libnoise_gradient_z0);
 BENCHMARK(BM_2d_stb_perlin_noise3_z0);

@@ -44,7 +44,13 @@ void usage(FILE* out)
                  "  -p, --plugin-path DIR   look for plug-ins in DIR first (may be repeated;\n"
                  "                          the build tree's plug-in folder is always searched)\n"
                  "  --viewport              after the scripts, open the main window with the\n"
-                 "                          active view (mouse input goes to the current tool)\n"
+                 "                          active view (needs a display; `quit` or closing the\n"
+                 "                          window ends it). Mouse input goes to the current tool;\n"
+                 "                          the camera moves with Alt and the left, middle or right\n"
+                 "                          button (orbit, pan, dolly), or with the right button\n"
+                 "                          alone, with Shift or with Ctrl (orbit, pan, dolly) where\n"
+                 "                          the window manager takes Alt+drag. Ctrl+Z undoes,\n"
+                 "                          Ctrl+Y and Ctrl+Shift+Z redo\n"
                  "  -h, --help              show this help\n");
 }
 
@@ -143,6 +149,7 @@ void interactive()
         ++number;
         runOne(pending, "<prompt " + std::to_string(number) + ">", true);
         pending.clear();
+        if (ui::quitRequested()) return;
     }
     std::fputs("\n", stdout);
 }
@@ -151,8 +158,6 @@ void interactive()
 
 int main(int argc, char** argv)
 {
-    // The application exists before any plug-in is loaded.
-    ui::ensureApplication();
     std::vector<std::string> path;
     std::vector<std::pair<char, std::string>> steps;  // 'c' text, 'f' script file, 'l' plug-in
     bool viewport = false;
@@ -185,6 +190,15 @@ int main(int argc, char** argv)
             steps.emplace_back('f', a);
         }
     }
+    if (viewport && !ui::displayAvailable()) {
+        std::fprintf(stderr,
+                     "hevra: --viewport needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
+                     "Run it on a desktop or under a virtual X server (xvfb-run hevra --viewport ...); with\n"
+                     "QT_QPA_PLATFORM=offscreen it runs without showing anything.\n");
+        return 1;
+    }
+    // The application exists before any plug-in is loaded.
+    ui::ensureApplication();
     if (!path.empty()) {
         for (const std::string& dir : engine::plugins().searchPath()) path.push_back(dir);
         engine::plugins().setSearchPath(path);
@@ -213,8 +227,11 @@ int main(int argc, char** argv)
             status = 1;
             break;
         }
+        if (ui::quitRequested()) break;
     }
-    if (viewport && status == 0) {
+    if (ui::quitRequested()) {
+        // Nothing more runs.
+    } else if (viewport && status == 0) {
         ui::showViewport();
         ui::runViewport();
     } else if (!scripts && status == 0) {

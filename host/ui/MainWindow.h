@@ -2,12 +2,26 @@
 // picture painted from the view's framebuffer, so any Qt platform shows
 // it), a command line and the message line.
 //
+// The view fills the window's free area: the window resized, the active
+// view takes the new size (and its camera the new aspect); `viewSize` run
+// while the window shows resizes the window so that the view gets that
+// size. A resize during a mouse gesture waits for its end.
+//
 // Mouse input over the view goes to the current tool as events (press,
 // drags, a hold when the button rests 0.5 s, release; y counted from the
 // bottom); Delete, Return and Escape ask it to delete, complete or abort.
-// Alt with the left, middle or right button orbits, pans or dollies the
-// camera instead, refused (on the message line) while the camera's
-// transform has its translate or rotate locked.
+// The camera moves with the hand instead: Alt with the left, middle or right
+// button orbits, pans or dollies, and so do the right button alone, with
+// Shift and with Ctrl (for desktops whose window manager takes Alt+drag).
+// Refused (on the message line) while the camera's transform has its
+// translate or rotate locked.
+//
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, anywhere in the window but in
+// a command line that has typing of its own to undo. The command line runs
+// its text with undo on; Up and Down walk the texts entered before; a text
+// that failed stays to be corrected. The message line shows the latest
+// message, result or printed line as it comes, errors and warnings marked,
+// and clears when another tool becomes current.
 #pragma once
 
 #include <QWidget>
@@ -24,9 +38,12 @@ public:
     // Draws the view again (after commands, events and resizes).
     void updatePicture();
     const QImage& picture() const { return m_picture; }
+    // A mouse gesture (a tool's or the camera's) is under way.
+    bool busy() const { return m_gesture || m_navigating; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -35,12 +52,15 @@ protected:
 
 private:
     void deliver(int kind, int x, int y);
+    void takeWidgetSize();
     QImage m_picture;
     QTimer* m_hold;
-    bool m_navigating = false, m_gesture = false;
-    int m_button = 0;  // HEvent's button of the gesture
+    bool m_navigating = false, m_gesture = false, m_resized = false;
+    int m_button = 0;      // HEvent's button of the gesture
+    int m_navigation = 0;  // engine::Navigation of the camera gesture
     bool m_shift = false, m_control = false;
     QPoint m_last;
+    QSize m_applied;  // the view size last taken from or given to the window
 };
 
 // Puts the view, the command line and the message line into the host main
@@ -48,7 +68,7 @@ private:
 QWidget* showViewport();
 // The view widget of the shown viewport (nullptr before showViewport).
 ViewportWidget* viewportWidget();
-// Runs the Qt event loop until the main window is closed.
+// Runs the Qt event loop until the main window is closed or `quit` runs.
 int runViewport();
 
 }  // namespace hevra::ui

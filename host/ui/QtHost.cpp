@@ -7,8 +7,13 @@
 #include <QMainWindow>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hevra::ui {
 
@@ -20,6 +25,9 @@ struct AppState {
     char* argv[2] = {name, nullptr};
     QApplication* app = nullptr;  // made here (null when someone else made it)
     QMainWindow* mainWindow = nullptr;
+    std::string madeRuntimeDir;  // removed at shutdown
+    QtMessageHandler qtHandler = nullptr;
+    bool quit = false;
 };
 
 AppState& state()
@@ -28,17 +36,67 @@ AppState& state()
     return *s;
 }
 
+bool isSet(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// A folder only this user can enter, as Qt wants for XDG_RUNTIME_DIR.
+bool privateFolder(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 0777) == 0700;
+}
+
+// Qt wants a private runtime folder; without one it complains on every run.
+// One per user under the temporary folder, made when missing; when that
+// name is taken by something else, a new folder removed at shutdown.
+void ensureRuntimeDir(AppState& s)
+{
+    if (isSet("XDG_RUNTIME_DIR") && privateFolder(std::getenv("XDG_RUNTIME_DIR"))) return;
+    const char* tmp = isSet("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    std::string dir = std::string(tmp) + "/hevra-runtime-" + std::to_string(::getuid());
+    if (!privateFolder(dir) && !(::mkdir(dir.c_str(), 0700) == 0 && privateFolder(dir))) {
+        std::string pattern = std::string(tmp) + "/hevra-runtime-XXXXXX";
+        if (!::mkdtemp(pattern.data())) return;
+        dir = pattern;
+        s.madeRuntimeDir = dir;
+    }
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+}
+
+// What the platform says about itself (sizes hints it cannot pass on, the
+// runtime folder, ...) is not for the user; everything else goes on as Qt
+// would print it.
+bool platformChatter(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg || type == QtCriticalMsg) return false;
+    if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return true;
+    return text.startsWith("This plugin does not support") || text.startsWith("QStandardPaths:");
+}
+
+void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (platformChatter(type, context, text)) return;
+    if (QtMessageHandler previous = state().qtHandler) previous(type, context, text);
+}
+
 }  // namespace
+
+bool displayAvailable()
+{
+    return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
 
 void ensureApplication(int* argc, char** argv)
 {
     if (QApplication::instance()) return;
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!platform || !*platform) && (!display || !*display) && (!wayland || !*wayland))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!displayAvailable()) qputenv("QT_QPA_PLATFORM", "offscreen");
     AppState& s = state();
+    ensureRuntimeDir(s);
+    if (!s.qtHandler) s.qtHandler = qInstallMessageHandler(filterMessages);
     if (argc && argv)
         s.app = new QApplication(*argc, argv);
     else
@@ -80,6 +138,22 @@ void shutdown()
         delete s.app;
         s.app = nullptr;
     }
+    if (!s.madeRuntimeDir.empty()) {
+        ::rmdir(s.madeRuntimeDir.c_str());
+        s.madeRuntimeDir.clear();
+    }
+}
+
+bool quitRequested()
+{
+    return state().quit;
+}
+
+void requestQuit()
+{
+    AppState& s = state();
+    s.quit = true;
+    if (s.mainWindow) s.mainWindow->hide();
 }
 
 std::vector<QWidget*> windowsTitled(const std::string& title)

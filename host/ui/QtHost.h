@@ -1,6 +1,8 @@
 // The host's Qt application: made once before plug-ins are loaded, on the
 // offscreen platform when there is no display (or as QT_QPA_PLATFORM says),
-// and destroyed with the main window after the plug-ins are unloaded.
+// and destroyed with the main window after the plug-ins are unloaded. It
+// gets a private runtime folder when XDG_RUNTIME_DIR names none, and the
+// platform's own chatter is kept off standard error.
 //
 // Events are delivered only where the host calls processEvents: between
 // commands (the hevra program after each script, text and typed line, and
@@ -16,6 +18,9 @@ class QWidget;
 
 namespace hevra::ui {
 
+// Whether windows can be shown to a person: a display (DISPLAY or
+// WAYLAND_DISPLAY) or a platform chosen by QT_QPA_PLATFORM.
+bool displayAvailable();
 // Makes the application when there is none (the program's arguments are
 // used when given). Safe to call again.
 void ensureApplication(int* argc = nullptr, char** argv = nullptr);
@@ -28,6 +33,11 @@ void processEvents();
 // Destroys the main window and then the application made here. Call after
 // every plug-in with windows is unloaded.
 void shutdown();
+
+// `quit` ran (or the main window was closed): the program ends after the
+// text that runs it.
+bool quitRequested();
+void requestQuit();
 
 // Windows (top-level widgets) whose title is `title`, shown ones first.
 std::vector<QWidget*> windowsTitled(const std::string& title);

@@ -1,6 +1,7 @@
 // Built-in commands of the Qt host: writing a window into an image file and
 // driving windows from scripts as a user would.
 //
+//   quit
 //   grabWindow TITLE -file PATH
 //   driveWindow TITLE [-name OBJECTNAME | -text TEXT | -class CLASS [-index N]] ACTION
 //
@@ -374,9 +375,18 @@ bool driveWindow(Invocation& c)
     return true;
 }
 
+// quit: the program ends after the text that runs it.
+bool quit(Invocation& c)
+{
+    if (!c.args.empty()) return c.fail("quit takes no arguments.");
+    requestQuit();
+    return true;
+}
+
 [[maybe_unused]] const bool registered = engine::addBuiltins("ui", {
                                                                        {"grabWindow", grabWindow},
                                                                        {"driveWindow", driveWindow},
+                                                                       {"quit", quit},
                                                                    });
 
 }  // namespace

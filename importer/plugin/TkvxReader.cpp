@@ -8,6 +8,21 @@
 
 #include <cstdio>
 
+namespace {
+
+// Whether a walk read anything to import: a material of the file's own (the
+// list starts with the importer's default), a mesh or a camera.
+bool holdsContent(RtScene* head)
+{
+    if (materialList && materialList->next) return true;
+    if (head && head->find(kPointsPolygonsID)) return true;
+    for (RtNodeData* n = sceneTreeRoot ? sceneTreeRoot->firstChild : nullptr; n; n = n->nextSibling)
+        if (n->kind == RtNodeData::kCamera && n->data) return true;
+    return false;
+}
+
+}  // namespace
+
 TkvxReader::~TkvxReader() = default;
 
 void* TkvxReader::creator()
@@ -27,18 +42,21 @@ HStatus TkvxReader::readFile(const HFileObject& file, const HString&, FileAccess
     if (parser) {
         if (parser->parse()) {
             RtScene* head = RiSceneHead();
-            {
+            auto* kovex = dynamic_cast<TparseKovex*>(parser);
+            const bool damaged = kovex && !kovex->walkSucceeded();
+            if (!damaged || holdsContent(head)) {
                 TribRenderHevra renderer;
                 renderer.render(head, 0);
+                result = HStatus::statusSuccess;
             }
-            result = HStatus::statusSuccess;
-            auto* kovex = dynamic_cast<TparseKovex*>(parser);
-            if (kovex && !kovex->walkSucceeded()) {
-                // What was read before the damage stays in the scene.
-                HGlobal::displayWarning("The KVX file \"" + path +
-                                        "\" is damaged; only the part before the damage was imported.");
-                result = HStatus::statusFailure;
-            }
+            // What was read before the damage is imported and the import
+            // succeeds with it (a script goes on with the scene it changed);
+            // when nothing could be read the scene stays as it was and the
+            // import fails.
+            if (damaged)
+                HGlobal::displayWarning(
+                    "The KVX file \"" + path + "\" is damaged; " +
+                    (result ? "only the part before the damage was imported." : "nothing in it could be imported."));
         }
         // The recording, the material list and the node tree go with the parser.
         delete parser;

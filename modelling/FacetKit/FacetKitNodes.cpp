@@ -81,7 +81,7 @@ TdnVSTdnpolyTriPatch::TdnVSTdnpolyTriPatch()
 
 int TdnpolySubdFaceAny::modifyBody(TmidBody* body, TdataBlock& block)
 {
-    if (!body || !body->geom()) return -1;
+    if (!body || !body->hasGeometry()) return -1;
     auto factory = std::make_unique<TpolySubdFaceAnyFty>();
     int32_t divisions = 1;
     block.readValue(classData()->divisions, divisions);
@@ -91,7 +91,7 @@ int TdnpolySubdFaceAny::modifyBody(TmidBody* body, TdataBlock& block)
 
 int TdnpolyDual::modifyBody(TmidBody* body, TdataBlock& block)
 {
-    if (!body || !body->geom()) return -1;
+    if (!body || !body->hasGeometry()) return -1;
     auto factory = std::make_unique<TpolyDualFty>();
     int32_t steps = 1;
     block.readValue(classData()->nbSteps, steps);
@@ -101,7 +101,7 @@ int TdnpolyDual::modifyBody(TmidBody* body, TdataBlock& block)
 
 int TdnpolyTriPatch::modifyBody(TmidBody* body, TdataBlock& block)
 {
-    if (!body || !body->geom()) return -1;
+    if (!body || !body->hasGeometry()) return -1;
     auto factory = std::make_unique<TpolyTriPatchFty>();
     ClassData* d = classData();
     block.readValue(d->divisions, factory->divisions);

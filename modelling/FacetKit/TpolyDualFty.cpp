@@ -8,7 +8,7 @@ namespace facetkit {
 int TpolyDualFty::action(TmidBody* body, const void*)
 {
     int n = m_steps;
-    if (n < 1 || !body || !body->geom()) return 0;
+    if (n < 1 || !body || !body->hasGeometry()) return 0;
     n = std::min(n, kMaxSteps);
     for (int i = 0; i < n; ++i) body->setMidBody(dualOf(*body->geom()));
     return 0;

@@ -1,8 +1,37 @@
 #include "TpolyTriPatchFty.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace facetkit {
+
+namespace {
+
+// The colours of a source triangle's corners in one colour set.
+struct ColorCorners {
+    float rgba[3][4];
+    bool colored[3];
+};
+
+// Appends the colour of the patch point of weights u, v, w (of the corners
+// 0, 1 and 2): -1 in every channel when a corner of non-zero weight has none.
+void addPointColor(std::vector<float>& colors, float u, float v, float w, const ColorCorners& corners)
+{
+    const float weight[3] = {u, v, w};
+    float c[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        if (weight[i] == 0.0f) continue;
+        if (!corners.colored[i]) {
+            colors.insert(colors.end(), {-1.0f, -1.0f, -1.0f, -1.0f});
+            return;
+        }
+        for (int k = 0; k < 4; ++k) c[k] += weight[i] * corners.rgba[i][k];
+    }
+    colors.insert(colors.end(), c, c + 4);
+}
+
+}  // namespace
 
 int TpolyTriPatchFty::action(TmidBody* body, const void*)
 {
@@ -26,11 +55,17 @@ int TpolyTriPatchFty::action(TmidBody* body, const void*)
     R->vertexBuffer().buffer(static_cast<int>(triangles * pointsPer));
     R->edgeList().buffer(static_cast<int>(triangles * 3 * (n + 1) * (n + 2) / 2));
     R->faceEdgeList().buffer(static_cast<int>(triangles * facesPer * 3));
+    R->faceStartList().buffer(static_cast<int>(triangles * facesPer));
 
     const float a = tangent * 0.6666667f;
     const float b = 1.0f - a;
     const Tint32Array& fe = S.faceEdgeList();
     Tint32Array& out = R->faceEdgeList();
+    // Colours of the patch points, per colour set: the corners' colours
+    // mixed by the point's weights (none where a corner it mixes has none).
+    std::vector<std::vector<float>> pointColors(static_cast<size_t>(S.nbColorSet()));
+    for (std::vector<float>& c : pointColors) c.reserve(4 * static_cast<size_t>(triangles * pointsPer));
+    std::vector<ColorCorners> corners(pointColors.size());
 
     TpolyIter it;
     if (it.grpInit(group, polyGroupFaces)) {
@@ -71,6 +106,11 @@ int TpolyTriPatchFty::action(TmidBody* body, const void*)
                 M = M * 0.16666667f;
                 const T3dFltPoint C = V + (M - V) * bulge;
 
+                for (size_t set = 0; set < pointColors.size(); ++set)
+                    for (int i = 0; i < 3; ++i)
+                        corners[set].colored[i] =
+                            S.faceVertexColor(static_cast<int>(set), offset + c[i], corners[set].rgba[i]);
+
                 const int first = R->nbVertex();
                 const int firstEdge = R->nbEdge();
                 const float steps = static_cast<float>(n + 1);
@@ -79,6 +119,8 @@ int TpolyTriPatchFty::action(TmidBody* body, const void*)
                         const float u = static_cast<float>(n + 1 - i) / steps;
                         const float w = i == 0 ? 0.0f : (static_cast<float>(j) / static_cast<float>(i)) * (1.0f - u);
                         const float v = (1.0f - u) - w;
+                        for (size_t set = 0; set < pointColors.size(); ++set)
+                            addPointColor(pointColors[set], u, v, w, corners[set]);
                         T3dFltPoint B = P[0] * (u * u * u);
                         B += P[1] * (v * v * v);
                         B += P[2] * (w * w * w);
@@ -122,6 +164,17 @@ int TpolyTriPatchFty::action(TmidBody* body, const void*)
             }
         }
     }
+    // Each face-vertex takes the colour of its point.
+    for (size_t set = 0; set < pointColors.size(); ++set) {
+        TcolorSet& colors = R->colorSet(R->newColorSet(S.colorSet(static_cast<int>(set)).name));
+        std::vector<float>& rgba = colors.rgba.items();
+        rgba.resize(4 * static_cast<size_t>(R->nbFaceEdge()));
+        for (int i = 0; i < R->nbFaceEdge(); ++i) {
+            const float* point = pointColors[set].data() + 4 * static_cast<size_t>(R->getStartVertex(out[i]));
+            std::copy(point, point + 4, rgba.begin() + 4 * static_cast<ptrdiff_t>(i));
+        }
+    }
+    R->setCurrentColorSet(S.currentColorSet());
     R->markDirty(kUpdateAll);
     body->setMidBody(std::move(R));
     return 0;

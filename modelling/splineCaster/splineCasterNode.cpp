@@ -12,7 +12,9 @@
 #include <hevra/HItMeshPolygon.h>
 #include <hevra/HPlug.h>
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 const HTypeId splineCasterNode::id(0x107040);
 HObject splineCasterNode::inMesh;
@@ -148,6 +150,13 @@ HStatus splineCasterNode::compute(const HPlug& plug, HDataBlock& data)
         std::cerr << "error creating mesh iterator\n";
         return status;
     }
+    // The faces around a vertex ask for its closest point with the same
+    // point: it is worked out once (the answer would be the same).
+    struct Found {
+        double u = 0.0, v = 0.0;
+        bool known = false;
+    };
+    std::vector<Found> found(static_cast<size_t>(std::max(0, meshFn.numVertices())));
 
     for (unsigned int i = 0; i < faces.length(); ++i) {
         int previous = 0;
@@ -169,11 +178,19 @@ HStatus splineCasterNode::compute(const HPlug& plug, HDataBlock& data)
                 std::cerr << "error getting vertex point\n";
                 return status;
             }
+            const int vertex = vertices[static_cast<unsigned int>(j)];
+            Found* known = vertex >= 0 && static_cast<size_t>(vertex) < found.size() ? &found[size_t(vertex)] : nullptr;
             double u = 0.0, v = 0.0;
-            surfaceFn.closestPoint(point, &u, &v, true, 0.0001, HSpace::spaceWorld, &status);
-            if (!status) {
-                std::cerr << "error getting closest point on nurbs surface\n";
-                return status;
+            if (known && known->known) {
+                u = known->u;
+                v = known->v;
+            } else {
+                surfaceFn.closestPoint(point, &u, &v, true, 0.0001, HSpace::spaceWorld, &status);
+                if (!status) {
+                    std::cerr << "error getting closest point on nurbs surface\n";
+                    return status;
+                }
+                if (known) *known = Found{u, v, true};
             }
             if (normalizeValue != 0) {
                 u = u / patchesU;

@@ -50,6 +50,47 @@ double strokeContext::floatOption(const char* setting) const
     return value;
 }
 
+namespace {
+
+template <class T>
+HString textOf(T value)
+{
+    HString text;
+    text += value;
+    return text;
+}
+
+// The option's value when it lies in [lo, hi]; otherwise (also when it is
+// not a number of that kind) a warning naming the variable, and the default.
+// A variable that does not exist reads as 0.
+template <class T>
+T checkedOption(const HString& name, T fallback, T lo, T hi)
+{
+    T value = 0;
+    const bool set = static_cast<bool>(HGlobal::executeCommand(HString("optionVar -q ") + name, value));
+    if (set && value >= lo && value <= hi) return value;
+    HString text = name;
+    if (set)
+        text += " holds " + textOf(value) + ", outside " + textOf(lo) + " to " + textOf(hi);
+    else
+        text += " cannot be read as a number of its kind";
+    text += "; the default " + textOf(fallback) + " is used.";
+    HGlobal::displayWarning(text);
+    return fallback;
+}
+
+}  // namespace
+
+int strokeContext::intOption(const char* setting, int fallback, int lo, int hi) const
+{
+    return checkedOption(optionName(setting), fallback, lo, hi);
+}
+
+double strokeContext::floatOption(const char* setting, double fallback, double lo, double hi) const
+{
+    return checkedOption(optionName(setting), fallback, lo, hi);
+}
+
 void strokeContext::showLineModeInfo()
 {
     HString text("\"");
@@ -77,6 +118,7 @@ void strokeContext::toolOnSetup(HEvent&)
 
 void strokeContext::toolOffCleanup()
 {
+    buttonDown = false;
     resetDrawStroke();
     autoBackfaceCulling = intOption("AutoBackfaceCulling");
     if (autoBackfaceCulling) HGlobal::executeCommand("polyOptions -global -backCulling");
@@ -117,6 +159,8 @@ void strokeContext::printBackfaceCullingState()
 
 HStatus strokeContext::doPress(HEvent& event)
 {
+    if (buttonDown) return HStatus::statusSuccess;  // a second press
+    buttonDown = true;
     activeView = H3dView::active3dView();
     marqueeMode = true;
     HGlobal::getActiveSelectionList(pressSelection);
@@ -184,6 +228,8 @@ HStatus strokeContext::doPress(HEvent& event)
 
 HStatus strokeContext::doDrag(HEvent& event)
 {
+    // Without a press (or after the stroke was dropped) there is nothing to grow.
+    if (!buttonDown || !samples) return HStatus::statusSuccess;
     if (marqueeMode) {
         sampleCount = 2;
         dragMarquee(event);
@@ -201,7 +247,7 @@ HStatus strokeContext::doDrag(HEvent& event)
 
 HStatus strokeContext::doHold(HEvent&)
 {
-    if (lineMode) {
+    if (buttonDown && lineMode) {
         drawStroke(false);
         showLineModeInfo();
     }
@@ -302,8 +348,10 @@ HStatus strokeContext::doRelease(HEvent& event)
     short x, y;
     event.getPosition(x, y);
     bool shift = event.isModifierShift();
+    if (!buttonDown) return HStatus::statusSuccess;  // a release without its press
+    buttonDown = false;
     if (!samples) {
-        // A release without its press (the tool became current mid-gesture).
+        // The stroke was dropped while the button was down (deleteAction).
         return HStatus::statusSuccess;
     }
     if (shift && !event.isModifierLeftMouseButton() && !event.isModifierMiddleMouseButton() && !marqueeMode) {
@@ -369,6 +417,9 @@ HStatus strokeContext::doRelease(HEvent& event)
 
 void strokeContext::deleteAction()
 {
+    // A stroke drawn so far used the selection as scratch space: the mesh
+    // becomes the selection again, as at a release.
+    if (samples && !marqueeMode) HGlobal::select(meshPath, HObject::kNullObj, HGlobal::listAdjustReplace);
     resetDrawStroke();
 }
 

@@ -62,6 +62,10 @@ public:
     HString optionName(const char* setting) const;
     int intOption(const char* setting) const;
     double floatOption(const char* setting) const;
+    // The option checked as it is read: a value outside [lo, hi] (or one
+    // that is not set) gives a warning naming the variable and the default.
+    int intOption(const char* setting, int fallback, int lo, int hi) const;
+    double floatOption(const char* setting, double fallback, double lo, double hi) const;
 
 protected:
     // Tool steps (defaults do nothing).
@@ -138,6 +142,10 @@ public:
     // The camera transform's attributes this tool locked at the last press
     // (those the user had not locked), unlocked again at the stroke's end.
     bool lockedTranslate = false, lockedRotate = false;
+    // Between a press and its release. Events a mouse does not send in that
+    // order (a drag, hold or release without a press, a second press) are
+    // ignored.
+    bool buttonDown = false;
 
 protected:
     void showLineModeInfo();

@@ -43,13 +43,18 @@ strokeDecimator::strokeDecimator() : strokeContext(kTexts) {}
 
 void strokeDecimator::readOptions()
 {
-    minSampleSize = intOption("MinSampleSize");
+    // Each with the default the reset writes and the values that work. The
+    // reduction type, the merge point and the snapping choices have a
+    // meaning for every value (other values only select, do not move, or
+    // never snap; a snapping type other than 1 or 2 has its own error, fewer
+    // than one snapping interval count as one).
+    minSampleSize = intOption("MinSampleSize", 25, 1, 32767);
     reductionType = intOption("ReductionType");
     mergeVerticesAt = intOption("MergeVerticesAt");
     edgeSnappingWhen = intOption("EdgeSnappingWhen");
     edgeSnappingType = intOption("EdgeSnappingType");
     edgeSnappingIntervals = intOption("EdgeSnappingIntervals");
-    edgeSnappingOffset = floatOption("EdgeSnappingOffset");
+    edgeSnappingOffset = floatOption("EdgeSnappingOffset", 0.5, 0.0, 1.0);
 }
 
 void strokeDecimator::pressDone(HEvent& event)

@@ -277,7 +277,14 @@ HStatus surfaceBaker::redoIt()
     for (unsigned i = 0; i < list.length(); ++i) {
         HDagPath path;
         HObject component;
-        if (!list.getDagPath(i, path, component) || !path.hasFn(HFn::typeMesh)) continue;
+        if (!list.getDagPath(i, path, component) || !path.hasFn(HFn::typeMesh)) {
+            HStringArray names;
+            list.getSelectionStrings(i, names);
+            displayWarning("\"" + (names.length() > 0 ? names[0] : HString("?")) +
+                               "\" is neither a mesh nor a transform above one mesh: nothing is baked for it.",
+                           true);
+            continue;
+        }
         baked = true;
         const HStatus st = createAttributeMap(path, component);
         if (st && st != HStatus::statusNotFound) continue;
@@ -343,7 +350,8 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
         constexpr int A = decltype(code)::value;
         constexpr bool byTriangles = A == bake::tangent || A == bake::binormal;
         for (; !faces.isDone(); faces.next()) {
-            if (!faces.hasUVs()) continue;
+            // A face without uvs is skipped: its uv read fails (no need to
+            // ask hasUVs first).
             if (A == bake::color && !faces.hasColor()) continue;
             if (!f.template read<A>(faces, space)) continue;
             const int n = f.n;
@@ -377,8 +385,8 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
                 }
             };
 
-            int triangles = 0;
-            faces.numTriangles(triangles);
+            // What numTriangles gives: n - 2.
+            const int triangles = n - 2;
             if (!byTriangles && triangles < 2) {
                 poly.n = n;
                 for (int j = 0; j < n && j < POLY_NMAX; ++j) fill(poly.vert[j], j);

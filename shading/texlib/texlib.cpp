@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(TEXLIB_AVX2)
+#include <immintrin.h>
+#endif
+
 namespace texlib {
 
 std::atomic<int> __dingbat_initialized{0};
@@ -33,8 +37,10 @@ void buildTables()
         __dingbat_p[256 + m] = __dingbat_p[m];
         for (int k = 0; k < 3; ++k) __dingbat_g[256 + m][k] = __dingbat_g[m][k];
     }
-    for (int m = 0; m < 514; ++m)
+    for (int m = 0; m < 514; ++m) {
         detail::paddedGradients[m] = {{__dingbat_g[m][0], __dingbat_g[m][1], __dingbat_g[m][2], 0.0f}};
+        detail::gradientOffsets[m] = static_cast<uint32_t>(__dingbat_p[m]) * sizeof(detail::Gradient4);
+    }
 }
 
 }  // namespace
@@ -42,12 +48,76 @@ void buildTables()
 namespace detail {
 
 Gradient4 paddedGradients[514];
+uint32_t gradientOffsets[514];
+
+#if defined(TEXLIB_AVX2)
+bool hasAvx2 = false;
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace {
+// Gradients `low` and `high` of a row in the low and the high half.
+inline __m256 gradientPair(const char* row, size_t low, size_t high)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(loadGradient(row, low)), loadGradient(row, high), 1);
+}
+}  // namespace
+
+float snoise3Avx2(float x, float y, float z)
+{
+    Cell cell;
+    if (!cellOf(x, y, z, cell)) return snoise3Mended(x, y, z);
+    const __m128 r0 = cell.r0, r1 = cell.r1;
+    // S-curves: r r in float, (3 - 2r) (r r) in double, four lanes at once.
+    const __m256d r = _mm256_cvtps_pd(r0);
+    const __m128 s =
+        _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(3.0), _mm256_mul_pd(_mm256_set1_pd(2.0), r)),
+                                      _mm256_cvtps_pd(_mm_mul_ps(r0, r0))));
+
+    // The eight corners: the lower x in the low half, the upper x in the
+    // high half, each half in the order (y0 z0, y1 z0, y0 z1, y1 z1).
+    const char* row0 = cell.plane0;
+    const char* row1 = row0 + sizeof(Gradient4);
+    const __m256 a = gradientPair(row0, cell.o00, cell.o10), b = gradientPair(row0, cell.o01, cell.o11);
+    const __m256 c = gradientPair(row1, cell.o00, cell.o10), d = gradientPair(row1, cell.o01, cell.o11);
+    const __m256 ab = _mm256_unpacklo_ps(a, b), cd = _mm256_unpacklo_ps(c, d);
+    const __m256 gx = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 gy = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 gz = _mm256_shuffle_ps(_mm256_unpackhi_ps(a, b), _mm256_unpackhi_ps(c, d), _MM_SHUFFLE(1, 0, 1, 0));
+    // The fractions lane by lane: from (rx0, rx1, ry0, ry1) and (rz0, rz1, -, -).
+    const __m256 xy = _mm256_castps128_ps256(_mm_unpacklo_ps(r0, r1));
+    const __m256 zz = _mm256_castps128_ps256(_mm_unpackhi_ps(r0, r1));
+    const __m256 rx = _mm256_permutevar8x32_ps(xy, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    const __m256 ry = _mm256_permutevar8x32_ps(xy, _mm256_setr_epi32(2, 3, 2, 3, 2, 3, 2, 3));
+    const __m256 rz = _mm256_permutevar8x32_ps(zz, _mm256_setr_epi32(0, 0, 1, 1, 0, 0, 1, 1));
+    // (ry gy + rx gx) + rz gz
+    const __m256 dots =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(ry, gy), _mm256_mul_ps(rx, gx)), _mm256_mul_ps(rz, gz));
+    // Along x: the lower x corners against the upper ones.
+    const __m128 lo = _mm256_castps256_ps128(dots), hi = _mm256_extractf128_ps(dots, 1);
+    const __m128 u = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(hi, lo), _mm_shuffle_ps(s, s, 0)), lo);
+    // Along y: lanes (y0 z0, y0 z1) against (y1 z0, y1 z1).
+    const __m128 ya = _mm_shuffle_ps(u, u, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 yb = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 ce = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(yb, ya), _mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1))), ya);
+    // Along z, the last lerp.
+    const __m128 e = _mm_movehdup_ps(ce);
+    return _mm_cvtss_f32(_mm_add_ss(_mm_mul_ss(_mm_sub_ss(e, ce), _mm_movehl_ps(s, s)), ce));
+}
+
+#pragma GCC pop_options
+#endif
 
 void initOnce()
 {
     // A function-local static is initialised exactly once; concurrent callers
     // block until the first one has finished.
     static const bool built = [] {
+#if defined(TEXLIB_AVX2)
+        __builtin_cpu_init();
+        hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
         buildTables();
         __dingbat_initialized.store(1, std::memory_order_release);
         return true;

@@ -31,16 +31,24 @@
 // Speed
 // -----
 // The noise functions are inline. Where SSE2 is available the 3D noise
-// interpolates four lattice corners per vector operation; each lane does the
-// same float operations in the same order as the plain form, so the results
-// are the same bit for bit (a test holds the two forms together).
+// interpolates four lattice corners per vector operation, and on processors
+// with AVX2 (checked when the tables are built) all eight in one, out of
+// line; each lane does the same float operations in the same order as the
+// plain form, so the results are the same bit for bit (a test holds the
+// forms together).
 #pragma once
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+// The 3D noise has a form for processors with AVX2, chosen when running.
+#define TEXLIB_AVX2 1
 #endif
 
 // Everything declared here is hidden: each plug-in resolves it to its own copy.
@@ -71,6 +79,9 @@ struct alignas(16) Gradient4 {
     float v[4];
 };
 extern Gradient4 paddedGradients[514];
+// 16 p[k] for each entry of the permutation table: the byte offset of
+// gradient p[k] in paddedGradients; filled by the same build.
+extern uint32_t gradientOffsets[514];
 
 // Builds the tables once; every concurrent caller returns only after the
 // build is complete.
@@ -213,25 +224,68 @@ __attribute__((noinline, cold)) inline float snoise3Mended(float x, float y, flo
     return snoise3Portable(x, y, z);
 }
 
+// A point's lattice cell as the vector forms read it: the fractions towards
+// the lower and the upper lattice points, (x, y, z, -) each, and where the
+// gradients of the eight corners lie.
+//
+// The tables are read without masking the upper lattice index: b1 is
+// (b0 + 1) mod 256, and where b0 + 1 is 256 the entries at 256 + k repeat
+// those at k, so p[b0 + 1], p[i + b0 + 1] and g[b + b0 + 1] are the entries
+// that b1 selects. Lattice indices, table entries and their sums are below
+// 514 and taken as addresses (no sign or width conversions between loads),
+// and the second level of the permutation is read from gradientOffsets
+// (16 p[k], the byte offset of gradient p[k]): a corner's gradient is one
+// load from its z plane's row of the padded table.
+struct Cell {
+    __m128 r0, r1;
+    // The row of the lower z plane (the upper one is 16 bytes on) and the
+    // offsets in it of the corners 00, 10, 01 and 11 (x index, y index).
+    const char* plane0;
+    size_t o00, o10, o01, o11;
+};
+
+// False when a coordinate has no int lattice cell (snoise3Mended's case).
+__attribute__((always_inline)) inline bool cellOf(float x, float y, float z, Cell& cell)
+{
+    // Lattice steps of the three coordinates at once (fourth lane 256).
+    const __m128 t =
+        _mm_add_ps(_mm_movelh_ps(_mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y)), _mm_set_ss(z)), _mm_set1_ps(256.0f));
+    const __m128i n = _mm_cvttps_epi32(t);
+    // The conversion gives 0x80000000 for every value outside the int range
+    // and for not a number; -2^31 itself, which fabs(t) < 2^31 also refuses,
+    // gives it too.
+    if (__builtin_expect(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(n, _mm_set1_epi32(INT32_MIN)))) != 0, 0))
+        return false;
+    const __m128i b0 = _mm_and_si128(n, _mm_set1_epi32(255));
+    cell.r0 = _mm_sub_ps(t, _mm_cvtepi32_ps(n));
+    cell.r1 = _mm_sub_ps(cell.r0, _mm_set1_ps(1.0f));
+    const size_t bx = static_cast<uint32_t>(_mm_cvtsi128_si32(b0));
+    const size_t by = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(b0, _MM_SHUFFLE(1, 1, 1, 1))));
+    const size_t bz = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(b0, _MM_SHUFFLE(2, 2, 2, 2))));
+    const uint32_t* perm = reinterpret_cast<const uint32_t*>(__dingbat_p);
+    const size_t i = perm[bx] + by, j = perm[bx + 1] + by;
+    cell.o00 = gradientOffsets[i];
+    cell.o10 = gradientOffsets[j];
+    cell.o01 = gradientOffsets[i + 1];
+    cell.o11 = gradientOffsets[j + 1];
+    cell.plane0 = reinterpret_cast<const char*>(paddedGradients + bz);
+    return true;
+}
+
+inline __m128 loadGradient(const char* row, size_t offset)
+{
+    return _mm_load_ps(reinterpret_cast<const float*>(row + offset));
+}
+
 // The same noise with four corners per SSE operation. Every lane does the
 // scalar form's float operations in the scalar form's order (SSE arithmetic
 // is IEEE single precision, and nothing is fused), so the result is bit for
 // bit that of snoise3Portable.
 __attribute__((always_inline)) inline float snoise3Simd(float x, float y, float z)
 {
-    // Lattice steps of the three coordinates at once (fourth lane unused).
-    const __m128 t = _mm_add_ps(_mm_setr_ps(x, y, z, 0.0f), _mm_set1_ps(256.0f));
-    const __m128 mag = _mm_and_ps(t, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-    if (_mm_movemask_ps(_mm_cmplt_ps(mag, _mm_set1_ps(2147483648.0f))) != 0xF)
-        return snoise3Mended(x, y, z);  // not finite or beyond the int range
-    const __m128i n = _mm_cvttps_epi32(t);
-    const __m128i mask = _mm_set1_epi32(255);
-    alignas(16) int b0[4], b1[4];
-    const __m128i vb0 = _mm_and_si128(n, mask);
-    _mm_store_si128(reinterpret_cast<__m128i*>(b0), vb0);
-    _mm_store_si128(reinterpret_cast<__m128i*>(b1), _mm_and_si128(_mm_add_epi32(vb0, _mm_set1_epi32(1)), mask));
-    const __m128 r0 = _mm_sub_ps(t, _mm_cvtepi32_ps(n));
-    const __m128 r1 = _mm_sub_ps(r0, _mm_set1_ps(1.0f));
+    Cell cell;
+    if (!cellOf(x, y, z, cell)) return snoise3Mended(x, y, z);
+    const __m128 r0 = cell.r0, r1 = cell.r1;
     // S-curves: r r in float, (3 - 2r) (r r) in double.
     const __m128 rr = _mm_mul_ps(r0, r0);
     auto curve = [](__m128d r, __m128d r2) {
@@ -241,42 +295,51 @@ __attribute__((always_inline)) inline float snoise3Simd(float x, float y, float 
     const __m128d shi = curve(_mm_cvtps_pd(_mm_movehl_ps(r0, r0)), _mm_cvtps_pd(_mm_movehl_ps(rr, rr)));
     const __m128 s = _mm_movelh_ps(_mm_cvtpd_ps(slo), _mm_cvtpd_ps(shi));  // sx, sy, sz, -
 
-    // Table entries and lattice indices are all in 0..255: index unsigned.
-    const unsigned* perm = reinterpret_cast<const unsigned*>(__dingbat_p);
-    const unsigned i = perm[unsigned(b0[0])], j = perm[unsigned(b1[0])];
-    const unsigned b00 = perm[i + unsigned(b0[1])], b10 = perm[j + unsigned(b0[1])];
-    const unsigned b01 = perm[i + unsigned(b1[1])], b11 = perm[j + unsigned(b1[1])];
-    // Corners in the order 00, 10, 01, 11 (x index, y index).
     const __m128 xy = _mm_unpacklo_ps(r0, r1);  // rx0, rx1, ry0, ry1
     const __m128 rx = _mm_shuffle_ps(xy, xy, _MM_SHUFFLE(1, 0, 1, 0));
     const __m128 ry = _mm_shuffle_ps(xy, xy, _MM_SHUFFLE(3, 3, 2, 2));
-    auto plane = [&](unsigned bz, __m128 rz) {
-        __m128 gx = _mm_load_ps(paddedGradients[b00 + bz].v), gy = _mm_load_ps(paddedGradients[b10 + bz].v);
-        __m128 gz = _mm_load_ps(paddedGradients[b01 + bz].v), gw = _mm_load_ps(paddedGradients[b11 + bz].v);
+    // The four corners of one z plane, in the order 00, 10, 01, 11.
+    auto plane = [&](const char* row, __m128 rz) __attribute__((always_inline))
+    {
+        __m128 gx = loadGradient(row, cell.o00), gy = loadGradient(row, cell.o10);
+        __m128 gz = loadGradient(row, cell.o01), gw = loadGradient(row, cell.o11);
         _MM_TRANSPOSE4_PS(gx, gy, gz, gw);
         // (ry gy + rx gx) + rz gz
         return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ry, gy), _mm_mul_ps(rx, gx)), _mm_mul_ps(rz, gz));
     };
-    const __m128 d0 = plane(unsigned(b0[2]), _mm_shuffle_ps(r0, r0, _MM_SHUFFLE(2, 2, 2, 2)));
-    const __m128 d1 = plane(unsigned(b1[2]), _mm_shuffle_ps(r1, r1, _MM_SHUFFLE(2, 2, 2, 2)));
+    const __m128 d0 = plane(cell.plane0, _mm_shuffle_ps(r0, r0, _MM_SHUFFLE(2, 2, 2, 2)));
+    const __m128 d1 = plane(cell.plane0 + sizeof(Gradient4), _mm_shuffle_ps(r1, r1, _MM_SHUFFLE(2, 2, 2, 2)));
     // Along x: a = corners 00, 01 of both planes, b = corners 10, 11.
     const __m128 a = _mm_shuffle_ps(d0, d1, _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 b = _mm_shuffle_ps(d0, d1, _MM_SHUFFLE(3, 1, 3, 1));
     const __m128 u = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(b, a), _mm_shuffle_ps(s, s, 0)), a);
     // Along y: lanes (y0 of plane 0, y0 of plane 1) against (y1, y1).
-    const __m128 ay = _mm_shuffle_ps(u, u, _MM_SHUFFLE(2, 2, 2, 0));
-    const __m128 by = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 3, 3, 1));
-    const __m128 ce = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(by, ay), _mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1))), ay);
+    const __m128 ya = _mm_shuffle_ps(u, u, _MM_SHUFFLE(2, 2, 2, 0));
+    const __m128 yb = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 3, 3, 1));
+    const __m128 ce = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(yb, ya), _mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1))), ya);
     // Along z, the last lerp.
     const __m128 c = ce;
     const __m128 e = _mm_shuffle_ps(ce, ce, _MM_SHUFFLE(1, 1, 1, 1));
     return _mm_cvtss_f32(_mm_add_ss(_mm_mul_ss(_mm_sub_ss(e, c), _mm_movehl_ps(s, s)), c));
 }
+
+#if defined(TEXLIB_AVX2)
+// The same noise with all eight corners per AVX operation, compiled for
+// processors with AVX2 (without fused multiply-adds, which AVX2 does not
+// include): called only where hasAvx2. Bit for bit snoise3Portable, as
+// snoise3Simd.
+float snoise3Avx2(float x, float y, float z);
+// Whether this processor runs snoise3Avx2; set with the tables.
+extern bool hasAvx2;
+#endif
 #endif
 
 // 3D noise on built tables.
 __attribute__((always_inline)) inline float snoise3Ready(float x, float y, float z)
 {
+#if defined(TEXLIB_AVX2)
+    if (__builtin_expect(hasAvx2, 1)) return snoise3Avx2(x, y, z);
+#endif
 #if defined(__SSE2__)
     return snoise3Simd(x, y, z);
 #else

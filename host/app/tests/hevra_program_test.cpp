@@ -42,10 +42,11 @@ std::string shellQuote(const std::string& s)
     return out + "'";
 }
 
-// Runs hevra with the arguments; standard input from `input` (empty: /dev/null).
-Proc hevra(const std::vector<std::string>& args, const std::string& input = "")
+// Runs hevra with the arguments; standard input from `input` (empty:
+// /dev/null); `env` goes before the program ("env -u DISPLAY ...").
+Proc hevra(const std::vector<std::string>& args, const std::string& input = "", const std::string& env = "")
 {
-    std::string cmd = shellQuote(std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra");
+    std::string cmd = env + shellQuote(std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra");
     for (const std::string& a : args) cmd += " " + shellQuote(a);
     cmd += input.empty() ? " < /dev/null" : " < " + shellQuote(write("stdin.txt", input));
     cmd += " > " + shellQuote(dir() + "out.txt") + " 2> " + shellQuote(dir() + "err.txt");
@@ -164,6 +165,29 @@ TEST_F(HevraProgram, DrivesAndGrabsAWindow)
     EXPECT_EQ(p.status, 0) << p.err;
     EXPECT_EQ(p.out, "edit:0.5 click:Apply 1\n0\n");
     EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(HevraProgram, WithoutADisplayTheViewportIsRefusedAndQtKeepsQuiet)
+{
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR ";
+    Proc refused = hevra({"--viewport", "-c", "print \"ran\\n\""}, "", noDisplay);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("--viewport needs a display"), std::string::npos) << refused.err;
+
+    // Batch runs, windows shown on the offscreen platform included, print
+    // what the scripts print and nothing of Qt's.
+    std::string script = "loadPlugin testCommands; loadPlugin testWindow; testWindow; print \"ran\\n\";";
+    for (const std::string& env : {noDisplay, noDisplay + "QT_QPA_PLATFORM=offscreen "}) {
+        Proc quiet = hevra({"-c", script}, "", env);
+        EXPECT_EQ(quiet.status, 0) << env;
+        EXPECT_EQ(quiet.out, "ran\n") << env;
+        EXPECT_EQ(quiet.err, "") << env;
+    }
+    // quit ends the program after the text that runs it.
+    Proc quit = hevra({"-c", "print \"one\\n\"; quit; print \"two\\n\"", "-c", "print \"three\\n\""}, "", noDisplay);
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    EXPECT_EQ(quit.out, "one\ntwo\n");
 }
 
 }  // namespace

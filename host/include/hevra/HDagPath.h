@@ -29,6 +29,9 @@ public:
     // nearest transform above it.
     HObject transform(HStatus* ReturnStatus = nullptr) const;
     HFn::Type apiType(HStatus* ReturnStatus = nullptr) const;
+    // Whether the end node has the function set or, for a transform, the
+    // one shape below it that has it (hidden intermediate meshes not
+    // counted): the shape a function set attached to the path then works on.
     bool hasFn(HFn::Type type, HStatus* ReturnStatus = nullptr) const;
 
     // Adds a child of the end node to the path / removes end nodes.

@@ -133,16 +133,18 @@ void selectToolEvent(engine::ToolEvent kind, const HEvent::State& e)
     if (kind != engine::ToolEvent::release || !g.pressed) return;
     showMarquee(false);
     g.pressed = false;
-    // The tool picks objects, whatever mode the selection was left in.
-    engine::SelectionSettings saved = engine::selectionSettings();
-    engine::selectionSettings().mode = HGlobal::selectionModeObject;
-    engine::selectionSettings().objectMask = HSelectionMask(HSelectionMask::selectMaskMeshes);
-    HGlobal::ListAdjustment adjust = e.shift ? HGlobal::listAdjustAdd : HGlobal::listAdjustReplace;
-    if (std::abs(e.x - g.x) <= 1 && std::abs(e.y - g.y) <= 1)
-        HGlobal::selectFromScreen(g.x, g.y, adjust);
-    else
-        HGlobal::selectFromScreen(g.x, g.y, e.x, e.y, adjust);
-    engine::selectionSettings() = saved;
+    // The tool picks objects, whatever mode the selection was left in, and
+    // selects them with the select command: each pick is one undo step.
+    std::vector<scene::Node*> hits;
+    if (std::abs(e.x - g.x) <= 1 && std::abs(e.y - g.y) <= 1) {
+        if (scene::Node* hit = engine::pickMeshAt(g.x, g.y)) hits.push_back(hit);
+    } else {
+        hits = engine::pickMeshes(engine::PickBox{g.x, g.y, e.x, e.y});
+    }
+    std::string text = e.shift ? "select -add" : hits.empty() ? "select -cl" : "select -r";
+    for (scene::Node* hit : hits) text += " " + scene::liveNode(objectOf(hit))->name;
+    if (e.shift && hits.empty()) return;
+    HGlobal::executeCommand(HString(text), false, true);
 }
 
 [[maybe_unused]] const bool handlerSet = engine::setHostToolHandler("select", selectToolEvent);

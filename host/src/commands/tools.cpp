@@ -81,7 +81,13 @@ bool toolEvent(Invocation& c)
     e.leftHeld = held && mouse && e.button == HEvent::mouseButtonLeft;
     e.middleHeld = held && mouse && e.button == HEvent::mouseButtonMiddle;
     std::string error;
-    if (!engine::deliverToolEvent(kind, e, &error)) return c.fail(error);
+    bool ignored = false;
+    if (!engine::deliverToolEvent(kind, e, &error, &ignored)) return c.fail(error);
+    if (ignored)
+        engine::postMessage(engine::MessageKind::warning,
+                            "toolEvent: the " + flag +
+                                (kind == engine::ToolEvent::press ? " is ignored: a mouse button is down already."
+                                                                  : " is ignored: no mouse button is down."));
     return true;
 }
 
@@ -168,9 +174,13 @@ bool viewCamera(Invocation& c)
     if (c.args.size() != 1 || c.args[0].isFlag) return c.fail("Name one camera.");
     scene::Node* n = nullptr;
     if (!findNode(c, c.args[0].value.toString(), n)) return false;
-    bool camera = n->type && n->type->name == "camera";
-    for (scene::Node* s : scene::shapesOf(n)) camera = camera || (s->type && s->type->name == "camera");
-    if (!camera) return c.fail("\"" + n->name + "\" is not a camera.");
+    scene::Node* shape = n->type && n->type->name == "camera" ? n : nullptr;
+    for (scene::Node* s : scene::shapesOf(n))
+        if (!shape && s->type && s->type->name == "camera") shape = s;
+    if (!shape) return c.fail("\"" + n->name + "\" is not a camera.");
+    // The view moves and locks a camera through its transform.
+    if (!scene::dagParent(shape))
+        return c.fail("The camera \"" + n->name + "\" has no transform; a view looks through a camera below one.");
     engine::activeViewSettings().camera = n->name;
     return true;
 }

@@ -13,6 +13,8 @@ struct State {
     std::vector<Message> messages;
     std::vector<RegistrationEntry> registrations;
     bool echo = true;
+    std::function<void(const Message&)> listener;
+    std::function<void(const std::string&)> outputListener;
     int depth = 0;
 };
 State& state()
@@ -75,8 +77,12 @@ void postMessage(MessageKind kind, const std::string& raw)
     const std::string text = text::escapeNonUtf8(raw);
     trim(s.messages, kKeptMessages);
     s.messages.push_back(Message{kind, text});
+    if (s.listener) s.listener(s.messages.back());
     if (!s.echo) return;
-    const char* prefix = kind == MessageKind::info      ? "// Info: "
+    // An information line that reports a result reads as every result line does.
+    const bool result = kind == MessageKind::info && text.compare(0, 8, "Result: ") == 0;
+    const char* prefix = result                         ? "// "
+                         : kind == MessageKind::info    ? "// Info: "
                          : kind == MessageKind::warning ? "// Warning: "
                                                         : "// Error: ";
     std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
@@ -94,6 +100,18 @@ void clearMessages()
 void setMessageEcho(bool echo)
 {
     state().echo = echo;
+}
+void setMessageListener(std::function<void(const Message&)> listener)
+{
+    state().listener = std::move(listener);
+}
+void setOutputListener(std::function<void(const std::string&)> listener)
+{
+    state().outputListener = std::move(listener);
+}
+void noteOutput(const std::string& text)
+{
+    if (state().outputListener) state().outputListener(text);
 }
 
 void logRegistration(const RegistrationEntry& entry)

@@ -73,13 +73,20 @@ struct Message {
 };
 
 // Appends to the log and writes "// Info: ", "// Warning: " or "// Error: "
-// and the text to standard error (unless echo is off).
+// and the text to standard error (unless echo is off); an information line
+// "Result: ..." is written as a result line, "// Result: ...".
 void postMessage(MessageKind kind, const std::string& text);
 // The last kKeptMessages messages (at least) are kept; older ones go.
 constexpr size_t kKeptMessages = 100000;
 const std::vector<Message>& messages();
 void clearMessages();
 void setMessageEcho(bool echo);
+// Called with each message as it is posted (the main window's message
+// line); nullptr stops it.
+void setMessageListener(std::function<void(const Message&)> listener);
+// Called with each text printed (engine::writeOutput), wherever it goes.
+void setOutputListener(std::function<void(const std::string&)> listener);
+void noteOutput(const std::string& text);
 
 // ---------------------------------------------------------------------------
 // Registration log

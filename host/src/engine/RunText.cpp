@@ -300,6 +300,7 @@ void setOutput(std::function<void(const std::string&)> sink)
 void writeOutput(const std::string& text)
 {
     State& s = state();
+    noteOutput(text);
     if (s.output) {
         s.output(text);
         return;

@@ -267,7 +267,11 @@ HGlobal::HSelectionMode HGlobal::selectionMode(HStatus* st)
 HStatus HGlobal::setSelectionMode(HSelectionMode mode)
 {
     if (mode != selectionModeObject && mode != selectionModeComponent) return HStatus::statusInvalidParameter;
-    hevra::engine::selectionSettings().mode = mode;
+    int& current = hevra::engine::selectionSettings().mode;
+    // Back in object mode no object shows its components for picking: the
+    // hilite of the component mode left goes with it.
+    if (current == selectionModeComponent && mode == selectionModeObject) hevra::engine::setHiliteList({});
+    current = mode;
     return HStatus::statusSuccess;
 }
 

@@ -72,7 +72,7 @@ HStatus H3dView::viewToWorld(short x, short y, HPoint& nearClipPoint, HPoint& fa
 {
     geometry::ViewProjection view;
     if (!m_valid || !engine::activeProjection(view)) return HStatus::statusFailure;
-    view.pixelRay(x + 0.5, y + 0.5, nearClipPoint, farClipPoint);
+    view.viewRay(x, y, nearClipPoint, farClipPoint);
     return HStatus::statusSuccess;
 }
 

@@ -41,6 +41,9 @@ struct ToolState {
     SelectionSettings selection;
     DisplaySettings display;
     std::map<std::string, HostToolHandler> handlers;
+    // The tool that took the press of the mouse gesture under way (empty
+    // while no button is down).
+    std::string pressedTool;
 };
 
 ToolState& tools()
@@ -230,7 +233,7 @@ std::string toolEventName(ToolEvent kind)
     return "";
 }
 
-bool deliverToolEvent(ToolEvent kind, const HEvent::State& state, std::string* error)
+bool deliverToolEvent(ToolEvent kind, const HEvent::State& state, std::string* error, bool* ignored)
 {
     const std::string name = currentContext();
     ToolContext* tool = findContext(name);
@@ -238,6 +241,19 @@ bool deliverToolEvent(ToolEvent kind, const HEvent::State& state, std::string* e
         if (error) *error = "No tool is current.";
         return false;
     }
+    // A mouse sends a press, drags and holds, then a release, all to the
+    // tool that took the press: other orders are not delivered.
+    std::string& pressed = tools().pressedTool;
+    bool outOfOrder = false;
+    if (kind == ToolEvent::press) {
+        outOfOrder = pressed == name;
+        pressed = name;
+    } else if (kind == ToolEvent::drag || kind == ToolEvent::hold || kind == ToolEvent::release) {
+        outOfOrder = pressed != name;
+        if (kind == ToolEvent::release && !outOfOrder) pressed.clear();
+    }
+    if (ignored) *ignored = outOfOrder;
+    if (outOfOrder) return true;
     HPxContext* context = pluginContext(name);
     runAsFromEventLoop([&] {
         beginUndoGroup(name + " " + toolEventName(kind));
@@ -309,6 +325,7 @@ void resetToolState()
     view::clearOverlay();
     tools().selection = SelectionSettings{};
     tools().display = DisplaySettings{};
+    tools().pressedTool.clear();
     resetTools();
 }
 

@@ -41,8 +41,10 @@ HPxContext* pluginContext(const std::string& contextName);
 enum class ToolEvent { press, drag, hold, release, deleteKey, completeKey, abortKey };
 
 // Delivers an event to the current tool as from the event loop, as one undo
-// group. Fails (with `error`) when no tool is current.
-bool deliverToolEvent(ToolEvent kind, const HEvent::State& event, std::string* error);
+// group. Fails (with `error`) when no tool is current. Mouse events in an
+// order a mouse does not send them (a drag, hold or release without a press
+// to that tool, a second press) are not delivered: `ignored` says so.
+bool deliverToolEvent(ToolEvent kind, const HEvent::State& event, std::string* error, bool* ignored = nullptr);
 std::string toolEventName(ToolEvent kind);
 
 // What the host's own tools of a kind ("select") do with events; returns

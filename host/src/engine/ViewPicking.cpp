@@ -172,8 +172,11 @@ const ProjectedMesh& project(scene::Node* node, const geometry::ViewProjection& 
 
 std::vector<int> edgesInBox(const ProjectedMesh& p, const PickBox& box, bool stopAtFirst)
 {
-    double bx0 = std::min(box.x0, box.x1), bx1 = std::max(box.x0, box.x1) + 1.0;
-    double by0 = std::min(box.y0, box.y1), by1 = std::max(box.y0, box.y1) + 1.0;
+    using geometry::ViewProjection;
+    double bx0 = ViewProjection::pixelLow(std::min(box.x0, box.x1));
+    double bx1 = ViewProjection::pixelHigh(std::max(box.x0, box.x1));
+    double by0 = ViewProjection::pixelLow(std::min(box.y0, box.y1));
+    double by1 = ViewProjection::pixelHigh(std::max(box.y0, box.y1));
     std::vector<int> out;
     auto test = [&](int e) {
         const float* s = &p.segments[static_cast<size_t>(e) * 4];
@@ -357,7 +360,8 @@ bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
     };
     switch (how) {
         case Navigation::orbit: {
-            double yaw = -dx * 0.01, pitch = -dy * 0.01;
+            // The side of the scene facing the camera follows the pointer.
+            double yaw = -dx * 0.01, pitch = dy * 0.01;
             HVector offset = eye - center;
             offset = rotate(offset, HVector(0, 1, 0), yaw);
             right = rotate(right, HVector(0, 1, 0), yaw);
@@ -371,7 +375,8 @@ bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
             eye = eye - right * (dx * unitsPerPixel) - up * (dy * unitsPerPixel);
             break;
         case Navigation::dolly: {
-            double step = std::clamp(dx * 0.01, -0.9, 0.9);
+            // Right or down comes closer, left or up goes away.
+            double step = std::clamp((dx - dy) * 0.01, -0.9, 0.9);
             eye = eye + (center - eye) * step;
             fn.setCenterOfInterest(std::max(1e-3, distance * (1.0 - step)));
             break;
@@ -389,16 +394,18 @@ bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
 scene::Node* activeViewCamera()
 {
     scene::Scene& sc = scene::Scene::active();
-    auto cameraShape = [](scene::Node* n) -> scene::Node* {
+    // Only a camera below a transform: the view moves and locks it there.
+    auto placed = [](scene::Node* n) { return n->type && n->type->name == "camera" && scene::dagParent(n); };
+    auto cameraShape = [&](scene::Node* n) -> scene::Node* {
         if (!n || n->dead) return nullptr;
-        if (n->type && n->type->name == "camera") return n;
+        if (placed(n)) return n;
         for (scene::Node* s : scene::shapesOf(n))
-            if (s->type && s->type->name == "camera") return s;
+            if (placed(s)) return s;
         return nullptr;
     };
     if (scene::Node* named = cameraShape(sc.findNode(activeViewSettings().camera))) return named;
     for (scene::Node* n : sc.nodes())
-        if (n->type && n->type->name == "camera" && !n->dead) return n;
+        if (n && !n->dead && placed(n)) return n;
     return nullptr;
 }
 
@@ -490,8 +497,8 @@ std::vector<scene::Node*> pickMeshes(const PickBox& box)
     std::vector<scene::Node*> out;
     geometry::ViewProjection view;
     if (!activeProjection(view)) return out;
-    double cx = (std::min(box.x0, box.x1) + std::max(box.x0, box.x1) + 1) / 2.0;
-    double cy = (std::min(box.y0, box.y1) + std::max(box.y0, box.y1) + 1) / 2.0;
+    double cx = (view.pixelCentre(box.x0) + view.pixelCentre(box.x1)) / 2.0;
+    double cy = (view.pixelCentre(box.y0) + view.pixelCentre(box.y1)) / 2.0;
     for (scene::Node* s : visibleMeshes()) {
         if (!edgesInBox(project(s, view), box, true).empty() || std::isfinite(depthAt(s, view, cx, cy)))
             out.push_back(s);
@@ -506,7 +513,7 @@ scene::Node* pickMeshAt(int x, int y)
     scene::Node* best = nullptr;
     double bestDepth = std::numeric_limits<double>::infinity();
     for (scene::Node* s : visibleMeshes()) {
-        double d = depthAt(s, view, x + 0.5, y + 0.5);
+        double d = depthAt(s, view, view.pixelCentre(x), view.pixelCentre(y));
         if (d < bestDepth) bestDepth = d, best = s;
     }
     return best;

@@ -2,7 +2,8 @@
 // projection, and picking meshes and edges from the screen.
 //
 // Batch hosts have one view of 640 x 480 pixels looking through "eyeCam"
-// (the first camera of the scene while there is none of that name).
+// (the first camera below a transform while there is none of that name; a
+// camera without a transform is never looked through).
 // Picking keeps the projected edges of each mesh while the camera, the
 // view's size and the scene's geometry are unchanged, so that the many
 // small picks of a stroke cost little.
@@ -36,7 +37,8 @@ bool setViewSize(int width, int height, std::string* error);
 bool viewPicture(geometry::Image& out, std::string* error);
 
 // Moving the view's camera with the mouse: orbiting round its centre of
-// interest, panning, dollying (dx, dy in pixels). Refused (false, with
+// interest (the scene's near side follows the pointer), panning, dollying
+// (right or down comes closer); dx, dy in pixels, dy upwards. Refused (false, with
 // `error`) while its transform's translate or rotate is locked.
 enum class Navigation { orbit, pan, dolly };
 bool navigateCamera(Navigation how, int dx, int dy, std::string* error);

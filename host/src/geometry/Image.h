@@ -132,8 +132,15 @@ private:
     bool writeTiff(const std::string& path, std::string* error) const;
     bool writeIff(const std::string& path, std::string* error) const;
 
+    // Memory of byte images (Image.cpp): a large block an image lets go of
+    // is kept for the next image of about its size.
+    static void* takeBytes(size_t bytes);
+    static void giveBytes(void* p, size_t bytes) noexcept;
+
     // Sizes a vector without writing the elements it adds: every path that
     // sizes m_bytes gives each byte its value (assign, filled, a reader).
+    // Its memory comes from takeBytes (so a kept block's old bytes are
+    // never read).
     template <class T>
     struct LeftUnwritten : std::allocator<T> {
         template <class U>
@@ -144,6 +151,8 @@ private:
         template <class U>
         LeftUnwritten(const LeftUnwritten<U>&) noexcept
         {}
+        T* allocate(size_t n) { return static_cast<T*>(takeBytes(n * sizeof(T))); }
+        void deallocate(T* p, size_t n) noexcept { giveBytes(p, n * sizeof(T)); }
         template <class U>
         void construct(U* p) noexcept
         {

@@ -294,7 +294,56 @@ NurbsSurface::Samples NurbsSurface::samples() const
             patch.end = out.points.size();
             out.patches.push_back(patch);
         }
+    buildTree(out);
     return out;
+}
+
+void NurbsSurface::buildTree(Samples& s)
+{
+    constexpr unsigned kLeafPatches = 4;
+    s.nodes.clear();
+    s.order.resize(s.patches.size());
+    for (unsigned i = 0; i < s.order.size(); ++i) s.order[i] = i;
+    if (s.patches.empty()) return;
+    auto fit = [&s](BoxNode& node) {
+        for (int a = 0; a < 3; ++a) {
+            node.lo[a] = HUGE_VAL;
+            node.hi[a] = -HUGE_VAL;
+        }
+        for (unsigned k = node.first; k < node.first + node.count; ++k) {
+            const Patch& p = s.patches[s.order[k]];
+            for (int a = 0; a < 3; ++a) {
+                node.lo[a] = std::min(node.lo[a], p.lo[a]);
+                node.hi[a] = std::max(node.hi[a], p.hi[a]);
+            }
+        }
+    };
+    s.nodes.reserve(2 * s.patches.size() / kLeafPatches + 2);
+    s.nodes.push_back(BoxNode{{}, {}, 0, static_cast<unsigned>(s.patches.size())});
+    fit(s.nodes[0]);
+    // Each node of more than a leaf's patches splits at the middle patch
+    // along the longest side of its box; an inner node has count 0.
+    for (size_t at = 0; at < s.nodes.size(); ++at) {
+        const BoxNode node = s.nodes[at];
+        if (node.count <= kLeafPatches) continue;
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (node.hi[a] - node.lo[a] > node.hi[axis] - node.lo[axis]) axis = a;
+        auto centre = [&s, axis](unsigned i) { return s.patches[i].lo[axis] + s.patches[i].hi[axis]; };
+        const unsigned half = node.count / 2;
+        auto begin = s.order.begin() + node.first;
+        std::nth_element(begin, begin + half, begin + node.count, [&](unsigned a, unsigned b) {
+            const double ca = centre(a), cb = centre(b);
+            return ca < cb || (ca == cb && a < b);
+        });
+        const unsigned children = static_cast<unsigned>(s.nodes.size());
+        s.nodes.push_back(BoxNode{{}, {}, node.first, half});
+        s.nodes.push_back(BoxNode{{}, {}, node.first + half, node.count - half});
+        fit(s.nodes[children]);
+        fit(s.nodes[children + 1]);
+        s.nodes[at].first = children;
+        s.nodes[at].count = 0;
+    }
 }
 
 void NurbsSurface::prepare()
@@ -308,36 +357,61 @@ bool NurbsSurface::closestPoint(const HPoint& p, double& u, double& v, double to
     Samples local;
     const Samples& grid = m_samples.points.empty() ? (local = samples()) : m_samples;
     if (grid.points.empty()) return false;
-    // The patches nearest by their boxes first; a patch whose box lies
-    // farther than the best sample so far cannot hold a better one.
+    // The nearest sample: the lowest (distance, patch box distance, patch,
+    // sample) of all, looking only at boxes no farther than a sample seen.
     const double c[3] = {p.x, p.y, p.z};
-    std::vector<std::pair<double, size_t>> order;
-    order.reserve(grid.patches.size());
-    for (size_t i = 0; i < grid.patches.size(); ++i) {
-        const Patch& b = grid.patches[i];
+    auto boxDistance = [&c](const double lo[3], const double hi[3]) {
         double d = 0.0;
         for (int a = 0; a < 3; ++a) {
-            const double out = c[a] < b.lo[a] ? b.lo[a] - c[a] : (c[a] > b.hi[a] ? c[a] - b.hi[a] : 0.0);
+            const double out = c[a] < lo[a] ? lo[a] - c[a] : (c[a] > hi[a] ? c[a] - hi[a] : 0.0);
             d += out * out;
         }
-        order.emplace_back(d, i);
-    }
-    std::sort(order.begin(), order.end());
-    const Sample* best = &grid.points[0];
-    double bestD = HUGE_VAL;
-    for (const auto& [bound, i] : order) {
-        if (bound > bestD) break;
-        const Patch& patch = grid.patches[i];
-        for (size_t k = patch.begin; k < patch.end; ++k) {
-            const Sample& s = grid.points[k];
-            const double dx = s.x - p.x, dy = s.y - p.y, dz = s.z - p.z;
-            const double d = dx * dx + dy * dy + dz * dz;
-            if (d < bestD) {
-                bestD = d;
-                best = &s;
+        return d;
+    };
+    auto sampleDistance = [&p](const Sample& s) {
+        const double dx = s.x - p.x, dy = s.y - p.y, dz = s.z - p.z;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    thread_local size_t lastBest = 0;
+    double limit = lastBest < grid.points.size() ? sampleDistance(grid.points[lastBest]) : HUGE_VAL;
+    size_t bestIndex = 0;
+    double bestD = HUGE_VAL, bestBox = HUGE_VAL;
+    unsigned bestPatch = 0;
+    unsigned stack[128];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const BoxNode& node = grid.nodes[stack[--depth]];
+        if (boxDistance(node.lo, node.hi) > limit) continue;
+        if (node.count == 0) {
+            // The nearer child is looked at first.
+            const unsigned a = node.first, b = node.first + 1;
+            const bool aFirst =
+                boxDistance(grid.nodes[a].lo, grid.nodes[a].hi) <= boxDistance(grid.nodes[b].lo, grid.nodes[b].hi);
+            stack[depth++] = aFirst ? b : a;
+            stack[depth++] = aFirst ? a : b;
+            continue;
+        }
+        for (unsigned k = node.first; k < node.first + node.count; ++k) {
+            const unsigned i = grid.order[k];
+            const Patch& patch = grid.patches[i];
+            const double box = boxDistance(patch.lo, patch.hi);
+            if (box > limit) continue;
+            for (size_t at = patch.begin; at < patch.end; ++at) {
+                const double d = sampleDistance(grid.points[at]);
+                if (d < bestD ||
+                    (d == bestD && bestD < HUGE_VAL && (box < bestBox || (box == bestBox && i < bestPatch)))) {
+                    bestD = d;
+                    bestBox = box;
+                    bestPatch = i;
+                    bestIndex = at;
+                    limit = std::min(limit, d);
+                }
             }
         }
     }
+    lastBest = bestIndex;
+    const Sample* best = &grid.points[bestIndex];
     double bu = best->u, bv = best->v;
     HPoint bq(best->x, best->y, best->z);
     // Newton on the gradient of half the squared distance, damped so that

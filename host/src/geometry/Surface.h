@@ -60,6 +60,14 @@ public:
     // not do better. `tolerance` is the parameter step at which Newton stops.
     // Deterministic. False for a point that is not finite or an empty
     // surface.
+    //
+    // The best sample is the nearest one (of equal ones, that of the patch
+    // whose box is nearer, then of the lower patch, then the earlier sample).
+    // It is found through a tree of the patches' boxes, passing over every
+    // box farther than a sample already seen; the sample the thread's
+    // previous query found gives the first such distance, so that the
+    // queries of neighbouring points (the vertices of a mesh in turn) look
+    // at few patches. The answer does not depend on that order.
     bool closestPoint(const HPoint& p, double& u, double& v, double tolerance = 1e-4,
                       HPoint* onSurface = nullptr) const;
 
@@ -77,11 +85,21 @@ private:
         double lo[3], hi[3];
         size_t begin, end;
     };
+    // A node of the tree of patch boxes: its box and either two children
+    // (`first` and `first` + 1 in `nodes`) or, for a leaf, `count` patches
+    // from `first` in `order`.
+    struct BoxNode {
+        double lo[3], hi[3];
+        unsigned first, count;
+    };
     struct Samples {
         std::vector<Sample> points;
         std::vector<Patch> patches;
+        std::vector<BoxNode> nodes;
+        std::vector<unsigned> order;  // patch indices, leaf by leaf
     };
     Samples samples() const;
+    static void buildTree(Samples& s);
     Samples m_samples;
 };
 

@@ -51,7 +51,7 @@ bool ViewProjection::worldToView(const HPoint& world, short& x, short& y) const
     double px, py;
     bool visible = worldToPixel(world, px, py);
     auto clamp16 = [&](double v, short& out) {
-        double f = std::floor(v);
+        double f = nearestPixel(v);
         if (!(f >= -32768.0 && f <= 32767.0)) {
             visible = false;
             f = std::isnan(f) ? 0.0 : std::clamp(f, -32768.0, 32767.0);

@@ -2,14 +2,23 @@
 // a port of W x H pixels, both ways, with near-plane clipping, and the 2D
 // tests screen picking uses.
 //
-// Pixel coordinates: pixel (i, j) covers [i, i + 1) x [j, j + 1) with (0, 0)
-// the bottom-left pixel and y up. The horizontal field of view (or the
-// orthographic width) spans the port's width; pixels are square.
+// Continuous coordinates measure the port in pixel widths from its
+// bottom-left corner, y up; the horizontal field of view (or the
+// orthographic width) spans the port's width and pixels are square.
+//
+// View pixels, the one convention for both directions: the integer
+// coordinates (x, y) of the view (events, worldToView, viewRay, picking)
+// name the pixel centred on the continuous point (x, y), which covers
+// [x - 0.5, x + 0.5) x [y - 0.5, y + 0.5). A point is on the pixel nearest
+// to it, and a point drawn on a pixel (on its ray) projects back to that
+// pixel, however the camera's turn rounds.
 #pragma once
 
 #include <hevra/HMatrix.h>
 #include <hevra/HPoint.h>
 #include <hevra/HVector.h>
+
+#include <cmath>
 
 namespace hevra::geometry {
 
@@ -29,6 +38,13 @@ public:
     ViewProjection() = default;
     explicit ViewProjection(const ViewCamera& camera);
 
+    // The pixel convention above: a pixel's centre and edges in continuous
+    // coordinates, and the pixel nearest to a continuous coordinate.
+    static double pixelCentre(int pixel) { return pixel; }
+    static double pixelLow(int pixel) { return pixel - 0.5; }
+    static double pixelHigh(int pixel) { return pixel + 0.5; }
+    static double nearestPixel(double continuous) { return std::floor(continuous + 0.5); }
+
     const ViewCamera& camera() const { return m_camera; }
 
     HPoint toCamera(const HPoint& world) const;
@@ -39,9 +55,14 @@ public:
     // The pixel a world point falls on, clamped to 16 bits; false when it is
     // clipped (as cameraToPixel) or outside the 16-bit range.
     bool worldToView(const HPoint& world, short& x, short& y) const;
-    // The ray through a point of the port (continuous coordinates: pixel
-    // centres are at i + 0.5): its points on the near and far planes (world).
+    // The ray through a point of the port in continuous coordinates: its
+    // points on the near and far planes (world).
     void pixelRay(double px, double py, HPoint& nearPoint, HPoint& farPoint) const;
+    // The ray through the centre of view pixel (x, y).
+    void viewRay(int x, int y, HPoint& nearPoint, HPoint& farPoint) const
+    {
+        pixelRay(pixelCentre(x), pixelCentre(y), nearPoint, farPoint);
+    }
 
     // Clips a camera-space segment to the near plane (perspective views) and
     // projects it; false when nothing of it is in front of the near plane.

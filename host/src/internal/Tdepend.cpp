@@ -356,9 +356,12 @@ TdataMesh::~TdataMesh()
 
 bool TdataHandle::set(const Tdata& data)
 {
-    auto mesh = std::make_shared<geometry::Mesh>();
     TmidBody* body = data.mesh() ? data.mesh()->body() : nullptr;
-    if (body && body->geom() && !body->geom()->toMesh(*mesh)) *mesh = geometry::Mesh();
+    // A mesh the body passed through unchanged stays shared with the input;
+    // whoever changes it copies it first.
+    std::shared_ptr<const geometry::Mesh> result = body ? body->takeMesh() : nullptr;
+    std::shared_ptr<geometry::Mesh> mesh =
+        result ? std::const_pointer_cast<geometry::Mesh>(std::move(result)) : std::make_shared<geometry::Mesh>();
     HStatus status = m_handle.setHObject(meshDataObject(std::move(mesh)));
     if (status) m_handle.setClean();
     return static_cast<bool>(status);
@@ -571,8 +574,8 @@ HStatus TdnMidModifier::computePlug(const Tplug& plug, TdataBlock& block)
     HObject input = block.readData(base->inMesh);
     std::shared_ptr<const geometry::Mesh> source = meshOfData(input);
 
-    // The body works on a copy of the input.
-    auto body = new TmidBody(source ? TpolyGeom::fromMesh(*source) : nullptr);
+    // The body reads the input, which it never changes.
+    auto body = source ? new TmidBody(source) : new TmidBody();
     std::vector<int> faces;
     const std::string components = block.readString(base->inputComponents);
     if (!components.empty() && parseFaceComponents(components, faces)) body->setFaceGroup(faces);

@@ -321,7 +321,8 @@ private:
 class TdataHandle {
 public:
     explicit TdataHandle(HDataHandle handle) : m_handle(handle) {}
-    // Stores the mesh of the data's body (an empty mesh when it has none).
+    // Stores the mesh of the data's body (an empty mesh when it has none or
+    // its geometry is malformed); the body's geometry moves into it.
     bool set(const Tdata& data);
     HDataHandle& host() { return m_handle; }
 

@@ -1,6 +1,39 @@
 #include "internal/TmidBody.h"
 
+#include "geometry/Mesh.h"
+
+#include <algorithm>
+
 namespace hevra::internal {
+
+using geometry::Mesh;
+using geometry::MeshAccess;
+using geometry::MeshEdge;
+
+TpolyGeom* TmidBody::geom() const
+{
+    if (!m_geom && m_mesh) {
+        m_geom = TpolyGeom::fromMesh(*m_mesh);
+        m_mesh.reset();
+    }
+    return m_geom.get();
+}
+
+int TmidBody::faceCount() const
+{
+    if (m_geom) return m_geom->nbFace();
+    return m_mesh ? m_mesh->numFaces() : 0;
+}
+
+std::shared_ptr<const Mesh> TmidBody::takeMesh(std::string* error)
+{
+    if (m_mesh) return std::move(m_mesh);
+    if (!m_geom) return nullptr;
+    std::unique_ptr<TpolyGeom> g = std::move(m_geom);
+    auto mesh = std::make_shared<Mesh>();
+    if (!g->moveToMesh(*mesh, error)) return nullptr;
+    return mesh;
+}
 
 int TmidModifierFty::doAction(TmidBody* body, const void* component)
 {
@@ -12,15 +45,15 @@ int TmidModifierFty::doAction(TmidBody* body, const void* component)
 
 const TpolyGroup* TmidModifierFty::getActiveGrpName(TmidBody* body, TpolyGrpType type)
 {
-    if (!body || !body->geom()) return nullptr;
+    if (!body || !body->hasGeometry()) return nullptr;
     m_group.faces.clear();
     if (type == polyGroup0 || !body->hasFaceGroup()) {
-        const int n = body->geom()->nbFace();
+        const int n = body->faceCount();
         m_group.faces.resize(static_cast<size_t>(n));
         for (int f = 0; f < n; ++f) m_group.faces[static_cast<size_t>(f)] = f;
         return &m_group;
     }
-    const int n = body->geom()->nbFace();
+    const int n = body->faceCount();
     for (int f : body->faceGroup())
         if (f >= 0 && f < n) m_group.faces.push_back(f);
     return &m_group;
@@ -33,29 +66,30 @@ bool TpolyIter::grpInit(const TpolyGroup* group, TpolyGrpType)
     return group && !group->faces.empty();
 }
 
-void TpolySubdFaceAnyFty::predictCounts(const TpolyGeom& source, const std::vector<char>& inGroup, int rounds,
+void TpolySubdFaceAnyFty::predictCounts(const Mesh& source, const std::vector<char>& inGroup, int rounds,
                                         long double& vertices, long double& faces)
 {
     // Round i: M edges touch the group's F faces of C corners; it adds M
     // midpoints and F centres and turns the F faces into C quads. The quads
     // have 2 M + C edges and 4 C corners.
     long double m = 0, f = 0, c = 0;
-    std::vector<char> touched(static_cast<size_t>(source.nbEdge()), 0);
-    for (int face = 0; face < source.nbFace(); ++face) {
+    std::vector<char> touched(static_cast<size_t>(source.numEdges()), 0);
+    for (int face = 0; face < source.numFaces(); ++face) {
         if (!inGroup[static_cast<size_t>(face)]) continue;
         ++f;
-        const int first = source.faceOffset(face), n = source.faceSize(face);
+        const int n = source.faceSize(face);
+        const int* edges = source.faceEdges(face);
         c += n;
-        for (int i = first; i < first + n; ++i) {
-            char& t = touched[static_cast<size_t>(TpolyTopo::entryEdge(source.faceEdgeList()[i]))];
+        for (int k = 0; k < n; ++k) {
+            char& t = touched[static_cast<size_t>(edges[k])];
             if (!t) {
                 t = 1;
                 ++m;
             }
         }
     }
-    vertices = source.nbVertex();
-    faces = source.nbFace();
+    vertices = source.numVertices();
+    faces = source.numFaces();
     for (int r = 0; r < rounds && f > 0; ++r) {
         vertices += m + f;
         faces += c - f;
@@ -67,151 +101,388 @@ void TpolySubdFaceAnyFty::predictCounts(const TpolyGeom& source, const std::vect
     }
 }
 
-std::unique_ptr<TpolyGeom> TpolySubdFaceAnyFty::subdivideOnce(const TpolyGeom& source, const std::vector<char>& inGroup,
-                                                              std::vector<char>& outGroup)
-{
-    const Tint32Array& fe = source.faceEdgeList();
-    const int nf = source.nbFace();
-    std::vector<HPoint> points(source.vertexBuffer().items());
-    std::vector<int> mid(static_cast<size_t>(source.nbEdge()), -1);
-    for (int f = 0; f < nf; ++f) {
-        if (!inGroup[static_cast<size_t>(f)]) continue;
-        const int first = source.faceOffset(f), n = source.faceSize(f);
-        for (int i = first; i < first + n; ++i) {
-            const int e = TpolyTopo::entryEdge(fe[i]);
-            if (mid[static_cast<size_t>(e)] >= 0) continue;
-            const HPoint& a = source.vertex(source.edge(e).v0);
-            const HPoint& b = source.vertex(source.edge(e).v1);
-            mid[static_cast<size_t>(e)] = static_cast<int>(points.size());
-            points.push_back(HPoint((a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5));
-        }
-    }
-    std::vector<int> centre(static_cast<size_t>(nf), -1);
-    for (int f = 0; f < nf; ++f)
-        if (inGroup[static_cast<size_t>(f)]) {
-            centre[static_cast<size_t>(f)] = static_cast<int>(points.size());
-            points.push_back(source.getFaceCenterFromOffset(source.faceOffset(f)));
-        }
+namespace {
 
-    // Faces as vertex loops; per new face-vertex, where its uv comes from:
-    // a mix of up to all the source face's corners.
-    struct UvSource {
-        int face, a, b;  // corners a and b of the face (b == a: one corner; a < 0: the centre)
+// One round of the face subdivision, written straight into the tables of
+// the new mesh. Each new face-vertex comes from one source face: its
+// corner a (b == a), the middle of its corners a and b, or its centre
+// (a < 0); its uvs and colours come from there too.
+class Subdivision {
+public:
+    Subdivision(const Mesh& source, const std::vector<char>& inGroup) : m_src(source), m_inGroup(inGroup) {}
+
+    std::shared_ptr<Mesh> run(std::vector<char>& outGroup);
+
+private:
+    // Uvs of one set, and colours of one set, as they are being made.
+    struct UvOut {
+        const geometry::UVSet* src;
+        geometry::UVSet* out;
+        // Per midpoint, two kept mixes: the ends' uv ids (lower first) and
+        // the uv made of them, so that faces on both sides share it.
+        std::vector<int> lo, hi, id;
+        int centre = -1;  // the current group face's centre uv
     };
-    std::vector<int> counts, loops;
-    std::vector<UvSource> uvFrom;
-    // Room for the result: each group corner becomes a quad, every other
-    // face keeps its corners and gains at most one midpoint per edge.
-    size_t cornersOut = 0, facesOut = 0;
-    for (int f = 0; f < nf; ++f) {
-        const size_t n = static_cast<size_t>(source.faceSize(f));
-        cornersOut += inGroup[static_cast<size_t>(f)] ? 4 * n : 2 * n;
-        facesOut += inGroup[static_cast<size_t>(f)] ? n : 1;
+    struct ColorOut {
+        const geometry::ColorSet* src;
+        geometry::ColorSet* out;
+    };
+
+    void findMidpoints();
+    void makePoints();
+    void copyFace(int f);
+    void splitFace(int f);
+    void cutFace(int f, int centre);
+    // Appends the face-vertex at `from` along the edge numbered by `number`
+    // (made from `from` to `to` when it is new).
+    void addCorner(int& number, int from, int to, bool smooth)
+    {
+        if (number < 0) {
+            number = static_cast<int>(m_edges->size());
+            m_edges->push_back(MeshEdge{from, to, smooth});
+            m_smooth += smooth ? 1 : 0;
+        }
+        m_faceVertices->push_back(from);
+        m_faceEdges->push_back(number);
     }
-    counts.reserve(facesOut);
-    loops.reserve(cornersOut);
-    uvFrom.reserve(cornersOut);
+    void beginFace()
+    {
+        m_faceStart->push_back(static_cast<int>(m_faceVertices->size()));
+        for (UvOut& u : m_uvs) u.centre = -1;
+    }
+    void endFace(bool group)
+    {
+        m_faceSize->push_back(static_cast<int>(m_faceVertices->size()) - m_faceStart->back());
+        m_outGroup->push_back(group ? 1 : 0);
+    }
+    // The uvs and colours of a new face-vertex of face f (see above);
+    // `midpoint` numbers the midpoint the mix of two corners makes.
+    void addAttributes(int f, int a, int b, int midpoint);
+    int mixUV(UvOut& set, int offset, int a, int b, int midpoint);
+    // Half of edge e holding its end v.
+    int& half(int e, int v)
+    {
+        const int m = m_mid[static_cast<size_t>(e)];
+        return m_halfNumber[2 * static_cast<size_t>(m) + (m_src.edge(e).v0 == v ? 0 : 1)];
+    }
+
+    const Mesh& m_src;
+    const std::vector<char>& m_inGroup;
+    std::vector<int> m_mid;       // per source edge, its midpoint's number (-1: none)
+    std::vector<int> m_midEdges;  // the edge of each midpoint
+    int m_groupFaces = 0;
+    size_t m_groupCorners = 0;
+
+    std::shared_ptr<Mesh> m_out;
+    std::vector<int>*m_faceStart = nullptr, *m_faceSize = nullptr, *m_faceVertices = nullptr, *m_faceEdges = nullptr;
+    std::vector<MeshEdge>* m_edges = nullptr;
+    std::vector<char>* m_outGroup = nullptr;
+    int m_smooth = 0;
+    std::vector<int> m_edgeNumber;  // per source edge left whole, its new number
+    std::vector<int> m_halfNumber;  // per midpoint, the new numbers of the halves from v0 and from v1
+    std::vector<int> m_inner;       // the current group face's inner edges
+    std::vector<UvOut> m_uvs;
+    std::vector<ColorOut> m_colors;
+};
+
+void Subdivision::findMidpoints()
+{
+    m_mid.assign(static_cast<size_t>(m_src.numEdges()), -1);
+    for (int f = 0; f < m_src.numFaces(); ++f) {
+        if (!m_inGroup[static_cast<size_t>(f)]) continue;
+        ++m_groupFaces;
+        const int n = m_src.faceSize(f);
+        m_groupCorners += static_cast<size_t>(n);
+        const int* edges = m_src.faceEdges(f);
+        for (int k = 0; k < n; ++k) {
+            int& m = m_mid[static_cast<size_t>(edges[k])];
+            if (m >= 0) continue;
+            m = static_cast<int>(m_midEdges.size());
+            m_midEdges.push_back(edges[k]);
+        }
+    }
+}
+
+void Subdivision::makePoints()
+{
+    std::vector<HPoint>& points = MeshAccess::points(*m_out);
+    const std::vector<HPoint>& src = m_src.points();
+    points.reserve(src.size() + m_midEdges.size() + static_cast<size_t>(m_groupFaces));
+    points.assign(src.begin(), src.end());
+    for (int e : m_midEdges) {
+        const HPoint& a = src[static_cast<size_t>(m_src.edge(e).v0)];
+        const HPoint& b = src[static_cast<size_t>(m_src.edge(e).v1)];
+        points.push_back(HPoint((a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5));
+    }
+    for (int f = 0; f < m_src.numFaces(); ++f) {
+        if (!m_inGroup[static_cast<size_t>(f)]) continue;
+        const int n = m_src.faceSize(f);
+        const int* verts = m_src.faceVertices(f);
+        double x = 0, y = 0, z = 0;
+        for (int k = 0; k < n; ++k) {
+            const HPoint& p = src[static_cast<size_t>(verts[k])];
+            x += p.x;
+            y += p.y;
+            z += p.z;
+        }
+        points.push_back(HPoint(x / n, y / n, z / n));
+    }
+}
+
+int Subdivision::mixUV(UvOut& set, int offset, int a, int b, int midpoint)
+{
+    const std::vector<int>& ids = set.src->faceVertexUV;
+    const int nu = static_cast<int>(set.src->u.size());
+    const int n = b - a;  // the centre: corners a to b - 1
+    const bool centre = midpoint < 0;
+    const int first = ids[static_cast<size_t>(offset + a)];
+    const int second = centre ? -1 : ids[static_cast<size_t>(offset + b)];
+    if (centre && set.centre != -1) return set.centre;
+    if (!centre) {
+        if (first < 0 || first >= nu || second < 0 || second >= nu) return -1;
+        const int lo = std::min(first, second), hi = std::max(first, second);
+        for (size_t slot = 2 * static_cast<size_t>(midpoint); slot < 2 * static_cast<size_t>(midpoint) + 2; ++slot) {
+            if (set.id[slot] >= 0 && set.lo[slot] == lo && set.hi[slot] == hi) return set.id[slot];
+            if (set.id[slot] < 0) {
+                // The new mix, kept for the other side.
+                float u = 0, v = 0;
+                u += set.src->u[static_cast<size_t>(first)];
+                u += set.src->u[static_cast<size_t>(second)];
+                v += set.src->v[static_cast<size_t>(first)];
+                v += set.src->v[static_cast<size_t>(second)];
+                set.lo[slot] = lo;
+                set.hi[slot] = hi;
+                set.id[slot] = static_cast<int>(set.out->u.size());
+                set.out->u.push_back(u / 2.0f);
+                set.out->v.push_back(v / 2.0f);
+                return set.id[slot];
+            }
+        }
+        // A third way round one edge (more than two faces): its own uv.
+        float u = 0, v = 0;
+        u += set.src->u[static_cast<size_t>(first)];
+        u += set.src->u[static_cast<size_t>(second)];
+        v += set.src->v[static_cast<size_t>(first)];
+        v += set.src->v[static_cast<size_t>(second)];
+        set.out->u.push_back(u / 2.0f);
+        set.out->v.push_back(v / 2.0f);
+        return static_cast<int>(set.out->u.size()) - 1;
+    }
+    float u = 0, v = 0;
+    for (int k = a; k < b; ++k) {
+        const int id = ids[static_cast<size_t>(offset + k)];
+        if (id < 0 || id >= nu) return set.centre = -2;
+        u += set.src->u[static_cast<size_t>(id)];
+        v += set.src->v[static_cast<size_t>(id)];
+    }
+    set.out->u.push_back(u / static_cast<float>(n));
+    set.out->v.push_back(v / static_cast<float>(n));
+    return set.centre = static_cast<int>(set.out->u.size()) - 1;
+}
+
+void Subdivision::addAttributes(int f, int a, int b, int midpoint)
+{
+    if (m_uvs.empty() && m_colors.empty()) return;
+    const int offset = m_src.faceOffset(f);
+    const bool centre = a < 0;
+    if (centre) {
+        a = 0;
+        b = m_src.faceSize(f);
+    }
+    for (UvOut& set : m_uvs) {
+        int id;
+        if (a == b)
+            id = set.src->faceVertexUV[static_cast<size_t>(offset + a)];
+        else
+            id = mixUV(set, offset, a, b, centre ? -1 : midpoint);
+        set.out->faceVertexUV.push_back(id < -1 ? -1 : id);
+    }
+    for (ColorOut& set : m_colors) {
+        const float* src = set.src->rgba.data() + 4 * static_cast<size_t>(offset);
+        std::vector<float>& out = set.out->rgba;
+        if (a == b) {
+            out.insert(out.end(), src + 4 * a, src + 4 * a + 4);
+            continue;
+        }
+        float c[4] = {0, 0, 0, 0};
+        bool all = true;
+        const int n = centre ? b : 2;
+        for (int j = 0; j < n && all; ++j) {
+            const int k = centre ? j : (j == 0 ? a : b);
+            all = set.src->isSet(offset + k);
+            for (int i = 0; i < 4; ++i) c[i] += src[4 * k + i];
+        }
+        for (int i = 0; i < 4; ++i) out.push_back(all ? c[i] / static_cast<float>(n) : -1.0f);
+    }
+}
+
+void Subdivision::copyFace(int f)
+{
+    const int n = m_src.faceSize(f);
+    const int offset = m_src.faceOffset(f);
+    const int* verts = m_src.faceVertices(f);
+    const int* edges = m_src.faceEdges(f);
+    beginFace();
+    for (int k = 0; k < n; ++k) {
+        const int e = edges[k];
+        addCorner(m_edgeNumber[static_cast<size_t>(e)], verts[k], verts[k + 1 == n ? 0 : k + 1], m_src.edge(e).smooth);
+    }
+    for (UvOut& set : m_uvs) {
+        const auto first = set.src->faceVertexUV.begin() + offset;
+        set.out->faceVertexUV.insert(set.out->faceVertexUV.end(), first, first + n);
+    }
+    for (ColorOut& set : m_colors) {
+        const auto first = set.src->rgba.begin() + 4 * static_cast<ptrdiff_t>(offset);
+        set.out->rgba.insert(set.out->rgba.end(), first, first + 4 * n);
+    }
+    endFace(false);
+}
+
+void Subdivision::splitFace(int f)
+{
+    // A face beside the group: the midpoints of its edges go into its loop.
+    const int n = m_src.faceSize(f);
+    const int* verts = m_src.faceVertices(f);
+    const int* edges = m_src.faceEdges(f);
+    const int firstMid = m_src.numVertices();
+    beginFace();
+    for (int k = 0; k < n; ++k) {
+        const int e = edges[k], a = verts[k], b = verts[k + 1 == n ? 0 : k + 1];
+        const bool smooth = m_src.edge(e).smooth;
+        const int m = m_mid[static_cast<size_t>(e)];
+        if (m < 0) {
+            addCorner(m_edgeNumber[static_cast<size_t>(e)], a, b, smooth);
+            addAttributes(f, k, k, -1);
+            continue;
+        }
+        addCorner(half(e, a), a, firstMid + m, smooth);
+        addAttributes(f, k, k, -1);
+        addCorner(half(e, b), firstMid + m, b, smooth);
+        addAttributes(f, k, k + 1 == n ? 0 : k + 1, m);
+    }
+    endFace(false);
+}
+
+void Subdivision::cutFace(int f, int centre)
+{
+    // A group face: one quad per corner (the corner, the midpoint after it,
+    // the centre, the midpoint before it); the edges inside are soft.
+    const int n = m_src.faceSize(f);
+    const int* verts = m_src.faceVertices(f);
+    const int* edges = m_src.faceEdges(f);
+    const int firstMid = m_src.numVertices();
+    m_inner.assign(static_cast<size_t>(n), -1);
+    for (UvOut& u : m_uvs) u.centre = -1;
+    for (int k = 0; k < n; ++k) {
+        const int prev = k == 0 ? n - 1 : k - 1, next = k + 1 == n ? 0 : k + 1;
+        const int e = edges[k], ep = edges[prev];
+        const int after = m_mid[static_cast<size_t>(e)], before = m_mid[static_cast<size_t>(ep)];
+        m_faceStart->push_back(static_cast<int>(m_faceVertices->size()));
+        addCorner(half(e, verts[k]), verts[k], firstMid + after, m_src.edge(e).smooth);
+        addAttributes(f, k, k, -1);
+        addCorner(m_inner[static_cast<size_t>(k)], firstMid + after, centre, true);
+        addAttributes(f, k, next, after);
+        addCorner(m_inner[static_cast<size_t>(prev)], centre, firstMid + before, true);
+        addAttributes(f, -1, -1, -1);
+        addCorner(half(ep, verts[k]), firstMid + before, verts[k], m_src.edge(ep).smooth);
+        addAttributes(f, prev, k, before);
+        endFace(true);
+    }
+}
+
+std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
+{
+    findMidpoints();
+    m_out = std::make_shared<Mesh>();
+    makePoints();
+
+    const int nf = m_src.numFaces();
+    const size_t facesOut = static_cast<size_t>(nf - m_groupFaces) + m_groupCorners;
+    // Each group corner makes a quad; other faces gain a corner per
+    // midpoint they touch (two faces an edge, as a rule).
+    const size_t cornersOut = static_cast<size_t>(m_src.numFaceVertices()) + 3 * m_groupCorners + 2 * m_midEdges.size();
+    m_faceStart = &MeshAccess::faceStart(*m_out);
+    m_faceSize = &MeshAccess::faceSize(*m_out);
+    m_faceVertices = &MeshAccess::faceVertices(*m_out);
+    m_faceEdges = &MeshAccess::faceEdges(*m_out);
+    m_edges = &MeshAccess::edges(*m_out);
+    m_outGroup = &outGroup;
+    m_faceStart->reserve(facesOut);
+    m_faceSize->reserve(facesOut);
+    m_faceVertices->reserve(cornersOut);
+    m_faceEdges->reserve(cornersOut);
+    m_edges->reserve(static_cast<size_t>(m_src.numEdges()) + m_midEdges.size() + m_groupCorners);
     outGroup.clear();
     outGroup.reserve(facesOut);
+    m_edgeNumber.assign(static_cast<size_t>(m_src.numEdges()), -1);
+    m_halfNumber.assign(2 * m_midEdges.size(), -1);
+
+    // Uv sets: "map1" first, as on every host mesh; colour sets as they are.
+    std::vector<geometry::UVSet>& uvSets = MeshAccess::uvSets(*m_out);
+    std::vector<int> uvSources;
+    const int map1 = m_src.findUVSet("map1");
+    uvSources.push_back(map1);
+    for (int s = 0; s < m_src.numUVSets(); ++s)
+        if (s != map1) uvSources.push_back(s);
+    uvSets.resize(uvSources.size());
+    uvSets[0].name = "map1";
+    for (size_t i = 0; i < uvSources.size(); ++i) {
+        geometry::UVSet& out = uvSets[i];
+        out.faceVertexUV.reserve(cornersOut);
+        if (uvSources[i] < 0) continue;
+        const geometry::UVSet& src = m_src.uvSet(uvSources[i]);
+        out.name = src.name;
+        out.u = src.u;
+        out.v = src.v;
+        m_uvs.push_back(UvOut{&src, &out, {}, {}, {}, -1});
+        m_uvs.back().lo.assign(2 * m_midEdges.size(), -1);
+        m_uvs.back().hi.assign(2 * m_midEdges.size(), -1);
+        m_uvs.back().id.assign(2 * m_midEdges.size(), -1);
+    }
+    std::vector<geometry::ColorSet>& colorSets = MeshAccess::colorSets(*m_out);
+    colorSets.resize(static_cast<size_t>(m_src.numColorSets()));
+    for (int s = 0; s < m_src.numColorSets(); ++s) {
+        colorSets[static_cast<size_t>(s)].name = m_src.colorSet(s).name;
+        colorSets[static_cast<size_t>(s)].rgba.reserve(4 * cornersOut);
+        m_colors.push_back(ColorOut{&m_src.colorSet(s), &colorSets[static_cast<size_t>(s)]});
+    }
+
+    int centre = m_src.numVertices() + static_cast<int>(m_midEdges.size());
     for (int f = 0; f < nf; ++f) {
-        const int first = source.faceOffset(f), n = source.faceSize(f);
-        auto cornerVertex = [&](int k) { return source.getStartVertex(fe[first + k]); };
-        auto edgeOf = [&](int k) { return TpolyTopo::entryEdge(fe[first + k]); };
-        if (inGroup[static_cast<size_t>(f)]) {
-            for (int k = 0; k < n; ++k) {
-                const int prev = k == 0 ? n - 1 : k - 1, next = k + 1 == n ? 0 : k + 1;
-                counts.push_back(4);
-                loops.push_back(cornerVertex(k));
-                loops.push_back(mid[static_cast<size_t>(edgeOf(k))]);
-                loops.push_back(centre[static_cast<size_t>(f)]);
-                loops.push_back(mid[static_cast<size_t>(edgeOf(prev))]);
-                uvFrom.push_back({f, k, k});
-                uvFrom.push_back({f, k, next});
-                uvFrom.push_back({f, -1, -1});
-                uvFrom.push_back({f, prev, k});
-                outGroup.push_back(1);
-            }
-        } else {
-            int count = 0;
-            for (int k = 0; k < n; ++k) {
-                loops.push_back(cornerVertex(k));
-                uvFrom.push_back({f, k, k});
-                ++count;
-                const int m = mid[static_cast<size_t>(edgeOf(k))];
-                if (m >= 0) {
-                    loops.push_back(m);
-                    uvFrom.push_back({f, k, k + 1 == n ? 0 : k + 1});
-                    ++count;
-                }
-            }
-            counts.push_back(count);
-            outGroup.push_back(0);
+        if (m_inGroup[static_cast<size_t>(f)]) {
+            cutFace(f, centre++);
+            continue;
         }
+        const int n = m_src.faceSize(f);
+        const int* edges = m_src.faceEdges(f);
+        bool touched = false;
+        if (!m_midEdges.empty())
+            for (int k = 0; k < n && !touched; ++k) touched = m_mid[static_cast<size_t>(edges[k])] >= 0;
+        if (touched)
+            splitFace(f);
+        else
+            copyFace(f);
     }
-    std::unique_ptr<TpolyGeom> out = TpolyGeom::fromFaces(std::move(points), counts, loops, true);
-    if (!out) return nullptr;
-    // Edge flags: a split edge keeps its own on both halves; the new inner
-    // edges are soft. Read back through the face-vertices.
-    {
-        std::vector<char> seen(static_cast<size_t>(out->nbEdge()), 0);
-        size_t at = 0;
-        for (size_t nfNew = 0; nfNew < counts.size(); ++nfNew) {
-            const int off = out->faceOffset(static_cast<int>(nfNew));
-            for (int k = 0; k < counts[nfNew]; ++k, ++at) {
-                const UvSource& s = uvFrom[at];
-                const int e = TpolyTopo::entryEdge(out->faceEdgeList()[off + k]);
-                if (seen[static_cast<size_t>(e)]) continue;
-                seen[static_cast<size_t>(e)] = 1;
-                // Quad edges 1 and 2 run inside the source face; the others
-                // lie on the source edge of the face-vertex they come from.
-                const bool inner = inGroup[static_cast<size_t>(s.face)] && (k == 1 || k == 2);
-                bool hard = false;
-                if (!inner) {
-                    const int32_t entry = source.faceEdgeList()[source.faceOffset(s.face) + s.a];
-                    hard = source.edge(TpolyTopo::entryEdge(entry)).hard;
-                }
-                out->edgeList()[e].hard = hard;
-            }
-        }
+
+    MeshAccess::faceVertexCount(*m_out) = static_cast<int>(m_faceVertices->size());
+    if (uvSources[0] < 0) uvSets[0].faceVertexUV.assign(m_faceVertices->size(), -1);
+    MeshAccess::smoothEdgeCount(*m_out) = m_smooth;
+    MeshAccess::currentUVSet(*m_out) = 0;
+    if (m_src.numUVSets() > 0) {
+        const int current = m_src.currentUVSet();
+        for (size_t i = 0; i < uvSources.size(); ++i)
+            if (uvSources[i] == current) MeshAccess::currentUVSet(*m_out) = static_cast<int>(i);
     }
-    // Uvs: each set keeps its uvs; new face-vertices get new, mixed ones.
-    for (int s = 0; s < source.nbMapSet(); ++s) {
-        const TmapSet& src = source.mapSet(s);
-        TmapSet& dst = out->mapSet(out->newEmptyMapSet(src.name));
-        dst.u.items() = src.u.items();
-        dst.v.items() = src.v.items();
-        dst.faceRef.setLength(static_cast<int>(uvFrom.size()));
-        for (size_t i = 0; i < uvFrom.size(); ++i) {
-            const UvSource& from = uvFrom[i];
-            const int first = source.faceOffset(from.face), n = source.faceSize(from.face);
-            int id = -1;
-            if (from.a >= 0 && from.a == from.b) {
-                id = source.faceVertexUV(s, first + from.a);
-            } else {
-                float u = 0, v = 0;
-                bool all = true;
-                const int cnt = from.a < 0 ? n : 2;
-                for (int j = 0; j < cnt; ++j) {
-                    const int corner = from.a < 0 ? j : (j == 0 ? from.a : from.b);
-                    const int uv = source.faceVertexUV(s, first + corner);
-                    if (uv < 0 || uv >= src.u.length()) {
-                        all = false;
-                        break;
-                    }
-                    u += src.u[uv];
-                    v += src.v[uv];
-                }
-                if (all) {
-                    id = dst.u.length();
-                    dst.u.addLast(u / static_cast<float>(cnt));
-                    dst.v.addLast(v / static_cast<float>(cnt));
-                }
-            }
-            dst.faceRef[static_cast<int>(i)] = id;
-        }
-    }
-    if (source.currentMapSet() >= 0) out->setCurrentMapSet(out->findMapSet(source.mapSet(source.currentMapSet()).name));
-    return out;
+    MeshAccess::currentColorSet(*m_out) = m_src.currentColorSet();
+    return std::move(m_out);
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> TpolySubdFaceAnyFty::subdivideOnce(const Mesh& source, const std::vector<char>& inGroup,
+                                                         std::vector<char>& outGroup)
+{
+    return Subdivision(source, inGroup).run(outGroup);
 }
 
 int TpolySubdFaceAnyFty::action(TmidBody* body, const void*)
@@ -219,18 +490,25 @@ int TpolySubdFaceAnyFty::action(TmidBody* body, const void*)
     if (m_divisions <= 0) return 0;
     const TpolyGroup* group = getActiveGrpName(body, polyGroupFaces);
     if (!group) return -1;
-    std::vector<char> marks(static_cast<size_t>(body->geom()->nbFace()), 0);
+    // The body's host mesh, or that of its geometry; the body keeps what it
+    // holds until the result is there.
+    std::shared_ptr<const Mesh> mesh = body->hostMesh();
+    if (!mesh) {
+        auto made = std::make_shared<Mesh>();
+        if (!body->geom()->toMesh(*made)) return -1;
+        mesh = std::move(made);
+    }
+    std::vector<char> marks(static_cast<size_t>(mesh->numFaces()), 0);
     for (int f : group->faces) marks[static_cast<size_t>(f)] = 1;
     long double vertices = 0, faces = 0;
-    predictCounts(*body->geom(), marks, m_divisions, vertices, faces);
+    predictCounts(*mesh, marks, m_divisions, vertices, faces);
     if (vertices > kMaxResultElements || faces > kMaxResultElements) return -1;
     std::vector<char> next;
     for (int r = 0; r < m_divisions; ++r) {
-        std::unique_ptr<TpolyGeom> out = subdivideOnce(*body->geom(), marks, next);
-        if (!out) return -1;
-        body->setMidBody(std::move(out));
+        mesh = subdivideOnce(*mesh, marks, next);
         marks.swap(next);
     }
+    body->setHostMesh(std::move(mesh));
     std::vector<int> faceList;
     for (size_t f = 0; f < marks.size(); ++f)
         if (marks[f]) faceList.push_back(static_cast<int>(f));

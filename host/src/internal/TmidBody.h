@@ -9,6 +9,7 @@
 #include "internal/TpolyGeom.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace hevra::internal {
@@ -27,12 +28,39 @@ class TmidBody {
 public:
     TmidBody() = default;
     explicit TmidBody(std::unique_ptr<TpolyGeom> geom) : m_geom(std::move(geom)) {}
+    // A body over a host mesh, which it never changes: the geometry is made
+    // from it when first asked for, and a factory that works on host
+    // meshes takes it as it is.
+    explicit TmidBody(std::shared_ptr<const geometry::Mesh> mesh) : m_mesh(std::move(mesh)) {}
 
-    TpolyGeom* geom() const { return m_geom.get(); }
+    // The geometry, made from the host mesh on the first call; null for none.
+    TpolyGeom* geom() const;
+    bool hasGeometry() const { return m_geom || m_mesh; }
+    int faceCount() const;
     // Makes `geom` the body's geometry; the body owns it from now on.
-    void setMidBody(std::unique_ptr<TpolyGeom> geom) { m_geom = std::move(geom); }
-    void setMidBody(TpolyGeom* geom) { m_geom.reset(geom); }
-    std::unique_ptr<TpolyGeom> releaseGeom() { return std::move(m_geom); }
+    void setMidBody(std::unique_ptr<TpolyGeom> geom)
+    {
+        m_geom = std::move(geom);
+        m_mesh.reset();
+    }
+    void setMidBody(TpolyGeom* geom) { setMidBody(std::unique_ptr<TpolyGeom>(geom)); }
+    std::unique_ptr<TpolyGeom> releaseGeom()
+    {
+        geom();
+        return std::move(m_geom);
+    }
+
+    // The host mesh the body holds while no geometry has been made from it
+    // (null otherwise), and the door for factories that make host meshes.
+    const std::shared_ptr<const geometry::Mesh>& hostMesh() const { return m_mesh; }
+    void setHostMesh(std::shared_ptr<const geometry::Mesh> mesh)
+    {
+        m_mesh = std::move(mesh);
+        m_geom.reset();
+    }
+    // The host mesh of what the body holds (its geometry moves into it):
+    // null when the body has no geometry or the geometry is malformed.
+    std::shared_ptr<const geometry::Mesh> takeMesh(std::string* error = nullptr);
 
     // The active face group: the faces set, or every face when none is set
     // (the whole mesh).
@@ -50,7 +78,8 @@ public:
     const std::vector<int>& faceGroup() const { return m_faces; }
 
 private:
-    std::unique_ptr<TpolyGeom> m_geom;
+    mutable std::unique_ptr<TpolyGeom> m_geom;
+    mutable std::shared_ptr<const geometry::Mesh> m_mesh;
     std::vector<int> m_faces;
     bool m_hasFaces = false;
 };
@@ -94,19 +123,24 @@ private:
 // The host's face subdivision: each of `divisions` rounds cuts every face of
 // the active face group into quads through its centre and its edges'
 // midpoints (no smoothing). Edges shared with faces outside the group get
-// their midpoint too, so a closed mesh stays closed. Uvs are interpolated.
-// `divisions` of 0 or less changes nothing.
+// their midpoint too, so a closed mesh stays closed. Uvs and colours are
+// interpolated: a new corner on an edge takes the mean of the edge's ends
+// in that face, a face's centre the mean of its corners (none when a corner
+// it mixes has none); faces that shared a uv before share it after.
+// `divisions` of 0 or less changes nothing. Works on host meshes.
 class TpolySubdFaceAnyFty : public TmidModifierFty {
 public:
     void setDivisions(int divisions) { m_divisions = divisions; }
     int divisions() const { return m_divisions; }
 
     // One round on `source` over the faces marked in `inGroup`; the faces
-    // made from group faces are marked in `outGroup`.
-    static std::unique_ptr<TpolyGeom> subdivideOnce(const TpolyGeom& source, const std::vector<char>& inGroup,
-                                                    std::vector<char>& outGroup);
+    // made from group faces are marked in `outGroup`. Faces keep their order,
+    // each group face replaced by its quads in place; new vertices follow
+    // the old ones, the edges' midpoints first.
+    static std::shared_ptr<geometry::Mesh> subdivideOnce(const geometry::Mesh& source, const std::vector<char>& inGroup,
+                                                         std::vector<char>& outGroup);
     // The vertex and face counts `rounds` rounds give (exact).
-    static void predictCounts(const TpolyGeom& source, const std::vector<char>& inGroup, int rounds,
+    static void predictCounts(const geometry::Mesh& source, const std::vector<char>& inGroup, int rounds,
                               long double& vertices, long double& faces);
 
 protected:

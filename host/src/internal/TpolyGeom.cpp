@@ -46,6 +46,19 @@ std::unique_ptr<TpolyGeom> TpolyGeom::fromMesh(const geometry::Mesh& mesh)
         g->m_mapSets.push_back(std::move(m));
     }
     g->m_currentMapSet = mesh.numUVSets() > 0 ? mesh.currentUVSet() : -1;
+    for (int s = 0; s < mesh.numColorSets(); ++s) {
+        const geometry::ColorSet& set = mesh.colorSet(s);
+        TcolorSet c;
+        c.name = set.name;
+        std::vector<float>& rgba = c.rgba.items();
+        rgba.reserve(4 * static_cast<size_t>(mesh.numFaceVertices()));
+        for (int f = 0; f < mesh.numFaces(); ++f) {
+            const auto first = set.rgba.begin() + 4 * static_cast<ptrdiff_t>(mesh.faceOffset(f));
+            rgba.insert(rgba.end(), first, first + 4 * mesh.faceSize(f));
+        }
+        g->m_colorSets.push_back(std::move(c));
+    }
+    g->m_currentColorSet = mesh.currentColorSet();
     return g;
 }
 
@@ -63,6 +76,250 @@ std::unique_ptr<TpolyGeom> TpolyGeom::fromFaces(std::vector<HPoint> points, cons
 
 bool TpolyGeom::toMesh(geometry::Mesh& mesh, std::string* error) const
 {
+    std::unique_ptr<TpolyGeom> tables = copyTables();
+    return tablesToMesh(*tables, mesh, error);
+}
+
+bool TpolyGeom::moveToMesh(geometry::Mesh& mesh, std::string* error)
+{
+    const bool made = tablesToMesh(*this, mesh, error);
+    *this = TpolyGeom();
+    return made;
+}
+
+std::unique_ptr<TpolyGeom> TpolyGeom::copyTables() const
+{
+    auto g = std::make_unique<TpolyGeom>();
+    g->m_vertices = m_vertices;
+    g->m_edges = m_edges;
+    g->m_faceEdges = m_faceEdges;
+    g->m_faceStart = m_faceStart;
+    g->m_mapSets = m_mapSets;
+    g->m_currentMapSet = m_currentMapSet;
+    g->m_colorSets = m_colorSets;
+    g->m_currentColorSet = m_currentColorSet;
+    return g;
+}
+
+namespace {
+
+// Whether a loop of vertex ids names a vertex twice. `mark` (one entry per
+// vertex, made on first need) holds for each vertex the last loop that
+// named it, as 1 + `loop`.
+bool repeatsVertex(const int* loop, int n, int loopNumber, int vertexCount, std::vector<int>& mark)
+{
+    if (n <= 8) {
+        for (int i = 1; i < n; ++i)
+            for (int j = 0; j < i; ++j)
+                if (loop[i] == loop[j]) return true;
+        return false;
+    }
+    if (mark.empty()) mark.assign(static_cast<size_t>(vertexCount), 0);
+    for (int i = 0; i < n; ++i) {
+        int& m = mark[static_cast<size_t>(loop[i])];
+        if (m == loopNumber + 1) return true;
+        m = loopNumber + 1;
+    }
+    return false;
+}
+
+// For each edge, the lowest-numbered edge joining the same two vertices, or
+// nothing (`same` left empty) when no two edges join the same vertices.
+// Edges with an end outside [0, vertexCount) or both ends alike are left
+// to themselves.
+void sameEnds(const std::vector<TpolyEdge>& edges, int vertexCount, std::vector<int>& same)
+{
+    same.clear();
+    const int ne = static_cast<int>(edges.size());
+    auto usable = [&](const TpolyEdge& e) {
+        return e.v0 >= 0 && e.v1 >= 0 && e.v0 < vertexCount && e.v1 < vertexCount && e.v0 != e.v1;
+    };
+    // The far ends of each vertex's edges to higher vertices, in buckets.
+    std::vector<int> bucketEnd(static_cast<size_t>(vertexCount) + 1, 0);
+    for (const TpolyEdge& e : edges)
+        if (usable(e)) ++bucketEnd[static_cast<size_t>(std::min(e.v0, e.v1)) + 1];
+    for (int v = 0; v < vertexCount; ++v) bucketEnd[static_cast<size_t>(v) + 1] += bucketEnd[static_cast<size_t>(v)];
+    std::vector<int> far(static_cast<size_t>(bucketEnd[static_cast<size_t>(vertexCount)]));
+    for (const TpolyEdge& e : edges)
+        if (usable(e))
+            far[static_cast<size_t>(bucketEnd[static_cast<size_t>(std::min(e.v0, e.v1))]++)] = std::max(e.v0, e.v1);
+    // bucketEnd[v] now ends vertex v's bucket, which starts where v - 1's ends.
+    bool twice = false;
+    for (int v = 0; v < vertexCount && !twice; ++v) {
+        const auto first = far.begin() + (v == 0 ? 0 : bucketEnd[static_cast<size_t>(v) - 1]);
+        const auto last = far.begin() + bucketEnd[static_cast<size_t>(v)];
+        if (last - first <= 8) {
+            for (auto i = first; i != last && !twice; ++i) twice = std::find(i + 1, last, *i) != last;
+        } else {
+            std::sort(first, last);
+            twice = std::adjacent_find(first, last) != last;
+        }
+    }
+    if (!twice) return;
+    // Rare: pair each edge with the first one of its two ends.
+    std::vector<std::pair<uint64_t, int>> keyed;
+    keyed.reserve(far.size());
+    for (int e = 0; e < ne; ++e) {
+        const TpolyEdge& ed = edges[static_cast<size_t>(e)];
+        if (!usable(ed)) continue;
+        const uint64_t lo = static_cast<uint32_t>(std::min(ed.v0, ed.v1)),
+                       hi = static_cast<uint32_t>(std::max(ed.v0, ed.v1));
+        keyed.emplace_back((lo << 32) | hi, e);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    same.resize(static_cast<size_t>(ne));
+    for (int e = 0; e < ne; ++e) same[static_cast<size_t>(e)] = e;
+    for (size_t i = 1; i < keyed.size(); ++i)
+        if (keyed[i].first == keyed[i - 1].first)
+            same[static_cast<size_t>(keyed[i].second)] = same[static_cast<size_t>(keyed[i - 1].second)];
+}
+
+}  // namespace
+
+bool TpolyGeom::tablesToMesh(TpolyGeom& g, geometry::Mesh& mesh, std::string* error)
+{
+    using geometry::MeshAccess;
+    geometry::Mesh out;
+    const int nv = g.nbVertex(), ne = g.nbEdge(), nf = g.nbFace(), nfe = g.nbFaceEdge();
+    std::vector<int32_t>& entries = g.m_faceEdges.items();
+    const std::vector<int>& start = g.m_faceStart.items();
+    const std::vector<TpolyEdge>& edges = g.m_edges.items();
+
+    // The host mesh is made straight from the tables when every face is a
+    // closed loop of at least three different vertices over the edges it
+    // names; anything else goes the host's way, which says what is wrong.
+    std::vector<int> loops(static_cast<size_t>(nfe));
+    bool regular = nf == 0 ? nfe == 0 : start[0] == 0;
+    {
+        std::vector<int> mark;
+        for (int f = 0; f < nf && regular; ++f) {
+            const int s = start[static_cast<size_t>(f)], n = g.faceSize(f);
+            if (n < 3 || s + n > nfe) {
+                regular = false;
+                break;
+            }
+            for (int i = s; i < s + n && regular; ++i) {
+                const int e = entryEdge(entries[static_cast<size_t>(i)]);
+                if (e >= ne) {
+                    regular = false;
+                    break;
+                }
+                const int v = g.getStartVertex(entries[static_cast<size_t>(i)]);
+                regular = v >= 0 && v < nv;
+                loops[static_cast<size_t>(i)] = v;
+            }
+            for (int i = s; i < s + n && regular; ++i)
+                regular = g.getEndVertex(entries[static_cast<size_t>(i)]) ==
+                          loops[static_cast<size_t>(i + 1 < s + n ? i + 1 : s)];
+            if (regular) regular = !repeatsVertex(loops.data() + s, n, f, nv, mark);
+        }
+    }
+    if (!regular) {
+        if (!g.buildMesh(out, error)) return false;
+    } else {
+        // Edges numbered in the order the faces first use them, each from
+        // the vertex it is first left from; two edges joining the same two
+        // vertices are one.
+        std::vector<int> same;
+        sameEnds(edges, nv, same);
+        std::vector<geometry::MeshEdge> meshEdges;
+        bool inOrder = same.empty();
+        if (inOrder) {
+            // Often the table is in that order already: no renumbering.
+            meshEdges.reserve(static_cast<size_t>(ne));
+            int next = 0;
+            for (int i = 0; i < nfe && inOrder; ++i) {
+                const int e = entryEdge(entries[static_cast<size_t>(i)]);
+                if (e == next) {
+                    meshEdges.push_back(geometry::MeshEdge{g.getStartVertex(entries[static_cast<size_t>(i)]),
+                                                           g.getEndVertex(entries[static_cast<size_t>(i)]),
+                                                           !edges[static_cast<size_t>(e)].hard});
+                    ++next;
+                } else {
+                    inOrder = e < next;
+                }
+            }
+            inOrder = inOrder && next == ne;
+            if (inOrder) {
+                for (int32_t& entry : entries) entry = entryEdge(entry);
+            } else {
+                meshEdges.clear();
+            }
+        }
+        if (!inOrder) {
+            std::vector<int> number(static_cast<size_t>(ne), -1);
+            for (int i = 0; i < nfe; ++i) {
+                int32_t& entry = entries[static_cast<size_t>(i)];
+                const int e = entryEdge(entry);
+                int& id = number[static_cast<size_t>(same.empty() ? e : same[static_cast<size_t>(e)])];
+                if (id < 0) {
+                    id = static_cast<int>(meshEdges.size());
+                    meshEdges.push_back(geometry::MeshEdge{g.getStartVertex(entry), g.getEndVertex(entry), false});
+                }
+                // The flag of the last face-vertex along an edge holds.
+                meshEdges[static_cast<size_t>(id)].smooth = !edges[static_cast<size_t>(e)].hard;
+                entry = id;
+            }
+        }
+        g.m_edges.clear();
+        g.m_edges.items().shrink_to_fit();
+        int smooth = 0;
+        for (const geometry::MeshEdge& e : meshEdges) smooth += e.smooth ? 1 : 0;
+        std::vector<int> sizes(static_cast<size_t>(nf));
+        for (int f = 0; f < nf; ++f) sizes[static_cast<size_t>(f)] = g.faceSize(f);
+
+        MeshAccess::points(out) = std::move(g.m_vertices.items());
+        MeshAccess::faceStart(out) = std::move(g.m_faceStart.items());
+        MeshAccess::faceSize(out) = std::move(sizes);
+        MeshAccess::faceVertexCount(out) = nfe;
+        MeshAccess::faceVertices(out) = std::move(loops);
+        MeshAccess::faceEdges(out) = std::move(entries);
+        MeshAccess::edges(out) = std::move(meshEdges);
+        MeshAccess::smoothEdgeCount(out) = smooth;
+        geometry::UVSet map1;
+        map1.name = "map1";
+        map1.faceVertexUV.assign(static_cast<size_t>(nfe), -1);
+        MeshAccess::uvSets(out).push_back(std::move(map1));
+        MeshAccess::currentUVSet(out) = 0;
+        out.topologyChanged();
+    }
+
+    // Map sets become uv sets ("map1" first, as on every host mesh).
+    for (TmapSet& m : g.m_mapSets) {
+        const int s = out.createUVSet(m.name);
+        if (!out.setUVs(s, std::move(m.u.items()), std::move(m.v.items()), error)) return false;
+        std::vector<int>& ids = out.uvSet(s).faceVertexUV;
+        std::vector<int>& refs = m.faceRef.items();
+        if (refs.size() == static_cast<size_t>(nfe)) {
+            ids = std::move(refs);
+        } else {
+            ids.assign(static_cast<size_t>(nfe), -1);
+            std::copy(refs.begin(), refs.begin() + std::min(refs.size(), ids.size()), ids.begin());
+        }
+        const int nu = static_cast<int>(out.uvSet(s).u.size());
+        for (int& id : ids)
+            if (id < 0 || id >= nu) id = -1;
+    }
+    if (g.m_currentMapSet >= 0 && g.m_currentMapSet < g.nbMapSet())
+        out.setCurrentUVSet(g.mapSet(g.m_currentMapSet).name);
+    for (TcolorSet& c : g.m_colorSets) {
+        const int s = out.createColorSet(c.name);
+        std::vector<float>& rgba = out.colorSet(s).rgba;
+        if (c.rgba.length() == 4 * nfe)
+            rgba = std::move(c.rgba.items());
+        else
+            std::copy(c.rgba.items().begin(), c.rgba.items().begin() + std::min(c.rgba.length(), 4 * nfe),
+                      rgba.begin());
+    }
+    geometry::MeshAccess::currentColorSet(out) = g.m_currentColorSet >= 0 && g.m_currentColorSet < g.nbColorSet()
+                                                     ? out.findColorSet(g.colorSet(g.m_currentColorSet).name)
+                                                     : -1;
+    mesh = std::move(out);
+    return true;
+}
+
+bool TpolyGeom::buildMesh(geometry::Mesh& out, std::string* error) const
+{
     std::vector<int> counts(static_cast<size_t>(nbFace()));
     std::vector<int> verts(static_cast<size_t>(nbFaceEdge()));
     for (int f = 0; f < nbFace(); ++f) counts[static_cast<size_t>(f)] = faceSize(f);
@@ -74,7 +331,6 @@ bool TpolyGeom::toMesh(geometry::Mesh& mesh, std::string* error) const
         }
         verts[static_cast<size_t>(i)] = getStartVertex(m_faceEdges[i]);
     }
-    geometry::Mesh out;
     if (!out.build(m_vertices.items(), counts.data(), static_cast<int>(counts.size()), verts.data(), verts.size(),
                    error))
         return false;
@@ -84,17 +340,6 @@ bool TpolyGeom::toMesh(geometry::Mesh& mesh, std::string* error) const
         for (int k = 0; k < counts[static_cast<size_t>(f)]; ++k)
             out.setEdgeSmooth(meshEdges[k], !m_edges[entryEdge(m_faceEdges[faceOffset(f) + k])].hard);
     }
-    for (const TmapSet& m : m_mapSets) {
-        const int s = out.createUVSet(m.name);
-        if (!out.setUVs(s, m.u.items(), m.v.items(), error)) return false;
-        std::vector<int>& ids = out.uvSet(s).faceVertexUV;
-        ids.assign(static_cast<size_t>(nbFaceEdge()), -1);
-        const int nu = m.u.length();
-        for (int i = 0; i < std::min(m.faceRef.length(), nbFaceEdge()); ++i)
-            if (m.faceRef[i] >= 0 && m.faceRef[i] < nu) ids[static_cast<size_t>(i)] = m.faceRef[i];
-    }
-    if (m_currentMapSet >= 0 && m_currentMapSet < nbMapSet()) out.setCurrentUVSet(mapSet(m_currentMapSet).name);
-    mesh = std::move(out);
     return true;
 }
 
@@ -114,11 +359,21 @@ HPoint TpolyGeom::getFaceCenterFromOffset(int offset, int) const
     return HPoint(x / n, y / n, z / n);
 }
 
+namespace {
+
+template <class Set>
+int findByName(const std::vector<Set>& sets, const std::string& name)
+{
+    for (size_t s = 0; s < sets.size(); ++s)
+        if (sets[s].name == name) return static_cast<int>(s);
+    return -1;
+}
+
+}  // namespace
+
 int TpolyGeom::findMapSet(const std::string& name) const
 {
-    for (size_t s = 0; s < m_mapSets.size(); ++s)
-        if (m_mapSets[s].name == name) return static_cast<int>(s);
-    return -1;
+    return findByName(m_mapSets, name);
 }
 
 int TpolyGeom::newEmptyMapSet(const std::string& name)
@@ -130,6 +385,32 @@ int TpolyGeom::newEmptyMapSet(const std::string& name)
     }
     m_mapSets.push_back(TmapSet{name, {}, {}, {}});
     return static_cast<int>(m_mapSets.size()) - 1;
+}
+
+int TpolyGeom::findColorSet(const std::string& name) const
+{
+    return findByName(m_colorSets, name);
+}
+
+int TpolyGeom::newColorSet(const std::string& name)
+{
+    const int existing = findColorSet(name);
+    if (existing >= 0) {
+        m_colorSets[static_cast<size_t>(existing)].rgba.clear();
+        return existing;
+    }
+    m_colorSets.push_back(TcolorSet{name, {}});
+    return static_cast<int>(m_colorSets.size()) - 1;
+}
+
+bool TpolyGeom::faceVertexColor(int set, int faceVertex, float rgba[4]) const
+{
+    const Tarray<float>& c = colorSet(set).rgba;
+    if (faceVertex < 0 || 4 * faceVertex + 3 >= c.length()) return false;
+    const float* p = c.data() + 4 * static_cast<size_t>(faceVertex);
+    if (p[0] == -1.0f && p[1] == -1.0f && p[2] == -1.0f && p[3] == -1.0f) return false;
+    std::copy(p, p + 4, rgba);
+    return true;
 }
 
 void TpolyGeom::update(unsigned mask)

@@ -5,13 +5,13 @@
 // set when the face runs the edge against its stored direction and kLoopEnd
 // (bit 30) set on the last entry of the face's loop. TpolyGeom adds the
 // vertices, map sets (texture coordinates, one uv reference per face-vertex),
-// and what update() derives: adjacency, and the host's face-vertex normals
-// and triangles.
+// colour sets (an RGBA colour per face-vertex), and what update() derives:
+// adjacency, and the host's face-vertex normals and triangles.
 //
 // Made from a host mesh, a TpolyGeom keeps its numbering of vertices, edges,
-// faces and face-vertices; its map sets are the mesh's uv sets and its
-// normals and triangles are the mesh's own. `buffer` on an array only
-// reserves; appending grows.
+// faces and face-vertices; its map sets are the mesh's uv sets, its colour
+// sets the mesh's colour sets, and its normals and triangles are the mesh's
+// own. `buffer` on an array only reserves; appending grows.
 #pragma once
 
 #include <hevra/HMath.h>
@@ -145,6 +145,14 @@ struct TmapSet {
     Tint32Array faceRef;
 };
 
+// A colour set: four floats (red, green, blue, alpha) per face-vertex; a
+// face-vertex past the end of the list, or with -1 in every channel, has no
+// colour.
+struct TcolorSet {
+    std::string name;
+    Tarray<float> rgba;
+};
+
 class TpolyGeom : public TpolyTopo {
 public:
     TpolyGeom() = default;
@@ -152,10 +160,13 @@ public:
     // The geometry of a host mesh, numbering kept; normals and triangles are
     // the mesh's own.
     static std::unique_ptr<TpolyGeom> fromMesh(const geometry::Mesh& mesh);
-    // The host mesh of this geometry: same vertices, faces, face-vertices
-    // and uv sets; edges are numbered by the host's rule. Fails when a face
-    // is malformed.
+    // The host mesh of this geometry: same vertices, faces, face-vertices,
+    // uv sets and colour sets; edges are numbered by the host's rule (in
+    // the order the faces first use them). Fails when a face is malformed.
     bool toMesh(geometry::Mesh& mesh, std::string* error = nullptr) const;
+    // The same mesh, made from this geometry's own tables: the geometry is
+    // left empty (also when it fails).
+    bool moveToMesh(geometry::Mesh& mesh, std::string* error = nullptr);
 
     // Builds a geometry from faces given as vertex loops; edges numbered as
     // first met, all with the given flag.
@@ -224,6 +235,19 @@ public:
         return faceVertex < m.faceRef.length() ? m.faceRef[faceVertex] : -1;
     }
 
+    // Colour sets.
+    int nbColorSet() const { return static_cast<int>(m_colorSets.size()); }
+    TcolorSet& colorSet(int s) { return m_colorSets[static_cast<size_t>(s)]; }
+    const TcolorSet& colorSet(int s) const { return m_colorSets[static_cast<size_t>(s)]; }
+    int findColorSet(const std::string& name) const;
+    // A set of that name with no colours (an existing one is emptied).
+    int newColorSet(const std::string& name);
+    int currentColorSet() const { return m_currentColorSet; }
+    void setCurrentColorSet(int s) { m_currentColorSet = s; }
+    // The colour of a face-vertex in a set; false (and `rgba` untouched)
+    // when it has none.
+    bool faceVertexColor(int set, int faceVertex, float rgba[4]) const;
+
     // Derived data. update() makes what the mask asks for current; markDirty
     // drops it (after a change of the tables).
     void update(unsigned mask);
@@ -267,9 +291,16 @@ private:
     void walkVertex(int v, std::vector<int>& edges, std::vector<char>& flags, bool& closed) const;
     friend class TvertexEdgeIterator;
 
+    // The tables a host mesh is made from (no derived data).
+    std::unique_ptr<TpolyGeom> copyTables() const;
+    static bool tablesToMesh(TpolyGeom& g, geometry::Mesh& mesh, std::string* error);
+    bool buildMesh(geometry::Mesh& mesh, std::string* error) const;
+
     Tarray<HPoint> m_vertices;
     std::vector<TmapSet> m_mapSets;
     int m_currentMapSet = -1;
+    std::vector<TcolorSet> m_colorSets;
+    int m_currentColorSet = -1;
     unsigned m_valid = 0;
 
     std::vector<int> m_vertexEdgeStart, m_vertexEdges, m_edgeFaceStart, m_edgeFaces, m_entryFace;

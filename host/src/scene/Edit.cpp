@@ -950,7 +950,9 @@ HStatus setLocked(const PlugRef& plug, bool locked)
 }
 
 namespace {
-HStatus changeConnection(const PlugRef& src, const PlugRef& dst, bool make, std::string* error)
+// The plugs are taken by value: a caller often names them through a
+// connection in the scene's list, which the change itself moves.
+HStatus changeConnection(const PlugRef src, const PlugRef dst, bool make, std::string* error)
 {
     if (!src.valid() || !dst.valid()) {
         fail(error, "Both plugs of a connection must exist.");

@@ -43,6 +43,25 @@ bool pathIsLive(const HDagPath& p)
     return true;
 }
 
+// The node a path ending at n answers for with a function set of this
+// type: n when it has one, else, for a transform, the one shape below it
+// that has (hidden intermediate meshes, a history's input, left out); null
+// when there is none or more than one.
+Node* standIn(Node* n, HFn::Type type)
+{
+    if (!n) return nullptr;
+    if (n->handle().hasFn(type)) return n;
+    if (!isTransform(n)) return nullptr;
+    Node* found = nullptr;
+    for (Node* s : shapesOf(n)) {
+        const MeshShapeNode* mesh = MeshShapeNode::of(s);
+        if (!s->handle().hasFn(type) || (mesh && mesh->isIntermediate())) continue;
+        if (found) return nullptr;
+        found = s;
+    }
+    return found;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -108,7 +127,7 @@ bool HDagPath::hasFn(HFn::Type type, HStatus* st) const
 {
     Node* n = endOf(*this);
     setStatus(st, n ? HStatus::statusSuccess : HStatus::statusFailure);
-    return n && n->handle().hasFn(type);
+    return standIn(n, type) != nullptr;
 }
 
 HStatus HDagPath::push(const HObject& child)
@@ -231,16 +250,9 @@ HStatus HFnDagNode::attach(const HDagPath& path)
     m_path = HDagPath();
     if (!n) return HStatus::statusInvalidParameter;
     HDagPath p = path;
-    if (!n->handle().hasFn(type())) {
-        // A transform above exactly one shape of this kind stands for it.
-        if (!isTransform(n)) return HStatus::statusInvalidParameter;
-        Node* found = nullptr;
-        for (Node* s : shapesOf(n))
-            if (s->handle().hasFn(type())) {
-                if (found) return HStatus::statusInvalidParameter;
-                found = s;
-            }
-        if (!found) return HStatus::statusInvalidParameter;
+    Node* found = standIn(n, type());
+    if (!found) return HStatus::statusInvalidParameter;
+    if (found != n) {
         p.push(found->handle());
         n = found;
     }

@@ -230,13 +230,22 @@ bool bindingHolds(const Node* node, std::string* error)
 
 namespace {
 
+bool finitePoint(const HPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 // Weights of one vertex from its distances to the joints: the nearest
 // `limit` joints, each by the inverse square of its distance.
 void distanceWeights(const HPoint& p, const std::vector<HPoint>& joints, int limit, double* out)
 {
     size_t n = joints.size();
     std::vector<double> d(n);
-    for (size_t j = 0; j < n; ++j) d[j] = p.distanceTo(joints[j]);
+    for (size_t j = 0; j < n; ++j) {
+        d[j] = p.distanceTo(joints[j]);
+        // The squares of far coordinates overflow; their distance need not.
+        if (!std::isfinite(d[j])) d[j] = std::hypot(p.x - joints[j].x, p.y - joints[j].y, p.z - joints[j].z);
+    }
     std::vector<size_t> order(n);
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return d[a] < d[b]; });
@@ -248,6 +257,15 @@ void distanceWeights(const HPoint& p, const std::vector<HPoint>& joints, int lim
     }
     double sum = 0.0;
     for (size_t k = 0; k < keep; ++k) sum += out[order[k]] = 1.0 / (d[order[k]] * d[order[k]]);
+    if (!(sum > 0.0) || !std::isfinite(sum)) {
+        // Distances whose squares leave the range of doubles: the same
+        // weights from the ratios to the nearest distance (each at most 1).
+        sum = 0.0;
+        for (size_t k = 0; k < keep; ++k) {
+            double r = d[order[0]] / d[order[k]];
+            sum += out[order[k]] = r * r;
+        }
+    }
     for (size_t k = 0; k < keep; ++k) out[order[k]] /= sum;
 }
 
@@ -279,6 +297,41 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
                 fail(error, "The joint \"" + joints[i]->name + "\" is named twice.");
                 return nullptr;
             }
+    }
+
+    // Weights come from distances: a joint or a vertex that is not at a
+    // finite place would make them all not-a-number.
+    std::vector<HPoint> places;
+    for (Node* j : joints) {
+        HMatrix w = worldMatrix(j);
+        places.push_back(HPoint(w[3][0], w[3][1], w[3][2]));
+        if (!finitePoint(places.back())) {
+            fail(error, "The joint \"" + j->name + "\" is not at a finite position; its weights cannot be worked out.");
+            return nullptr;
+        }
+    }
+    const geometry::Mesh& m = *MeshShapeNode::of(shape)->mesh;
+    HMatrix toWorld = worldMatrix(shape);
+    std::vector<HPoint> points(static_cast<size_t>(m.numVertices()));
+    for (int v = 0; v < m.numVertices(); ++v) {
+        HPoint p = m.point(v) * toWorld;
+        if (!finitePoint(p)) {
+            fail(error, "The vertex " + shape->name + ".vtx[" + std::to_string(v) +
+                            "] is not at a finite position; its weights cannot be worked out.");
+            return nullptr;
+        }
+        points[static_cast<size_t>(v)] = p;
+    }
+    size_t n = joints.size();
+    std::vector<double> weights(points.size() * n, 0.0);
+    for (size_t v = 0; v < points.size(); ++v) {
+        double* w = weights.data() + v * n;
+        distanceWeights(points[v], places, maxInfluences, w);
+        if (!std::all_of(w, w + n, [](double x) { return std::isfinite(x); })) {
+            fail(error, "The vertex " + shape->name + ".vtx[" + std::to_string(v) +
+                            "] is too far from the joints for its weights to be worked out.");
+            return nullptr;
+        }
     }
 
     // Made through the edit path: inside a command every step is recorded
@@ -324,18 +377,8 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
     SkinClusterNode* skin = SkinClusterNode::of(skinNode);
     skin->shapeNode = shape->self;
     skin->setNode = setNode->self;
-    std::vector<HPoint> places;
-    for (Node* j : joints) {
-        skin->influences.push_back(j->self);
-        HMatrix w = worldMatrix(j);
-        places.push_back(HPoint(w[3][0], w[3][1], w[3][2]));
-    }
-    const geometry::Mesh& m = *MeshShapeNode::of(shape)->mesh;
-    HMatrix toWorld = worldMatrix(shape);
-    size_t n = joints.size();
-    skin->weights.assign(static_cast<size_t>(m.numVertices()) * n, 0.0);
-    for (int v = 0; v < m.numVertices(); ++v)
-        distanceWeights(m.point(v) * toWorld, places, maxInfluences, skin->weights.data() + size_t(v) * n);
+    for (Node* j : joints) skin->influences.push_back(j->self);
+    skin->weights = std::move(weights);
     if (made) *made = {skinNode, setNode};
     return skin;
 }
@@ -358,6 +401,31 @@ void normalizeVertex(double* w, size_t count, const std::vector<char>& written, 
     for (size_t i = 0; i < count; ++i)
         if (!written[i] && !locked[i]) w[i] *= factor;
 }
+
+namespace {
+
+// The table has a row for every vertex of the mesh: rows of a mesh that
+// gained vertices since the binding are added as zeros (as a missing row
+// reads). Gives the mesh's vertex count.
+int fitTable(SkinClusterNode* skin)
+{
+    int count = skin->vertexCount();
+    size_t rows = size_t(count) * skin->influenceCount();
+    if (skin->weights.size() < rows) skin->weights.resize(rows, 0.0);
+    return count;
+}
+
+// The vertices of the mesh among `vertices` (the others are left alone).
+std::vector<int> verticesInside(const std::vector<int>& vertices, int count)
+{
+    std::vector<int> out;
+    out.reserve(vertices.size());
+    for (int v : vertices)
+        if (v >= 0 && v < count) out.push_back(v);
+    return out;
+}
+
+}  // namespace
 
 bool readWeights(const SkinClusterNode* skin, const std::vector<int>& vertices, std::vector<double>& out,
                  std::string* error)
@@ -403,7 +471,7 @@ bool writeWeights(SkinClusterNode* skin, const std::vector<int>& vertices, const
             fail(error, "A weight is not a finite number.");
             return false;
         }
-    if (skin->weights.size() < size_t(count) * n) skin->weights.resize(size_t(count) * n, 0.0);
+    fitTable(skin);
     if (old && !readWeights(skin, vertices, *old, error)) return false;
 
     normalize = normalize && skin->normalizing();
@@ -446,10 +514,11 @@ void renormalizeUnlocked(double* w, size_t n, const std::vector<char>& locked)
 
 }  // namespace
 
-void smoothWeights(SkinClusterNode* skin, const std::vector<int>& vertices, double maxChange, int iterations,
+void smoothWeights(SkinClusterNode* skin, const std::vector<int>& given, double maxChange, int iterations,
                    bool keepMaxInfluences)
 {
     size_t n = skin->influenceCount();
+    const std::vector<int> vertices = verticesInside(given, fitTable(skin));
     std::vector<std::vector<int>> neighbours = vertexNeighbours(skin);
     std::vector<char> locked(n, 0);
     for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);
@@ -501,10 +570,11 @@ void smoothWeights(SkinClusterNode* skin, const std::vector<int>& vertices, doub
     }
 }
 
-void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& vertices, size_t influence, double opacity)
+void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& given, size_t influence, double opacity)
 {
     size_t n = skin->influenceCount();
     if (influence >= n) return;
+    const std::vector<int> vertices = verticesInside(given, fitTable(skin));
     std::vector<std::vector<int>> neighbours = vertexNeighbours(skin);
     std::vector<char> locked(n, 0), written(n, 0);
     for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);

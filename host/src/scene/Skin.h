@@ -122,6 +122,9 @@ std::vector<std::vector<int>> vertexNeighbours(const SkinClusterNode* skin);
 // largest change is below `maxChange` or after `iterations`. With
 // `keepMaxInfluences` the cluster's maximum of largest weights is kept
 // afterwards (the others set to 0, the kept unlocked ones renormalised).
+// Both smoothings leave vertices outside the mesh alone; the vertices a mesh
+// gained since the binding weigh 0 until smoothed or written (their rows
+// are added to the table first).
 void smoothWeights(SkinClusterNode* skin, const std::vector<int>& vertices, double maxChange, int iterations,
                    bool keepMaxInfluences);
 

@@ -117,7 +117,11 @@ bool beginXor(int width, int height, const XorStyle& style, std::string* error)
         glEnable(GL_LINE_STIPPLE);
         glLineStipple(1, style.stipple == 1 ? 0x5555 : 0x0F0F);
     }
-    glColor4f(style.color.r, style.color.g, style.color.b, style.color.a);
+    // XOR with a channel's top bit moves it by half its range whatever its
+    // value: the lines show on any colour (white would leave mid-grey
+    // nearly as it was).
+    auto topBit = [](float c) { return c >= 0.5f ? 128.0f / 255.0f : 0.0f; };
+    glColor4f(topBit(style.color.r), topBit(style.color.g), topBit(style.color.b), style.color.a);
     return true;
 }
 

@@ -2,7 +2,9 @@
 // and an overlay framebuffer that tools draw into with logic op XOR. What
 // the view shows is the scene XOR the overlay, so redrawing the scene never
 // disturbs a stroke, and drawing the same lines twice leaves the overlay as
-// it was.
+// it was. Each channel of the drawing colour counts by its top bit: white
+// flips the top bit of every channel, which moves it by half its range, so
+// the lines contrast with any colour under them.
 //
 // Overlay pixels: between beginXor and endXor (pixel projection on),
 // glVertex2i(x, y) lands on pixel (x, y), (0, 0) being the bottom-left one.

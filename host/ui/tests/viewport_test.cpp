@@ -6,9 +6,11 @@
 #include "ui/MainWindow.h"
 
 #include <hevra/HFnCamera.h>
+#include <hevra/HGlobal.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -109,6 +111,53 @@ TEST_F(ViewportTest, ThePictureIsTheView)
     EXPECT_NE(picture.pixel(300, 250), picture.pixel(5, 5));
     QImage grabbed = view->grab().toImage();
     EXPECT_EQ(grabbed.size(), QSize(640, 480));
+}
+
+TEST_F(ViewportTest, TheMessageLineShowsTheLatestOfAnyKindAndClearsWithTheTool)
+{
+    auto enter = [](const std::string& text) {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == "hevraCommandLine") {
+                auto* line = static_cast<QLineEdit*>(w);
+                line->setText(QString::fromStdString(text));
+                QTest::keyClick(line, Qt::Key_Return);
+            }
+    };
+    struct Case {
+        std::string typed, shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"print \"printed\\n\"", "printed"},
+             {"redo", "Warning: There are no more commands to redo."},
+             {"createNode transform -n shown", "// Result: shown"},
+             {"undo", "Undo: createNode transform -n shown"},
+             {"setAttr nothere.x 1", "Error: <command line>:1:1: setAttr: No node named \"nothere\"."},
+         }) {
+        enter(c.typed);
+        EXPECT_EQ(messageLine(), c.shown) << c.typed;
+    }
+    // An error shown by any code (a window's, a tool's) shows as it comes.
+    HGlobal::displayError("from a window");
+    EXPECT_EQ(messageLine(), "Error: from a window");
+    // The tool's own messages as they come (its set-up, each event's); a
+    // tool that shows nothing clears the line when it becomes current.
+    ASSERT_TRUE(run("testContextCmd; setToolTo testContextCmd1").ok);
+    EXPECT_EQ(messageLine(), "testContext: setup");
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(messageLine(), "testContext: release 10 469 left s0 c0 l0 m0");
+    enter("setToolTo selectTool");
+    EXPECT_EQ(messageLine(), "");
+}
+
+TEST(Messages, ResultLinesHaveOneForm)
+{
+    engine::setMessageEcho(true);
+    ::testing::internal::CaptureStderr();
+    engine::postMessage(engine::MessageKind::info, "Result: Performed a split.");
+    engine::postMessage(engine::MessageKind::info, "Split.");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    engine::setMessageEcho(false);
+    EXPECT_EQ(err, "// Result: Performed a split.\n// Info: Split.\n");
 }
 
 }  // namespace

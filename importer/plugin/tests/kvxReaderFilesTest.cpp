@@ -66,6 +66,16 @@ std::vector<uint8_t> truncatedFile()
     return bytes;
 }
 
+// Cut inside the first object's name: nothing in the file can be read.
+std::vector<uint8_t> damagedFromTheStart()
+{
+    SceneSpec s;
+    s.meshes = {triangle("only")};
+    std::vector<uint8_t> bytes = kvxFile(s);
+    bytes.resize(6 + 6 + 6 + 2);  // the main, editor and object headers
+    return bytes;
+}
+
 std::vector<uint8_t> otherMagic()
 {
     std::vector<uint8_t> bytes = goodFile();
@@ -84,7 +94,8 @@ TEST_F(KvxHostTest, ReadFileResults)
         {"not KVX", {'X', 'Y', 6, 0, 0, 0}, true, false, 0},
         {"header cut short", {0x4D, 0x4D, 6, 0}, true, false, 0},
         {"other magic", otherMagic(), true, true, 1},
-        {"damaged", truncatedFile(), true, false, 1},
+        {"damaged", truncatedFile(), true, true, 1},
+        {"damaged from the start", damagedFromTheStart(), true, false, 0},
     };
     for (const ReadCase& c : table) {
         hevra::engine::resetSession();
@@ -104,19 +115,38 @@ TEST_F(KvxHostTest, ReadFileResults)
     }
 }
 
-// A walk stopped by a damaged chunk keeps what came before it, warns naming
-// the file and reports failure.
+// A walk stopped by a damaged chunk keeps what came before it and warns
+// naming the file; the import succeeds when anything was read (a script goes
+// on with the scene it changed) and fails, changing nothing, when nothing was.
 TEST_F(KvxHostTest, DamagedFileKeepsWhatWasReadAndWarns)
 {
-    std::string path = file(truncatedFile());
-    std::string error;
-    EXPECT_FALSE(import(path, &error));
-    EXPECT_NE(error.find("could not read"), std::string::npos) << error;
-    EXPECT_EQ(namesOfType("mesh"), (Strings{"firstShape"}));
-    bool warned = false;
-    for (const auto& m : hevra::engine::messages())
-        warned = warned || (m.kind == hevra::engine::MessageKind::warning && m.text.find(path) != std::string::npos);
-    EXPECT_TRUE(warned);
+    const struct {
+        std::vector<uint8_t> bytes;
+        bool ok;
+        Strings meshes;
+        const char* warning;
+    } cases[] = {
+        {truncatedFile(), true, {"firstShape"}, "only the part before the damage was imported"},
+        {damagedFromTheStart(), false, {}, "nothing in it could be imported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        hevra::engine::resetSession();
+        hevra::engine::clearMessages();
+        const size_t before = scene().nodes().size();
+        std::string path = file(c.bytes), error;
+        EXPECT_EQ(import(path, &error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find("could not read"), std::string::npos) << error;
+            EXPECT_EQ(scene().nodes().size(), before);
+        }
+        EXPECT_EQ(namesOfType("mesh"), c.meshes);
+        bool warned = false;
+        for (const auto& m : hevra::engine::messages())
+            warned = warned || (m.kind == hevra::engine::MessageKind::warning &&
+                                m.text.find(path) != std::string::npos && m.text.find(c.warning) != std::string::npos);
+        EXPECT_TRUE(warned);
+    }
 }
 
 // The translator comes from -type, else from the extension; recognizeFile

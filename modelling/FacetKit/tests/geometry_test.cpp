@@ -203,6 +203,43 @@ TEST(TpolyTriPatchFty, AFlatTriangleGivesItsCornersAndMidpoints)
     EXPECT_EQ(patch(flatTriangle(), fty)->nbFace(), 3);
 }
 
+TEST(TpolyTriPatchFty, ColoursAreMixedOverThePatch)
+{
+    // Corners red, green and blue; with `missing` the third has no colour,
+    // and neither has any point it has a share in.
+    for (bool missing : {false, true}) {
+        SCOPED_TRACE(missing);
+        Mesh m;
+        const int counts[] = {3};
+        const int ids[] = {0, 1, 2};
+        m.build({{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, counts, 1, ids, 3, nullptr);
+        const int set = m.createColorSet("tint");
+        m.setFaceVertexColor(set, 0, HColor(1, 0, 0, 1));
+        m.setFaceVertexColor(set, 1, HColor(0, 1, 0, 1));
+        if (!missing) m.setFaceVertexColor(set, 2, HColor(0, 0, 1, 1));
+        TpolyTriPatchFty fty;
+        auto g = patch(TpolyGeom::fromMesh(m), fty);
+        Mesh out;
+        ASSERT_TRUE(g->toMesh(out));
+        ASSERT_EQ(out.numColorSets(), 1);
+        EXPECT_EQ(out.colorSet(0).name, "tint");
+        EXPECT_EQ(out.currentColorSet(), 0);
+        // The points row by row: P0, the middles of P0 P1 and P0 P2, P1,
+        // the middle of P1 P2, P2.
+        const HColor expected[6] = {{1, 0, 0, 1}, {0.5f, 0.5f, 0, 1}, {0.5f, 0, 0.5f, 1},
+                                    {0, 1, 0, 1}, {0, 0.5f, 0.5f, 1}, {0, 0, 1, 1}};
+        const bool sharesInP2[6] = {false, false, true, false, true, true};
+        for (int f = 0; f < out.numFaces(); ++f)
+            for (int k = 0; k < out.faceSize(f); ++k) {
+                const int v = out.faceVertices(f)[k], fv = out.faceOffset(f) + k;
+                if (missing && sharesInP2[v])
+                    EXPECT_FALSE(out.colorSet(0).isSet(fv)) << v;
+                else
+                    EXPECT_EQ(out.faceVertexColor(0, fv), expected[v]) << v;
+            }
+    }
+}
+
 TEST(TpolyTriPatchFty, ZeroDivisionsChangeNothing)
 {
     TpolyTriPatchFty fty;

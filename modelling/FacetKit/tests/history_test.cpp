@@ -109,6 +109,32 @@ TEST_F(History, SelectedFacesFormTheGroup)
     EXPECT_EQ(shown("boxShape").numFaces(), 11 + 12);
 }
 
+TEST_F(History, SubdivisionAndPatchesKeepColoursAndSharedUvs)
+{
+    struct Case {
+        const char* command;
+        int faces;
+        const char* uvs;
+    };
+    // The cube's 24 uvs make six islands. Subdivided, each island keeps its
+    // corners and gains a uv for each of its 4 midpoints and its centre;
+    // the patches carry no uvs.
+    for (const Case& c : {Case{"polySubdivideFaceAny box", 24, "54"}, Case{"polyTriPatch box", 6 * 2 * 4, "0"}}) {
+        SCOPED_TRACE(c.command);
+        hevra::engine::resetSession();
+        ASSERT_TRUE(run("meshCube -n box; meshColor -rgba 0.25 0.5 0.75 1 box"));
+        ASSERT_TRUE(run(c.command));
+        const Mesh m = shown("boxShape");
+        EXPECT_EQ(m.numFaces(), c.faces);
+        EXPECT_EQ(result("getAttr boxShape.uvCount"), c.uvs);
+        ASSERT_EQ(m.numColorSets(), 1);
+        EXPECT_EQ(m.currentColorSet(), 0);
+        for (int f = 0; f < m.numFaces(); ++f)
+            for (int k = 0; k < m.faceSize(f); ++k)
+                EXPECT_EQ(m.faceVertexColor(0, m.faceOffset(f) + k), HColor(0.25f, 0.5f, 0.75f, 1));
+    }
+}
+
 TEST_F(History, TheDualAlwaysTakesTheWholeMesh)
 {
     addMesh("box", fixtures::cube());

@@ -152,12 +152,11 @@ TEST_F(Cleaver, StrokeAcrossAStrip)
 {
     stripAndTool();
     stroke(across());
-    EXPECT_EQ(modellingTexts(),
-              Strings{"polySplit -ch on -s 1 -ep 8 0.515625 -ep 5 0.515625 -ep 1 0.515625 -ep 3 0.484375;\n"});
+    EXPECT_EQ(modellingTexts(), Strings{"polySplit -ch on -s 1 -ep 8 0.5 -ep 5 0.5 -ep 1 0.5 -ep 3 0.5;\n"});
     EXPECT_EQ(mesh("mesh1Shape").numVertices(), 12);
     EXPECT_EQ(mesh("mesh1Shape").numFaces(), 6);
-    // The new vertices lie on the stroke's row of pixels.
-    EXPECT_EQ(verticesAtZ(-1.0 / 64), 4);
+    // The new vertices lie where the stroke was drawn, on the strip's middle.
+    EXPECT_EQ(verticesAtZ(0.0), 4);
     EXPECT_EQ(litOverlayPixels(), 0u);
     must("undo");
     EXPECT_EQ(mesh("mesh1Shape").numVertices(), 8);
@@ -168,7 +167,7 @@ TEST_F(Cleaver, OneCrossingStillSendsItsEdgePoint)
 {
     stripAndTool();
     stroke({{270, 240}, {310, 240}});
-    EXPECT_EQ(modellingTexts(), Strings{"polySplit -ch on -s 1 -ep 1 0.515625;\n"});
+    EXPECT_EQ(modellingTexts(), Strings{"polySplit -ch on -s 1 -ep 1 0.5;\n"});
 }
 
 TEST_F(Cleaver, CtrlFromVertexToVertexIsOneSplit)
@@ -199,7 +198,7 @@ TEST_F(Cleaver, ParallelSlicesBetweenSnappedEnds)
         Strings selectedAtExit;
     };
     const std::string head =
-        "multiSliceSplit(\"mesh1Shape\", 3, 1, 1, {5, 1}, {2, 1}, {2, 1}, {6, 5}, {0.696875, 0.371875}, ";
+        "multiSliceSplit(\"mesh1Shape\", 3, 1, 1, {5, 1}, {2, 1}, {2, 1}, {6, 5}, {0.68125, 0.35625}, ";
     const std::vector<Row> rows = {
         {"-ctrl", "-ctrl", head + "9, 0, 3, 1);\n", 12, {"mesh1Shape.vtx[0]", "mesh1Shape.vtx[7:13]"}},
         {"-ctrl", "", head + "-1, -1, 3, 1);\n", 9, {"mesh1Shape.vtx[0]", "mesh1Shape.vtx[8:13]"}},
@@ -246,7 +245,7 @@ TEST_F(Cleaver, SnappedEndsWithNothingBetweenThemAreSkipped)
         {{{226, 210}, {250, 230}, {275, 245}, {300, 250}, {326, 250}, {300, 262}, {286, 270}}, {}, 8, {}},
         // Out over the left border and back: only the border's chain is cut.
         {{{226, 210}, {250, 240}, {200, 250}, {180, 260}, {226, 268}, {286, 270}},
-         {"multiSliceSplit(\"mesh1Shape\", 3, 1, 1, {3}, {4}, {4}, {0}, {0.403125}, -1, -1, -1, -1);\n"},
+         {"multiSliceSplit(\"mesh1Shape\", 3, 1, 1, {3}, {4}, {4}, {0}, {0.41875}, -1, -1, -1, -1);\n"},
          11,
          {"mesh1Shape.vtx[0]", "mesh1Shape.vtx[5]", "mesh1Shape.vtx[8:10]"}},
     };
@@ -273,8 +272,7 @@ TEST_F(Cleaver, CtrlOffTheMeshDoesNotSnap)
         engine::resetSession();
         stripAndTool();
         stroke(across(), flags, "-ctrl");
-        EXPECT_EQ(modellingTexts(),
-                  Strings{"polySplit -ch on -s 1 -ep 8 0.515625 -ep 5 0.515625 -ep 1 0.515625 -ep 3 0.484375;\n"});
+        EXPECT_EQ(modellingTexts(), Strings{"polySplit -ch on -s 1 -ep 8 0.5 -ep 5 0.5 -ep 1 0.5 -ep 3 0.5;\n"});
         EXPECT_EQ(mesh("mesh1Shape").numVertices(), 12);
         must("setToolTo $gSelect");
         EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1Shape.vtx[8:11]"}));
@@ -293,10 +291,10 @@ TEST_F(Cleaver, LineModeCutFollowsTheMovedEndpoint)
     Strings texts = modellingTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0],
-              "polySplit -ch on -s 1 -ep 8 0.21875 -fp 2 1.1796875 0 0.2109374999999778 -fp 2 0.8359375 0 "
-              "0.1171874999999778 -ep 5 0.46875 -fp 1 0.1484375 0 -0.054687500000022204 -fp 1 -0.1953125 0 "
-              "-0.1328125000000222 -ep 1 0.671875 -fp 0 -0.8203125 0 -0.1640625000000222 -fp 0 -1.1640625 0 "
-              "-0.1640625000000222 -ep 3 0.328125;\n");
+              "polySplit -ch on -s 1 -ep 8 0.203125 -fp 2 1.171875 0 0.2187499999999778 -fp 2 0.828125 0 "
+              "0.1249999999999778 -ep 5 0.453125 -fp 1 0.140625 0 -0.046875000000022204 -fp 1 -0.203125 0 "
+              "-0.1250000000000222 -ep 1 0.65625 -fp 0 -0.828125 0 -0.1562500000000222 -fp 0 -1.171875 0 "
+              "-0.1562500000000222 -ep 3 0.34375;\n");
     // The stroke curve runs where the line was drawn in the end, not
     // through (330, 280): every face point lies under the drawn line.
     const std::vector<Point> drawn = {{180, 250}, {300, 250}, {460, 210}};
@@ -331,8 +329,8 @@ TEST_F(Cleaver, ClosedBandAroundACube)
 {
     meshAndTool("meshCube -n mesh1");
     stroke({{250, 240}, {290, 240}, {330, 240}, {370, 240}, {390, 240}});
-    EXPECT_EQ(modellingTexts(), Strings{"polySplit -ch on -s 1 -ep 6 0.484375 -ep 4 0.515625 -ep 10 0.484375 -ep 11 "
-                                        "0.515625 -ep 6 0.484375;\n"});
+    EXPECT_EQ(modellingTexts(),
+              Strings{"polySplit -ch on -s 1 -ep 6 0.5 -ep 4 0.5 -ep 10 0.5 -ep 11 0.5 -ep 6 0.5;\n"});
     EXPECT_TRUE(ran("closeCurve -ch 0 -ps 1 -rpo 1 -bb 0.5 -bki 0 -p 0.1 "));
     EXPECT_EQ(mesh("mesh1Shape").numVertices(), 12);
     EXPECT_EQ(mesh("mesh1Shape").numFaces(), 10);
@@ -363,8 +361,8 @@ TEST_F(Cleaver, SeparateChainsInOneText)
     for (int x = 420; x >= 180; x -= 40) points.push_back({x, 300});
     stroke(points);
     EXPECT_EQ(modellingTexts(),
-              Strings{"polySplit -ch on -s 1 -ep 19 0.546875 -ep 17 0.453125 -ep 20 0.453125 -ep 22 0.453125;\n"
-                      "polySplit -ch on -s 1 -ep 8 0.890625 -ep 5 0.890625 -ep 1 0.890625 -ep 3 0.109375;\n"});
+              Strings{"polySplit -ch on -s 1 -ep 19 0.5625 -ep 17 0.4375 -ep 20 0.4375 -ep 22 0.4375;\n"
+                      "polySplit -ch on -s 1 -ep 8 0.875 -ep 5 0.875 -ep 1 0.875 -ep 3 0.125;\n"});
     EXPECT_EQ(mesh("mesh1Shape").numVertices(), 24);
     EXPECT_EQ(mesh("mesh1Shape").numFaces(), 15);
     must("undo");
@@ -376,7 +374,7 @@ TEST_F(Cleaver, ParallelSlices)
     stripAndTool("optionVar -iv ZR_drawSplitMultiSlices 3");
     stroke(across());
     EXPECT_EQ(modellingTexts(), Strings{"multiSliceSplit(\"mesh1Shape\", 3, 1, 1, {8, 5, 1, 3}, {3, 2, 1, 4}, "
-                                        "{3, 2, 1, 0}, {7, 6, 5, 4}, {0.515625, 0.515625, 0.515625, 0.484375}, "
+                                        "{3, 2, 1, 0}, {7, 6, 5, 4}, {0.5, 0.5, 0.5, 0.5}, "
                                         "-1, -1, -1, -1);\n"});
     EXPECT_TRUE(hasMessage("Result: Performed a \"multiSliceSplit\"."));
     EXPECT_EQ(mesh("mesh1Shape").numVertices(), 20);
@@ -391,17 +389,17 @@ TEST_F(Cleaver, MiddleButtonInsertsVertices)
               Strings{"polySubdivideEdge -ch 1 -ws 0 -s 0 -dv 1 mesh1Shape.e[3] mesh1Shape.e[1] mesh1Shape.e[5] "
                       "mesh1Shape.e[8];\n"
                       "select -r `polyListComponentConversion -fe -tv \"mesh1Shape.e[3]\"`; select -d "
-                      "mesh1Shape.vtx[4] mesh1Shape.vtx[0]; move -r -os 0 0 0.140625; "
+                      "mesh1Shape.vtx[4] mesh1Shape.vtx[0]; move -r -os 0 0 0.15625; "
                       "select -r `polyListComponentConversion -fe -tv \"mesh1Shape.e[1]\"`; select -d "
-                      "mesh1Shape.vtx[1] mesh1Shape.vtx[5]; move -r -os -0 -0 0.140625; "
+                      "mesh1Shape.vtx[1] mesh1Shape.vtx[5]; move -r -os -0 -0 0.15625; "
                       "select -r `polyListComponentConversion -fe -tv \"mesh1Shape.e[5]\"`; select -d "
-                      "mesh1Shape.vtx[2] mesh1Shape.vtx[6]; move -r -os -0 -0 0.140625; "
+                      "mesh1Shape.vtx[2] mesh1Shape.vtx[6]; move -r -os -0 -0 0.15625; "
                       "select -r `polyListComponentConversion -fe -tv \"mesh1Shape.e[8]\"`; select -d "
-                      "mesh1Shape.vtx[3] mesh1Shape.vtx[7]; move -r -os -0 -0 0.140625; \n"
+                      "mesh1Shape.vtx[3] mesh1Shape.vtx[7]; move -r -os -0 -0 0.15625; \n"
                       "select -r mesh1Shape;"});
     EXPECT_TRUE(hasMessage("Result: Performed a \"polySubdivideEdge\"."));
     EXPECT_EQ(mesh("mesh1Shape").numVertices(), 12);
-    EXPECT_EQ(verticesAtZ(0.140625), 4);
+    EXPECT_EQ(verticesAtZ(0.15625), 4);
 
     engine::resetSession();
     stripAndTool("optionVar -iv ZR_drawSplitMultiSlices 3");
@@ -428,16 +426,16 @@ TEST_F(Cleaver, SubdivisionsTakeFacePointsFromTheStroke)
     };
     const std::vector<Row> rows = {
         {"topCam", bent,
-         "polySplit -ch on -s 1 -ep 8 0.53125 -fp 2 1.1796875 0 -0.1015625000000222 -fp 2 0.8359375 0 "
-         "-0.1953125000000222 -ep 5 0.78125 -fp 1 0.1796875 0 -0.2890625000000222 -fp 1 -0.1640625 0 "
-         "-0.1953125000000222 -ep 1 0.625 -fp 0 -0.8203125 0 -0.039062500000022204 -fp 0 -1.1640625 0 "
-         "0.054687499999977796 -ep 3 0.625;\n"},
+         "polySplit -ch on -s 1 -ep 8 0.515625 -fp 2 1.171875 0 -0.0937500000000222 -fp 2 0.828125 0 "
+         "-0.1875000000000222 -ep 5 0.765625 -fp 1 0.171875 0 -0.2812500000000222 -fp 1 -0.171875 0 "
+         "-0.1875000000000222 -ep 1 0.609375 -fp 0 -0.828125 0 -0.031250000000022204 -fp 0 -1.171875 0 "
+         "0.062499999999977796 -ep 3 0.640625;\n"},
         {"eyeCam", along,
-         "polySplit -ch on -s 1 -ep 8 0.5042095416276894 -fp 2 1.1740810289634487 -8.881784197001252e-16 "
-         "-0.0019075200335887388 -fp 2 0.8418778543324041 0 -0.002515171547734063 -ep 5 0.5004906771344455 -fp 1 "
-         "0.17008679583354702 0 -0.0037439823629341618 -fp 1 -0.1669019348434455 0 -0.002633189336014752 -ep 1 "
-         "0.4989106753812636 -fp 0 -0.8158987035116496 -8.881784197001252e-16 0.020849469348325655 -fp 0 "
-         "-1.1503270482435841 0 0.020680740501997086 -ep 3 0.500544069640914;\n"},
+         "polySplit -ch on -s 1 -ep 8 0.5042095416276894 -fp 2 1.1783526321554287 0 0.01616007805017361 -fp 2 "
+         "0.8466490630389591 8.881784197001252e-16 0.015887377883015752 -ep 5 0.5004906771344455 -fp 1 "
+         "0.17373104213767832 0 0.015334158461402403 -fp 1 -0.16486936641253624 8.881784197001252e-16 "
+         "0.016951752508655993 -ep 1 0.4790547798066595 -fp 0 -0.8186883091427184 0 0.04086592494015395 -fp 0 "
+         "-1.1560024289631272 0 0.041034530422805915 -ep 3 0.5418933623503809;\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.camera);
@@ -483,6 +481,77 @@ TEST_F(Cleaver, NewVerticesSelectedAtExit)
     stripAndTool();
     must("setToolTo $gSelect");
     EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
+}
+
+// Events in an order a mouse does not send are ignored: nothing is cut, no
+// stroke stays drawn, the camera is unlocked, and the next stroke cuts.
+TEST_F(Cleaver, EventsOutOfOrderAreIgnored)
+{
+    for (const OutOfOrder& row : outOfOrderSequences({180, 240}, {460, 240})) {
+        SCOPED_TRACE(row.events.front() + ", " + std::to_string(row.events.size()) + " events");
+        engine::resetSession();
+        stripAndTool();
+        deliverDirectly(row.events);
+        EXPECT_EQ(modellingTexts().size(), row.texts);
+        EXPECT_EQ(litOverlayPixels(), 0u);
+        EXPECT_EQ(value("getAttr -lock topCam.translate"), Value(0));
+        const int vertices = mesh("mesh1Shape").numVertices();
+        must("select -r mesh1");
+        stroke(across(220));
+        EXPECT_EQ(modellingTexts().size(), row.texts + 1);
+        EXPECT_GT(mesh("mesh1Shape").numVertices(), vertices);
+    }
+}
+
+// Options are checked as they are read: a value outside what works warns,
+// naming the variable, and the default is used; a command that fails is
+// never reported as performed.
+TEST_F(Cleaver, OptionsOutOfRangeWarnAndUseTheDefault)
+{
+    const struct {
+        const char* option;
+        const char* warning;
+        bool cuts;
+    } rows[] = {
+        {"optionVar -iv ZR_drawSplitMultiSlices 1000000000",
+         "ZR_drawSplitMultiSlices holds 1000000000, outside 1 to 1000; the default 1 is used.", true},
+        {"optionVar -iv ZR_drawSplitMultiSlices -5", "ZR_drawSplitMultiSlices holds -5, outside 1 to 1000", true},
+        {"optionVar -iv ZR_drawSplitSubdivisions 0", "ZR_drawSplitSubdivisions holds 0, outside 1 to 1000", true},
+        {"optionVar -fv ZR_drawSplitEdgeSnappingOffset nan", "ZR_drawSplitEdgeSnappingOffset holds nan", true},
+        {"optionVar -iv ZR_drawSplitMinSampleSize 0", "ZR_drawSplitMinSampleSize holds 0, outside 1 to 32767", true},
+        {"optionVar -sv ZR_drawSplitMultiSliceDropoffPower many",
+         "ZR_drawSplitMultiSliceDropoffPower cannot be read as a number", true},
+        {"optionVar -iv ZR_drawSplitMultiSlices 3", "", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        engine::resetSession();
+        stripAndTool(row.option);
+        stroke(across());
+        Strings warnings = messagesOf(engine::MessageKind::warning);
+        if (*row.warning) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].find(row.warning), 0u) << warnings[0];
+        } else {
+            EXPECT_TRUE(warnings.empty());
+        }
+        EXPECT_TRUE(messagesOf(engine::MessageKind::error).empty());
+        EXPECT_EQ(mesh("mesh1Shape").numVertices() > 8, row.cuts);
+    }
+    // Splits the host refuses (a mesh with history) are not reported done;
+    // the same strokes on a mesh of its own are.
+    for (bool history : {true, false}) {
+        SCOPED_TRACE(history ? "refused" : "done");
+        engine::resetSession();
+        must("meshPlane -w 3 -h 1 -sx 3 -sy 1 -n source; move -a -ws 0 0 5 source");
+        stripAndTool("optionVar -iv ZR_drawSplitMultiSlices 2");
+        if (history) must("connectAttr sourceShape.outMesh mesh1Shape.inMesh");
+        stroke(across());
+        stroke(across(), "-button middle");
+        EXPECT_EQ(messagesOf(engine::MessageKind::error).size(), history ? 2u : 0u);
+        EXPECT_EQ(hasMessage("Result: Performed a \"multiSliceSplit\"."), !history);
+        EXPECT_EQ(hasMessage("Result: Performed a \"polySubdivideEdge\"."), !history);
+    }
 }
 
 TEST_F(Cleaver, BadOptionsNeverCrash)

@@ -6,6 +6,8 @@
 #include "engine/CommandDoor.h"
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
+#include "engine/Contexts.h"
+#include "engine/Tools.h"
 #include "geometry/Image.h"
 #include "geometry/Mesh.h"
 #include "scene/Hooks.h"
@@ -13,8 +15,12 @@
 #include "scene/Scene.h"
 #include "view/ViewImage.h"
 
+#include <hevra/HEvent.h>
+#include <hevra/HPxContext.h>
+
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +95,56 @@ protected:
         must("toolEvent -press " + at(points.front()) + " " + flags);
         for (size_t i = 1; i < points.size(); ++i) must("toolEvent -drag " + at(points[i]) + " " + flags);
         must("toolEvent -release " + at(points.back()) + " " + flags + " " + releaseFlags);
+    }
+
+    // Events handed straight to the current tool, past the host's check of
+    // their order: "press X Y", "drag X Y", "hold X Y", "release X Y" (left
+    // button) or "delete".
+    static void deliverDirectly(const Strings& events)
+    {
+        HPxContext* tool = engine::pluginContext(engine::currentContext());
+        ASSERT_NE(tool, nullptr);
+        bool down = false;
+        for (const std::string& text : events) {
+            std::istringstream in(text);
+            std::string kind;
+            HEvent::State state;
+            in >> kind >> state.x >> state.y;
+            if (kind == "press") down = true;
+            if (kind == "release") down = false;
+            state.leftHeld = down;
+            HEvent event(state);
+            if (kind == "press")
+                tool->doPress(event);
+            else if (kind == "drag")
+                tool->doDrag(event);
+            else if (kind == "hold")
+                tool->doHold(event);
+            else if (kind == "release")
+                tool->doRelease(event);
+            else
+                tool->deleteAction();
+        }
+    }
+    // Sequences a mouse does not send, each with the count of modelling
+    // texts it runs: ignored, or the stroke under way goes on (here, from
+    // `from` to `to`, a stroke that runs one text).
+    struct OutOfOrder {
+        Strings events;
+        size_t texts;
+    };
+    static std::vector<OutOfOrder> outOfOrderSequences(Point from, Point to)
+    {
+        auto at = [](const char* kind, Point p) {
+            return std::string(kind) + " " + std::to_string(p.x) + " " + std::to_string(p.y);
+        };
+        return {
+            {{at("drag", to)}, 0},
+            {{at("hold", to), at("release", to)}, 0},
+            {{at("press", from), at("press", to), at("drag", to), at("release", to), at("release", to)}, 1},
+            {{at("press", from), at("drag", to), "delete", at("drag", from), at("hold", from), at("release", from)}, 0},
+            {{at("press", from), at("release", from), at("drag", to), at("release", to)}, 0},
+        };
     }
 
     // Texts run with display and undo on since the journal was cleared.

@@ -194,6 +194,20 @@ TEST_F(Decimator, CollapseAtTheCrossing)
     }());
 }
 
+// A stroke drawn on the pixels of z = 0.25 (y = 224, 16 pixels above the
+// middle row) collapses the edges it crosses exactly there: the view puts
+// each vertex on its nearest pixel, however the top camera's turn rounds.
+TEST_F(Decimator, ACollapseLandsWhereTheStrokeWasDrawn)
+{
+    planeAndTool();
+    stroke({{200, 224}, {250, 224}, {300, 224}, {350, 224}, {400, 224}, {440, 224}});
+    const geometry::Mesh& m = mesh("mesh1Shape");
+    ASSERT_EQ(m.numVertices(), 22);
+    int onTheStroke = 0;
+    for (int v = 0; v < m.numVertices(); ++v) onTheStroke += m.point(v).z == 0.25;
+    EXPECT_EQ(onTheStroke, 3);
+}
+
 TEST_F(Decimator, CtrlSegmentsCollapseAtTheMiddle)
 {
     planeAndTool();
@@ -254,20 +268,20 @@ TEST_F(Decimator, MergeAtTheSurfacePointUnderTheRelease)
     stroke({{300, 150}, {300, 200}, {300, 250}}, "-button middle");
     const std::string expected =
         "select -r mesh1Shape.vtx[7] mesh1Shape.vtx[6] mesh1Shape.vtx[12] mesh1Shape.vtx[11];\n"
-        "move -a -ws -0.3046875 0 -0.1640625";
+        "move -a -ws -0.3125 0 -0.15625";
     const std::string operation =
         ";\npolyMergeVertex -d 1000000 -ch on;\n"
         "select -r mesh1Shape;\n"
         "print \"// Result: Performed a polyMergeVert.\\n\"";
     Strings texts = modellingTexts();
     ASSERT_EQ(texts.size(), 1u);
-    // The pick ray goes through the middle of pixel (300, 250).
+    // The pick ray goes through the centre of pixel (300, 250).
     EXPECT_EQ(texts[0].rfind(expected, 0), 0u) << texts[0];
     EXPECT_EQ(texts[0].substr(texts[0].size() - operation.size()), operation);
     const geometry::Mesh& m = mesh("mesh1Shape");
     EXPECT_EQ(m.numVertices(), 22);
     int moved = 0;
-    for (int v = 0; v < m.numVertices(); ++v) moved += std::fabs(m.point(v).x + 0.3046875) < 1e-9;
+    for (int v = 0; v < m.numVertices(); ++v) moved += std::fabs(m.point(v).x + 0.3125) < 1e-9;
     EXPECT_EQ(moved, 1);
 
     // Without the move: merged where they are.
@@ -416,6 +430,8 @@ TEST_F(Decimator, DeleteActionMidStrokeAndTheUsersOwnLock)
     EXPECT_EQ(value("getAttr -lock topCam.rotate"), Value(0));
     must("toolEvent -release 300 200");
     EXPECT_TRUE(modellingTexts().empty());
+    // The mesh is the selection again, not the edges the stroke picked.
+    EXPECT_EQ(value("ls -sl").toStringArray(), Strings{"mesh1Shape"});
 
     // A lock the user set stays after a stroke; a tool switch with no press
     // unlocks nothing.
@@ -441,6 +457,52 @@ TEST_F(Decimator, OverlayHoldsTheStripDuringADragOnly)
     EXPECT_GE(litOverlayPixels(), one + 40);
     must("toolEvent -release 300 250");
     EXPECT_EQ(litOverlayPixels(), 0u);
+}
+
+// Events in an order a mouse does not send are ignored: nothing is reduced,
+// no stroke stays drawn, the camera is unlocked, and the next stroke reduces.
+TEST_F(Decimator, EventsOutOfOrderAreIgnored)
+{
+    for (const OutOfOrder& row : outOfOrderSequences({300, 150}, {300, 340})) {
+        SCOPED_TRACE(row.events.front() + ", " + std::to_string(row.events.size()) + " events");
+        engine::resetSession();
+        planeAndTool();
+        deliverDirectly(row.events);
+        EXPECT_EQ(modellingTexts().size(), row.texts);
+        EXPECT_EQ(litOverlayPixels(), 0u);
+        EXPECT_EQ(value("getAttr -lock topCam.translate"), Value(0));
+        must("select -r mesh1");
+        stroke(downStroke());
+        EXPECT_EQ(modellingTexts().size(), row.texts + 1);
+    }
+}
+
+// Options are checked as they are read: out of range, a warning naming the
+// variable and the default.
+TEST_F(Decimator, OptionsOutOfRangeWarnAndUseTheDefault)
+{
+    const struct {
+        const char* option;
+        const char* warning;
+    } rows[] = {
+        {"optionVar -iv ZR_drawReduceMinSampleSize -5",
+         "ZR_drawReduceMinSampleSize holds -5, outside 1 to 32767; the default 25 is used."},
+        {"optionVar -fv ZR_drawReduceEdgeSnappingOffset 2.5",
+         "ZR_drawReduceEdgeSnappingOffset holds 2.5, outside 0 to 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        engine::resetSession();
+        planeAndTool(row.option);
+        stroke(downStroke(), "-ctrl");
+        Strings warnings = messagesOf(engine::MessageKind::warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].find(row.warning), 0u) << warnings[0];
+        // Collapsed at the middles (the default offset 0.5).
+        Strings texts = modellingTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("setAttr mesh1Shape.pt[7] -0.5 0 0;"), std::string::npos) << texts[0];
+    }
 }
 
 TEST_F(Decimator, BadOptionsNeverCrash)

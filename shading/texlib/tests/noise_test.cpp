@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -211,6 +212,76 @@ TEST(Noise, VectorFormMatchesPlainForm)
         ASSERT_TRUE(sameBits(texlib::snoise3d(Vec3f{x, y, z}), texlib::detail::snoise3Portable(x, y, z)))
             << x << " " << y << " " << z;
     }
+}
+
+// Coordinates at the edges of the lattice step: every cell from -260 to 260
+// with fractions 0, just above 0, one half and just below 1; around -256,
+// where the shifted coordinate changes sign; where floats stop having a
+// fraction (2^23, 2^24) and where the lattice step gives up (2^31); zeros
+// of both signs, tiny numbers, infinities and not a number.
+std::vector<float> edgeCoordinates()
+{
+    std::vector<float> c;
+    const float below1 = std::nextafter(1.0f, 0.0f);
+    for (int cell = -260; cell <= 260; ++cell)
+        for (float f : {0.0f, 1e-6f, 0.5f, 0.999f, below1}) c.push_back(static_cast<float>(cell) + f);
+    for (float v : {-256.0f, -255.0f, -257.0f, 0.0f, 8388608.0f, 16777216.0f, -16777216.0f, 2147483520.0f - 256.0f,
+                    -2147483648.0f + 128.0f, 2147483520.0f, -2147483904.0f})
+        for (float toward : {-kInf, kInf}) {
+            c.push_back(v);
+            c.push_back(std::nextafter(v, toward));
+            c.push_back(std::nextafter(std::nextafter(v, toward), toward));
+        }
+    for (float v : {-0.0f, 1e-38f, -1e-38f, 1e-45f, -1e-45f, 3e9f, -3e9f, 3.4e38f, kInf, -kInf, kNaN, -kNaN})
+        c.push_back(v);
+    return c;
+}
+
+// The 3D noise keeps every bit it has: the form this processor runs (and
+// the SSE form, where that is another) equals the plain form over the
+// lattice's edge coordinates in many combinations of axes and over a
+// million random points; and the values of them all hash to what they have
+// always hashed to.
+TEST(Noise, ThreeDimensionalNoiseKeepsItsBits)
+{
+    texlib::init();
+    unsigned long long hash = 1469598103934665603ull;  // FNV-1a over the result bits
+    auto check = [&](float x, float y, float z) {
+        const float n = texlib::detail::snoise3Portable(x, y, z);
+        const float running = texlib::snoise3d(Vec3f{x, y, z});
+#if defined(__SSE2__)
+        const float sse = texlib::detail::snoise3Simd(x, y, z);
+#else
+        const float sse = n;
+#endif
+        if (!sameBits(running, n) || !sameBits(sse, n)) {
+            ADD_FAILURE() << x << " " << y << " " << z << ": " << running << " and " << sse << " for " << n;
+            return false;
+        }
+        uint32_t bits;
+        std::memcpy(&bits, &n, sizeof bits);
+        for (int k = 0; k < 4; ++k) hash = (hash ^ ((bits >> (8 * k)) & 0xFFu)) * 1099511628211ull;
+        return true;
+    };
+    const std::vector<float> edge = edgeCoordinates();
+    const size_t n = edge.size();
+    // Each edge coordinate on each axis, against others on the other two.
+    for (size_t i = 0; i < n; ++i)
+        for (size_t k : {i, (i * 7 + 3) % n, (i * 31 + 11) % n, n - 1 - i})
+            for (const size_t other : {(k * 13 + 5) % n, (k * 101 + 17) % n}) {
+                const float a = edge[i], b = edge[k], c = edge[other];
+                if (!check(a, b, c) || !check(b, a, c) || !check(c, b, a)) return;
+            }
+    // Random points over many cells, small and large.
+    texlib::Rand48 rng(2024);
+    for (int k = 0; k < 1000000; ++k) {
+        const long r = rng.next();
+        const float scale = (r & 1) ? 0.001f : 0.37f;
+        auto coord = [&] { return static_cast<float>(rng.next() % 2000001 - 1000000) * scale; };
+        const float x = coord(), y = coord(), z = coord();
+        if (!check(x, y, z)) return;
+    }
+    EXPECT_EQ(hash, 0xaf1e74f14f2902f1ull) << std::hex << hash;
 }
 
 TEST(Noise, FractalSum)

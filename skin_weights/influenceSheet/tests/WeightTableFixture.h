@@ -1,8 +1,11 @@
 // A weight table on skinned grids as the editor window wires it: a real
-// table view shows the model, the model's reset runs setUpColumn and then
-// checkLockAttr, and a model tester watches every change.
+// table view shows the model, a link gives the model the view's selection
+// and does what the model asks of the view, the model's reset runs
+// setUpColumn and then checkLockAttr, and a model tester watches every
+// change.
 #pragma once
 
+#include "TableViewLink.h"
 #include "weightTableModel.h"
 #include "weightTableView.h"
 
@@ -37,6 +40,7 @@ protected:
         model = new weightTableModel();
         view->setModel(model);
         model->setTableView(view.get());
+        link = std::make_unique<TableViewLink>(model, view.get());
         view->horizontalHeader()->setDefaultSectionSize(40);
         QObject::connect(model, &QAbstractItemModel::modelReset, model, &weightTableModel::setUpColumn);
         QObject::connect(model, &QAbstractItemModel::modelReset, model, &weightTableModel::checkLockAttr);
@@ -47,6 +51,7 @@ protected:
     void TearDown() override
     {
         tester.reset();
+        link.reset();
         view.reset();
         delete model;
         model = nullptr;
@@ -147,6 +152,7 @@ protected:
 
     std::unique_ptr<weightTableView> view;
     weightTableModel* model = nullptr;
+    std::unique_ptr<TableViewLink> link;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 

@@ -2,6 +2,8 @@
 // one-step history, selection sync.
 #include "WeightTableFixture.h"
 
+#include <QSignalSpy>
+
 namespace hevra::testing {
 namespace {
 
@@ -526,6 +528,35 @@ TEST_F(WeightTableTest, TheTopRightCellOfASelection)
     sel->clearSelection();
     sel->select(model->index(0, 2), QItemSelectionModel::Select);
     EXPECT_FALSE(model->getTopRightIndex().isValid());
+}
+
+// A model shown in no view works on the selection it is given and says
+// through its signals what a view should select and hide.
+TEST_F(WeightTableTest, WithoutAViewTheSelectionIsGiven)
+{
+    std::vector<double> w(4 * 3, 0.0);
+    for (int v = 0; v < 4; ++v) w[static_cast<size_t>(v * 3)] = w[static_cast<size_t>(v * 3 + 1)] = 0.5;
+    grid("body", 1, 1, 3, w, 1);
+    ASSERT_TRUE(run("select -r body", false).ok);
+    weightTableModel bare;
+    bare.refreshSkinClusterData();
+    ASSERT_EQ(bare.rowCount(), 5);
+    QSignalSpy hidden(&bare, &weightTableModel::columnsToHide), rows(&bare, &weightTableModel::rowsToSelect);
+    bare.toggleFilter(true);
+    ASSERT_EQ(hidden.size(), 1);
+    EXPECT_EQ(hidden.first().first().value<QList<int>>(), QList<int>({2}));
+    ASSERT_TRUE(run("select -r body.vtx[2] body.vtx[0]", false).ok);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().first().value<QList<int>>(), QList<int>({3, 1}));
+    // An explicit selection, not the (empty) one reported last.
+    weighttable::TableSelection column(bare.rowCount(), bare.columnCount());
+    column.selectColumn(1);
+    bare.newLockSelected(column);
+    EXPECT_EQ(bare.getLockedColumns(), QList<int>({1}));
+    bare.setSelection(column);
+    bare.newUnlockSelected();
+    EXPECT_TRUE(bare.getLockedColumns().isEmpty());
+    bare.toggleFilter(false);
 }
 
 }  // namespace

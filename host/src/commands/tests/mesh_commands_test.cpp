@@ -262,6 +262,40 @@ TEST_F(MeshCommands, BakeHistoryKeepsTheMeshAndDropsTheHistory)
     EXPECT_TRUE(run("meshCube -n plain; bakeHistory plain").ok);
 }
 
+// The connection bakeHistory breaks is followed in the scene's list by a
+// history made later on another mesh: undo puts back that very connection
+// (not the one that moved into its place), and the undo after it still works.
+TEST_F(MeshCommands, BakeHistoryUndoBesideALaterHistory)
+{
+    ASSERT_TRUE(run("meshCube -n src; setAttr srcShape.intermediate 1; meshPlane -n dst; createNode meshWriter -n w; "
+                    "connectAttr srcShape.outMesh w.inMesh; connectAttr w.outMesh dstShape.inMesh; "
+                    "meshCube -n src2; setAttr src2Shape.intermediate 1; meshPlane -n dst2; "
+                    "createNode meshWriter -n w2")
+                    .ok);
+    ASSERT_TRUE(run("connectAttr src2Shape.outMesh w2.inMesh; connectAttr w2.outMesh dst2Shape.inMesh").ok);
+    ASSERT_TRUE(run("bakeHistory dst").ok);
+    Scene& sc = Scene::active();
+    auto source = [&sc](const char* plugName) {
+        hevra::scene::PlugRef plug;
+        EXPECT_TRUE(sc.findPlug(plugName, &plug)) << plugName;
+        const hevra::scene::Connection* in = sc.incoming(plug);
+        return in ? sc.plugName(in->src) : std::string();
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(run("undo").ok) << lastMessage();
+        EXPECT_EQ(source("dstShape.inMesh"), "w.outMesh");
+        EXPECT_EQ(source("w.inMesh"), "srcShape.outMesh");
+        EXPECT_EQ(source("dst2Shape.inMesh"), "w2.outMesh");
+        EXPECT_EQ(meshOf("dstShape").numPolygons(), 6);
+        ASSERT_TRUE(run("redo").ok) << lastMessage();
+        EXPECT_EQ(source("dstShape.inMesh"), "");
+    }
+    // Back to the start, one entry at a time.
+    ASSERT_TRUE(run("undo; undo").ok) << lastMessage();
+    EXPECT_EQ(source("dst2Shape.inMesh"), "");
+    EXPECT_EQ(source("dstShape.inMesh"), "w.outMesh");
+}
+
 TEST_F(MeshCommands, EverySceneHasTheTwoCameras)
 {
     for (int round = 0; round < 2; ++round) {

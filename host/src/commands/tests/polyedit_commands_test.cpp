@@ -11,7 +11,9 @@
 #include <hevra/HItMeshPolygon.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
+#include <set>
 
 using namespace hevra;
 using namespace hevra::testing;
@@ -250,6 +252,12 @@ TEST_F(PolyEdit, BadInputIsRefusedAndChangesNothing)
                     " 0.5 mesh1";
          },
          "share no face"},
+        {"face point outside its face",
+         [] {
+             return "polySplit -ep " + std::to_string(edge(0, 1)) + " 0.5 -fp 0 5 5 0 -ep " +
+                    std::to_string(edge(4, 5)) + " 0.5 mesh1";
+         },
+         "The face point (5, 5, 0) lies outside face 0."},
         {"subdivisions below 1", [] { return "polySplit -s 0 -ep 0 0.5 mesh1"; }, "at least 1"},
         {"no points", [] { return std::string("polySplit mesh1"); }, "points of the split"},
         {"divisions below 1", [] { return "polySubdivideEdge -dv 0 " + e(0, 1); }, "at least 1"},
@@ -467,6 +475,65 @@ TEST_F(PolyEdit, UnusableEdgesAndVerticesWarn)
     const size_t uvs = mesh().uvSet(0).u.size();
     ASSERT_TRUE(run("select -r mesh1.f[0] mesh1; polyMapCut").ok);  // faces and objects are not converted
     EXPECT_EQ(mesh().uvSet(0).u.size(), uvs);
+}
+
+// The ends of deleted edges left with two edges go, those of edges a join
+// leaves dangling into its face included, whatever the order of the names.
+TEST_F(PolyEdit, DeletingAPlanesInnerEdgesCleanVerticesLeavesTheQuadInAnyOrder)
+{
+    const std::vector<int> inner = {1, 2, 5, 6, 9, 10, 11, 13, 14, 16, 17, 20};
+    const std::vector<std::vector<int>> orders = {
+        inner, {inner.rbegin(), inner.rend()}, {13, 1, 20, 6, 10, 2, 17, 9, 14, 5, 16, 11}};
+    for (size_t i = 0; i < orders.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "p" + std::to_string(i);
+        ASSERT_TRUE(run("meshPlane -n " + name + " -sx 3 -sy 3").ok);
+        const geometry::Mesh& m = *scene::MeshShapeNode::of(scene::Scene::active().findNode(name + "Shape"))->mesh;
+        std::string text = "polyDelEdge -cv on";
+        for (int e : orders[i]) text += " " + name + ".e[" + std::to_string(e) + "]";
+        ASSERT_TRUE(run(text).ok) << text;
+        ASSERT_EQ(m.numVertices(), 4);
+        EXPECT_EQ(m.numEdges(), 4);
+        EXPECT_EQ(m.numFaces(), 1);
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_EQ(std::fabs(m.point(v).x), 0.5) << v;  // the unit plane's corners
+            EXPECT_EQ(std::fabs(m.point(v).z), 0.5) << v;
+        }
+        ASSERT_TRUE(run("undo").ok);
+        EXPECT_EQ(m.numVertices(), 16);
+        EXPECT_EQ(m.numFaces(), 9);
+    }
+}
+
+// A collapse moves the uvs with the point: the survivor's uv is the middle
+// of the edge's in every face round it, so no seam opens there.
+TEST_F(PolyEdit, CollapseMovesTheUVsWithThePoint)
+{
+    ASSERT_TRUE(run("meshPlane -n c -sx 2 -sy 2").ok);
+    const geometry::Mesh& m = *scene::MeshShapeNode::of(scene::Scene::active().findNode("cShape"))->mesh;
+    const geometry::UVSet& uvs = m.uvSet(0);
+    auto uvAt = [&](int v) {  // the one uv value of a vertex over its faces
+        std::set<std::pair<float, float>> values;
+        for (int f = 0; f < m.numFaces(); ++f)
+            for (int k = 0; k < m.faceSize(f); ++k)
+                if (m.faceVertices(f)[k] == v) {
+                    const int id = uvs.faceVertexUV[static_cast<size_t>(m.faceOffset(f) + k)];
+                    values.emplace(uvs.u[static_cast<size_t>(id)], uvs.v[static_cast<size_t>(id)]);
+                }
+        EXPECT_EQ(values.size(), 1u) << "vertex " << v;
+        return values.empty() ? std::pair<float, float>() : *values.begin();
+    };
+    int inner = -1;
+    for (int e = 0; e < m.numEdges(); ++e)
+        if (std::min(m.edge(e).v0, m.edge(e).v1) == 4 && std::max(m.edge(e).v0, m.edge(e).v1) == 5) inner = e;
+    ASSERT_GE(inner, 0);
+    const auto a = uvAt(4), b = uvAt(5);
+    ASSERT_TRUE(run("polyCollapseEdge c.e[" + std::to_string(inner) + "]").ok);
+    const auto moved = uvAt(4);
+    EXPECT_FLOAT_EQ(moved.first, (a.first + b.first) / 2);
+    EXPECT_FLOAT_EQ(moved.second, (a.second + b.second) / 2);
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(uvAt(4), a);
 }
 
 }  // namespace

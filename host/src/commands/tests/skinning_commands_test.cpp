@@ -101,6 +101,71 @@ TEST_F(SkinningCommands, RefusedBindingsMakeNothing)
     EXPECT_TRUE(run("delete bodySkin; delete body").ok);
 }
 
+// Weights come from distances: a joint or a vertex without a finite place,
+// or so far off that the distances overflow, is refused with an error naming
+// it; far places whose distances still fit bind with weights that sum to 1.
+TEST_F(SkinningCommands, BindingRefusesWhatGivesNoFiniteWeights)
+{
+    const struct {
+        const char* setup;
+        const char* error;  // empty: binds
+    } cases[] = {
+        {"setAttr j1.tx nan", "The joint \"j1\" is not at a finite position"},
+        {"setAttr j2.ty 1e400", "The joint \"j2\" is not at a finite position"},
+        {"setAttr g.tz nan", "The vertex gShape.vtx[0] is not at a finite position"},
+        {"setAttr g.tx -1.7e308; setAttr j1.tx 1e308; setAttr j2.tx 1e308", "gShape.vtx[0] is too far from the joints"},
+        {"setAttr j1.tx 1e200; setAttr j2.tx -1e200", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        engine::resetSession();
+        ASSERT_TRUE(run(std::string("gridMesh -n g; createNode joint -n j1; createNode joint -n j2; ") + c.setup).ok);
+        const int before = nodeCount();
+        Ran r = run("skinCluster -n sk j1 j2 g");
+        if (*c.error) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+            EXPECT_EQ(nodeCount(), before);
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.error;
+        for (int v = 0; v < 25; ++v) {
+            lang::Value w = value("skinCluster -q -vw " + std::to_string(v) + " sk");
+            double a = 0, b = 0;
+            ASSERT_TRUE(w.element(0).toNumber(a) && w.element(1).toNumber(b));
+            EXPECT_NEAR(a + b, 1.0, 1e-12) << v;
+        }
+    }
+}
+
+// A mesh that gained vertices after the binding: both smoothings read and
+// write only rows the table has (the new vertex's row is added, at 0, and
+// smoothed from its neighbours to the one joint's 1); undo and redo keep it.
+TEST_F(SkinningCommands, SmoothingAfterTheMeshGainedVertices)
+{
+    const char* smoothings[] = {
+        "skinCluster -e -sw 0.001 -swi 5 sk",
+        "KroPaintSkinWeightsTool; kroAttrPaintOperation kroAttrSkinPaintCtx Smooth; "
+        "kroSkinSelectInfluence kroAttrSkinPaintCtx j1; kroAttrSkinPaintCtx -e -opacity 1 -clear kroAttrSkinContext",
+    };
+    for (const char* smoothing : smoothings) {
+        SCOPED_TRACE(smoothing);
+        engine::resetSession();
+        ASSERT_TRUE(run("gridMesh -n g -sx 1 -sy 1; createNode joint -n j1; skinCluster -n sk j1 g; "
+                        "polySubdivideEdge -dv 1 g.e[0]; select -r g.vtx[*]")
+                        .ok);
+        ASSERT_EQ(scene::SkinClusterNode::of(scene::Scene::active().findNode("sk"))->vertexCount(), 5);
+        Ran r = run(smoothing);
+        ASSERT_TRUE(r.ok) << r.error;
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(value("skinCluster -q -vw 4 sk").toString(), "1");
+            ASSERT_TRUE(run("undo").ok) << lastMessage();
+            EXPECT_EQ(value("skinCluster -q -vw 4 sk").toString(), "0");
+            ASSERT_TRUE(run("redo").ok) << lastMessage();
+        }
+    }
+}
+
 TEST_F(SkinningCommands, SmoothingTextRunsAsWrittenWithEffectAndUndo)
 {
     bindBody();

@@ -94,7 +94,7 @@ TEST_F(Tools, ContextCommandNamesEditsAndInfo)
 
 TEST_F(Tools, RefusalsChangeNothing)
 {
-    ASSERT_TRUE(run("testContextCmd; createNode transform -n a").ok);
+    ASSERT_TRUE(run("testContextCmd; createNode transform -n a; createNode camera -n loneCam").ok);
     value("testContextLog -clear");
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"testContextCmd -e nowhere", "No tool context named \"nowhere\""},
@@ -110,6 +110,7 @@ TEST_F(Tools, RefusalsChangeNothing)
         {"viewSize 640 8193", "from 1 to 8192"},
         {"viewCamera a", "\"a\" is not a camera"},
         {"viewCamera nothing", "nothing"},
+        {"viewCamera loneCam", "The camera \"loneCam\" has no transform"},
     };
     for (auto& [text, why] : rows) {
         SCOPED_TRACE(text);
@@ -120,7 +121,8 @@ TEST_F(Tools, RefusalsChangeNothing)
     EXPECT_TRUE(log().empty());
     EXPECT_EQ(value("currentCtx"), Value(std::string(engine::kSelectTool)));
     EXPECT_EQ(value("viewSize"), Value(std::vector<int>{640, 480}));
-    EXPECT_TRUE(engine::undoQueue().size() <= 2u);
+    EXPECT_EQ(value("viewCamera"), Value("eyeCam"));
+    EXPECT_TRUE(engine::undoQueue().size() <= 3u);
 }
 
 TEST_F(Tools, SetToolToAndEventsInOrder)
@@ -143,6 +145,44 @@ TEST_F(Tools, SetToolToAndEventsInOrder)
     EXPECT_EQ(value("$gSelect"), Value(std::string(engine::kSelectTool)));
     ASSERT_TRUE(run("setToolTo testContextCmd1; toolEvent -abort").ok);
     EXPECT_EQ(value("currentCtx"), Value(std::string(engine::kSelectTool)));
+}
+
+// Events a mouse does not send in that order reach no tool: a drag, hold or
+// release without a press, a second press, a release to a tool that did not
+// take the press. Each is a warning; the gestures around them go on.
+TEST_F(Tools, EventsOutOfAMouseOrderAreNotDelivered)
+{
+    ASSERT_TRUE(run("testContextCmd; testContextCmd; setToolTo testContextCmd1").ok);
+    value("testContextLog -clear");
+    const struct {
+        const char* text;
+        Strings delivered;
+    } rows[] = {
+        {"toolEvent -drag 3 4", {}},
+        {"toolEvent -hold 3 4", {}},
+        {"toolEvent -release 3 4", {}},
+        {"toolEvent -press 1 1; toolEvent -press 2 2; toolEvent -drag 5 5",
+         {"press 1 1 left s0 c0 l1 m0", "drag 5 5 left s0 c0 l1 m0"}},
+        {"toolEvent -release 6 6; toolEvent -release 7 7", {"release 6 6 left s0 c0 l0 m0"}},
+        {"toolEvent -press 1 1; setToolTo testContextCmd2; toolEvent -drag 2 2; toolEvent -release 2 2; "
+         "toolEvent -delete",
+         {"press 1 1 left s0 c0 l1 m0", "cleanup", "setup", "delete"}},
+        {"toolEvent -press 3 3; toolEvent -release 3 3",
+         {"press 3 3 left s0 c0 l1 m0", "release 3 3 left s0 c0 l0 m0"}},
+    };
+    const int expectedWarnings[] = {1, 1, 1, 1, 1, 2, 0};
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        engine::clearMessages();
+        ASSERT_TRUE(run(r.text).ok);
+        EXPECT_EQ(log(), r.delivered);
+        int warnings = 0;
+        for (const engine::Message& m : engine::messages())
+            warnings += m.kind == engine::MessageKind::warning && m.text.find("is ignored") != std::string::npos;
+        EXPECT_EQ(warnings, expectedWarnings[row++]);
+        value("testContextLog -clear");
+    }
 }
 
 TEST_F(Tools, OneUndoEntryPerEvent)
@@ -420,9 +460,10 @@ TEST_F(Tools, XorDrawingLandsOnPixelsAndTakesItselfBack)
     points();
     geometry::Image image = view::overlayImage();
     ASSERT_EQ(image.width(), 200);
-    EXPECT_EQ(overlayPixel(image, 10, 20)[0], 255);
-    EXPECT_EQ(overlayPixel(image, 0, 0)[0], 255);
-    EXPECT_EQ(overlayPixel(image, 199, 99)[0], 255);
+    // White flips the top bit of each channel.
+    EXPECT_EQ(overlayPixel(image, 10, 20)[0], 128);
+    EXPECT_EQ(overlayPixel(image, 0, 0)[0], 128);
+    EXPECT_EQ(overlayPixel(image, 199, 99)[0], 128);
     EXPECT_EQ(litPixels(image), 3u);
 
     // The same points again, and a strip drawn twice: nothing is left.

@@ -68,6 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
             "delete",
             "createNode testMix -n u; setAttr u.inputA 4; createNode testMix -n v; connectAttr u.outValue v.inputB",
             "delete u", "ls -type testMix u", Value(Strings{"u"}), Value(kNone)},
+        UndoCase{"deleteBesideAnotherElement",
+                 "createNode testMix -n s; createNode testMix -n u; createNode testMix -n v; "
+                 "connectAttr v.outColor s.lightDataArray[5].lightIntensity; "
+                 "connectAttr u.outValue s.lightDataArray[1].lightIntensityG",
+                 "delete v",
+                 "if (size(`ls v`)) { setAttr v.color 0.5 0.5 0.5; getAttr s.lightDataArray[5].lightIntensityR; } "
+                 "else -1",
+                 Value(1.75), Value(-1)},
         UndoCase{"deleteKeepsValues", "createNode testMix -n u; setAttr u.inputA 4", "delete u",
                  "if (size(`ls u`)) getAttr u.inputA; else -1", Value(4.0), Value(-1)},
         UndoCase{"rename", "createNode testMix -n u", "rename u w", "ls -type testMix", Value(Strings{"u"}),

@@ -7,6 +7,53 @@
 
 namespace hevra::geometry {
 
+namespace {
+
+// The uvs of a collapsed group move as its point does, to the mean of its
+// edges' middles: per uv set, the ids a collapsed edge joins inside a face
+// go together and take the mean of the uv middles of those face edges.
+UVMoves uvMoves(const Mesh& mesh, const std::set<int>& collapsed)
+{
+    UVMoves moves(static_cast<size_t>(mesh.numUVSets()));
+    std::vector<char> isCollapsed(static_cast<size_t>(mesh.numEdges()), 0);
+    for (int e : collapsed) isCollapsed[static_cast<size_t>(e)] = 1;
+    for (int s = 0; s < mesh.numUVSets(); ++s) {
+        const UVSet& set = mesh.uvSet(s);
+        UnionFind ids;
+        std::vector<std::pair<int, std::pair<double, double>>> middles;  // id, uv middle
+        for (int f = 0; f < mesh.numFaces(); ++f) {
+            const int n = mesh.faceSize(f), first = mesh.faceOffset(f);
+            for (int k = 0; k < n; ++k) {
+                if (!isCollapsed[static_cast<size_t>(mesh.faceEdges(f)[k])]) continue;
+                const int a = set.faceVertexUV[static_cast<size_t>(first + k)];
+                const int b = set.faceVertexUV[static_cast<size_t>(first + (k + 1) % n)];
+                if (a < 0 || b < 0) continue;
+                ids.join(a, b);
+                const size_t ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
+                middles.emplace_back(a, std::make_pair((set.u[ia] + static_cast<double>(set.u[ib])) * 0.5,
+                                                       (set.v[ia] + static_cast<double>(set.v[ib])) * 0.5));
+            }
+        }
+        std::map<int, std::pair<std::pair<double, double>, int>> sums;  // root: sum of middles, count
+        for (const auto& m : middles) {
+            auto& sum = sums[ids.find(m.first)];
+            sum.first.first += m.second.first;
+            sum.first.second += m.second.second;
+            ++sum.second;
+        }
+        for (const auto& p : ids.parent) {
+            const auto& sum = sums[ids.find(p.first)];
+            const std::pair<float, float> mean(static_cast<float>(sum.first.first / sum.second),
+                                               static_cast<float>(sum.first.second / sum.second));
+            const size_t id = static_cast<size_t>(p.first);
+            if (mean.first != set.u[id] || mean.second != set.v[id]) moves[static_cast<size_t>(s)][p.first] = mean;
+        }
+    }
+    return moves;
+}
+
+}  // namespace
+
 bool collapseEdges(Mesh& mesh, const std::vector<int>& edges, MeshChange& change, std::string* error)
 {
     if (!edgesExist(mesh, edges, error)) return false;
@@ -29,7 +76,8 @@ bool collapseEdges(Mesh& mesh, const std::vector<int>& edges, MeshChange& change
         const HVector mean = s.second.first / static_cast<double>(s.second.second);
         position[s.first] = HPoint(mean.x, mean.y, mean.z, mesh.point(s.first).w);
     }
-    return weldVertices(mesh, root, position, change, error);
+    const UVMoves moves = uvMoves(mesh, unique);
+    return weldVertices(mesh, root, position, change, error, &moves);
 }
 
 }  // namespace hevra::geometry

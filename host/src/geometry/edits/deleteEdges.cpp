@@ -12,16 +12,23 @@ bool deleteEdges(Mesh& mesh, const std::vector<int>& edges, bool cleanVertices, 
     if (!edgesExist(mesh, edges, error)) return false;
     MeshEditor ed(mesh);
     Dissolver d(ed);
-    std::vector<int> ends;
-    std::set<int> seen;
-    for (int e : edges) {
-        if (!seen.insert(e).second || ed.edgeRemoved(e)) continue;
-        if (!d.deleteEdge(e)) {
+    // In id order, so that the result does not depend on the order given.
+    std::set<int> unique(edges.begin(), edges.end());
+    // The ends of every edge that goes: those deleted and those a join
+    // leaves dangling into its face.
+    std::set<int> ends;
+    std::vector<int> removed;
+    for (int e : unique) {
+        if (ed.edgeRemoved(e)) continue;
+        removed.clear();
+        if (!d.deleteEdge(e, &removed)) {
             if (skipped) skipped->push_back(e);
             continue;
         }
-        ends.push_back(mesh.edge(e).v0);
-        ends.push_back(mesh.edge(e).v1);
+        for (int r : removed) {
+            ends.insert(mesh.edge(r).v0);
+            ends.insert(mesh.edge(r).v1);
+        }
     }
     for (int v : ends) {
         if (ed.vertexRemoved(v)) continue;

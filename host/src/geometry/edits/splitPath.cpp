@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace hevra::geometry {
 
@@ -19,6 +20,60 @@ bool contains(const std::vector<int>& list, int x)
     return std::find(list.begin(), list.end(), x) != list.end();
 }
 
+// The distance from p to the nearest point of the triangle abc.
+double distanceToTriangle(const HPoint& p, const HPoint& a, const HPoint& b, const HPoint& c)
+{
+    const HVector ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = ab * ap, d2 = ac * ap;
+    if (d1 <= 0.0 && d2 <= 0.0) return p.distanceTo(a);
+    const HVector bp = p - b;
+    const double d3 = ab * bp, d4 = ac * bp;
+    if (d3 >= 0.0 && d4 <= d3) return p.distanceTo(b);
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) return p.distanceTo(a + ab * (d1 / (d1 - d3)));
+    const HVector cp = p - c;
+    const double d5 = ab * cp, d6 = ac * cp;
+    if (d6 >= 0.0 && d5 <= d6) return p.distanceTo(c);
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) return p.distanceTo(a + ac * (d2 / (d2 - d6)));
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0)
+        return p.distanceTo(b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))));
+    const double sum = va + vb + vc;
+    if (!(sum != 0.0)) return p.distanceTo(a);  // a triangle with no area
+    return p.distanceTo(a + ab * (vb / sum) + ac * (vc / sum));
+}
+
+// Whether a point lies in a face: no farther from its triangles than a
+// thousandth of the face's size, which takes in rounding and points on
+// slightly bent faces.
+bool inFace(const Mesh& mesh, int f, const HPoint& p)
+{
+    const int* fv = mesh.faceVertices(f);
+    const int n = mesh.faceSize(f);
+    HPoint lo = mesh.point(fv[0]), hi = lo;
+    for (int k = 1; k < n; ++k) {
+        const HPoint& q = mesh.point(fv[k]);
+        lo = HPoint(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
+        hi = HPoint(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
+    }
+    const double tolerance = 1e-3 * lo.distanceTo(hi);
+    std::vector<int> corners;
+    mesh.triangulate(f, corners);
+    for (size_t k = 0; k + 2 < corners.size(); k += 3)
+        if (distanceToTriangle(p, mesh.point(fv[corners[k]]), mesh.point(fv[corners[k + 1]]),
+                               mesh.point(fv[corners[k + 2]])) <= tolerance)
+            return true;
+    return false;
+}
+
+std::string pointText(const HPoint& p)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g, %g)", p.x, p.y, p.z);
+    return text;
+}
+
 }  // namespace
 
 bool splitPath(Mesh& mesh, const std::vector<SplitPoint>& path, int subdivisions, MeshChange& change,
@@ -30,9 +85,7 @@ bool splitPath(Mesh& mesh, const std::vector<SplitPoint>& path, int subdivisions
     for (int i = 0; i < n; ++i) {
         const SplitPoint& p = path[static_cast<size_t>(i)];
         if (p.onEdge) {
-            if (p.index < 0 || p.index >= mesh.numEdges())
-                return editFailed(error, "Edge " + std::to_string(p.index) + " does not exist (the mesh has " +
-                                             std::to_string(mesh.numEdges()) + " edges).");
+            if (!edgesExist(mesh, {p.index}, error)) return false;
             if (!std::isfinite(p.t) || p.t < 0.0 || p.t > 1.0)
                 return editFailed(
                     error, "The parameter on edge " + std::to_string(p.index) + " must be a number from 0 to 1.");
@@ -42,6 +95,9 @@ bool splitPath(Mesh& mesh, const std::vector<SplitPoint>& path, int subdivisions
                                              std::to_string(mesh.numFaces()) + " faces).");
             if (!finite(p.position))
                 return editFailed(error, "The point in face " + std::to_string(p.index) + " is not finite.");
+            if (!inFace(mesh, p.index, p.position))
+                return editFailed(error, "The face point " + pointText(p.position) + " lies outside face " +
+                                             std::to_string(p.index) + ".");
         }
     }
     if (mesh.numVertices() + static_cast<long long>(n) * subdivisions > kMaxEditVertices)

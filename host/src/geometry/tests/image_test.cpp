@@ -241,3 +241,36 @@ TEST(Image, ReadersRefuseWhatIsNotARegularFile)
     }
     std::remove(pipe.c_str());
 }
+
+// Large images reuse the memory of ones let go of: a new image never shows
+// an old one's bytes, never shares memory with a live one, and every size
+// (smaller, larger, of other channels) gets what it asked for.
+TEST(Image, LargeImagesMadeInTurnKeepTheirOwnBytes)
+{
+    auto allBytes = [](const Image& image, uint8_t value) {
+        const uint8_t* b = image.bytes();
+        const size_t n = static_cast<size_t>(image.width()) * image.height() * image.channels();
+        for (size_t i = 0; i < n; ++i)
+            if (b[i] != value) return false;
+        return true;
+    };
+    const uint8_t grey[4] = {0xAB, 0xAB, 0xAB, 0xAB}, white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    // Large sizes (8 MB and more), up and down, one twice another's.
+    const int sides[] = {1500, 2100, 1500, 3000, 1500};
+    for (int side : sides) {
+        SCOPED_TRACE(testing::Message() << side);
+        {
+            Image old = Image::filled(side, side, 4, grey);
+        }
+        const Image zeros(side, side, 4);
+        ASSERT_TRUE(allBytes(zeros, 0));
+        const Image three = Image::filled(side, side / 2, 3, white);
+        Image live = Image::filled(side, side, 4, grey);
+        ASSERT_NE(live.bytes(), zeros.bytes());
+        EXPECT_TRUE(allBytes(zeros, 0));
+        EXPECT_TRUE(allBytes(three, 0xFF));
+        EXPECT_TRUE(allBytes(live, 0xAB));
+        Image moved = std::move(live);
+        EXPECT_TRUE(allBytes(moved, 0xAB));
+    }
+}

@@ -151,6 +151,39 @@ TEST(Surface, ClosestPointAgreesWithDenseSearch)
     }
 }
 
+// The answer to a query does not hang on the queries before it (the search
+// starts from the previous answer): points asked in order, in reverse (each
+// twice) and each after a far one give the same bits, on a curved surface and on a flat
+// one of many patches where samples tie (points over the samples' columns).
+TEST(Surface, ClosestPointDoesNotDependOnTheQueriesBefore)
+{
+    for (auto [patches, amplitude] : {std::pair{4, 0.9}, std::pair{40, 0.0}}) {
+        SCOPED_TRACE(patches);
+        NurbsSurface s = wavy(patches, patches, 3, patches, patches, amplitude);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> x(-1.0, patches + 1.0), z(-2.0, 2.0);
+        std::vector<HPoint> points;
+        for (int k = 0; k < 400; ++k) {
+            HPoint p(x(rng), x(rng), z(rng));
+            if (k % 2) p = HPoint(std::round(p.x * 4) / 4, std::round(p.y * 4) / 4, 1.0);
+            points.push_back(p);
+        }
+        auto ask = [&s](const HPoint& p) {
+            double u = 0, v = 0;
+            EXPECT_TRUE(s.closestPoint(p, u, v, 1e-4));
+            return std::pair{u, v};
+        };
+        std::vector<std::pair<double, double>> forward;
+        for (const HPoint& p : points) forward.push_back(ask(p));
+        for (size_t k = points.size(); k-- > 0;)
+            for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(ask(points[k]), forward[k]) << k;
+        for (size_t k = 0; k < points.size(); ++k) {
+            ask(HPoint(-50.0, 3.0 * patches, 7.0));
+            EXPECT_EQ(ask(points[k]), forward[k]) << k;
+        }
+    }
+}
+
 TEST(Surface, ClosestPointOnAPlaneIsTheFoot)
 {
     NurbsSurface s = wavy(4, 2, 3, 4.0, 2.0, 0.0);

@@ -225,12 +225,13 @@ TEST(TpolySubdFaceAnyFty, CountsTable)
     };
     for (const SubdivisionCase& c : table) {
         SCOPED_TRACE(c.what);
-        TmidBody body(TpolyGeom::fromMesh(c.cube ? fixtures::cube() : fixtures::grid(3, 3)));
+        const Mesh source = c.cube ? fixtures::cube() : fixtures::grid(3, 3);
+        TmidBody body(TpolyGeom::fromMesh(source));
         if (!c.faces.empty()) body.setFaceGroup(c.faces);
-        std::vector<char> marks(static_cast<size_t>(body.geom()->nbFace()), c.faces.empty());
+        std::vector<char> marks(static_cast<size_t>(source.numFaces()), c.faces.empty());
         for (int f : c.faces) marks[static_cast<size_t>(f)] = 1;
         long double pv = 0, pf = 0;
-        TpolySubdFaceAnyFty::predictCounts(*body.geom(), marks, std::max(c.divisions, 0), pv, pf);
+        TpolySubdFaceAnyFty::predictCounts(source, marks, std::max(c.divisions, 0), pv, pf);
         TpolySubdFaceAnyFty fty;
         fty.setDivisions(c.divisions);
         ASSERT_EQ(fty.doAction(&body), 0);
@@ -268,6 +269,114 @@ TEST(TpolySubdFaceAnyFty, InterpolatesUvsAndKeepsTheRestOfTheMesh)
     EXPECT_EQ(g.faceSize(8), 5);   // face 2, right of face 1
     EXPECT_EQ(g.faceSize(9), 5);   // face 3, above face 0
     EXPECT_EQ(g.faceSize(11), 4);  // face 5 touches nothing
+}
+
+// The subdivided mesh as the node gives it.
+std::shared_ptr<const Mesh> subdivide(const Mesh& source, const std::vector<int>& faces, int divisions)
+{
+    TmidBody body(std::make_shared<const Mesh>(source));
+    if (!faces.empty()) body.setFaceGroup(faces);
+    TpolySubdFaceAnyFty fty;
+    fty.setDivisions(divisions);
+    EXPECT_EQ(fty.doAction(&body), 0);
+    return body.takeMesh();
+}
+
+// A grid whose faces 1, 3, 5... have uvs of their own (a seam along every
+// edge between two faces), shifted by 1 in u.
+Mesh seamedGrid(int nx, int ny)
+{
+    Mesh m = fixtures::grid(nx, ny);
+    std::vector<float> u = m.uvSet(0).u, v = m.uvSet(0).v;
+    std::vector<int> counts, ids;
+    for (int f = 0; f < m.numFaces(); ++f) {
+        counts.push_back(m.faceSize(f));
+        for (int k = 0; k < m.faceSize(f); ++k) {
+            const int id = m.uvSet(0).faceVertexUV[static_cast<size_t>(m.faceOffset(f) + k)];
+            if (f % 2 == 0) {
+                ids.push_back(id);
+                continue;
+            }
+            ids.push_back(static_cast<int>(u.size()));
+            u.push_back(u[static_cast<size_t>(id)] + 1.0f);
+            v.push_back(v[static_cast<size_t>(id)]);
+        }
+    }
+    m.setUVs(0, u, v, nullptr);
+    m.assignUVs(0, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr);
+    return m;
+}
+
+TEST(TpolySubdFaceAnyFty, FacesThatSharedAUvShareItAfter)
+{
+    struct Case {
+        const char* what;
+        Mesh mesh;
+        int columns;  // of the grid
+        std::vector<int> faces;
+        int divisions;
+        int uvs;
+    };
+    const std::vector<Case> table = {
+        // One uv per vertex before, and after.
+        {"two faces", fixtures::grid(3, 3), 3, {0, 1}, 1, 16 + 7 + 2},
+        {"one face twice", fixtures::grid(3, 3), 3, {4}, 2, 16 + 5 + 16},
+        // Two faces on either side of a seam: 6 + 4 uvs, a midpoint on each
+        // side of the seam, 3 on the outer edges of each face, 2 centres.
+        {"a seam", seamedGrid(2, 1), 2, {}, 1, 10 + 2 + 6 + 2},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<const Mesh> m = subdivide(c.mesh, c.faces, c.divisions);
+        ASSERT_TRUE(m && m->isConsistent());
+        EXPECT_EQ(static_cast<int>(m->uvSet(0).u.size()), c.uvs);
+        // The values are kept: every face-vertex's u is its x over the
+        // columns (one more on the odd faces' side of a seam).
+        for (int f = 0; f < m->numFaces(); ++f)
+            for (int k = 0; k < m->faceSize(f); ++k) {
+                const int id = m->uvSet(0).faceVertexUV[static_cast<size_t>(m->faceOffset(f) + k)];
+                ASSERT_GE(id, 0);
+                const float u = m->uvSet(0).u[static_cast<size_t>(id)];
+                const float x = static_cast<float>(m->point(m->faceVertices(f)[k]).x / c.columns);
+                EXPECT_NEAR(u < x + 0.5f ? u : u - 1.0f, x, 1e-6f);
+            }
+    }
+}
+
+TEST(TpolySubdFaceAnyFty, ColoursAreMixedLikeUvs)
+{
+    // A colour per face-vertex: its vertex's x and y as red and green; the
+    // first corner of the middle face has none.
+    Mesh grid = fixtures::grid(3, 3);
+    const int set = grid.createColorSet("tint");
+    grid.createColorSet("other");
+    for (int f = 0; f < grid.numFaces(); ++f)
+        for (int k = 0; k < grid.faceSize(f); ++k) {
+            const HPoint& p = grid.point(grid.faceVertices(f)[k]);
+            grid.setFaceVertexColor(set, grid.faceOffset(f) + k,
+                                    HColor(static_cast<float>(p.x), static_cast<float>(p.y), 0, 1));
+        }
+    grid.setFaceVertexColor(set, grid.faceOffset(4), HColor(-1, -1, -1, -1));
+    std::shared_ptr<const Mesh> m = subdivide(grid, {}, 1);
+    ASSERT_TRUE(m && m->isConsistent());
+    ASSERT_EQ(m->numColorSets(), 2);
+    EXPECT_EQ(m->colorSet(0).name, "tint");
+    EXPECT_EQ(m->currentColorSet(), 0);
+    int unset = 0;
+    for (int f = 0; f < m->numFaces(); ++f)
+        for (int k = 0; k < m->faceSize(f); ++k) {
+            const int fv = m->faceOffset(f) + k;
+            const HPoint& p = m->point(m->faceVertices(f)[k]);
+            if (!m->colorSet(0).isSet(fv)) {
+                ++unset;
+                continue;
+            }
+            EXPECT_EQ(m->faceVertexColor(0, fv), HColor(static_cast<float>(p.x), static_cast<float>(p.y), 0, 1));
+            EXPECT_FALSE(m->colorSet(1).isSet(fv));
+        }
+    // The corner itself, the two midpoints beside it (in two quads each) and
+    // the face's centre (in its four quads).
+    EXPECT_EQ(unset, 1 + 2 * 2 + 4);
 }
 
 TEST(TpolySubdFaceAnyFty, RefusesAResultTooLargeToHold)

@@ -152,6 +152,30 @@ TEST_F(DagTest, MeshUnderANewTransformOrAGivenOne)
     EXPECT_EQ(viaTransform.name(), "transform1Shape");
 }
 
+// A path to a transform answers hasFn for the one shape below it that has
+// the function set (a hidden intermediate mesh not counted), and function
+// sets attach to that shape; with none or two such shapes it answers no.
+TEST_F(DagTest, APathToATransformAnswersForItsOneShape)
+{
+    HFnTransform group;
+    HObject g = group.create();
+    const HDagPath path = HDagPath::getAPathTo(g);
+    EXPECT_FALSE(path.hasFn(HFn::typeMesh));  // no shape
+    EXPECT_TRUE(path.hasFn(HFn::typeTransform));
+    HObject shown = makeMesh(g);
+    EXPECT_TRUE(path.hasFn(HFn::typeMesh));
+    EXPECT_TRUE(path.hasFn(HFn::typeTransform));
+    EXPECT_FALSE(path.hasFn(HFn::typeCamera));
+    HObject hidden = makeMesh(g);
+    EXPECT_FALSE(path.hasFn(HFn::typeMesh));  // two meshes
+    ASSERT_TRUE(HFnDependencyNode(hidden).findPlug("intermediate").setValue(true));
+    EXPECT_TRUE(path.hasFn(HFn::typeMesh));
+    HStatus st;
+    HFnMesh fn(path, &st);
+    ASSERT_TRUE(st);
+    EXPECT_EQ(fn.object(), shown);
+}
+
 TEST_F(DagTest, BadMeshInputCreatesNothing)
 {
     size_t before = scene().nodes().size();

@@ -94,12 +94,18 @@ struct UnionFind {
     void join(int a, int b);
 };
 
+// New uv values for the face-vertices of welded vertices: per uv set, an
+// old uv id to the (u, v) it takes there.
+using UVMoves = std::vector<std::unordered_map<int, std::pair<float, float>>>;
+
 // Every vertex of `root`'s keys becomes its value; roots move to
 // `position`. Edges that collapse go, edges that fall together merge into
 // the lowest, faces left with fewer than 3 vertices go and faces pinched at
-// a vertex split in two.
+// a vertex split in two. With `uvMoves`, the face-vertices of the vertices
+// welded whose uv ids it names take new ids with the new values (one id
+// per value, so that what shared an id still shares one).
 bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const std::unordered_map<int, HPoint>& position,
-                  MeshChange& change, std::string* error);
+                  MeshChange& change, std::string* error, const UVMoves* uvMoves = nullptr);
 
 // Face joins and vertex removals over one editor, following where faces and
 // edges went.
@@ -115,7 +121,9 @@ public:
     std::vector<int> edgesOf(int v);
     // Joins the faces on either side of e. False (nothing changed) when e
     // does not lie between two faces or the join would not be a simple loop.
-    bool deleteEdge(int e);
+    // The edges that go (e, and those the join leaves dangling into the
+    // face) are appended to `removed` when given.
+    bool deleteEdge(int e, std::vector<int>* removed = nullptr);
     // Takes out a vertex with exactly two edges, joining them (the lower
     // edge stays). False (nothing changed) when a face would fall below three
     // vertices or the joined edge exists already.

@@ -96,7 +96,7 @@ std::vector<int> Dissolver::edgesOf(int v)
     return out;
 }
 
-bool Dissolver::deleteEdge(int e)
+bool Dissolver::deleteEdge(int e, std::vector<int>* removed)
 {
     std::vector<int> faces = facesOfEdge(e);
     if (faces.size() != 2) return false;
@@ -122,6 +122,10 @@ bool Dissolver::deleteEdge(int e)
     }
     m_ed.removeEdge(e);
     for (int s : spurs) m_ed.removeEdge(s);
+    if (removed) {
+        removed->push_back(e);
+        removed->insert(removed->end(), spurs.begin(), spurs.end());
+    }
     return true;
 }
 

@@ -63,7 +63,7 @@ std::vector<FaceLoop> simpleLoops(const FaceLoop& loop)
 }  // namespace
 
 bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const std::unordered_map<int, HPoint>& position,
-                  MeshChange& change, std::string* error)
+                  MeshChange& change, std::string* error, const UVMoves* uvMoves)
 {
     MeshEditor ed(mesh);
     auto R = [&](int v) {
@@ -118,8 +118,23 @@ bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const st
     }
     // Faces: renamed vertices, collapsed edges dropped, pinches split.
     std::unordered_map<int, int> uses;
+    std::vector<std::map<std::pair<float, float>, int>> movedIds(uvMoves ? uvMoves->size() : 0);
     for (int f : faces) {
         FaceLoop loop = ed.face(f);
+        for (int k = 0; k < loop.size() && uvMoves; ++k) {
+            if (!member[static_cast<size_t>(loop.verts[static_cast<size_t>(k)])]) continue;
+            for (size_t s = 0; s < uvMoves->size(); ++s) {
+                int& id = loop.uvs[s][static_cast<size_t>(k)];
+                auto to = (*uvMoves)[s].find(id);
+                if (to == (*uvMoves)[s].end()) continue;
+                auto made = movedIds[s].find(to->second);
+                if (made == movedIds[s].end())
+                    made = movedIds[s]
+                               .emplace(to->second, ed.addUV(static_cast<int>(s), to->second.first, to->second.second))
+                               .first;
+                id = made->second;
+            }
+        }
         for (int k = 0; k < loop.size(); ++k) {
             loop.verts[static_cast<size_t>(k)] = R(loop.verts[static_cast<size_t>(k)]);
             auto it = edgeTo.find(loop.edges[static_cast<size_t>(k)]);

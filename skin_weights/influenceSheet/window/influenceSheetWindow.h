@@ -6,6 +6,8 @@
 // controls call the model's operations.
 #pragma once
 
+#include "table/TableSelection.h"
+
 #include <QMainWindow>
 #include <QModelIndex>
 
@@ -23,6 +25,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QVBoxLayout;
+class TableViewLink;
 class weightColumnHeaderView;
 class weightTableModel;
 class weightTableView;
@@ -95,6 +98,9 @@ private:
     void buildTableLayout();
     QFrame* makeSeparator();
 
+    // The table view's selection, given to every operation of the model.
+    weighttable::TableSelection selection() const;
+
     // The value row after a change of precisionDigits or of the selection.
     void refreshValueEdit();
 
@@ -153,6 +159,7 @@ private:
     weightTableView* tableView = nullptr;
     weightTableModel* m_model = nullptr;
     weightColumnHeaderView* columnHeader = nullptr;
+    TableViewLink* m_link = nullptr;
 
     // Options menu and the table's context menu (the menu and its two
     // actions of the last request).

@@ -1,6 +1,6 @@
 #include "weightTableModel.h"
 
-#include "weightTableView.h"
+#include "table/WeightSource.h"
 
 #include <hevra/HEventMessage.h>
 #include <hevra/HFnDagNode.h>
@@ -15,11 +15,13 @@
 #include <hevra/HPlug.h>
 #include <hevra/HQtUtil.h>
 
-#include <QHeaderView>
-#include <QItemSelectionModel>
+#include <QSet>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -68,6 +70,8 @@ weightTableModel::weightTableModel(QObject* parent) : QAbstractTableModel(parent
         HEventMessage::addEventCallback("SelectionChanged", &weightTableModel::selectionChangedCallback, this);
     sceneOpenedCallbackId =
         HEventMessage::addEventCallback("SceneOpened", &weightTableModel::sceneOpenedCallback, this);
+    // A reset empties the view's selection without a word.
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_selection = TableSelection(); });
 }
 
 weightTableModel::~weightTableModel()
@@ -110,8 +114,7 @@ quint64 weightTableModel::cellKey(int row, int column)
 
 bool weightTableModel::isLocked(int row, int column) const
 {
-    return m_lockedColumnCount.contains(column) || m_lockedRowCount.contains(row) ||
-           m_lockedCellCount.contains(cellKey(row, column));
+    return locks.columnLocked(column) || locks.rowLocked(row) || locks.cellLocked(row, column);
 }
 
 QVariant weightTableModel::data(const QModelIndex& index, int role) const
@@ -149,15 +152,15 @@ QVariant weightTableModel::headerData(int section, Qt::Orientation orientation, 
             case Qt::DisplayRole:
                 return toQ(columnNames[section]);
             case Qt::BackgroundRole:
-                return m_lockedColumnCount.contains(section) ? QVariant(QColor(Qt::gray)) : QVariant();
+                return locks.columnLocked(section) ? QVariant(QColor(Qt::gray)) : QVariant();
             case Qt::ForegroundRole:
-                return m_lockedColumnCount.contains(section) ? QVariant(QColor(Qt::black)) : QVariant();
+                return locks.columnLocked(section) ? QVariant(QColor(Qt::black)) : QVariant();
             default:
                 return QVariant();
         }
     }
     if (section >= weightRows.size()) return QVariant();
-    const WeightRow& row = weightRows[section];
+    weighttable::ConstRow row = weightRows[section];
     bool tooMany = m_rowPositive.value(section) > maxInfluences;
     switch (role) {
         case Qt::DisplayRole:
@@ -168,10 +171,10 @@ QVariant weightTableModel::headerData(int section, Qt::Orientation orientation, 
             if (row[0] < 0) return QVariant();
             if (std::fabs(m_rowSums.value(section) - 1.0) >= tolerance()) return QColor(Qt::red);
             if (tooMany) return QColor(Qt::yellow);
-            if (m_lockedRowCount.contains(section)) return QColor(Qt::gray);
+            if (locks.rowLocked(section)) return QColor(Qt::gray);
             return QVariant();
         case Qt::ForegroundRole:
-            if (tooMany || m_lockedRowCount.contains(section)) return QColor(Qt::black);
+            if (tooMany || locks.rowLocked(section)) return QColor(Qt::black);
             return QVariant();
         default:
             return QVariant();
@@ -191,55 +194,44 @@ Qt::ItemFlags weightTableModel::flags(const QModelIndex& index) const
 void weightTableModel::refreshRowCache(int r)
 {
     if (r < 0 || r >= weightRows.size() || r >= m_rowSums.size()) return;
-    const WeightRow& row = weightRows[r];
-    double sum = 0.0;
-    int positive = 0;
-    for (int i = 1; i < row.size(); ++i) {
-        if (row[i] != -2.0) sum += row[i];
-        if (row[i] > 0) ++positive;
-    }
-    m_rowSums[r] = sum;
-    m_rowPositive[r] = positive;
+    weighttable::ConstRow row = weightRows[r];
+    m_rowSums[r] = weighttable::rowSum(row);
+    m_rowPositive[r] = weighttable::positiveCount(row);
 }
 
 void weightTableModel::rebuildRowCaches()
 {
-    int n = weightRows.size();
+    const int n = weightRows.size();
     m_rowSums.fill(0.0, n);
     m_rowPositive.fill(0, n);
     m_headerOfRow.fill(-1, n);
     m_vertexOfRow.fill(-1, n);
     m_shapeHeader.clear();
     m_vertexRows.clear();
-    int shapes = static_cast<int>(shapePaths.length());
+    const int shapes = static_cast<int>(shapePaths.length());
     m_vertexRows.resize(shapes);
     int header = -1;
     for (int r = 0; r < n; ++r) {
         refreshRowCache(r);
-        const WeightRow& row = weightRows[r];
-        if (row.isEmpty() || static_cast<int>(row[0]) < 0 || row[0] < 0) {
+        weighttable::ConstRow row = weightRows[r];
+        if (!row.isVertex()) {
             header = r;
             m_headerOfRow[r] = r;
             m_shapeHeader.append(r);
             continue;
         }
         m_headerOfRow[r] = header;
-        int v = r < static_cast<int>(rowNames.length()) ? parseVertex(rowNames[r]) : -1;
+        const int v = r < static_cast<int>(rowNames.length()) ? parseVertex(rowNames[r]) : -1;
         m_vertexOfRow[r] = v;
-        int s = static_cast<int>(row[0]);
-        if (v >= 0 && s < shapes) m_vertexRows[s][v].append(r);
+        const int s = row.shape();
+        if (v < 0 || s >= shapes) continue;
+        VertexRows& rows = m_vertexRows[s];
+        if (static_cast<size_t>(v) >= rows.first.size()) rows.first.resize(static_cast<size_t>(v) + 1, -1);
+        if (rows.first[static_cast<size_t>(v)] < 0)
+            rows.first[static_cast<size_t>(v)] = r;
+        else
+            rows.more[v].append(r);
     }
-}
-
-void weightTableModel::rebuildLockSets()
-{
-    m_lockedColumnCount.clear();
-    m_lockedRowCount.clear();
-    m_lockedCellCount.clear();
-    for (int c : lockedColumns) ++m_lockedColumnCount[c];
-    for (int r : lockedRows) ++m_lockedRowCount[r];
-    for (const QList<int>& cell : lockedCells)
-        if (cell.size() == 2) ++m_lockedCellCount[cellKey(cell[0], cell[1])];
 }
 
 // ---------------------------------------------------------------------------
@@ -319,8 +311,12 @@ int weightTableModel::vertexOfRow(int row) const
 
 QVector<int> weightTableModel::rowsOfVertex(int shape, int vertex) const
 {
-    if (shape < 0 || shape >= m_vertexRows.size()) return {};
-    return m_vertexRows[shape].value(vertex);
+    if (shape < 0 || shape >= m_vertexRows.size() || vertex < 0) return {};
+    const VertexRows& rows = m_vertexRows[shape];
+    if (static_cast<size_t>(vertex) >= rows.first.size() || rows.first[static_cast<size_t>(vertex)] < 0) return {};
+    QVector<int> out{rows.first[static_cast<size_t>(vertex)]};
+    if (!rows.more.isEmpty()) out += rows.more.value(vertex);
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -428,72 +424,100 @@ void weightTableModel::refreshSkinClusterData()
 
 void weightTableModel::buildRows(bool markSums)
 {
-    weightRows.clear();
-    weightRows.reserve(1024);
+    weightRows.reset(static_cast<int>(influencePaths.length()) + 1);
     for (int n = 0; n < static_cast<int>(skinClusters.length()); ++n) readShapeRows(n, markSums);
 }
+
+// The weights of the loaded shapes' skinClusters, each influence in its
+// table column.
+class weightTableModel::HostSource : public weighttable::WeightSource {
+public:
+    explicit HostSource(const weightTableModel& model) : m_model(model) {}
+    bool read(int shape, const std::vector<int>& vertices, std::vector<double>& weights, int& count) override
+    {
+        if (shape < 0 || shape >= static_cast<int>(m_model.skinClusters.length())) return false;
+        HFnSingleIndexedComponent fn;
+        HObject component = fn.create(HFn::typeMeshVertexComponent);
+        HIntArray elements;
+        elements.vector().assign(vertices.begin(), vertices.end());
+        fn.addElements(elements);
+        HDoubleArray read;
+        unsigned int n = 0;
+        if (!HFnSkinCluster(m_model.skinClusters[shape]).getWeights(m_model.shapePaths[shape], component, read, n))
+            return false;
+        weights.swap(read.vector());
+        count = static_cast<int>(n);
+        return true;
+    }
+    std::vector<int> columns(int shape) override
+    {
+        auto found = m_columns.find(shape);
+        if (found == m_columns.end()) found = m_columns.emplace(shape, m_model.influenceColumns(shape)).first;
+        return found->second;
+    }
+
+private:
+    const weightTableModel& m_model;
+    std::map<int, std::vector<int>> m_columns;
+};
 
 void weightTableModel::readShapeRows(int n, bool markSums)
 {
     const HDagPath& path = shapePaths[n];
-    const int columns = static_cast<int>(influencePaths.length());
     if (markSums) rowNames.append(nodeName(path));
     const int header = weightRows.size();
-    weightRows.append(WeightRow(columns + 1, -1.0));
+    weightRows.appendRow(weighttable::kHeader);
 
-    HIntArray order;
-    for (HItMeshVertex it(path); !it.isDone(); it.next()) order.append(it.index());
-    HFnSingleIndexedComponent all;
-    HObject allComponent = all.create(HFn::typeMeshVertexComponent);
-    all.addElements(order);
-    HFnSkinCluster skin(skinClusters[n]);
-    HDoubleArray weights;
-    unsigned int influenceCount = 0;
-    skin.getWeights(path, allComponent, weights, influenceCount);
-    HDagPathArray influences;
-    skin.influenceObjects(influences);
-    std::vector<int> columnOf(influences.length());
-    for (unsigned int i = 0; i < influences.length(); ++i) columnOf[i] = getInfluenceColumn(influences[i]);
-    const unsigned int ic = std::min<unsigned int>(influenceCount, influences.length());
-    const size_t available = influenceCount ? weights.length() / influenceCount : 0;
-
-    WeightRow prepared(columns + 1, -2.0);
-    prepared[0] = n;
-    const double tol = tolerance();
-    bool offSum = false;
-    auto addRow = [&](int vertex, size_t position) {
-        WeightRow row = prepared;
-        double sum = 0.0;
-        const double* w = weights.vector().data() + position * influenceCount;
-        for (unsigned int i = 0; i < ic; ++i) {
-            sum += w[i];
-            int c = columnOf[i];
-            if (c >= 0 && c < columns) row[c + 1] = w[i];
-        }
-        if (std::fabs(sum - 1.0) >= tol) offSum = true;
-        weightRows.append(std::move(row));
-        if (markSums) rowNames.append(HString("vtx[" + std::to_string(vertex) + "]"));
-    };
+    // The vertices in table order: the component's elements that the shape
+    // has, or every vertex of the shape.
+    std::vector<int> vertices;
     const HObject& component = shapeComponents[n];
     if (component.isNull()) {
-        size_t k = 0;
-        for (HItGeometry it(path); !it.isDone(); it.next(), ++k)
-            if (k < available) addRow(it.index(), k);
+        for (HItGeometry it(path); !it.isDone(); it.next()) vertices.push_back(it.index());
     } else {
-        // Positions of the vertices in the whole-shape read.
-        QHash<int, int> positionOf;
-        positionOf.reserve(static_cast<int>(order.length()));
-        for (unsigned int k = 0; k < order.length(); ++k) positionOf.insert(order[k], static_cast<int>(k));
+        int count = 0;
+        for (HItMeshVertex it(path); !it.isDone(); it.next()) ++count;
         HFnSingleIndexedComponent fn(component);
-        const int count = fn.elementCount();
-        for (int k = 0; k < count; ++k) {
-            int v = fn.element(k);
-            auto found = positionOf.constFind(v);
-            if (found == positionOf.constEnd() || static_cast<size_t>(found.value()) >= available) continue;
-            addRow(v, static_cast<size_t>(found.value()));
+        const int elements = fn.elementCount();
+        vertices.reserve(static_cast<size_t>(elements));
+        for (int k = 0; k < elements; ++k) {
+            const int v = fn.element(k);
+            if (v >= 0 && v < count) vertices.push_back(v);
         }
     }
-    if (markSums && offSum) weightRows[header][0] = -5.0;
+    if (markSums) rowNames.vector().reserve(rowNames.vector().size() + vertices.size());
+    weightRows.reserve(weightRows.size() + static_cast<int>(vertices.size()));
+
+    // Read in slices, so that the weights of a big shape are never held
+    // twice at once.
+    HostSource source(*this);
+    const double tol = tolerance();
+    bool offSum = false;
+    const size_t slice = 8192;
+    std::vector<int> part, rows;
+    for (size_t from = 0; from < vertices.size(); from += slice) {
+        const size_t to = std::min(vertices.size(), from + slice);
+        part.assign(vertices.begin() + static_cast<long>(from), vertices.begin() + static_cast<long>(to));
+        rows.clear();
+        const int first = weightRows.size();
+        weightRows.appendRows(static_cast<int>(to - from), weighttable::kNoInfluence);
+        for (int r = first; r < weightRows.size(); ++r) {
+            rows.push_back(r);
+            weightRows[r][0] = n;
+        }
+        if (!weighttable::readRows(source, n, part, rows, weightRows)) continue;
+        for (int r : rows)
+            if (std::fabs(weighttable::rowSum(weightRows[r]) - 1.0) >= tol) offSum = true;
+    }
+    if (markSums) {
+        std::vector<HString>& names = rowNames.vector();
+        char text[24];
+        for (int v : vertices) {
+            std::snprintf(text, sizeof text, "vtx[%d]", v);
+            names.emplace_back(text);
+        }
+    }
+    if (markSums && offSum) weightRows[header][0] = weighttable::kMarkedHeader;
 }
 
 void weightTableModel::reloadWeightRows()
@@ -526,41 +550,27 @@ void weightTableModel::reloadWeightRows()
 
 void weightTableModel::roundWeightRows()
 {
-    const double scale = std::pow(10.0, precision);
-    for (WeightRow& row : weightRows)
-        for (int i = 1; i < row.size(); ++i)
-            if (row[i] > 0) row[i] = roundValue(row[i], scale);
-    for (int r = 0; r < weightRows.size(); ++r) {
-        const WeightRow& row = weightRows[r];
-        if (row.isEmpty() || row[0] < 0) continue;
-        if (!roundRowToLast(r)) break;
+    if (weightRows.width() < 2) {
+        HGlobal::displayError("This row doesn't have more than 2 columns.");
+        HGlobal::displayError("There is something wrong accessing weight data.");
+    } else if (weighttable::roundTable(weightRows, precision) >= 0) {
+        HGlobal::displayError("There is something wrong accessing weight data.");
     }
     for (int r = 0; r < weightRows.size(); ++r) refreshRowCache(r);
 }
 
 bool weightTableModel::roundRowToLast(int r)
 {
-    WeightRow& row = weightRows[r];
+    weighttable::Row row = weightRows[r];
     if (row.size() < 2) {
         HGlobal::displayError("This row doesn't have more than 2 columns.");
         HGlobal::displayError("There is something wrong accessing weight data.");
         return false;
     }
-    const double d = 11.0 / std::pow(10.0, precision + 1);
-    double sum = 0.0;
-    int last = -1;
-    for (int i = 1; i < row.size(); ++i)
-        if (row[i] > 0) {
-            if (last >= 0) sum += row[last];
-            last = i;
-        }
-    if (last < 0) {
+    if (weighttable::normaliseToLast(row, precision) == weighttable::Normalised::noWeight) {
         HGlobal::displayError("There is something wrong accessing weight data.");
         return false;
     }
-    double total = sum + row[last];
-    // A row whose other cells already exceed 1 keeps its rounded values.
-    if (1.0 - d < total && total < 1.0 + d && 1.0 - sum >= 0.0) row[last] = 1.0 - sum;
     return true;
 }
 
@@ -572,7 +582,7 @@ bool weightTableModel::markHeaderBySum(int row)
         return false;
     }
     double sum = 0.0;
-    const WeightRow& values = weightRows[row];
+    weighttable::ConstRow values = weightRows[row];
     for (int i = 1; i < values.size(); ++i)
         if (values[i] >= 0) sum += values[i];
     weightRows[header][0] = std::fabs(sum - 1.0) >= tolerance() ? -5.0 : -1.0;
@@ -595,13 +605,15 @@ bool weightTableModel::readVertexWeights(int shape, const QVector<int>& vertices
     HFnSingleIndexedComponent fn;
     HObject component = fn.create(HFn::typeMeshVertexComponent);
     out.place.reserve(vertices.size());
+    HIntArray elements;
     for (int v : vertices)
         if (!out.place.contains(v)) {
             out.place.insert(v, out.place.size());
             out.order.append(v);
-            fn.addElement(v);
+            elements.append(v);
         }
     if (out.place.isEmpty()) return true;
+    fn.addElements(elements);
     if (!HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, out.weights, out.influenceCount))
         return false;
     if (out.weights.length() < static_cast<unsigned int>(out.place.size()) * out.influenceCount) return false;
@@ -616,7 +628,7 @@ void weightTableModel::applyVertexWeights(const VertexWeights& read, int vertex,
     const unsigned int count =
         std::min<unsigned int>(read.influenceCount, static_cast<unsigned int>(read.columnOf.size()));
     const double* w = read.weights.vector().data() + static_cast<size_t>(k) * read.influenceCount;
-    WeightRow& values = weightRows[row];
+    weighttable::Row values = weightRows[row];
     for (unsigned int i = 0; i < count; ++i) {
         const int c = read.columnOf[i];
         if (c >= 0 && c + 1 < values.size()) values[c + 1] = w[i];
@@ -692,21 +704,20 @@ void weightTableModel::updateWeightCells(const QList<QModelIndex>& indexes)
 bool weightTableModel::updateWeightRows(int shape, const QVector<int>& vertices)
 {
     if (shape < 0 || shape >= static_cast<int>(skinClusters.length()) || shape >= m_vertexRows.size()) return false;
-    const QHash<int, QVector<int>>& rowsOf = m_vertexRows[shape];
     QVector<int> loaded;
     loaded.reserve(vertices.size());
     for (int v : vertices)
-        if (rowsOf.contains(v)) loaded.append(v);
+        if (!rowsOfVertex(shape, v).isEmpty()) loaded.append(v);
     VertexWeights read;
     if (!readVertexWeights(shape, loaded, read)) return false;
     if (read.place.isEmpty()) return true;
     const double scale = std::pow(10.0, precision);
     QVector<int> touched;
     for (int vertex : read.order)
-        for (int r : rowsOf.value(vertex)) {
+        for (int r : rowsOfVertex(shape, vertex)) {
             if (r < 0 || r >= weightRows.size()) continue;
             applyVertexWeights(read, vertex, r);
-            WeightRow& row = weightRows[r];
+            weighttable::Row row = weightRows[r];
             for (int i = 1; i < row.size(); ++i)
                 if (row[i] > 0) row[i] = roundValue(row[i], scale);
             refreshRowCache(r);
@@ -742,6 +753,15 @@ bool weightTableModel::updateWeightRows(int shape, const QVector<int>& vertices)
     return true;
 }
 
+void weightTableModel::weightsWritten(quint64 table, const QHash<int, QVector<int>>& vertices)
+{
+    if (m_editRunning) return;
+    bool done = table == m_tableId;
+    for (auto it = vertices.constBegin(); it != vertices.constEnd() && done; ++it)
+        done = updateWeightRows(it.key(), it.value());
+    if (!done) reloadWeightRows();
+}
+
 void weightTableModel::roundWeightRow(int precisionNum, int row, int column)
 {
     precision = precisionNum;
@@ -758,45 +778,21 @@ void weightTableModel::roundWeightRow(int precisionNum, int row, int column)
 
 bool weightTableModel::roundRowAround(int row, int column)
 {
-    WeightRow& values = weightRows[row];
-    if (values.isEmpty() || values[0] < 0) {
+    weighttable::Row values = weightRows[row];
+    if (!values.isVertex()) {
         HGlobal::displayError("You can't set precision on shape row.");
         return false;
     }
-    const double scale = std::pow(10.0, precision);
-    for (int i = 1; i < values.size(); ++i)
-        if (values[i] > 0) values[i] = roundValue(values[i], scale);
+    weighttable::roundPositive(values, precision);
     if (values.size() < 2) {
         HGlobal::displayError("This row doesn't have more than 2 columns.");
         return true;
     }
-    QVector<double> positive;
-    for (int i = 1; i < values.size(); ++i)
-        if (values[i] > 0) positive.append(values[i]);
-    if (positive.size() < 2) return true;
-    auto locate = [&](double value) {
-        for (int i = 0; i < values.size(); ++i)
-            if (values[i] == value) return i;
-        return -1;
-    };
     // The remainder goes to the first positive weight that is neither the
     // edited cell nor locked.
-    int chosen = 0;
-    for (int j = 0; j < positive.size(); ++j) {
-        int c = locate(positive[j]) - 1;
-        if (c != column && !m_lockedColumnCount.contains(c) && !m_lockedCellCount.contains(cellKey(row, c))) {
-            chosen = j;
-            break;
-        }
-    }
-    double sum = 0.0;
-    for (int j = 0; j < positive.size(); ++j)
-        if (j != chosen) sum += positive[j];
-    int at = locate(positive[chosen]);
-    if (at <= 0)
+    auto locked = [this, row](int c) { return locks.columnLocked(c) || locks.cellLocked(row, c); };
+    if (!weighttable::normaliseAround(values, column, locked))
         HGlobal::displayError("Could not find proper cell to deduct weight.");
-    else if (sum <= 1.0)  // a remainder below zero would write a negative weight
-        values[at] = 1.0 - sum;
     return true;
 }
 
@@ -805,7 +801,7 @@ bool weightTableModel::roundRowAround(int row, int column)
 
 void weightTableModel::backupWeightRows()
 {
-    undoRows = Snapshot{weightRows, m_rowsTable};
+    history.backup(m_table);
 }
 
 void weightTableModel::backupHeaderData()
@@ -851,16 +847,14 @@ void weightTableModel::notifyAllRows()
     if (n >= 2 && n - 2 < columnCount()) emit headerDataChanged(Qt::Horizontal, 0, n - 2);
 }
 
-// Puts `from` into the table (keeping the table's rows in `keep` when given)
-// and announces it: a change of the row count as a reset.
-void weightTableModel::applySnapshot(const Snapshot& from, Snapshot* keep)
+// Puts the undo side (or the redo side) of the one-step history into the
+// table and announces it: a change of the row count as a reset.
+void weightTableModel::stepHistory(bool undo)
 {
-    bool reset = !m_inReset && from.rows.size() != weightRows.size();
+    const Snapshot& from = undo ? history.undoSide() : history.redoSide();
+    const bool reset = !m_inReset && from.rows.size() != weightRows.size();
     if (reset) beginResetModel();
-    Snapshot incoming = from;
-    if (keep) *keep = Snapshot{weightRows, m_rowsTable};
-    weightRows = incoming.rows;
-    m_rowsTable = incoming.table;
+    undo ? history.undo(m_table) : history.redo(m_table);
     rebuildRowCaches();
     if (reset) endResetModel();
 }
@@ -869,7 +863,7 @@ void weightTableModel::undoWeightRows()
 {
     if (!tableMatches(undoRows.table)) return;
     bool reset = m_inReset || undoRows.rows.size() != weightRows.size();
-    applySnapshot(undoRows, &redoRows);
+    stepHistory(true);
     if (!weightRows.isEmpty()) writeWeightRows();
     if (!reset) notifyAllRows();
 }
@@ -878,8 +872,7 @@ void weightTableModel::redoWeightRows()
 {
     if (!tableMatches(redoRows.table)) return;
     bool reset = m_inReset || redoRows.rows.size() != weightRows.size();
-    backupWeightRows();
-    applySnapshot(redoRows, nullptr);
+    stepHistory(false);
     if (!weightRows.isEmpty()) writeWeightRows();
     if (!reset) notifyAllRows();
 }
@@ -889,7 +882,7 @@ void weightTableModel::undoDisplayedRows()
     if (!tableMatches(undoRows.table)) return;
     bool reset = undoRows.rows.size() != weightRows.size();
     if (!reset) emit layoutAboutToBeChanged();
-    applySnapshot(undoRows, &redoRows);
+    stepHistory(true);
     if (weightRows.isEmpty()) HGlobal::displayError("There is a problem with restoring weight data.");
     if (!reset) emit layoutChanged();
 }
@@ -899,8 +892,7 @@ void weightTableModel::redoDisplayedRows()
     if (!tableMatches(redoRows.table)) return;
     bool reset = redoRows.rows.size() != weightRows.size();
     if (!reset) emit layoutAboutToBeChanged();
-    backupWeightRows();
-    applySnapshot(redoRows, nullptr);
+    stepHistory(false);
     if (weightRows.isEmpty()) HGlobal::displayError("There is a problem with restoring weight data.");
     if (!reset) emit layoutChanged();
 }
@@ -1024,7 +1016,7 @@ void weightTableModel::writeRows(const WeightRows& rows)
     HIntArray influences;
     HDoubleArray values;
     for (int r = 0; r < rows.size(); ++r) {
-        const WeightRow& row = rows[r];
+        weighttable::ConstRow row = rows[r];
         if (row.isEmpty() || static_cast<int>(row[0]) < 0 || row[0] < 0) continue;
         int s = static_cast<int>(row[0]);
         if (s >= shapes || s >= static_cast<int>(shapePaths.length())) {
@@ -1093,12 +1085,13 @@ void weightTableModel::selectionChangedCallback(void* clientData)
     if (model->skinPaintSmoothMode || muteSelectionCallback) return;
     if (autoUpdate) {
         model->refreshSkinClusterData();
-    } else if (model->tableView && model->tableView->selectionModel()) {
-        QItemSelectionModel* selection = model->tableView->selectionModel();
-        selection->clearSelection();
+    } else {
+        // The rows of the vertices the host selected, each once, in the
+        // order of the host's selection.
         HSelectionList list;
         HGlobal::getActiveSelectionList(list, true);
-        const int last = model->columnCount() - 1;
+        QList<int> rows;
+        QSet<int> taken;
         for (HItSelectionList it(list); !it.isDone(); it.next()) {
             HDagPath path;
             HObject component;
@@ -1107,17 +1100,15 @@ void weightTableModel::selectionChangedCallback(void* clientData)
             HIntArray elements;
             HFnSingleIndexedComponent(component).getElements(elements);
             int n = model->getShapeIndex(path);
-            if (n < 0 || last < 0) continue;
-            QItemSelection rows;
+            if (n < 0 || model->columnCount() == 0) continue;
             for (int e : elements)
-                for (int r : model->rowsOfVertex(n, e)) rows.select(model->index(r, 0), model->index(r, last));
-            if (rows.isEmpty()) continue;
-            // The ranges span whole rows already; the Rows flag would merge
-            // them one by one (quadratic in the rows).
-            selection->select(rows, QItemSelectionModel::Select);
-            QModelIndexList selected = selection->selectedIndexes();
-            if (!selected.isEmpty()) selection->setCurrentIndex(selected.first(), QItemSelectionModel::Select);
+                for (int r : model->rowsOfVertex(n, e))
+                    if (!taken.contains(r)) {
+                        taken.insert(r);
+                        rows.append(r);
+                    }
         }
+        emit model->rowsToSelect(rows);
     }
     HGlobal::executeCommand("refresh");
 }
@@ -1151,99 +1142,121 @@ HStatus weightTableModel::setActiveSelectionQuiet(const HSelectionList& list)
     return status;
 }
 
-void weightTableModel::mirrorRows(const QModelIndexList& indexes)
+void weightTableModel::mirrorRows(const std::vector<int>& rows)
 {
     HGlobal::setHiliteList(HSelectionList());
     HSelectionList list;
-    for (const QModelIndex& index : indexes)
-        if (isVertexRow(index)) {
-            HString item = selectionItem(index.row());
+    for (int r : rows)
+        if (isVertexRow(r)) {
+            HString item = selectionItem(r);
             if (!item.isEmpty()) list.add(item);
         }
     setActiveSelectionQuiet(list);
     HGlobal::executeCommand("refresh");
 }
 
-void weightTableModel::cellSelected(QModelIndex)
+void weightTableModel::cellSelected(QModelIndex index)
 {
-    if (!hilightOn || !tableView || !tableView->selectionModel()) return;
-    mirrorRows(tableView->selectionModel()->selectedIndexes());
+    cellSelected(index, m_selection);
+}
+
+void weightTableModel::cellSelected(const QModelIndex&, const TableSelection& selection)
+{
+    if (!hilightOn) return;
+    std::vector<int> rows;
+    for (const weighttable::Cell& cell : selection.cells()) rows.push_back(cell.row);
+    mirrorRows(rows);
 }
 
 void weightTableModel::multiCellSelected()
 {
-    cellSelected(QModelIndex());
-    updateOrigValue();
+    multiCellSelected(m_selection);
 }
 
-void weightTableModel::rowHeaderSelected(int)
+void weightTableModel::multiCellSelected(const TableSelection& selection)
 {
-    if (hilightOn && tableView && tableView->selectionModel()) mirrorRows(tableView->selectionModel()->selectedRows(0));
-    updateOrigValue();
+    cellSelected(QModelIndex(), selection);
+    updateOrigValue(selection);
 }
 
-void weightTableModel::columnHeaderSelected(int)
+void weightTableModel::rowHeaderSelected(int logicalIndex)
 {
-    if (hilightOn && tableView && tableView->selectionModel()) {
+    rowHeaderSelected(logicalIndex, m_selection);
+}
+
+void weightTableModel::rowHeaderSelected(int, const TableSelection& selection)
+{
+    if (hilightOn) mirrorRows(selection.wholeRows());
+    updateOrigValue(selection);
+}
+
+void weightTableModel::columnHeaderSelected(int logicalIndex)
+{
+    columnHeaderSelected(logicalIndex, m_selection);
+}
+
+void weightTableModel::columnHeaderSelected(int, const TableSelection& selection)
+{
+    if (hilightOn) {
         HGlobal::setHiliteList(HSelectionList());
-        for (const QModelIndex& column : tableView->selectionModel()->selectedColumns(0)) {
-            if (column.column() < 0 || column.column() >= static_cast<int>(columnNames.length())) continue;
+        for (int column : selection.wholeColumns()) {
+            if (column >= static_cast<int>(columnNames.length())) continue;
             HSelectionList hilite;
             HGlobal::getHiliteList(hilite);
-            hilite.add(columnNames[column.column()]);
+            hilite.add(columnNames[column]);
             HGlobal::setHiliteList(hilite);
         }
     }
-    updateOrigValue();
+    updateOrigValue(selection);
 }
 
-void weightTableModel::updateOrigValue()
+void weightTableModel::updateOrigValue(const TableSelection& selection)
 {
-    QModelIndex r = getTopRightIndex();
+    QModelIndex r = getTopRightIndex(selection);
     if (!r.isValid() || r.row() >= weightRows.size() || r.column() + 1 >= weightRows[r.row()].size()) return;
     setOrigValue(weightRows[r.row()][r.column() + 1]);
 }
 
 QModelIndex weightTableModel::getTopRightIndex() const
 {
-    if (!tableView || !tableView->selectionModel()) return QModelIndex();
-    QModelIndexList counting;
+    return getTopRightIndex(m_selection);
+}
+
+QModelIndex weightTableModel::getTopRightIndex(const TableSelection& selection) const
+{
+    // The first counting cell, then the right-most column (its first cell
+    // on ties), then the top-most cell of that column.
     const QSet<int> hidden = filterOn ? QSet<int>(zeroColumns.begin(), zeroColumns.end()) : QSet<int>();
-    for (const QModelIndex& index : tableView->selectionModel()->selectedIndexes()) {
-        if (isLocked(index.row(), index.column()) || hidden.contains(index.column())) continue;
-        if (data(index, Qt::DisplayRole).toString().isEmpty()) continue;
-        counting.append(index);
-    }
-    if (counting.isEmpty()) return QModelIndex();
-    QModelIndex best = counting.first();
-    for (const QModelIndex& index : counting)
-        if (index.column() > best.column()) best = index;
-    for (const QModelIndex& index : counting)
-        if (index.column() == best.column() && index.row() < best.row()) best = index;
-    return best;
+    bool found = false;
+    weighttable::Cell best;
+    auto counts = [&](const weighttable::Cell& cell) {
+        if (isLocked(cell.row, cell.column) || hidden.contains(cell.column)) return false;
+        return showsValue(cell.row, cell.column);
+    };
+    for (const weighttable::TableSelection::Range& range : selection.ranges())
+        for (int r = range.top; r <= range.bottom; ++r)
+            for (int c = range.left; c <= range.right; ++c) {
+                const weighttable::Cell cell{r, c};
+                if (!counts(cell)) continue;
+                if (!found || c > best.column || (c == best.column && r < best.row)) best = cell;
+                found = true;
+            }
+    return found ? index(best.row, best.column) : QModelIndex();
 }
 
 void weightTableModel::setUpColumn()
 {
-    if (weightRows.isEmpty() || !tableView) return;
+    if (weightRows.isEmpty()) return;
     zeroColumns.clear();
-    const int columns = weightRows[0].size() - 1;
+    const WeightRows& rows = weightRows;
+    const int columns = rows.width() - 1;
     QVector<bool> positive(std::max(columns, 0), false);
-    for (const WeightRow& row : weightRows)
-        for (int c = 0; c < columns && c + 1 < row.size(); ++c)
+    for (weighttable::ConstRow row : rows)
+        for (int c = 0; c < columns; ++c)
             if (row[c + 1] > 0) positive[c] = true;
     for (int c = 0; c < columns; ++c)
         if (!positive[c]) zeroColumns.append(c);
-    const QSet<int> zero(zeroColumns.begin(), zeroColumns.end());
-    QHeaderView* header = tableView->horizontalHeader();
-    for (int i = 0; i < header->count(); ++i) {
-        if (zero.contains(i) && filterOn) {
-            tableView->hideColumn(i);
-        } else {
-            header->resizeSection(i, header->defaultSectionSize());
-            tableView->showColumn(i);
-        }
-    }
+    emit columnsToHide(filterOn ? zeroColumns : QList<int>());
 }
 
 void weightTableModel::toggleFilter(bool checked)
@@ -1258,6 +1271,11 @@ void weightTableModel::toggleFilter(bool checked)
 
 void weightTableModel::toggleHilight(bool checked)
 {
+    toggleHilight(checked, m_selection);
+}
+
+void weightTableModel::toggleHilight(bool checked, const TableSelection& selection)
+{
     hilightOn = checked;
     if (weightRows.isEmpty()) {
         HGlobal::displayError(kNoTable);
@@ -1268,21 +1286,15 @@ void weightTableModel::toggleHilight(bool checked)
         HGlobal::setHiliteList(HSelectionList());
         return;
     }
-    if (!tableView || !tableView->selectionModel()) return;
-    QItemSelectionModel* selection = tableView->selectionModel();
-    QModelIndexList indexes = selection->selectedIndexes();
-    QModelIndexList rows = selection->selectedRows(0);
-    QModelIndexList columns = selection->selectedColumns(0);
-    if (!columns.isEmpty()) columnHeaderSelected(columns.first().column());
-    QSet<int> rowSet, columnSet;
-    for (const QModelIndex& r : rows) rowSet.insert(r.row());
-    for (const QModelIndex& c : columns) columnSet.insert(c.column());
+    const std::vector<int> rows = selection.wholeRows(), columns = selection.wholeColumns();
+    if (!columns.empty()) columnHeaderSelected(columns.front(), selection);
+    const QSet<int> rowSet(rows.begin(), rows.end()), columnSet(columns.begin(), columns.end());
     HSelectionList list;
-    for (const QModelIndex& r : rows)
-        if (isVertexRow(r)) list.add(selectionItem(r.row()));
-    for (const QModelIndex& i : indexes)
-        if (!rowSet.contains(i.row()) && !columnSet.contains(i.column()) && isVertexRow(i))
-            list.add(selectionItem(i.row()));
+    for (int r : rows)
+        if (isVertexRow(r)) list.add(selectionItem(r));
+    for (const weighttable::Cell& cell : selection.cells())
+        if (!rowSet.contains(cell.row) && !columnSet.contains(cell.column) && isVertexRow(cell.row))
+            list.add(selectionItem(cell.row));
     setActiveSelectionQuiet(list);
     HGlobal::executeCommand("refresh");
 }

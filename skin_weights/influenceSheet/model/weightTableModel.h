@@ -13,6 +13,12 @@
 // Every snapshot (undo, redo, cached and rounded rows, the unlocked lists)
 // remembers the table it was taken from (a load counter); a step that would
 // apply a snapshot to another table is refused.
+//
+// The model never looks at a view. Every operation on the selection takes
+// the selection as an argument (a TableSelection the window builds from its
+// view); the forms without one, and Qt's setData, work on the selection the
+// window reported last (setSelection). What the view should select or hide
+// the model says through signals (rowsToSelect, columnsToHide).
 #pragma once
 
 #include <hevra/HArrays.h>
@@ -21,6 +27,12 @@
 #include <hevra/HObject.h>
 #include <hevra/HSelectionList.h>
 #include <hevra/HString.h>
+
+#include "table/History.h"
+#include "table/Locks.h"
+#include "table/Rounding.h"
+#include "table/TableSelection.h"
+#include "table/WeightRows.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -34,8 +46,10 @@
 
 class weightTableView;
 
+// A row copied out of the table; the table itself (one block of doubles).
 using WeightRow = QVector<double>;
-using WeightRows = QVector<WeightRow>;
+using WeightRows = weighttable::WeightRows;
+using TableSelection = weighttable::TableSelection;
 
 class weightTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -66,6 +80,12 @@ public:
     // read and rounds them (the last positive weight takes the remainder);
     // false when the shape or the weights cannot be read.
     bool updateWeightRows(int shape, const QVector<int>& vertices);
+    // The command has written (or put back) the weights of these vertices,
+    // by shape number, on the table of load `table`: their rows are read
+    // again as a whole reload reads them (another table is reloaded whole).
+    // While an edit of the model runs the command, the edit reads its rows
+    // itself afterwards.
+    void weightsWritten(quint64 table, const QHash<int, QVector<int>>& vertices);
 
     // Lookups.
     int getInfluenceIndex(const HObject& skinCluster, const HString& name) const;
@@ -97,14 +117,18 @@ public:
     int getLastPrecision() const { return lastPrecision; }
     int getMaxInfluences() const { return maxInfluences; }
     static bool getAutoUpdate() { return autoUpdate; }
-    // True while an edit runs its command and reads the touched rows again
-    // itself afterwards.
-    bool rereadsAfterCommand() const { return rereadingAfterCommand; }
+    // The view the window shows the model in, kept for whoever asks; the
+    // model itself never looks at it.
     weightTableView* getTableView() const { return tableView; }
     void setTableView(weightTableView* view) { tableView = view; }
-    QList<int>& getLockedColumns() { return lockedColumns; }
-    QList<QList<int>>& getLockedCells() { return lockedCells; }
+    // The selection of the window's view, reported by the window whenever
+    // it changes: what the operations without a selection work on.
+    void setSelection(const TableSelection& selection) { m_selection = selection; }
+    const TableSelection& getSelection() const { return m_selection; }
+    const QList<int>& getLockedColumns() const { return lockedColumns; }
+    const QList<QList<int>>& getLockedCells() const { return lockedCells; }
     const QList<int>& getLockedRows() const { return lockedRows; }
+    const weighttable::LockLists& getLocks() const { return locks; }
     double getReplaceWeight() const { return replaceWeight; }
     QList<int> getNumMaxRows() const { return numMaxRows; }
     double getColumnSliderValue() const { return columnSliderValue; }
@@ -150,17 +174,45 @@ public:
     // Selection.
     HStatus setActiveSelectionQuiet(const HSelectionList& list);
     QModelIndex getTopRightIndex() const;
+    QModelIndex getTopRightIndex(const TableSelection& selection) const;
+    void cellSelected(const QModelIndex& index, const TableSelection& selection);
+    void multiCellSelected(const TableSelection& selection);
+    void columnHeaderSelected(int logicalIndex, const TableSelection& selection);
+    void rowHeaderSelected(int logicalIndex, const TableSelection& selection);
+    void toggleHilight(bool checked, const TableSelection& selection);
     static void selectionChangedCallback(void* clientData);
     static void sceneOpenedCallback(void* clientData);
 
+    // Locks of the selection.
+    void lockSelected(const TableSelection& selection);
+    void unlockSelected(const TableSelection& selection);
+    void newLockSelected(const TableSelection& selection);
+    void newUnlockSelected(const TableSelection& selection);
+    void lockCell(const TableSelection& selection);
+    void unlockCell(const TableSelection& selection);
     // Locks: again what the last newUnlockAll unlocked.
     void relockAll();
     const QList<int>& getUnlockedColumns() const { return unlockedColumns; }
     const QList<int>& getUnlockedRows() const { return unlockedRows; }
     const QList<QList<int>>& getUnlockedCells() const { return unlockedCells; }
 
+    // Weight edits of the selection.
+    void setSelectedCellsValue(double x, bool absolute, const TableSelection& selection);
+    void setColumnValue(double x, bool absolute, const TableSelection& selection);
+    void replaceValue(double value, const TableSelection& selection);
+    void applyMaxInfluence(const TableSelection& selection);
+    void applySmoothSkinWeights(double value, int numIter, const TableSelection& selection);
+    void applySkinPaintSmooth(double value, const TableSelection& selection);
+
 signals:
     void topRightCellDataChanged(double newValue, double lastValue, double origValue);
+    // The rows of the vertices selected in the host, each once: the view
+    // selects them whole in place of its selection, the first one becoming
+    // its current row (none: the view's selection is cleared).
+    void rowsToSelect(const QList<int>& rows);
+    // The columns the view hides; it shows every other one at the header's
+    // default section size.
+    void columnsToHide(const QList<int>& columns);
 
 public slots:
     void refreshSkinClusterData();
@@ -206,10 +258,8 @@ public slots:
     void cacheWeightData();
 
 private:
-    struct Snapshot {
-        WeightRows rows;
-        quint64 table = 0;
-    };
+    using Snapshot = weighttable::Snapshot;
+    class HostSource;
     void buildRows(bool markSums);
     void readShapeRows(int shape, bool markSums);
     void rebuildRowCaches();
@@ -234,7 +284,6 @@ private:
     bool markHeaderBySum(int row);
     // Column of each influence of shape number `shape`'s skinCluster.
     std::vector<int> influenceColumns(int shape) const;
-    void rebuildLockSets();
     // Lock lists with their hash sets kept in step.
     bool isShapeRow(int row) const;
     bool isColumn(int column) const;
@@ -262,10 +311,10 @@ private:
     void clearEditParameters();
     bool tableMatches(quint64 table) const;
     void announceRows(int oldRows, int oldColumns);
-    void applySnapshot(const Snapshot& from, Snapshot* keep);
+    void stepHistory(bool undo);
     void writeRows(const WeightRows& rows);
-    void mirrorRows(const QModelIndexList& indexes);
-    void updateOrigValue();
+    void mirrorRows(const std::vector<int>& rows);
+    void updateOrigValue(const TableSelection& selection);
     HString selectionItem(int row) const;
     bool showsValue(int row, int column) const;
     static quint64 cellKey(int row, int column);
@@ -279,8 +328,14 @@ private:
     HStringArray columnNames;
     QList<QColor> columnColors;
     QHash<QString, int> influenceColumnHash;
-    WeightRows weightRows;
-    Snapshot undoRows, redoRows, cachedRows, roundedRows;
+    // The table shown, with the load it belongs to; the one-step history
+    // swaps whole tables with it.
+    Snapshot m_table;
+    WeightRows& weightRows = m_table.rows;
+    weighttable::OneStepHistory history;
+    const Snapshot& undoRows = history.undoSide();
+    const Snapshot& redoRows = history.redoSide();
+    Snapshot cachedRows, roundedRows;
     HStringArray undoRowNames, redoRowNames, undoColumnNames, redoColumnNames;
     QList<QColor> undoColumnColors, redoColumnColors;
     HObjectArray undoSkinClusters, redoSkinClusters;
@@ -309,8 +364,12 @@ private:
     bool skinPaintSmoothMode = false;
     bool smoothSkinWeightsMode = false;
     weightTableView* tableView = nullptr;
-    QList<int> lockedColumns, lockedRows;
-    QList<QList<int>> lockedCells;
+    TableSelection m_selection;
+    // The lock lists, read through the names the lock operations use.
+    weighttable::LockLists locks;
+    const QList<int>& lockedColumns = locks.columns();
+    const QList<int>& lockedRows = locks.rows();
+    const QList<QList<int>>& lockedCells = locks.cells();
     QList<int> zeroColumns;
     QList<int> unlockedColumns, unlockedRows;
     QList<QList<int>> unlockedCells;
@@ -318,22 +377,27 @@ private:
 
     static bool autoUpdate;
     static bool muteSelectionCallback;
-    bool rereadingAfterCommand = false;
+    bool m_editRunning = false;  // an edit runs its command
+    void runEditCommand(const char* text);
     void runEdit(const char* text, const QList<QModelIndex>& touched);
 
     // Beside the lists: what the view reads per cell, in O(1).
     quint64 m_loadCounter = 0;
-    quint64 m_tableId = 0;    // the table of the loaded objects and headers
-    quint64 m_rowsTable = 0;  // the table weightRows belongs to
+    quint64 m_tableId = 0;                 // the table of the loaded objects and headers
+    quint64& m_rowsTable = m_table.table;  // the load weightRows belongs to
     quint64 m_undoSceneTable = 0, m_redoSceneTable = 0;
     quint64 m_unlockedTable = 0;
     bool m_inReset = false;
-    QVector<double> m_rowSums;                       // sum of a row's elements from 1 that are not -2
-    QVector<int> m_rowPositive;                      // count of a row's elements from 1 above 0
-    QVector<int> m_headerOfRow;                      // the header row of each row (itself for a header)
-    QVector<int> m_shapeHeader;                      // header row of each shape number
-    QVector<int> m_vertexOfRow;                      // vertex index of each row, -1 for a header
-    QVector<QHash<int, QVector<int>>> m_vertexRows;  // per shape: vertex -> rows
-    QHash<int, int> m_lockedColumnCount, m_lockedRowCount;
-    QHash<quint64, int> m_lockedCellCount;
+    QVector<double> m_rowSums;   // sum of a row's elements from 1 that are not -2
+    QVector<int> m_rowPositive;  // count of a row's elements from 1 above 0
+    QVector<int> m_headerOfRow;  // the header row of each row (itself for a header)
+    QVector<int> m_shapeHeader;  // header row of each shape number
+    QVector<int> m_vertexOfRow;  // vertex index of each row, -1 for a header
+    // Per shape, the rows of each vertex: the first one by vertex index, the
+    // others (a vertex listed twice) aside.
+    struct VertexRows {
+        std::vector<int> first;
+        QHash<int, QVector<int>> more;
+    };
+    QVector<VertexRows> m_vertexRows;
 };

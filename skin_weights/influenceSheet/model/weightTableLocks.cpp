@@ -9,8 +9,6 @@
 // passed over and never used as indexes.
 #include "weightTableModel.h"
 
-#include "weightTableView.h"
-
 #include <hevra/HFnCompoundAttribute.h>
 #include <hevra/HFnDependencyNode.h>
 #include <hevra/HFnNumericAttribute.h>
@@ -20,7 +18,7 @@
 #include <hevra/HGlobal.h>
 #include <hevra/HPlug.h>
 
-#include <QItemSelectionModel>
+#include <QSet>
 
 namespace {
 
@@ -70,50 +68,37 @@ bool weightTableModel::isColumn(int column) const
 
 void weightTableModel::appendLockedColumn(int column)
 {
-    lockedColumns.append(column);
-    ++m_lockedColumnCount[column];
+    locks.appendColumn(column);
 }
 
 void weightTableModel::removeLockedColumn(int column)
 {
-    lockedColumns.removeAll(column);
-    m_lockedColumnCount.remove(column);
+    locks.removeColumn(column);
 }
 
 void weightTableModel::appendLockedRow(int row)
 {
-    lockedRows.append(row);
-    ++m_lockedRowCount[row];
+    locks.appendRow(row);
 }
 
 void weightTableModel::removeLockedRow(int row)
 {
-    lockedRows.removeAll(row);
-    m_lockedRowCount.remove(row);
+    locks.removeRow(row);
 }
 
 void weightTableModel::appendLockedCell(int row, int column)
 {
-    lockedCells.append(QList<int>{row, column});
-    ++m_lockedCellCount[cellKey(row, column)];
+    locks.appendCell(row, column);
 }
 
 bool weightTableModel::appendLockedCellIfAbsent(int row, int column)
 {
-    if (m_lockedCellCount.contains(cellKey(row, column))) return false;
-    appendLockedCell(row, column);
-    return true;
+    return locks.appendCellIfAbsent(row, column);
 }
 
 bool weightTableModel::removeFirstLockedCell(int row, int column)
 {
-    quint64 key = cellKey(row, column);
-    if (!m_lockedCellCount.contains(key)) return false;
-    int at = lockedCells.indexOf(QList<int>{row, column});
-    if (at < 0) return false;
-    lockedCells.removeAt(at);
-    if (--m_lockedCellCount[key] <= 0) m_lockedCellCount.remove(key);
-    return true;
+    return locks.removeFirstCell(row, column);
 }
 
 // ---------------------------------------------------------------------------
@@ -239,10 +224,7 @@ void weightTableModel::cellNotification(int row, int column)
 
 void weightTableModel::checkLockAttr()
 {
-    lockedColumns.clear();
-    lockedRows.clear();
-    lockedCells.clear();
-    rebuildLockSets();
+    locks.clear();
     for (int i = 0; i < static_cast<int>(skinClusters.length()); ++i) readLocks(i);
 }
 
@@ -320,21 +302,20 @@ void weightTableModel::readLocks(int shape)
 
 void weightTableModel::newLockSelected()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    QItemSelectionModel* selection = tableView->selectionModel();
-    QModelIndexList columns = selection->selectedColumns(0), rows = selection->selectedRows(0),
-                    cells = selection->selectedIndexes();
-    if (columns.isEmpty() && rows.isEmpty() && cells.isEmpty()) {
+    newLockSelected(m_selection);
+}
+
+void weightTableModel::newLockSelected(const TableSelection& selection)
+{
+    const std::vector<int> columns = selection.wholeColumns(), rows = selection.wholeRows();
+    if (selection.isEmpty()) {
         HGlobal::displayError(kNothingToLock);
         return;
     }
-    QSet<int> columnSet, rowSet;
-    for (const QModelIndex& c : columns) columnSet.insert(c.column());
-    for (const QModelIndex& r : rows) rowSet.insert(r.row());
-    for (const QModelIndex& at : columns) {
-        int c = at.column();
+    const QSet<int> columnSet(columns.begin(), columns.end()), rowSet(rows.begin(), rows.end());
+    for (int c : columns) {
         if (!isColumn(c)) continue;
-        if (m_lockedColumnCount.contains(c)) {
+        if (locks.columnLocked(c)) {
             HGlobal::displayInfo(kJointLocked);
             continue;
         }
@@ -346,14 +327,13 @@ void weightTableModel::newLockSelected()
         jointLockOnScene(c, true);
         columnNotification(c, true);
     }
-    for (const QModelIndex& at : rows) {
-        int r = at.row();
+    for (int r : rows) {
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowLock);
             return;
         }
         if (!isVertexRow(r)) continue;
-        if (m_lockedRowCount.contains(r)) {
+        if (locks.rowLocked(r)) {
             HGlobal::displayInfo("This row has already been locked.");
             continue;
         }
@@ -361,8 +341,8 @@ void weightTableModel::newLockSelected()
         rowLockOnScene(r, true);
         rowNotification(r, true);
     }
-    for (const QModelIndex& at : cells) {
-        int r = at.row(), c = at.column();
+    for (const weighttable::Cell& at : selection.cells()) {
+        const int r = at.row, c = at.column;
         if (columnSet.contains(c) || rowSet.contains(r)) continue;
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowLock);
@@ -377,24 +357,23 @@ void weightTableModel::newLockSelected()
 
 void weightTableModel::newUnlockSelected()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    QItemSelectionModel* selection = tableView->selectionModel();
-    QModelIndexList columns = selection->selectedColumns(0), rows = selection->selectedRows(0),
-                    cells = selection->selectedIndexes();
-    if (columns.isEmpty() && rows.isEmpty() && cells.isEmpty()) {
+    newUnlockSelected(m_selection);
+}
+
+void weightTableModel::newUnlockSelected(const TableSelection& selection)
+{
+    if (selection.isEmpty()) {
         HGlobal::displayError(kNothingToUnlockSelected);
         return;
     }
-    for (const QModelIndex& at : columns) {
-        int c = at.column();
-        if (!m_lockedColumnCount.contains(c) || !isColumn(c)) continue;
+    for (int c : selection.wholeColumns()) {
+        if (!locks.columnLocked(c) || !isColumn(c)) continue;
         removeLockedColumn(c);
         jointLockOnScene(c, false);
         columnNotification(c, true);
     }
-    for (const QModelIndex& at : rows) {
-        int r = at.row();
-        if (!m_lockedRowCount.contains(r)) continue;
+    for (int r : selection.wholeRows()) {
+        if (!locks.rowLocked(r)) continue;
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowUnlock);
             return;
@@ -404,12 +383,13 @@ void weightTableModel::newUnlockSelected()
         rowLockOnScene(r, false);
         rowNotification(r, true);
     }
+    const std::vector<weighttable::Cell> cells = selection.cells();
     QSet<quint64> selected;
-    for (const QModelIndex& at : cells) selected.insert(cellKey(at.row(), at.column()));
-    for (const QModelIndex& at : cells) {
-        int r = at.row(), c = at.column();
-        bool asCell = m_lockedCellCount.contains(cellKey(r, c));
-        if (!asCell && !m_lockedRowCount.contains(r) && !m_lockedColumnCount.contains(c)) continue;
+    for (const weighttable::Cell& at : cells) selected.insert(cellKey(at.row, at.column));
+    for (const weighttable::Cell& at : cells) {
+        const int r = at.row, c = at.column;
+        bool asCell = locks.cellLocked(r, c);
+        if (!asCell && !locks.rowLocked(r) && !locks.columnLocked(c)) continue;
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowUnlock);
             return;
@@ -437,14 +417,14 @@ void weightTableModel::unlockOneCell(int r, int c, const QSet<quint64>* keep)
     removeFirstLockedCell(r, c);
     cellUnlockOnScene(r, c);
     cellNotification(r, c);
-    if (m_lockedRowCount.contains(r)) {
+    if (locks.rowLocked(r)) {
         removeLockedRow(r);
         rowLockOnScene(r, false);
         for (int k = 0; k < columnCount() && k + 1 < weightRows[r].size(); ++k)
             if (k != c && showsValue(r, k)) lockAsCell(r, k);
         rowNotification(r, false);
     }
-    if (m_lockedColumnCount.contains(c)) {
+    if (locks.columnLocked(c)) {
         removeLockedColumn(c);
         jointLockOnScene(c, false);
         for (int q = 0; q < weightRows.size(); ++q)
@@ -468,8 +448,7 @@ void weightTableModel::newUnlockAll()
         jointLockOnScene(c, false);
         columnNotification(c, true);
     }
-    lockedColumns.clear();
-    m_lockedColumnCount.clear();
+    locks.clearColumns();
     for (int r : lockedRows) {
         if (isShapeRow(r)) {
             HGlobal::displayError("A shape was mistakenly added into locked vertices array.");
@@ -479,8 +458,7 @@ void weightTableModel::newUnlockAll()
         rowLockOnScene(r, false);
         rowNotification(r, true);
     }
-    lockedRows.clear();
-    m_lockedRowCount.clear();
+    locks.clearRows();
     for (const QList<int>& cell : lockedCells) {
         if (cell.size() != 2) continue;
         if (isShapeRow(cell[0])) {
@@ -491,8 +469,7 @@ void weightTableModel::newUnlockAll()
         cellUnlockOnScene(cell[0], cell[1]);
         cellNotification(cell[0], cell[1]);
     }
-    lockedCells.clear();
-    m_lockedCellCount.clear();
+    locks.clearCells();
 }
 
 void weightTableModel::relockAll()
@@ -537,9 +514,13 @@ void weightTableModel::relockAll()
 
 void weightTableModel::lockCell()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    for (const QModelIndex& at : tableView->selectionModel()->selectedIndexes()) {
-        int r = at.row(), c = at.column();
+    lockCell(m_selection);
+}
+
+void weightTableModel::lockCell(const TableSelection& selection)
+{
+    for (const weighttable::Cell& at : selection.cells()) {
+        const int r = at.row, c = at.column;
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowLock);
             return;
@@ -553,11 +534,15 @@ void weightTableModel::lockCell()
 
 void weightTableModel::unlockCell()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    for (const QModelIndex& at : tableView->selectionModel()->selectedIndexes()) {
-        int r = at.row(), c = at.column();
-        bool asCell = m_lockedCellCount.contains(cellKey(r, c));
-        if (!asCell && !m_lockedRowCount.contains(r) && !m_lockedColumnCount.contains(c)) {
+    unlockCell(m_selection);
+}
+
+void weightTableModel::unlockCell(const TableSelection& selection)
+{
+    for (const weighttable::Cell& at : selection.cells()) {
+        const int r = at.row, c = at.column;
+        bool asCell = locks.cellLocked(r, c);
+        if (!asCell && !locks.rowLocked(r) && !locks.columnLocked(c)) {
             HGlobal::displayError("The selected cell is not in the locked list.");
             continue;
         }
@@ -585,15 +570,17 @@ HString weightTableModel::vertexAttribute(int row) const
 
 void weightTableModel::lockSelected()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    QModelIndexList columns = tableView->selectionModel()->selectedColumns(0),
-                    rows = tableView->selectionModel()->selectedRows(0);
-    if (columns.isEmpty() && rows.isEmpty()) {
+    lockSelected(m_selection);
+}
+
+void weightTableModel::lockSelected(const TableSelection& selection)
+{
+    const std::vector<int> columns = selection.wholeColumns(), rows = selection.wholeRows();
+    if (columns.empty() && rows.empty()) {
         HGlobal::displayError(kNothingToLock);
         return;
     }
-    for (const QModelIndex& at : columns) {
-        int c = at.column();
+    for (int c : columns) {
         if (!isColumn(c)) continue;
         const std::string name = columnNames[c].str();
         int locked = 0;
@@ -603,11 +590,10 @@ void weightTableModel::lockSelected()
             continue;
         }
         HGlobal::executeCommand("setAttr " + name + ".lockInfluenceWeights 1", false, true);
-        if (!m_lockedColumnCount.contains(c)) appendLockedColumn(c);
+        if (!locks.columnLocked(c)) appendLockedColumn(c);
         columnNotification(c, true);
     }
-    for (const QModelIndex& at : rows) {
-        int r = at.row();
+    for (int r : rows) {
         if (isShapeRow(r)) {
             HGlobal::displayInfo(kShapeRowLock);
             return;
@@ -621,23 +607,25 @@ void weightTableModel::lockSelected()
             continue;
         }
         HGlobal::executeCommand("setAttr " + attribute.str() + " 1", false, true);
-        if (!m_lockedRowCount.contains(r)) appendLockedRow(r);
+        if (!locks.rowLocked(r)) appendLockedRow(r);
         rowNotification(r, true);
     }
 }
 
 void weightTableModel::unlockSelected()
 {
-    if (!tableView || !tableView->selectionModel()) return;
-    QModelIndexList columns = tableView->selectionModel()->selectedColumns(0),
-                    rows = tableView->selectionModel()->selectedRows(0);
-    if (columns.isEmpty() && rows.isEmpty()) {
+    unlockSelected(m_selection);
+}
+
+void weightTableModel::unlockSelected(const TableSelection& selection)
+{
+    const std::vector<int> columns = selection.wholeColumns(), rows = selection.wholeRows();
+    if (columns.empty() && rows.empty()) {
         HGlobal::displayError(kNothingToUnlockSelected);
         return;
     }
-    for (const QModelIndex& at : columns) {
-        int c = at.column();
-        if (!m_lockedColumnCount.contains(c)) {
+    for (int c : columns) {
+        if (!locks.columnLocked(c)) {
             HGlobal::displayError("The selected joint is not in the locked list.");
             continue;
         }
@@ -646,9 +634,8 @@ void weightTableModel::unlockSelected()
         removeLockedColumn(c);
         columnNotification(c, true);
     }
-    for (const QModelIndex& at : rows) {
-        int r = at.row();
-        if (!m_lockedRowCount.contains(r)) {
+    for (int r : rows) {
+        if (!locks.rowLocked(r)) {
             HGlobal::displayError("The selected vertex is not in the locked list.");
             continue;
         }
@@ -675,8 +662,7 @@ void weightTableModel::unlockAll()
         HGlobal::executeCommand("setAttr " + columnNames[c].str() + ".lockInfluenceWeights 0", false, true);
         columnNotification(c, true);
     }
-    lockedColumns.clear();
-    m_lockedColumnCount.clear();
+    locks.clearColumns();
     for (int r : lockedRows) {
         if (isShapeRow(r)) {
             HGlobal::displayError("A shape was mistakenly added into locked vertices array.");
@@ -687,6 +673,5 @@ void weightTableModel::unlockAll()
         HGlobal::executeCommand("setAttr " + attribute.str() + " 0", false, true);
         rowNotification(r, true);
     }
-    lockedRows.clear();
-    m_lockedRowCount.clear();
+    locks.clearRows();
 }

@@ -220,7 +220,7 @@ void influenceSheetWindow::tableCellSelected(const QModelIndex& index)
         const double d = text.isEmpty() ? 0.0 : text.toDouble();
         m_model->setOrigValue(d);
         showCellOnValueRow(text, d);
-        m_model->cellSelected(index);
+        m_model->cellSelected(index, selection());
     }
     lastActionWidget = tableView;
 }
@@ -229,31 +229,11 @@ void influenceSheetWindow::tableSelectionChanged(const QItemSelection&, const QI
 {
     if (selectedCellCount() <= 1) return;
     // A cell of a wholly selected column or row leaves the row to the header
-    // slots. Each column and row is asked once.
-    QItemSelectionModel* selection = tableView->selectionModel();
-    const QItemSelection ranges = selection->selection();
-    // A range as wide or as tall as the table holds a whole row or column:
-    // the host's selections select whole rows, and are answered here.
-    const int rowCount = m_model->rowCount(), columnCount = m_model->columnCount();
-    for (const QItemSelectionRange& range : ranges)
-        if ((range.left() == 0 && range.right() == columnCount - 1) ||
-            (range.top() == 0 && range.bottom() == rowCount - 1))
-            return;
-    QSet<int> columns, rows;
-    for (const QItemSelectionRange& range : ranges)
-        for (int c = range.left(); c <= range.right(); ++c)
-            if (!columns.contains(c)) {
-                columns.insert(c);
-                if (selection->isColumnSelected(c, range.parent())) return;
-            }
-    for (const QItemSelectionRange& range : ranges)
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            if (!rows.contains(r)) {
-                rows.insert(r);
-                if (selection->isRowSelected(r, range.parent())) return;
-            }
+    // slots (the host's selections select whole rows).
+    const weighttable::TableSelection cells = selection();
+    if (!cells.wholeColumns().empty() || !cells.wholeRows().empty()) return;
     clearValueRow();
-    m_model->multiCellSelected();
+    m_model->multiCellSelected(cells);
     lastActionWidget = tableView;
 }
 
@@ -261,14 +241,14 @@ void influenceSheetWindow::columnHeaderClicked(int section)
 {
     resetValueSlider();
     valueEdit->setText(absoluteMode ? " " : "0.0");
-    m_model->columnHeaderSelected(section);
+    m_model->columnHeaderSelected(section, selection());
 }
 
 void influenceSheetWindow::rowHeaderClicked(int section)
 {
     resetValueSlider();
     valueEdit->setText(absoluteMode ? " " : "0.0");
-    m_model->rowHeaderSelected(section);
+    m_model->rowHeaderSelected(section, selection());
 }
 
 void influenceSheetWindow::sliderChanged(int value)
@@ -292,7 +272,7 @@ void influenceSheetWindow::setSelectedCellsFromRow(double value, QObject* contro
         return;
     }
     if (selectedCellShowsValue()) {
-        m_model->setSelectedCellsValue(value, absoluteMode);
+        m_model->setSelectedCellsValue(value, absoluteMode, selection());
         lastActionWidget = control;
     } else {
         HGlobal::displayWarning(kNoValidCell);

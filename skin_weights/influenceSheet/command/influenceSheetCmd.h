@@ -6,6 +6,8 @@
 // weights to the same vertices.
 #pragma once
 
+#include "table/WeightRows.h"
+
 #include <hevra/HArgList.h>
 #include <hevra/HArrays.h>
 #include <hevra/HDagPath.h>
@@ -18,6 +20,8 @@
 #include <QList>
 #include <QModelIndex>
 #include <QVector>
+
+#include <vector>
 
 class influenceSheetWindow;
 class weightTableModel;
@@ -90,8 +94,11 @@ private:
     void rereadTouchedRows();
     // Writes `w`; `before` holds the weights it overwrites.
     HStatus writeOne(const Write& w, const Kept& before);
-    void limitToLocks(const Write& w, const Kept& before, HDoubleArray& values) const;
-    void reportSums(const Write& w, const Kept& before) const;
+    std::vector<char> lockedInfluences(const Write& w, unsigned int n) const;
+    void limitToLocks(const Write& w, const Kept& before, const std::vector<char>& locked, HDoubleArray& values) const;
+    std::vector<int> sumsLeftOff(const Write& w, const Kept& before, const std::vector<char>& locked,
+                                 const HDoubleArray& values) const;
+    void reportSums(const Write& w, const Kept& before, const std::vector<int>& places) const;
     HStatus lockColumnsFor(const QList<int>& columns, QList<int>& previous);
     void unlockColumns(const QList<int>& columns, const QList<int>& previous);
 
@@ -100,7 +107,10 @@ private:
     HDagPathArray shapePaths;
     HObjectArray shapeComponents;
     HDagPathArray influencePaths;
-    QVector<QVector<double>> weightRows;
+    // The model's table, shared with it and only read here (a write would
+    // copy it).
+    weighttable::WeightRows m_rows;
+    const weighttable::WeightRows& weightRows = m_rows;
     QList<QList<int>> lockedCells;
     QList<int> lockedColumns;
     quint64 tableId = 0;

@@ -34,7 +34,9 @@ HObject vertexComponent(const QVector<int>& vertices)
 {
     HFnSingleIndexedComponent fn;
     HObject c = fn.create(HFn::typeMeshVertexComponent);
-    for (int v : vertices) fn.addElement(v);
+    HIntArray elements;
+    elements.vector().assign(vertices.begin(), vertices.end());
+    fn.addElements(elements);
     return c;
 }
 
@@ -109,6 +111,9 @@ HStatus influenceSheetCmd::doIt(const HArgList& args)
     if (!status && parser.isFlagSet("dragSliderColumn")) status = prepareDragSliderColumn();
     if (!status && parser.isFlagSet("skinPaintSmooth")) status = prepareSkinPaintSmooth();
     if (!status && parser.isFlagSet("smoothSkinWeights")) status = prepareSmoothSkinWeights();
+    // The handlers have resolved what the writes need: the command on the
+    // undo queue keeps no table.
+    m_rows = weighttable::WeightRows();
     // A handler that failed has said why: the run fails, nothing written.
     if (!status) return HStatus::statusFailure;
     if (mode == Mode::nothing) return HStatus::statusSuccess;
@@ -119,7 +124,7 @@ HStatus influenceSheetCmd::copyModel()
 {
     skinClusters = editorModel->getSkinClusters();
     shapePaths = editorModel->getShapePaths();
-    weightRows = editorModel->getWeightRows();
+    m_rows = editorModel->getWeightRows();
     influencePaths = editorModel->getInfluencePaths();
     shapeComponents = editorModel->getShapeComponents();
     lockedCells = editorModel->getLockedCells();
@@ -471,7 +476,7 @@ HStatus influenceSheetCmd::redoIt()
             break;
     }
     if (editorModel) {
-        if (!editorModel->rereadsAfterCommand()) rereadTouchedRows();
+        rereadTouchedRows();
         editorModel->setUpColumn();
         editorModel->setAutoUpdate(saved);
     }
@@ -480,30 +485,25 @@ HStatus influenceSheetCmd::redoIt()
 
 void influenceSheetCmd::rereadTouchedRows()
 {
-    // Only the vertices this run wrote, while the table is the one it was
-    // prepared on; another table is read again whole.
-    bool done = editorModel->tableId() == tableId;
-    if (done) {
-        QHash<int, QVector<int>> vertices;
-        for (const Kept& k : oldWeights) {
-            HFnSingleIndexedComponent fn(k.component);
-            QVector<int>& list = vertices[k.shape];
-            for (int i = 0; i < fn.elementCount(); ++i) list.append(fn.element(i));
-        }
-        for (auto it = vertices.constBegin(); it != vertices.constEnd() && done; ++it)
-            done = editorModel->updateWeightRows(it.key(), it.value());
+    QHash<int, QVector<int>> vertices;
+    for (const Kept& k : oldWeights) {
+        HFnSingleIndexedComponent fn(k.component);
+        QVector<int>& list = vertices[k.shape];
+        for (int i = 0; i < fn.elementCount(); ++i) list.append(fn.element(i));
     }
-    if (!done) editorModel->reloadWeightRows();
+    editorModel->weightsWritten(tableId, vertices);
 }
 
 HStatus influenceSheetCmd::keep(int shape, const HObject& component)
 {
-    Kept k;
+    // Read in place: a copy of a big shape's weights is no small thing.
+    oldWeights.append(Kept());
+    Kept& k = oldWeights.last();
     k.shape = shape;
     k.component = component;
     HStatus st =
         HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, k.weights, k.influenceCount);
-    if (st) oldWeights.append(k);
+    if (!st) oldWeights.removeLast();
     return st;
 }
 
@@ -544,18 +544,27 @@ HStatus influenceSheetCmd::writeOne(const Write& w, const Kept& before)
     QList<int> previous;
     lockColumnsFor(w.lockColumns, previous);
     HStatus st;
-    bool normalizing = false;
+    std::vector<int> offSums;
     {
         NormalizeGuard guard(skinClusters[w.shape], w.normalizeGuard);
         HPlug normalize = HFnDependencyNode(skinClusters[w.shape]).findPlug("normalizeWeights");
-        normalizing = !normalize.isNull() && normalize.asInt() != 0;
-        HDoubleArray values = w.values;
-        if (normalizing && w.influences.length() == 1) limitToLocks(w, before, values);
+        const bool normalizing = !normalize.isNull() && normalize.asInt() != 0;
+        const HDoubleArray* values = &w.values;
+        HDoubleArray limited;
+        if (normalizing) {
+            const std::vector<char> locked = lockedInfluences(w, before.influenceCount);
+            if (w.influences.length() == 1 && std::find(locked.begin(), locked.end(), 1) != locked.end()) {
+                limited = w.values;
+                limitToLocks(w, before, locked, limited);
+                values = &limited;
+            }
+            offSums = sumsLeftOff(w, before, locked, *values);
+        }
         st = HFnSkinCluster(skinClusters[w.shape])
-                 .setWeights(shapePaths[w.shape], w.component, w.influences, values, true);
+                 .setWeights(shapePaths[w.shape], w.component, w.influences, *values, true);
     }
     unlockColumns(w.lockColumns, previous);
-    if (st && normalizing) reportSums(w, before);
+    if (st && !offSums.empty()) reportSums(w, before, offSums);
     return st;
 }
 
@@ -599,28 +608,35 @@ private:
 
 }  // namespace
 
-// A normalised write of one influence can give it at most what the locked
-// influences of the vertex leave: more would leave the vertex summing to
-// more than 1.
-void influenceSheetCmd::limitToLocks(const Write& w, const Kept& before, HDoubleArray& values) const
+// The influences of the write's skinCluster that a normalisation keeps as
+// they are (lockInfluenceWeights on), the written ones left out.
+std::vector<char> influenceSheetCmd::lockedInfluences(const Write& w, unsigned int n) const
 {
-    const unsigned int n = before.influenceCount;
     HDagPathArray influences;
     HFnSkinCluster(skinClusters[w.shape]).influenceObjects(influences);
     std::vector<char> locked(n, 0);
-    bool any = false;
     for (unsigned int i = 0; i < n && i < influences.length(); ++i) {
         HPlug lock = HFnDependencyNode(influences[i].node()).findPlug("lockInfluenceWeights");
-        locked[i] = !lock.isNull() && lock.asInt() != 0 && static_cast<int>(i) != w.influences[0];
-        any = any || locked[i];
+        locked[i] = !lock.isNull() && lock.asInt() != 0;
     }
-    if (!any) return;
+    for (int e : w.influences)
+        if (e >= 0 && static_cast<unsigned int>(e) < n) locked[static_cast<size_t>(e)] = 0;
+    return locked;
+}
+
+// A normalised write of one influence can give it at most what the locked
+// influences of the vertex leave: more would leave the vertex summing to
+// more than 1.
+void influenceSheetCmd::limitToLocks(const Write& w, const Kept& before, const std::vector<char>& locked,
+                                     HDoubleArray& values) const
+{
+    const unsigned int n = before.influenceCount;
     HFnSingleIndexedComponent component(w.component);
     WarningLines warnings;
     for (unsigned int k = 0; k < values.length() && static_cast<int>(k) < component.elementCount(); ++k) {
         double lockedSum = 0.0;
         for (unsigned int i = 0; i < n; ++i)
-            if (locked[i]) lockedSum += before.weights[k * n + i];
+            if (locked[i]) lockedSum += std::max(0.0, before.weights[k * n + i]);
         const double room = std::max(0.0, 1.0 - lockedSum);
         if (values[k] <= room + 1e-12) continue;
         values[k] = room;
@@ -629,26 +645,56 @@ void influenceSheetCmd::limitToLocks(const Write& w, const Kept& before, HDouble
     }
 }
 
-// After a normalised write: each vertex whose sum the write changed to
-// something other than 1 (nothing unlocked was left to take the rest).
-void influenceSheetCmd::reportSums(const Write& w, const Kept& before) const
+// The places (in the write's component) of the vertices that the
+// normalisation cannot bring to a sum of 1: what is written and locked
+// reaches 1 or more, or nothing else is left to scale.
+std::vector<int> influenceSheetCmd::sumsLeftOff(const Write& w, const Kept& before, const std::vector<char>& locked,
+                                                const HDoubleArray& values) const
 {
+    std::vector<int> off;
+    const unsigned int n = before.influenceCount, m = w.influences.length();
+    if (n == 0 || m == 0) return off;
+    std::vector<char> written(n, 0);
+    for (int e : w.influences)
+        if (e >= 0 && static_cast<unsigned int>(e) < n) written[static_cast<size_t>(e)] = 1;
+    const unsigned int vertices = std::min(values.length() / m, before.weights.length() / n);
+    for (unsigned int k = 0; k < vertices; ++k) {
+        double fixed = 0.0, rest = 0.0;
+        for (unsigned int q = 0; q < m; ++q) fixed += std::max(0.0, values[k * m + q]);
+        for (unsigned int i = 0; i < n; ++i) {
+            if (written[i]) continue;
+            const double x = std::max(0.0, before.weights[k * n + i]);
+            (locked[i] ? fixed : rest) += x;
+        }
+        const double sum = rest > 0.0 && fixed < 1.0 ? 1.0 : fixed;
+        if (std::fabs(sum - 1.0) > 1e-9) off.push_back(static_cast<int>(k));
+    }
+    return off;
+}
+
+// After the write: each vertex of `places` whose sum the write changed to
+// something other than 1, read back from the skinCluster.
+void influenceSheetCmd::reportSums(const Write& w, const Kept& before, const std::vector<int>& places) const
+{
+    HFnSingleIndexedComponent all(w.component);
+    HFnSingleIndexedComponent fn;
+    HObject component = fn.create(HFn::typeMeshVertexComponent);
+    for (int k : places) fn.addElement(all.element(k));
     HDoubleArray after;
     unsigned int n = 0;
-    if (!HFnSkinCluster(skinClusters[w.shape]).getWeights(shapePaths[w.shape], w.component, after, n)) return;
-    if (n != before.influenceCount || after.length() != before.weights.length()) return;
-    HFnSingleIndexedComponent component(w.component);
+    if (!HFnSkinCluster(skinClusters[w.shape]).getWeights(shapePaths[w.shape], component, after, n)) return;
+    if (n != before.influenceCount || after.length() != places.size() * n) return;
     WarningLines warnings;
-    const int vertices = n ? static_cast<int>(after.length() / n) : 0;
-    for (int k = 0; k < vertices && k < component.elementCount(); ++k) {
+    for (size_t j = 0; j < places.size(); ++j) {
+        const unsigned int k = static_cast<unsigned int>(places[j]);
         double was = 0.0, now = 0.0;
         for (unsigned int i = 0; i < n; ++i) {
-            was += before.weights[static_cast<unsigned int>(k) * n + i];
-            now += after[static_cast<unsigned int>(k) * n + i];
+            was += before.weights[k * n + i];
+            now += after[static_cast<unsigned int>(j) * n + i];
         }
         if (std::fabs(now - 1.0) <= 1e-9 || std::fabs(now - was) <= 1e-12) continue;
-        warnings.add(vertexName(shapePaths[w.shape], component.element(k)) + ": its weights sum to " + number(now) +
-                     ", not 1: no unlocked weight is left to take the rest.");
+        warnings.add(vertexName(shapePaths[w.shape], all.element(static_cast<int>(k))) + ": its weights sum to " +
+                     number(now) + ", not 1: no unlocked weight is left to take the rest.");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "influenceSheetWindow.h"
 
+#include "TableViewLink.h"
 #include "weightColumnHeaderView.h"
 #include "weightTableModel.h"
 #include "weightTableView.h"
@@ -68,6 +69,9 @@ influenceSheetWindow::influenceSheetWindow(QWidget* parent) : QMainWindow(parent
     m_model = new weightTableModel(this);
     tableView->setModel(m_model);
     m_model->setTableView(tableView);
+    // The model never looks at the view: the link gives it the view's
+    // selection and does on the view what the model asks.
+    m_link = new TableViewLink(m_model, tableView, this);
 
     tableView->verticalHeader()->setDefaultSectionSize(21);
 
@@ -135,11 +139,18 @@ influenceSheetWindow::~influenceSheetWindow()
     undoneActionWidget = nullptr;
     // The view takes its header with it; the labels, edits, sliders, buttons
     // and layouts go with the central frame.
+    delete m_link;
+    m_link = nullptr;
     delete tableView;
     tableView = nullptr;
     columnHeader = nullptr;
     delete m_model;
     m_model = nullptr;
+}
+
+weighttable::TableSelection influenceSheetWindow::selection() const
+{
+    return m_link->selection();
 }
 
 void influenceSheetWindow::buildOptionsMenu()
@@ -281,7 +292,7 @@ void influenceSheetWindow::setMaxValue()
 
 void influenceSheetWindow::applyMaxInfluence()
 {
-    m_model->applyMaxInfluence();
+    m_model->applyMaxInfluence(selection());
     lastActionWidget = applyInfluenceButton;
 }
 
@@ -326,13 +337,13 @@ void influenceSheetWindow::loadWeightData()
 
 void influenceSheetWindow::lockSelected()
 {
-    m_model->newLockSelected();
+    m_model->newLockSelected(selection());
     lastActionWidget = lockButton;
 }
 
 void influenceSheetWindow::unlockSelected()
 {
-    m_model->newUnlockSelected();
+    m_model->newUnlockSelected(selection());
     lastActionWidget = unlockButton;
 }
 
@@ -352,7 +363,7 @@ void influenceSheetWindow::toggleFilter(bool)
 void influenceSheetWindow::toggleHilight(bool)
 {
     highlightState = highlightButton->isChecked();
-    m_model->toggleHilight(highlightState);
+    m_model->toggleHilight(highlightState, selection());
     lastActionWidget = highlightButton;
 }
 
@@ -369,8 +380,8 @@ void influenceSheetWindow::showContextMenu(const QPoint& pos)
     contextMenu->addAction(contextLockAction);
     contextMenu->addAction(contextUnlockAction);
     contextMenu->popup(global);
-    connect(contextLockAction, SIGNAL(triggered()), m_model, SLOT(lockCell()));
-    connect(contextUnlockAction, SIGNAL(triggered()), m_model, SLOT(unlockCell()));
+    connect(contextLockAction, &QAction::triggered, m_model, [this] { m_model->lockCell(selection()); });
+    connect(contextUnlockAction, &QAction::triggered, m_model, [this] { m_model->unlockCell(selection()); });
 }
 
 bool influenceSheetWindow::eventFilter(QObject* watched, QEvent* event)
@@ -452,9 +463,9 @@ bool influenceSheetWindow::runHistoryStep(QObject* control, bool undo)
     } else if (control == filterButton || control == highlightButton) {
         undo ? undoToggle(control) : redoToggle(control);
     } else if (control == lockButton) {
-        undo ? m_model->newUnlockSelected() : m_model->newLockSelected();
+        undo ? m_model->newUnlockSelected(selection()) : m_model->newLockSelected(selection());
     } else if (control == unlockButton) {
-        undo ? m_model->newLockSelected() : m_model->newUnlockSelected();
+        undo ? m_model->newLockSelected(selection()) : m_model->newUnlockSelected(selection());
     } else if (control == unlockAllButton) {
         undo ? m_model->relockAll() : m_model->newUnlockAll();
     } else if (control == modeBox) {
@@ -610,7 +621,7 @@ void influenceSheetWindow::undoToggle(QObject* control)
         filterRedoState = filterState;
     } else {
         highlightButton->setChecked(highlightState);
-        m_model->toggleHilight(highlightState);
+        m_model->toggleHilight(highlightState, selection());
         highlightRedoState = highlightState;
     }
 }
@@ -623,7 +634,7 @@ void influenceSheetWindow::redoToggle(QObject* control)
         filterState = filterRedoState;
     } else {
         highlightButton->setChecked(highlightRedoState);
-        m_model->toggleHilight(highlightRedoState);
+        m_model->toggleHilight(highlightRedoState, selection());
         highlightState = highlightRedoState;
     }
 }

@@ -5,13 +5,11 @@
 // reads its touched rows again so that the rounding remainder of a row goes
 // to a cell other than the edited one.
 #include "weightTableModel.h"
-#include "weightTableView.h"
 
 #include <hevra/HFnDependencyNode.h>
 #include <hevra/HGlobal.h>
 #include <hevra/HQtUtil.h>
 
-#include <QItemSelectionModel>
 #include <QMap>
 
 #include <algorithm>
@@ -34,21 +32,26 @@ void runCommand(const char* text)
 
 }  // namespace
 
-// The edits read their touched rows again themselves, around the edited
-// column; the command skips its own re-read while they run it (host undo and
-// redo still read the rows again).
+// An edit runs its command, then reads its touched rows again itself,
+// rounding each around its edited column. What the command reports written
+// meanwhile is left to that read (weightsWritten).
+void weightTableModel::runEditCommand(const char* text)
+{
+    m_editRunning = true;
+    runCommand(text);
+    m_editRunning = false;
+}
+
 void weightTableModel::runEdit(const char* text, const QList<QModelIndex>& touched)
 {
-    rereadingAfterCommand = true;
-    runCommand(text);
-    rereadingAfterCommand = false;
+    runEditCommand(text);
     updateWeightCells(touched);
 }
 
 bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole) return true;
-    if (!tableView || !index.isValid()) return false;
+    if (!index.isValid()) return false;
     editValues.clear();
     editIndexes.clear();
     const QString text = value.toString().trimmed();
@@ -62,7 +65,8 @@ bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, 
         HGlobal::displayError(kRange);
         return false;
     }
-    const QModelIndexList selected = tableView->selectionModel()->selectedIndexes();
+    QList<QModelIndex> selected;
+    for (const weighttable::Cell& cell : m_selection.cells()) selected.append(this->index(cell.row, cell.column));
     QList<double> values;
     QList<QModelIndex> targets;
     for (const QModelIndex& cell : selected) {
@@ -100,30 +104,32 @@ bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, 
 
 void weightTableModel::setSelectedCellsValue(double x, bool absolute)
 {
+    setSelectedCellsValue(x, absolute, m_selection);
+}
+
+void weightTableModel::setSelectedCellsValue(double x, bool absolute, const TableSelection& selection)
+{
     if (weightRows.isEmpty()) {
         HGlobal::displayError(kNoList);
         return;
     }
-    if (!tableView) return;
     if (!std::isfinite(x)) {
         HGlobal::displayError(kRange);
         return;
     }
-    QItemSelectionModel* selection = tableView->selectionModel();
-    const QModelIndexList selected = selection->selectedIndexes();
-    const QModelIndexList columns = selection->selectedColumns();
-    if (!columns.isEmpty()) {
-        int c = -1;
-        for (const QModelIndex& i : columns) c = std::max(c, i.column());
-        if (std::all_of(selected.begin(), selected.end(), [c](const QModelIndex& i) { return i.column() == c; })) {
-            setColumnValue(x, absolute);
+    const std::vector<int> columns = selection.wholeColumns();
+    if (!columns.empty()) {
+        const int c = *std::max_element(columns.begin(), columns.end());
+        if (selection.onlyInColumn(c)) {
+            setColumnValue(x, absolute, selection);
             return;
         }
     }
     QMap<int, QModelIndex> perRow;
     bool any = false;
-    for (const QModelIndex& cell : selected) {
-        const int r = cell.row(), c = cell.column();
+    for (const weighttable::Cell& at : selection.cells()) {
+        const int r = at.row, c = at.column;
+        const QModelIndex cell = index(r, c);
         if (r < 0 || r >= weightRows.size() || c < 0 || c + 1 >= weightRows[r].size()) continue;
         if (isLocked(r, c) || (filterOn && zeroColumns.contains(c))) continue;
         any = true;
@@ -155,13 +161,18 @@ void weightTableModel::setSelectedCellsValue(double x, bool absolute)
 
 void weightTableModel::setColumnValue(double x, bool absolute)
 {
-    if (weightRows.isEmpty() || !tableView) return;
+    setColumnValue(x, absolute, m_selection);
+}
+
+void weightTableModel::setColumnValue(double x, bool absolute, const TableSelection& selection)
+{
+    if (weightRows.isEmpty()) return;
     if (!std::isfinite(x)) {
         HGlobal::displayError(kRange);
         return;
     }
     int c = 0;
-    for (const QModelIndex& i : tableView->selectionModel()->selectedColumns()) c = std::max(c, i.column());
+    for (int column : selection.wholeColumns()) c = std::max(c, column);
     if (c >= columnCount()) return;
     if (lockedColumns.contains(c) || !lockedRows.isEmpty() || !lockedCells.isEmpty()) {
         HGlobal::displayInfo("Can not set weight on this joint, since it is locked.");
@@ -177,9 +188,7 @@ void weightTableModel::setColumnValue(double x, bool absolute)
     columnShiftValue = x - (R - origValue);
     columnSliderValue = x;
     columnAbsoluteMode = absolute;
-    rereadingAfterCommand = true;
-    runCommand("influenceSheetCmd -dragSliderColumn");
-    rereadingAfterCommand = false;
+    runEditCommand("influenceSheetCmd -dragSliderColumn");
     QList<QModelIndex> cells;
     cells.reserve(weightRows.size());
     for (int r = 0; r < weightRows.size(); ++r)
@@ -192,6 +201,11 @@ void weightTableModel::setColumnValue(double x, bool absolute)
 
 void weightTableModel::replaceValue(double value)
 {
+    replaceValue(value, m_selection);
+}
+
+void weightTableModel::replaceValue(double value, const TableSelection& selection)
+{
     if (weightRows.isEmpty()) {
         HGlobal::displayError(kNoList);
         return;
@@ -203,8 +217,8 @@ void weightTableModel::replaceValue(double value)
     }
     value = clamp01(value);
     targetShapes.clear();
-    const QModelIndexList columns = tableView ? tableView->selectionModel()->selectedColumns() : QModelIndexList();
-    if (columns.isEmpty()) {
+    const std::vector<int> columns = selection.wholeColumns();
+    if (columns.empty()) {
         HGlobal::displayInfo(
             "No joint has been selected for flood operation. Please select a joint column first, "
             "then click on replace button.");
@@ -214,7 +228,7 @@ void weightTableModel::replaceValue(double value)
         HGlobal::displayInfo("You can only do floor operation on one joint. Please select only one joint column");
         return;
     }
-    const int c = columns.first().column();
+    const int c = columns.front();
     int first = -1;
     for (int r = 0; r < weightRows.size() && first < 0; ++r)
         if (weightRows[r][0] >= 0 && weightRows[r][c + 1] >= 0.0) first = r;
@@ -235,9 +249,7 @@ void weightTableModel::replaceValue(double value)
     targetShapes = {s};
     targetColumn = c;
     replaceWeight = value;
-    rereadingAfterCommand = true;
-    runCommand("influenceSheetCmd -replace");
-    rereadingAfterCommand = false;
+    runEditCommand("influenceSheetCmd -replace");
     QList<QModelIndex> cells;
     for (int r = first; r < weightRows.size(); ++r)
         if (isVertexRow(r) && static_cast<int>(weightRows[r][0]) == s) cells.append(index(r, c));
@@ -254,15 +266,19 @@ void weightTableModel::setMaxValue(int maxNum)
 
 void weightTableModel::applyMaxInfluence()
 {
+    applyMaxInfluence(m_selection);
+}
+
+void weightTableModel::applyMaxInfluence(const TableSelection& selection)
+{
     if (weightRows.isEmpty()) {
         HGlobal::displayError(kNoList);
         return;
     }
     backupWeightRows();
     numMaxRows.clear();
-    if (tableView)
-        for (const QModelIndex& i : tableView->selectionModel()->selectedRows())
-            if (isVertexRow(i.row())) numMaxRows.append(i.row());
+    for (int r : selection.wholeRows())
+        if (isVertexRow(r)) numMaxRows.append(r);
     if (numMaxRows.isEmpty())
         for (int r = 0; r < weightRows.size(); ++r)
             if (isVertexRow(r)) numMaxRows.append(r);
@@ -275,7 +291,7 @@ void weightTableModel::applyMaxInfluenceToRows()
     QList<int> rows;
     for (int r : numMaxRows) {
         if (r < 0 || r >= weightRows.size()) continue;
-        bool protectedRow = m_lockedRowCount.contains(r);
+        bool protectedRow = locks.rowLocked(r);
         for (int c = 0; c + 1 < weightRows[r].size() && !protectedRow; ++c)
             if (weightRows[r][c + 1] > 0.0 && isLocked(r, c)) protectedRow = true;
         if (protectedRow)
@@ -296,7 +312,7 @@ void weightTableModel::applyPrecision()
     // The weights as they stand before the round are what Ctrl+Z writes
     // back, whether or not the precision was changed first.
     if (skinClusters.length() > 0) cacheWeightData();
-    roundedRows = Snapshot{weightRows, m_rowsTable};
+    roundedRows = m_table;
     runCommand("influenceSheetCmd -round");
 }
 
@@ -327,19 +343,23 @@ void weightTableModel::undoMaxInfluence()
 
 void weightTableModel::applySmoothSkinWeights(double value, int numIter)
 {
+    applySmoothSkinWeights(value, numIter, m_selection);
+}
+
+void weightTableModel::applySmoothSkinWeights(double value, int numIter, const TableSelection& selection)
+{
     if (weightRows.isEmpty()) {
         HGlobal::displayInfo("There is no weight list created yet.");
         return;
     }
     backupWeightRows();
-    if (!tableView) return;
     if (!std::isfinite(value)) {
         HGlobal::displayError(kRange);
         return;
     }
-    QItemSelectionModel* selection = tableView->selectionModel();
-    const QModelIndexList selected = selection->selectedIndexes();
-    const QModelIndexList rows = selection->selectedRows();
+    QModelIndexList selected, rows;
+    for (const weighttable::Cell& cell : selection.cells()) selected.append(index(cell.row, cell.column));
+    for (int r : selection.wholeRows()) rows.append(index(r, 0));
     QList<int> shapes;
     for (const QModelIndex& i : selected) {
         if (i.row() < 0 || i.row() >= weightRows.size()) continue;
@@ -407,9 +427,7 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter)
     autoUpdate = false;
     smoothSkinWeightsMode = true;
     smoothCommandText = selectText + smoothText;
-    rereadingAfterCommand = true;
-    runCommand("influenceSheetCmd -smoothSkinWeights");
-    rereadingAfterCommand = false;
+    runEditCommand("influenceSheetCmd -smoothSkinWeights");
     autoUpdate = saved;
     updateWeightCells(all);
     smoothSkinWeightsMode = false;
@@ -457,14 +475,14 @@ void weightTableModel::setPrecision(int precisionNum)
     precision = precisionNum;
     const double scale = std::pow(10.0, precision);
     for (int i = 0; i < cachedRows.rows.size(); ++i) {
-        const WeightRow& cached = cachedRows.rows[i];
-        WeightRow& row = weightRows[i];
+        weighttable::ConstRow cached = cachedRows.rows[i];
+        weighttable::Row row = weightRows[i];
         for (int j = 1; j < cached.size() && j < row.size(); ++j)
             if (cached[j] > 0.0) row[j] = std::ceil(scale * cached[j] - 0.49) / scale;
     }
     emit layoutAboutToBeChanged();
     for (int i = 0; i < weightRows.size(); ++i) {
-        WeightRow& row = weightRows[i];
+        weighttable::Row row = weightRows[i];
         if (row.isEmpty() || row[0] < 0) continue;
         if (row.size() < 2) {
             HGlobal::displayError("This row doesn't have more than 2 columns.");
@@ -499,22 +517,26 @@ void weightTableModel::undoPrecision()
 
 void weightTableModel::applySkinPaintSmooth(double value)
 {
+    applySkinPaintSmooth(value, m_selection);
+}
+
+void weightTableModel::applySkinPaintSmooth(double value, const TableSelection& selection)
+{
     if (weightRows.isEmpty()) {
         HGlobal::displayInfo("There is no weight list created yet.");
         return;
     }
     backupWeightRows();
-    if (!tableView) return;
     if (!std::isfinite(value)) {
         HGlobal::displayError(kRange);
         return;
     }
-    QItemSelectionModel* selection = tableView->selectionModel();
-    const QModelIndexList selected = selection->selectedIndexes();
-    const QModelIndexList columns = selection->selectedColumns();
+    QModelIndexList selected;
+    for (const weighttable::Cell& cell : selection.cells()) selected.append(index(cell.row, cell.column));
+    const std::vector<int> columns = selection.wholeColumns();
     int c = -1;
-    if (!columns.isEmpty()) {
-        c = columns.first().column();
+    if (!columns.empty()) {
+        c = columns.front();
     } else {
         if (selected.isEmpty()) {
             HGlobal::displayInfo(

@@ -1,0 +1,521 @@
+// `hevra --viewport` on a real X server, met the way a person meets it: the
+// window on a virtual X server of the test's own, mouse drags and keys sent
+// as X input, results read through the scene (texts typed into the command
+// line print what the test asks) and through the screen's pixels.
+//
+// Every test fails, saying why, when no X server can start: the group never
+// passes without having run. Screenshots of each test go to
+// desktop_shots/ in the build folder.
+#include "XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace hevra::desktop {
+namespace {
+
+// Prints what the tests look at, one line: "state sel=A,B eye=X Y Z".
+const char* const kPrelude = R"(
+global proc state()
+{
+    string $sel[] = `ls -sl`;
+    string $text = "state sel=";
+    for ($i = 0; $i < size($sel); $i++) {
+        if ($i > 0) $text += ",";
+        $text += $sel[$i];
+    }
+    float $t[] = `getAttr eyeCam.translate`;
+    $text += " eye=" + $t[0] + " " + $t[1] + " " + $t[2];
+    int $size[] = `viewSize`;
+    $text += " view=" + $size[0] + "x" + $size[1];
+    string $shapes[] = `ls -type mesh`;
+    for ($s in $shapes) $text += " " + $s + "=" + `getAttr ($s + ".vertexCount")`;
+    print ($text + "\n");
+}
+)";
+
+std::string shotFolder()
+{
+    std::string dir = std::string(HEVRA_TEST_BINARY_DIR) + "/desktop_shots";
+    ::mkdir(dir.c_str(), 0755);
+    return dir + "/";
+}
+
+std::string field(const std::string& line, const std::string& name)
+{
+    std::istringstream in(line);
+    std::string word, value;
+    bool found = false;
+    while (in >> word) {
+        if (word.compare(0, name.size() + 1, name + "=") == 0) {
+            value = word.substr(name.size() + 1);
+            found = true;
+        } else if (found && word.find('=') == std::string::npos) {
+            value += " " + word;  // a value of several words (eye=X Y Z)
+        } else if (found) {
+            break;
+        }
+    }
+    return value;
+}
+
+std::vector<double> numbers(const std::string& text)
+{
+    std::vector<double> out;
+    std::istringstream in(text);
+    for (double v; in >> v;) out.push_back(v);
+    return out;
+}
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(x.start(&error)) << error;
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            save("failed");
+            hevra.pump();
+            std::fprintf(stderr, "hevra's output:\n%s\nhevra's errors:\n%s\n", hevra.out().c_str(),
+                         hevra.err().c_str());
+        }
+        hevra.stop();
+    }
+
+    // Starts hevra --viewport with the prelude and `script`, and waits until
+    // its window shows the view.
+    void open(const std::string& script, const std::vector<std::string>& plugins = {})
+    {
+        std::string path = ::testing::TempDir() + "desktop_" + std::to_string(::getpid()) + ".hev";
+        std::ofstream(path) << kPrelude << script << "\n";
+        std::vector<std::string> argv{std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra", "--viewport", path};
+        std::string error;
+        ASSERT_TRUE(hevra.start(argv, {"DISPLAY=" + x.displayName(), "QT_QPA_PLATFORM="}, &error)) << error;
+        ASSERT_TRUE(x.waitFor([&] { return (window = x.findWindow("Hevra")) != 0; }, &hevra))
+            << "the main window did not show";
+        ASSERT_TRUE(x.waitFor(
+            [&] {
+                view = x.largestChild(window);
+                Rect r = x.rectOf(view);
+                return view && r.width > 0 && x.grab(r).width == r.width;
+            },
+            &hevra))
+            << "the view did not show";
+        (void)plugins;
+    }
+
+    Rect viewRect() { return x.rectOf(view); }
+    Shot viewShot() { return x.grab(viewRect()); }
+    void save(const std::string& name)
+    {
+        const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+        Rect r = x.rectOf(window);
+        if (r.width > 0) x.grab(r).write(shotFolder() + t->name() + "_" + name + ".png");
+    }
+
+    // A point of the view (pixels from its top-left corner) on the screen.
+    void moveTo(int vx, int vy)
+    {
+        Rect r = viewRect();
+        x.moveTo(r.x + vx, r.y + vy);
+    }
+    // Moves with the button held and waits until the view shows the move.
+    void dragTo(int vx, int vy)
+    {
+        Shot before = viewShot();
+        moveTo(vx, vy);
+        if (!x.waitFor([&] { return viewShot().rgb != before.rgb; }, &hevra)) {
+            save("drag_to_" + std::to_string(vx) + "_" + std::to_string(vy));
+            FAIL() << "the view did not change while dragging to " << vx << " " << vy;
+        }
+    }
+    void click(int vx, int vy, int button = 1)
+    {
+        moveTo(vx, vy);
+        x.button(button, true);
+        x.button(button, false);
+    }
+
+    // Types the text into the command line (clicked where it shows, under
+    // the view, its text selected) and presses Return.
+    void enter(const std::string& text)
+    {
+        Rect w;
+        int cx = 0, cy = -1;
+        bool focused = false;
+        // Waited for: a window being resized shows its new layout a little
+        // later, and a click that the window manager was busy with is given
+        // again, until the line shows its focus frame.
+        int clicks = 0;
+        x.waitFor([&] {
+            w = x.rectOf(window);
+            Rect v = viewRect();
+            Shot s = x.grab(w);
+            cx = v.x - w.x + 40;
+            cy = -1;
+            for (int y = v.y - w.y + v.height; y < s.height && cx < s.width && cy < 0; ++y) {
+                const uint8_t* p = s.at(cx, y);
+                if (p[0] == 255 && p[1] == 255 && p[2] == 255) cy = y;
+            }
+            if (cy < 2) return false;
+            // Clicked at least once: the pointer over the line, not the view.
+            const uint8_t* frame = s.at(cx, cy - 2);
+            focused = clicks > 0 && frame[2] > frame[0] + 60;
+            if (!focused && clicks++ % 50 == 0) {
+                x.moveTo(w.x + cx, w.y + cy + 3);
+                x.button(1, true);
+                x.button(1, false);
+            }
+            return focused;
+        });
+        ASSERT_TRUE(focused) << (cy < 0 ? "no command line under the view" : "the command line takes no focus");
+        x.chord("Control_L+a");  // over whatever the line holds
+        x.type(text + "\n");
+    }
+    // The next line of standard output that starts with `prefix`.
+    std::string nextLine(const std::string& prefix)
+    {
+        std::string line;
+        bool found = x.waitFor(
+            [&] {
+                const std::string& out = hevra.out();
+                for (size_t at = out.find(prefix, m_read); at != std::string::npos; at = out.find(prefix, at + 1)) {
+                    if (at != 0 && out[at - 1] != '\n') continue;
+                    size_t end = out.find('\n', at);
+                    if (end == std::string::npos) return false;
+                    line = out.substr(at, end - at);
+                    m_read = end + 1;
+                    return true;
+                }
+                return false;
+            },
+            &hevra);
+        if (!found) save("no_" + prefix);
+        EXPECT_TRUE(found) << "no line \"" << prefix << "...\" on standard output";
+        return line;
+    }
+    std::string state()
+    {
+        enter("state");
+        return nextLine("state ");
+    }
+
+    XSession x;
+    Child hevra;
+    Window window = 0, view = 0;
+    size_t m_read = 0;
+};
+
+TEST_F(Desktop, ClickAndMarqueeSelectEachPickOneUndoStepTheMarqueeShowsOnAnyColour)
+{
+    // From above, 64 pixels a unit: the ball at view (160, 240), the box at (480, 240).
+    open(
+        "viewCamera topCam; viewSize 640 480;"
+        "meshSphere -r 1 -n ball; setAttr ball.tx -2.5;"
+        "meshCube -w 2 -h 2 -d 2 -n box; setAttr box.tx 2.5;");
+    ASSERT_FALSE(HasFatalFailure());
+    click(160, 240);
+    EXPECT_EQ(field(state(), "sel"), "ball");
+    moveTo(480, 240);
+    x.key("Shift_L", true);
+    x.button(1, true);
+    x.button(1, false);
+    x.key("Shift_L", false);
+    EXPECT_EQ(field(state(), "sel"), "ball,box");
+    click(320, 60);
+    EXPECT_EQ(field(state(), "sel"), "");
+
+    // A marquee whose top edge crosses the ball: each channel under it moves
+    // by half its range, whatever the colour.
+    Shot before = viewShot();
+    moveTo(100, 200);
+    x.button(1, true);
+    dragTo(560, 420);
+    Shot during = viewShot();
+    save("marquee");
+    int crossed = 0;
+    for (int vx = 101; vx < 560; ++vx)  // the corners are drawn twice
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(during.at(vx, 200)[c], before.at(vx, 200)[c] ^ 0x80) << "at " << vx << " 200";
+            crossed += before.at(vx, 200)[c] != before.at(20, 20)[c];
+        }
+    EXPECT_GT(crossed, 0) << "the marquee's edge does not cross the ball";
+    x.button(1, false);
+    EXPECT_EQ(field(state(), "sel"), "ball,box");
+    // Gone after the release (where the background showed before, it shows
+    // again; the picked objects now show their selection).
+    Shot after = viewShot();
+    for (int vx = 101; vx < 560; ++vx)
+        if (std::memcmp(before.at(vx, 200), before.at(20, 20), 3) == 0)
+            EXPECT_EQ(std::memcmp(after.at(vx, 200), before.at(vx, 200), 3), 0) << "the marquee stays at " << vx;
+
+    // Ctrl+Z gives back the selection before each pick, Ctrl+Y and
+    // Ctrl+Shift+Z make them again (the keys work in the view and in the
+    // empty command line).
+    x.chord("Control_L+z");
+    EXPECT_EQ(field(state(), "sel"), "");
+    x.chord("Control_L+z");
+    EXPECT_EQ(field(state(), "sel"), "ball,box");
+    x.chord("Control_L+z");
+    EXPECT_EQ(field(state(), "sel"), "ball");
+    x.chord("Control_L+y");
+    EXPECT_EQ(field(state(), "sel"), "ball,box");
+    click(320, 60);  // the view has the keys now
+    x.chord("Control_L+z");
+    x.chord("Control_L+Shift_L+z");
+    EXPECT_EQ(field(state(), "sel"), "");
+}
+
+// Drags from `from` to `to` in steps with the button held (and the keys of
+// `modifier` down), each step waited for on the screen.
+#define DRAG(from_x, from_y, to_x, to_y, btn, modifier)                                                   \
+    do {                                                                                                  \
+        if (*(modifier)) x.key(modifier, true);                                                           \
+        moveTo(from_x, from_y);                                                                           \
+        x.button(btn, true);                                                                              \
+        for (int step = 1; step <= 4; ++step)                                                             \
+            dragTo((from_x) + ((to_x) - (from_x)) * step / 4, (from_y) + ((to_y) - (from_y)) * step / 4); \
+        x.button(btn, false);                                                                             \
+        if (*(modifier)) x.key(modifier, false);                                                          \
+    } while (0)
+
+// The camera's eye after each gesture, against the one before: eyeCam
+// looks from (7, 6, 7) at the origin, its right is (1, 0, -1).
+struct Eye {
+    std::vector<double> p;
+    double right() const { return p[0] - p[2]; }
+    double height() const { return p[1]; }
+    double distance() const { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); }
+};
+
+TEST_F(Desktop, AltDragOrbitsPansAndDolliesWithTheHand)
+{
+    open("meshSphere -r 2 -n ball;");
+    ASSERT_FALSE(HasFatalFailure());
+    auto eye = [&] { return Eye{numbers(field(state(), "eye"))}; };
+    Eye start = eye();
+    ASSERT_EQ(start.p.size(), 3u);
+    // Right: the near side goes right, so the eye goes to its left.
+    DRAG(300, 240, 400, 240, 1, "Alt_L");
+    Eye e = eye();
+    EXPECT_LT(e.right(), start.right() - 0.5);
+    EXPECT_NEAR(e.distance(), start.distance(), 1e-3);
+    // Up: the near side goes up, so the eye goes down.
+    DRAG(300, 300, 300, 200, 1, "Alt_L");
+    Eye up = eye();
+    EXPECT_LT(up.height(), e.height() - 0.5);
+    EXPECT_NEAR(up.distance(), start.distance(), 1e-3);
+    // Dolly: down comes closer, and so does right; up goes away.
+    DRAG(300, 200, 300, 280, 3, "Alt_L");
+    Eye closer = eye();
+    EXPECT_LT(closer.distance(), up.distance() - 0.5);
+    DRAG(200, 240, 280, 240, 3, "Alt_L");
+    Eye closerStill = eye();
+    EXPECT_LT(closerStill.distance(), closer.distance() - 0.2);
+    DRAG(300, 280, 300, 200, 3, "Alt_L");
+    EXPECT_GT(eye().distance(), closerStill.distance() + 0.2);
+    save("navigated");
+}
+
+TEST_F(Desktop, TheRightButtonMovesTheCameraWhereTheWindowManagerTakesAlt)
+{
+    std::string error;
+    ASSERT_TRUE(x.startWindowManager(&error)) << error;
+    open("meshSphere -r 2 -n ball;");
+    ASSERT_FALSE(HasFatalFailure());
+    auto eye = [&] { return Eye{numbers(field(state(), "eye"))}; };
+    Eye start = eye();
+    ASSERT_EQ(start.p.size(), 3u);
+    DRAG(300, 240, 400, 240, 3, "");  // orbit
+    Eye orbited = eye();
+    EXPECT_LT(orbited.right(), start.right() - 0.5);
+    EXPECT_NEAR(orbited.distance(), start.distance(), 1e-3);
+    DRAG(300, 240, 300, 160, 3, "Shift_L");  // pan: the eye moves, its distance to the origin too
+    Eye panned = eye();
+    EXPECT_GT(std::abs(panned.height() - orbited.height()), 0.2);
+    DRAG(300, 160, 300, 260, 3, "Control_L");  // dolly
+    EXPECT_NE(eye().distance(), panned.distance());
+    EXPECT_EQ(field(state(), "sel"), "") << "the right button never reaches the select tool";
+    save("under_window_manager");
+}
+
+TEST_F(Desktop, StrokesOfBothToolsChangeTheMeshCtrlZUndoesThemAndNothingIsLeftBehind)
+{
+    // A 4 x 4 grid seen from above, 64 pixels a unit: its middle at view (320, 240).
+    open(
+        "loadPlugin strokeCleaver; loadPlugin strokeDecimator;"
+        "viewCamera topCam; viewSize 640 480;"
+        "meshPlane -w 4 -h 4 -sx 4 -sy 4 -n grid;"
+        "meshPlane -w 2 -h 2 -sx 2 -sy 2 -n other; setAttr other.tx -4;"
+        "strokeCleaverContext; strokeDecimatorContext;"
+        "select -r grid; setToolTo strokeCleaverContext1;");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(field(state(), "gridShape"), "25");
+
+    // A split across the grid; the stroke shows on the grey surface.
+    Shot before = viewShot();
+    moveTo(230, 200);
+    x.button(1, true);
+    for (int vx = 270; vx <= 430; vx += 40) dragTo(vx, 200);
+    Shot during = viewShot();
+    save("cleaver_stroke");
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(during.at(300, 200)[c], before.at(300, 200)[c] ^ 0x80) << c;
+    x.button(1, false);
+    std::string split = state();
+    EXPECT_GT(std::atoi(field(split, "gridShape").c_str()), 25) << split;
+    EXPECT_EQ(field(split, "sel").find(".e["), std::string::npos) << split;
+    save("cleaver_after");
+    x.chord("Control_L+z");
+    EXPECT_EQ(field(state(), "gridShape"), "25");
+    x.chord("Control_L+Shift_L+z");
+    EXPECT_EQ(field(state(), "gridShape"), field(split, "gridShape"));
+    x.chord("Control_L+z");
+    EXPECT_EQ(field(state(), "gridShape"), "25");
+
+    // Delete in the middle of a stroke: after the release the grid is the
+    // selection, not the edges the stroke picked.
+    moveTo(230, 300);
+    x.button(1, true);
+    dragTo(290, 300);
+    dragTo(350, 300);
+    x.key("Delete", true);
+    x.key("Delete", false);
+    x.button(1, false);
+    std::string deleted = state();
+    EXPECT_EQ(field(deleted, "sel"), "gridShape") << deleted;
+    EXPECT_EQ(field(deleted, "gridShape"), "25");
+
+    // A collapse with the other tool (the grid selected again: the split
+    // tool selected its new vertices, gone since, when it was left).
+    enter("setToolTo strokeDecimatorContext1; select -r grid");
+    moveTo(300, 150);
+    x.button(1, true);
+    for (int vy = 200; vy <= 340; vy += 35) dragTo(300, vy);
+    x.button(1, false);
+    std::string reduced = state();
+    EXPECT_LT(std::atoi(field(reduced, "gridShape").c_str()), 25) << reduced;
+    x.chord("Control_L+z");
+    EXPECT_EQ(field(state(), "gridShape"), "25");
+
+    // Picking the other mesh with the tool: only it is hilited (no light
+    // blue edges on the grid); back with the select tool, none is.
+    click(64, 240);
+    EXPECT_EQ(field(state(), "sel"), "other");
+    auto hilitePixels = [&](int x0, int x1) {
+        Shot s = viewShot();
+        int n = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int vx = x0; vx < x1; ++vx) {
+                const uint8_t* p = s.at(vx, y);
+                n += p[0] == 115 && p[1] == 217 && p[2] == 255;
+            }
+        return n;
+    };
+    EXPECT_EQ(hilitePixels(190, 450), 0) << "the grid keeps its hilite";
+    enter("setToolTo $gSelect");
+    state();
+    EXPECT_EQ(hilitePixels(0, 640), 0);
+    save("after_tools");
+}
+
+TEST_F(Desktop, TheViewFollowsTheWindowAndClosingItEndsTheProgram)
+{
+    std::string error;
+    ASSERT_TRUE(x.startWindowManager(&error)) << error;
+    // A ball in the middle of the view.
+    open("viewCamera topCam; viewSize 640 480; meshSphere -r 1.5 -n ball;");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(field(state(), "view"), "640x480");
+    // The ball's box on the screen: round and in the middle, whatever the size.
+    auto checkBall = [&](const std::string& name) {
+        Shot s = viewShot();
+        save(name);
+        const uint8_t* bg = s.at(2, 2);
+        int x0 = s.width, x1 = -1, y0 = s.height, y1 = -1;
+        for (int y = 0; y < s.height; ++y)
+            for (int vx = 0; vx < s.width; ++vx)
+                if (std::memcmp(s.at(vx, y), bg, 3) != 0)
+                    x0 = std::min(x0, vx), x1 = std::max(x1, vx), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        ASSERT_GT(x1, x0) << name;
+        EXPECT_NEAR(x1 - x0, y1 - y0, 3) << name << ": the ball is not round";
+        EXPECT_NEAR((x0 + x1) / 2.0, s.width / 2.0, 3) << name;
+        EXPECT_NEAR((y0 + y1) / 2.0, s.height / 2.0, 3) << name;
+    };
+    checkBall("640x480");
+    Rect w = x.rectOf(window), v = viewRect();
+    for (auto [dw, dh] : {std::pair{300, 200}, std::pair{-400, -300}}) {
+        x.resize(window, w.width + dw, w.height + dh);
+        const std::string wanted = std::to_string(v.width + dw) + "x" + std::to_string(v.height + dh);
+        ASSERT_TRUE(x.waitFor([&] {
+            Rect r = viewRect();
+            return r.width == v.width + dw && r.height == v.height + dh;
+        })) << "the view did not take the window's new size "
+            << wanted;
+        EXPECT_EQ(field(state(), "view"), wanted);
+        checkBall(wanted);
+    }
+    // viewSize typed: the window follows, so that the view gets that size.
+    enter("viewSize 500 300");
+    EXPECT_TRUE(x.waitFor([&] {
+        Rect r = viewRect();
+        return r.width == 500 && r.height == 300;
+    })) << "the window did not follow viewSize";
+    EXPECT_EQ(field(state(), "view"), "500x300");
+    checkBall("500x300");
+
+    x.close(window);
+    EXPECT_EQ(hevra.wait(std::chrono::seconds(30)), 0) << "closing the window did not end the program";
+}
+
+TEST_F(Desktop, CommandLineKeepsHistoryAndFailedTextQuitEnds)
+{
+    open("");
+    ASSERT_FALSE(HasFatalFailure());
+    enter("print \"one\\n\"");
+    EXPECT_EQ(nextLine("one"), "one");
+    // A text that fails stays, to be corrected: "prnt" becomes "print".
+    enter("prnt \"two\\n\"");
+    // The error shows on the message line, in red.
+    auto redPixels = [&] {
+        Rect w = x.rectOf(window), v = viewRect();
+        Shot s = x.grab(w);
+        int red = 0;
+        for (int y = v.y - w.y + v.height; y < s.height; ++y)
+            for (int vx = 0; vx < s.width; ++vx) {
+                const uint8_t* p = s.at(vx, y);
+                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
+            }
+        return red;
+    };
+    EXPECT_TRUE(x.waitFor([&] { return redPixels() > 10; }, &hevra)) << "the error is not marked on the message line";
+    save("error");
+    x.chord("Home");
+    x.chord("Right");
+    x.chord("Right");
+    x.type("i\n");
+    EXPECT_EQ(nextLine("two"), "two");
+    // Up and Down walk through what was entered: the correct "two", the
+    // failed one, "one", and back.
+    for (const char* k : {"Up", "Up", "Up", "Down", "Down"}) x.chord(k);
+    x.type("\n");
+    EXPECT_EQ(nextLine("two"), "two");
+    for (const char* k : {"Up", "Up", "Up"}) x.chord(k);
+    x.type("\n");
+    EXPECT_EQ(nextLine("one"), "one");
+    enter("quit");
+    EXPECT_EQ(hevra.wait(std::chrono::seconds(30)), 0) << "quit did not end the program";
+}
+
+}  // namespace
+}  // namespace hevra::desktop

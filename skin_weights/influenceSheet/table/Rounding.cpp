@@ -1,0 +1,116 @@
+#include "Rounding.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace weighttable {
+
+double tolerance(int precision)
+{
+    double result = 1.0, base = 0.1;
+    for (unsigned int n = static_cast<unsigned int>(std::abs(precision)); n; n >>= 1) {
+        if (n & 1) result *= base;
+        base *= base;
+    }
+    return precision < 0 ? 1.0 / result : result;
+}
+
+double roundValue(double v, double scale)
+{
+    return std::ceil(scale * v - 0.49) / scale;
+}
+
+void roundPositive(Row row, int precision)
+{
+    const double scale = std::pow(10.0, precision);
+    for (int i = 1; i < row.size(); ++i)
+        if (row[i] > 0) row[i] = roundValue(row[i], scale);
+}
+
+double rowSum(ConstRow row)
+{
+    double sum = 0.0;
+    for (int i = 1; i < row.size(); ++i)
+        if (row[i] != kNoInfluence) sum += row[i];
+    return sum;
+}
+
+int positiveCount(ConstRow row)
+{
+    int n = 0;
+    for (int i = 1; i < row.size(); ++i)
+        if (row[i] > 0) ++n;
+    return n;
+}
+
+Normalised normaliseToLast(Row row, int precision)
+{
+    const double d = 11.0 / std::pow(10.0, precision + 1);
+    double sum = 0.0;
+    int last = -1;
+    for (int i = 1; i < row.size(); ++i)
+        if (row[i] > 0) {
+            if (last >= 0) sum += row[last];
+            last = i;
+        }
+    if (last < 0) return Normalised::noWeight;
+    const double total = sum + row[last];
+    if (1.0 - d < total && total < 1.0 + d && 1.0 - sum >= 0.0) row[last] = 1.0 - sum;
+    return Normalised::done;
+}
+
+bool normaliseAround(Row row, int column, const std::function<bool(int)>& locked)
+{
+    std::vector<double> positive;
+    for (int i = 1; i < row.size(); ++i)
+        if (row[i] > 0) positive.push_back(row[i]);
+    if (positive.size() < 2) return true;
+    auto locate = [&row](double value) {
+        for (int i = 0; i < row.size(); ++i)
+            if (row[i] == value) return i;
+        return -1;
+    };
+    size_t chosen = 0;
+    for (size_t j = 0; j < positive.size(); ++j) {
+        const int c = locate(positive[j]) - 1;
+        if (c != column && !locked(c)) {
+            chosen = j;
+            break;
+        }
+    }
+    double sum = 0.0;
+    for (size_t j = 0; j < positive.size(); ++j)
+        if (j != chosen) sum += positive[j];
+    const int at = locate(positive[chosen]);
+    if (at <= 0) return false;
+    if (sum <= 1.0) row[at] = 1.0 - sum;  // a remainder below zero would write a negative weight
+    return true;
+}
+
+int roundTable(WeightRows& rows, int precision)
+{
+    const double scale = std::pow(10.0, precision);
+    double* v = rows.data();
+    const int width = rows.width(), n = rows.size();
+    for (int r = 0; r < n; ++r, v += width)
+        for (int i = 1; i < width; ++i)
+            if (v[i] > 0) v[i] = roundValue(v[i], scale);
+    for (int r = 0; r < n; ++r) {
+        Row row = rows[r];
+        if (!row.isVertex()) continue;
+        if (normaliseToLast(row, precision) == Normalised::noWeight) return r;
+    }
+    return -1;
+}
+
+int firstRowWithoutWeight(const WeightRows& rows)
+{
+    for (int r = 0; r < rows.size(); ++r) {
+        ConstRow row = rows[r];
+        if (row.isVertex() && positiveCount(row) == 0) return r;
+    }
+    return -1;
+}
+
+}  // namespace weighttable

@@ -1,0 +1,89 @@
+#include "WeightRows.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/mman.h>
+
+namespace weighttable {
+
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+double* allocate(size_t values, size_t& bytes)
+{
+    bytes = values * sizeof(double);
+    if (bytes < kHugePage) return static_cast<double*>(std::malloc(bytes ? bytes : sizeof(double)));
+    bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* p = std::aligned_alloc(kHugePage, bytes);
+    if (p) madvise(p, bytes, MADV_HUGEPAGE);
+    return static_cast<double*>(p);
+}
+
+}  // namespace
+
+WeightRows::Block::Block(size_t wanted)
+{
+    size_t bytes = 0;
+    values = allocate(wanted, bytes);
+    if (!values) throw std::bad_alloc();
+    capacity = bytes / sizeof(double);
+}
+
+WeightRows::Block::~Block()
+{
+    std::free(values);
+}
+
+void WeightRows::own(size_t capacity)
+{
+    auto block = std::make_shared<Block>(std::max(capacity, m_block ? m_block->size : size_t(0)));
+    if (m_block) {
+        std::memcpy(block->values, m_block->values, m_block->size * sizeof(double));
+        block->size = m_block->size;
+    }
+    m_block = std::move(block);
+}
+
+void WeightRows::clear()
+{
+    if (m_block && m_block.use_count() == 1)
+        m_block->size = 0;
+    else
+        m_block.reset();
+}
+
+void WeightRows::reserve(int rows)
+{
+    const size_t wanted = size_t(std::max(rows, 0)) * size_t(m_width);
+    if (!m_block || m_block.use_count() > 1 || m_block->capacity < wanted) own(wanted);
+}
+
+void WeightRows::appendRows(int count, double fill)
+{
+    if (count <= 0) return;
+    const size_t at = m_block ? m_block->size : 0;
+    const size_t wanted = at + size_t(count) * size_t(m_width);
+    if (!m_block || m_block.use_count() > 1 || m_block->capacity < wanted)
+        own(m_block && m_block->capacity < wanted ? std::max(wanted, m_block->capacity * 3 / 2) : wanted);
+    std::fill(m_block->values + at, m_block->values + wanted, fill);
+    m_block->size = wanted;
+}
+
+double* WeightRows::data()
+{
+    if (m_block && m_block.use_count() > 1) own(m_block->size);
+    return m_block ? m_block->values : nullptr;
+}
+
+bool WeightRows::operator==(const WeightRows& other) const
+{
+    if (size() != other.size()) return false;
+    if (isEmpty()) return true;
+    if (m_width != other.m_width) return false;
+    return m_block == other.m_block ||
+           std::equal(m_block->values, m_block->values + m_block->size, other.m_block->values);
+}
+
+}  // namespace weighttable
