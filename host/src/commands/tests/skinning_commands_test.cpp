@@ -155,12 +155,15 @@ TEST_F(SkinningCommands, SmoothingAfterTheMeshGainedVertices)
                         "polySubdivideEdge -dv 1 g.e[0]; select -r g.vtx[*]")
                         .ok);
         ASSERT_EQ(scene::SkinClusterNode::of(scene::Scene::active().findNode("sk"))->vertexCount(), 5);
+        // The vertex made on the edge took its weights from the edge's ends.
+        const std::string made = value("skinCluster -q -vw 4 sk").toString();
+        EXPECT_EQ(made, "1");
         Ran r = run(smoothing);
         ASSERT_TRUE(r.ok) << r.error;
         for (int round = 0; round < 2; ++round) {
             EXPECT_EQ(value("skinCluster -q -vw 4 sk").toString(), "1");
             ASSERT_TRUE(run("undo").ok) << lastMessage();
-            EXPECT_EQ(value("skinCluster -q -vw 4 sk").toString(), "0");
+            EXPECT_EQ(value("skinCluster -q -vw 4 sk").toString(), made);
             ASSERT_TRUE(run("redo").ok) << lastMessage();
         }
     }
