@@ -135,7 +135,7 @@ TEST_F(MeshSdkTest, VertexIteratorRefusesWhatIsNoMesh)
     EXPECT_FALSE(e.setIndex(8, previous));
     EXPECT_FALSE(e.setIndex(-1, previous));
     // The shape is deleted under the iterator.
-    Scene::active().deleteNode(liveNode(transform));
+    edit::deleteNode(liveNode(transform));
     EXPECT_FALSE(e.reset());
     EXPECT_TRUE(e.isDone());
 }
