@@ -806,19 +806,12 @@ void weightTableModel::backupWeightRows()
 
 void weightTableModel::backupHeaderData()
 {
-    undoRowNames = rowNames;
-    undoColumnNames = columnNames;
-    undoColumnColors = columnColors;
+    headerHistory.backup(m_headers);
 }
 
 void weightTableModel::backupSceneObjects()
 {
-    undoSkinClusters = skinClusters;
-    undoShapePaths = shapePaths;
-    undoShapeComponents = shapeComponents;
-    undoInfluencePaths = influencePaths;
-    undoInfluenceColumnHash = influenceColumnHash;
-    m_undoSceneTable = m_tableId;
+    objectHistory.backup(m_objects);
 }
 
 bool weightTableModel::tableMatches(quint64 table) const
@@ -899,52 +892,29 @@ void weightTableModel::redoDisplayedRows()
 
 void weightTableModel::undoHeaderData()
 {
-    redoRowNames = rowNames;
-    rowNames = undoRowNames;
-    redoColumnNames = columnNames;
-    redoColumnColors = columnColors;
-    columnNames = undoColumnNames;
-    columnColors = undoColumnColors;
+    headerHistory.undo(m_headers);
 }
 
 void weightTableModel::redoHeaderData()
 {
-    backupHeaderData();
-    rowNames = redoRowNames;
-    columnNames = redoColumnNames;
-    columnColors = redoColumnColors;
+    headerHistory.redo(m_headers);
 }
 
 void weightTableModel::undoSceneObjects()
 {
-    redoSkinClusters = skinClusters;
-    skinClusters = undoSkinClusters;
-    redoShapePaths = shapePaths;
-    shapePaths = undoShapePaths;
-    redoShapeComponents = shapeComponents;
-    shapeComponents = undoShapeComponents;
-    redoInfluencePaths = influencePaths;
-    influencePaths = undoInfluencePaths;
-    redoInfluenceColumnHash = influenceColumnHash;
-    influenceColumnHash = undoInfluenceColumnHash;
-    m_redoSceneTable = m_tableId;
-    m_tableId = m_undoSceneTable;
+    objectHistory.undo(m_objects);
 }
 
 void weightTableModel::redoSceneObjects()
 {
-    backupSceneObjects();
-    skinClusters = redoSkinClusters;
-    shapePaths = redoShapePaths;
-    shapeComponents = redoShapeComponents;
-    influencePaths = redoInfluencePaths;
-    influenceColumnHash = redoInfluenceColumnHash;
-    m_tableId = m_redoSceneTable;
+    objectHistory.redo(m_objects);
 }
 
+// A load's undo and redo: the three steps as one reset, refused when the
+// rows kept belong to another load than the objects kept.
 void weightTableModel::undoLoad()
 {
-    if (undoRows.table != m_undoSceneTable) {
+    if (undoRows.table != objectHistory.undoSide().table) {
         HGlobal::displayError(kOtherTable);
         return;
     }
@@ -959,7 +929,7 @@ void weightTableModel::undoLoad()
 
 void weightTableModel::redoLoad()
 {
-    if (redoRows.table != m_redoSceneTable) {
+    if (redoRows.table != objectHistory.redoSide().table) {
         HGlobal::displayError(kOtherTable);
         return;
     }

@@ -319,30 +319,43 @@ private:
     bool showsValue(int row, int column) const;
     static quint64 cellKey(int row, int column);
 
+    // What a load puts in place besides the rows: the loaded scene objects
+    // (with the load they belong to) and the header texts and colours. The
+    // one-step history keeps each whole, as it keeps the rows.
+    struct LoadedObjects {
+        HObjectArray skinClusters;
+        HDagPathArray shapePaths;
+        HObjectArray shapeComponents;
+        HDagPathArray influencePaths;
+        QHash<QString, int> influenceColumnHash;
+        quint64 table = 0;
+    };
+    struct HeaderData {
+        HStringArray rowNames;
+        HStringArray columnNames;
+        QList<QColor> columnColors;
+    };
+
     bool sceneJustOpened = false;
-    HObjectArray skinClusters;
-    HDagPathArray shapePaths;
-    HObjectArray shapeComponents;
-    HDagPathArray influencePaths;
-    HStringArray rowNames;
-    HStringArray columnNames;
-    QList<QColor> columnColors;
-    QHash<QString, int> influenceColumnHash;
-    // The table shown, with the load it belongs to; the one-step history
-    // swaps whole tables with it.
+    LoadedObjects m_objects;
+    HObjectArray& skinClusters = m_objects.skinClusters;
+    HDagPathArray& shapePaths = m_objects.shapePaths;
+    HObjectArray& shapeComponents = m_objects.shapeComponents;
+    HDagPathArray& influencePaths = m_objects.influencePaths;
+    QHash<QString, int>& influenceColumnHash = m_objects.influenceColumnHash;
+    HeaderData m_headers;
+    HStringArray& rowNames = m_headers.rowNames;
+    HStringArray& columnNames = m_headers.columnNames;
+    QList<QColor>& columnColors = m_headers.columnColors;
+    // The table shown, with the load it belongs to.
     Snapshot m_table;
     WeightRows& weightRows = m_table.rows;
-    weighttable::OneStepHistory history;
+    weighttable::OneStepHistory<Snapshot> history;
+    weighttable::OneStepHistory<LoadedObjects> objectHistory;
+    weighttable::OneStepHistory<HeaderData> headerHistory;
     const Snapshot& undoRows = history.undoSide();
     const Snapshot& redoRows = history.redoSide();
     Snapshot cachedRows, roundedRows;
-    HStringArray undoRowNames, redoRowNames, undoColumnNames, redoColumnNames;
-    QList<QColor> undoColumnColors, redoColumnColors;
-    HObjectArray undoSkinClusters, redoSkinClusters;
-    HDagPathArray undoShapePaths, redoShapePaths;
-    HObjectArray undoShapeComponents, redoShapeComponents;
-    HDagPathArray undoInfluencePaths, redoInfluencePaths;
-    QHash<QString, int> undoInfluenceColumnHash, redoInfluenceColumnHash;
     int precision = 3;
     int lastPrecision = 3;
     int maxInfluences = 4;
@@ -383,9 +396,8 @@ private:
 
     // Beside the lists: what the view reads per cell, in O(1).
     quint64 m_loadCounter = 0;
-    quint64 m_tableId = 0;                 // the table of the loaded objects and headers
+    quint64& m_tableId = m_objects.table;  // the table of the loaded objects and headers
     quint64& m_rowsTable = m_table.table;  // the load weightRows belongs to
-    quint64 m_undoSceneTable = 0, m_redoSceneTable = 0;
     quint64 m_unlockedTable = 0;
     bool m_inReset = false;
     QVector<double> m_rowSums;   // sum of a row's elements from 1 that are not -2
