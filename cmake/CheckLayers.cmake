@@ -1,7 +1,11 @@
-# Run by the test hevra.layers: cmake -DTABLE=<build>/hevra_layers.cmake -P CheckLayers.cmake
+# Run by the test hevra.layers:
+#   cmake -DTABLE=<build>/hevra_layers.cmake -DSOURCE=<source tree> -P CheckLayers.cmake
 # Fails when a header or source of a host layer (its folder and the folders
 # in it, tests aside) includes a header of a layer that is not under it
-# ("#include "engine/Engine.h"" in the scene, say).
+# ("#include "engine/Engine.h"" in the scene, say), and when any file of the
+# tree outside the edit path includes the scene's mutators
+# (scene/SceneWrites.h): every other change of the scene goes through the
+# edit path's operations (scene/Edit.h).
 cmake_minimum_required(VERSION 3.18)
 include(${TABLE})
 set(problems "")
@@ -25,6 +29,37 @@ foreach(layer IN LISTS HEVRA_LAYERS)
 endforeach()
 if(problems)
   message(FATAL_ERROR "Includes of layers that are not under the including one:\n${problems}")
+endif()
+
+# The scene's mutators: the edit path (Edit.cpp), the parent links it makes
+# (Dag.cpp), the default nodes of a new scene (BuiltinNodes.cpp), and the
+# scene's own unit tests.
+if(SOURCE)
+  set(writers scene/Edit.cpp scene/Dag.cpp scene/BuiltinNodes.cpp scene/SceneWrites.h)
+  set(files "")
+  foreach(folder host shading skin_weights modelling importer bench fuzz)
+    file(GLOB_RECURSE found ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  list(FILTER files EXCLUDE REGEX "/tests/")
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"scene/SceneWrites\\.h\"")
+    if(NOT includes)
+      continue()
+    endif()
+    set(allowed FALSE)
+    foreach(writer IN LISTS writers)
+      if(file MATCHES "/host/src/${writer}$")
+        set(allowed TRUE)
+      endif()
+    endforeach()
+    if(NOT allowed)
+      string(APPEND problems "  ${file}\n")
+    endif()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "Files that write the scene outside the edit path (scene/SceneWrites.h):\n${problems}")
+  endif()
 endif()
 list(LENGTH HEVRA_LAYERS count)
 message(STATUS "${count} layers, each including only itself and the layers under it.")

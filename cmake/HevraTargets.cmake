@@ -168,6 +168,7 @@ function(hevra_link_layers target)
   file(WRITE ${CMAKE_BINARY_DIR}/hevra_layers.cmake "${table}")
   if(HEVRA_BUILD_TESTS)
     add_test(NAME hevra.layers
-      COMMAND ${CMAKE_COMMAND} -DTABLE=${CMAKE_BINARY_DIR}/hevra_layers.cmake -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+      COMMAND ${CMAKE_COMMAND} -DTABLE=${CMAKE_BINARY_DIR}/hevra_layers.cmake -DSOURCE=${CMAKE_SOURCE_DIR}
+              -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
   endif()
 endfunction()

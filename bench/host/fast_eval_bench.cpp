@@ -12,6 +12,7 @@
 // BM_FastEvaluate: the same through the test plug-in, whose compute also
 // walks the light array, reads a typed value and counts its computes.
 // BM_ComputeOnly: the test plug-in's compute alone, no reset.
+#include "scene/Edit.h"
 #include "scene/FastEvaluator.h"
 #include "scene/NodeType.h"
 #include "engine/Plugins.h"
@@ -43,7 +44,7 @@ struct Setup {
             std::exit(1);
         }
         scene::Node* node = nullptr;
-        scene::Scene::active().createNode("testMix", "bench", &node, &error);
+        scene::edit::createNode("testMix", "bench", &node, &error);
         scene::NodeType* type = node->type;
         HObject uvAttr(type->attributeHandle(type->findAttribute("uvCoord")->slot));
         HObject outAttr(type->attributeHandle(type->findAttribute("outColor")->slot));
@@ -139,7 +140,7 @@ struct Shape {
         engine::registerNodeType(nullptr, "benchShape", 0x7F0B0, ShapeNode::creator, ShapeNode::initialize, 0, "",
                                  &error);
         scene::Node* node = nullptr;
-        scene::Scene::active().createNode("benchShape", "", &node, &error);
+        scene::edit::createNode("benchShape", "", &node, &error);
         eval = scene::FastEvaluator::prepare(node, ShapeNode::aOutColor, &error);
         uvSlot = eval->slot(ShapeNode::aUV);
         outSlot = eval->slot(ShapeNode::aOutColor);

@@ -14,6 +14,7 @@
 // threads = Swatch/n rate / Swatch/1 rate. Every sample takes a different
 // point (a 64 x 64 grid over the uv square, or over the plane z = 0.25 of
 // the unit cube for 3D textures, seen through refPointObj with local on).
+#include "scene/Edit.h"
 #include "scene/FastEvaluator.h"
 #include "scene/NodeType.h"
 #include "engine/Plugins.h"
@@ -169,7 +170,7 @@ HostNode& hostNode(const Texture& t)
         std::exit(1);
     }
     scene::Node* node = nullptr;
-    scene::Scene::active().createNode(t.type, std::string(t.type) + "Bench", &node, &error);
+    scene::edit::createNode(t.type, std::string(t.type) + "Bench", &node, &error);
     scene::NodeType* type = node->type;
     auto handle = [&](const char* name) { return HObject(type->attributeHandle(type->findAttribute(name)->slot)); };
     h.eval = scene::FastEvaluator::prepare(node, handle("outColor"), &error);

@@ -5,7 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
-#include "scene/Scene.h"
+#include "scene/Edit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     int status = RUN_ALL_TESTS();
     hevra::engine::clearUndoQueues();
-    hevra::scene::Scene::active().clear();
+    hevra::scene::edit::clearScene();
     std::string error;
     if (!hevra::engine::plugins().unloadAll(&error)) std::fprintf(stderr, "unloading plug-ins: %s\n", error.c_str());
     hevra::ui::shutdown();

@@ -7,54 +7,88 @@
 #include <hevra/HItMeshVertex.h>
 
 #include <cmath>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
 const strokeToolTexts kTexts = {"drawSplit", "Stroke Cleaver", "drawSplitIcon.xpm", "split", "split", "Line mode"};
 
-bool contains(const HIntArray& list, int value)
-{
-    for (unsigned int i = 0; i < list.length(); ++i)
-        if (list[i] == value) return true;
-    return false;
-}
-
 // Entries separated by ", ".
-template <class Array>
-HString joined(const Array& list)
+template <class List>
+HString joined(const List& list)
 {
     HString text;
-    for (unsigned int i = 0; i < list.length(); ++i) {
+    for (size_t i = 0; i < list.size(); ++i) {
         if (i) text += ", ";
         text += list[i];
     }
     return text;
 }
 
-// Mesh topology queries by index.
-struct Topology {
+std::vector<int> toVector(const HIntArray& list)
+{
+    std::vector<int> out(list.length());
+    for (unsigned int i = 0; i < list.length(); ++i) out[i] = list[i];
+    return out;
+}
+
+}  // namespace
+
+// The mesh's topology by index, through the mesh iterators.
+struct strokeCleaver::Topology : chainTopology {
     explicit Topology(const HDagPath& mesh) : edges(mesh), faces(mesh), vertices(mesh) {}
-    HIntArray edgeFaces(int e)
+    std::vector<int> edgeFaces(int e) override
     {
         int prev;
         edges.setIndex(e, prev);
         HIntArray out;
         edges.getConnectedFaces(out);
-        return out;
+        return toVector(out);
     }
-    bool onBoundary(int e)
+    bool onBoundary(int e) override
     {
         int prev;
         edges.setIndex(e, prev);
         return edges.onBoundary();
     }
-    void edgeVertices(int e, int& v0, int& v1)
+    void edgeVertices(int e, int& v0, int& v1) override
     {
         int prev;
         edges.setIndex(e, prev);
         v0 = edges.index(0);
         v1 = edges.index(1);
+    }
+    std::vector<int> faceEdges(int f) override
+    {
+        HIntArray out;
+        int prev;
+        if (f < 0 || !faces.setIndex(f, prev)) return {};
+        faces.getEdges(out);
+        return toVector(out);
+    }
+    std::vector<int> faceVertices(int f) override
+    {
+        HIntArray out;
+        int prev;
+        if (f < 0 || !faces.setIndex(f, prev)) return {};
+        faces.getVertices(out);
+        return toVector(out);
+    }
+    std::vector<int> vertexNeighbours(int v) override
+    {
+        int prev;
+        vertices.setIndex(v, prev);
+        HIntArray out;
+        vertices.getConnectedVertices(out);
+        return toVector(out);
+    }
+    std::vector<int> vertexEdges(int v)
+    {
+        int prev;
+        vertices.setIndex(v, prev);
+        HIntArray out;
+        vertices.getConnectedEdges(out);
+        return toVector(out);
     }
     HPoint edgePoint(int e, int end)
     {
@@ -62,57 +96,10 @@ struct Topology {
         edges.setIndex(e, prev);
         return edges.point(end, HSpace::spaceObject);
     }
-    HIntArray faceEdges(int f)
-    {
-        HIntArray out;
-        int prev;
-        if (f < 0 || !faces.setIndex(f, prev)) return out;
-        faces.getEdges(out);
-        return out;
-    }
-    HIntArray faceVertices(int f)
-    {
-        HIntArray out;
-        int prev;
-        if (f < 0 || !faces.setIndex(f, prev)) return out;
-        faces.getVertices(out);
-        return out;
-    }
-    HIntArray vertexNeighbours(int v)
-    {
-        int prev;
-        vertices.setIndex(v, prev);
-        HIntArray out;
-        vertices.getConnectedVertices(out);
-        return out;
-    }
-    HIntArray vertexEdges(int v)
-    {
-        int prev;
-        vertices.setIndex(v, prev);
-        HIntArray out;
-        vertices.getConnectedEdges(out);
-        return out;
-    }
     HItMeshEdge edges;
     HItMeshPolygon faces;
     HItMeshVertex vertices;
 };
-
-// One step around a face: the first neighbour of `cur` that is not `prev`
-// and is a vertex of the face (none: stay).
-void stepAround(Topology& topo, const HIntArray& faceVertices, int& cur, int& prev)
-{
-    HIntArray n = topo.vertexNeighbours(cur);
-    for (unsigned int k = 0; k < n.length(); ++k)
-        if (n[k] != prev && contains(faceVertices, n[k])) {
-            prev = cur;
-            cur = n[k];
-            return;
-        }
-}
-
-}  // namespace
 
 strokeCleaver::strokeCleaver() : strokeContext(kTexts) {}
 
@@ -273,11 +260,11 @@ void strokeCleaver::cleanupDone()
 void strokeCleaver::findSnappedVertex(int face, coord point, coord& snapped, int& edge, double& param, int& vertex)
 {
     Topology topo(meshPath);
-    HIntArray vertices = topo.faceVertices(face);
-    HIntArray edges = topo.faceEdges(face);
+    const std::vector<int> vertices = topo.faceVertices(face);
+    const std::vector<int> edges = topo.faceEdges(face);
     int best = -1;
     double bestDistance = 1000000;
-    for (unsigned int i = 0; i < vertices.length(); ++i) {
+    for (size_t i = 0; i < vertices.size(); ++i) {
         int prev;
         topo.vertices.setIndex(vertices[i], prev);
         HPoint p = topo.vertices.position(HSpace::spaceWorld);
@@ -293,7 +280,7 @@ void strokeCleaver::findSnappedVertex(int face, coord point, coord& snapped, int
     edge = -1;
     param = -1.0;
     vertex = best;
-    for (unsigned int i = 0; i < edges.length(); ++i) {
+    for (size_t i = 0; i < edges.size(); ++i) {
         edge = edges[i];
         int v0, v1;
         topo.edgeVertices(edges[i], v0, v1);
@@ -312,11 +299,11 @@ void strokeCleaver::readjustSnappedVertexForMultiSlice(int face, int current, in
                                                        double& param)
 {
     Topology topo(meshPath);
-    HIntArray faceVertices = topo.faceVertices(face);
-    for (unsigned int step = 0; step < faceVertices.length(); ++step) {
+    const std::vector<int> faceVertices = topo.faceVertices(face);
+    for (size_t step = 0; step < faceVertices.size(); ++step) {
         if (previous == target) {
-            HIntArray edges = topo.vertexEdges(current);
-            for (unsigned int k = 0; k < edges.length(); ++k) {
+            const std::vector<int> edges = topo.vertexEdges(current);
+            for (size_t k = 0; k < edges.size(); ++k) {
                 int v0, v1;
                 topo.edgeVertices(edges[k], v0, v1);
                 if (v0 == target && v1 == current) {
@@ -452,12 +439,23 @@ void strokeCleaver::strokeRelease(HEvent& event, HStatus& releaseStatus)
         if (runText(subdivideText())) HGlobal::displayInfo("Result: Performed a \"polySubdivideEdge\".");
     } else if (!middle &&
                !((snapStart && crossedEdges.length() == 1) || crossedEdges.length() == 0 || !releaseStatus)) {
+        std::vector<strokeCrossing> crossings;
+        for (unsigned int i = 0; i < crossedEdges.length(); ++i)
+            crossings.push_back(strokeCrossing{crossedEdges[i], edgeParams[i], strokePositions[i]});
+        crossedEdges.clear();
+        edgeParams.clear();
+        strokePositions.clear();
+        Topology topo(meshPath);
+        const std::vector<strokeChain> chains =
+            walkChains(std::move(crossings), snappedEnds{snapStart, snapEnd, startEdge, endEdge}, topo);
         HString text;
-        // How often each edge is still listed, so that a face edge that is
-        // not is passed over without a scan of the list.
-        std::unordered_map<int, int> listed;
-        for (unsigned int i = 0; i < crossedEdges.length(); ++i) ++listed[crossedEdges[i]];
-        while (crossedEdges.length() > 0) text += chainStatement(single, curve, curveName, listed);
+        for (const strokeChain& chain : chains) {
+            if (chain.loop) {
+                HGlobal::executeCommand(HString("closeCurve -ch 0 -ps 1 -rpo 1 -bb 0.5 -bki 0 -p 0.1 ") + curveName);
+                HGlobal::select(meshPath, HObject::kNullObj, HGlobal::listAdjustReplace);
+            }
+            text += single ? splitStatement(chain, curve, topo) : multiSliceStatement(chain, topo);
+        }
         // Every chain skipped (snapped ends with nothing between them): no
         // command, no result line, no snapped vertex to select.
         if (text.length() > 0) {
@@ -472,228 +470,117 @@ void strokeCleaver::strokeRelease(HEvent& event, HStatus& releaseStatus)
     HGlobal::deleteNode(curve);
 }
 
-HString strokeCleaver::chainStatement(bool single, const HObject& curve, const HString& curveName,
-                                      std::unordered_map<int, int>& listed)
+HString strokeCleaver::splitStatement(const strokeChain& chain, const HObject& curve, Topology& topo)
 {
-    Topology topo(meshPath);
-    HIntArray chainEdges, chainFaces;
-    HDoubleArray chainParams, chainPositions;
-    bool touchesSnap = false;
-    auto joins = [&](int edge) {
-        if ((snapStart || snapEnd) && (edge == startEdge || edge == endEdge)) touchesSnap = true;
-    };
-    // Takes out every entry equal to an edge of face f (the first face
-    // edge with one); the highest such entry is the one found.
-    auto search = [&](const HIntArray& faceEdges, int& edge, double& param, double& position) {
-        for (unsigned int k = 0; k < faceEdges.length(); ++k) {
-            auto count = listed.find(faceEdges[k]);
-            if (count == listed.end() || count->second == 0) continue;
-            count->second = 0;  // every entry of it goes now
-            bool found = false;
-            for (int c = int(crossedEdges.length()) - 1; c >= 0; --c) {
-                if (crossedEdges[unsigned(c)] != faceEdges[k]) continue;
-                if (!found) {
-                    edge = crossedEdges[unsigned(c)];
-                    param = edgeParams[unsigned(c)];
-                    position = strokePositions[unsigned(c)];
-                    found = true;
-                }
-                crossedEdges.remove(unsigned(c));
-                edgeParams.remove(unsigned(c));
-                strokePositions.remove(unsigned(c));
-            }
-            if (found) return true;
-        }
-        return false;
-    };
-
-    const unsigned int lastIndex = crossedEdges.length() - 1;
-    const int seed = crossedEdges[lastIndex];
-    chainEdges.append(seed);
-    chainParams.append(edgeParams[lastIndex]);
-    chainPositions.append(strokePositions[lastIndex]);
-    crossedEdges.remove(lastIndex);
-    edgeParams.remove(lastIndex);
-    strokePositions.remove(lastIndex);
-    --listed[seed];
-    joins(seed);
-    const HIntArray seedFaces = topo.edgeFaces(seed);
-    chainFaces.append(seedFaces.length() >= 2 ? seedFaces[1] : -1);
-
-    int forwardLast = -1, backwardLast = -1;
-    int f = seedFaces.length() > 0 ? seedFaces[0] : -1;
-    while (crossedEdges.length() > 0) {
-        const HIntArray faceEdges = topo.faceEdges(f);
-        int edge;
-        double param, position;
-        if (faceEdges.length() == 0 || !search(faceEdges, edge, param, position)) break;
-        chainEdges.append(edge);
-        chainFaces.append(f);
-        chainParams.append(param);
-        chainPositions.append(position);
-        joins(edge);
-        if (edge == seed) break;
-        forwardLast = edge;
-        if (topo.onBoundary(edge)) break;
-        HIntArray faces = topo.edgeFaces(edge);
-        f = faces.length() > 0 && faces[0] == f ? (faces.length() > 1 ? faces[1] : -1) : faces[0];
-    }
-    if (seedFaces.length() >= 2) {
-        f = seedFaces[1];
-        while (crossedEdges.length() > 0) {
-            const HIntArray faceEdges = topo.faceEdges(f);
-            int edge;
-            double param, position;
-            if (faceEdges.length() == 0 || !search(faceEdges, edge, param, position)) break;
-            chainEdges.insert(edge, 0);
-            chainParams.insert(param, 0);
-            chainPositions.insert(position, 0);
-            joins(edge);
-            backwardLast = edge;
-            if (topo.onBoundary(edge)) {
-                chainFaces.insert(-1, 0);
-                break;
-            }
-            HIntArray faces = topo.edgeFaces(edge);
-            f = faces.length() > 0 && faces[0] == f ? (faces.length() > 1 ? faces[1] : -1) : faces[0];
-            chainFaces.insert(f, 0);
-        }
-    }
-
-    // A loop: the chain's two ends meet in a face. When both walks found
-    // edges the seed lies inside the chain and the ends are the first and
-    // the last edge; otherwise the seed is one end.
-    bool loop = false;
-    // A face the chain already crosses between two of its edges.
-    auto crossedFace = [&](int face) {
-        for (unsigned int k = 1; k < chainFaces.length(); ++k)
-            if (chainFaces[k] == face) return true;
-        return false;
-    };
-    const int reference = backwardLast != -1 ? backwardLast : forwardLast;
-    const bool seedInside = backwardLast != -1 && forwardLast != -1;
-    const HIntArray endFaces = seedInside ? topo.edgeFaces(chainEdges[chainEdges.length() - 1]) : seedFaces;
-    if (chainEdges.length() > 2 && !touchesSnap && reference != -1) {
-        HIntArray referenceFaces = topo.edgeFaces(reference);
-        for (unsigned int k = 0; k < endFaces.length(); ++k)
-            if (contains(referenceFaces, endFaces[k]) && !crossedFace(endFaces[k])) {
-                loop = true;
-                chainEdges.append(chainEdges[0]);
-                chainFaces.append(endFaces[k]);
-                chainParams.append(chainParams[0]);
-                chainPositions.append(chainPositions[0]);
-                HGlobal::executeCommand(HString("closeCurve -ch 0 -ps 1 -rpo 1 -bb 0.5 -bki 0 -p 0.1 ") + curveName);
-                HGlobal::select(meshPath, HObject::kNullObj, HGlobal::listAdjustReplace);
-                break;
-            }
-    }
-
     // The object-space point of chain entry i.
-    auto chainPoint = [&](unsigned int i) {
-        HPoint p0 = topo.edgePoint(chainEdges[i], 0), p1 = topo.edgePoint(chainEdges[i], 1);
-        return p0 + (p1 - p0) * chainParams[i];
+    auto chainPoint = [&](size_t i) {
+        HPoint p0 = topo.edgePoint(chain.edges[i], 0), p1 = topo.edgePoint(chain.edges[i], 1);
+        return p0 + (p1 - p0) * chain.params[i];
     };
-
-    HString text;
-    if (single) {
-        text += "polySplit -ch on -s ";
-        text += edgeSnapping != 0 ? subdivisions : 1;
-        HFnNurbsCurve curveFn;
-        if (!curve.isNull()) curveFn.setObject(curve);
-        // Read when the first face point needs them.
-        bool haveEye = false;
-        HPoint eye;
-        HMatrix toObject;
-        for (unsigned int i = 0; i < chainEdges.length(); ++i) {
-            if (edgeSnapping == 0 && subdivisions > 1 && i > 0) {
-                double start = chainPositions[i - 1], end = chainPositions[i];
-                bool wrap = loop && std::fabs(end - start) > worldPointCount * 0.5;
-                double delta = wrap ? (worldPointCount - start) + end : end - start;
-                double step = delta / subdivisions;
-                double u = start;
-                for (int j = 1; j < subdivisions; ++j) {
-                    u += step;
-                    if (wrap && u > worldPointCount) u -= (worldPointCount - 1);
-                    HPoint p;
-                    curveFn.getPointAtParam(u, p, HSpace::spaceWorld);
-                    if (!haveEye) {
-                        eye = cameraFn.eyePoint(HSpace::spaceWorld);
-                        toObject = meshMatrix.inverse();
-                        haveEye = true;
-                    }
-                    HPoint source;
-                    HVector direction;
-                    if (cameraFn.isOrtho()) {
-                        short sx = 0, sy = 0;
-                        activeView.worldToView(p, sx, sy);
-                        HPoint nearP, farP;
-                        activeView.viewToWorld(sx, sy, nearP, farP);
-                        source = nearP;
-                        direction = farP - nearP;
-                    } else {
-                        source = eye;
-                        direction = p - eye;
-                    }
-                    HPointArray hits;
-                    HIntArray faces;
-                    meshFn.intersect(source, direction, hits, 0.0, HSpace::spaceWorld, &faces);
-                    bool found = false;
-                    HPoint fp;
-                    for (unsigned int h = 0; h < hits.length() && h < faces.length(); ++h)
-                        if (faces[h] == chainFaces[i]) {
-                            fp = hits[h] * toObject;
-                            found = true;
-                            break;
-                        }
-                    if (!found) {
-                        HPoint a = chainPoint(i - 1), b = chainPoint(i);
-                        fp = a + (b - a) * (double(j) / subdivisions);
-                    }
-                    text += " -fp ";
-                    text += chainFaces[i];
-                    text += " ";
-                    text += fp.x;
-                    text += " ";
-                    text += fp.y;
-                    text += " ";
-                    text += fp.z;
+    HString text("polySplit -ch on -s ");
+    text += edgeSnapping != 0 ? subdivisions : 1;
+    HFnNurbsCurve curveFn;
+    if (!curve.isNull()) curveFn.setObject(curve);
+    // Read when the first face point needs them.
+    bool haveEye = false;
+    HPoint eye;
+    HMatrix toObject;
+    for (size_t i = 0; i < chain.edges.size(); ++i) {
+        if (edgeSnapping == 0 && subdivisions > 1 && i > 0) {
+            // Face points: the stroke curve's points between the two
+            // crossings, on the mesh under them.
+            double start = chain.positions[i - 1], end = chain.positions[i];
+            bool wrap = chain.loop && std::fabs(end - start) > worldPointCount * 0.5;
+            double delta = wrap ? (worldPointCount - start) + end : end - start;
+            double step = delta / subdivisions;
+            double u = start;
+            for (int j = 1; j < subdivisions; ++j) {
+                u += step;
+                if (wrap && u > worldPointCount) u -= (worldPointCount - 1);
+                HPoint p;
+                curveFn.getPointAtParam(u, p, HSpace::spaceWorld);
+                if (!haveEye) {
+                    eye = cameraFn.eyePoint(HSpace::spaceWorld);
+                    toObject = meshMatrix.inverse();
+                    haveEye = true;
                 }
+                HPoint source;
+                HVector direction;
+                if (cameraFn.isOrtho()) {
+                    short sx = 0, sy = 0;
+                    activeView.worldToView(p, sx, sy);
+                    HPoint nearP, farP;
+                    activeView.viewToWorld(sx, sy, nearP, farP);
+                    source = nearP;
+                    direction = farP - nearP;
+                } else {
+                    source = eye;
+                    direction = p - eye;
+                }
+                HPointArray hits;
+                HIntArray faces;
+                meshFn.intersect(source, direction, hits, 0.0, HSpace::spaceWorld, &faces);
+                bool found = false;
+                HPoint fp;
+                for (unsigned int h = 0; h < hits.length() && h < faces.length(); ++h)
+                    if (faces[h] == chain.faces[i]) {
+                        fp = hits[h] * toObject;
+                        found = true;
+                        break;
+                    }
+                if (!found) {
+                    HPoint a = chainPoint(i - 1), b = chainPoint(i);
+                    fp = a + (b - a) * (double(j) / subdivisions);
+                }
+                text += " -fp ";
+                text += chain.faces[i];
+                text += " ";
+                text += fp.x;
+                text += " ";
+                text += fp.y;
+                text += " ";
+                text += fp.z;
             }
-            text += " -ep ";
-            text += chainEdges[i];
-            text += " ";
-            text += chainParams[i];
         }
-        text += ";\n";
-        return text;
+        text += " -ep ";
+        text += chain.edges[i];
+        text += " ";
+        text += chain.params[i];
     }
+    text += ";\n";
+    return text;
+}
 
-    int first = 0, last = int(chainEdges.length()) - 1;
-    int startRecordEdge = -1, endRecordEdge = -1;
-    double startRecordParam = -1.0, endRecordParam = -1.0;
-    int startRecordFace = -1, startRecordVertex = -1, endRecordFace = -1, endRecordVertex = -1;
-    bool startSnapped = false, endSnapped = false;
-    if (touchesSnap) {
-        if (chainEdges[0] == startEdge) {
-            startRecordFace = pressFace, startRecordVertex = startVertex, startRecordParam = startParam;
-            startRecordEdge = startEdge, first = 1, startSnapped = true;
-        } else if (chainEdges[0] == endEdge) {
-            startRecordFace = endFace, startRecordVertex = endVertex, startRecordParam = endParam;
-            startRecordEdge = endEdge, first = 1, startSnapped = true;
-        }
-        int lastEdge = chainEdges[chainEdges.length() - 1];
-        if (lastEdge == startEdge) {
-            endRecordFace = pressFace, endRecordVertex = startVertex, endRecordParam = startParam;
-            endRecordEdge = startEdge, last = int(chainEdges.length()) - 2, endSnapped = true;
-        } else if (lastEdge == endEdge) {
-            endRecordFace = endFace, endRecordVertex = endVertex, endRecordParam = endParam;
-            endRecordEdge = endEdge, last = int(chainEdges.length()) - 2, endSnapped = true;
-        }
+HString strokeCleaver::multiSliceStatement(const strokeChain& chain, Topology& topo)
+{
+    // An end of the chain at a snapped vertex: its face, vertex and edge.
+    struct End {
+        int face = -1, vertex = -1, edge = -1;
+        double param = -1.0;
+        bool snapped = false;
+    };
+    auto snappedEnd = [&](int edge) {
+        End end;
+        if (edge == startEdge)
+            end = End{pressFace, startVertex, startEdge, startParam, true};
+        else if (edge == endEdge)
+            end = End{endFace, endVertex, endEdge, endParam, true};
+        return end;
+    };
+    End start, end;
+    if (chain.touchesSnap) {
+        start = snappedEnd(chain.edges.front());
+        end = snappedEnd(chain.edges.back());
     }
+    const int first = start.snapped ? 1 : 0;
+    const int last = int(chain.edges.size()) - (end.snapped ? 2 : 1);
     // Snapped ends with no edge between them: nothing to cut.
     if (first > last) return HString();
 
-    text = "multiSliceSplit(\"";
+    const sliceSides sides = walkSides(chain, first, last, topo);
+    const std::vector<int> edges(chain.edges.begin() + first, chain.edges.begin() + last + 1);
+    const std::vector<double> params(chain.params.begin() + first, chain.params.begin() + last + 1);
+    HString text("multiSliceSplit(\"");
     text += meshName;
     text += "\", ";
     text += multiSlices;
@@ -702,55 +589,29 @@ HString strokeCleaver::chainStatement(bool single, const HObject& curve, const H
     text += ", ";
     text += subdivisions;
     text += ", {";
-    HIntArray vertex0, sideA, sideB;
-    HDoubleArray params;
-    for (int u = first; u <= last; ++u) {
-        const unsigned int U = unsigned(u);
-        text += chainEdges[U];
-        text += u == last ? "}, " : ", ";
-        int w0, w1;
-        topo.edgeVertices(chainEdges[U], w0, w1);
-        vertex0.append(w0);
-        params.append(chainParams[U]);
-        if (u == first) {
-            sideA.append(w0);
-            sideB.append(w1);
-            continue;
-        }
-        HIntArray faceVertices = topo.faceVertices(chainFaces[U]);
-        int curA = sideA[sideA.length() - 1], prevA = sideB[sideB.length() - 1];
-        int curB = sideB[sideB.length() - 1];
-        int prevB = sideA.length() >= 2 ? sideA[sideA.length() - 2] : curA;
-        for (unsigned int s = 0; s < faceVertices.length() && curA != w0 && curA != w1; ++s)
-            stepAround(topo, faceVertices, curA, prevA);
-        sideA.append(curA);
-        prevB = sideA.length() >= 2 ? sideA[sideA.length() - 2] : prevB;
-        for (unsigned int s = 0; s < faceVertices.length() && curB != w0 && curB != w1; ++s)
-            stepAround(topo, faceVertices, curB, prevB);
-        sideB.append(curB);
-    }
-    text += "{";
-    text += joined(vertex0);
+    text += joined(edges);
     text += "}, {";
-    text += joined(sideA);
+    text += joined(sides.vertex0);
     text += "}, {";
-    text += joined(sideB);
+    text += joined(sides.sideA);
+    text += "}, {";
+    text += joined(sides.sideB);
     text += "}, {";
     text += joined(params);
     text += "}, ";
-    if (startSnapped)
-        readjustSnappedVertexForMultiSlice(startRecordFace, sideA[0], sideB[0], startRecordVertex, startRecordEdge,
-                                           startRecordParam);
-    if (endSnapped)
-        readjustSnappedVertexForMultiSlice(endRecordFace, sideA[sideA.length() - 1], sideB[sideB.length() - 1],
-                                           endRecordVertex, endRecordEdge, endRecordParam);
-    text += startRecordEdge;
+    if (start.snapped)
+        readjustSnappedVertexForMultiSlice(start.face, sides.sideA.front(), sides.sideB.front(), start.vertex,
+                                           start.edge, start.param);
+    if (end.snapped)
+        readjustSnappedVertexForMultiSlice(end.face, sides.sideA.back(), sides.sideB.back(), end.vertex, end.edge,
+                                           end.param);
+    text += start.edge;
     text += ", ";
-    text += startRecordParam;
+    text += start.param;
     text += ", ";
-    text += endRecordEdge;
+    text += end.edge;
     text += ", ";
-    text += endRecordParam;
+    text += end.param;
     text += ");\n";
     return text;
 }

@@ -4,11 +4,10 @@
 // vertices. The vertices made are selected when the tool is left.
 #pragma once
 
+#include "strokeChains.h"
 #include "strokeContext.h"
 
 #include <hevra/HMatrix.h>
-
-#include <unordered_map>
 
 class strokeCleaver : public strokeContext {
 public:
@@ -58,14 +57,18 @@ protected:
     void strokeRelease(HEvent& event, HStatus& releaseStatus) override;
 
 private:
+    // The mesh's topology by index, through the mesh iterators.
+    struct Topology;
+
     HPoint nearPoint(coord sample);
     // The first face the ray under (x, y) hits, -1 when it misses.
     int faceUnder(short x, short y);
     HStatus runText(const HString& text);
     HString subdivideText();
-    // One chain's statement, or "" when it is skipped; takes its edges out
-    // of the crossing lists and counts them out of `listed` (how often each
-    // edge is listed).
-    HString chainStatement(bool single, const HObject& curve, const HString& curveName,
-                           std::unordered_map<int, int>& listed);
+    // The command text of one chain of the walk: a polySplit through its
+    // crossings (face points from the stroke curve between them), or a
+    // multiSliceSplit call, "" when its snapped ends have no edge between
+    // them.
+    HString splitStatement(const strokeChain& chain, const HObject& curve, Topology& topo);
+    HString multiSliceStatement(const strokeChain& chain, Topology& topo);
 };

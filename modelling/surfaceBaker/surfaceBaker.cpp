@@ -350,7 +350,8 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
         constexpr int A = decltype(code)::value;
         constexpr bool byTriangles = A == bake::tangent || A == bake::binormal;
         for (; !faces.isDone(); faces.next()) {
-            if (!faces.hasUVs()) continue;
+            // A face without uvs is skipped: its uv read fails (no need to
+            // ask hasUVs first).
             if (A == bake::color && !faces.hasColor()) continue;
             if (!f.template read<A>(faces, space)) continue;
             const int n = f.n;
@@ -384,8 +385,8 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
                 }
             };
 
-            int triangles = 0;
-            faces.numTriangles(triangles);
+            // What numTriangles gives: n - 2.
+            const int triangles = n - 2;
             if (!byTriangles && triangles < 2) {
                 poly.n = n;
                 for (int j = 0; j < n && j < POLY_NMAX; ++j) fill(poly.vert[j], j);

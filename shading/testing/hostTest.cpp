@@ -1,5 +1,7 @@
 #include "hostTest.h"
 
+#include "scene/Edit.h"
+
 #include <hevra/HFnAttribute.h>
 #include <hevra/HFnNumericAttribute.h>
 
@@ -67,14 +69,14 @@ NodeType* nodeType(const std::string& typeName)
 Node* createNode(const std::string& typeName, const std::string& name)
 {
     Node* n = nullptr;
-    Scene::active().createNode(typeName, name, &n);
+    hevra::scene::edit::createNode(typeName, name, &n);
     return n;
 }
 
 void deleteNodesOfType(const std::string& typeName)
 {
     for (Node* n : Scene::active().nodes())
-        if (n->type && n->type->name == typeName) Scene::active().deleteNode(n);
+        if (n->type && n->type->name == typeName) hevra::scene::edit::deleteNode(n);
 }
 
 HStatus setValues(Node* node, const std::string& path, const std::vector<double>& v, std::string* error)
@@ -82,7 +84,7 @@ HStatus setValues(Node* node, const std::string& path, const std::vector<double>
     PlugRef p;
     const HStatus st = plugOf(node, path, p, error);
     if (!st) return st;
-    return Scene::active().setNumbers(p, v.data(), v.size(), error);
+    return hevra::scene::edit::setNumbers(p, v.data(), v.size(), error);
 }
 
 HStatus setMatrix(Node* node, const std::string& path, const HMatrix& m, std::string* error)
@@ -90,7 +92,10 @@ HStatus setMatrix(Node* node, const std::string& path, const HMatrix& m, std::st
     PlugRef p;
     const HStatus st = plugOf(node, path, p, error);
     if (!st) return st;
-    return Scene::active().setMatrix(p, m, error);
+    hevra::scene::PlugValue value;
+    value.kind = hevra::scene::PlugValue::kMatrix;
+    value.matrix = m;
+    return hevra::scene::edit::setValue(p, value, error);
 }
 
 std::vector<double> values(Node* node, const std::string& path)
@@ -113,7 +118,7 @@ HStatus connect(Node* src, const std::string& srcPath, Node* dst, const std::str
     HStatus st = plugOf(src, srcPath, s, error);
     if (st) st = plugOf(dst, dstPath, d, error);
     if (!st) return st;
-    return Scene::active().connect(s, d, error);
+    return hevra::scene::edit::connect(s, d, error);
 }
 
 // ---------------------------------------------------------------------------

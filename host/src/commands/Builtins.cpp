@@ -88,9 +88,4 @@ bool findPlug(Invocation& c, const std::string& name, scene::PlugRef& plug)
     return true;
 }
 
-std::shared_ptr<scene::Node> keep(scene::Node* node)
-{
-    return node ? node->self.lock() : nullptr;
-}
-
 }  // namespace hevra::commands

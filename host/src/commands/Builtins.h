@@ -63,6 +63,5 @@ bool checkFaces(Invocation& c, long long faces);
 scene::Scene& activeScene();
 bool findNode(Invocation& c, const std::string& name, scene::Node*& node);
 bool findPlug(Invocation& c, const std::string& name, scene::PlugRef& plug);
-std::shared_ptr<scene::Node> keep(scene::Node* node);
 
 }  // namespace hevra::commands

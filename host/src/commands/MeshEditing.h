@@ -1,10 +1,9 @@
 // What the polygon editing commands share with other built-ins: the
-// refusal of meshes fed by a connected inMesh, recording a mesh edit, and
-// the vertex offsets that setAttr and getAttr read and write as MESH.pt[V].
+// refusal of meshes fed by a connected inMesh and the vertex offsets that
+// setAttr and getAttr read and write as MESH.pt[V].
 #pragma once
 
 #include "commands/Builtins.h"
-#include "geometry/MeshChange.h"
 
 #include <string>
 #include <vector>
@@ -13,11 +12,6 @@ namespace hevra::commands {
 
 // Fails the command (naming bakeHistory) when the shape's inMesh is connected.
 bool meshIsEditable(Invocation& c, scene::Node* shape);
-
-// Records an edit already made on the shape's mesh. An edit that changed
-// the topology (MeshChange::topology) also sets the vertex offsets back to
-// 0 and drops the selected components of the mesh.
-bool commitMeshEdit(Invocation& c, scene::Node* shape, geometry::MeshChange change);
 
 // "MESH.pt[V]" or "MESH.pnts[V]" of a mesh (or of the transform above one).
 bool isVertexOffsetName(const std::string& text, scene::Node*& shape, int& vertex);

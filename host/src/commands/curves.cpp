@@ -60,21 +60,10 @@ bool closeCurve(Invocation& c)
         for (const engine::SelectionItem& item : engine::activeSelection())
             if (Node* n = scene::liveNode(item.node); n && item.component.isNull()) addCurves(n, curves);
     for (Node* shape : curves) {
-        CurveShapeNode* s = CurveShapeNode::of(shape);
-        auto before = std::make_shared<geometry::NurbsCurve>(s->curve);
-        s->curve.close();
-        s->refresh();
-        auto after = std::make_shared<geometry::NurbsCurve>(s->curve);
-        auto kept = keep(shape);
-        auto put = [kept](const geometry::NurbsCurve& curve) {
-            CurveShapeNode* n = CurveShapeNode::of(kept.get());
-            if (!n) return false;
-            n->curve = curve;
-            n->refresh();
-            return true;
-        };
-        scene::edit::record([put, before](std::string&) { return put(*before); },
-                            [put, after](std::string&) { return put(*after); });
+        geometry::NurbsCurve closed = CurveShapeNode::of(shape)->curve;
+        closed.close();
+        std::string error;
+        if (!scene::edit::setCurve(shape, std::move(closed), &error)) return c.fail(error);
     }
     return true;
 }

@@ -220,7 +220,8 @@ HStatus HDGModifier::doIt()
             st = HGlobal::executeCommand(op.text, false, false);
         } else {
             hevra::scene::Node* n = hevra::scene::liveNode(op.node);
-            st = n ? n->scene->renameNode(n, op.text.str()) : HStatus(HStatus::statusFailure);
+            hevra::scene::Unrecorded sdk;  // an SDK call: the plug-in command owns its undo
+            st = n ? hevra::scene::edit::renameNode(n, op.text.str()) : HStatus(HStatus::statusFailure);
         }
         if (!st) return st;
         op.done = true;

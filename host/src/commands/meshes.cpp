@@ -44,15 +44,13 @@ bool readCount(Invocation& c, const Flags& f, const char* name, int& out, int le
 bool makeMeshObject(Invocation& c, const Flags& f, const std::string& fallbackName, geometry::Mesh mesh)
 {
     std::string name = f.has("name") ? f.text("name") : fallbackName;
-    Node* transform = nullptr;
+    Node *transform = nullptr, *shape = nullptr;
     std::string error;
-    if (!scene::edit::createNode("transform", name, &transform, &error)) return c.fail(error);
-    // The shape goes out and comes back with its transform on undo and redo.
-    Node* shape = scene::createDagNode(activeScene(), "mesh", transform, transform->name + "Shape", &error);
-    if (!shape) return c.fail(error);
-    MeshShapeNode* s = MeshShapeNode::of(shape);
-    s->mesh = std::make_shared<geometry::Mesh>(std::move(mesh));
-    s->refresh();
+    scene::edit::ShapeGeometry geometry;
+    geometry.mesh = std::make_shared<geometry::Mesh>(std::move(mesh));
+    if (!scene::edit::createDagNode("transform", nullptr, name, &transform, &error) ||
+        !scene::edit::createDagNode("mesh", transform, transform->name + "Shape", &shape, &error, std::move(geometry)))
+        return c.fail(error);
     c.result = lang::Value(std::vector<std::string>{transform->name, shape->name});
     return true;
 }
@@ -199,11 +197,8 @@ bool meshColor(Invocation& c)
         } else {
             for (int v : t.vertices) coloured.setVertexColor(set, v, color);
         }
-        if (s->mesh.use_count() > 1) s->mesh = std::make_shared<geometry::Mesh>(*s->mesh);
-        geometry::MeshChange change;
         std::string error;
-        if (!geometry::replaceMesh(*s->mesh, std::move(coloured), change, &error)) return c.fail(error);
-        if (!commitMeshEdit(c, t.shape, std::move(change))) return false;
+        if (!scene::edit::replaceMesh(t.shape, std::move(coloured), &error)) return c.fail(error);
     }
     return true;
 }
@@ -249,9 +244,8 @@ bool bakeHistory(Invocation& c)
     if (!sc.findPlug(shape, "inMesh", &inMesh, &error)) return c.fail(error);
     const scene::Connection* in = sc.incoming(inMesh);
     if (in && !scene::edit::disconnect(in->src, inMesh, &error)) return c.fail(error);
-    // The shape owns its mesh from here on.
-    s->mesh = std::make_shared<geometry::Mesh>(*s->mesh);
-    s->sharedWithInput = false;
+    // The shape owns its mesh from here on (the path copies the one it
+    // shared with its input before writing).
     if (!scene::edit::replaceMesh(shape, std::move(shown), &error)) return c.fail(error);
     // History nodes (not in the DAG) and intermediate shapes go; a transform
     // left empty by its intermediate shape goes with it.

@@ -116,15 +116,18 @@ bool polySoftEdge(Invocation& c)
         if (!targetEdges(c, targets[i], edgeLists[i])) return false;
     const double limit = angle * (3.14159265358979323846 / 180.0);
     for (size_t i = 0; i < targets.size(); ++i) {
-        geometry::Mesh& m = *scene::MeshShapeNode::of(targets[i].shape)->mesh;
+        const geometry::Mesh& m = *scene::MeshShapeNode::of(targets[i].shape)->mesh;
         std::vector<double> angles = angle >= 180.0 ? std::vector<double>() : m.edgeAngles();
         std::vector<char> soft;
         soft.reserve(edgeLists[i].size());
         for (int e : edgeLists[i]) soft.push_back(angle >= 180.0 || angles[static_cast<size_t>(e)] <= limit + 1e-12);
         std::string error;
-        geometry::MeshChange change;
-        if (!geometry::setEdgesSmooth(m, edgeLists[i], soft, change, &error) ||
-            !scene::edit::changeMesh(targets[i].shape, std::move(change), &error))
+        if (!scene::edit::editMesh(
+                targets[i].shape,
+                [&](geometry::Mesh& mesh, geometry::MeshChange& change, std::string* e) {
+                    return geometry::setEdgesSmooth(mesh, edgeLists[i], soft, change, e);
+                },
+                &error))
             return c.fail(error);
     }
     return true;

@@ -5,11 +5,12 @@
 // vertex offsets read and written as MESH.pt[V] by setAttr and getAttr.
 //
 // Each works on the named components (else the selection), refuses a mesh
-// whose geometry comes from a connected inMesh, runs one pure edit of
-// geometry/edits/MeshEdits.h and records it for undo. -ch is accepted and makes
-// no history. An edit that changes the topology keeps positions, sets
-// every vertex offset back to 0 and drops the selected components of its
-// mesh.
+// whose geometry comes from a connected inMesh, and runs one pure edit of
+// geometry/edits/MeshEdits.h through the edit path (scene::edit::editMesh),
+// which records it for undo. -ch is accepted and makes no history. An edit
+// that changes the topology keeps positions and sets every vertex offset
+// back to 0; the selected components and the skin weights of the mesh
+// follow its elements to their new numbers.
 #include "commands/Builtins.h"
 #include "commands/MeshEditing.h"
 #include "engine/CommandDoor.h"
@@ -166,47 +167,14 @@ bool meshIsEditable(Invocation& c, Node* shape)
     return true;
 }
 
-bool commitMeshEdit(Invocation& c, Node* shape, geometry::MeshChange change)
-{
-    const bool topology = change.topology;
-    std::string error;
-    if (!scene::edit::changeMesh(shape, std::move(change), &error)) return c.fail(error);
-    if (!topology) return true;
-    // Positions stay; every offset from the base positions is 0 again.
-    MeshShapeNode* s = MeshShapeNode::of(shape);
-    if (!s->tweaks.empty()) {
-        auto kept = keep(shape);
-        auto old = std::make_shared<std::vector<HVector>>(std::move(s->tweaks));
-        s->tweaks.clear();
-        scene::edit::record(
-            [kept, old](std::string&) {
-                if (MeshShapeNode* m = MeshShapeNode::of(kept.get())) m->tweaks = *old;
-                return true;
-            },
-            [kept](std::string&) {
-                if (MeshShapeNode* m = MeshShapeNode::of(kept.get())) m->tweaks.clear();
-                return true;
-            });
-    }
-    // The selected components of this mesh no longer name what they did.
-    std::vector<engine::SelectionItem> before = engine::activeSelection(), after;
-    for (const engine::SelectionItem& item : before)
-        if (item.component.isNull() || scene::liveNode(item.node) != shape) after.push_back(item);
-    if (after.size() != before.size()) engine::setActiveSelection(after);
-    return true;
-}
-
 namespace {
 
-// Runs one edit on a shape and records it.
-template <typename Edit>
-bool runEdit(Invocation& c, Node* shape, Edit edit)
+// Runs one pure edit on a shape through the edit path (which records it and
+// lets the selection, the vertex offsets and the skin weights follow).
+bool runEdit(Invocation& c, Node* shape, const scene::edit::MeshOperation& edit)
 {
-    geometry::Mesh& mesh = MeshShapeNode::of(shape)->writableMesh();
-    geometry::MeshChange change;
     std::string error;
-    if (!edit(mesh, change, &error)) return c.fail(error);
-    return commitMeshEdit(c, shape, std::move(change));
+    return scene::edit::editMesh(shape, edit, &error) || c.fail(error);
 }
 
 bool readHistory(Invocation& c, const Flags& f)
@@ -504,29 +472,23 @@ bool multiSliceSplit(Invocation& c)
 // Moves vertices of a shape to new object-space positions (offsets follow).
 bool moveVertices(Invocation& c, Node* shape, const std::vector<int>& vertices, const std::vector<HPoint>& positions)
 {
+    // The offsets from the base positions grow by the same amount (a vertex
+    // named twice moves, and its offset grows, once per naming).
     MeshShapeNode* s = MeshShapeNode::of(shape);
-    std::vector<HVector> deltas;
-    for (size_t i = 0; i < vertices.size(); ++i) deltas.push_back(positions[i] - s->mesh->point(vertices[i]));
+    std::vector<HVector> offsets;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const size_t v = static_cast<size_t>(vertices[i]);
+        HVector offset = v < s->tweaks.size() ? s->tweaks[v] : HVector();
+        for (size_t j = 0; j < i; ++j)
+            if (vertices[j] == vertices[i]) offset = offsets[j];
+        offsets.push_back(offset + (positions[i] - s->mesh->point(vertices[i])));
+    }
     if (!runEdit(c, shape, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
             return geometry::movePoints(m, vertices, positions, ch, e);
         }))
         return false;
-    // The offsets from the base positions grow by the same amount.
-    auto kept = keep(shape);
-    auto ids = std::make_shared<std::vector<int>>(vertices);
-    auto d = std::make_shared<std::vector<HVector>>(deltas);
-    auto shift = [kept, ids, d](double sign) {
-        MeshShapeNode* m = MeshShapeNode::of(kept.get());
-        if (!m) return false;
-        for (size_t i = 0; i < ids->size(); ++i) {
-            const size_t v = static_cast<size_t>((*ids)[i]);
-            if (m->tweaks.size() <= v) m->tweaks.resize(v + 1);
-            m->tweaks[v] += (*d)[i] * sign;
-        }
-        return true;
-    };
-    shift(1.0);
-    scene::edit::record([shift](std::string&) { return shift(-1.0); }, [shift](std::string&) { return shift(1.0); });
+    std::string error;
+    if (!scene::edit::setTweaks(shape, vertices, offsets, &error)) return c.fail(error);
     return true;
 }
 

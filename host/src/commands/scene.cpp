@@ -26,10 +26,11 @@ bool createNode(Invocation& c)
     if (f.has("parent") && !findNode(c, f.text("parent"), parent)) return false;
     Node* node = nullptr;
     std::string error;
-    if (!scene::edit::createNode(type, name, &node, &error)) return c.fail(error);
     // The parent goes with the node: undoing the creation takes the node out
-    // from under it, redoing puts it back there (a refusal takes it back).
-    if (parent && !scene::setParent(node, parent, &error)) return c.fail(error);
+    // from under it, redoing puts it back there.
+    if (!(parent ? scene::edit::createDagNode(type, parent, name, &node, &error)
+                 : scene::edit::createNode(type, name, &node, &error)))
+        return c.fail(error);
     c.result = lang::Value(node->name);
     return true;
 }

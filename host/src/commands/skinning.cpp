@@ -52,28 +52,6 @@ std::vector<int> selectedVertices(const SkinClusterNode* skin)
     return out;
 }
 
-// Records the weights of `vertices` before (`old`) and now as one undo step.
-void recordWeights(Invocation& c, SkinClusterNode* skin, const std::vector<int>& vertices,
-                   const std::vector<double>& old)
-{
-    std::vector<double> now;
-    scene::readWeights(skin, vertices, now, nullptr);
-    std::shared_ptr<Node> kept = keep(skin->self());
-    c.touch(kept);
-    size_t n = skin->influenceCount();
-    auto put = [kept, vertices, n](const std::vector<double>& w, std::string& error) {
-        SkinClusterNode* s = SkinClusterNode::of(kept.get());
-        if (!s) {
-            error = "The skin cluster is gone.";
-            return false;
-        }
-        std::vector<int> all(n);
-        for (size_t i = 0; i < n; ++i) all[i] = static_cast<int>(i);
-        return scene::writeWeights(s, vertices, all, w.data(), w.size(), false, nullptr, &error);
-    };
-    c.addStep([put, old](std::string& e) { return put(old, e); }, [put, now](std::string& e) { return put(now, e); });
-}
-
 bool bind(Invocation& c, const Flags& f)
 {
     if (f.objects.size() < 2) return c.fail("Name the joints and then the mesh (skinCluster JOINT... MESH).");
@@ -122,10 +100,8 @@ bool smooth(Invocation& c, const Flags& f)
     if (vertices.empty())
         return c.fail("Select vertices of \"" + (skin->shape() ? skin->shape()->name : std::string()) +
                       "\" to smooth.");
-    std::vector<double> old;
-    scene::readWeights(skin, vertices, old, nullptr);
-    scene::smoothWeights(skin, vertices, maxChange, iterations, keepMax);
-    recordWeights(c, skin, vertices, old);
+    if (!scene::edit::smoothWeights(skin->self(), vertices, maxChange, iterations, keepMax))
+        return c.fail("The selected vertices are not all on the cluster's mesh.");
     return true;
 }
 
@@ -395,10 +371,8 @@ bool paintCtx(Invocation& c)
     if (skin) {
         double strength = 0.0;
         ctx->settings["opacity"].toNumber(strength);
-        std::vector<double> old;
-        scene::readWeights(skin, vertices, old, nullptr);
-        scene::smoothInfluence(skin, vertices, influence, strength);
-        recordWeights(c, skin, vertices, old);
+        if (!scene::edit::smoothInfluence(skin->self(), vertices, influence, strength))
+            return c.fail("The selected vertices are not all on the cluster's mesh.");
     }
     return true;
 }

@@ -19,13 +19,14 @@ constexpr int kMaxDegree = 7;
 bool makeSurfaceObject(Invocation& c, const Flags& f, const std::string& fallbackName, geometry::NurbsSurface surface)
 {
     const std::string name = f.has("name") ? f.text("name") : fallbackName;
-    Node* transform = nullptr;
+    Node *transform = nullptr, *shape = nullptr;
     std::string error;
-    if (!scene::edit::createNode("transform", name, &transform, &error)) return c.fail(error);
-    // The shape goes out and comes back with its transform on undo and redo.
-    Node* shape = scene::createDagNode(activeScene(), "nurbsSurface", transform, transform->name + "Shape", &error);
-    if (!shape) return c.fail(error);
-    scene::SurfaceShapeNode::of(shape)->setSurface(std::move(surface));
+    scene::edit::ShapeGeometry geometry;
+    geometry.surface = std::move(surface);
+    if (!scene::edit::createDagNode("transform", nullptr, name, &transform, &error) ||
+        !scene::edit::createDagNode("nurbsSurface", transform, transform->name + "Shape", &shape, &error,
+                                    std::move(geometry)))
+        return c.fail(error);
     c.result = lang::Value(std::vector<std::string>{transform->name, shape->name});
     return true;
 }

@@ -63,17 +63,6 @@ bool Invocation::fail(const std::string& message)
     return false;
 }
 
-void Invocation::addStep(StepFunction undo, StepFunction redo)
-{
-    scene::RecordingScope into(&m_record);
-    scene::edit::record(std::move(undo), std::move(redo));
-}
-
-void Invocation::touch(const std::shared_ptr<scene::Node>& node)
-{
-    m_record.hold(node);
-}
-
 // ---------------------------------------------------------------------------
 // Registry
 

@@ -14,14 +14,13 @@
 // commands/Builtins.h has a flag reader), checks them and reports a refusal
 // with `return c.fail("text")`, sets c.result, and changes the scene only
 // through the edit path (scene/Edit.h: scene::edit::createNode, setValue,
-// connect, ...; engine::setActiveSelection for the selection). Each
-// operation records its own inverse into the command's undo record, so a
-// built-in writes no undo code. The engine queues the record when the
+// connect, editMesh, ...; engine::setActiveSelection for the selection).
+// Each operation records its own inverse into the command's undo record, so
+// a built-in writes no undo code. The engine queues the record when the
 // command ran with undo on at the outermost level, and takes back what was
 // recorded at once when the command fails, so a failed command leaves the
 // scene as it was, even after several changes. A change the path has no
-// operation for is recorded with c.addStep(undo, redo) (c.touch(node) for
-// each node a step holds) or scene::edit::record with an EditStep.
+// operation for gets one there.
 #pragma once
 
 #include "lang/Interpreter.h"
@@ -44,8 +43,6 @@ class PluginRecord;
 
 class Invocation {
 public:
-    using StepFunction = std::function<bool(std::string& error)>;
-
     Invocation(const std::string& name, const std::vector<lang::Arg>& args) : name(name), args(args) {}
 
     const std::string& name;
@@ -56,12 +53,6 @@ public:
     // Sets the error ("<name>: <message>") and returns false.
     bool fail(const std::string& message);
 
-    // Records a change the edit path has no operation for, already made:
-    // `undo` takes it back, `redo` makes it again. Each returns false with an
-    // error when it cannot.
-    void addStep(StepFunction undo, StepFunction redo);
-    // A node a step holds (so that unloading its plug-in drops the entry).
-    void touch(const std::shared_ptr<scene::Node>& node);
     bool hasSteps() const { return !m_record.empty(); }
 
     // The command's undo record: the edit path writes into it while the

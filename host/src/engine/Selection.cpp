@@ -48,22 +48,36 @@ void replaceSelection(const std::vector<SelectionItem>& list)
     scene::postChange(scene::Change{scene::Change::selection, nullptr, nullptr, {}, {}, {}, nullptr});
     sendEvent("SelectionChanged");
 }
+
+// The selection's own step on the edit path: the lists before and after.
+class SelectionStep : public scene::EditStep {
+public:
+    SelectionStep(std::vector<SelectionItem> before, std::vector<SelectionItem> after)
+        : m_before(std::move(before)), m_after(std::move(after))
+    {}
+    bool undo(std::string&) override
+    {
+        replaceSelection(m_before);
+        return true;
+    }
+    bool redo(std::string&) override
+    {
+        replaceSelection(m_after);
+        return true;
+    }
+    size_t bytes() const override
+    {
+        return sizeof *this + (m_before.capacity() + m_after.capacity()) * sizeof(SelectionItem);
+    }
+
+private:
+    std::vector<SelectionItem> m_before, m_after;
+};
 }  // namespace
 
 void setActiveSelection(const std::vector<SelectionItem>& list)
 {
-    if (scene::currentRecord()) {
-        std::vector<SelectionItem> before = activeSelection();
-        scene::edit::record(
-            [before](std::string&) {
-                replaceSelection(before);
-                return true;
-            },
-            [list](std::string&) {
-                replaceSelection(list);
-                return true;
-            });
-    }
+    if (scene::currentRecord()) scene::edit::record(std::make_unique<SelectionStep>(activeSelection(), list));
     replaceSelection(list);
 }
 
@@ -200,6 +214,63 @@ void setHiliteList(const std::vector<SelectionItem>& list)
 {
     hilite() = mergeItems(list);
 }
+
+namespace {
+
+// The items of a list after a mesh's elements moved: components of the
+// shape keep their elements under their new numbers, removed elements leave
+// them, and a component left without elements goes. False when nothing
+// changed.
+bool followMap(const std::vector<SelectionItem>& list, const scene::Node* shape, const geometry::MeshIndexMap& map,
+               std::vector<SelectionItem>& out)
+{
+    bool changed = false;
+    out.clear();
+    for (const SelectionItem& item : list) {
+        scene::ComponentRecord* c = scene::componentOf(item.component);
+        if (!c || c->complete || nodeOf(item.node) != shape) {
+            out.push_back(item);
+            continue;
+        }
+        const geometry::IdMap& ids = c->kind() == scene::ComponentKind::vertex ? map.vertices
+                                     : c->kind() == scene::ComponentKind::edge ? map.edges
+                                                                               : map.faces;
+        if (ids.identity()) {
+            out.push_back(item);
+            continue;
+        }
+        changed = true;
+        std::vector<int> kept;
+        kept.reserve(c->elements.size());
+        for (int e : c->elements) {
+            const int now = e >= 0 && e < ids.size() ? ids[e] : -1;
+            if (now >= 0) kept.push_back(now);
+        }
+        if (kept.empty()) continue;
+        HObject moved = scene::makeComponent(c->type);
+        scene::componentOf(moved)->elements = std::move(kept);
+        out.push_back(SelectionItem{item.node, moved});
+    }
+    return changed;
+}
+
+// The active selection and the hilite list follow the elements of a mesh
+// through the index map of each geometry notice. The selection's change is
+// an operation of the path (recorded inside a built-in, so that undo gives
+// back the selection that was); while a record is undone or redone its own
+// selection steps put the selection back, so it is left alone then.
+void followGeometry(const scene::Change& change)
+{
+    if (change.kind != scene::Change::geometry || !change.map || change.map->identity()) return;
+    std::vector<SelectionItem> moved;
+    if (followMap(hilite(), change.node.get(), *change.map, moved)) hilite() = std::move(moved);
+    if (!scene::replaying() && followMap(activeSelection(), change.node.get(), *change.map, moved))
+        setActiveSelection(moved);
+}
+
+[[maybe_unused]] const bool followsGeometry = scene::watchChanges(followGeometry);
+
+}  // namespace
 
 bool clearSelectionQuietly()
 {

@@ -54,7 +54,7 @@ void newScene()
     bool hadSelection = !activeSelection().empty();
     clearSelectionQuietly();
     deliverChanges();
-    scene::Scene::active().clear();
+    scene::edit::clearScene();
     scene::takeChanges();  // about the scene that went
     if (hadSelection) sendEvent("SelectionChanged");
     sendEvent("SceneOpened");
@@ -73,7 +73,7 @@ HStatus shutdown(std::string* error)
 {
     clearUndoQueues();
     clearSelectionQuietly();
-    scene::Scene::active().clear();
+    scene::edit::clearScene();
     return plugins().unloadAll(error);
 }
 

@@ -87,7 +87,7 @@ struct TempFile {
 // Blocks are mapped on their own, aligned to 2 MB and marked for huge
 // pages, which cut the first-touch cost where the system has them.
 constexpr size_t kLargeImage = size_t(8) << 20;     // kept from this size...
-constexpr size_t kLargestKept = size_t(256) << 20;  // ...up to this one
+constexpr size_t kLargestKept = size_t(128) << 20;  // ...up to this one
 constexpr size_t kHugePage = size_t(2) << 20;
 
 size_t blockSize(size_t bytes)

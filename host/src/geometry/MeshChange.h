@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace hevra::geometry {
@@ -48,12 +49,23 @@ private:
     std::vector<int> m_removed, m_added;
 };
 
+// A vertex an edit made and the vertices (ids before the edit) its position
+// was interpolated from, with their weights (summing to 1): what is kept
+// per vertex beside the mesh (skin weights) is interpolated the same way.
+struct MadeVertex {
+    int id = 0;  // after the edit
+    std::vector<std::pair<int, double>> from;
+};
+
 // Old id to new id per element kind. New elements past the kept ones are
 // appended.
 struct MeshIndexMap {
     IdMap vertices;
     IdMap edges;
     IdMap faces;
+    // The vertices made on edges or in faces (those with no origin, such as
+    // a whole new mesh's, are left out).
+    std::vector<MadeVertex> madeVertices;
 
     bool identity() const { return vertices.identity() && edges.identity() && faces.identity(); }
 };

@@ -73,11 +73,6 @@ scene::Scene& theScene()
     return scene::Scene::active();
 }
 
-std::shared_ptr<scene::Node> keep(scene::Node* node)
-{
-    return node ? node->self.lock() : nullptr;
-}
-
 scene::PlugRef plugOf(scene::Node* node, const char* attribute)
 {
     scene::PlugRef plug;
@@ -87,85 +82,15 @@ scene::PlugRef plugOf(scene::Node* node, const char* attribute)
 
 }  // namespace
 
-// Steps of a command's edit record beyond what the edit path records.
-
 namespace {
 
-// A DAG node the command made: taken out on undo, put back on redo, ended
-// when the record is forgotten while the node is out.
-struct MadeNode : scene::EditStep {
-    explicit MadeNode(scene::Node* n) : node(keep(n)) {}
-    ~MadeNode() override
-    {
-        if (!attached) theScene().destroyDetached(detached);
-    }
-    bool undo(std::string& error) override
-    {
-        if (!attached) return true;
-        detached = scene::Scene::Detached();
-        if (!theScene().detachNode(node.get(), detached, &error)) return false;
-        attached = false;
-        return true;
-    }
-    bool redo(std::string& error) override
-    {
-        if (attached) return true;
-        if (!theScene().reattachNode(detached, &error)) return false;
-        attached = true;
-        return true;
-    }
-    std::shared_ptr<scene::Node> node;
-    scene::Scene::Detached detached;
-    bool attached = true;
-};
-
-// The mesh a shape held before its history changed, given back on undo.
-// It is kept, not copied: from the command on, the shape shows its history
-// and only the hidden intermediate shape (which holds the same mesh) or
-// the upstream node can change it, through edits undone before this one.
-struct MeshBack : scene::EditStep {
-    explicit MeshBack(scene::Node* shape) : node(keep(shape))
-    {
-        if (scene::MeshShapeNode* s = scene::MeshShapeNode::of(shape)) mesh = s->mesh;
-    }
-    bool undo(std::string&) override
-    {
-        scene::MeshShapeNode* s = scene::MeshShapeNode::of(node.get());
-        if (s && mesh) {
-            s->mesh = mesh;
-            s->refresh();
-        }
-        return true;
-    }
-    bool redo(std::string&) override { return true; }
-    std::shared_ptr<scene::Node> node;
-    std::shared_ptr<geometry::Mesh> mesh;
-};
-
-// The last step of a history change: the shape shows its history at once
-// (after the command and after each redo), so that it holds no mesh of its
-// own that an edit could change in place under the intermediate shape.
-struct ShowHistory : scene::EditStep {
-    explicit ShowHistory(scene::Node* shape) : node(keep(shape)) { show(); }
-    bool undo(std::string&) override { return true; }
-    bool redo(std::string&) override
-    {
-        show();
-        return true;
-    }
-    void show()
-    {
-        if (scene::MeshShapeNode* s = scene::MeshShapeNode::of(node.get())) s->current();
-    }
-    std::shared_ptr<scene::Node> node;
-};
-
-// A DAG node made through the edit record.
-scene::Node* makeDagNode(const std::string& type, scene::Node* parent, const std::string& name, std::string& error)
+// A DAG node (with the geometry a shape starts with) made through the edit
+// path into the command's record.
+scene::Node* makeDagNode(const std::string& type, scene::Node* parent, const std::string& name, std::string& error,
+                         scene::edit::ShapeGeometry geometry = {})
 {
-    scene::Node* n = scene::createDagNode(theScene(), type, parent, name, &error);
-    if (n) scene::edit::record(std::make_unique<MadeNode>(n));
-    return n;
+    scene::Node* n = nullptr;
+    return scene::edit::createDagNode(type, parent, name, &n, &error, std::move(geometry)) ? n : nullptr;
 }
 
 }  // namespace
@@ -509,25 +434,24 @@ HStatus TpolyModifierCmd::makeHistory(const std::vector<std::string>& objects)
             text.data.str = HString(faceComponentText(t.faces).c_str());
             if (!scene::edit::setValue(plugOf(hn, "inputComponents"), text, &error)) return fail(error);
         }
-        scene::edit::record(std::make_unique<MeshBack>(t.shape));
         scene::PlugRef nodeIn = plugOf(hn, "inMesh"), nodeOut = plugOf(hn, "outMesh");
         if (const scene::Connection* upstream = theScene().incoming(shapeIn)) {
             const scene::PlugRef src = upstream->src;
             if (!scene::edit::disconnect(src, shapeIn, &error)) return fail(error);
             if (!scene::edit::connect(src, nodeIn, &error)) return fail(error);
         } else {
-            // A hidden intermediate shape holds the mesh as it was.
-            scene::Node* orig = makeDagNode("mesh", scene::dagParent(t.shape), t.shape->name + "Orig", error);
+            // A hidden intermediate shape holds the mesh as it was (undoing
+            // the connection into the shape gives the shape its mesh back).
+            scene::edit::ShapeGeometry geometry;
+            geometry.mesh = std::make_shared<geometry::Mesh>(*scene::MeshShapeNode::of(t.shape)->mesh);
+            scene::Node* orig =
+                makeDagNode("mesh", scene::dagParent(t.shape), t.shape->name + "Orig", error, std::move(geometry));
             if (!orig) return fail(error);
-            scene::MeshShapeNode* origShape = scene::MeshShapeNode::of(orig);
-            origShape->mesh = scene::MeshShapeNode::of(t.shape)->mesh;
-            origShape->refresh();
             const double on = 1.0;
             if (!scene::edit::setNumbers(plugOf(orig, "intermediate"), &on, 1, &error)) return fail(error);
             if (!scene::edit::connect(plugOf(orig, "outMesh"), nodeIn, &error)) return fail(error);
         }
         if (!scene::edit::connect(nodeOut, shapeIn, &error)) return fail(error);
-        scene::edit::record(std::make_unique<ShowHistory>(t.shape));
         made.append(HString(hn->name.c_str()));
     }
     setResult(made);
@@ -548,7 +472,7 @@ HStatus TpolyCreateCmd::makeHistory(const std::vector<std::string>& objects)
     if (!transform) return fail(error);
     // The shape takes the transform's number: "Digits3", "DigitsShape3".
     const std::string number = transform->name.substr(std::min(stem.size(), transform->name.size()));
-    scene::Node* shape = scene::createDagNode(theScene(), "mesh", transform, stem + "Shape" + number, &error);
+    scene::Node* shape = makeDagNode("mesh", transform, stem + "Shape" + number, error);
     if (!shape) return fail(error);
     TdependNode* node = createNode();
     if (!node || !node->hostNode()) return fail("cannot make a " + commandMetaclass()->name() + " node.");

@@ -52,6 +52,10 @@ public:
 
     bool storable = true, keyable = false, readable = true, writable = true, hidden = false;
     bool usedAsColor = false, array = false, connectable = true;
+    // A shape's output in world space (worldOutMesh, worldSurface): it goes
+    // dirty whenever a transform above the shape moves or the shape's place
+    // in the DAG changes.
+    bool worldSpace = false;
     int disconnectBehavior = 2;
     bool hasMin = false, hasMax = false, hasSoftMin = false, hasSoftMax = false;
     double minValue = 0.0, maxValue = 0.0, softMinValue = 0.0, softMaxValue = 0.0;

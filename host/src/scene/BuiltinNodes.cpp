@@ -2,11 +2,13 @@
 
 #include "scene/CurveShape.h"
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 #include "scene/MeshShape.h"
 #include "scene/SurfaceShape.h"
 #include "scene/NodeType.h"
 #include "scene/SdkAccess.h"
 #include "scene/Scene.h"
+#include "scene/SceneWrites.h"
 #include "scene/Shading.h"
 #include "scene/Skin.h"
 
@@ -89,7 +91,7 @@ void populateDefaultNodes(Scene& scene)
 {
     ensureBuiltinTypes();
     Node* group = scene.findNode(kInitialShadingGroup);
-    if (!group) scene.createNode("shadingEngine", kInitialShadingGroup, &group);
+    if (!group) SceneWrites(scene).createNode("shadingEngine", kInitialShadingGroup, &group);
     if (group) group->defaultNode = true;
     makeDefaultCameras(scene);
 }
@@ -123,7 +125,7 @@ bool writeNumbers(Node* node, const char* attribute, const std::vector<double>& 
     if (!node || node->dead) return false;
     PlugRef plug;
     if (!node->scene->findPlug(node, attribute, &plug)) return false;
-    return static_cast<bool>(node->scene->setNumbers(plug, values.data(), values.size()));
+    return static_cast<bool>(edit::setNumbers(plug, values.data(), values.size()));
 }
 
 }  // namespace hevra::scene

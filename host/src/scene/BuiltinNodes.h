@@ -79,7 +79,9 @@ std::vector<Node*> nodesBelow(const Node* node);
 
 namespace hevra::scene {
 
-// Values of a node's own numeric attribute (by long or short name).
+// Values of a node's own numeric attribute (by long or short name); writing
+// goes through the edit path (edit::setNumbers: recorded when a record is
+// current).
 bool readNumbers(Node* node, const char* attribute, std::vector<double>& values);
 bool writeNumbers(Node* node, const char* attribute, const std::vector<double>& values);
 

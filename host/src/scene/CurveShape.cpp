@@ -1,5 +1,6 @@
 #include "scene/CurveShape.h"
 
+#include "scene/Edit.h"
 #include "scene/BuiltinNodes.h"
 
 #include <hevra/HFnNumericAttribute.h>
@@ -41,8 +42,8 @@ void CurveShapeNode::refresh()
     Node* n = self();
     if (!n) return;
     const int spans = curve.points.empty() ? 0 : static_cast<int>(curve.points.size()) - curve.degree;
-    writeNumbers(n, "degree", {double(curve.degree)});
-    writeNumbers(n, "spans", {double(spans)});
+    edit::setDerived(n, "degree", {double(curve.degree)});
+    edit::setDerived(n, "spans", {double(spans)});
 }
 
 }  // namespace hevra::scene

@@ -1,4 +1,6 @@
 #include "scene/Dag.h"
+
+#include "scene/SceneWrites.h"
 #include "scene/Edit.h"
 
 #include "scene/Shading.h"
@@ -180,7 +182,7 @@ const std::vector<Node*>& dagChildren(const Node* node)
     return d ? d->children : kNoChildren;
 }
 
-bool setParent(Node* child, Node* parent, std::string* error)
+bool linkParent(Node* child, Node* parent, std::string* error)
 {
     DagNode* c = DagNode::of(child);
     if (!c) {
@@ -218,6 +220,7 @@ bool setParent(Node* child, Node* parent, std::string* error)
     }
     c->parent = parent;
     if (parent) DagNode::of(parent)->children.push_back(child);
+    if (child->scene) child->scene->dagPlaceChanged(child);
     return true;
 }
 
@@ -229,24 +232,14 @@ Node* createDagNode(Scene& scene, const std::string& typeName, Node* parent, con
         fail(error, "\"" + parent->name + "\" cannot hold a DAG node.");
         return nullptr;
     }
+    if (&scene != &Scene::active()) {
+        fail(error, "Only the host's scene makes DAG nodes.");
+        return nullptr;
+    }
     Node* node = nullptr;
-    std::string why;
     // An SDK call: through the edit path, not recorded.
     Unrecorded sdk;
-    if (&scene != &Scene::active() || !edit::createNode(typeName, name, &node, &why) || !node) {
-        fail(error, why.empty() ? "Only the host's scene makes DAG nodes." : why);
-        return nullptr;
-    }
-    if (!isDagNode(node)) {
-        edit::deleteNode(node);
-        fail(error, "\"" + typeName + "\" is not a DAG node type.");
-        return nullptr;
-    }
-    if (!setParent(node, parent, error)) {
-        edit::deleteNode(node);
-        return nullptr;
-    }
-    return node;
+    return edit::createDagNode(typeName, parent, name, &node, error) ? node : nullptr;
 }
 
 HTransformationMatrix transformationOf(Node* node)
@@ -343,11 +336,6 @@ bool isVisible(Node* node)
 {
     std::vector<double> v;
     return readNumbers(node, "visibility", v) && !v.empty() && v[0] != 0.0;
-}
-
-bool setVisible(Node* node, bool visible)
-{
-    return isDagNode(node) && writeNumbers(node, "visibility", {visible ? 1.0 : 0.0});
 }
 
 }  // namespace hevra::scene

@@ -58,13 +58,13 @@ bool isShape(const Node* node);
 Node* dagParent(const Node* node);
 const std::vector<Node*>& dagChildren(const Node* node);
 
-// Puts `child` under `parent` (null: the world). Fails when either is not a
-// DAG node, when `parent` is a shape or lies below `child`, or when a shape
-// would go under the world.
-bool setParent(Node* child, Node* parent, std::string* error = nullptr);
+// Putting a node under another goes through edit::setParent (refused when
+// either is not a DAG node, when the parent is a shape or lies below the
+// child, or when a shape would go under the world).
 
-// Creates a DAG node of a built-in type under `parent` (null: the world).
-// The name is the type's default unless given.
+// Creates a DAG node of a built-in type under `parent` (null: the world), as
+// an SDK call does: through the edit path, unrecorded. The name is the
+// type's default unless given.
 Node* createDagNode(Scene& scene, const std::string& typeName, Node* parent, const std::string& name,
                     std::string* error = nullptr);
 
@@ -83,8 +83,7 @@ std::vector<Node*> pathTo(Node* node);
 // The shapes directly below a transform (the node itself for a shape).
 std::vector<Node*> shapesOf(Node* node);
 
-// Visibility of a DAG node (its own attribute).
+// Visibility of a DAG node (its own attribute; edit::setVisible sets it).
 bool isVisible(Node* node);
-bool setVisible(Node* node, bool visible);
 
 }  // namespace hevra::scene

@@ -1,22 +1,23 @@
-// The edit path: every change of the scene a command makes goes through one
-// of the operations below. Each operation makes the change (with the checks
-// the scene makes), records its own inverse into the undo record of the
-// built-in command running now, and posts a change notice.
+// The edit path: every change of the scene goes through one of the
+// operations below. Each operation makes the change (with the checks the
+// scene makes), records its own inverse into the undo record of the built-in
+// command running now, and posts a change notice. The scene's mutators are
+// private (scene/SceneWrites.h): nothing else can write the scene.
 //
 // How a built-in uses it: check the arguments first, then call the
 // operations; return c.fail(...) on an error at any point. Nothing else is
 // needed for undo: the engine runs each built-in with its own record (see
-// engine/Engine.h), queues the record when the command ran with undo on at
-// the outermost level, and takes back what was recorded when the command
+// engine/UndoQueue.h), queues the record when the command ran with undo on
+// at the outermost level, and takes back what was recorded when the command
 // fails, so a failed command leaves the scene as it was.
 //
 //     Node* node = nullptr;
 //     if (!scene::edit::createNode(type, name, &node, &error)) return c.fail(error);
 //     if (!scene::edit::setValue(plug, value, &error)) return c.fail(error);
 //     if (!scene::edit::connect(src, dst, &error)) return c.fail(error);
-//     geometry::MeshChange change;   // from a pure operation in geometry/
-//     if (!geometry::removeFace(mesh, f, change, &error) ||
-//         !scene::edit::changeMesh(shape, std::move(change), &error)) return c.fail(error);
+//     if (!scene::edit::editMesh(shape, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
+//             return geometry::removeFace(m, f, ch, e);   // a pure operation of geometry/
+//         }, &error)) return c.fail(error);
 //
 // Nesting rule: only a built-in's own operations are recorded. While a
 // plug-in command's doIt, undoIt or redoIt runs (it owns its undo), while an
@@ -27,22 +28,26 @@
 // an Unrecorded scope: they post notices and never record.
 //
 // Notices: each change posts a Change; the engine hands the changes of a
-// command to the subscribers after the command (engine::subscribeChanges).
-// Undo and redo post notices too. "SelectionChanged" and "SceneOpened" keep
-// their timing (sent at once, inside the change). The selection's operation
-// is engine::setActiveSelection, which lives with the selection.
-//
-// Anything else a command must take back goes through edit::record with an
-// EditStep of its own (or Invocation::addStep, the same as closures).
+// command to the subscribers after the command (engine::subscribeChanges),
+// and watchers (watchChanges) hear each one as it is posted. Undo and redo
+// post notices too. "SelectionChanged" and "SceneOpened" keep their timing
+// (sent at once, inside the change). The selection's operation is
+// engine::setActiveSelection, which lives with the selection and records its
+// own EditStep.
 #pragma once
 
+#include "geometry/Curve.h"
 #include "geometry/MeshChange.h"
+#include "geometry/Surface.h"
 #include "scene/Scene.h"
+
+#include <hevra/HMath.h>
 
 #include <hevra/HStatus.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,8 +136,12 @@ struct Change {
         disconnected,  // `source` to `plug`
         membership,    // `node`: the shape whose shading groups changed; `other`: the group joined (or null)
         visibility,
-        selection,  // read engine::activeSelection()
-        geometry,   // `node`: the mesh shape; `map`: old to new element ids
+        selection,       // read engine::activeSelection()
+        geometry,        // `node`: the shape (mesh, curve or surface); `map`: a mesh's old to new element ids (null: kept)
+        parented,        // `node`: the DAG node put under another (`other`, null for the world)
+        weights,         // `node`: the skin cluster whose weights changed
+        tweaks,          // `node`: the mesh shape whose vertex offsets changed
+        attributeAdded,  // `node`: the node that took a dynamic attribute; `name`: its long name
     };
     Kind kind;
     std::shared_ptr<Node> node;   // the node changed (a connection's destination node)
@@ -149,15 +158,28 @@ bool changesWanted();
 // The notices posted since the last call, oldest first.
 std::vector<Change> takeChanges();
 
+// Watchers hear each notice as it is posted, inside the change (the
+// engine's subscribers hear them after the command). A watcher keeps what it
+// works out from the scene up to date at once: caches, and what follows a
+// mesh's elements. It must not change the scene except through the path.
+using ChangeWatcher = void (*)(const Change& change);
+// Returns true (for static registration).
+bool watchChanges(ChangeWatcher watcher);
+
+// Whether a record is being undone or redone now: what follows a change
+// (the selection, skin weights) recorded its own steps and is put back by
+// them, so watchers leave it alone meanwhile.
+bool replaying();
+
 // ---------------------------------------------------------------------------
 // Operations
 
 namespace edit {
 
-// Adds a step to the current record (dropped when nothing is recorded).
+// Adds a step to the current record (dropped when nothing is recorded):
+// the operations of the path that live with what they change (the
+// selection) record their own steps through it.
 void record(std::unique_ptr<EditStep> step);
-// A step made of two functions (what Invocation::addStep records).
-void record(std::function<bool(std::string&)> undo, std::function<bool(std::string&)> redo);
 
 // Nodes.
 HStatus createNode(const std::string& typeName, const std::string& requestedName, Node** created,
@@ -167,12 +189,37 @@ HStatus createNode(const std::string& typeName, const std::string& requestedName
 HStatus deleteNode(Node* node, std::string* error = nullptr);
 HStatus renameNode(Node* node, const std::string& requestedName, std::string* error = nullptr);
 
+// The geometry a new shape starts with: a mesh for "mesh", a curve for
+// "nurbsCurve", a surface for "nurbsSurface".
+struct ShapeGeometry {
+    std::shared_ptr<geometry::Mesh> mesh;
+    std::optional<geometry::NurbsCurve> curve;
+    std::optional<geometry::NurbsSurface> surface;
+};
+// Makes a DAG node under `parent` (null: the world; a shape needs a
+// transform) with the geometry given, as one change: undo takes it out (with
+// what is below it), redo puts it back there.
+HStatus createDagNode(const std::string& typeName, Node* parent, const std::string& requestedName, Node** created,
+                      std::string* error = nullptr, ShapeGeometry geometry = {});
+// Puts a DAG node under another (null: the world); undo puts it back under
+// the one before, at its place among the children.
+HStatus setParent(Node* child, Node* parent, std::string* error = nullptr);
+
+// A dynamic attribute added to one node (HFnDependencyNode::addAttribute).
+// There is no taking it out again: only SDK calls, unrecorded, add them.
+HStatus addAttribute(Node* node, const std::shared_ptr<Attribute>& attribute, std::string* error = nullptr);
+
 // Stored values: numbers (limited to the hard range), a string, a matrix,
 // as the scene's setters check them. Setting an element an array does not
 // have makes it; undo takes it out again.
 HStatus setValue(const PlugRef& plug, const PlugValue& value, std::string* error = nullptr);
 HStatus setNumbers(const PlugRef& plug, const double* values, size_t count, std::string* error = nullptr);
 HStatus setLocked(const PlugRef& plug, bool locked);
+// A value that follows another change made through the path (a shape's
+// element counts after its geometry changed): set without record or notice
+// of its own, what depends on it marked dirty. Undo and redo of the change
+// it follows set it again.
+HStatus setDerived(Node* node, const char* attribute, const std::vector<double>& values);
 
 // Connections. Undo of connect also puts back what the destination stored
 // before (or takes out the element the connection made); undo of disconnect
@@ -188,12 +235,43 @@ HStatus setMembership(Node* group, Node* shape, bool whole, const std::vector<in
 // Visibility of a DAG node.
 HStatus setVisible(Node* node, bool visible, std::string* error = nullptr);
 
-// Geometry. A pure mesh operation changed the shape's mesh in place and gave
-// its MeshChange; the path keeps the undo data, refreshes the shape and
-// posts a geometry notice with the index map. replaceMesh swaps in a whole
-// new mesh (the undo data is the old mesh).
+// Geometry. A pure mesh operation of geometry/ (mesh in, changed in place;
+// undo data and index map out) runs on the shape's mesh through editMesh,
+// which keeps the undo data, refreshes the shape and posts a geometry notice
+// with the index map. changeMesh records an operation already run on the
+// shape's mesh; replaceMesh swaps in a whole new mesh (the undo data is the
+// old mesh). writeMesh lets the SDK's mesh writers change the mesh in place:
+// recorded, the mesh before is kept whole; the notice keeps element ids.
+using MeshOperation = std::function<bool(geometry::Mesh& mesh, geometry::MeshChange& change, std::string* error)>;
+HStatus editMesh(Node* shape, const MeshOperation& operation, std::string* error = nullptr);
 HStatus changeMesh(Node* shape, geometry::MeshChange change, std::string* error = nullptr);
 HStatus replaceMesh(Node* shape, geometry::Mesh mesh, std::string* error = nullptr);
+HStatus writeMesh(Node* shape, const std::function<bool(geometry::Mesh& mesh)>& write, bool refresh,
+                  std::string* error = nullptr);
+
+// Vertex offsets of a mesh shape from its base positions (what MESH.pt[V]
+// reads): set for some vertices, or all back to 0.
+HStatus setTweaks(Node* shape, const std::vector<int>& vertices, const std::vector<HVector>& offsets,
+                  std::string* error = nullptr);
+HStatus clearTweaks(Node* shape);
+
+// The curve of a curve shape.
+HStatus setCurve(Node* shape, geometry::NurbsCurve curve, std::string* error = nullptr);
+
+// Skin weights of a cluster (scene/Skin.h says how they are kept, written
+// and normalised): the writes and smoothings of Skin.h, and the whole table
+// (one row of every influence per vertex of the mesh).
+HStatus writeWeights(Node* skinCluster, const std::vector<int>& vertices, const std::vector<int>& influences,
+                     const double* values, size_t valueCount, bool normalize, std::vector<double>* old = nullptr,
+                     std::string* error = nullptr);
+HStatus smoothWeights(Node* skinCluster, const std::vector<int>& vertices, double maxChange, int iterations,
+                      bool keepMaxInfluences);
+HStatus smoothInfluence(Node* skinCluster, const std::vector<int>& vertices, size_t influence, double opacity);
+HStatus setWeightTable(Node* skinCluster, std::vector<double> weights, std::string* error = nullptr);
+
+// Empties the scene and makes the nodes every scene has, for a new session
+// (nothing recorded: the undo queues go with the scene).
+void clearScene();
 
 }  // namespace edit
 

@@ -1,5 +1,6 @@
 #include "scene/MeshShape.h"
 
+#include "scene/Edit.h"
 #include "scene/MeshData.h"
 #include "scene/Shading.h"
 
@@ -104,6 +105,7 @@ HStatus MeshShapeNode::initialize()
     aWorldOutMesh = t.create("worldOutMesh", "wo", HFnData::dataMesh);
     t.setWritable(false);
     t.setStorable(false);
+    attributeOf(aWorldOutMesh)->worldSpace = true;
     HFnNumericAttribute n;
     aIntermediate = n.create("intermediate", "im", HNumericTypes::numericBoolean, 0.0);
     aInstObjGroups = objectGroups();
@@ -204,11 +206,11 @@ void MeshShapeNode::refresh()
     if (!n) return;
     const geometry::Mesh& m = *mesh;
     int uvs = m.numUVSets() ? static_cast<int>(m.uvSet(m.currentUVSet()).u.size()) : 0;
-    writeNumbers(n, "vertexCount", {double(m.numVertices())});
-    writeNumbers(n, "edgeCount", {double(m.numEdges())});
-    writeNumbers(n, "faceCount", {double(m.numFaces())});
-    writeNumbers(n, "uvCount", {double(uvs)});
-    writeNumbers(n, "softEdgeCount", {double(m.countSmoothEdges())});
+    edit::setDerived(n, "vertexCount", {double(m.numVertices())});
+    edit::setDerived(n, "edgeCount", {double(m.numEdges())});
+    edit::setDerived(n, "faceCount", {double(m.numFaces())});
+    edit::setDerived(n, "uvCount", {double(uvs)});
+    edit::setDerived(n, "softEdgeCount", {double(m.countSmoothEdges())});
     // Per-face shading that no longer fits the faces is dropped.
     if (!faceShadingGroups.empty() && faceShadingGroups.size() != static_cast<size_t>(m.numFaces()))
         leaveShadingGroups(this, n);

@@ -1363,15 +1363,43 @@ void Scene::dirtyFrom(Node* node, int slot, bool includeSelf)
         }
         const NodeType& type = *n->type;
         const Attribute* origin = type.attributes[s];
+        bool moves = false;
         for (int t : type.closure[s]) {
             const Attribute* a = type.attributes[t];
             bool isOriginOrBelow = a == origin || origin->isAncestorOf(a);
             if (self || !isOriginOrBelow) n->dirty[t] = 1;
+            moves = moves || a->named("matrix");
             if (!n->outCount[t]) continue;
             for (const Connection& c : m_connections)
                 if (c.src.node == n && c.src.attr == a) work.emplace_back(c.dst.node, c.dst.attr->slot, true);
         }
+        // A transform's matrix changed: the world-space outputs of every
+        // shape below it go dirty, and what reads them.
+        if (moves && isTransform(n)) worldOutputsBelow(n, work);
     }
+}
+
+void Scene::worldOutputsBelow(Node* node, std::vector<std::tuple<Node*, int, bool>>& work)
+{
+    std::vector<Node*> below{node};
+    while (!below.empty()) {
+        Node* n = below.back();
+        below.pop_back();
+        for (Node* c : dagChildren(n)) below.push_back(c);
+        if (n == node) continue;
+        for (const Attribute* a : n->type->attributes)
+            if (a->worldSpace) work.emplace_back(n, a->slot, true);
+    }
+}
+
+void Scene::dagPlaceChanged(Node* node)
+{
+    std::vector<std::tuple<Node*, int, bool>> work;
+    worldOutputsBelow(node, work);
+    if (const NodeType* type = node->type)
+        for (const Attribute* a : type->attributes)
+            if (a->worldSpace) work.emplace_back(node, a->slot, true);
+    for (auto& [n, slot, self] : work) dirtyFrom(n, slot, self);
 }
 
 bool Scene::isDirty(const PlugRef& plug) const

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -108,17 +109,9 @@ public:
     // Finding, creating, renaming and deleting a node take constant time on
     // average, whatever the size of the scene; deleting a DAG node deletes
     // the nodes below it too.
-    HStatus createNode(const std::string& typeName, const std::string& requestedName, Node** created,
-                       std::string* error = nullptr);
-    HStatus deleteNode(Node* node, std::string* error = nullptr);
-    HStatus renameNode(Node* node, const std::string& requestedName, std::string* error = nullptr);
     Node* findNode(const std::string& name) const;
     std::vector<Node*> nodes() const;
     int countNodesOfType(const NodeType* type) const;
-    // Deletes every node and creates the nodes every scene has (the default
-    // shading group). The active selection is not touched: the engine's
-    // newScene empties it first.
-    void clear();
     std::string uniqueName(const std::string& requested, const std::string& fallback, const Node* ignore) const;
     static std::string legalName(const std::string& requested);
 
@@ -127,19 +120,11 @@ public:
     HStatus findPlug(Node* node, const std::string& attributePath, PlugRef* plug, std::string* error = nullptr) const;
     std::string plugName(const PlugRef& plug, bool includeNode = true, bool longNames = true) const;
 
-    // Values. Setting limits numbers to the hard range and fails on a plug
-    // that has an incoming connection. Reading evaluates.
-    HStatus setNumbers(const PlugRef& plug, const double* values, size_t count, std::string* error = nullptr);
-    HStatus setString(const PlugRef& plug, const std::string& value, std::string* error = nullptr);
-    // A string or a string array (typed attributes outside arrays).
-    HStatus setTyped(const PlugRef& plug, const TypedValue& value, std::string* error = nullptr);
-    HStatus setMatrix(const PlugRef& plug, const HMatrix& value, std::string* error = nullptr);
+    // Values. Reading evaluates.
     HStatus evaluate(const PlugRef& plug, PlugValue& value, std::string* error = nullptr);
     HStatus getNumbers(const PlugRef& plug, std::vector<double>& values, std::string* error = nullptr);
 
     // Connections.
-    HStatus connect(const PlugRef& src, const PlugRef& dst, std::string* error = nullptr);
-    HStatus disconnect(const PlugRef& src, const PlugRef& dst, std::string* error = nullptr);
     const Connection* incoming(const PlugRef& dst) const;
     std::vector<PlugRef> outgoing(const PlugRef& src) const;
     const std::vector<Connection>& connections() const { return m_connections; }
@@ -168,15 +153,9 @@ public:
     // from values (the view's projection) can be kept while it stays the same.
     static uint64_t valueChanges();
 
-    // Attributes of one node alone (see NodeType::withDynamic). Fails on an
-    // attribute that belongs to a type or lies under a compound, or whose
-    // name (or a child's) the node uses already.
-    HStatus addDynamicAttribute(Node* node, const std::shared_ptr<Attribute>& attribute, std::string* error = nullptr);
-
     // Locks. A locked plug, or one under a locked compound or array element,
     // refuses new values and incoming connections.
     bool isLocked(const PlugRef& plug) const;
-    void setLocked(const PlugRef& plug, bool locked);
     // A locked plug below `plug` (a child of a compound, under the same
     // array element), invalid when there is none. Setting or connecting
     // the parent would overwrite it, so both are refused.
@@ -191,11 +170,8 @@ public:
         PlugValue value;
     };
     SavedPlug saveStored(const PlugRef& plug) const;
-    // Puts it back without checks (an element that did not exist is taken
-    // out again) and marks what depends on it dirty.
-    void restoreSaved(const PlugRef& plug, const SavedPlug& saved);
 
-    // Undo support. A detached node is out of the scene (its handles read as
+    // Undo support (the mutators below are the edit path's). A detached node is out of the scene (its handles read as
     // null, its connections are removed, its type may be unloaded) but whole:
     // reattachNode puts it back, under its old name when that is free, with
     // the connections it had whose other end still exists. The connections
@@ -211,11 +187,6 @@ public:
         std::vector<size_t> places;           // per connection, its place in the list
         size_t squeezes = 0;                  // of the node list, when taken out
     };
-    HStatus detachNode(Node* node, Detached& out, std::string* error = nullptr);
-    HStatus reattachNode(const Detached& detached, std::string* error = nullptr);
-    // Ends a detached node for good: its plug-in object is deleted. Nodes
-    // put back since, or taken out again through another record, stay.
-    void destroyDetached(Detached& detached);
 
     // Used by data blocks: writes the value that comes in through the
     // connections touching `attr` into the block.
@@ -239,12 +210,9 @@ public:
                     bool clampToHardRange) const;
     void readStored(ValueStore& store, const NodeType& type, const PlugRef& plug, PlugValue& value) const;
 
-    // Array elements. hasElement: the element the plug lies in exists (true
-    // for a plug outside arrays). removeElement takes an element out again
-    // (undo of a command that made it); refused while a connection or a lock
-    // touches the element.
+    // Array elements: whether the element the plug lies in exists (true for
+    // a plug outside arrays).
     bool hasElement(const PlugRef& plug) const;
-    HStatus removeElement(const PlugRef& plug, std::string* error = nullptr);
 
     // Evaluation of deep chains and cycles. A compute pulls its inputs from
     // inside, so a chain of nodes nests computes. Once kPrepareNesting
@@ -274,6 +242,53 @@ public:
     using WarningSink = void (*)(const std::string& text);
     static void setWarningSink(WarningSink sink);
 
+    // The place of a connection in connections(), or SIZE_MAX.
+    size_t connectionPlace(const PlugRef& src, const PlugRef& dst) const;
+
+    // A DAG node went under another parent (or out of the DAG and back): the
+    // world-space outputs of it and of every shape below it go dirty, and
+    // what reads them.
+    void dagPlaceChanged(Node* node);
+
+private:
+    // The mutators: reached only through SceneWrites (scene/SceneWrites.h),
+    // which the edit path alone uses. Names follow the naming rule; setting
+    // limits numbers to the hard range and fails on a plug that has an
+    // incoming connection.
+    friend class SceneWrites;
+    HStatus createNode(const std::string& typeName, const std::string& requestedName, Node** created,
+                       std::string* error = nullptr);
+    HStatus deleteNode(Node* node, std::string* error = nullptr);
+    HStatus renameNode(Node* node, const std::string& requestedName, std::string* error = nullptr);
+    // Deletes every node and creates the nodes every scene has (the default
+    // shading group). The active selection is not touched: the engine's
+    // newScene empties it first.
+    void clear();
+    // Values. Setting limits numbers to the hard range and fails on a plug
+    // that has an incoming connection. Reading evaluates.
+    HStatus setNumbers(const PlugRef& plug, const double* values, size_t count, std::string* error = nullptr);
+    HStatus setString(const PlugRef& plug, const std::string& value, std::string* error = nullptr);
+    // A string or a string array (typed attributes outside arrays).
+    HStatus setTyped(const PlugRef& plug, const TypedValue& value, std::string* error = nullptr);
+    HStatus setMatrix(const PlugRef& plug, const HMatrix& value, std::string* error = nullptr);
+    HStatus connect(const PlugRef& src, const PlugRef& dst, std::string* error = nullptr);
+    HStatus disconnect(const PlugRef& src, const PlugRef& dst, std::string* error = nullptr);
+    // Attributes of one node alone (see NodeType::withDynamic). Fails on an
+    // attribute that belongs to a type or lies under a compound, or whose
+    // name (or a child's) the node uses already.
+    HStatus addDynamicAttribute(Node* node, const std::shared_ptr<Attribute>& attribute, std::string* error = nullptr);
+    void setLocked(const PlugRef& plug, bool locked);
+    // Puts it back without checks (an element that did not exist is taken
+    // out again) and marks what depends on it dirty.
+    void restoreSaved(const PlugRef& plug, const SavedPlug& saved);
+    HStatus detachNode(Node* node, Detached& out, std::string* error = nullptr);
+    HStatus reattachNode(const Detached& detached, std::string* error = nullptr);
+    // Ends a detached node for good: its plug-in object is deleted. Nodes
+    // put back since, or taken out again through another record, stay.
+    void destroyDetached(Detached& detached);
+    // removeElement takes an array element out again (undo of a command that
+    // made it); refused while a connection or a lock touches the element.
+    HStatus removeElement(const PlugRef& plug, std::string* error = nullptr);
     // Undo support for the edit path: puts a stored value back as it was
     // read (no checks, no clamping; an array element is made when missing)
     // and marks what depends on it dirty; puts a connection back as a record
@@ -283,16 +298,16 @@ public:
     // `place`: where in the list of connections it goes back (the end when
     // past it), so that the list reads as before.
     HStatus restoreConnection(const Connection& connection, std::string* error = nullptr, size_t place = SIZE_MAX);
-    // The place of a connection in connections(), or SIZE_MAX.
-    size_t connectionPlace(const PlugRef& src, const PlugRef& dst) const;
 
-private:
     HStatus evaluateImpl(const PlugRef& plug, PlugValue& value, std::string* error, bool allowCompute, int depth);
     HStatus compute(Node* node, const PlugRef& plug, std::string* error, int depth);
     void prepareUpstream(const PlugRef& plug);
     void noteCycle(const PlugRef& plug);
     std::string computeChain(const PlugRef& plug) const;
     void dirtyFrom(Node* node, int slot, bool includeSelf);
+    // Puts the world-space outputs of the shapes below a transform on the
+    // work list of a dirty propagation.
+    static void worldOutputsBelow(Node* node, std::vector<std::tuple<Node*, int, bool>>& work);
     const Connection* incomingAt(Node* node, const Attribute* attr, int element, int outer = -1) const;
     bool descendantConnected(Node* node, const Attribute* attr, int element, int outer = -1) const;
     void resetToDefault(const PlugRef& plug);

@@ -54,23 +54,22 @@ HObject HFnNurbsCurve::create(const HPointArray& controlVertices, const HDoubleA
     }
     Node* transform = parent ? nullptr : createDagNode(scene, "transform", nullptr, "curve1");
     Node* owner = parent ? parent : transform;
-    Node* shape = owner ? createDagNode(scene, "nurbsCurve", owner, owner->name + "Shape") : nullptr;
-    if (!shape) {
-        if (transform) {
-            Unrecorded sdk;
-            edit::deleteNode(transform);
-        }
+    edit::ShapeGeometry geometry;
+    geometry.curve.emplace();
+    geometry.curve->points = std::move(points);
+    geometry.curve->knots = std::move(knots);
+    geometry.curve->degree = static_cast<int>(degree);
+    geometry.curve->form = static_cast<int>(form);
+    geometry.curve->twoD = create2D;
+    geometry.curve->rational = createRational;
+    Unrecorded sdk;
+    Node* shape = nullptr;
+    if (!owner ||
+        !edit::createDagNode("nurbsCurve", owner, owner->name + "Shape", &shape, nullptr, std::move(geometry))) {
+        if (transform) edit::deleteNode(transform);
         setStatus(st, HStatus::statusFailure);
         return HObject();
     }
-    CurveShapeNode* c = CurveShapeNode::of(shape);
-    c->curve.points = std::move(points);
-    c->curve.knots = std::move(knots);
-    c->curve.degree = static_cast<int>(degree);
-    c->curve.form = static_cast<int>(form);
-    c->curve.twoD = create2D;
-    c->curve.rational = createRational;
-    c->refresh();
     setObject(shape->handle());
     setStatus(st, HStatus::statusSuccess);
     return transform ? transform->handle() : shape->handle();

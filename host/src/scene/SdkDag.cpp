@@ -1,5 +1,6 @@
 // HDagPath, HFnDagNode and HFnTransform over the DAG.
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 #include "scene/Hooks.h"
 #include "scene/MeshShape.h"
 #include "scene/SdkAccess.h"
@@ -12,6 +13,14 @@ using hevra::hooks::shouldFail;
 using namespace hevra::scene;
 
 namespace {
+
+// HFnTransform's writes: through the edit path, unrecorded (the plug-in
+// command that makes them owns its undo).
+HStatus setTransformationUnrecorded(Node* n, const HTransformationMatrix& x)
+{
+    Unrecorded sdk;
+    return setTransformation(n, x) ? HStatus::statusSuccess : HStatus::statusFailure;
+}
 
 Node* endOf(const HDagPath& p)
 {
@@ -351,7 +360,8 @@ HStatus HFnDagNode::addChild(const HObject& child)
     Node* n = liveNode(m_object);
     Node* c = liveNode(child);
     if (shouldFail("HFnDagNode::addChild") || !n || !c) return HStatus::statusInvalidParameter;
-    return setParent(c, n) ? HStatus::statusSuccess : HStatus::statusInvalidParameter;
+    Unrecorded sdk;
+    return edit::setParent(c, n) ? HStatus::statusSuccess : HStatus::statusInvalidParameter;
 }
 
 HString HFnDagNode::fullPathName(HStatus* st) const
@@ -429,7 +439,7 @@ HStatus HFnTransform::set(const HTransformationMatrix& transformation)
 {
     Node* n = liveNode(m_object);
     if (shouldFail("HFnTransform::set") || !n) return HStatus::statusFailure;
-    return setTransformation(n, transformation) ? HStatus::statusSuccess : HStatus::statusFailure;
+    return setTransformationUnrecorded(n, transformation);
 }
 
 HVector HFnTransform::getTranslation(HSpace::Space space, HStatus* st) const
@@ -459,7 +469,7 @@ HStatus HFnTransform::setTranslation(const HVector& v, HSpace::Space space)
     }
     HTransformationMatrix x = transformationOf(n);
     x.setTranslation(local);
-    return setTransformation(n, x) ? HStatus::statusSuccess : HStatus::statusFailure;
+    return setTransformationUnrecorded(n, x);
 }
 
 HStatus HFnTransform::getRotation(HQuaternion& rotation, HSpace::Space space) const
@@ -479,7 +489,7 @@ HStatus HFnTransform::setRotation(const HQuaternion& rotation, HSpace::Space spa
     if (space == HSpace::spaceWorld) q = rotation * HQuaternion::fromMatrix(worldMatrix(dagParent(n))).inverse();
     HTransformationMatrix x = transformationOf(n);
     x.setRotation(q);
-    return setTransformation(n, x) ? HStatus::statusSuccess : HStatus::statusFailure;
+    return setTransformationUnrecorded(n, x);
 }
 
 HStatus HFnTransform::getScale(double scale[3]) const
@@ -495,5 +505,5 @@ HStatus HFnTransform::setScale(const double scale[3])
     if (shouldFail("HFnTransform::setScale") || !n) return HStatus::statusFailure;
     HTransformationMatrix x = transformationOf(n);
     x.setScale(scale);
-    return setTransformation(n, x) ? HStatus::statusSuccess : HStatus::statusFailure;
+    return setTransformationUnrecorded(n, x);
 }

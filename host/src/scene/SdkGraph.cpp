@@ -666,7 +666,8 @@ HStatus HFnDependencyNode::addAttribute(const HObject& attribute)
     if (shouldFail("HFnDependencyNode::addAttribute")) return HStatus::statusFailure;
     Node* n = nodeOf(m_object);
     if (!n || !attributeOf(attribute)) return HStatus::statusInvalidParameter;
-    return n->scene->addDynamicAttribute(n, std::static_pointer_cast<Attribute>(attribute.recordPtr()));
+    Unrecorded sdk;
+    return edit::addAttribute(n, std::static_pointer_cast<Attribute>(attribute.recordPtr()));
 }
 
 HPlug HFnDependencyNode::findPlug(const HObject& attribute, HStatus* st) const

@@ -25,11 +25,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Makes the shape of a new DAG object: under `parent` when given, else under
-// a new transform named after the shape's type. Returns what the caller hands
-// back (the shape or the new transform) and the shape.
+// Makes the shape of a new DAG object with its geometry: under `parent` when
+// given, else under a new transform named after the shape's type. Returns
+// what the caller hands back (the shape or the new transform) and the shape.
 bool makeShape(const char* shapeType, const char* transformName, const HObject& parent, Node*& shape, Node*& returned,
-               HStatus& status)
+               HStatus& status, edit::ShapeGeometry geometry)
 {
     Scene& scene = Scene::active();
     Node* p = liveNode(parent);
@@ -46,12 +46,9 @@ bool makeShape(const char* shapeType, const char* transformName, const HObject& 
         }
         p = made;
     }
-    shape = createDagNode(scene, shapeType, p, p->name + "Shape");
-    if (!shape) {
-        if (made) {
-            Unrecorded sdk;
-            edit::deleteNode(made);
-        }
+    Unrecorded sdk;
+    if (!edit::createDagNode(shapeType, p, p->name + "Shape", &shape, nullptr, std::move(geometry))) {
+        if (made) edit::deleteNode(made);
         status = HStatus::statusFailure;
         return false;
     }
@@ -129,13 +126,12 @@ HObject createMesh(HFnMesh& fn, int numVertices, int numPolygons, std::vector<HP
     }
     Node *shape = nullptr, *returned = nullptr;
     HStatus made;
-    if (!makeShape("mesh", "mesh1", parent, shape, returned, made)) {
+    edit::ShapeGeometry geometry;
+    geometry.mesh = std::move(mesh);
+    if (!makeShape("mesh", "mesh1", parent, shape, returned, made, std::move(geometry))) {
         setStatus(st, made);
         return HObject();
     }
-    MeshShapeNode* m = MeshShapeNode::of(shape);
-    m->mesh = std::move(mesh);
-    m->refresh();
     fn.setObject(shape->handle());
     setStatus(st, HStatus::statusSuccess);
     return returned->handle();
@@ -262,7 +258,10 @@ HStatus HFnMesh::setEdgeSmoothing(int e, bool smooth)
     MeshSource src = meshSource(m_object);
     if (shouldFail("HFnMesh::setEdgeSmoothing") || !src || e < 0 || e >= src.mesh->numEdges())
         return HStatus::statusInvalidParameter;
-    meshTarget(m_object).mesh->setEdgeSmooth(e, smooth);
+    meshTarget(m_object).write([&](geometry::Mesh& m) {
+        m.setEdgeSmooth(e, smooth);
+        return true;
+    });
     return HStatus::statusSuccess;
 }
 
@@ -308,10 +307,9 @@ HStatus HFnMesh::setUVs(const HFloatArray& u, const HFloatArray& v, const HStrin
     if (shouldFail("HFnMesh::setUVs") || !meshSource(m_object)) return HStatus::statusFailure;
     int set = uvSetIndex(*meshSource(m_object).mesh, uvSet);
     if (set < 0 || u.length() != v.length()) return HStatus::statusInvalidParameter;
-    MeshTarget t = meshTarget(m_object);
-    if (!t.mesh->setUVs(set, u.vector(), v.vector(), nullptr)) return HStatus::statusInvalidParameter;
-    t.changed();
-    return HStatus::statusSuccess;
+    const bool written = meshTarget(m_object).write(
+        [&](geometry::Mesh& m) { return m.setUVs(set, u.vector(), v.vector(), nullptr); }, true);
+    return written ? HStatus::statusSuccess : HStatus::statusInvalidParameter;
 }
 
 HStatus HFnMesh::getUVs(HFloatArray& u, HFloatArray& v, const HString* uvSet) const
@@ -334,12 +332,13 @@ HStatus HFnMesh::assignUVs(const HIntArray& counts, const HIntArray& ids, const 
     bool countsFit = counts.length() == static_cast<unsigned int>(now.numFaces()) &&
                      ids.length() == static_cast<unsigned int>(now.numFaceVertices());
     if (!countsFit) return HStatus::statusInvalidParameter;
-    MeshTarget t = meshTarget(m_object);
-    if (!t.mesh->assignUVs(set, counts.vector().data(), static_cast<int>(counts.length()), ids.vector().data(),
-                           ids.length(), nullptr))
-        return HStatus::statusInvalidParameter;
-    t.changed();
-    return HStatus::statusSuccess;
+    const bool written = meshTarget(m_object).write(
+        [&](geometry::Mesh& m) {
+            return m.assignUVs(set, counts.vector().data(), static_cast<int>(counts.length()), ids.vector().data(),
+                               ids.length(), nullptr);
+        },
+        true);
+    return written ? HStatus::statusSuccess : HStatus::statusInvalidParameter;
 }
 
 HStatus HFnMesh::getAssignedUVs(HIntArray& counts, HIntArray& ids, const HString* uvSet) const
@@ -394,9 +393,12 @@ HString HFnMesh::createColorSetWithName(const HString& name, HStatus* st)
         setStatus(st, meshSource(m_object) ? HStatus::statusInvalidParameter : HStatus::statusFailure);
         return HString();
     }
-    MeshTarget t = meshTarget(m_object);
-    t.mesh->createColorSet(name.str());
-    t.changed();
+    meshTarget(m_object).write(
+        [&](geometry::Mesh& m) {
+            m.createColorSet(name.str());
+            return true;
+        },
+        true);
     setStatus(st, HStatus::statusSuccess);
     return name;
 }
@@ -406,9 +408,12 @@ HStatus HFnMesh::deleteColorSet(const HString& name)
     MeshSource src = meshSource(m_object);
     if (!src) return HStatus::statusFailure;
     if (src.mesh->findColorSet(name.str()) < 0) return HStatus::statusInvalidParameter;
-    MeshTarget t = meshTarget(m_object);
-    t.mesh->removeColorSet(name.str());
-    t.changed();
+    meshTarget(m_object).write(
+        [&](geometry::Mesh& m) {
+            m.removeColorSet(name.str());
+            return true;
+        },
+        true);
     return HStatus::statusSuccess;
 }
 
@@ -432,7 +437,10 @@ HStatus HFnMesh::setCurrentColorSetName(const HString& name)
     MeshSource src = meshSource(m_object);
     if (!src) return HStatus::statusFailure;
     if (src.mesh->findColorSet(name.str()) < 0) return HStatus::statusInvalidParameter;
-    meshTarget(m_object).mesh->setCurrentColorSet(name.str());
+    meshTarget(m_object).write([&](geometry::Mesh& m) {
+        m.setCurrentColorSet(name.str());
+        return true;
+    });
     return HStatus::statusSuccess;
 }
 
@@ -456,8 +464,10 @@ HStatus HFnMesh::setFaceVertexColor(const HColor& color, int faceId, int vertexI
     int k = 0;
     while (k < now.faceSize(faceId) && now.faceVertices(faceId)[k] != vertexId) ++k;
     if (k == now.faceSize(faceId)) return HStatus::statusInvalidParameter;
-    MeshTarget t = meshTarget(m_object);
-    t.mesh->setFaceVertexColor(set, t.mesh->faceOffset(faceId) + k, color);
+    meshTarget(m_object).write([&](geometry::Mesh& m) {
+        m.setFaceVertexColor(set, m.faceOffset(faceId) + k, color);
+        return true;
+    });
     return HStatus::statusSuccess;
 }
 
@@ -477,8 +487,10 @@ HStatus HFnMesh::setVertexColors(const HColorArray& colors, const HIntArray& ver
     const int nv = meshSource(m_object).mesh->numVertices();
     for (int v : vertexIds)
         if (v < 0 || v >= nv) return HStatus::statusInvalidParameter;
-    MeshTarget t = meshTarget(m_object);
-    for (unsigned int i = 0; i < vertexIds.length(); ++i) t.mesh->setVertexColor(set, vertexIds[i], colors[i]);
+    meshTarget(m_object).write([&](geometry::Mesh& m) {
+        for (unsigned int i = 0; i < vertexIds.length(); ++i) m.setVertexColor(set, vertexIds[i], colors[i]);
+        return true;
+    });
     return HStatus::statusSuccess;
 }
 
@@ -532,7 +544,9 @@ HStatus HFnMesh::updateSurface()
 {
     MeshSource src = meshSource(m_object);
     if (shouldFail("HFnMesh::updateSurface") || !src) return HStatus::statusFailure;
-    if (MeshShapeNode* m = MeshShapeNode::of(src.shape)) m->refresh();
+    // The plug-in says the mesh changed: the shape's counts follow and
+    // subscribers hear of it.
+    if (src.shape) meshTarget(m_object).write([](geometry::Mesh&) { return true; }, true);
     return HStatus::statusSuccess;
 }
 
@@ -678,8 +692,11 @@ double cameraNumber(CameraShapeNode* c, const char* attribute, double fallback)
     return c && readNumbers(c->self(), attribute, v) && !v.empty() ? v[0] : fallback;
 }
 
+// HFnCamera's writes go through the edit path, unrecorded (the plug-in
+// command that makes them owns its undo).
 bool setCameraNumber(CameraShapeNode* c, const char* attribute, double value)
 {
+    Unrecorded sdk;
     return c && writeNumbers(c->self(), attribute, {value});
 }
 
@@ -732,6 +749,7 @@ bool placeCamera(CameraShapeNode* c, const HPoint& eye, const HVector& dir, cons
     w[3][2] = eye.z;
     Node* t = dagParent(c->self());
     HMatrix local = w * worldMatrix(dagParent(t)).inverse();
+    Unrecorded sdk;
     return setTransformation(t, HTransformationMatrix(local));
 }
 
@@ -759,7 +777,7 @@ HObject HFnCamera::create(const HObject& parent, HStatus* st)
     }
     Node *shape = nullptr, *returned = nullptr;
     HStatus made;
-    if (!makeShape("camera", "camera1", parent, shape, returned, made)) {
+    if (!makeShape("camera", "camera1", parent, shape, returned, made, {})) {
         setStatus(st, made);
         return HObject();
     }
@@ -789,6 +807,7 @@ HStatus HFnCamera::setEyePoint(const HPoint& eye, HSpace::Space space)
                                                : HPoint(eye.x, eye.y, eye.z);
     HTransformationMatrix x = transformationOf(t);
     x.setTranslation(HVector(local.x, local.y, local.z));
+    Unrecorded sdk;
     return setTransformation(t, x) ? HStatus::statusSuccess : HStatus::statusFailure;
 }
 

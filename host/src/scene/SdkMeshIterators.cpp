@@ -1,5 +1,6 @@
 // The mesh iterators: HItMeshVertex, HItMeshEdge, HItMeshPolygon (and the
 // walk they share).
+#include "scene/Edit.h"
 #include "scene/Components.h"
 #include "scene/Hooks.h"
 #include "scene/Dag.h"
@@ -55,18 +56,20 @@ MeshTarget meshTarget(const HObject& object)
 {
     MeshTarget t;
     Node* n = liveNode(object);
-    if (MeshShapeNode* m = MeshShapeNode::of(n)) {
-        t.mesh = &m->writableMesh();
+    if (MeshShapeNode::of(n))
         t.shape = n;
-    } else if (MeshDataRecord* d = meshDataOf(object)) {
-        t.mesh = &d->writable();
-    }
+    else
+        t.data = meshDataOf(object);
     return t;
 }
 
-void MeshTarget::changed() const
+bool MeshTarget::write(const std::function<bool(geometry::Mesh&)>& write, bool refresh) const
 {
-    if (MeshShapeNode* m = MeshShapeNode::of(shape)) m->refresh();
+    if (shape) {
+        Unrecorded sdk;
+        return static_cast<bool>(edit::writeMesh(shape, write, refresh));
+    }
+    return data && write(data->writable());
 }
 
 }  // namespace hevra::scene
@@ -763,16 +766,21 @@ HStatus HItMeshPolygon::setUV(int k, float2& uvPoint, const HString* uvSet)
     MeshTarget t = meshTarget(m_walk.object);
     if (!t) return HStatus::statusFailure;
     const int f = m_walk.current();
-    const int set = uvSetOf(*t.mesh, uvSet);
-    if (set < 0 || k < 0 || k >= t.mesh->faceSize(f)) return HStatus::statusInvalidParameter;
-    const geometry::UVSet& s = t.mesh->uvSet(set);
-    if (m_uvMesh != t.mesh || m_uvSet != set || m_uvUsers.size() != s.u.size()) {
-        geometry::countUVUsers(s, m_uvUsers);
-        m_uvMesh = t.mesh;
-        m_uvSet = set;
-    }
-    geometry::setFaceVertexUV(*t.mesh, set, f, k, uvPoint[0], uvPoint[1], m_uvUsers);
-    t.changed();
+    const geometry::Mesh& now = *currentMesh(m_walk);
+    const int set = uvSetOf(now, uvSet);
+    if (set < 0 || k < 0 || k >= now.faceSize(f)) return HStatus::statusInvalidParameter;
+    t.write(
+        [&](geometry::Mesh& m) {
+            const geometry::UVSet& s = m.uvSet(set);
+            if (m_uvMesh != &m || m_uvSet != set || m_uvUsers.size() != s.u.size()) {
+                geometry::countUVUsers(s, m_uvUsers);
+                m_uvMesh = &m;
+                m_uvSet = set;
+            }
+            geometry::setFaceVertexUV(m, set, f, k, uvPoint[0], uvPoint[1], m_uvUsers);
+            return true;
+        },
+        true);
     return HStatus::statusSuccess;
 }
 

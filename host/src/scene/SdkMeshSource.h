@@ -8,6 +8,8 @@
 #include <hevra/HMath.h>
 #include <hevra/HObject.h>
 
+#include <functional>
+
 namespace hevra::scene {
 
 struct MeshSource {
@@ -21,15 +23,20 @@ struct MeshSource {
 
 MeshSource meshSource(const HObject& object);
 
-// The mesh an SDK call changes: a shape's own mesh, or the mesh of a data
-// object (copied first when shared: see MeshData.h).
-struct MeshTarget {
-    geometry::Mesh* mesh = nullptr;
-    Node* shape = nullptr;
+class MeshDataRecord;
 
-    explicit operator bool() const { return mesh != nullptr; }
-    // Brings the shape's count attributes up to date after a change.
-    void changed() const;
+// The mesh an SDK call changes: a shape's own mesh, written through the edit
+// path unrecorded (the plug-in command that writes owns its undo; the
+// notice keeps element ids), or the mesh of a data object (copied first when
+// shared: see MeshData.h).
+struct MeshTarget {
+    Node* shape = nullptr;
+    MeshDataRecord* data = nullptr;
+
+    explicit operator bool() const { return shape || data; }
+    // Runs `write` on the mesh (false: refused); with `refresh` the shape's
+    // count attributes follow.
+    bool write(const std::function<bool(geometry::Mesh& mesh)>& write, bool refresh = false) const;
 };
 
 MeshTarget meshTarget(const HObject& object);

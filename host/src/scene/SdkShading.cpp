@@ -70,6 +70,7 @@ HStatus HFnLambertShader::setColorOf(const char* attribute, const HColor& c)
 {
     Node* n = liveNode(m_object);
     if (shouldFail("HFnLambertShader::setColor") || !n) return HStatus::statusFailure;
+    Unrecorded sdk;
     return writeNumbers(n, attribute, {c.r, c.g, c.b}) ? HStatus::statusSuccess : HStatus::statusFailure;
 }
 
@@ -127,5 +128,6 @@ HStatus HFnPhongShader::setCosPower(float power)
 {
     Node* n = liveNode(m_object);
     if (!n) return HStatus::statusFailure;
+    Unrecorded sdk;
     return writeNumbers(n, "cosinePower", {power}) ? HStatus::statusSuccess : HStatus::statusFailure;
 }

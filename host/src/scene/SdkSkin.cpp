@@ -1,6 +1,7 @@
 // HFnSkinCluster, HItSelectionList, HItGeometry and the dormant colour of
 // DAG nodes over the scene.
 #include "scene/Components.h"
+#include "scene/Edit.h"
 #include "scene/MeshShape.h"
 #include "scene/SdkAccess.h"
 #include "scene/Skin.h"
@@ -127,8 +128,9 @@ HStatus HFnSkinCluster::setWeights(const HDagPath& shape, const HObject& compone
     if (!targetVertices(skin, shape, components, vertices)) return HStatus::statusInvalidParameter;
     if (influenceIndex >= skin->influenceCount()) return HStatus::statusInvalidParameter;
     std::vector<double> values(vertices.size(), value);
-    if (!writeWeights(skin, vertices, {static_cast<int>(influenceIndex)}, values.data(), values.size(), normalize,
-                      oldValues ? &oldValues->vector() : nullptr, nullptr))
+    Unrecorded sdk;  // the plug-in command that writes owns its undo
+    if (!edit::writeWeights(skin->self(), vertices, {static_cast<int>(influenceIndex)}, values.data(), values.size(),
+                            normalize, oldValues ? &oldValues->vector() : nullptr, nullptr))
         return HStatus::statusInvalidParameter;
     return HStatus::statusSuccess;
 }
@@ -143,8 +145,9 @@ HStatus HFnSkinCluster::setWeights(const HDagPath& shape, const HObject& compone
     for (unsigned int i = 0; i < influenceIndices.length(); ++i) influences[i] = influenceIndices[i];
     const std::vector<double>& given = values.vector();
     std::vector<double> old;
-    if (!writeWeights(skin, vertices, influences, given.data(), given.size(), normalize, oldValues ? &old : nullptr,
-                      nullptr))
+    Unrecorded sdk;  // the plug-in command that writes owns its undo
+    if (!edit::writeWeights(skin->self(), vertices, influences, given.data(), given.size(), normalize,
+                            oldValues ? &old : nullptr, nullptr))
         return HStatus::statusInvalidParameter;
     if (oldValues) oldValues->vector() = std::move(old);
     return HStatus::statusSuccess;

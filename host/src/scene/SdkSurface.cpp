@@ -1,4 +1,5 @@
 // HFnNurbsSurface and HFnNurbsSurfaceData.
+#include "scene/Edit.h"
 #include "scene/Dag.h"
 #include "scene/Hooks.h"
 #include "scene/SdkAccess.h"
@@ -109,13 +110,16 @@ HObject HFnNurbsSurface::create(const HPointArray& controlVertices, const HDoubl
     }
     Node* transform = parent ? nullptr : createDagNode(scene, "transform", nullptr, "surface1");
     Node* owner = parent ? parent : transform;
-    Node* shape = owner ? createDagNode(scene, "nurbsSurface", owner, owner->name + "Shape") : nullptr;
-    if (!shape) {
-        if (transform) scene.deleteNode(transform);
+    edit::ShapeGeometry geometry;
+    geometry.surface = std::move(s);
+    Unrecorded sdk;
+    Node* shape = nullptr;
+    if (!owner ||
+        !edit::createDagNode("nurbsSurface", owner, owner->name + "Shape", &shape, nullptr, std::move(geometry))) {
+        if (transform) edit::deleteNode(transform);
         setStatus(st, HStatus::statusFailure);
         return HObject();
     }
-    SurfaceShapeNode::of(shape)->setSurface(std::move(s));
     setObject(shape->handle());
     setStatus(st, HStatus::statusSuccess);
     return transform ? transform->handle() : shape->handle();

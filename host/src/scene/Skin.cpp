@@ -605,17 +605,13 @@ namespace hevra::scene {
 
 namespace {
 
-// A DAG node made through the edit path and put under `parent` (undoing the
-// creation takes it out from under it, redoing puts it back there).
-Node* createDagNodeEdited(const std::string& type, Node* parent, const std::string& name, std::string* error)
+// A DAG node made through the edit path under `parent` (undoing the creation
+// takes it out from under it, redoing puts it back there).
+Node* createDagNodeEdited(const std::string& type, Node* parent, const std::string& name, std::string* error,
+                          edit::ShapeGeometry geometry = {})
 {
     Node* node = nullptr;
-    if (!edit::createNode(type, name, &node, error)) return nullptr;
-    if (!setParent(node, parent, error)) {
-        edit::deleteNode(node);
-        return nullptr;
-    }
-    return node;
+    return edit::createDagNode(type, parent, name, &node, error, std::move(geometry)) ? node : nullptr;
 }
 
 }  // namespace
@@ -642,21 +638,18 @@ Node* createGrid(Scene&, const std::string& name, int sx, int sy, double width, 
             int a = j * (sx + 1) + i;
             ids.insert(ids.end(), {a, a + 1, a + sx + 2, a + sx + 1});
         }
+    auto mesh = std::make_shared<geometry::Mesh>();
+    if (!mesh->build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), error))
+        return nullptr;
     Node* transform = createDagNodeEdited("transform", nullptr, name.empty() ? std::string("grid") : name, error);
     if (!transform) return nullptr;
-    Node* shape = createDagNodeEdited("mesh", transform, transform->name + "Shape", error);
-    if (!shape) {
+    // A new shape with its mesh: its undo is the node's.
+    edit::ShapeGeometry geometry;
+    geometry.mesh = std::move(mesh);
+    if (!createDagNodeEdited("mesh", transform, transform->name + "Shape", error, std::move(geometry))) {
         edit::deleteNode(transform);
         return nullptr;
     }
-    MeshShapeNode* m = MeshShapeNode::of(shape);
-    // A new shape's mesh: its undo is the node's.
-    if (!m->mesh->build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(),
-                        error)) {
-        edit::deleteNode(transform);
-        return nullptr;
-    }
-    m->refresh();
     return transform;
 }
 
@@ -701,7 +694,8 @@ bool makeSkinnedGrid(Scene& scene, const SkinnedGridSettings& setup, SkinnedGrid
         std::vector<int> vertices(static_cast<size_t>(out.vertexCount)), all(joints.size());
         for (size_t v = 0; v < vertices.size(); ++v) vertices[v] = static_cast<int>(v);
         for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-        if (!writeWeights(skin, vertices, all, setup.weights.data(), setup.weights.size(), false, nullptr, error))
+        if (!edit::writeWeights(skin->self(), vertices, all, setup.weights.data(), setup.weights.size(), false,
+                                nullptr, error))
             return false;
     }
     writeNumbers(skin->self(), "normalizeWeights", {double(setup.normalizeWeights)});

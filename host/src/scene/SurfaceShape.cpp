@@ -1,5 +1,6 @@
 #include "scene/SurfaceShape.h"
 
+#include "scene/Edit.h"
 #include "scene/BuiltinNodes.h"
 
 #include <hevra/HDataBlock.h>
@@ -70,6 +71,7 @@ HStatus SurfaceShapeNode::initialize()
     aWorldSurface = t.create("worldSurface", "ws", HFnData::dataNurbsSurface);
     t.setWritable(false);
     t.setStorable(false);
+    attributeOf(aWorldSurface)->worldSpace = true;
     HStatus st = addAttributes({aVisibility, aDegreeU, aDegreeV, aSpansU, aSpansV, aOutSurface, aWorldSurface});
     if (!st) return st;
     // Every change of the surface rewrites these (setSurface), which marks
@@ -102,10 +104,10 @@ void SurfaceShapeNode::setSurface(geometry::NurbsSurface s)
     Node* n = self();
     if (!n) return;
     const bool empty = surface->points.empty();
-    writeNumbers(n, "degreeU", {double(empty ? 0 : surface->degreeU)});
-    writeNumbers(n, "degreeV", {double(empty ? 0 : surface->degreeV)});
-    writeNumbers(n, "spansU", {double(empty ? 0 : surface->spansU())});
-    writeNumbers(n, "spansV", {double(empty ? 0 : surface->spansV())});
+    edit::setDerived(n, "degreeU", {double(empty ? 0 : surface->degreeU)});
+    edit::setDerived(n, "degreeV", {double(empty ? 0 : surface->degreeV)});
+    edit::setDerived(n, "spansU", {double(empty ? 0 : surface->spansU())});
+    edit::setDerived(n, "spansV", {double(empty ? 0 : surface->spansV())});
 }
 
 }  // namespace hevra::scene

@@ -541,6 +541,30 @@ TEST_F(SurfaceBakerHost, AMeshWithoutUvsIsPassedOverWithAWarning)
     EXPECT_TRUE(exists(m_dir + "quadShape_uv.iff"));
 }
 
+// A face with a corner that has no uv in the current set is passed over
+// (its pixels keep the background), whatever the attribute; the face
+// beside it is drawn.
+TEST_F(SurfaceBakerHost, AFaceMissingAUvIsPassedOver)
+{
+    makeMesh("pair", HPointArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}}, HIntArray{4, 4},
+             HIntArray{0, 1, 2, 3, 1, 4, 5, 2}, {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}, {1, 0}, {1, 1}});
+    HFnMesh fn(hevra::scene::Scene::active().findNode("pairShape")->handle());
+    ASSERT_TRUE(fn.assignUVs(HIntArray{4, 4}, HIntArray{0, 1, 2, 3, 1, 4, -1, 2}));
+    for (int k = 0; k < 6; ++k) colour("pairShape", k, HColor(0.5f, 0.25f, 1, 1));
+    ASSERT_TRUE(run("select -r pairShape").ok);
+    for (const char* attribute : {"position", "normal", "color", "uv", "tangent", "binormal"}) {
+        SCOPED_TRACE(attribute);
+        ASSERT_TRUE(run(std::string("surfaceBaker -wt 8 -ht 8 -cf false -dbc 0 0 1 0.5 -at ") + attribute).ok);
+        const Map m = read(m_dir + "pairShape_" + attribute + ".iff");
+        ASSERT_EQ(m.width, 8u);
+        int drawn = 0;
+        for (unsigned y = 0; y < 8; ++y)
+            for (unsigned x = 0; x < 8; ++x) drawn += m.at(x, y) != Bytes{0, 0, 255, 127};
+        EXPECT_EQ(drawn, 32) << "the left half only";
+        EXPECT_NE(m.at(1, 4), (Bytes{0, 0, 255, 127}));
+    }
+}
+
 // A selected transform stands for its mesh; an item that is no mesh is
 // named in a warning and the others are baked.
 TEST_F(SurfaceBakerHost, ASelectedTransformIsBakedAndAnItemThatIsNoMeshIsNamed)

@@ -309,7 +309,7 @@ TEST_F(PolyEdit, ConnectedInMeshIsRefusedNamingBakeHistory)
     scene::PlugRef in, out;
     if (!sc.findPlug("mesh1Shape.inMesh", &in) || !sc.findPlug("mesh2Shape.outMesh", &out))
         GTEST_SKIP() << "meshes have no inMesh here";
-    ASSERT_TRUE(sc.connect(out, in));
+    ASSERT_TRUE(scene::edit::connect(out, in));
     Ran ran = run("polySubdivideEdge -dv 1 mesh1.e[0]");
     EXPECT_FALSE(ran.ok);
     EXPECT_NE(ran.error.find("bakeHistory"), std::string::npos) << ran.error;
@@ -440,11 +440,11 @@ TEST_F(PolyEdit, ComponentConversionGivesOneNamePerRun)
     EXPECT_FALSE(run("polyListComponentConversion -fe mesh1.e[0]").ok);
 }
 
-TEST_F(PolyEdit, TopologyEditsDropTheMeshsSelectedComponents)
+TEST_F(PolyEdit, TopologyEditsKeepTheMeshsSelectedComponents)
 {
     makeGrid(2, 1);
     ASSERT_TRUE(run("select -r mesh1.vtx[0] mesh1; polySubdivideEdge -dv 1 mesh1.e[0]").ok);
-    EXPECT_EQ(value("ls -sl").toStringArray(), (Strings{"mesh1"}));
+    EXPECT_EQ(value("ls -sl").toStringArray().size(), 2u);
     ASSERT_TRUE(run("undo").ok);
     EXPECT_EQ(value("ls -sl").toStringArray().size(), 2u);
 }

@@ -3,6 +3,7 @@
 #include "testing/EngineFixture.h"
 
 #include "scene/Scene.h"
+#include "scene/SceneWrites.h"
 #include "scene/Skin.h"
 
 #include <cmath>
@@ -154,12 +155,15 @@ TEST_F(SkinningCommands, SmoothingAfterTheMeshGainedVertices)
                         "polySubdivideEdge -dv 1 g.e[0]; select -r g.vtx[*]")
                         .ok);
         ASSERT_EQ(scene::SkinClusterNode::of(scene::Scene::active().findNode("sk"))->vertexCount(), 5);
+        // The vertex made on the edge took its weights from the edge's ends.
+        const std::string made = value("skinCluster -q -vw 4 sk").toString();
+        EXPECT_EQ(made, "1");
         Ran r = run(smoothing);
         ASSERT_TRUE(r.ok) << r.error;
         for (int round = 0; round < 2; ++round) {
             EXPECT_EQ(value("skinCluster -q -vw 4 sk").toString(), "1");
             ASSERT_TRUE(run("undo").ok) << lastMessage();
-            EXPECT_EQ(value("skinCluster -q -vw 4 sk").toString(), "0");
+            EXPECT_EQ(value("skinCluster -q -vw 4 sk").toString(), made);
             ASSERT_TRUE(run("redo").ok) << lastMessage();
         }
     }
@@ -547,7 +551,7 @@ TEST_F(SkinningCommands, ArraysAndStringsInsideArrayElements)
     scene::Scene& sc = scene::Scene::active();
     scene::PlugRef seven;
     ASSERT_TRUE(sc.findPlug("bodySkin.lockedCellIndices[7]", &seven));
-    ASSERT_TRUE(sc.removeElement(seven));
+    ASSERT_TRUE(scene::SceneWrites(sc).removeElement(seven));
     EXPECT_EQ(outer.numElements(), 3u);
     EXPECT_EQ(get("lockedCellIndices[7].lockedLocalJoints[1]"), "");
     HPlug gone = fn.findPlug("lockedLocalJoints", false);
@@ -556,7 +560,7 @@ TEST_F(SkinningCommands, ArraysAndStringsInsideArrayElements)
     EXPECT_EQ(get("lockedCellIndices[3].lockedLocalJoints[0]"), "|root");
     scene::PlugRef four;
     ASSERT_TRUE(sc.findPlug("bodySkin.lockNotes[4].noteText", &four));
-    ASSERT_TRUE(sc.removeElement(four));
+    ASSERT_TRUE(scene::SceneWrites(sc).removeElement(four));
     EXPECT_EQ(get("lockNotes[4].noteText"), "");
     EXPECT_EQ(value("getAttr bodySkin.lockNotes[4].noteNames").toStringArray(), Strings{});
     EXPECT_EQ(get("lockNotes[9].noteText"), "nine");

@@ -1,6 +1,7 @@
 // The test plug-in through the loader: registration, nodes, evaluation
 // through a connection and on many threads, injected failures, unloading,
 // and the loader's refusals.
+#include "scene/Edit.h"
 #include "scene/FastEvaluator.h"
 #include "scene/Hooks.h"
 #include "engine/CommandDoor.h"
@@ -53,7 +54,7 @@ struct LoaderTest : testing::Test {
     {
         hooks::disarmAll();
         hooks::clearInjected();
-        Scene::active().clear();
+        hevra::scene::edit::clearScene();
         std::string error;
         EXPECT_TRUE(plugins().unloadAll(&error)) << error;
         setMessageEcho(true);
@@ -68,7 +69,7 @@ struct LoaderTest : testing::Test {
     {
         Node* n = nullptr;
         std::string error;
-        EXPECT_TRUE(Scene::active().createNode("testMix", name, &n, &error)) << error;
+        EXPECT_TRUE(hevra::scene::edit::createNode("testMix", name, &n, &error)) << error;
         return n;
     }
     PlugRef plug(const std::string& path)
@@ -88,7 +89,7 @@ struct LoaderTest : testing::Test {
     void set(const std::string& path, std::vector<double> v)
     {
         std::string error;
-        EXPECT_TRUE(Scene::active().setNumbers(plug(path), v.data(), v.size(), &error)) << error;
+        EXPECT_TRUE(hevra::scene::edit::setNumbers(plug(path), v.data(), v.size(), &error)) << error;
     }
 };
 
@@ -116,7 +117,7 @@ TEST_F(LoaderTest, LoadsRegistersEvaluatesThroughAConnectionAndUnloads)
     Node* a = create("a");
     Node* b = create("b");
     EXPECT_TRUE(a->mpSafe);  // set by its postConstructor
-    ASSERT_TRUE(Scene::active().connect(plug("a.outValue"), plug("b.inputA"), &error)) << error;
+    ASSERT_TRUE(hevra::scene::edit::connect(plug("a.outValue"), plug("b.inputA"), &error)) << error;
     set("a.inputA", {3.0});
     int before = pluginCounter("testNodesComputeCount");
     // a: (3 + 2) * 1 + 2 * 0.25 = 5.5; b: (5.5 + 2) + 0.5 = 8; color (0.5,0.5,0.5) * tint (1,0.25,1) * 8.
@@ -130,8 +131,8 @@ TEST_F(LoaderTest, LoadsRegistersEvaluatesThroughAConnectionAndUnloads)
     EXPECT_EQ(get("b.outValue")[0], 12.25);
     EXPECT_EQ(get("b.ltd[7].la")[0], 1.0);  // element default
 
-    ASSERT_TRUE(Scene::active().deleteNode(a));
-    ASSERT_TRUE(Scene::active().deleteNode(b));
+    ASSERT_TRUE(hevra::scene::edit::deleteNode(a));
+    ASSERT_TRUE(hevra::scene::edit::deleteNode(b));
     ASSERT_TRUE(plugins().unload("testNodes", &error)) << error;
     EXPECT_FALSE(plugins().isLoaded("testNodes"));
     EXPECT_EQ(scene::registry().find("testMix"), nullptr);
@@ -147,7 +148,7 @@ TEST_F(LoaderTest, EvaluatesOnManyThreadsWithIdenticalResults)
     ASSERT_TRUE(load("testNodes"));
     create("a");
     Node* b = create("b");
-    ASSERT_TRUE(Scene::active().connect(plug("a.outValue"), plug("b.scale")));
+    ASSERT_TRUE(hevra::scene::edit::connect(plug("a.outValue"), plug("b.scale")));
     set("b.ltd[0].li", {0.125, 0, 0});
     std::string error;
     scene::NodeType* type = scene::registry().find("testMix");
@@ -208,7 +209,7 @@ TEST_F(LoaderTest, RefusalsGiveClearErrors)
     EXPECT_EQ(error, "Cannot unload plug-in \"testNodes\": 1 node of its types (testMix) exists. Delete them first.");
     EXPECT_TRUE(plugins().isLoaded("testNodes"));
     EXPECT_TRUE(scene::registry().find("testMix"));
-    ASSERT_TRUE(Scene::active().deleteNode(n));
+    ASSERT_TRUE(hevra::scene::edit::deleteNode(n));
     EXPECT_TRUE(plugins().unload("testNodes", &error)) << error;
     EXPECT_FALSE(plugins().unload("testNodes", &error));
     EXPECT_EQ(error, "Plug-in \"testNodes\" is not loaded.");
@@ -303,7 +304,7 @@ TEST_F(LoaderTest, InjectedFailuresReachThePluginsErrorPaths)
     EXPECT_EQ(pluginCounter("testNodesFailedCalls"), 1);
     create("n");
     EXPECT_EQ(get("n.scale")[0], 0.0);  // the failed default left the created one
-    Scene::active().clear();
+    hevra::scene::edit::clearScene();
     ASSERT_TRUE(plugins().unload("testNodes", &error)) << error;
     hooks::disarmAll();
     hooks::clearInjected();

@@ -145,7 +145,7 @@ bool splitPath(Mesh& mesh, const std::vector<SplitPoint>& path, int subdivisions
             ids[static_cast<size_t>(i)] = edgePoints.vertex(p.index, p.t);
             cutter.setOrigin(ids[static_cast<size_t>(i)], edgePoints.origin(p.index, p.t));
         } else {
-            ids[static_cast<size_t>(i)] = ed.addVertex(p.position);
+            ids[static_cast<size_t>(i)] = ed.addVertex(p.position, faceWeights(mesh, p.index, p.position));
         }
     }
     edgePoints.insert();

@@ -23,7 +23,8 @@ bool subdivideEdges(Mesh& mesh, const std::vector<int>& edges, int divisions, Me
         std::vector<std::pair<double, int>> points;
         for (int i = 1; i <= divisions; ++i) {
             const double t = static_cast<double>(i) / (divisions + 1);
-            points.emplace_back(t, ed.addVertex(lerp(mesh.point(edge.v0), mesh.point(edge.v1), t)));
+            points.emplace_back(
+                t, ed.addVertex(lerp(mesh.point(edge.v0), mesh.point(edge.v1), t), {{edge.v0, 1.0 - t}, {edge.v1, t}}));
         }
         insertEdgeVertices(ed, e, points);
     }

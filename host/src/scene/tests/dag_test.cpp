@@ -110,7 +110,7 @@ TEST_F(DagTest, EveryNewSceneHasTheDefaultShadingGroup)
 {
     ASSERT_NE(scene().findNode("initialShadingGroup"), nullptr);
     EXPECT_EQ(scene().findNode("initialShadingGroup")->type->name, "shadingEngine");
-    scene().clear();
+    edit::clearScene();
     ASSERT_NE(scene().findNode("initialShadingGroup"), nullptr);
 }
 
@@ -215,7 +215,7 @@ TEST_F(DagTest, DeletingATransformTakesItsShapeAndFreesTheNames)
     HObject first = makeMesh();
     makeMesh();
     Node* t = liveNode(first);
-    ASSERT_TRUE(scene().deleteNode(t));
+    ASSERT_TRUE(edit::deleteNode(t));
     EXPECT_EQ(scene().findNode("mesh1"), nullptr);
     EXPECT_EQ(scene().findNode("mesh1Shape"), nullptr);
     ASSERT_NE(scene().findNode("mesh2Shape"), nullptr);
@@ -263,18 +263,18 @@ TEST_F(DagTest, WorldMatricesFollowEveryChangeAboveTheShape)
     PlugRef from, to;
     ASSERT_TRUE(scene().findPlug(liveNode(driverObject), "translate", &from));
     ASSERT_TRUE(scene().findPlug(topNode, "translate", &to));
-    ASSERT_TRUE(scene().connect(from, to));
+    ASSERT_TRUE(edit::connect(from, to));
     EXPECT_EQ(origin(), HPoint(0, 0, 0));
     driver.setTranslation(HVector(-4, 0, 0), HSpace::spaceTransform);
     EXPECT_EQ(origin(), HPoint(-4, 0, 0));
 
     other.setTranslation(HVector(0, 10, 0), HSpace::spaceTransform);
-    ASSERT_TRUE(setParent(topNode, liveNode(otherObject)));
+    ASSERT_TRUE(edit::setParent(topNode, liveNode(otherObject)));
     EXPECT_EQ(origin(), HPoint(-4, 10, 0));
-    ASSERT_TRUE(scene().disconnect(from, to));
+    ASSERT_TRUE(edit::disconnect(from, to));
     driver.setTranslation(HVector(7, 0, 0), HSpace::spaceTransform);
     EXPECT_NE(origin(), HPoint(7, 10, 0));
-    ASSERT_TRUE(setParent(topNode, nullptr));
+    ASSERT_TRUE(edit::setParent(topNode, nullptr));
     top.setTranslation(HVector(0, 0, 5), HSpace::spaceTransform);
     EXPECT_EQ(origin(), HPoint(0, 0, 5));
 }
@@ -401,7 +401,7 @@ TEST_F(DagTest, ComponentNamesFollowTheSceneAsItIsNow)
     EXPECT_EQ(resolves("mesh1.f[1]"), shape);
     EXPECT_EQ(resolves("mesh1.f[2]"), nullptr);
 
-    ASSERT_TRUE(scene().renameNode(liveNode(first), "box"));
+    ASSERT_TRUE(edit::renameNode(liveNode(first), "box"));
     EXPECT_EQ(resolves("box.f[1]"), shape);
     std::string why;
     EXPECT_EQ(resolves("mesh1.f[1]", &why), nullptr);
@@ -426,11 +426,11 @@ TEST_F(DagTest, ComponentNamesFollowTheSceneAsItIsNow)
     EXPECT_EQ(resolves("box.vtx[7]"), shape);
 
     EXPECT_EQ(resolves("mesh1.f[1]"), shapesOf(liveNode(second))[0]);
-    ASSERT_TRUE(setParent(shape, liveNode(second)));
+    ASSERT_TRUE(edit::setParent(shape, liveNode(second)));
     EXPECT_EQ(resolves("box.f[0]"), nullptr);
     EXPECT_EQ(resolves("mesh1.f[0]"), nullptr) << "two shapes under mesh1 now";
 
-    ASSERT_TRUE(scene().deleteNode(liveNode(second)));
+    ASSERT_TRUE(edit::deleteNode(liveNode(second)));
     EXPECT_EQ(resolves("mesh1.f[0]", &why), nullptr);
     EXPECT_EQ(why, "No object matches name: mesh1.f[0]");
 }
@@ -441,8 +441,8 @@ TEST_F(DagTest, ShadingGroupMembershipIsExclusive)
     makeMesh(HObject::kNullObj, &fn);
     Node* shape = liveNode(fn.object());
     Node *a = nullptr, *b = nullptr;
-    scene().createNode("shadingEngine", "a", &a);
-    scene().createNode("shadingEngine", "b", &b);
+    edit::createNode("shadingEngine", "a", &a);
+    edit::createNode("shadingEngine", "b", &b);
     ASSERT_TRUE(forceWhole(a, liveNode(fn.dagPath().transform())));
     EXPECT_EQ(shadingGroupOf(shape, 0), a);
     ASSERT_TRUE(forceFaces(b, shape, {1}));
@@ -458,10 +458,10 @@ TEST_F(DagTest, ShadingGroupMembershipIsExclusive)
     EXPECT_EQ(membersOf(b)[0].faces, (std::vector<int>{0, 1}));
     // Deleting the group leaves the faces without one; deleting the mesh
     // leaves the group empty.
-    scene().deleteNode(b);
+    edit::deleteNode(b);
     EXPECT_EQ(shadingGroupOf(shape, 0), nullptr);
     ASSERT_TRUE(forceWhole(a, shape));
-    scene().deleteNode(liveNode(fn.dagPath().transform()));
+    edit::deleteNode(liveNode(fn.dagPath().transform()));
     EXPECT_TRUE(membersOf(a).empty());
 }
 

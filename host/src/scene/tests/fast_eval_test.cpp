@@ -9,6 +9,7 @@
 #include "scene/NodeSampler.h"
 #include "scene/NodeType.h"
 #include "scene/Scene.h"
+#include "scene/SceneWrites.h"
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnNumericAttribute.h>
@@ -134,7 +135,7 @@ struct FastEvaluation : testing::Test {
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(scene.createNode("blockProbe", "p", &node, &error)) << error;
+        ASSERT_TRUE(writes.createNode("blockProbe", "p", &node, &error)) << error;
         eval = FastEvaluator::prepare(node, BlockProbe::aOutF, &error);
         ASSERT_TRUE(eval) << error;
         scratch = eval->makeScratch();
@@ -153,6 +154,7 @@ struct FastEvaluation : testing::Test {
     bool clean(const HObject& a) const { return scratch->isClean(eval->slot(a)); }
 
     Scene scene;
+    SceneWrites writes{scene};
     Node* node = nullptr;
     std::unique_ptr<FastEvaluator> eval;
     std::unique_ptr<FastEvaluator::Scratch> scratch;

@@ -4,6 +4,7 @@
 #include "scene/Hooks.h"
 #include "scene/NodeType.h"
 #include "scene/Scene.h"
+#include "scene/SceneWrites.h"
 
 #include <hevra/HArrayDataHandle.h>
 #include <hevra/HDataBlock.h>
@@ -179,7 +180,7 @@ struct SceneTest : testing::Test {
     {
         Node* n = nullptr;
         std::string error;
-        EXPECT_TRUE(scene.createNode(type, name, &n, &error)) << error;
+        EXPECT_TRUE(writes.createNode(type, name, &n, &error)) << error;
         return n;
     }
     PlugRef plug(const std::string& path)
@@ -198,10 +199,11 @@ struct SceneTest : testing::Test {
     }
     HStatus set(const std::string& path, std::vector<double> v, std::string* error = nullptr)
     {
-        return scene.setNumbers(plug(path), v.data(), v.size(), error);
+        return writes.setNumbers(plug(path), v.data(), v.size(), error);
     }
 
     Scene scene;
+    SceneWrites writes{scene};
 };
 
 }  // namespace
@@ -235,7 +237,7 @@ TEST_F(SceneTest, HardRangesLimitSetValuesButNotConnectedOnes)
     }
     Node* src = create("probe", "src");
     ASSERT_TRUE(set("src.in", {5.0}));
-    ASSERT_TRUE(scene.connect(plug("src.out"), plug("p.lim")));
+    ASSERT_TRUE(writes.connect(plug("src.out"), plug("p.lim")));
     EXPECT_EQ(get("p.lim")[0], 6.0);  // 5 + 2 * 0.25 + 0.5: not limited
     std::string error;
     EXPECT_FALSE(set("p.lim", {0.5}, &error));
@@ -266,7 +268,7 @@ TEST_F(SceneTest, DirtyPropagatesAlongDependenciesChildrenAndConnections)
 {
     create("probe", "a");
     create("probe", "b");
-    ASSERT_TRUE(scene.connect(plug("a.out"), plug("b.in")));
+    ASSERT_TRUE(writes.connect(plug("a.out"), plug("b.in")));
     struct Case {
         const char* set;
         std::vector<const char*> dirty, clean;
@@ -292,7 +294,7 @@ TEST_F(SceneTest, EvaluatesThroughConnectionsAndRecomputesOnlyWhenDirty)
 {
     create("probe", "a");
     create("probe", "b");
-    ASSERT_TRUE(scene.connect(plug("a.out"), plug("b.in")));
+    ASSERT_TRUE(writes.connect(plug("a.out"), plug("b.in")));
     // a.out = 1 + 0.5 + 0.5 = 2; b.out = 2 + 0.5 + 0.5 = 3
     EXPECT_EQ(get("b.out")[0], 3.0);
     EXPECT_EQ(seen.computes, 2);
@@ -306,10 +308,10 @@ TEST_F(SceneTest, EvaluatesThroughConnectionsAndRecomputesOnlyWhenDirty)
 
     // Connected compound children and element values.
     create("probe", "c");
-    ASSERT_TRUE(scene.connect(plug("a.out"), plug("c.vy")));
+    ASSERT_TRUE(writes.connect(plug("a.out"), plug("c.vy")));
     EXPECT_EQ(get("c.outVec"), (std::vector<double>{2, 10, 6}));
     ASSERT_TRUE(set("c.ar[4].ax", {1.5}));
-    ASSERT_TRUE(scene.connect(plug("a.out"), plug("c.ar[1].ax")));
+    ASSERT_TRUE(writes.connect(plug("a.out"), plug("c.ar[1].ax")));
     EXPECT_EQ(get("c.out")[0], 1.0 + 0.5 + 0.5 + 1.5 + 5.0);
 }
 
@@ -330,23 +332,23 @@ TEST_F(SceneTest, ConnectionsAreCheckedAndDisconnectBehavioursApply)
     create("probe", "a");
     create("probe", "b");
     std::string error;
-    EXPECT_FALSE(scene.connect(plug("a.out"), plug("b.vec"), &error));
+    EXPECT_FALSE(writes.connect(plug("a.out"), plug("b.vec"), &error));
     EXPECT_NE(error.find("different kinds"), std::string::npos) << error;
-    EXPECT_FALSE(scene.connect(plug("a.in"), plug("b.out"), &error));
+    EXPECT_FALSE(writes.connect(plug("a.in"), plug("b.out"), &error));
     EXPECT_NE(error.find("not writable"), std::string::npos) << error;
-    EXPECT_FALSE(scene.connect(plug("a.out"), plug("b.ar"), &error));
-    ASSERT_TRUE(scene.connect(plug("a.outVec"), plug("b.vec")));
-    EXPECT_FALSE(scene.connect(plug("a.out"), plug("b.vx"), &error));
+    EXPECT_FALSE(writes.connect(plug("a.out"), plug("b.ar"), &error));
+    ASSERT_TRUE(writes.connect(plug("a.outVec"), plug("b.vec")));
+    EXPECT_FALSE(writes.connect(plug("a.out"), plug("b.vx"), &error));
     EXPECT_NE(error.find("parent already"), std::string::npos) << error;
 
     // The default disconnect behaviour keeps the last value that came in.
-    ASSERT_TRUE(scene.disconnect(plug("a.outVec"), plug("b.vec")));
+    ASSERT_TRUE(writes.disconnect(plug("a.outVec"), plug("b.vec")));
     EXPECT_EQ(get("b.vec"), (std::vector<double>{2, 4, 6}));
-    EXPECT_FALSE(scene.disconnect(plug("a.outVec"), plug("b.vec"), &error));
+    EXPECT_FALSE(writes.disconnect(plug("a.outVec"), plug("b.vec"), &error));
 
     // Deleting a node takes its connections with it.
-    ASSERT_TRUE(scene.connect(plug("a.out"), plug("b.in")));
-    ASSERT_TRUE(scene.deleteNode(scene.findNode("a")));
+    ASSERT_TRUE(writes.connect(plug("a.out"), plug("b.in")));
+    ASSERT_TRUE(writes.deleteNode(scene.findNode("a")));
     EXPECT_TRUE(scene.connections().empty());
     EXPECT_EQ(get("b.in")[0], 2.0);
 }
@@ -365,11 +367,11 @@ TEST_F(SceneTest, NamesFollowTheNamingRule)
         EXPECT_EQ(n->name, c.given) << c.requested;
     }
     Node* n = scene.findNode("my_node");
-    ASSERT_TRUE(scene.renameNode(n, "probe2"));
+    ASSERT_TRUE(writes.renameNode(n, "probe2"));
     EXPECT_EQ(n->name, "probe4");
     std::string error;
     Node* none = nullptr;
-    EXPECT_FALSE(scene.createNode("noSuchType", "", &none, &error));
+    EXPECT_FALSE(writes.createNode("noSuchType", "", &none, &error));
     EXPECT_NE(error.find("Unknown node type"), std::string::npos);
 }
 
@@ -425,7 +427,7 @@ TEST_F(SceneTest, FastEvaluationOnManyThreadsMatchesAndLeavesTheSceneAlone)
     Node* src = create("probe", "src");
     Node* p = create("probe", "p");
     ASSERT_TRUE(set("src.in", {10.0}));
-    ASSERT_TRUE(scene.connect(plug("src.out"), plug("p.lim")));  // pulled once, when preparing
+    ASSERT_TRUE(writes.connect(plug("src.out"), plug("p.lim")));  // pulled once, when preparing
     ASSERT_TRUE(set("p.ar[0].ax", {0.5}));
     std::string error;
     auto eval = FastEvaluator::prepare(p, Probe::aOut, &error);

@@ -135,7 +135,7 @@ TEST_F(MeshSdkTest, VertexIteratorRefusesWhatIsNoMesh)
     EXPECT_FALSE(e.setIndex(8, previous));
     EXPECT_FALSE(e.setIndex(-1, previous));
     // The shape is deleted under the iterator.
-    Scene::active().deleteNode(liveNode(transform));
+    edit::deleteNode(liveNode(transform));
     EXPECT_FALSE(e.reset());
     EXPECT_TRUE(e.isDone());
 }
@@ -382,6 +382,31 @@ TEST_F(MeshSdkTest, WorldNormalsOfSoftCornersBitForBit)
         }
     }
     EXPECT_GT(distinct, 16);  // the corners of a face differ
+
+    // Faces of other sizes: a bent pentagon (four corners at once, then
+    // one) and, on its edge along the x axis, a quad of points on that
+    // axis, whose own normal is zero: its corners on the pentagon's edge
+    // take the pentagon's normal, the two others stay zero.
+    HPointArray q = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0.5}, {1.5, 2.5, 1}, {-0.5, 1, 0.2}, {3, 0, 0}, {-1, 0, 0}};
+    HFnMesh other;
+    other.create(7, 2, q, HIntArray{5, 4}, HIntArray{0, 1, 2, 3, 4, 1, 0, 6, 5}, t);
+    for (int e = 0; e < other.numEdges(); ++e) ASSERT_TRUE(other.setEdgeSmoothing(e, true));
+    HItMeshPolygon faces(other.dagPath());
+    for (; !faces.isDone(); faces.next()) {
+        HVectorArray object, world;
+        ASSERT_TRUE(faces.getNormals(object, HSpace::spaceObject));
+        ASSERT_TRUE(faces.getNormals(world, HSpace::spaceWorld));
+        ASSERT_EQ(world.length(), faces.index() == 0 ? 5u : 4u);
+        for (unsigned k = 0; k < object.length(); ++k) {
+            HVector w = object[k] * normalMatrix;
+            const double length = w.length();
+            if (length > 0.0 && std::isfinite(length)) w = w / length;
+            EXPECT_EQ(world[k].x, w.x) << faces.index() << " " << k;
+            EXPECT_EQ(world[k].y, w.y) << faces.index() << " " << k;
+            EXPECT_EQ(world[k].z, w.z) << faces.index() << " " << k;
+            EXPECT_EQ(w.length() == 0.0, faces.index() == 1 && k >= 2) << k;
+        }
+    }
 }
 
 TEST_F(MeshSdkTest, TrianglesFollowPointsMovedUnderALiveIterator)

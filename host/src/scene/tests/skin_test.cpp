@@ -255,12 +255,12 @@ TEST_F(SkinTest, BoundMeshesAndJointsAreNotDeleted)
 {
     SkinnedGrid g = grid({});
     std::string error;
-    EXPECT_FALSE(Scene::active().deleteNode(g.transform, &error));
+    EXPECT_FALSE(hevra::scene::edit::deleteNode(g.transform, &error));
     EXPECT_NE(error.find("bound"), std::string::npos) << error;
-    EXPECT_FALSE(Scene::active().deleteNode(g.joints[1], &error));
-    EXPECT_FALSE(Scene::active().deleteNode(g.joints[0], &error));  // the joint below is bound
-    ASSERT_TRUE(Scene::active().deleteNode(g.skin->self(), &error)) << error;
-    EXPECT_TRUE(Scene::active().deleteNode(g.transform, &error)) << error;
+    EXPECT_FALSE(hevra::scene::edit::deleteNode(g.joints[1], &error));
+    EXPECT_FALSE(hevra::scene::edit::deleteNode(g.joints[0], &error));  // the joint below is bound
+    ASSERT_TRUE(hevra::scene::edit::deleteNode(g.skin->self(), &error)) << error;
+    EXPECT_TRUE(hevra::scene::edit::deleteNode(g.transform, &error)) << error;
 }
 
 TEST_F(SkinTest, IteratorsWalkListsAndPoints)
@@ -402,7 +402,7 @@ TEST_F(SkinTest, PlugsByPositionAncestorIndexAndDataObjects)
     EXPECT_FALSE(color.selectAncestorLogicalIndex(3, skin.attribute("lockVertex")));
 
     Node* file = nullptr;
-    ASSERT_TRUE(Scene::active().createNode("file", "tex", &file));
+    ASSERT_TRUE(hevra::scene::edit::createNode("file", "tex", &file));
     HPlug name = HFnDependencyNode(file->handle()).findPlug("fileTextureName");
     ASSERT_FALSE(name.isNull());
     HObject data;

@@ -3,6 +3,7 @@
 // through the node against the pattern step, the filter-size update,
 // parallel evaluation.
 #include <textureCases.h>
+#include "scene/Edit.h"
 
 #include "streaksPattern.h"
 
@@ -73,9 +74,9 @@ TEST(DripLines, DisconnectedCoordinateKeepsItsLastValue)
     ASSERT_TRUE(scene.findPlug(dst, "uCoord", &u));
     ASSERT_TRUE(scene.findPlug(dst, "filter", &filter));
     for (const PlugRef& to : {u, filter}) {
-        ASSERT_TRUE(scene.connect(from, to));
+        ASSERT_TRUE(hevra::scene::edit::connect(from, to));
         evaluate(dst);
-        ASSERT_TRUE(scene.disconnect(from, to));
+        ASSERT_TRUE(hevra::scene::edit::disconnect(from, to));
     }
     // uCoord keeps the value that came in; filter (disconnectBehavior1) goes
     // back to its default.

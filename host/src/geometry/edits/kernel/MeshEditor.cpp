@@ -1,6 +1,7 @@
 #include "geometry/edits/kernel/MeshEditor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace hevra::geometry {
@@ -493,10 +494,89 @@ void MeshEditor::setPoint(int v, const HPoint& p)
         m_points[v] = p;
 }
 
-int MeshEditor::addVertex(const HPoint& p)
+int MeshEditor::addVertex(const HPoint& p, const std::vector<std::pair<int, double>>& from)
 {
+    // Origins in the mesh before the edit: a new vertex made from new ones
+    // takes their origins.
+    std::vector<std::pair<int, double>> origin;
+    auto add = [&](int v, double w) {
+        for (auto& o : origin)
+            if (o.first == v) {
+                o.second += w;
+                return;
+            }
+        origin.emplace_back(v, w);
+    };
+    for (const auto& [v, w] : from) {
+        if (v < m_nV) {
+            add(v, w);
+        } else if (v < numVertices()) {
+            for (const auto& [u, x] : m_newOrigins[static_cast<size_t>(v - m_nV)]) add(u, w * x);
+        }
+    }
     m_newPoints.push_back(p);
+    m_newOrigins.push_back(std::move(origin));
     return numVertices() - 1;
+}
+
+std::vector<std::pair<int, double>> faceWeights(const Mesh& mesh, int face, const HPoint& p)
+{
+    const int n = mesh.faceSize(face);
+    const int* ids = mesh.faceVertices(face);
+    std::vector<std::pair<int, double>> out;
+    // The face's plane (Newell's normal) and the point's offsets in it.
+    HVector normal;
+    for (int k = 0; k < n; ++k) {
+        const HPoint a = mesh.point(ids[k]), b = mesh.point(ids[(k + 1) % n]);
+        normal += HVector((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
+    }
+    const double length = normal.length();
+    if (length > 0.0) normal = normal / length;
+    std::vector<HVector> s(static_cast<size_t>(n));
+    std::vector<double> r(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        HVector d = mesh.point(ids[k]) - p;
+        d = d - normal * (d * normal);
+        s[static_cast<size_t>(k)] = d;
+        r[static_cast<size_t>(k)] = d.length();
+    }
+    double scale = 0.0;
+    for (double x : r) scale = std::max(scale, x);
+    const double tiny = scale * 1e-12;
+    for (int k = 0; k < n; ++k)
+        if (r[static_cast<size_t>(k)] <= tiny) return {{ids[k], 1.0}};
+    // tan of half the angle each edge spans seen from the point; on an edge
+    // the point lies between its ends.
+    std::vector<double> half(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const size_t i = static_cast<size_t>(k), j = static_cast<size_t>((k + 1) % n);
+        const double cross = (s[i] ^ s[j]) * normal, dot = s[i] * s[j];
+        const double denominator = r[i] * r[j] + dot;
+        if (std::fabs(cross) <= tiny * scale && dot < 0.0) {
+            const double t = r[i] / (r[i] + r[j]);
+            return {{ids[k], 1.0 - t}, {ids[(k + 1) % n], t}};
+        }
+        half[i] = denominator != 0.0 ? cross / denominator : 0.0;
+    }
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const size_t i = static_cast<size_t>(k), before = static_cast<size_t>((k + n - 1) % n);
+        const double w = (half[before] + half[i]) / r[i];
+        out.emplace_back(ids[k], w);
+        sum += w;
+    }
+    if (!(std::fabs(sum) > 0.0) || !std::isfinite(sum)) {
+        // A point the face does not surround usably: nearer vertices weigh more.
+        out.clear();
+        sum = 0.0;
+        for (int k = 0; k < n; ++k) {
+            const double w = 1.0 / (r[static_cast<size_t>(k)] * r[static_cast<size_t>(k)]);
+            out.emplace_back(ids[k], w);
+            sum += w;
+        }
+    }
+    for (auto& o : out) o.second /= sum;
+    return out;
 }
 
 MeshEdge MeshEditor::edge(int e) const
@@ -819,6 +899,9 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
 
     out.topology = topologyChanged();
     applyMeshSide(m_mesh, b, a, &out.map);
+    for (size_t i = 0; i < m_newPoints.size(); ++i)
+        if (!m_newOrigins[i].empty())
+            out.map.madeVertices.push_back(MadeVertex{rv(m_nV + static_cast<int>(i)), std::move(m_newOrigins[i])});
 
     struct SideUndo : MeshUndo {
         std::shared_ptr<MeshSide> before, after;

@@ -70,6 +70,11 @@ inline std::vector<int> idList(IdRange r)
     return std::vector<int>(r.begin(), r.end());
 }
 
+// Weights of the vertices of face `face` that interpolate the point `p`
+// (mean value coordinates in the face's plane): a point at a vertex takes
+// that vertex alone, one on an edge its two ends.
+std::vector<std::pair<int, double>> faceWeights(const Mesh& mesh, int face, const HPoint& p);
+
 class MeshEditor {
 public:
     explicit MeshEditor(Mesh& mesh);
@@ -96,7 +101,10 @@ public:
 
     HPoint point(int v) const;
     void setPoint(int v, const HPoint& p);
-    int addVertex(const HPoint& p);
+    // A new vertex at `p`, interpolated from the vertices `from` (ids of this
+    // edit, new ones included) with their weights: the change lists it with
+    // its origin in the mesh before the edit (MeshIndexMap::madeVertices).
+    int addVertex(const HPoint& p, const std::vector<std::pair<int, double>>& from = {});
 
     MeshEdge edge(int e) const;
     void setEdge(int e, const MeshEdge& record);
@@ -134,6 +142,7 @@ private:
     int m_nV, m_nE, m_nF;
     std::unordered_map<int, HPoint> m_points;
     std::vector<HPoint> m_newPoints;
+    std::vector<std::vector<std::pair<int, double>>> m_newOrigins;  // per new point: old vertices and weights
     std::unordered_map<int, MeshEdge> m_edges;
     std::vector<MeshEdge> m_newEdges;
     std::unordered_map<int, FaceLoop> m_faces;

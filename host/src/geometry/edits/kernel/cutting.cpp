@@ -254,9 +254,12 @@ bool FaceCutter::cut(int a, int b, const std::vector<int>& innerIds, int face, i
     std::vector<int> stops(innerIds);
     stops.push_back(b);
     for (int stop : stops) {
-        const HPoint from = m_ed.point(path.back()), to = m_ed.point(stop);
-        for (int j = 1; j < subdivisions; ++j)
-            path.push_back(m_ed.addVertex(lerp(from, to, static_cast<double>(j) / subdivisions)));
+        const int start = path.back();
+        const HPoint from = m_ed.point(start), to = m_ed.point(stop);
+        for (int j = 1; j < subdivisions; ++j) {
+            const double t = static_cast<double>(j) / subdivisions;
+            path.push_back(m_ed.addVertex(lerp(from, to, t), {{start, 1.0 - t}, {stop, t}}));
+        }
         path.push_back(stop);
     }
     const FaceLoop& loop = m_ed.face(chosen);
@@ -275,7 +278,8 @@ int EdgePoints::vertex(int e, double t)
     for (const auto& p : list)
         if (p.first == t) return p.second;
     if (list.empty()) m_order.push_back(e);
-    const int v = m_ed.addVertex(lerp(m_ed.mesh().point(edge.v0), m_ed.mesh().point(edge.v1), t));
+    const int v = m_ed.addVertex(lerp(m_ed.mesh().point(edge.v0), m_ed.mesh().point(edge.v1), t),
+                                 {{edge.v0, 1.0 - t}, {edge.v1, t}});
     list.emplace_back(t, v);
     return v;
 }
