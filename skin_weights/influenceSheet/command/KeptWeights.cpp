@@ -1,5 +1,6 @@
 #include "KeptWeights.h"
 
+#include "VertexComponent.h"
 #include "table/WeightSource.h"
 
 #include <hevra/HArrays.h>
@@ -7,20 +8,6 @@
 #include <hevra/HFnSkinCluster.h>
 
 #include <algorithm>
-
-namespace {
-
-HObject componentOf(const int* vertices, size_t count)
-{
-    HFnSingleIndexedComponent fn;
-    HObject c = fn.create(HFn::typeMeshVertexComponent);
-    HIntArray elements;
-    elements.vector().assign(vertices, vertices + count);
-    fn.addElements(elements);
-    return c;
-}
-
-}  // namespace
 
 HStatus KeptWeights::read(int shape, const HObject& skinCluster, const HDagPath& path, const std::vector<int>& vertices,
                           const std::vector<char>& always, const Visit& visit)
@@ -33,7 +20,7 @@ HStatus KeptWeights::read(int shape, const HObject& skinCluster, const HDagPath&
     for (size_t first = 0; first < vertices.size(); first += weighttable::kVerticesAtOnce) {
         const size_t count = std::min(weighttable::kVerticesAtOnce, vertices.size() - first);
         unsigned int n = 0;
-        HStatus st = fn.getWeights(path, componentOf(vertices.data() + first, count), slice, n);
+        HStatus st = fn.getWeights(path, vertexComponent(vertices.data() + first, count), slice, n);
         if (!st) return st;
         if (slice.length() != count * n || (first > 0 && n != m_influenceCount)) return HStatus::statusInvalidParameter;
         if (first == 0) {
@@ -98,7 +85,7 @@ HStatus KeptWeights::writeBack(const HObject& skinCluster, const HDagPath& path)
     for (size_t first = 0; first < m_vertices.size(); first += weighttable::kVerticesAtOnce) {
         const size_t count = std::min(weighttable::kVerticesAtOnce, m_vertices.size() - first);
         expand(first, count, slice.vector());
-        HStatus st = fn.setWeights(path, componentOf(m_vertices.data() + first, count), influences, slice, false);
+        HStatus st = fn.setWeights(path, vertexComponent(m_vertices.data() + first, count), influences, slice, false);
         if (!st && result) result = st;
     }
     return result;

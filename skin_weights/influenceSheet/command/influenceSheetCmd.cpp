@@ -1,5 +1,6 @@
 #include "influenceSheetCmd.h"
 
+#include "VertexComponent.h"
 #include "influenceSheetWindow.h"
 #include "weightTableModel.h"
 
@@ -29,16 +30,6 @@ namespace {
 const char* const kNotSetUp =
     "Data was not set up properly before executing this command. Please reload data into influence sheet.";
 const char* const kRange = "The value entered has to be between 0.0 and 1.0.";
-
-HObject vertexComponent(const std::vector<int>& vertices)
-{
-    HFnSingleIndexedComponent fn;
-    HObject c = fn.create(HFn::typeMeshVertexComponent);
-    HIntArray elements;
-    elements.vector().assign(vertices.begin(), vertices.end());
-    fn.addElements(elements);
-    return c;
-}
 
 // Sets the skinCluster's "normalizeWeights" to 1 while it lives when it is 0.
 class NormalizeGuard {

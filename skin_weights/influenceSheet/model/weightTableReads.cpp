@@ -5,6 +5,7 @@
 // a whole reload reads them. Vertices are read from the host a few
 // thousand at a time, one read per shape.
 #include "HostWeightSource.h"
+#include "VertexComponent.h"
 
 #include <hevra/HFnSingleIndexedComponent.h>
 #include <hevra/HFnSkinCluster.h>
@@ -21,11 +22,7 @@ bool weightTableModel::HostSource::read(int shape, const std::vector<int>& verti
                                         int& count)
 {
     if (shape < 0 || shape >= static_cast<int>(m_model.skinClusters.length())) return false;
-    HFnSingleIndexedComponent fn;
-    HObject component = fn.create(HFn::typeMeshVertexComponent);
-    HIntArray elements;
-    elements.vector().assign(vertices.begin(), vertices.end());
-    fn.addElements(elements);
+    const HObject component = vertexComponent(vertices);
     HDoubleArray read;
     unsigned int n = 0;
     if (!HFnSkinCluster(m_model.skinClusters[shape]).getWeights(m_model.shapePaths[shape], component, read, n))
