@@ -494,6 +494,31 @@ TEST(MeshEdits, MapCutGivesTheTopItsOwnUVs)
     EXPECT_EQ(n.uvSet(0).u.size(), 8u);
 }
 
+// A collapse finds the faces whose uvs move through the adjacency when it is
+// built, else by a pass over the faces: the same mesh either way, on a grid
+// with a uv seam where the groups' uvs move on each side apart.
+TEST(MeshEdits, CollapseMovesTheSameUVsWithOrWithoutTheAdjacency)
+{
+    Mesh seamed = grid(4, 4);  // vertex (i, j) is 5 j + i
+    MeshChange c;
+    ASSERT_TRUE(mapCut(seamed, {edgeBetween(seamed, 6, 11), edgeBetween(seamed, 11, 16)}, c, nullptr));
+    const std::vector<std::vector<std::array<int, 2>>> cases{
+        {{11, 12}}, {{6, 11}}, {{6, 7}, {7, 8}, {12, 13}}, {{0, 1}, {10, 11}, {11, 16}}};
+    for (const auto& ends : cases) {
+        Mesh passed = seamed, looked = seamed;
+        passed.topologyChanged();
+        looked.topologyChanged();
+        looked.adjacency();
+        std::vector<int> edges;
+        for (const auto& e : ends) edges.push_back(edgeBetween(seamed, e[0], e[1]));
+        MeshChange a, b;
+        ASSERT_TRUE(collapseEdges(passed, edges, a, nullptr));
+        ASSERT_TRUE(collapseEdges(looked, edges, b, nullptr));
+        EXPECT_GT(passed.uvSet(0).u.size(), seamed.uvSet(0).u.size()) << ends.size();
+        EXPECT_EQ(difference(passed, looked), "") << ends.size();
+    }
+}
+
 // What an edit says of its topology decides whether the commands keep the
 // vertex offsets and the selected components of the mesh.
 TEST(MeshEdits, TheChangeSaysWhetherTheTopologyChanged)
