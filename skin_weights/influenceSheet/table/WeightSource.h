@@ -8,6 +8,10 @@
 
 namespace weighttable {
 
+// Vertices whose weights are read from (or written to) the host at once: a
+// big shape goes in slices, so that its weights are never copied whole.
+constexpr size_t kVerticesAtOnce = 8192;
+
 class WeightSource {
 public:
     virtual ~WeightSource() = default;

@@ -182,7 +182,7 @@ TEST(TableLocks, ListsCountsAndProtection)
 TEST(TableHistory, OneStepSwapsWholeTables)
 {
     Snapshot current{table(2, {{0, 0.5}}), 7};
-    OneStepHistory history;
+    OneStepHistory<Snapshot> history;
     history.backup(current);
     current.rows[0][1] = 0.25;  // the edit
     EXPECT_DOUBLE_EQ(history.undoSide().rows[0][1], 0.5) << "a snapshot is its own copy";
