@@ -383,8 +383,9 @@ private:
         notifyPlug(Change::disconnected, m_connection.dst, m_connection.src);
         MeshShapeNode* shape = m_made ? meshInputOf(m_connection.dst) : nullptr;
         if (shape && m_ownMesh) {
-            shape->mesh = std::make_shared<geometry::Mesh>(*m_ownMesh);
-            shape->sharedWithInput = false;
+            // Kept by this step for redo too: the shape copies it before a change.
+            shape->mesh = m_ownMesh;
+            shape->sharedWithInput = true;
             shape->refresh();
             notifyGeometry(m_connection.dst.node, nullptr);
         }
@@ -527,9 +528,10 @@ public:
         MeshShapeNode* s = live(error);
         if (!s) return false;
         int edited[3], before[3];
-        counts(*s->mesh, edited);
-        m_undo->revert(*s->mesh);
-        counts(*s->mesh, before);
+        geometry::Mesh& mesh = s->writableMesh();  // a copy while others hold it
+        counts(mesh, edited);
+        m_undo->revert(mesh);
+        counts(mesh, before);
         s->refresh();
         if (listening()) notifyGeometry(m_shape, inverse(*m_map, edited, before));
         return true;
@@ -538,7 +540,7 @@ public:
     {
         MeshShapeNode* s = live(error);
         if (!s) return false;
-        m_undo->reapply(*s->mesh);
+        m_undo->reapply(s->writableMesh());
         s->refresh();
         notifyGeometry(m_shape, m_map);
         return true;
@@ -962,16 +964,17 @@ HStatus changeConnection(const PlugRef src, const PlugRef dst, bool make, std::s
     Scene::SavedPlug before;
     size_t place = SIZE_MAX;
     std::shared_ptr<geometry::Mesh> ownMesh;
+    MeshShapeNode* shape = make ? meshInputOf(dst) : nullptr;
     if (g_current) {
         before = sc.saveStored(dst);
-        // A copy: the shape may still write its mesh in place until it first
-        // shows the input.
-        if (MeshShapeNode* shape = make ? meshInputOf(dst) : nullptr)
-            if (!shape->sharedWithInput && shape->mesh) ownMesh = std::make_shared<geometry::Mesh>(*shape->mesh);
+        // Kept, not copied: from the connection on, the shape copies its
+        // mesh before changing it while others hold it (writableMesh).
+        if (shape && !shape->sharedWithInput && shape->mesh) ownMesh = shape->mesh;
         if (!make) place = sc.connectionPlace(src, dst);
     }
     HStatus st = make ? writes(sc).connect(src, dst, error) : writes(sc).disconnect(src, dst, error);
     if (!st) return st;
+    if (shape) shape->sharedWithInput = true;
     if (g_current) {
         if (make) place = sc.connectionPlace(src, dst);
         g_current->hold(src.node);
@@ -1174,6 +1177,8 @@ HStatus createDagNode(const std::string& typeName, Node* parent, const std::stri
     if (!linkParent(node, parent, &why)) return takeBack(why);
     if (MeshShapeNode* m = MeshShapeNode::of(node); m && geometry.mesh) {
         m->mesh = std::move(geometry.mesh);
+        // A mesh held elsewhere too is copied before the shape changes it.
+        m->sharedWithInput = m->mesh.use_count() > 1;
         m->refresh();
     } else if (CurveShapeNode* c = CurveShapeNode::of(node); c && geometry.curve) {
         c->curve = std::move(*geometry.curve);

@@ -76,7 +76,9 @@ TEST_F(Follow, WorldSpaceOutputsFollowEveryMoveAbove)
          4.0, 1.0f, 1.0f},
         {"the surface's transform", [] { ASSERT_TRUE(run("setAttr sp.translateX 1").ok); }, -1.0, 0.0f, 0.5f},
     };
-    if (!engine::plugins().isLoaded("splineCaster")) ASSERT_TRUE(run("loadPlugin splineCaster").ok);
+    if (!engine::plugins().isLoaded("splineCaster")) {
+        ASSERT_TRUE(run("loadPlugin splineCaster").ok);
+    }
     for (const Case& c : cases) {
         engine::resetSession();
         Ran setup =
