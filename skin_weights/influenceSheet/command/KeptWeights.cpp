@@ -31,6 +31,12 @@ HStatus KeptWeights::read(int shape, const HObject& skinCluster, const HDagPath&
             else
                 m_start.reserve(vertices.size() + 1);
         }
+        if (!m_whole && first == weighttable::kVerticesAtOnce) {
+            // As many entries a vertex as the first slice had, and some.
+            const size_t perVertex = m_values.size() / first + 1;
+            m_values.reserve(vertices.size() * perVertex);
+            m_influences.reserve(vertices.size() * perVertex);
+        }
         const double* w = slice.vector().data();
         for (size_t k = 0; k < count; ++k, w += n) {
             if (visit) visit(first + k, w);

@@ -9,6 +9,8 @@
 // ever made at once.
 #pragma once
 
+#include "table/BigBlocks.h"
+
 #include <hevra/HDagPath.h>
 #include <hevra/HObject.h>
 #include <hevra/HStatus.h>
@@ -51,6 +53,6 @@ private:
     // entries from m_start[place] to m_start[place + 1]: influence, value.
     bool m_whole = false;
     std::vector<quint32> m_start;
-    std::vector<int> m_influences;
-    std::vector<double> m_values;
+    std::vector<int, weighttable::BigBlockAllocator<int>> m_influences;
+    std::vector<double, weighttable::BigBlockAllocator<double>> m_values;
 };

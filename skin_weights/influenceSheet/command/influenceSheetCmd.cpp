@@ -624,14 +624,18 @@ HStatus influenceSheetCmd::writeOne(const Write& w)
         const double* values = (limit ? limited : w.values).vector().data();
         WarningLines warnings;
         KeptWeights::Visit visit;
+        // The influences the write leaves, locked and free.
+        std::vector<unsigned int> lockedOthers, freeOthers;
+        for (unsigned int i = 0; normalizing && i < n; ++i)
+            if (!written[i]) (locked[i] ? lockedOthers : freeOthers).push_back(i);
         if (normalizing)
             visit = [&](size_t k, const double* before) {
                 if ((k + 1) * m > w.values.length()) return;
-                double lockedSum = 0.0, rest = 0.0;
-                for (unsigned int i = 0; i < n; ++i) {
-                    if (written[i]) continue;
-                    (locked[i] ? lockedSum : rest) += std::max(0.0, before[i]);
-                }
+                double lockedSum = 0.0;
+                for (unsigned int i : lockedOthers) lockedSum += std::max(0.0, before[i]);
+                // Whether a free influence is left to take the rest.
+                bool rest = false;
+                for (size_t j = 0; j < freeOthers.size() && !rest; ++j) rest = before[freeOthers[j]] > 0.0;
                 if (limit) {
                     const double room = std::max(0.0, 1.0 - lockedSum);
                     if (limited[static_cast<unsigned int>(k)] > room + 1e-12) {
@@ -642,7 +646,7 @@ HStatus influenceSheetCmd::writeOne(const Write& w)
                 }
                 double fixed = lockedSum;
                 for (unsigned int q = 0; q < m; ++q) fixed += std::max(0.0, values[k * m + q]);
-                const double sum = rest > 0.0 && fixed < 1.0 ? 1.0 : fixed;
+                const double sum = rest && fixed < 1.0 ? 1.0 : fixed;
                 if (std::fabs(sum - 1.0) > 1e-9) offSums.push_back(static_cast<int>(k));
             };
         st = keep(w.shape, w.vertices, written, visit);

@@ -188,10 +188,11 @@ Qt::ItemFlags weightTableModel::flags(const QModelIndex& index) const
 
 void weightTableModel::refreshRowCache(int r)
 {
-    if (r < 0 || r >= weightRows().size() || r >= m_rowSums.size()) return;
-    weighttable::ConstRow row = weightRows()[r];
-    m_rowSums[r] = weighttable::rowSum(row);
-    m_rowPositive[r] = weighttable::positiveCount(row);
+    const WeightRows& rows = m_table.rows;  // read: no copy of a shared table
+    if (r < 0 || r >= rows.size() || r >= m_rowSums.size()) return;
+    const weighttable::RowStats stats = weighttable::rowStats(rows[r]);
+    m_rowSums[r] = stats.sum;
+    m_rowPositive[r] = stats.positive;
 }
 
 void weightTableModel::rebuildRowCaches()
@@ -943,14 +944,21 @@ void weightTableModel::setUpColumn()
 {
     if (weightRows().isEmpty()) return;
     zeroColumns.clear();
-    const WeightRows& rows = weightRows();
-    const int columns = rows.width() - 1;
-    QVector<bool> positive(std::max(columns, 0), false);
-    for (weighttable::ConstRow row : rows)
+    const WeightRows& rows = m_table.rows;
+    const int columns = std::max(rows.width() - 1, 0);
+    // Rows are looked at until every column has shown a weight above 0.
+    std::vector<char> positive(size_t(columns), 0);
+    int left = columns;
+    for (int r = 0; r < rows.size() && left > 0; ++r) {
+        const weighttable::ConstRow row = rows[r];
         for (int c = 0; c < columns; ++c)
-            if (row[c + 1] > 0) positive[c] = true;
+            if (!positive[size_t(c)] && row[c + 1] > 0) {
+                positive[size_t(c)] = 1;
+                --left;
+            }
+    }
     for (int c = 0; c < columns; ++c)
-        if (!positive[c]) zeroColumns.append(c);
+        if (!positive[size_t(c)]) zeroColumns.append(c);
     emit columnsToHide(filterOn ? zeroColumns : QList<int>());
 }
 

@@ -115,6 +115,9 @@ void weightTableModel::updateCells(const std::vector<Cell>& cells)
         }
         for (auto& [shape, read] : reads)
             read.together = !read.vertices.empty() && source.read(shape, read.vertices, read.weights, read.count);
+        int readShape = -1;
+        const Read* read = nullptr;
+        const std::vector<int>* columnOf = nullptr;
         for (size_t k = from; k < to; ++k) {
             const int r = cells[k].row;
             if (r < 0) {
@@ -135,25 +138,26 @@ void weightTableModel::updateCells(const std::vector<Cell>& cells)
                 HGlobal::displayError("There is an error passing in the index.");
                 continue;
             }
-            const Read& read = reads[shape];
-            if (read.together) {
-                applyVertexWeights(source.columnsOf(shape),
-                                   read.weights.data() + size_t(place[k - from]) * size_t(read.count), read.count, r);
+            if (shape != readShape) {
+                readShape = shape;
+                read = &reads[shape];
+                columnOf = &source.columnsOf(shape);
+            }
+            if (read->together) {
+                applyVertexWeights(*columnOf, read->weights.data() + size_t(place[k - from]) * size_t(read->count),
+                                   read->count, r);
             } else {
                 // A vertex the shape no longer has spoils a read of many.
                 std::vector<double> one;
                 int count = 0;
-                if (source.read(shape, {vertex}, one, count))
-                    applyVertexWeights(source.columnsOf(shape), one.data(), count, r);
+                if (source.read(shape, {vertex}, one, count)) applyVertexWeights(*columnOf, one.data(), count, r);
             }
             roundRowAround(r, cells[k].column, places);
             refreshRowCache(r);
             first = std::min(first, r);
             last = std::max(last, r);
-            if (!markHeaderBySum(r, places)) continue;
-            const int header = m_headerOfRow.value(r, -1);
-            refreshRowCache(header);
-            firstHeader = std::min(firstHeader, header);
+            // The header's marker is element 0, which its cached sums leave out.
+            if (markHeaderBySum(r, places)) firstHeader = std::min(firstHeader, m_headerOfRow.value(r, -1));
         }
     }
     if (last < 0) return;

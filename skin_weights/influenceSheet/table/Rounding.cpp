@@ -33,18 +33,23 @@ void roundPositive(Row row, const Precision& precision)
 
 double rowSum(ConstRow row)
 {
-    double sum = 0.0;
-    for (int i = 1; i < row.size(); ++i)
-        if (row[i] != kNoInfluence) sum += row[i];
-    return sum;
+    return rowStats(row).sum;
 }
 
 int positiveCount(ConstRow row)
 {
-    int n = 0;
-    for (int i = 1; i < row.size(); ++i)
-        if (row[i] > 0) ++n;
-    return n;
+    return rowStats(row).positive;
+}
+
+RowStats rowStats(ConstRow row)
+{
+    RowStats stats;
+    for (int i = 1; i < row.size(); ++i) {
+        const double x = row[i];
+        if (x != kNoInfluence) stats.sum += x;
+        if (x > 0) ++stats.positive;
+    }
+    return stats;
 }
 
 Normalised normaliseToLast(Row row, const Precision& precision)

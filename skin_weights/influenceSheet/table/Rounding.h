@@ -33,6 +33,12 @@ inline void roundPositive(Row row, int precision)
 double rowSum(ConstRow row);
 // The number of a row's elements from 1 on that are above 0.
 int positiveCount(ConstRow row);
+// Both in one pass.
+struct RowStats {
+    double sum = 0.0;
+    int positive = 0;
+};
+RowStats rowStats(ConstRow row);
 // More weights above 0 than `maximum`: the row header is yellow.
 inline bool tooManyInfluences(ConstRow row, int maximum)
 {
