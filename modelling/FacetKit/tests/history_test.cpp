@@ -152,6 +152,12 @@ TEST_F(History, AnEditAfterTheHistoryLeavesTheKeptMeshAlone)
     EXPECT_EQ(shown("plShape").numFaces(), 9 - 1 + 4);
     ASSERT_TRUE(run("undo; undo; undo"));
     EXPECT_TRUE(bytes(held("plShape")) == start);
+    // A history made again after the undo takes the same mesh in and gives
+    // it back on undo.
+    ASSERT_TRUE(run("polySubdivideFaceAny -dv 1 pl.f[4]"));
+    EXPECT_EQ(shown("plShape").numFaces(), 9 - 1 + 4);
+    ASSERT_TRUE(run("undo"));
+    EXPECT_TRUE(bytes(shown("plShape")) == start);
 }
 
 TEST_F(History, SelectedFacesFormTheGroup)
