@@ -307,6 +307,8 @@ void timeCommand(benchmark::State& state, const std::string& text)
         state.SkipWithError("no mesh");
         return;
     }
+    // One round first: the first edit of the shape's mesh is timed apart (BM_FirstEdit).
+    if (engine::runText(text, "bench", false, true).status) engine::runText("undo", "bench", false, false);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         engine::TextOutcome o = engine::runText(text, "bench", false, true);

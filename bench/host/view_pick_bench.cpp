@@ -1,8 +1,9 @@
 // Picks from the screen.
 //
 // BM_FirstBoxPick, BM_LaterBoxPick: box picks of mesh edges on a grid of
-// 1,000,000 edges seen from topCam: the first pick after the pick's
-// scratch was let go, and later picks of a stroke segment's box.
+// 1,000,000 edges seen from topCam: the first pick after the picks forgot
+// what they keep (clearPickCache), and later picks of a stroke segment's
+// box.
 //
 // On grids of n x n quads (arg 0: 316, about 100,000 faces; 1,000, a
 // million) seen whole through eyeCam (perspective):
@@ -51,6 +52,7 @@ void prepare()
 void BM_FirstBoxPick(benchmark::State& state)
 {
     prepare();
+    HGlobal::selectFromScreen(300, 200, 326, 226);  // the face tree is built once per change of the mesh
     for (auto _ : state) {
         engine::clearPickCache();
         HGlobal::selectFromScreen(300, 200, 326, 226);

@@ -17,7 +17,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <new>
+#include <unordered_map>
 
 namespace hevra::engine {
 
@@ -133,34 +137,85 @@ struct PickedMesh {
     }
 };
 
-// Scratch of the edge picks: an edge is looked at once per pick.
-struct PickScratch {
-    std::vector<unsigned> stamp;
-    unsigned stampValue = 0;
+bool sameMatrix(const HMatrix& a, const HMatrix& b)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            if (a[r][k] != b[r][k]) return false;
+    return true;
+}
 
-    // Ready for a pick of a mesh of `edges` edges.
-    void start(int edges)
+bool sameCamera(const geometry::ViewCamera& a, const geometry::ViewCamera& b)
+{
+    return sameMatrix(a.cameraToWorld, b.cameraToWorld) && a.ortho == b.ortho &&
+           a.horizontalFieldOfView == b.horizontalFieldOfView && a.orthoWidth == b.orthoWidth &&
+           a.nearClip == b.nearClip && a.farClip == b.farClip && a.width == b.width && a.height == b.height;
+}
+
+// What the edge picks keep of a mesh shape: the projection of each edge
+// once worked out, while the mesh's geometry (the serial of its face tree),
+// its world matrix and the camera stay the same, so that picking the same
+// place again (the many small boxes of a stroke) projects nothing; and the
+// marks that look at an edge once per pick.
+struct KeptEdges {
+    static constexpr unsigned kShown = 1, kFar = 2, kFlagBits = 2;  // low bits of `stamp`
+    static constexpr unsigned kFlags = (1u << kFlagBits) - 1;
+    struct Projected {
+        float s[4];      // x0 y0 x1 y1, continuous pixels
+        unsigned stamp;  // generation << kFlagBits | flags; generation 0: not worked out
+        unsigned seen;   // the last pick that looked at the edge
+    };
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
+
+    uint64_t tree = 0;
+    HMatrix world;
+    geometry::ViewCamera camera;
+    size_t size = 0;
+    unsigned generation = 0, pick = 0;
+    std::unique_ptr<Projected[], Free> projected;  // zeroed pages: only those used are touched
+
+    // Ready for a pick of this mesh as placed and seen now.
+    void start(const geometry::FaceTree& faceTree, const HMatrix& placed, const geometry::ViewCamera& seenBy, int edges)
     {
-        if (stamp.size() < static_cast<size_t>(edges)) stamp.resize(static_cast<size_t>(edges), 0u);
-        if (++stampValue == 0) {
-            std::fill(stamp.begin(), stamp.end(), 0u);
-            stampValue = 1;
+        const size_t n = static_cast<size_t>(edges);
+        if (!projected || size != n || generation >= (1u << (32 - kFlagBits)) - 1 || pick == ~0u) {
+            projected.reset(static_cast<Projected*>(std::calloc(std::max<size_t>(n, 1), sizeof(Projected))));
+            if (!projected) throw std::bad_alloc();
+            size = n;
+            generation = pick = 0;
         }
+        if (generation == 0 || tree != faceTree.serial() || !sameMatrix(world, placed) || !sameCamera(camera, seenBy)) {
+            ++generation;
+            tree = faceTree.serial();
+            world = placed;
+            camera = seenBy;
+        }
+        ++pick;
     }
     // True the first time in a pick.
     bool first(int e)
     {
-        unsigned& s = stamp[static_cast<size_t>(e)];
-        if (s == stampValue) return false;
-        s = stampValue;
+        unsigned& s = projected[static_cast<size_t>(e)].seen;
+        if (s == pick) return false;
+        s = pick;
         return true;
     }
 };
 
-PickScratch& scratch()
+std::unordered_map<const scene::Node*, KeptEdges>& keptEdgeMap()
 {
-    static PickScratch* s = new PickScratch;  // lives as long as the process
-    return *s;
+    static auto* kept = new std::unordered_map<const scene::Node*, KeptEdges>;  // lives as long as the process
+    return *kept;
+}
+
+KeptEdges& keptEdges(const scene::Node* node)
+{
+    // A few shapes' worth: picks of edges go to the hilited meshes.
+    auto& kept = keptEdgeMap();
+    if (kept.size() >= 8 && !kept.count(node)) kept.clear();
+    return kept[node];
 }
 
 // The drawn edges of a mesh whose projection, clipped at the near plane,
@@ -183,23 +238,32 @@ std::vector<int> edgesInBox(scene::Node* node, const geometry::ViewProjection& v
     constexpr int kCell = 32;
     const bool boxOnPort =
         bx1 >= 0 && by1 >= 0 && bx0 <= (w + kCell - 1) / kCell * kCell && by0 <= (h + kCell - 1) / kCell * kCell;
+    const geometry::FaceTree& tree = mesh.faceTree();
+    KeptEdges& kept = keptEdges(node);
+    kept.start(tree, pm.world, view.camera(), mesh.numEdges());
+    const unsigned now = kept.generation << KeptEdges::kFlagBits;
     auto touches = [&](int e) {
-        const geometry::MeshEdge& edge = mesh.edge(e);
-        double x0, y0, x1, y1;
-        if (!view.projectSegment(view.toCamera(mesh.point(edge.v0) * pm.world),
-                                 view.toCamera(mesh.point(edge.v1) * pm.world), x0, y0, x1, y1))
-            return false;
-        const double lx = std::min(x0, x1), hx = std::max(x0, x1), ly = std::min(y0, y1), hy = std::max(y0, y1);
-        if (hx < 0 || hy < 0 || lx > w || ly > h) return false;  // off the port
-        if (!boxOnPort && !(lx < -1e6 || hx > 1e6 || ly < -1e6 || hy > 1e6)) return false;
-        // As drawn: in single precision.
-        return geometry::segmentTouchesBox(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-                                           static_cast<float>(y1), bx0, by0, bx1, by1);
+        KeptEdges::Projected& p = kept.projected[static_cast<size_t>(e)];
+        if ((p.stamp & ~KeptEdges::kFlags) != now) {
+            const geometry::MeshEdge& edge = mesh.edge(e);
+            double x0, y0, x1, y1;
+            unsigned flags = 0;
+            if (view.projectSegment(view.toCamera(mesh.point(edge.v0) * pm.world),
+                                    view.toCamera(mesh.point(edge.v1) * pm.world), x0, y0, x1, y1)) {
+                const double lx = std::min(x0, x1), hx = std::max(x0, x1), ly = std::min(y0, y1), hy = std::max(y0, y1);
+                if (!(hx < 0 || hy < 0 || lx > w || ly > h)) flags |= KeptEdges::kShown;  // on the port
+                if (lx < -1e6 || hx > 1e6 || ly < -1e6 || hy > 1e6) flags |= KeptEdges::kFar;
+                // As drawn: in single precision.
+                p.s[0] = static_cast<float>(x0), p.s[1] = static_cast<float>(y0), p.s[2] = static_cast<float>(x1),
+                p.s[3] = static_cast<float>(y1);
+            }
+            p.stamp = now | flags;
+        }
+        if (!(p.stamp & KeptEdges::kShown)) return false;
+        if (!boxOnPort && !(p.stamp & KeptEdges::kFar)) return false;
+        return geometry::segmentTouchesBox(p.s[0], p.s[1], p.s[2], p.s[3], bx0, by0, bx1, by1);
     };
     std::vector<int> out;
-    PickScratch& seen = scratch();
-    seen.start(mesh.numEdges());
-    const geometry::FaceTree& tree = mesh.faceTree();
     if (!pm.culled)
         for (int e : tree.looseEdges())
             if (touches(e)) {
@@ -215,7 +279,7 @@ std::vector<int> edgesInBox(scene::Node* node, const geometry::ViewProjection& v
                       if (!pm.drawn(view, f)) continue;
                       const int* edges = mesh.faceEdges(f);
                       for (int k = 0, n = mesh.faceSize(f); k < n; ++k)
-                          if (seen.first(edges[k]) && touches(edges[k])) {
+                          if (kept.first(edges[k]) && touches(edges[k])) {
                               out.push_back(edges[k]);
                               if (stopAtFirst) return false;
                           }
@@ -548,9 +612,7 @@ scene::Node* pickMeshAt(int x, int y, bool everyFace)
 
 void clearPickCache()
 {
-    PickScratch& s = scratch();
-    s.stamp = std::vector<unsigned>();
-    s.stampValue = 0;
+    keptEdgeMap().clear();
 }
 
 }  // namespace hevra::engine

@@ -2,6 +2,7 @@
 
 #include "geometry/Mesh.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -66,6 +67,8 @@ void FaceTree::clear()
     m_faces.clear();
     m_levels.clear();
     m_looseEdges.clear();
+    static std::atomic<uint64_t> serials{0};
+    m_serial = ++serials;
 }
 
 void FaceTree::build(const Mesh& mesh)

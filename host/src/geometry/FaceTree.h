@@ -41,6 +41,9 @@ public:
     // Makes the tree of the mesh's faces.
     void build(const Mesh& mesh);
     void clear();
+    // Different after every build or clear in the process (0: neither yet): what
+    // is worked out from a mesh's tree can be kept while its serial stays.
+    uint64_t serial() const { return m_serial; }
 
     int faces() const { return static_cast<int>(m_faces.size()); }
     // Level 0 holds the leaves, the last level the root.
@@ -95,6 +98,7 @@ private:
 
     std::vector<int> m_faces;  // face ids in curve order
     std::vector<int> m_looseEdges;
+    uint64_t m_serial = 0;
     std::vector<std::vector<Box>> m_levels;
 };
 

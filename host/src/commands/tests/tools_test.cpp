@@ -430,7 +430,8 @@ TEST_F(Tools, PointPicksOnlyWhereAFaceIs)
 // random clicks and boxes over overlapping meshes (moved, turned and
 // scaled, one culling its back faces, one crumpled at random), from a
 // perspective camera close enough for the near plane to cut them and from
-// an orthographic one.
+// an orthographic one; and the projections the edge picks keep are
+// worked out again after each change of what they depend on.
 TEST_F(Tools, TreePicksEqualPicksOfEveryFace)
 {
     ASSERT_TRUE(run("meshSphere -r 3 -sx 24 -sy 16 -n ball; setAttr ball.translate 1 0.5 -2; "
@@ -492,6 +493,23 @@ TEST_F(Tools, TreePicksEqualPicksOfEveryFace)
     // The picks met something.
     EXPECT_GT(hits, 200);
     EXPECT_GT(edges, 1000);
+
+    // What the edge picks keep follows each change: picks after it equal
+    // picks that start afresh.
+    for (const char* change : {"setAttr ball.translate 0 1 -1", "setAttr ballShape.pt[30] 0 2 0",
+                               "polyCollapseEdge ball.e[40]", "undo", "setAttr side.rotate 5 95 0"}) {
+        SCOPED_TRACE(change);
+        for (int k = 0; k < 60; ++k) engine::pickEdges(shapes, engine::PickBox{10 * k, 0, 10 * k + 30, 479});
+        ASSERT_TRUE(run(change).ok);
+        for (int k = 0; k < 60; ++k) {
+            const engine::PickBox box{10 * k, 0, 10 * k + 30, 479};
+            std::vector<engine::PickedEdges> kept = engine::pickEdges(shapes, box);
+            engine::clearPickCache();
+            std::vector<engine::PickedEdges> fresh = engine::pickEdges(shapes, box);
+            ASSERT_EQ(kept.size(), fresh.size()) << k;
+            for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].edges, fresh[i].edges) << k;
+        }
+    }
 }
 
 }  // namespace
