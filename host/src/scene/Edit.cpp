@@ -424,24 +424,9 @@ Assignment snapshot(Node* shape)
 
 void restore(const Assignment& a)
 {
-    Node* shape = a.shape;
-    if (!DagNode::of(shape)) return;
-    leaveShadingGroups(shape);
-    if (a.whole && !a.whole->dead) {
-        forceWhole(a.whole.get(), shape);
-        return;
-    }
-    std::vector<std::pair<Node*, std::vector<int>>> byGroup;
-    for (size_t f = 0; f < a.faces.size(); ++f) {
-        Node* g = a.faces[f].get();
-        if (!g || g->dead) continue;
-        auto it = std::find_if(byGroup.begin(), byGroup.end(), [g](auto& p) { return p.first == g; });
-        if (it == byGroup.end())
-            byGroup.push_back({g, {static_cast<int>(f)}});
-        else
-            it->second.push_back(static_cast<int>(f));
-    }
-    for (auto& [g, faces] : byGroup) forceFaces(g, shape, faces);
+    std::vector<Node*> faces;
+    for (const auto& g : a.faces) faces.push_back(g.get());
+    assignShading(a.shape, a.whole.get(), faces);
 }
 
 class MembershipStep : public EditStep {
@@ -964,10 +949,13 @@ HStatus changeConnection(const PlugRef src, const PlugRef dst, bool make, std::s
     std::shared_ptr<geometry::Mesh> ownMesh;
     if (g_current) {
         before = sc.saveStored(dst);
-        // A copy: the shape may still write its mesh in place until it first
-        // shows the input.
+        // The mesh the shape shows now is its own, also when it came from an
+        // input connected before (the history it showed was taken away). A
+        // copy of a mesh it may still write in place until it first shows the
+        // input; one it shares with that old input is never written.
         if (MeshShapeNode* shape = make ? meshInputOf(dst) : nullptr)
-            if (!shape->sharedWithInput && shape->mesh) ownMesh = std::make_shared<geometry::Mesh>(*shape->mesh);
+            if (shape->mesh)
+                ownMesh = shape->sharedWithInput ? shape->mesh : std::make_shared<geometry::Mesh>(*shape->mesh);
         if (!make) place = sc.connectionPlace(src, dst);
     }
     HStatus st = make ? writes(sc).connect(src, dst, error) : writes(sc).disconnect(src, dst, error);
