@@ -11,9 +11,10 @@ packages=(
   libnoise-dev libstb-dev libglm-dev libopenmesh-dev
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-dejavu-core fonts-dejavu-extra
-  # The desktop tests: a virtual X server (xvfb-run needs xauth), X input
-  # sent from the tests (XTest), a small window manager.
-  xvfb xauth libx11-dev libxtst-dev openbox
+  # The host asks the X server before Qt does (libxcb). The desktop tests:
+  # a virtual X server (xvfb-run needs xauth), X input sent from the tests
+  # (XTest), a small window manager.
+  libxcb1-dev xvfb xauth libx11-dev libxtst-dev openbox
 )
 
 missing=()

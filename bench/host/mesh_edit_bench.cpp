@@ -1,7 +1,8 @@
 // Polygon edits on large grids: a 10-face split across a row of quads and
-// 100 edge collapses, each taken back between iterations (not timed). The
-// undo record's size is reported as a counter (and for the collapse the
-// size of the index map the scene keeps with it). BM_SplitCommand runs the
+// 100 edge collapses (on the grid without uvs and with one uv set), each
+// taken back between iterations (not timed). The undo record's size is
+// reported as a counter (and for the collapse the size of the index map the
+// scene keeps with it). BM_SplitCommand runs the
 // same split as command text with undo on (the scene's edit path: undo
 // entry, change notice, counts) and undoes it untimed.
 //
@@ -49,6 +50,29 @@ const Mesh& grid(int n)
             }
         m = std::make_unique<Mesh>();
         m->build(points, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr);
+    }
+    return *m;
+}
+
+// The grid with one uv set: each vertex's uv is its position over n.
+const Mesh& uvGrid(int n)
+{
+    static std::map<int, std::unique_ptr<Mesh>> made;
+    auto& m = made[n];
+    if (!m) {
+        m = std::make_unique<Mesh>(grid(n));
+        std::vector<float> u, v;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                u.push_back(static_cast<float>(i) / n);
+                v.push_back(static_cast<float>(j) / n);
+            }
+        std::vector<int> counts(static_cast<size_t>(n) * n, 4), ids;
+        for (int f = 0; f < m->numFaces(); ++f) ids.insert(ids.end(), m->faceVertices(f), m->faceVertices(f) + 4);
+        const int set = m->createUVSet("map1");
+        if (!m->setUVs(set, std::move(u), std::move(v), nullptr) ||
+            !m->assignUVs(set, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr))
+            std::abort();
     }
     return *m;
 }
@@ -133,7 +157,7 @@ void BM_SplitMiddleRowFirst(benchmark::State& state)
 void BM_Collapse100Edges(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    Mesh m = grid(n);
+    Mesh m = state.range(1) ? uvGrid(n) : grid(n);
     std::vector<int> edges;
     for (int k = 0; k < 100; ++k) {
         const int j = (k * 7919) % (n - 2) + 1, i = (k * 104729) % (n - 2) + 1;
@@ -252,5 +276,5 @@ BENCHMARK(BM_SplitCommandFirst)->Arg(100)->Arg(1000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_SplitMiddleRow)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitMiddleRowFirst)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLastRow)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Collapse100Edges)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Collapse100Edges)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

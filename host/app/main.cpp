@@ -192,9 +192,10 @@ int main(int argc, char** argv)
     }
     if (viewport && !ui::displayAvailable()) {
         std::fprintf(stderr,
-                     "hevra: --viewport needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
+                     "hevra: --viewport needs a display, and %s.\n"
                      "Run it on a desktop or under a virtual X server (xvfb-run hevra --viewport ...); with\n"
-                     "QT_QPA_PLATFORM=offscreen it runs without showing anything.\n");
+                     "QT_QPA_PLATFORM=offscreen it runs without showing anything.\n",
+                     ui::displayProblem().c_str());
         return 1;
     }
     // The application exists before any plug-in is loaded.

@@ -3,7 +3,9 @@
 #include <hevra/HQtUtil.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -14,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace hevra::ui {
 
@@ -85,15 +88,69 @@ void filterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
 
 }  // namespace
 
+namespace {
+
+// Qt's X platform ends the process when the display does not open, so the
+// host asks first.
+bool xDisplayOpens()
+{
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screen);
+    bool opens = c && !xcb_connection_has_error(c);
+    if (c) xcb_disconnect(c);
+    return opens;
+}
+
+bool waylandPlatformInstalled()
+{
+    QString dir = QLibraryInfo::location(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/");
+    return QFileInfo::exists(dir + QStringLiteral("libqwayland-generic.so")) ||
+           QFileInfo::exists(dir + QStringLiteral("libqwayland-egl.so"));
+}
+
+enum class Display { Chosen, X, Wayland, None };
+
+Display findDisplay()
+{
+    if (isSet("QT_QPA_PLATFORM")) return Display::Chosen;
+    if (isSet("DISPLAY") && xDisplayOpens()) return Display::X;
+    if (isSet("WAYLAND_DISPLAY") && waylandPlatformInstalled()) return Display::Wayland;
+    return Display::None;
+}
+
+}  // namespace
+
 bool displayAvailable()
 {
-    return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+    return findDisplay() != Display::None;
+}
+
+std::string displayProblem()
+{
+    if (findDisplay() != Display::None) return {};
+    if (isSet("DISPLAY")) return std::string("the X display \"") + std::getenv("DISPLAY") + "\" does not open";
+    if (isSet("WAYLAND_DISPLAY")) return "WAYLAND_DISPLAY is set but Qt's Wayland platform is not installed";
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
 }
 
 void ensureApplication(int* argc, char** argv)
 {
     if (QApplication::instance()) return;
-    if (!displayAvailable()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    switch (findDisplay()) {
+        case Display::Chosen:
+        case Display::X:
+            break;
+        case Display::Wayland:
+            qputenv("QT_QPA_PLATFORM", "wayland");
+            break;
+        case Display::None:
+            // Without a display windows still exist, drawn offscreen (scripts
+            // grab and drive them); a display named but not opening is said.
+            if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
+                std::fprintf(stderr, "hevra: %s: windows are drawn offscreen.\n", displayProblem().c_str());
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            break;
+    }
     AppState& s = state();
     ensureRuntimeDir(s);
     if (!s.qtHandler) s.qtHandler = qInstallMessageHandler(filterMessages);

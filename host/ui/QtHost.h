@@ -18,9 +18,12 @@ class QWidget;
 
 namespace hevra::ui {
 
-// Whether windows can be shown to a person: a display (DISPLAY or
-// WAYLAND_DISPLAY) or a platform chosen by QT_QPA_PLATFORM.
+// Whether windows can be shown to a person: a platform chosen by
+// QT_QPA_PLATFORM, an X display (DISPLAY) that opens, or a Wayland display
+// (WAYLAND_DISPLAY) with Qt's Wayland platform installed.
 bool displayAvailable();
+// Why no window can be shown, in a sentence (empty when one can).
+std::string displayProblem();
 // Makes the application when there is none (the program's arguments are
 // used when given). Safe to call again.
 void ensureApplication(int* argc = nullptr, char** argv = nullptr);

@@ -256,9 +256,11 @@ TEST_F(Desktop, ClickAndMarqueeSelectEachPickOneUndoStepTheMarqueeShowsOnAnyColo
     // Gone after the release (where the background showed before, it shows
     // again; the picked objects now show their selection).
     Shot after = viewShot();
-    for (int vx = 101; vx < 560; ++vx)
-        if (std::memcmp(before.at(vx, 200), before.at(20, 20), 3) == 0)
+    for (int vx = 101; vx < 560; ++vx) {
+        if (std::memcmp(before.at(vx, 200), before.at(20, 20), 3) == 0) {
             EXPECT_EQ(std::memcmp(after.at(vx, 200), before.at(vx, 200), 3), 0) << "the marquee stays at " << vx;
+        }
+    }
 
     // Ctrl+Z gives back the selection before each pick, Ctrl+Y and
     // Ctrl+Shift+Z make them again (the keys work in the view and in the

@@ -184,6 +184,18 @@ TEST_F(HevraProgram, WithoutADisplayTheViewportIsRefusedAndQtKeepsQuiet)
         EXPECT_EQ(quiet.out, "ran\n") << env;
         EXPECT_EQ(quiet.err, "") << env;
     }
+    // A display that does not open (a stale DISPLAY) refuses the viewport
+    // with the reason and leaves batch runs on the offscreen platform; Qt's
+    // X platform would end the process.
+    const std::string deadDisplay = noDisplay + "DISPLAY=:4095 ";
+    Proc deadView = hevra({"--viewport", "-c", "print \"ran\\n\""}, "", deadDisplay);
+    EXPECT_EQ(deadView.status, 1);
+    EXPECT_NE(deadView.err.find("the X display \":4095\" does not open"), std::string::npos) << deadView.err;
+    Proc deadBatch = hevra({"-c", script}, "", deadDisplay);
+    EXPECT_EQ(deadBatch.status, 0) << deadBatch.err;
+    EXPECT_EQ(deadBatch.out, "ran\n");
+    EXPECT_EQ(deadBatch.err, "hevra: the X display \":4095\" does not open: windows are drawn offscreen.\n");
+
     // quit ends the program after the text that runs it.
     Proc quit = hevra({"-c", "print \"one\\n\"; quit; print \"two\\n\"", "-c", "print \"three\\n\""}, "", noDisplay);
     EXPECT_EQ(quit.status, 0) << quit.err;

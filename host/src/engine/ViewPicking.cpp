@@ -13,6 +13,7 @@
 #include <hevra/HFnCamera.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -73,7 +74,7 @@ void watchChanges()
     if (c.subscription) return;
     c.subscription = subscribeChanges([](const std::vector<scene::Change>& changes) {
         for (const scene::Change& ch : changes)
-            if (ch.kind != scene::Change::selection && ch.kind != scene::Change::lockChanged) {
+            if (ch.changesValues()) {
                 ++cache().generation;
                 return;
             }
@@ -411,6 +412,22 @@ scene::Node* activeViewCamera()
 
 namespace {
 
+// Changes with each change notice that may change a value
+// (Change::changesValues): the active projection is kept while it stays.
+std::atomic<uint64_t> g_valuesStamp{0};
+
+void hearChange(const scene::Change& change)
+{
+    if (change.changesValues()) g_valuesStamp.fetch_add(1, std::memory_order_acq_rel);
+}
+
+[[maybe_unused]] const bool g_hearsChanges = scene::watchChanges(hearChange);
+
+uint64_t valuesStamp()
+{
+    return g_valuesStamp.load(std::memory_order_acquire);
+}
+
 bool workOutProjection(geometry::ViewProjection& projection)
 {
     scene::Node* cam = activeViewCamera();
@@ -443,7 +460,7 @@ bool activeProjection(geometry::ViewProjection& projection)
 {
     // Tools place many points on the view one call at a time: the
     // projection is kept while the view's settings and every value in the
-    // scene stay the same (see scene::Scene::valueChanges).
+    // scene stay the same (no change notice says otherwise).
     struct Kept {
         const scene::Scene* scene = nullptr;
         uint64_t changes = 0;
@@ -454,7 +471,7 @@ bool activeProjection(geometry::ViewProjection& projection)
     thread_local Kept kept;
     const scene::Scene* sc = &scene::Scene::active();
     const ViewSettings& settings = activeViewSettings();
-    const uint64_t changes = scene::Scene::valueChanges();
+    const uint64_t changes = valuesStamp();
     if (kept.valid && kept.scene == sc && kept.changes == changes && kept.settings.camera == settings.camera &&
         kept.settings.width == settings.width && kept.settings.height == settings.height) {
         if (kept.found) projection = kept.projection;
@@ -462,7 +479,7 @@ bool activeProjection(geometry::ViewProjection& projection)
     }
     const bool found = workOutProjection(projection);
     // Kept only when working it out changed nothing.
-    kept.valid = scene::Scene::valueChanges() == changes;
+    kept.valid = valuesStamp() == changes;
     if (kept.valid) {
         kept.scene = sc;
         kept.changes = changes;

@@ -19,6 +19,23 @@ void fail(std::string* error, std::string text)
     if (error) *error = std::move(text);
 }
 
+// Gives a table the room Mesh::roomFor asks for (moving it when it has less).
+template <class T>
+void makeRoom(std::vector<T>& table)
+{
+    if (table.capacity() < Mesh::roomFor(table.size())) table.reserve(Mesh::roomFor(table.size()));
+}
+
+// A table of `n` copies of `value` with room.
+template <class T>
+std::vector<T> roomyTable(size_t n, const T& value)
+{
+    std::vector<T> table;
+    table.reserve(Mesh::roomFor(n));
+    table.assign(n, value);
+    return table;
+}
+
 }  // namespace
 
 bool UVSet::hasAssignments() const
@@ -77,14 +94,17 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
         }
     }
 
-    std::vector<int> start(static_cast<size_t>(faceCount) + 1, 0);
+    // Every table gets room to grow (the first edits append in place).
+    std::vector<int> start = roomyTable(static_cast<size_t>(faceCount) + 1, 0);
     for (int f = 0; f < faceCount; ++f) start[f + 1] = start[f] + faceCounts[f];
-    std::vector<int> sizes(faceCounts, faceCounts + faceCount);
-    std::vector<int> fv(faceVertices, faceVertices + total);
+    std::vector<int> sizes = roomyTable(static_cast<size_t>(faceCount), 0);
+    std::copy(faceCounts, faceCounts + faceCount, sizes.begin());
+    std::vector<int> fv = roomyTable(total, 0);
+    std::copy(faceVertices, faceVertices + total, fv.begin());
     std::vector<int> fe;
-    fe.reserve(total);
+    fe.reserve(roomFor(total));
     std::vector<MeshEdge> edges;
-    edges.reserve(total);
+    edges.reserve(roomFor(total));
     // Edges are found through buckets per lower vertex id: each face-vertex
     // goes to the bucket of the lower end of its edge, which holds the higher
     // ends met so far and their edge ids. Linear in the face-vertices: a
@@ -139,6 +159,7 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
         }
     }
 
+    makeRoom(points);
     m_points = std::move(points);
     start.pop_back();
     m_faceStart = std::move(start);
@@ -151,7 +172,7 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
     m_uvSets.clear();
     UVSet map1;
     map1.name = "map1";
-    map1.faceVertexUV.assign(total, -1);
+    map1.faceVertexUV = roomyTable(total, -1);
     m_uvSets.push_back(std::move(map1));
     m_currentUVSet = 0;
     m_colorSets.clear();
@@ -251,7 +272,7 @@ int Mesh::createUVSet(const std::string& name)
     if (i >= 0) return i;
     UVSet s;
     s.name = name;
-    s.faceVertexUV.assign(m_faceVertices.size(), -1);
+    s.faceVertexUV = roomyTable(m_faceVertices.size(), -1);
     m_uvSets.push_back(std::move(s));
     return static_cast<int>(m_uvSets.size() - 1);
 }
@@ -274,6 +295,8 @@ bool Mesh::setUVs(int set, std::vector<float> u, std::vector<float> v, std::stri
     UVSet& s = m_uvSets[static_cast<size_t>(set)];
     s.u = std::move(u);
     s.v = std::move(v);
+    makeRoom(s.u);
+    makeRoom(s.v);
     const int count = static_cast<int>(s.u.size());
     for (int& id : s.faceVertexUV)
         if (id >= count) id = -1;
@@ -853,7 +876,7 @@ int Mesh::createColorSet(const std::string& name)
     if (i >= 0) return i;
     ColorSet s;
     s.name = name;
-    s.rgba.assign(m_faceVertices.size() * 4, -1.0f);
+    s.rgba = roomyTable(m_faceVertices.size() * 4, -1.0f);
     m_colorSets.push_back(std::move(s));
     i = static_cast<int>(m_colorSets.size() - 1);
     if (m_currentColorSet < 0) m_currentColorSet = i;

@@ -22,8 +22,9 @@
 // Object groups are numbered face lists that travel with the mesh.
 //
 // Adjacency (the edges and faces of each vertex, the faces of each edge) is
-// built on demand; edits that renumber nothing bring it up to date (in time
-// for what they touched), others drop it. Face-vertex normals and triangles
+// built on demand; once built, edits bring it up to date in place (the runs
+// of what they touched patched, its ids renumbered where removals moved
+// them), so that it is built once per mesh, not once per edit. Face-vertex normals and triangles
 // are computed on demand; readers that ask for the same ones again take
 // them from what the mesh keeps (keptFaceVertexNormals, keptTriangles),
 // which any change of points, faces or edges drops.
@@ -39,6 +40,7 @@
 
 #include <hevra/HMath.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -212,6 +214,15 @@ public:
     // an id is outside [0, points) or a face repeats a vertex.
     bool build(std::vector<HPoint> points, const int* faceCounts, int faceCount, const int* faceVertices,
                size_t faceVertexCount, std::string* error);
+
+    // The capacity the mesh gives a table of n entries when it makes it, so
+    // that the first edits append to it without moving it (the room is
+    // address space only until used). A few thousand entries at most: a
+    // big table keeps the size class it would have without room, so that
+    // the allocator hands it memory in use as before (fresh pages cost far
+    // more than the copy). Callers that make the points for build() give
+    // them this room too, or build moves them.
+    static size_t roomFor(size_t n) { return n + std::min<size_t>(n / 8, 4096) + 16; }
 
     int numVertices() const { return static_cast<int>(m_points.size()); }
     int numFaces() const { return static_cast<int>(m_faceSize.size()); }

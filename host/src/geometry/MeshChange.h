@@ -40,6 +40,8 @@ public:
     // The new id of every old id; empty when identity().
     std::vector<int> table() const;
     int size() const { return identity() ? 0 : m_oldCount; }
+    int oldCount() const { return m_oldCount; }
+    int newCount() const { return m_newCount; }
     const std::vector<int>& removed() const { return m_removed; }
     const std::vector<int>& added() const { return m_added; }
     std::size_t bytes() const { return sizeof *this + (m_removed.size() + m_added.size()) * sizeof(int); }

@@ -1,5 +1,6 @@
 #include "geometry/Primitives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -16,6 +17,13 @@ struct Builder {
     std::vector<int> counts, ids, uvIds;
     std::vector<float> u, v;
 
+    // Room for the points and uvs (see Mesh::roomFor).
+    Builder(size_t points, size_t uvs)
+    {
+        this->points.reserve(Mesh::roomFor(points));
+        u.reserve(Mesh::roomFor(uvs));
+        v.reserve(Mesh::roomFor(uvs));
+    }
     void face(std::initializer_list<int> vertices, std::initializer_list<int> uvs)
     {
         counts.push_back(static_cast<int>(vertices.size()));
@@ -55,7 +63,8 @@ long long sphereFaces(int sx, int sy)
 
 Mesh makePlane(double width, double height, int sx, int sy)
 {
-    Builder b;
+    const size_t lattice = static_cast<size_t>(sx + 1) * static_cast<size_t>(sy + 1);
+    Builder b(lattice, lattice);
     for (int j = 0; j <= sy; ++j)
         for (int i = 0; i <= sx; ++i) {
             b.points.emplace_back(-width / 2 + width * i / sx, 0.0, height / 2 - height * j / sy);
@@ -71,7 +80,8 @@ Mesh makePlane(double width, double height, int sx, int sy)
 
 Mesh makeCube(double width, double height, double depth, int sx, int sy, int sz)
 {
-    Builder b;
+    const size_t faces = static_cast<size_t>(cubeFaces(sx, sy, sz));
+    Builder b(faces + 2, faces + 6 * static_cast<size_t>(sx + sy + sz + 1));
     const int n[3] = {sx, sy, sz};
     const double size[3] = {width, height, depth};
     // One vertex per lattice point on the box's surface (as many as faces,
@@ -128,7 +138,8 @@ Mesh makeCube(double width, double height, double depth, int sx, int sy, int sz)
 
 Mesh makeSphere(double radius, int sx, int sy)
 {
-    Builder b;
+    const size_t rings = static_cast<size_t>(std::max(0, sy - 1));
+    Builder b(static_cast<size_t>(sx) * rings + 2, static_cast<size_t>(sx + 1) * rings + 2 * static_cast<size_t>(sx));
     const int south = 0;
     b.points.emplace_back(0.0, -radius, 0.0);
     for (int j = 1; j < sy; ++j) {

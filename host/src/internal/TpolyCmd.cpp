@@ -442,8 +442,9 @@ HStatus TpolyModifierCmd::makeHistory(const std::vector<std::string>& objects)
         } else {
             // A hidden intermediate shape holds the mesh as it was (undoing
             // the connection into the shape gives the shape its mesh back).
+            // The two shapes share it: each copies it before changing it.
             scene::edit::ShapeGeometry geometry;
-            geometry.mesh = std::make_shared<geometry::Mesh>(*scene::MeshShapeNode::of(t.shape)->mesh);
+            geometry.mesh = scene::MeshShapeNode::of(t.shape)->mesh;
             scene::Node* orig =
                 makeDagNode("mesh", scene::dagParent(t.shape), t.shape->name + "Orig", error, std::move(geometry));
             if (!orig) return fail(error);

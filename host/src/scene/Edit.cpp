@@ -36,6 +36,7 @@ bool listening()
 
 void post(Change&& change)
 {
+    change.reach |= SceneWrites::takeReached();
     for (ChangeWatcher w : watchers()) w(change);
     if (g_wanted) g_changes.push_back(std::move(change));
 }
@@ -383,8 +384,9 @@ private:
         notifyPlug(Change::disconnected, m_connection.dst, m_connection.src);
         MeshShapeNode* shape = m_made ? meshInputOf(m_connection.dst) : nullptr;
         if (shape && m_ownMesh) {
-            shape->mesh = std::make_shared<geometry::Mesh>(*m_ownMesh);
-            shape->sharedWithInput = false;
+            // Kept by this step for redo too: the shape copies it before a change.
+            shape->mesh = m_ownMesh;
+            shape->sharedWithInput = true;
             shape->refresh();
             notifyGeometry(m_connection.dst.node, nullptr);
         }
@@ -512,9 +514,10 @@ public:
         MeshShapeNode* s = live(error);
         if (!s) return false;
         int edited[3], before[3];
-        counts(*s->mesh, edited);
-        m_undo->revert(*s->mesh);
-        counts(*s->mesh, before);
+        geometry::Mesh& mesh = s->writableMesh();  // a copy while others hold it
+        counts(mesh, edited);
+        m_undo->revert(mesh);
+        counts(mesh, before);
         s->refresh();
         if (listening()) notifyGeometry(m_shape, inverse(*m_map, edited, before));
         return true;
@@ -523,7 +526,7 @@ public:
     {
         MeshShapeNode* s = live(error);
         if (!s) return false;
-        m_undo->reapply(*s->mesh);
+        m_undo->reapply(s->writableMesh());
         s->refresh();
         notifyGeometry(m_shape, m_map);
         return true;
@@ -947,19 +950,17 @@ HStatus changeConnection(const PlugRef src, const PlugRef dst, bool make, std::s
     Scene::SavedPlug before;
     size_t place = SIZE_MAX;
     std::shared_ptr<geometry::Mesh> ownMesh;
+    MeshShapeNode* shape = make ? meshInputOf(dst) : nullptr;
     if (g_current) {
         before = sc.saveStored(dst);
-        // The mesh the shape shows now is its own, also when it came from an
-        // input connected before (the history it showed was taken away). A
-        // copy of a mesh it may still write in place until it first shows the
-        // input; one it shares with that old input is never written.
-        if (MeshShapeNode* shape = make ? meshInputOf(dst) : nullptr)
-            if (shape->mesh)
-                ownMesh = shape->sharedWithInput ? shape->mesh : std::make_shared<geometry::Mesh>(*shape->mesh);
+        // Kept, not copied: from the connection on, the shape copies its
+        // mesh before changing it while others hold it (writableMesh).
+        if (shape && shape->mesh) ownMesh = shape->mesh;
         if (!make) place = sc.connectionPlace(src, dst);
     }
     HStatus st = make ? writes(sc).connect(src, dst, error) : writes(sc).disconnect(src, dst, error);
     if (!st) return st;
+    if (shape) shape->sharedWithInput = true;
     if (g_current) {
         if (make) place = sc.connectionPlace(src, dst);
         g_current->hold(src.node);
@@ -1125,8 +1126,9 @@ HStatus writeMesh(Node* shape, const std::function<bool(geometry::Mesh&)>& write
         return HStatus::statusInvalidParameter;
     }
     if (refresh) s->refresh();
-    // Many small writes in a row make one notice.
-    const bool noted = g_wanted && !g_changes.empty() && g_changes.back().kind == Change::geometry &&
+    // Many small writes in a row make one notice (a write that changed the
+    // element counts makes its own).
+    const bool noted = !refresh && g_wanted && !g_changes.empty() && g_changes.back().kind == Change::geometry &&
                        g_changes.back().node.get() == shape && !g_changes.back().map;
     if (!noted) notifyGeometry(shape, nullptr);
     return HStatus::statusSuccess;
@@ -1162,6 +1164,8 @@ HStatus createDagNode(const std::string& typeName, Node* parent, const std::stri
     if (!linkParent(node, parent, &why)) return takeBack(why);
     if (MeshShapeNode* m = MeshShapeNode::of(node); m && geometry.mesh) {
         m->mesh = std::move(geometry.mesh);
+        // A mesh held elsewhere too is copied before the shape changes it.
+        m->sharedWithInput = m->mesh.use_count() > 1;
         m->refresh();
     } else if (CurveShapeNode* c = CurveShapeNode::of(node); c && geometry.curve) {
         c->curve = std::move(*geometry.curve);
@@ -1376,6 +1380,9 @@ HStatus setWeightTable(Node* skinCluster, std::vector<double> weights, std::stri
 void clearScene()
 {
     RecordingScope none(nullptr);
+    // The default cameras are made through createDagNode, whose notices
+    // tell the caches kept by node that nodes came (which may take the
+    // addresses of nodes gone).
     writes(Scene::active()).clear();
 }
 

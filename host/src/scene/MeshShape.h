@@ -41,7 +41,10 @@ public:
     geometry::Mesh& writableMesh();
 
     std::shared_ptr<geometry::Mesh> mesh;
-    bool sharedWithInput = false;  // the mesh came from the evaluated inMesh
+    // The mesh came from the evaluated inMesh or is held elsewhere too (an
+    // intermediate shape, an undo step): writableMesh copies it first while
+    // others hold it.
+    bool sharedWithInput = false;
     // Offset of each vertex from its base position (set through MESH.pt[V];
     // missing entries are 0). A topology edit sets them all back to 0.
     std::vector<HVector> tweaks;

@@ -1,5 +1,6 @@
 #include "influenceSheetCmd.h"
 
+#include "VertexComponent.h"
 #include "influenceSheetWindow.h"
 #include "weightTableModel.h"
 
@@ -29,16 +30,6 @@ namespace {
 const char* const kNotSetUp =
     "Data was not set up properly before executing this command. Please reload data into influence sheet.";
 const char* const kRange = "The value entered has to be between 0.0 and 1.0.";
-
-HObject vertexComponent(const QVector<int>& vertices)
-{
-    HFnSingleIndexedComponent fn;
-    HObject c = fn.create(HFn::typeMeshVertexComponent);
-    HIntArray elements;
-    elements.vector().assign(vertices.begin(), vertices.end());
-    fn.addElements(elements);
-    return c;
-}
 
 // Sets the skinCluster's "normalizeWeights" to 1 while it lives when it is 0.
 class NormalizeGuard {
@@ -157,7 +148,7 @@ bool influenceSheetCmd::resolveInfluence(int shape, int column, int& index)
     return index >= 0;
 }
 
-bool influenceSheetCmd::shapeRows(int shape, QVector<int>& rows, QVector<int>& vertices) const
+bool influenceSheetCmd::shapeRows(int shape, QVector<int>& rows, std::vector<int>& vertices) const
 {
     rows.clear();
     vertices.clear();
@@ -174,7 +165,7 @@ bool influenceSheetCmd::shapeRows(int shape, QVector<int>& rows, QVector<int>& v
             return false;
         }
         rows.append(r);
-        vertices.append(vertex);
+        vertices.push_back(vertex);
     }
     return true;
 }
@@ -214,6 +205,7 @@ HStatus influenceSheetCmd::prepareNumMax()
         if (positive >= 2 && positive > maxInfluences) {
             Pruned p;
             p.shape = s;
+            p.vertex = vertex;
             p.component = vertexComponent({vertex});
             p.influenceByColumn = influenceOfColumn[s];
             p.passes = positive - maxInfluences;
@@ -233,7 +225,8 @@ HStatus influenceSheetCmd::prepareRound()
 {
     writes.clear();
     for (int s = 0; s < static_cast<int>(skinClusters.length()); ++s) {
-        QVector<int> rows, vertices;
+        QVector<int> rows;
+        std::vector<int> vertices;
         if (!shapeRows(s, rows, vertices)) return HStatus::statusFailure;
         Write w;
         w.shape = s;
@@ -246,8 +239,9 @@ HStatus influenceSheetCmd::prepareRound()
             }
         for (int r : rows)
             for (int c : columns) w.values.append(std::max(0.0, weightRows[r][c + 1]));
-        if (vertices.isEmpty() || columns.isEmpty()) continue;
+        if (vertices.empty() || columns.isEmpty()) continue;
         w.component = vertexComponent(vertices);
+        w.vertices = std::move(vertices);
         writes.append(w);
     }
     if (writes.isEmpty()) return HStatus::statusFailure;
@@ -266,7 +260,8 @@ HStatus influenceSheetCmd::prepareReplace()
     const int column = editorModel->getTargetColumn();
     for (int s : editorModel->getTargetShapes()) {
         int e = -1;
-        QVector<int> rows, vertices;
+        QVector<int> rows;
+        std::vector<int> vertices;
         if (!shapeRows(s, rows, vertices)) return HStatus::statusFailure;
         if (!resolveInfluence(s, column, e)) {
             HGlobal::displayInfo(kNotSetUp);
@@ -275,9 +270,10 @@ HStatus influenceSheetCmd::prepareReplace()
         Write w;
         w.shape = s;
         w.influences.append(e);
-        for (int i = 0; i < rows.size(); ++i) w.values.append(value);
-        if (vertices.isEmpty()) continue;
+        w.values.vector().assign(vertices.size(), value);
+        if (vertices.empty()) continue;
         w.component = vertexComponent(vertices);
+        w.vertices = std::move(vertices);
         writes.append(w);
     }
     if (writes.isEmpty()) return HStatus::statusFailure;
@@ -322,7 +318,8 @@ HStatus influenceSheetCmd::prepareCellEdit()
         }
         Write w;
         w.shape = s;
-        w.component = vertexComponent({vertex});
+        w.vertices = {vertex};
+        w.component = vertexComponent(w.vertices);
         w.influences.append(e);
         w.values.append(values[i]);
         for (const QList<int>& cell : lockedCells)
@@ -354,19 +351,23 @@ HStatus influenceSheetCmd::prepareDragSliderColumn()
     for (int s = 0; s < static_cast<int>(skinClusters.length()); ++s) {
         int e = -1;
         if (!resolveInfluence(s, column, e)) continue;
-        QVector<int> rows, vertices;
+        QVector<int> rows;
+        std::vector<int> vertices;
         if (!shapeRows(s, rows, vertices)) return HStatus::statusFailure;
         Write w;
         w.shape = s;
         w.influences.append(e);
         for (int lc : lockedColumns)
             if (lc != column && !w.lockColumns.contains(lc)) w.lockColumns.append(lc);
+        std::vector<double>& values = w.values.vector();
+        values.reserve(static_cast<size_t>(rows.size()));
         for (int r : rows) {
             const double x = absolute ? v : weightRows[r][column + 1] + d;
-            w.values.append(std::min(1.0, std::max(0.0, x)));
+            values.push_back(std::min(1.0, std::max(0.0, x)));
         }
-        if (vertices.isEmpty()) continue;
+        if (vertices.empty()) continue;
         w.component = vertexComponent(vertices);
+        w.vertices = std::move(vertices);
         writes.append(w);
     }
     if (writes.isEmpty()) return HStatus::statusFailure;
@@ -387,7 +388,7 @@ HStatus influenceSheetCmd::prepareSkinPaintSmooth()
     influenceName = HFnDependencyNode(influencePaths[targetColumn].node()).name();
     const QList<int> shapes = editorModel->getTargetShapes();
     vertexShapes.clear();
-    vertexComponents.clear();
+    vertexIndices.clear();
     selectText = "select -r ";
     for (const QModelIndex& cell : editorModel->getEditIndexes()) {
         const int r = cell.row();
@@ -401,7 +402,7 @@ HStatus influenceSheetCmd::prepareSkinPaintSmooth()
                 return HStatus::statusFailure;
             }
             vertexShapes.append(s);
-            vertexComponents.append(vertexComponent({vertex}));
+            vertexIndices.append(vertex);
             selectText += HFnDependencyNode(shapePaths[s].transform()).name();
             selectText += ".vtx[";
             selectText += vertex;
@@ -422,7 +423,7 @@ HStatus influenceSheetCmd::prepareSmoothSkinWeights()
     smoothCommandText = editorModel->getSmoothCommandText();
     const QList<int> shapes = editorModel->getTargetShapes();
     vertexShapes.clear();
-    vertexComponents.clear();
+    vertexIndices.clear();
     for (const QModelIndex& cell : editorModel->getEditIndexes()) {
         const int r = cell.row();
         if (r < 0 || r >= weightRows.size() || weightRows[r][0] < 0) continue;
@@ -434,7 +435,7 @@ HStatus influenceSheetCmd::prepareSmoothSkinWeights()
                 return HStatus::statusFailure;
             }
             vertexShapes.append(s);
-            vertexComponents.append(vertexComponent({vertex}));
+            vertexIndices.append(vertex);
         }
     }
     if (smoothCommandText.length() == 0) {
@@ -485,26 +486,26 @@ HStatus influenceSheetCmd::redoIt()
 
 void influenceSheetCmd::rereadTouchedRows()
 {
-    QHash<int, QVector<int>> vertices;
-    for (const Kept& k : oldWeights) {
-        HFnSingleIndexedComponent fn(k.component);
-        QVector<int>& list = vertices[k.shape];
-        for (int i = 0; i < fn.elementCount(); ++i) list.append(fn.element(i));
+    QHash<int, std::vector<int>> vertices;
+    for (const KeptWeights& k : oldWeights) {
+        std::vector<int>& list = vertices[k.shape()];
+        list.insert(list.end(), k.vertices().begin(), k.vertices().end());
     }
     editorModel->weightsWritten(tableId, vertices);
 }
 
-HStatus influenceSheetCmd::keep(int shape, const HObject& component)
+HStatus influenceSheetCmd::keep(int shape, const std::vector<int>& vertices, const std::vector<char>& always,
+                                const KeptWeights::Visit& visit)
 {
-    // Read in place: a copy of a big shape's weights is no small thing.
-    oldWeights.append(Kept());
-    Kept& k = oldWeights.last();
-    k.shape = shape;
-    k.component = component;
-    HStatus st =
-        HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, k.weights, k.influenceCount);
-    if (!st) oldWeights.removeLast();
+    oldWeights.emplace_back();
+    HStatus st = oldWeights.back().read(shape, skinClusters[shape], shapePaths[shape], vertices, always, visit);
+    if (!st) oldWeights.pop_back();
     return st;
+}
+
+std::vector<char> influenceSheetCmd::allInfluences(int shape) const
+{
+    return std::vector<char>(shape >= 0 && shape < influenceCounts.size() ? influenceCounts[shape] : 0, 1);
 }
 
 HStatus influenceSheetCmd::restoreKept(HStatus failure)
@@ -537,35 +538,6 @@ void influenceSheetCmd::unlockColumns(const QList<int>& columns, const QList<int
         HString attr = influencePaths[columns[i]].fullPathName() + ".lockInfluenceWeights";
         HGlobal::executeCommand(HString("setAttr ") + attr + " 0", false, false);
     }
-}
-
-HStatus influenceSheetCmd::writeOne(const Write& w, const Kept& before)
-{
-    QList<int> previous;
-    lockColumnsFor(w.lockColumns, previous);
-    HStatus st;
-    std::vector<int> offSums;
-    {
-        NormalizeGuard guard(skinClusters[w.shape], w.normalizeGuard);
-        HPlug normalize = HFnDependencyNode(skinClusters[w.shape]).findPlug("normalizeWeights");
-        const bool normalizing = !normalize.isNull() && normalize.asInt() != 0;
-        const HDoubleArray* values = &w.values;
-        HDoubleArray limited;
-        if (normalizing) {
-            const std::vector<char> locked = lockedInfluences(w, before.influenceCount);
-            if (w.influences.length() == 1 && std::find(locked.begin(), locked.end(), 1) != locked.end()) {
-                limited = w.values;
-                limitToLocks(w, before, locked, limited);
-                values = &limited;
-            }
-            offSums = sumsLeftOff(w, before, locked, *values);
-        }
-        st = HFnSkinCluster(skinClusters[w.shape])
-                 .setWeights(shapePaths[w.shape], w.component, w.influences, *values, true);
-    }
-    unlockColumns(w.lockColumns, previous);
-    if (st && !offSums.empty()) reportSums(w, before, offSums);
-    return st;
 }
 
 namespace {
@@ -624,77 +596,88 @@ std::vector<char> influenceSheetCmd::lockedInfluences(const Write& w, unsigned i
     return locked;
 }
 
-// A normalised write of one influence can give it at most what the locked
-// influences of the vertex leave: more would leave the vertex summing to
-// more than 1.
-void influenceSheetCmd::limitToLocks(const Write& w, const Kept& before, const std::vector<char>& locked,
-                                     HDoubleArray& values) const
+// Keeps what the write overwrites, then writes it. Under normalisation, as
+// the kept weights are read: a write of one influence can give it at most
+// what the vertex's locked influences leave (more would leave the vertex
+// summing to more than 1), and the vertices that the normalisation cannot
+// bring to a sum of 1 (what is written and locked reaches 1 or more, or
+// nothing else is left to scale) are noted, to be named after the write.
+HStatus influenceSheetCmd::writeOne(const Write& w)
 {
-    const unsigned int n = before.influenceCount;
-    HFnSingleIndexedComponent component(w.component);
-    WarningLines warnings;
-    for (unsigned int k = 0; k < values.length() && static_cast<int>(k) < component.elementCount(); ++k) {
-        double lockedSum = 0.0;
-        for (unsigned int i = 0; i < n; ++i)
-            if (locked[i]) lockedSum += std::max(0.0, before.weights[k * n + i]);
-        const double room = std::max(0.0, 1.0 - lockedSum);
-        if (values[k] <= room + 1e-12) continue;
-        values[k] = room;
-        warnings.add(vertexName(shapePaths[w.shape], component.element(static_cast<int>(k))) +
-                     ": the weight is limited to " + number(room) + ", what its locked weights leave.");
-    }
-}
-
-// The places (in the write's component) of the vertices that the
-// normalisation cannot bring to a sum of 1: what is written and locked
-// reaches 1 or more, or nothing else is left to scale.
-std::vector<int> influenceSheetCmd::sumsLeftOff(const Write& w, const Kept& before, const std::vector<char>& locked,
-                                                const HDoubleArray& values) const
-{
-    std::vector<int> off;
-    const unsigned int n = before.influenceCount, m = w.influences.length();
-    if (n == 0 || m == 0) return off;
+    const unsigned int n = w.shape < influenceCounts.size() ? influenceCounts[w.shape] : 0;
+    const unsigned int m = w.influences.length();
     std::vector<char> written(n, 0);
     for (int e : w.influences)
         if (e >= 0 && static_cast<unsigned int>(e) < n) written[static_cast<size_t>(e)] = 1;
-    const unsigned int vertices = std::min(values.length() / m, before.weights.length() / n);
-    for (unsigned int k = 0; k < vertices; ++k) {
-        double fixed = 0.0, rest = 0.0;
-        for (unsigned int q = 0; q < m; ++q) fixed += std::max(0.0, values[k * m + q]);
-        for (unsigned int i = 0; i < n; ++i) {
-            if (written[i]) continue;
-            const double x = std::max(0.0, before.weights[k * n + i]);
-            (locked[i] ? fixed : rest) += x;
-        }
-        const double sum = rest > 0.0 && fixed < 1.0 ? 1.0 : fixed;
-        if (std::fabs(sum - 1.0) > 1e-9) off.push_back(static_cast<int>(k));
+    QList<int> previous;
+    lockColumnsFor(w.lockColumns, previous);
+    HStatus st;
+    std::vector<int> offSums;
+    {
+        NormalizeGuard guard(skinClusters[w.shape], w.normalizeGuard);
+        HPlug normalize = HFnDependencyNode(skinClusters[w.shape]).findPlug("normalizeWeights");
+        const bool normalizing = !normalize.isNull() && normalize.asInt() != 0;
+        const std::vector<char> locked = normalizing ? lockedInfluences(w, n) : std::vector<char>();
+        const bool limit = m == 1 && std::find(locked.begin(), locked.end(), 1) != locked.end();
+        HDoubleArray limited;
+        if (limit) limited = w.values;
+        const double* values = (limit ? limited : w.values).vector().data();
+        WarningLines warnings;
+        KeptWeights::Visit visit;
+        // The influences the write leaves, locked and free.
+        std::vector<unsigned int> lockedOthers, freeOthers;
+        for (unsigned int i = 0; normalizing && i < n; ++i)
+            if (!written[i]) (locked[i] ? lockedOthers : freeOthers).push_back(i);
+        if (normalizing)
+            visit = [&](size_t k, const double* before) {
+                if ((k + 1) * m > w.values.length()) return;
+                double lockedSum = 0.0;
+                for (unsigned int i : lockedOthers) lockedSum += std::max(0.0, before[i]);
+                // Whether a free influence is left to take the rest.
+                bool rest = false;
+                for (size_t j = 0; j < freeOthers.size() && !rest; ++j) rest = before[freeOthers[j]] > 0.0;
+                if (limit) {
+                    const double room = std::max(0.0, 1.0 - lockedSum);
+                    if (limited[static_cast<unsigned int>(k)] > room + 1e-12) {
+                        limited[static_cast<unsigned int>(k)] = room;
+                        warnings.add(vertexName(shapePaths[w.shape], w.vertices[k]) + ": the weight is limited to " +
+                                     number(room) + ", what its locked weights leave.");
+                    }
+                }
+                double fixed = lockedSum;
+                for (unsigned int q = 0; q < m; ++q) fixed += std::max(0.0, values[k * m + q]);
+                const double sum = rest && fixed < 1.0 ? 1.0 : fixed;
+                if (std::fabs(sum - 1.0) > 1e-9) offSums.push_back(static_cast<int>(k));
+            };
+        st = keep(w.shape, w.vertices, written, visit);
+        if (st)
+            st = HFnSkinCluster(skinClusters[w.shape])
+                     .setWeights(shapePaths[w.shape], w.component, w.influences, limit ? limited : w.values, true);
     }
-    return off;
+    unlockColumns(w.lockColumns, previous);
+    if (st && !offSums.empty()) reportSums(w, oldWeights.back(), offSums);
+    return st;
 }
 
 // After the write: each vertex of `places` whose sum the write changed to
 // something other than 1, read back from the skinCluster.
-void influenceSheetCmd::reportSums(const Write& w, const Kept& before, const std::vector<int>& places) const
+void influenceSheetCmd::reportSums(const Write& w, const KeptWeights& before, const std::vector<int>& places) const
 {
-    HFnSingleIndexedComponent all(w.component);
-    HFnSingleIndexedComponent fn;
-    HObject component = fn.create(HFn::typeMeshVertexComponent);
-    for (int k : places) fn.addElement(all.element(k));
+    std::vector<int> vertices;
+    for (int k : places) vertices.push_back(w.vertices[static_cast<size_t>(k)]);
     HDoubleArray after;
     unsigned int n = 0;
-    if (!HFnSkinCluster(skinClusters[w.shape]).getWeights(shapePaths[w.shape], component, after, n)) return;
-    if (n != before.influenceCount || after.length() != places.size() * n) return;
+    if (!HFnSkinCluster(skinClusters[w.shape]).getWeights(shapePaths[w.shape], vertexComponent(vertices), after, n))
+        return;
+    if (n != before.influenceCount() || after.length() != places.size() * n) return;
     WarningLines warnings;
     for (size_t j = 0; j < places.size(); ++j) {
-        const unsigned int k = static_cast<unsigned int>(places[j]);
-        double was = 0.0, now = 0.0;
-        for (unsigned int i = 0; i < n; ++i) {
-            was += before.weights[k * n + i];
-            now += after[static_cast<unsigned int>(j) * n + i];
-        }
+        double now = 0.0;
+        for (unsigned int i = 0; i < n; ++i) now += after[static_cast<unsigned int>(j) * n + i];
+        const double was = before.sum(static_cast<size_t>(places[j]));
         if (std::fabs(now - 1.0) <= 1e-9 || std::fabs(now - was) <= 1e-12) continue;
-        warnings.add(vertexName(shapePaths[w.shape], all.element(static_cast<int>(k))) + ": its weights sum to " +
-                     number(now) + ", not 1: no unlocked weight is left to take the rest.");
+        warnings.add(vertexName(shapePaths[w.shape], vertices[j]) + ": its weights sum to " + number(now) +
+                     ", not 1: no unlocked weight is left to take the rest.");
     }
 }
 
@@ -708,9 +691,7 @@ HStatus influenceSheetCmd::redoWrites()
     for (const Write& w : writes) {
         if (w.shape < 0 || w.shape >= static_cast<int>(skinClusters.length()))
             return restoreKept(HStatus::statusFailure);
-        HStatus st = keep(w.shape, w.component);
-        if (!st) return restoreKept(st);
-        st = writeOne(w, oldWeights.last());
+        HStatus st = writeOne(w);
         if (!st) return restoreKept(st);
     }
     return HStatus::statusSuccess;
@@ -724,7 +705,8 @@ HStatus influenceSheetCmd::redoNumMax()
         return HStatus::statusFailure;
     }
     for (const Pruned& p : prunedRows) {
-        HStatus st = keep(p.shape, p.component);
+        // Weights are only ever set to 0 here: those above 0 are kept.
+        HStatus st = keep(p.shape, {p.vertex}, {});
         if (!st) return restoreKept(st);
         HFnSkinCluster fn(skinClusters[p.shape]);
         for (int pass = 0; pass < p.passes; ++pass) {
@@ -754,8 +736,9 @@ HStatus influenceSheetCmd::redoNumMax()
 HStatus influenceSheetCmd::redoSkinPaintSmooth()
 {
     oldWeights.clear();
-    for (int i = 0; i < vertexComponents.size(); ++i) {
-        HStatus st = keep(vertexShapes[i], vertexComponents[i]);
+    // A smoothing can give any influence a weight: whole rows are kept.
+    for (int i = 0; i < vertexIndices.size(); ++i) {
+        HStatus st = keep(vertexShapes[i], {vertexIndices[i]}, allInfluences(vertexShapes[i]));
         if (!st) return restoreKept(st);
     }
     const HString ctx = HGlobal::executeCommandStringResult("currentCtx", false, false);
@@ -807,8 +790,8 @@ HStatus influenceSheetCmd::redoSkinPaintSmooth()
 HStatus influenceSheetCmd::redoSmoothSkinWeights()
 {
     oldWeights.clear();
-    for (int i = 0; i < vertexComponents.size(); ++i) {
-        HStatus st = keep(vertexShapes[i], vertexComponents[i]);
+    for (int i = 0; i < vertexIndices.size(); ++i) {
+        HStatus st = keep(vertexShapes[i], {vertexIndices[i]}, allInfluences(vertexShapes[i]));
         if (!st) return restoreKept(st);
     }
     HStatus st = HGlobal::executeCommand(smoothCommandText, true, false);
@@ -822,17 +805,14 @@ HStatus influenceSheetCmd::redoSmoothSkinWeights()
 
 HStatus influenceSheetCmd::undoIt()
 {
-    HStatus result = oldWeights.isEmpty() ? HStatus::statusFailure : HStatus::statusSuccess;
-    for (int i = oldWeights.size() - 1; i >= 0; --i) {
-        const Kept& k = oldWeights[i];
-        if (k.shape < 0 || k.shape >= static_cast<int>(skinClusters.length())) {
+    HStatus result = oldWeights.empty() ? HStatus::statusFailure : HStatus::statusSuccess;
+    for (auto k = oldWeights.rbegin(); k != oldWeights.rend(); ++k) {
+        const int s = k->shape();
+        if (s < 0 || s >= static_cast<int>(skinClusters.length())) {
             if (result) result = HStatus::statusFailure;
             continue;
         }
-        HIntArray influences;
-        for (unsigned int j = 0; j < k.influenceCount; ++j) influences.append(static_cast<int>(j));
-        HStatus st = HFnSkinCluster(skinClusters[k.shape])
-                         .setWeights(shapePaths[k.shape], k.component, influences, k.weights, false);
+        HStatus st = k->writeBack(skinClusters[s], shapePaths[s]);
         if (!st && result) result = st;
     }
     if (editorModel) {

@@ -6,6 +6,7 @@
 // weights to the same vertices.
 #pragma once
 
+#include "KeptWeights.h"
 #include "table/WeightRows.h"
 
 #include <hevra/HArgList.h>
@@ -58,24 +59,17 @@ public:
     HStatus redoSkinPaintSmooth();
     HStatus redoSmoothSkinWeights();
 
-    // One write: influences of one shape's component set to values (vertex
-    // after vertex, one value per influence), with the influences of
-    // `lockColumns` held locked around it.
+    // One write: influences of some vertices of one shape (the component
+    // made of them) set to values (vertex after vertex, one value per
+    // influence), with the influences of `lockColumns` held locked around it.
     struct Write {
         int shape = -1;
+        std::vector<int> vertices;
         HObject component;
         HIntArray influences;
         HDoubleArray values;
         QList<int> lockColumns;
         bool normalizeGuard = true;
-    };
-    // Weights kept for undo: every influence of the shape's skinCluster on a
-    // component, vertex after vertex.
-    struct Kept {
-        int shape = -1;
-        HObject component;
-        unsigned int influenceCount = 0;
-        HDoubleArray weights;
     };
 
 private:
@@ -87,18 +81,20 @@ private:
     int vertexOfRow(int row) const;
     // The rows and vertices of one shape, in table order; false (and the
     // message shown) when the table does not hold the shape.
-    bool shapeRows(int shape, QVector<int>& rows, QVector<int>& vertices) const;
-    HStatus keep(int shape, const HObject& component);
+    bool shapeRows(int shape, QVector<int>& rows, std::vector<int>& vertices) const;
+    // Keeps the weights of `vertices` of the shape for undo: those of the
+    // influences `always` marks, and those above 0 (see KeptWeights).
+    HStatus keep(int shape, const std::vector<int>& vertices, const std::vector<char>& always,
+                 const KeptWeights::Visit& visit = KeptWeights::Visit());
+    // Every influence of the shape's skinCluster marked.
+    std::vector<char> allInfluences(int shape) const;
     HStatus restoreKept(HStatus failure);
     // Re-reads the table rows of the vertices kept for undo.
     void rereadTouchedRows();
-    // Writes `w`; `before` holds the weights it overwrites.
-    HStatus writeOne(const Write& w, const Kept& before);
+    // Keeps what `w` overwrites, then writes it.
+    HStatus writeOne(const Write& w);
     std::vector<char> lockedInfluences(const Write& w, unsigned int n) const;
-    void limitToLocks(const Write& w, const Kept& before, const std::vector<char>& locked, HDoubleArray& values) const;
-    std::vector<int> sumsLeftOff(const Write& w, const Kept& before, const std::vector<char>& locked,
-                                 const HDoubleArray& values) const;
-    void reportSums(const Write& w, const Kept& before, const std::vector<int>& places) const;
+    void reportSums(const Write& w, const KeptWeights& before, const std::vector<int>& places) const;
     HStatus lockColumnsFor(const QList<int>& columns, QList<int>& previous);
     void unlockColumns(const QList<int>& columns, const QList<int>& previous);
 
@@ -122,13 +118,14 @@ private:
     QVector<unsigned int> influenceCounts;
 
     QList<Write> writes;
-    QList<Kept> oldWeights;
+    std::vector<KeptWeights> oldWeights;
 
     // -numMax
     QList<int> maxInfluenceRows;
     int maxInfluences = 4;
     struct Pruned {
         int shape = -1;
+        int vertex = -1;
         HObject component;
         QVector<int> influenceByColumn;  // columns in table order, -1 where none
         int passes = 0;
@@ -141,7 +138,7 @@ private:
     int targetColumn = 0;
     HString influenceName;
     QList<int> vertexShapes;
-    QList<HObject> vertexComponents;
+    QList<int> vertexIndices;
     HString selectText;
     HString smoothCommandText;
 };

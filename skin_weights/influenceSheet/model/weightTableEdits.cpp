@@ -96,8 +96,8 @@ bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, 
     editValues = values;
     editIndexes = targets;
     runEdit("influenceSheetCmd -setData", selected);
-    if (index.row() < weightRows.size() && index.column() + 1 < weightRows[index.row()].size())
-        origValue = weightRows[index.row()][index.column() + 1];
+    if (index.row() < weightRows().size() && index.column() + 1 < weightRows()[index.row()].size())
+        origValue = weightRows()[index.row()][index.column() + 1];
     setUpColumn();
     return true;
 }
@@ -109,7 +109,7 @@ void weightTableModel::setSelectedCellsValue(double x, bool absolute)
 
 void weightTableModel::setSelectedCellsValue(double x, bool absolute, const TableSelection& selection)
 {
-    if (weightRows.isEmpty()) {
+    if (weightRows().isEmpty()) {
         HGlobal::displayError(kNoList);
         return;
     }
@@ -130,10 +130,10 @@ void weightTableModel::setSelectedCellsValue(double x, bool absolute, const Tabl
     for (const weighttable::Cell& at : selection.cells()) {
         const int r = at.row, c = at.column;
         const QModelIndex cell = index(r, c);
-        if (r < 0 || r >= weightRows.size() || c < 0 || c + 1 >= weightRows[r].size()) continue;
+        if (r < 0 || r >= weightRows().size() || c < 0 || c + 1 >= weightRows()[r].size()) continue;
         if (isLocked(r, c) || (filterOn && zeroColumns.contains(c))) continue;
         any = true;
-        if (weightRows[r][0] < 0 || weightRows[r][c + 1] < 0.0) continue;
+        if (weightRows()[r][0] < 0 || weightRows()[r][c + 1] < 0.0) continue;
         if (!perRow.contains(r) || perRow[r].column() < c) perRow[r] = cell;
     }
     if (!any) return;
@@ -142,19 +142,19 @@ void weightTableModel::setSelectedCellsValue(double x, bool absolute, const Tabl
         return;
     }
     const QModelIndex reference = perRow.first();
-    const double R = weightRows[reference.row()][reference.column() + 1];
+    const double R = weightRows()[reference.row()][reference.column() + 1];
     backupWeightRows();
     editValues.clear();
     const QList<QModelIndex> targets = perRow.values();
     editIndexes = targets;
     for (const QModelIndex& cell : targets) {
-        const double own = weightRows[cell.row()][cell.column() + 1];
+        const double own = weightRows()[cell.row()][cell.column() + 1];
         editValues.append(clamp01(absolute ? x : own + x - (R - origValue)));
     }
     runEdit("influenceSheetCmd -dragSlider", targets);
     double now = R;
-    if (reference.row() < weightRows.size() && reference.column() + 1 < weightRows[reference.row()].size())
-        now = weightRows[reference.row()][reference.column() + 1];
+    if (reference.row() < weightRows().size() && reference.column() + 1 < weightRows()[reference.row()].size())
+        now = weightRows()[reference.row()][reference.column() + 1];
     emit topRightCellDataChanged(now, R, origValue);
     setUpColumn();
 }
@@ -166,7 +166,7 @@ void weightTableModel::setColumnValue(double x, bool absolute)
 
 void weightTableModel::setColumnValue(double x, bool absolute, const TableSelection& selection)
 {
-    if (weightRows.isEmpty()) return;
+    if (weightRows().isEmpty()) return;
     if (!std::isfinite(x)) {
         HGlobal::displayError(kRange);
         return;
@@ -179,22 +179,22 @@ void weightTableModel::setColumnValue(double x, bool absolute, const TableSelect
         return;
     }
     int reference = -1;
-    for (int r = 0; r < weightRows.size() && reference < 0; ++r)
-        if (weightRows[r][0] >= 0 && weightRows[r][c + 1] >= 0.0) reference = r;
+    for (int r = 0; r < weightRows().size() && reference < 0; ++r)
+        if (weightRows()[r][0] >= 0 && weightRows()[r][c + 1] >= 0.0) reference = r;
     if (reference < 0) return;
-    const double R = weightRows[reference][c + 1];
+    const double R = weightRows()[reference][c + 1];
     backupWeightRows();
     targetColumn = c;
     columnShiftValue = x - (R - origValue);
     columnSliderValue = x;
     columnAbsoluteMode = absolute;
     runEditCommand("influenceSheetCmd -dragSliderColumn");
-    QList<QModelIndex> cells;
-    cells.reserve(weightRows.size());
-    for (int r = 0; r < weightRows.size(); ++r)
-        if (isVertexRow(r)) cells.append(index(r, c));
-    updateWeightCells(cells);
-    const double now = reference < weightRows.size() ? weightRows[reference][c + 1] : R;
+    std::vector<weighttable::Cell> cells;
+    cells.reserve(static_cast<size_t>(weightRows().size()));
+    for (int r = 0; r < weightRows().size(); ++r)
+        if (isVertexRow(r)) cells.push_back({r, c});
+    updateCells(cells);
+    const double now = reference < weightRows().size() ? weightRows()[reference][c + 1] : R;
     emit topRightCellDataChanged(now, R, origValue);
     setUpColumn();
 }
@@ -206,7 +206,7 @@ void weightTableModel::replaceValue(double value)
 
 void weightTableModel::replaceValue(double value, const TableSelection& selection)
 {
-    if (weightRows.isEmpty()) {
+    if (weightRows().isEmpty()) {
         HGlobal::displayError(kNoList);
         return;
     }
@@ -230,14 +230,14 @@ void weightTableModel::replaceValue(double value, const TableSelection& selectio
     }
     const int c = columns.front();
     int first = -1;
-    for (int r = 0; r < weightRows.size() && first < 0; ++r)
-        if (weightRows[r][0] >= 0 && weightRows[r][c + 1] >= 0.0) first = r;
+    for (int r = 0; r < weightRows().size() && first < 0; ++r)
+        if (weightRows()[r][0] >= 0 && weightRows()[r][c + 1] >= 0.0) first = r;
     if (first < 0) return;
-    const int s = static_cast<int>(weightRows[first][0]);
+    const int s = static_cast<int>(weightRows()[first][0]);
     // The flood writes every row of the shape: any lock on it refuses.
     bool locked = lockedColumns.contains(c);
-    for (int r = first; r < weightRows.size() && !locked; ++r) {
-        if (weightRows[r][0] < 0 || static_cast<int>(weightRows[r][0]) != s) continue;
+    for (int r = first; r < weightRows().size() && !locked; ++r) {
+        if (weightRows()[r][0] < 0 || static_cast<int>(weightRows()[r][0]) != s) continue;
         if (lockedRows.contains(r)) locked = true;
         for (const QList<int>& cell : lockedCells)
             if (cell.size() == 2 && (cell[1] == c || cell[0] == r)) locked = true;
@@ -250,10 +250,10 @@ void weightTableModel::replaceValue(double value, const TableSelection& selectio
     targetColumn = c;
     replaceWeight = value;
     runEditCommand("influenceSheetCmd -replace");
-    QList<QModelIndex> cells;
-    for (int r = first; r < weightRows.size(); ++r)
-        if (isVertexRow(r) && static_cast<int>(weightRows[r][0]) == s) cells.append(index(r, c));
-    updateWeightCells(cells);
+    std::vector<weighttable::Cell> cells;
+    for (int r = first; r < weightRows().size(); ++r)
+        if (isVertexRow(r) && static_cast<int>(weightRows()[r][0]) == s) cells.push_back({r, c});
+    updateCells(cells);
     setUpColumn();
 }
 
@@ -261,7 +261,7 @@ void weightTableModel::setMaxValue(int maxNum)
 {
     lastMaxInfluences = maxInfluences;
     maxInfluences = maxNum;
-    if (!weightRows.isEmpty()) emit headerDataChanged(Qt::Vertical, 0, weightRows.size() - 1);
+    if (!weightRows().isEmpty()) emit headerDataChanged(Qt::Vertical, 0, weightRows().size() - 1);
 }
 
 void weightTableModel::applyMaxInfluence()
@@ -271,7 +271,7 @@ void weightTableModel::applyMaxInfluence()
 
 void weightTableModel::applyMaxInfluence(const TableSelection& selection)
 {
-    if (weightRows.isEmpty()) {
+    if (weightRows().isEmpty()) {
         HGlobal::displayError(kNoList);
         return;
     }
@@ -280,7 +280,7 @@ void weightTableModel::applyMaxInfluence(const TableSelection& selection)
     for (int r : selection.wholeRows())
         if (isVertexRow(r)) numMaxRows.append(r);
     if (numMaxRows.isEmpty())
-        for (int r = 0; r < weightRows.size(); ++r)
+        for (int r = 0; r < weightRows().size(); ++r)
             if (isVertexRow(r)) numMaxRows.append(r);
     applyMaxInfluenceToRows();
     setUpColumn();
@@ -290,10 +290,10 @@ void weightTableModel::applyMaxInfluenceToRows()
 {
     QList<int> rows;
     for (int r : numMaxRows) {
-        if (r < 0 || r >= weightRows.size()) continue;
+        if (r < 0 || r >= weightRows().size()) continue;
         bool protectedRow = locks.rowLocked(r);
-        for (int c = 0; c + 1 < weightRows[r].size() && !protectedRow; ++c)
-            if (weightRows[r][c + 1] > 0.0 && isLocked(r, c)) protectedRow = true;
+        for (int c = 0; c + 1 < weightRows()[r].size() && !protectedRow; ++c)
+            if (weightRows()[r][c + 1] > 0.0 && isLocked(r, c)) protectedRow = true;
         if (protectedRow)
             HGlobal::displayInfo(
                 "This row is locked or has locked cell, and its number of influence can not be "
@@ -304,7 +304,7 @@ void weightTableModel::applyMaxInfluenceToRows()
     numMaxRows = rows;
     runCommand("influenceSheetCmd -numMax");
     for (int r : numMaxRows)
-        if (r >= 0 && r < weightRows.size()) emit headerDataChanged(Qt::Vertical, r, r);
+        if (r >= 0 && r < weightRows().size()) emit headerDataChanged(Qt::Vertical, r, r);
 }
 
 void weightTableModel::applyPrecision()
@@ -334,11 +334,11 @@ void weightTableModel::redoApplyPrecision()
 void weightTableModel::undoMaxInfluence()
 {
     maxInfluences = lastMaxInfluences;
-    if (weightRows.isEmpty()) {
+    if (weightRows().isEmpty()) {
         HGlobal::displayError("Nothing to undo, there is something wrong with getting the bottomRight Index!");
         return;
     }
-    emit headerDataChanged(Qt::Vertical, 0, weightRows.size() - 1);
+    emit headerDataChanged(Qt::Vertical, 0, weightRows().size() - 1);
 }
 
 void weightTableModel::applySmoothSkinWeights(double value, int numIter)
@@ -348,7 +348,7 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter)
 
 void weightTableModel::applySmoothSkinWeights(double value, int numIter, const TableSelection& selection)
 {
-    if (weightRows.isEmpty()) {
+    if (weightRows().isEmpty()) {
         HGlobal::displayInfo("There is no weight list created yet.");
         return;
     }
@@ -362,16 +362,16 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter, const T
     for (int r : selection.wholeRows()) rows.append(index(r, 0));
     QList<int> shapes;
     for (const QModelIndex& i : selected) {
-        if (i.row() < 0 || i.row() >= weightRows.size()) continue;
-        const int s = static_cast<int>(weightRows[i.row()][0]);
+        if (i.row() < 0 || i.row() >= weightRows().size()) continue;
+        const int s = static_cast<int>(weightRows()[i.row()][0]);
         if (s != -1 && !shapes.contains(s)) shapes.append(s);
     }
     if (shapes.isEmpty()) return;
     int s = -1;
     for (const QModelIndex& i : selected)
-        if (s < 0 && isVertexRow(i.row())) s = static_cast<int>(weightRows[i.row()][0]);
+        if (s < 0 && isVertexRow(i.row())) s = static_cast<int>(weightRows()[i.row()][0]);
     for (const QModelIndex& i : rows)
-        if (s < 0 && isVertexRow(i.row())) s = static_cast<int>(weightRows[i.row()][0]);
+        if (s < 0 && isVertexRow(i.row())) s = static_cast<int>(weightRows()[i.row()][0]);
     if (s < 0) {
         HGlobal::displayError("There is no valid vertex cell selected for smoothing.");
         return;
@@ -379,11 +379,11 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter, const T
     QModelIndexList all = selected;
     all.append(rows);
     for (const QModelIndex& i : all) {
-        if (i.row() < 0 || i.row() >= weightRows.size()) {
+        if (i.row() < 0 || i.row() >= weightRows().size()) {
             HGlobal::displayError("The selected cell row number is invalid.");
             return;
         }
-        if (!isVertexRow(i.row()) || static_cast<int>(weightRows[i.row()][0]) != s) {
+        if (!isVertexRow(i.row()) || static_cast<int>(weightRows()[i.row()][0]) != s) {
             HGlobal::displayError(
                 "The vertices are not on the same skinCluster. You can only smooth vertices on the "
                 "same SkinCluster one at a time. Please only select vertices on the same shape.");
@@ -443,10 +443,10 @@ void weightTableModel::cacheWeightData()
     }
     // The rows read afresh from the scene, not rounded.
     WeightRows shown;
-    shown.swap(weightRows);
+    shown.swap(weightRows());
     buildRows(false);
-    cachedRows.rows.swap(weightRows);
-    weightRows.swap(shown);
+    cachedRows.rows.swap(weightRows());
+    weightRows().swap(shown);
     cachedRows.table = m_tableId;
 }
 
@@ -458,12 +458,12 @@ void weightTableModel::setPrecision(int precisionNum)
         HGlobal::displayError("The precision value is not set up correctly.");
         return;
     }
-    if (cachedRows.rows.isEmpty() || weightRows.isEmpty()) {
+    if (cachedRows.rows.isEmpty() || weightRows().isEmpty()) {
         HGlobal::displayError("There is no weight list data.");
         return;
     }
     if (!tableMatches(cachedRows.table)) return;
-    if (cachedRows.rows.size() != weightRows.size()) {
+    if (cachedRows.rows.size() != weightRows().size()) {
         HGlobal::displayError("There is no weight list data.");
         return;
     }
@@ -476,13 +476,13 @@ void weightTableModel::setPrecision(int precisionNum)
     const double scale = std::pow(10.0, precision);
     for (int i = 0; i < cachedRows.rows.size(); ++i) {
         weighttable::ConstRow cached = cachedRows.rows[i];
-        weighttable::Row row = weightRows[i];
+        weighttable::Row row = weightRows()[i];
         for (int j = 1; j < cached.size() && j < row.size(); ++j)
             if (cached[j] > 0.0) row[j] = std::ceil(scale * cached[j] - 0.49) / scale;
     }
     emit layoutAboutToBeChanged();
-    for (int i = 0; i < weightRows.size(); ++i) {
-        weighttable::Row row = weightRows[i];
+    for (int i = 0; i < weightRows().size(); ++i) {
+        weighttable::Row row = weightRows()[i];
         if (row.isEmpty() || row[0] < 0) continue;
         if (row.size() < 2) {
             HGlobal::displayError("This row doesn't have more than 2 columns.");
@@ -522,7 +522,7 @@ void weightTableModel::applySkinPaintSmooth(double value)
 
 void weightTableModel::applySkinPaintSmooth(double value, const TableSelection& selection)
 {
-    if (weightRows.isEmpty()) {
+    if (weightRows().isEmpty()) {
         HGlobal::displayInfo("There is no weight list created yet.");
         return;
     }
@@ -559,12 +559,12 @@ void weightTableModel::applySkinPaintSmooth(double value, const TableSelection& 
     QList<int> lockColumns, shapes;
     for (const QModelIndex& i : selected) {
         const int r = i.row();
-        if (r < 0 || r >= weightRows.size() || lockedRows.contains(r) || isLocked(r, i.column())) continue;
+        if (r < 0 || r >= weightRows().size() || lockedRows.contains(r) || isLocked(r, i.column())) continue;
         cells.append(i);
         for (const QList<int>& cell : lockedCells)
             if (cell.size() == 2 && cell[0] == r && !lockColumns.contains(cell[1])) lockColumns.append(cell[1]);
-        if (i.column() == c && weightRows[r][0] >= 0 && weightRows[r][c + 1] >= 0.0) {
-            const int s = static_cast<int>(weightRows[r][0]);
+        if (i.column() == c && weightRows()[r][0] >= 0 && weightRows()[r][c + 1] >= 0.0) {
+            const int s = static_cast<int>(weightRows()[r][0]);
             if (!shapes.contains(s)) shapes.append(s);
             weighted.append(i);
         }

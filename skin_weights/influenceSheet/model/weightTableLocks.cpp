@@ -58,7 +58,7 @@ void setPlugStrings(HPlug& plug, const HStringArray& strings)
 
 bool weightTableModel::isShapeRow(int row) const
 {
-    return row >= 0 && row < weightRows.size() && !isVertexRow(row);
+    return row >= 0 && row < weightRows().size() && !isVertexRow(row);
 }
 
 bool weightTableModel::isColumn(int column) const
@@ -144,7 +144,7 @@ void weightTableModel::rowLockOnScene(int row, bool lock)
 {
     int vertex = vertexOfRow(row);
     if (!isVertexRow(row) || vertex < 0) return;
-    int s = static_cast<int>(weightRows[row][0]);
+    int s = static_cast<int>(weightRows()[row][0]);
     if (s >= static_cast<int>(skinClusters.length())) return;
     HPlug plug = HFnDependencyNode(skinClusters[s]).findPlug("lockedVertexIndices");
     if (plug.isNull()) return;
@@ -157,7 +157,7 @@ void weightTableModel::cellLockOnScene(int row, int column, bool always)
     int vertex = vertexOfRow(row);
     HString path = jointPath(column);
     if (!isVertexRow(row) || vertex < 0 || path.isEmpty()) return;
-    int s = static_cast<int>(weightRows[row][0]);
+    int s = static_cast<int>(weightRows()[row][0]);
     if (s >= static_cast<int>(skinClusters.length())) return;
     HFnDependencyNode fn(skinClusters[s]);
     HPlug cells = fn.findPlug("lockedCellIndices");
@@ -180,7 +180,7 @@ void weightTableModel::cellUnlockOnScene(int row, int column)
     int vertex = vertexOfRow(row);
     HString path = jointPath(column);
     if (!isVertexRow(row) || vertex < 0 || path.isEmpty()) return;
-    int s = static_cast<int>(weightRows[row][0]);
+    int s = static_cast<int>(weightRows()[row][0]);
     if (s >= static_cast<int>(skinClusters.length())) return;
     HFnDependencyNode fn(skinClusters[s]);
     HPlug cells = fn.findPlug("lockedCellIndices");
@@ -208,7 +208,7 @@ void weightTableModel::columnNotification(int column, bool headerToo)
 void weightTableModel::rowNotification(int row, bool headerToo)
 {
     if (row < 0 || row >= rowCount()) return;
-    QModelIndex from = index(row, 0), to = index(row, weightRows[row].size() - 2);
+    QModelIndex from = index(row, 0), to = index(row, weightRows()[row].size() - 2);
     if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
     if (headerToo) emit headerDataChanged(Qt::Vertical, row, row);
 }
@@ -420,14 +420,14 @@ void weightTableModel::unlockOneCell(int r, int c, const QSet<quint64>* keep)
     if (locks.rowLocked(r)) {
         removeLockedRow(r);
         rowLockOnScene(r, false);
-        for (int k = 0; k < columnCount() && k + 1 < weightRows[r].size(); ++k)
+        for (int k = 0; k < columnCount() && k + 1 < weightRows()[r].size(); ++k)
             if (k != c && showsValue(r, k)) lockAsCell(r, k);
         rowNotification(r, false);
     }
     if (locks.columnLocked(c)) {
         removeLockedColumn(c);
         jointLockOnScene(c, false);
-        for (int q = 0; q < weightRows.size(); ++q)
+        for (int q = 0; q < weightRows().size(); ++q)
             if (q != r && isVertexRow(q) && showsValue(q, c)) lockAsCell(q, c);
         columnNotification(c, false);
     }
@@ -563,7 +563,7 @@ HString weightTableModel::vertexAttribute(int row) const
 {
     int vertex = vertexOfRow(row);
     if (!isVertexRow(row) || vertex < 0) return HString();
-    int s = static_cast<int>(weightRows[row][0]);
+    int s = static_cast<int>(weightRows()[row][0]);
     if (s >= static_cast<int>(skinClusters.length())) return HString();
     return HFnDependencyNode(skinClusters[s]).name().str() + ".lockVertex[" + std::to_string(vertex) + "]";
 }

@@ -1,6 +1,6 @@
 #include "weightTableModel.h"
 
-#include "table/WeightSource.h"
+#include "HostWeightSource.h"
 
 #include <hevra/HEventMessage.h>
 #include <hevra/HFnDagNode.h>
@@ -57,11 +57,6 @@ int parseVertex(const HString& name)
     return static_cast<int>(v);
 }
 
-double roundValue(double v, double scale)
-{
-    return std::ceil(scale * v - 0.49) / scale;
-}
-
 }  // namespace
 
 weightTableModel::weightTableModel(QObject* parent) : QAbstractTableModel(parent)
@@ -99,7 +94,7 @@ double weightTableModel::tolerance() const
 // Cells have no children: a valid parent has no rows or columns.
 int weightTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || weightRows.isEmpty() ? 0 : weightRows.size();
+    return parent.isValid() || weightRows().isEmpty() ? 0 : weightRows().size();
 }
 
 int weightTableModel::columnCount(const QModelIndex& parent) const
@@ -119,10 +114,10 @@ bool weightTableModel::isLocked(int row, int column) const
 
 QVariant weightTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || weightRows.isEmpty()) return QVariant();
+    if (!index.isValid() || weightRows().isEmpty()) return QVariant();
     int r = index.row(), c = index.column();
-    if (r < 0 || r >= weightRows.size() || c < 0 || c + 1 >= weightRows[r].size()) return QVariant();
-    double v = weightRows[r][c + 1];
+    if (r < 0 || r >= weightRows().size() || c < 0 || c + 1 >= weightRows()[r].size()) return QVariant();
+    double v = weightRows()[r][c + 1];
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
@@ -145,7 +140,7 @@ QVariant weightTableModel::data(const QModelIndex& index, int role) const
 
 QVariant weightTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (weightRows.isEmpty() || section < 0) return QVariant();
+    if (weightRows().isEmpty() || section < 0) return QVariant();
     if (orientation == Qt::Horizontal) {
         if (section >= static_cast<int>(columnNames.length())) return QVariant();
         switch (role) {
@@ -159,8 +154,8 @@ QVariant weightTableModel::headerData(int section, Qt::Orientation orientation, 
                 return QVariant();
         }
     }
-    if (section >= weightRows.size()) return QVariant();
-    weighttable::ConstRow row = weightRows[section];
+    if (section >= weightRows().size()) return QVariant();
+    weighttable::ConstRow row = weightRows()[section];
     bool tooMany = m_rowPositive.value(section) > maxInfluences;
     switch (role) {
         case Qt::DisplayRole:
@@ -193,15 +188,16 @@ Qt::ItemFlags weightTableModel::flags(const QModelIndex& index) const
 
 void weightTableModel::refreshRowCache(int r)
 {
-    if (r < 0 || r >= weightRows.size() || r >= m_rowSums.size()) return;
-    weighttable::ConstRow row = weightRows[r];
-    m_rowSums[r] = weighttable::rowSum(row);
-    m_rowPositive[r] = weighttable::positiveCount(row);
+    const WeightRows& rows = m_table.rows;  // read: no copy of a shared table
+    if (r < 0 || r >= rows.size() || r >= m_rowSums.size()) return;
+    const weighttable::RowStats stats = weighttable::rowStats(rows[r]);
+    m_rowSums[r] = stats.sum;
+    m_rowPositive[r] = stats.positive;
 }
 
 void weightTableModel::rebuildRowCaches()
 {
-    const int n = weightRows.size();
+    const int n = weightRows().size();
     m_rowSums.fill(0.0, n);
     m_rowPositive.fill(0, n);
     m_headerOfRow.fill(-1, n);
@@ -213,7 +209,7 @@ void weightTableModel::rebuildRowCaches()
     int header = -1;
     for (int r = 0; r < n; ++r) {
         refreshRowCache(r);
-        weighttable::ConstRow row = weightRows[r];
+        weighttable::ConstRow row = weightRows()[r];
         if (!row.isVertex()) {
             header = r;
             m_headerOfRow[r] = r;
@@ -279,7 +275,7 @@ int weightTableModel::getShapeHeaderRow(int shape) const
 
 int weightTableModel::findShapeHeaderRow(int row) const
 {
-    if (row < 0 || row >= weightRows.size()) return -1;
+    if (row < 0 || row >= weightRows().size()) return -1;
     if (!isVertexRow(row)) {
         HGlobal::displayError("There is an error passing in the index.");
         return -1;
@@ -289,7 +285,7 @@ int weightTableModel::findShapeHeaderRow(int row) const
 
 bool weightTableModel::isVertexRow(int row) const
 {
-    return row >= 0 && row < weightRows.size() && !weightRows[row].isEmpty() && weightRows[row][0] >= 0;
+    return row >= 0 && row < weightRows().size() && !weightRows()[row].isEmpty() && weightRows()[row][0] >= 0;
 }
 
 bool weightTableModel::isVertexRow(const QModelIndex& index) const
@@ -299,8 +295,8 @@ bool weightTableModel::isVertexRow(const QModelIndex& index) const
 
 bool weightTableModel::showsValue(int row, int column) const
 {
-    if (row < 0 || row >= weightRows.size() || column < 0 || column + 1 >= weightRows[row].size()) return false;
-    double v = weightRows[row][column + 1];
+    if (row < 0 || row >= weightRows().size() || column < 0 || column + 1 >= weightRows()[row].size()) return false;
+    double v = weightRows()[row][column + 1];
     return v != -1.0 && v != -2.0;
 }
 
@@ -353,7 +349,7 @@ void weightTableModel::refreshSkinClusterData()
         rowNames.clear();
         influencePaths.clear();
         influenceColumnHash.clear();
-        weightRows.clear();
+        weightRows().clear();
         for (HItSelectionList it(list); !it.isDone(); it.next()) {
             HDagPath path;
             HObject component;
@@ -418,55 +414,22 @@ void weightTableModel::refreshSkinClusterData()
     }
     m_rowsTable = m_tableId;
     rebuildRowCaches();
-    if (!weightRows.isEmpty()) roundWeightRows();
+    if (!weightRows().isEmpty()) roundWeightRows();
     endResetModel();
 }
 
 void weightTableModel::buildRows(bool markSums)
 {
-    weightRows.reset(static_cast<int>(influencePaths.length()) + 1);
+    weightRows().reset(static_cast<int>(influencePaths.length()) + 1);
     for (int n = 0; n < static_cast<int>(skinClusters.length()); ++n) readShapeRows(n, markSums);
 }
-
-// The weights of the loaded shapes' skinClusters, each influence in its
-// table column.
-class weightTableModel::HostSource : public weighttable::WeightSource {
-public:
-    explicit HostSource(const weightTableModel& model) : m_model(model) {}
-    bool read(int shape, const std::vector<int>& vertices, std::vector<double>& weights, int& count) override
-    {
-        if (shape < 0 || shape >= static_cast<int>(m_model.skinClusters.length())) return false;
-        HFnSingleIndexedComponent fn;
-        HObject component = fn.create(HFn::typeMeshVertexComponent);
-        HIntArray elements;
-        elements.vector().assign(vertices.begin(), vertices.end());
-        fn.addElements(elements);
-        HDoubleArray read;
-        unsigned int n = 0;
-        if (!HFnSkinCluster(m_model.skinClusters[shape]).getWeights(m_model.shapePaths[shape], component, read, n))
-            return false;
-        weights.swap(read.vector());
-        count = static_cast<int>(n);
-        return true;
-    }
-    std::vector<int> columns(int shape) override
-    {
-        auto found = m_columns.find(shape);
-        if (found == m_columns.end()) found = m_columns.emplace(shape, m_model.influenceColumns(shape)).first;
-        return found->second;
-    }
-
-private:
-    const weightTableModel& m_model;
-    std::map<int, std::vector<int>> m_columns;
-};
 
 void weightTableModel::readShapeRows(int n, bool markSums)
 {
     const HDagPath& path = shapePaths[n];
     if (markSums) rowNames.append(nodeName(path));
-    const int header = weightRows.size();
-    weightRows.appendRow(weighttable::kHeader);
+    const int header = weightRows().size();
+    weightRows().appendRow(weighttable::kHeader);
 
     // The vertices in table order: the component's elements that the shape
     // has, or every vertex of the shape.
@@ -486,7 +449,7 @@ void weightTableModel::readShapeRows(int n, bool markSums)
         }
     }
     if (markSums) rowNames.vector().reserve(rowNames.vector().size() + vertices.size());
-    weightRows.reserve(weightRows.size() + static_cast<int>(vertices.size()));
+    weightRows().reserve(weightRows().size() + static_cast<int>(vertices.size()));
 
     // Read in slices, so that the weights of a big shape are never held
     // twice at once.
@@ -499,15 +462,15 @@ void weightTableModel::readShapeRows(int n, bool markSums)
         const size_t to = std::min(vertices.size(), from + slice);
         part.assign(vertices.begin() + static_cast<long>(from), vertices.begin() + static_cast<long>(to));
         rows.clear();
-        const int first = weightRows.size();
-        weightRows.appendRows(static_cast<int>(to - from), weighttable::kNoInfluence);
-        for (int r = first; r < weightRows.size(); ++r) {
+        const int first = weightRows().size();
+        weightRows().appendRows(static_cast<int>(to - from), weighttable::kNoInfluence);
+        for (int r = first; r < weightRows().size(); ++r) {
             rows.push_back(r);
-            weightRows[r][0] = n;
+            weightRows()[r][0] = n;
         }
-        if (!weighttable::readRows(source, n, part, rows, weightRows)) continue;
+        if (!weighttable::readRows(source, n, part, rows, weightRows())) continue;
         for (int r : rows)
-            if (std::fabs(weighttable::rowSum(weightRows[r]) - 1.0) >= tol) offSum = true;
+            if (std::fabs(weighttable::rowSum(weightRows()[r]) - 1.0) >= tol) offSum = true;
     }
     if (markSums) {
         std::vector<HString>& names = rowNames.vector();
@@ -517,30 +480,30 @@ void weightTableModel::readShapeRows(int n, bool markSums)
             names.emplace_back(text);
         }
     }
-    if (markSums && offSum) weightRows[header][0] = weighttable::kMarkedHeader;
+    if (markSums && offSum) weightRows()[header][0] = weighttable::kMarkedHeader;
 }
 
 void weightTableModel::reloadWeightRows()
 {
     // Rows keep their places: the same shapes, components and columns.
     WeightRows previous;
-    previous.swap(weightRows);
+    previous.swap(weightRows());
     buildRows(false);
-    if (weightRows.size() != previous.size()) {
+    if (weightRows().size() != previous.size()) {
         // The scene lost vertices since the load: announce the new count.
         beginResetModel();
         rowNames.clear();
-        weightRows.clear();
+        weightRows().clear();
         for (int n = 0; n < static_cast<int>(skinClusters.length()); ++n) readShapeRows(n, true);
         rebuildRowCaches();
-        if (!weightRows.isEmpty()) roundWeightRows();
+        if (!weightRows().isEmpty()) roundWeightRows();
         endResetModel();
         return;
     }
     rebuildRowCaches();
-    if (!weightRows.isEmpty()) roundWeightRows();
-    if (weightRows.size() >= 2) {
-        QModelIndex from = index(0, 0), to = index(weightRows.size() - 1, weightRows.last().size() - 2);
+    if (!weightRows().isEmpty()) roundWeightRows();
+    if (weightRows().size() >= 2) {
+        QModelIndex from = index(0, 0), to = index(weightRows().size() - 1, weightRows().last().size() - 2);
         if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
     }
 }
@@ -550,250 +513,13 @@ void weightTableModel::reloadWeightRows()
 
 void weightTableModel::roundWeightRows()
 {
-    if (weightRows.width() < 2) {
+    if (weightRows().width() < 2) {
         HGlobal::displayError("This row doesn't have more than 2 columns.");
         HGlobal::displayError("There is something wrong accessing weight data.");
-    } else if (weighttable::roundTable(weightRows, precision) >= 0) {
+    } else if (weighttable::roundTable(weightRows(), precision) >= 0) {
         HGlobal::displayError("There is something wrong accessing weight data.");
     }
-    for (int r = 0; r < weightRows.size(); ++r) refreshRowCache(r);
-}
-
-bool weightTableModel::roundRowToLast(int r)
-{
-    weighttable::Row row = weightRows[r];
-    if (row.size() < 2) {
-        HGlobal::displayError("This row doesn't have more than 2 columns.");
-        HGlobal::displayError("There is something wrong accessing weight data.");
-        return false;
-    }
-    if (weighttable::normaliseToLast(row, precision) == weighttable::Normalised::noWeight) {
-        HGlobal::displayError("There is something wrong accessing weight data.");
-        return false;
-    }
-    return true;
-}
-
-bool weightTableModel::markHeaderBySum(int row)
-{
-    const int header = m_headerOfRow.value(row, -1);
-    if (header < 0 || header >= weightRows.size() || weightRows[header].isEmpty()) {
-        HGlobal::displayError("There is problem getting shape row number.");
-        return false;
-    }
-    double sum = 0.0;
-    weighttable::ConstRow values = weightRows[row];
-    for (int i = 1; i < values.size(); ++i)
-        if (values[i] >= 0) sum += values[i];
-    weightRows[header][0] = std::fabs(sum - 1.0) >= tolerance() ? -5.0 : -1.0;
-    return true;
-}
-
-std::vector<int> weightTableModel::influenceColumns(int shape) const
-{
-    HDagPathArray influences;
-    HFnSkinCluster(skinClusters[shape]).influenceObjects(influences);
-    std::vector<int> columnOf(influences.length());
-    for (unsigned int i = 0; i < influences.length(); ++i) columnOf[i] = getInfluenceColumn(influences[i]);
-    return columnOf;
-}
-
-bool weightTableModel::readVertexWeights(int shape, const QVector<int>& vertices, VertexWeights& out) const
-{
-    out = VertexWeights();
-    if (shape < 0 || shape >= static_cast<int>(skinClusters.length())) return false;
-    HFnSingleIndexedComponent fn;
-    HObject component = fn.create(HFn::typeMeshVertexComponent);
-    out.place.reserve(vertices.size());
-    HIntArray elements;
-    for (int v : vertices)
-        if (!out.place.contains(v)) {
-            out.place.insert(v, out.place.size());
-            out.order.append(v);
-            elements.append(v);
-        }
-    if (out.place.isEmpty()) return true;
-    fn.addElements(elements);
-    if (!HFnSkinCluster(skinClusters[shape]).getWeights(shapePaths[shape], component, out.weights, out.influenceCount))
-        return false;
-    if (out.weights.length() < static_cast<unsigned int>(out.place.size()) * out.influenceCount) return false;
-    out.columnOf = influenceColumns(shape);
-    return true;
-}
-
-void weightTableModel::applyVertexWeights(const VertexWeights& read, int vertex, int row)
-{
-    const int k = read.place.value(vertex, -1);
-    if (k < 0 || row < 0 || row >= weightRows.size()) return;
-    const unsigned int count =
-        std::min<unsigned int>(read.influenceCount, static_cast<unsigned int>(read.columnOf.size()));
-    const double* w = read.weights.vector().data() + static_cast<size_t>(k) * read.influenceCount;
-    weighttable::Row values = weightRows[row];
-    for (unsigned int i = 0; i < count; ++i) {
-        const int c = read.columnOf[i];
-        if (c >= 0 && c + 1 < values.size()) values[c + 1] = w[i];
-    }
-}
-
-void weightTableModel::updateWeightRow(const QModelIndex& index)
-{
-    updateWeightCells({index});
-}
-
-void weightTableModel::updateWeightCells(const QList<QModelIndex>& indexes)
-{
-    auto shapeOf = [this](const QModelIndex& index) {
-        const int r = index.row();
-        if (r >= weightRows.size() || weightRows[r].isEmpty() || weightRows[r][0] < 0) return -1;
-        return static_cast<int>(weightRows[r][0]);
-    };
-    // The touched vertices of each shape, read in one call per shape.
-    QHash<int, QVector<int>> vertices;
-    for (const QModelIndex& index : indexes) {
-        if (!index.isValid() || index.model() != this) continue;
-        const int s = shapeOf(index), v = vertexOfRow(index.row());
-        if (s >= 0 && v >= 0 && s < static_cast<int>(skinClusters.length())) vertices[s].append(v);
-    }
-    QHash<int, VertexWeights> reads;
-    QSet<int> oneByOne;  // shapes whose vertices did not read together
-    for (auto it = vertices.constBegin(); it != vertices.constEnd(); ++it)
-        if (!readVertexWeights(it.key(), it.value(), reads[it.key()])) oneByOne.insert(it.key());
-
-    int first = weightRows.size(), last = -1, firstHeader = weightRows.size();
-    for (const QModelIndex& index : indexes) {
-        if (!index.isValid() || index.model() != this) {
-            HGlobal::displayError("The passed in index is not valid. The weight list is not updated correctly.");
-            continue;
-        }
-        const int r = index.row();
-        const int shape = shapeOf(index);
-        if (shape < 0) {
-            HGlobal::displayError("There is an error passing in the index.");
-            continue;
-        }
-        const int vertex = vertexOfRow(r);
-        if (vertex < 0) {
-            HGlobal::displayError("There is some error with parsing the vertex index value.");
-            continue;
-        }
-        if (shape >= static_cast<int>(skinClusters.length())) {
-            HGlobal::displayError("There is an error passing in the index.");
-            continue;
-        }
-        if (oneByOne.contains(shape)) {
-            VertexWeights one;
-            if (readVertexWeights(shape, {vertex}, one)) applyVertexWeights(one, vertex, r);
-        } else {
-            applyVertexWeights(reads[shape], vertex, r);
-        }
-        roundRowAround(r, index.column());
-        refreshRowCache(r);
-        first = std::min(first, r);
-        last = std::max(last, r);
-        if (!markHeaderBySum(r)) continue;
-        const int header = m_headerOfRow.value(r, -1);
-        refreshRowCache(header);
-        firstHeader = std::min(firstHeader, header);
-    }
-    if (last < 0) return;
-    const QModelIndex from = index(first, 0), to = index(last, columnCount() - 1);
-    if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
-    emit headerDataChanged(Qt::Vertical, std::min(firstHeader, first), last);
-}
-
-bool weightTableModel::updateWeightRows(int shape, const QVector<int>& vertices)
-{
-    if (shape < 0 || shape >= static_cast<int>(skinClusters.length()) || shape >= m_vertexRows.size()) return false;
-    QVector<int> loaded;
-    loaded.reserve(vertices.size());
-    for (int v : vertices)
-        if (!rowsOfVertex(shape, v).isEmpty()) loaded.append(v);
-    VertexWeights read;
-    if (!readVertexWeights(shape, loaded, read)) return false;
-    if (read.place.isEmpty()) return true;
-    const double scale = std::pow(10.0, precision);
-    QVector<int> touched;
-    for (int vertex : read.order)
-        for (int r : rowsOfVertex(shape, vertex)) {
-            if (r < 0 || r >= weightRows.size()) continue;
-            applyVertexWeights(read, vertex, r);
-            weighttable::Row row = weightRows[r];
-            for (int i = 1; i < row.size(); ++i)
-                if (row[i] > 0) row[i] = roundValue(row[i], scale);
-            refreshRowCache(r);
-            touched.append(r);
-        }
-    if (touched.isEmpty()) return true;
-    // As the whole table's rounding does: rows below the first vertex row
-    // without a positive weight are not renormalised, and header rows are
-    // not marked.
-    int stop = weightRows.size();
-    for (int r = 0; r < weightRows.size() && stop == weightRows.size(); ++r)
-        if (isVertexRow(r) && m_rowPositive.value(r) == 0) stop = r;
-    int first = weightRows.size(), lastRow = -1, firstHeader = weightRows.size();
-    bool stopped = false;
-    for (int r : touched) {
-        if (r < stop)
-            roundRowToLast(r);
-        else
-            stopped = true;
-        refreshRowCache(r);
-        const int header = m_headerOfRow.value(r, -1);
-        if (header >= 0 && header < weightRows.size() && !weightRows[header].isEmpty()) {
-            weightRows[header][0] = -1.0;
-            firstHeader = std::min(firstHeader, header);
-        }
-        first = std::min(first, r);
-        lastRow = std::max(lastRow, r);
-    }
-    if (stopped) HGlobal::displayError("There is something wrong accessing weight data.");
-    QModelIndex from = index(first, 0), to = index(lastRow, columnCount() - 1);
-    if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
-    emit headerDataChanged(Qt::Vertical, std::min(firstHeader, first), lastRow);
-    return true;
-}
-
-void weightTableModel::weightsWritten(quint64 table, const QHash<int, QVector<int>>& vertices)
-{
-    if (m_editRunning) return;
-    bool done = table == m_tableId;
-    for (auto it = vertices.constBegin(); it != vertices.constEnd() && done; ++it)
-        done = updateWeightRows(it.key(), it.value());
-    if (!done) reloadWeightRows();
-}
-
-void weightTableModel::roundWeightRow(int precisionNum, int row, int column)
-{
-    precision = precisionNum;
-    if (row < 0) {
-        HGlobal::displayError("The passed-in row number is negative.");
-        return;
-    }
-    if (row >= weightRows.size()) return;
-    if (!roundRowAround(row, column)) return;
-    refreshRowCache(row);
-    QModelIndex from = index(row, 0), to = index(row, weightRows[row].size() - 2);
-    if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
-}
-
-bool weightTableModel::roundRowAround(int row, int column)
-{
-    weighttable::Row values = weightRows[row];
-    if (!values.isVertex()) {
-        HGlobal::displayError("You can't set precision on shape row.");
-        return false;
-    }
-    weighttable::roundPositive(values, precision);
-    if (values.size() < 2) {
-        HGlobal::displayError("This row doesn't have more than 2 columns.");
-        return true;
-    }
-    // The remainder goes to the first positive weight that is neither the
-    // edited cell nor locked.
-    auto locked = [this, row](int c) { return locks.columnLocked(c) || locks.cellLocked(row, c); };
-    if (!weighttable::normaliseAround(values, column, locked))
-        HGlobal::displayError("Could not find proper cell to deduct weight.");
-    return true;
+    for (int r = 0; r < weightRows().size(); ++r) refreshRowCache(r);
 }
 
 // ---------------------------------------------------------------------------
@@ -806,19 +532,12 @@ void weightTableModel::backupWeightRows()
 
 void weightTableModel::backupHeaderData()
 {
-    undoRowNames = rowNames;
-    undoColumnNames = columnNames;
-    undoColumnColors = columnColors;
+    headerHistory.backup(m_headers);
 }
 
 void weightTableModel::backupSceneObjects()
 {
-    undoSkinClusters = skinClusters;
-    undoShapePaths = shapePaths;
-    undoShapeComponents = shapeComponents;
-    undoInfluencePaths = influencePaths;
-    undoInfluenceColumnHash = influenceColumnHash;
-    m_undoSceneTable = m_tableId;
+    objectHistory.backup(m_objects);
 }
 
 bool weightTableModel::tableMatches(quint64 table) const
@@ -830,13 +549,13 @@ bool weightTableModel::tableMatches(quint64 table) const
 
 void weightTableModel::notifyAllRows()
 {
-    if (weightRows.size() < 2) {
+    if (weightRows().size() < 2) {
         emit layoutAboutToBeChanged();
         emit layoutChanged();
         return;
     }
-    int last = weightRows.size() - 1;
-    int n = weightRows[last].size();
+    int last = weightRows().size() - 1;
+    int n = weightRows()[last].size();
     if (n == 0) {
         HGlobal::displayError("Nothing to undo, there is something wrong with getting the bottomRight Index!");
         return;
@@ -852,7 +571,7 @@ void weightTableModel::notifyAllRows()
 void weightTableModel::stepHistory(bool undo)
 {
     const Snapshot& from = undo ? history.undoSide() : history.redoSide();
-    const bool reset = !m_inReset && from.rows.size() != weightRows.size();
+    const bool reset = !m_inReset && from.rows.size() != weightRows().size();
     if (reset) beginResetModel();
     undo ? history.undo(m_table) : history.redo(m_table);
     rebuildRowCaches();
@@ -862,89 +581,66 @@ void weightTableModel::stepHistory(bool undo)
 void weightTableModel::undoWeightRows()
 {
     if (!tableMatches(undoRows.table)) return;
-    bool reset = m_inReset || undoRows.rows.size() != weightRows.size();
+    bool reset = m_inReset || undoRows.rows.size() != weightRows().size();
     stepHistory(true);
-    if (!weightRows.isEmpty()) writeWeightRows();
+    if (!weightRows().isEmpty()) writeWeightRows();
     if (!reset) notifyAllRows();
 }
 
 void weightTableModel::redoWeightRows()
 {
     if (!tableMatches(redoRows.table)) return;
-    bool reset = m_inReset || redoRows.rows.size() != weightRows.size();
+    bool reset = m_inReset || redoRows.rows.size() != weightRows().size();
     stepHistory(false);
-    if (!weightRows.isEmpty()) writeWeightRows();
+    if (!weightRows().isEmpty()) writeWeightRows();
     if (!reset) notifyAllRows();
 }
 
 void weightTableModel::undoDisplayedRows()
 {
     if (!tableMatches(undoRows.table)) return;
-    bool reset = undoRows.rows.size() != weightRows.size();
+    bool reset = undoRows.rows.size() != weightRows().size();
     if (!reset) emit layoutAboutToBeChanged();
     stepHistory(true);
-    if (weightRows.isEmpty()) HGlobal::displayError("There is a problem with restoring weight data.");
+    if (weightRows().isEmpty()) HGlobal::displayError("There is a problem with restoring weight data.");
     if (!reset) emit layoutChanged();
 }
 
 void weightTableModel::redoDisplayedRows()
 {
     if (!tableMatches(redoRows.table)) return;
-    bool reset = redoRows.rows.size() != weightRows.size();
+    bool reset = redoRows.rows.size() != weightRows().size();
     if (!reset) emit layoutAboutToBeChanged();
     stepHistory(false);
-    if (weightRows.isEmpty()) HGlobal::displayError("There is a problem with restoring weight data.");
+    if (weightRows().isEmpty()) HGlobal::displayError("There is a problem with restoring weight data.");
     if (!reset) emit layoutChanged();
 }
 
 void weightTableModel::undoHeaderData()
 {
-    redoRowNames = rowNames;
-    rowNames = undoRowNames;
-    redoColumnNames = columnNames;
-    redoColumnColors = columnColors;
-    columnNames = undoColumnNames;
-    columnColors = undoColumnColors;
+    headerHistory.undo(m_headers);
 }
 
 void weightTableModel::redoHeaderData()
 {
-    backupHeaderData();
-    rowNames = redoRowNames;
-    columnNames = redoColumnNames;
-    columnColors = redoColumnColors;
+    headerHistory.redo(m_headers);
 }
 
 void weightTableModel::undoSceneObjects()
 {
-    redoSkinClusters = skinClusters;
-    skinClusters = undoSkinClusters;
-    redoShapePaths = shapePaths;
-    shapePaths = undoShapePaths;
-    redoShapeComponents = shapeComponents;
-    shapeComponents = undoShapeComponents;
-    redoInfluencePaths = influencePaths;
-    influencePaths = undoInfluencePaths;
-    redoInfluenceColumnHash = influenceColumnHash;
-    influenceColumnHash = undoInfluenceColumnHash;
-    m_redoSceneTable = m_tableId;
-    m_tableId = m_undoSceneTable;
+    objectHistory.undo(m_objects);
 }
 
 void weightTableModel::redoSceneObjects()
 {
-    backupSceneObjects();
-    skinClusters = redoSkinClusters;
-    shapePaths = redoShapePaths;
-    shapeComponents = redoShapeComponents;
-    influencePaths = redoInfluencePaths;
-    influenceColumnHash = redoInfluenceColumnHash;
-    m_tableId = m_redoSceneTable;
+    objectHistory.redo(m_objects);
 }
 
+// A load's undo and redo: the three steps as one reset, refused when the
+// rows kept belong to another load than the objects kept.
 void weightTableModel::undoLoad()
 {
-    if (undoRows.table != m_undoSceneTable) {
+    if (undoRows.table != objectHistory.undoSide().table) {
         HGlobal::displayError(kOtherTable);
         return;
     }
@@ -959,7 +655,7 @@ void weightTableModel::undoLoad()
 
 void weightTableModel::redoLoad()
 {
-    if (redoRows.table != m_redoSceneTable) {
+    if (redoRows.table != objectHistory.redoSide().table) {
         HGlobal::displayError(kOtherTable);
         return;
     }
@@ -974,7 +670,7 @@ void weightTableModel::redoLoad()
 
 void weightTableModel::writeWeightRows()
 {
-    writeRows(weightRows);
+    writeRows(weightRows());
 }
 
 void weightTableModel::writeRows(const WeightRows& rows)
@@ -1067,7 +763,7 @@ void weightTableModel::writeRows(const WeightRows& rows)
 HString weightTableModel::selectionItem(int row) const
 {
     if (!isVertexRow(row) || row >= static_cast<int>(rowNames.length())) return HString();
-    int s = static_cast<int>(weightRows[row][0]);
+    int s = static_cast<int>(weightRows()[row][0]);
     if (s >= static_cast<int>(shapePaths.length())) return HString();
     HString item = nodeName(shapePaths[s]);
     item += ".";
@@ -1122,7 +818,7 @@ void weightTableModel::sceneOpenedCallback(void* clientData)
     model->shapeComponents.clear();
     model->influencePaths.clear();
     model->columnNames.clear();
-    model->weightRows.clear();
+    model->weightRows().clear();
     model->m_tableId = model->m_rowsTable = ++model->m_loadCounter;
     model->clearEditParameters();
     model->rebuildRowCaches();
@@ -1213,8 +909,8 @@ void weightTableModel::columnHeaderSelected(int, const TableSelection& selection
 void weightTableModel::updateOrigValue(const TableSelection& selection)
 {
     QModelIndex r = getTopRightIndex(selection);
-    if (!r.isValid() || r.row() >= weightRows.size() || r.column() + 1 >= weightRows[r.row()].size()) return;
-    setOrigValue(weightRows[r.row()][r.column() + 1]);
+    if (!r.isValid() || r.row() >= weightRows().size() || r.column() + 1 >= weightRows()[r.row()].size()) return;
+    setOrigValue(weightRows()[r.row()][r.column() + 1]);
 }
 
 QModelIndex weightTableModel::getTopRightIndex() const
@@ -1246,23 +942,30 @@ QModelIndex weightTableModel::getTopRightIndex(const TableSelection& selection) 
 
 void weightTableModel::setUpColumn()
 {
-    if (weightRows.isEmpty()) return;
+    if (weightRows().isEmpty()) return;
     zeroColumns.clear();
-    const WeightRows& rows = weightRows;
-    const int columns = rows.width() - 1;
-    QVector<bool> positive(std::max(columns, 0), false);
-    for (weighttable::ConstRow row : rows)
+    const WeightRows& rows = m_table.rows;
+    const int columns = std::max(rows.width() - 1, 0);
+    // Rows are looked at until every column has shown a weight above 0.
+    std::vector<char> positive(size_t(columns), 0);
+    int left = columns;
+    for (int r = 0; r < rows.size() && left > 0; ++r) {
+        const weighttable::ConstRow row = rows[r];
         for (int c = 0; c < columns; ++c)
-            if (row[c + 1] > 0) positive[c] = true;
+            if (!positive[size_t(c)] && row[c + 1] > 0) {
+                positive[size_t(c)] = 1;
+                --left;
+            }
+    }
     for (int c = 0; c < columns; ++c)
-        if (!positive[c]) zeroColumns.append(c);
+        if (!positive[size_t(c)]) zeroColumns.append(c);
     emit columnsToHide(filterOn ? zeroColumns : QList<int>());
 }
 
 void weightTableModel::toggleFilter(bool checked)
 {
     filterOn = checked;
-    if (weightRows.isEmpty()) {
+    if (weightRows().isEmpty()) {
         HGlobal::displayError(kNoTable);
         return;
     }
@@ -1277,7 +980,7 @@ void weightTableModel::toggleHilight(bool checked)
 void weightTableModel::toggleHilight(bool checked, const TableSelection& selection)
 {
     hilightOn = checked;
-    if (weightRows.isEmpty()) {
+    if (weightRows().isEmpty()) {
         HGlobal::displayError(kNoTable);
         return;
     }

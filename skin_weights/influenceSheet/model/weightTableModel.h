@@ -79,13 +79,13 @@ public:
     // Re-reads the rows of the given vertices of shape number `shape` in one
     // read and rounds them (the last positive weight takes the remainder);
     // false when the shape or the weights cannot be read.
-    bool updateWeightRows(int shape, const QVector<int>& vertices);
+    bool updateWeightRows(int shape, const std::vector<int>& vertices);
     // The command has written (or put back) the weights of these vertices,
     // by shape number, on the table of load `table`: their rows are read
     // again as a whole reload reads them (another table is reloaded whole).
     // While an edit of the model runs the command, the edit reads its rows
     // itself afterwards.
-    void weightsWritten(quint64 table, const QHash<int, QVector<int>>& vertices);
+    void weightsWritten(quint64 table, const QHash<int, std::vector<int>>& vertices);
 
     // Lookups.
     int getInfluenceIndex(const HObject& skinCluster, const HString& name) const;
@@ -110,7 +110,7 @@ public:
     HDagPathArray getShapePaths() const { return shapePaths; }
     HObjectArray getShapeComponents() const { return shapeComponents; }
     HDagPathArray getInfluencePaths() const { return influencePaths; }
-    WeightRows& getWeightRows() { return weightRows; }
+    WeightRows& getWeightRows() { return m_table.rows; }
     const HStringArray& getRowNames() const { return rowNames; }
     const HStringArray& getColumnNames() const { return columnNames; }
     int getPrecision() const { return precision; }
@@ -265,23 +265,32 @@ private:
     void rebuildRowCaches();
     void refreshRowCache(int row);
     // Rounds one vertex row in place; false when it has no positive weight.
-    bool roundRowToLast(int row);
+    bool roundRowToLast(int row, const weighttable::Precision& places);
     // Rounds one vertex row in place, the remainder going to the first
     // positive weight outside `column` and the locks; false for a header row.
-    bool roundRowAround(int row, int column);
-    // The weights of some vertices of one shape, read in one call.
-    struct VertexWeights {
-        HDoubleArray weights;
-        unsigned int influenceCount = 0;
-        std::vector<int> columnOf;  // column of each influence, -1 for none
-        QHash<int, int> place;      // vertex -> its place in `weights`
-        QVector<int> order;         // the vertices read, each once, in order
-    };
-    bool readVertexWeights(int shape, const QVector<int>& vertices, VertexWeights& out) const;
-    // Writes the read weights of `vertex` into row `row`.
-    void applyVertexWeights(const VertexWeights& read, int vertex, int row);
-    // Marks the header row of `row` by whether `row` sums to 1.
-    bool markHeaderBySum(int row);
+    bool roundRowAround(int row, int column, const weighttable::Precision& places);
+    // updateWeightCells of (row, column) cells; a row of -1 is an index
+    // that is not valid.
+    void updateCells(const std::vector<weighttable::Cell>& cells);
+    // Writes one vertex's weights as read (`count` influences, each into
+    // its column) into row `row`.
+    void applyVertexWeights(const std::vector<int>& columnOf, const double* weights, int count, int row);
+    // Marks the header row of `row` by whether `row` (its cache refreshed)
+    // sums to 1.
+    bool markHeaderBySum(int row, const weighttable::Precision& places);
+    // Calls f(row) for every row of vertex `vertex` of shape number `shape`.
+    template <typename F>
+    void forEachRowOfVertex(int shape, int vertex, F f) const
+    {
+        if (shape < 0 || shape >= m_vertexRows.size() || vertex < 0) return;
+        const VertexRows& rows = m_vertexRows[shape];
+        if (static_cast<size_t>(vertex) >= rows.first.size() || rows.first[static_cast<size_t>(vertex)] < 0) return;
+        f(rows.first[static_cast<size_t>(vertex)]);
+        if (rows.more.isEmpty()) return;
+        const auto more = rows.more.constFind(vertex);
+        if (more != rows.more.constEnd())
+            for (int r : *more) f(r);
+    }
     // Column of each influence of shape number `shape`'s skinCluster.
     std::vector<int> influenceColumns(int shape) const;
     // Lock lists with their hash sets kept in step.
@@ -319,30 +328,46 @@ private:
     bool showsValue(int row, int column) const;
     static quint64 cellKey(int row, int column);
 
+    // What a load puts in place besides the rows: the loaded scene objects
+    // (with the load they belong to) and the header texts and colours. The
+    // one-step history keeps each whole, as it keeps the rows.
+    struct LoadedObjects {
+        HObjectArray skinClusters;
+        HDagPathArray shapePaths;
+        HObjectArray shapeComponents;
+        HDagPathArray influencePaths;
+        QHash<QString, int> influenceColumnHash;
+        quint64 table = 0;
+    };
+    struct HeaderData {
+        HStringArray rowNames;
+        HStringArray columnNames;
+        QList<QColor> columnColors;
+    };
+
     bool sceneJustOpened = false;
-    HObjectArray skinClusters;
-    HDagPathArray shapePaths;
-    HObjectArray shapeComponents;
-    HDagPathArray influencePaths;
-    HStringArray rowNames;
-    HStringArray columnNames;
-    QList<QColor> columnColors;
-    QHash<QString, int> influenceColumnHash;
-    // The table shown, with the load it belongs to; the one-step history
-    // swaps whole tables with it.
+    LoadedObjects m_objects;
+    HObjectArray& skinClusters = m_objects.skinClusters;
+    HDagPathArray& shapePaths = m_objects.shapePaths;
+    HObjectArray& shapeComponents = m_objects.shapeComponents;
+    HDagPathArray& influencePaths = m_objects.influencePaths;
+    QHash<QString, int>& influenceColumnHash = m_objects.influenceColumnHash;
+    HeaderData m_headers;
+    HStringArray& rowNames = m_headers.rowNames;
+    HStringArray& columnNames = m_headers.columnNames;
+    QList<QColor>& columnColors = m_headers.columnColors;
+    // The table shown, with the load it belongs to. It is written through
+    // weightRows() and read through weightRows() const, so that reading it
+    // never copies a table it shares with a snapshot.
     Snapshot m_table;
-    WeightRows& weightRows = m_table.rows;
-    weighttable::OneStepHistory history;
+    WeightRows& weightRows() { return m_table.rows; }
+    const WeightRows& weightRows() const { return m_table.rows; }
+    weighttable::OneStepHistory<Snapshot> history;
+    weighttable::OneStepHistory<LoadedObjects> objectHistory;
+    weighttable::OneStepHistory<HeaderData> headerHistory;
     const Snapshot& undoRows = history.undoSide();
     const Snapshot& redoRows = history.redoSide();
     Snapshot cachedRows, roundedRows;
-    HStringArray undoRowNames, redoRowNames, undoColumnNames, redoColumnNames;
-    QList<QColor> undoColumnColors, redoColumnColors;
-    HObjectArray undoSkinClusters, redoSkinClusters;
-    HDagPathArray undoShapePaths, redoShapePaths;
-    HObjectArray undoShapeComponents, redoShapeComponents;
-    HDagPathArray undoInfluencePaths, redoInfluencePaths;
-    QHash<QString, int> undoInfluenceColumnHash, redoInfluenceColumnHash;
     int precision = 3;
     int lastPrecision = 3;
     int maxInfluences = 4;
@@ -383,9 +408,8 @@ private:
 
     // Beside the lists: what the view reads per cell, in O(1).
     quint64 m_loadCounter = 0;
-    quint64 m_tableId = 0;                 // the table of the loaded objects and headers
+    quint64& m_tableId = m_objects.table;  // the table of the loaded objects and headers
     quint64& m_rowsTable = m_table.table;  // the load weightRows belongs to
-    quint64 m_undoSceneTable = 0, m_redoSceneTable = 0;
     quint64 m_unlockedTable = 0;
     bool m_inReset = false;
     QVector<double> m_rowSums;   // sum of a row's elements from 1 that are not -2

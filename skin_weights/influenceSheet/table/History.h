@@ -1,7 +1,9 @@
-// The window's one-step history of the table: the whole table as it was
-// before the last operation (undo side) and as the last undo found it (redo
-// side). A snapshot remembers which load of the table it belongs to, so
-// that a step is never put onto another table.
+// The window's one-step history: the state as it was before the last
+// operation (undo side) and as the last undo found it (redo side). The
+// table's rows are kept as whole snapshots that remember which load of the
+// table they belong to, so that a step is never put onto another table;
+// the model keeps the loaded objects and the header texts of a load in
+// histories of their own.
 #pragma once
 
 #include "WeightRows.h"
@@ -15,29 +17,30 @@ struct Snapshot {
     quint64 table = 0;  // the load the rows belong to
 };
 
+template <typename State>
 class OneStepHistory {
 public:
-    const Snapshot& undoSide() const { return m_undo; }
-    const Snapshot& redoSide() const { return m_redo; }
-    // The table before an operation becomes the undo side.
-    void backup(const Snapshot& current) { m_undo = current; }
-    // Undo: the table goes to the redo side and the undo side becomes the
-    // table. A second undo repeats the same step.
-    void undo(Snapshot& current)
+    const State& undoSide() const { return m_undo; }
+    const State& redoSide() const { return m_redo; }
+    // The state before an operation becomes the undo side.
+    void backup(const State& current) { m_undo = current; }
+    // Undo: the state goes to the redo side and the undo side becomes the
+    // state. A second undo repeats the same step.
+    void undo(State& current)
     {
         m_redo = current;
         current = m_undo;
     }
-    // Redo: the table goes to the undo side and the redo side (kept)
-    // becomes the table.
-    void redo(Snapshot& current)
+    // Redo: the state goes to the undo side and the redo side (kept)
+    // becomes the state.
+    void redo(State& current)
     {
         m_undo = current;
         current = m_redo;
     }
 
 private:
-    Snapshot m_undo, m_redo;
+    State m_undo, m_redo;
 };
 
 }  // namespace weighttable

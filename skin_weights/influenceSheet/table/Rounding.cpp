@@ -21,32 +21,40 @@ double roundValue(double v, double scale)
     return std::ceil(scale * v - 0.49) / scale;
 }
 
-void roundPositive(Row row, int precision)
+Precision::Precision(int p)
+    : places(p), scale(std::pow(10.0, p)), tolerance(weighttable::tolerance(p)), window(11.0 / std::pow(10.0, p + 1))
+{}
+
+void roundPositive(Row row, const Precision& precision)
 {
-    const double scale = std::pow(10.0, precision);
     for (int i = 1; i < row.size(); ++i)
-        if (row[i] > 0) row[i] = roundValue(row[i], scale);
+        if (row[i] > 0) row[i] = roundValue(row[i], precision.scale);
 }
 
 double rowSum(ConstRow row)
 {
-    double sum = 0.0;
-    for (int i = 1; i < row.size(); ++i)
-        if (row[i] != kNoInfluence) sum += row[i];
-    return sum;
+    return rowStats(row).sum;
 }
 
 int positiveCount(ConstRow row)
 {
-    int n = 0;
-    for (int i = 1; i < row.size(); ++i)
-        if (row[i] > 0) ++n;
-    return n;
+    return rowStats(row).positive;
 }
 
-Normalised normaliseToLast(Row row, int precision)
+RowStats rowStats(ConstRow row)
 {
-    const double d = 11.0 / std::pow(10.0, precision + 1);
+    RowStats stats;
+    for (int i = 1; i < row.size(); ++i) {
+        const double x = row[i];
+        if (x != kNoInfluence) stats.sum += x;
+        if (x > 0) ++stats.positive;
+    }
+    return stats;
+}
+
+Normalised normaliseToLast(Row row, const Precision& precision)
+{
+    const double d = precision.window;
     double sum = 0.0;
     int last = -1;
     for (int i = 1; i < row.size(); ++i)
@@ -60,37 +68,10 @@ Normalised normaliseToLast(Row row, int precision)
     return Normalised::done;
 }
 
-bool normaliseAround(Row row, int column, const std::function<bool(int)>& locked)
+int roundTable(WeightRows& rows, int places)
 {
-    std::vector<double> positive;
-    for (int i = 1; i < row.size(); ++i)
-        if (row[i] > 0) positive.push_back(row[i]);
-    if (positive.size() < 2) return true;
-    auto locate = [&row](double value) {
-        for (int i = 0; i < row.size(); ++i)
-            if (row[i] == value) return i;
-        return -1;
-    };
-    size_t chosen = 0;
-    for (size_t j = 0; j < positive.size(); ++j) {
-        const int c = locate(positive[j]) - 1;
-        if (c != column && !locked(c)) {
-            chosen = j;
-            break;
-        }
-    }
-    double sum = 0.0;
-    for (size_t j = 0; j < positive.size(); ++j)
-        if (j != chosen) sum += positive[j];
-    const int at = locate(positive[chosen]);
-    if (at <= 0) return false;
-    if (sum <= 1.0) row[at] = 1.0 - sum;  // a remainder below zero would write a negative weight
-    return true;
-}
-
-int roundTable(WeightRows& rows, int precision)
-{
-    const double scale = std::pow(10.0, precision);
+    const Precision precision(places);
+    const double scale = precision.scale;
     double* v = rows.data();
     const int width = rows.width(), n = rows.size();
     for (int r = 0; r < n; ++r, v += width)

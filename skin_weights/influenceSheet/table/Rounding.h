@@ -5,8 +5,6 @@
 
 #include "WeightRows.h"
 
-#include <functional>
-
 namespace weighttable {
 
 // 10^-precision, by repeated squaring (its reciprocal for a negative one).
@@ -14,13 +12,33 @@ double tolerance(int precision);
 // ceil(scale x v - 0.49) / scale: a weight rounds up when its part beyond
 // the last place exceeds 0.49 of a unit.
 double roundValue(double v, double scale);
+
+// The numbers of a precision, worked out once for a pass over many rows.
+struct Precision {
+    explicit Precision(int places);
+    int places;
+    double scale;      // 10^places
+    double tolerance;  // 10^-places (tolerance())
+    double window;     // 11 / 10^(places + 1): 1.1 units of the last place
+};
+
 // Rounds every element from 1 on that is above 0 (markers and zeros stay).
-void roundPositive(Row row, int precision);
+void roundPositive(Row row, const Precision& precision);
+inline void roundPositive(Row row, int precision)
+{
+    roundPositive(row, Precision(precision));
+}
 
 // The sum of a row's elements from 1 on that are not kNoInfluence.
 double rowSum(ConstRow row);
 // The number of a row's elements from 1 on that are above 0.
 int positiveCount(ConstRow row);
+// Both in one pass.
+struct RowStats {
+    double sum = 0.0;
+    int positive = 0;
+};
+RowStats rowStats(ConstRow row);
 // More weights above 0 than `maximum`: the row header is yellow.
 inline bool tooManyInfluences(ConstRow row, int maximum)
 {
@@ -37,12 +55,45 @@ enum class Normalised { done, noWeight };
 // The row's last positive weight takes 1 minus the others when the row
 // sums to 1 within 1.1 units of the last place (a remainder below 0 is
 // never written).
-Normalised normaliseToLast(Row row, int precision);
+Normalised normaliseToLast(Row row, const Precision& precision);
+inline Normalised normaliseToLast(Row row, int precision)
+{
+    return normaliseToLast(row, Precision(precision));
+}
 // The remainder goes to the first positive weight whose column is neither
 // `column` nor locked (`locked(column)`), else to the first one; cells are
 // found by value, so of two equal weights the left one takes it. False
 // when the chosen cell cannot be found.
-bool normaliseAround(Row row, int column, const std::function<bool(int)>& locked);
+template <typename Locked>
+bool normaliseAround(Row row, int column, const Locked& locked)
+{
+    // The first element equal to `value`, from element 0.
+    auto locate = [&row](double value) {
+        for (int i = 0; i < row.size(); ++i)
+            if (row[i] == value) return i;
+        return -1;
+    };
+    int positives = 0, chosen = -1, first = -1;
+    for (int i = 1; i < row.size(); ++i) {
+        if (!(row[i] > 0)) continue;
+        ++positives;
+        if (first < 0) first = i;
+        if (chosen < 0) {
+            const int c = locate(row[i]) - 1;
+            if (c != column && !locked(c)) chosen = i;
+        }
+    }
+    if (positives < 2) return true;
+    if (chosen < 0) chosen = first;
+    // The sum of the others, in column order.
+    double sum = 0.0;
+    for (int i = 1; i < row.size(); ++i)
+        if (row[i] > 0 && i != chosen) sum += row[i];
+    const int at = locate(row[chosen]);
+    if (at <= 0) return false;
+    if (sum <= 1.0) row[at] = 1.0 - sum;  // a remainder below zero would write a negative weight
+    return true;
+}
 
 // Rounds every row, then renormalises the vertex rows top to bottom up to
 // the first vertex row without a weight above 0, which stops the pass (the

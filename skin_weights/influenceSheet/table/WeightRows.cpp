@@ -1,39 +1,24 @@
 #include "WeightRows.h"
 
+#include "BigBlocks.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
-
 namespace weighttable {
-
-namespace {
-
-constexpr size_t kHugePage = size_t(2) << 20;
-
-double* allocate(size_t values, size_t& bytes)
-{
-    bytes = values * sizeof(double);
-    if (bytes < kHugePage) return static_cast<double*>(std::malloc(bytes ? bytes : sizeof(double)));
-    bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    void* p = std::aligned_alloc(kHugePage, bytes);
-    if (p) madvise(p, bytes, MADV_HUGEPAGE);
-    return static_cast<double*>(p);
-}
-
-}  // namespace
 
 WeightRows::Block::Block(size_t wanted)
 {
-    size_t bytes = 0;
-    values = allocate(wanted, bytes);
+    size_t bytes = wanted * sizeof(double);
+    values = static_cast<double*>(allocateBlock(bytes, true));
     if (!values) throw std::bad_alloc();
     capacity = bytes / sizeof(double);
+    allocated = bytes;
 }
 
 WeightRows::Block::~Block()
 {
-    std::free(values);
+    releaseBlock(values, allocated, true);
 }
 
 void WeightRows::own(size_t capacity)

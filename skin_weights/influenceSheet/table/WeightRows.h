@@ -147,6 +147,7 @@ private:
     struct Block {
         double* values = nullptr;
         size_t size = 0, capacity = 0;
+        size_t allocated = 0;  // bytes
         explicit Block(size_t capacity);
         ~Block();
         Block(const Block&) = delete;

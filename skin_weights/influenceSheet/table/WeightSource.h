@@ -8,6 +8,12 @@
 
 namespace weighttable {
 
+// Vertices whose weights are read from (or written to) the host at once: a
+// big shape goes in slices, so that its weights are never copied whole. At
+// 32 influences a slice is 256 KB: the allocator hands the same memory back
+// for the next one, and it stays in the cache.
+constexpr size_t kVerticesAtOnce = 1024;
+
 class WeightSource {
 public:
     virtual ~WeightSource() = default;

@@ -182,7 +182,7 @@ TEST(TableLocks, ListsCountsAndProtection)
 TEST(TableHistory, OneStepSwapsWholeTables)
 {
     Snapshot current{table(2, {{0, 0.5}}), 7};
-    OneStepHistory history;
+    OneStepHistory<Snapshot> history;
     history.backup(current);
     current.rows[0][1] = 0.25;  // the edit
     EXPECT_DOUBLE_EQ(history.undoSide().rows[0][1], 0.5) << "a snapshot is its own copy";
@@ -199,6 +199,26 @@ TEST(TableHistory, OneStepSwapsWholeTables)
     EXPECT_DOUBLE_EQ(current.rows[0][1], 0.75);
     EXPECT_DOUBLE_EQ(history.undoSide().rows[0][1], 0.75);
     EXPECT_EQ(current.table, 7u);
+}
+
+// Big tables: an edit after each backup writes into the block the history
+// let go of at the backup before, which still holds that older table.
+TEST(TableHistory, EditsOfABigTableOneAfterAnother)
+{
+    Snapshot current{WeightRows(33), 1};
+    current.rows.appendRows(20000, 0.0);  // 5 MB
+    for (int r = 0; r < current.rows.size(); ++r) current.rows[r][1] = r;
+    OneStepHistory<Snapshot> history;
+    for (int edit = 1; edit <= 4; ++edit) {
+        history.backup(current);
+        current.rows[7][2] = edit;
+        EXPECT_EQ(history.undoSide().rows[7][2], edit - 1);
+        EXPECT_EQ(current.rows[19999][1], 19999);
+        EXPECT_EQ(current.rows[19999][2], 0.0);
+    }
+    history.undo(current);
+    EXPECT_EQ(current.rows[7][2], 3);
+    EXPECT_EQ(history.redoSide().rows[7][2], 4);
 }
 
 TEST(TableSource, RowsReadIntoTheirColumns)

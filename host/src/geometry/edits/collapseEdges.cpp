@@ -2,6 +2,7 @@
 #include "geometry/edits/MeshEdits.h"
 #include "geometry/edits/kernel/EditSteps.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -9,22 +10,46 @@ namespace hevra::geometry {
 
 namespace {
 
+// The faces holding any of the edges, in ascending order: from the
+// adjacency when it is built, else in one pass over the faces.
+std::vector<int> facesOfEdges(const Mesh& mesh, const std::set<int>& edges)
+{
+    std::vector<int> faces;
+    if (const MeshAdjacency* adj = mesh.adjacencyIfBuilt()) {
+        for (int e : edges) faces.insert(faces.end(), adj->facesOfEdge(e).begin(), adj->facesOfEdge(e).end());
+        std::sort(faces.begin(), faces.end());
+        faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+        return faces;
+    }
+    std::vector<char> named(static_cast<size_t>(mesh.numEdges()), 0);
+    for (int e : edges) named[static_cast<size_t>(e)] = 1;
+    for (int f = 0; f < mesh.numFaces(); ++f) {
+        const int* fe = mesh.faceEdges(f);
+        for (int k = 0, n = mesh.faceSize(f); k < n; ++k)
+            if (named[static_cast<size_t>(fe[k])]) {
+                faces.push_back(f);
+                break;
+            }
+    }
+    return faces;
+}
+
 // The uvs of a collapsed group move as its point does, to the mean of its
 // edges' middles: per uv set, the ids a collapsed edge joins inside a face
 // go together and take the mean of the uv middles of those face edges.
 UVMoves uvMoves(const Mesh& mesh, const std::set<int>& collapsed)
 {
     UVMoves moves(static_cast<size_t>(mesh.numUVSets()));
-    std::vector<char> isCollapsed(static_cast<size_t>(mesh.numEdges()), 0);
-    for (int e : collapsed) isCollapsed[static_cast<size_t>(e)] = 1;
+    if (moves.empty()) return moves;
+    const std::vector<int> faces = facesOfEdges(mesh, collapsed);
     for (int s = 0; s < mesh.numUVSets(); ++s) {
         const UVSet& set = mesh.uvSet(s);
         UnionFind ids;
         std::vector<std::pair<int, std::pair<double, double>>> middles;  // id, uv middle
-        for (int f = 0; f < mesh.numFaces(); ++f) {
+        for (int f : faces) {
             const int n = mesh.faceSize(f), first = mesh.faceOffset(f);
             for (int k = 0; k < n; ++k) {
-                if (!isCollapsed[static_cast<size_t>(mesh.faceEdges(f)[k])]) continue;
+                if (!collapsed.count(mesh.faceEdges(f)[k])) continue;
                 const int a = set.faceVertexUV[static_cast<size_t>(first + k)];
                 const int b = set.faceVertexUV[static_cast<size_t>(first + (k + 1) % n)];
                 if (a < 0 || b < 0) continue;

@@ -1,5 +1,7 @@
 #include "geometry/edits/kernel/MeshEditor.h"
 
+#include "geometry/edits/kernel/Renumbering.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -61,83 +63,6 @@ std::size_t MeshSide::bytes() const
 
 namespace {
 
-// True when the ids that go are the last ones of the `n`.
-bool isTail(int n, const std::vector<int>& gone)
-{
-    return gone.empty() || (gone.front() == n - static_cast<int>(gone.size()) && gone.back() == n - 1);
-}
-
-// Old-to-new ids of one element kind. Empty when every kept id keeps its
-// number (what goes is a tail of `from` and what comes a tail of `to`).
-std::vector<int> keptMap(int nFrom, const std::vector<int>& goneFrom, int nTo, const std::vector<int>& goneTo)
-{
-    if (isTail(nFrom, goneFrom) && isTail(nTo, goneTo)) return {};
-    return IdMap(nFrom, goneFrom, nTo, goneTo).table();
-}
-
-// New-to-old ids of kept elements (-1 for the ones that come).
-std::vector<int> inverse(const std::vector<int>& map, int nTo)
-{
-    std::vector<int> inv(static_cast<size_t>(nTo), -1);
-    for (size_t i = 0; i < map.size(); ++i)
-        if (map[i] >= 0) inv[static_cast<size_t>(map[i])] = static_cast<int>(i);
-    return inv;
-}
-
-template <typename T, typename Remap>
-void applyRecords(std::vector<T>& data, int nFrom, const std::vector<int>& goneFrom, int nTo,
-                  const std::vector<int>& goneTo, const std::vector<std::pair<int, T>>& records,
-                  const std::vector<int>& map, Remap remap, bool remapKept)
-{
-    (void)nFrom;
-    (void)goneFrom;
-    (void)goneTo;
-    if (map.empty()) {
-        data.resize(static_cast<size_t>(nTo));
-        if (remapKept)
-            for (int i = 0; i < nTo; ++i) remap(data[static_cast<size_t>(i)]);
-    } else {
-        // Kept elements all move one way (removals close gaps to the left,
-        // undone removals open them to the right): move them in place.
-        bool left = true, right = true;
-        for (size_t i = 0; i < map.size(); ++i)
-            if (map[i] >= 0) {
-                left = left && map[i] <= static_cast<int>(i);
-                right = right && map[i] >= static_cast<int>(i);
-            }
-        auto put = [&](size_t i) {
-            T value = data[i];
-            if (remapKept) remap(value);
-            data[static_cast<size_t>(map[i])] = value;
-        };
-        if (left || right) {
-            data.resize(std::max(data.size(), static_cast<size_t>(nTo)));
-            if (left) {
-                for (size_t i = 0; i < map.size(); ++i)
-                    if (map[i] >= 0) put(i);
-            } else {
-                for (size_t i = map.size(); i-- > 0;)
-                    if (map[i] >= 0) put(i);
-            }
-            data.resize(static_cast<size_t>(nTo));
-        } else {
-            std::vector<T> next(static_cast<size_t>(nTo));
-            for (size_t i = 0; i < map.size(); ++i)
-                if (map[i] >= 0) {
-                    T value = data[i];
-                    if (remapKept) remap(value);
-                    next[static_cast<size_t>(map[i])] = value;
-                }
-            data.swap(next);
-        }
-    }
-    for (const auto& r : records) data[static_cast<size_t>(r.first)] = r.second;
-}
-
-}  // namespace
-
-namespace {
-
 // Makes `n` slots from `first` on holes.
 void clearSlots(Mesh& mesh, size_t first, size_t n)
 {
@@ -179,7 +104,7 @@ void writeLoop(Mesh& mesh, const FaceLoop& loop, size_t out)
 }
 
 // Runs of an adjacency table being brought up to date: each key touched
-// gets a working copy of its run, written back at the end.
+// gets a working copy of its run, written back by write().
 class RunEdits {
 public:
     explicit RunEdits(IdTable& table) : m_table(table) {}
@@ -195,12 +120,11 @@ public:
         std::vector<int>& run = get(key);
         run.insert(std::upper_bound(run.begin(), run.end(), id), id);
     }
-    // Gives the table `keys` keys and writes the touched runs back.
-    void finish(int keys)
+    // Writes the touched runs back (keys past the table's are added).
+    void write()
     {
-        m_table.resize(keys);
-        for (auto& entry : m_runs)
-            if (entry.first < keys) m_table.set(entry.first, entry.second);
+        for (auto& entry : m_runs) m_table.set(entry.first, entry.second);
+        m_runs.clear();
     }
 
 private:
@@ -220,11 +144,27 @@ private:
     std::unordered_map<int, std::vector<int>> m_runs;
 };
 
-// Brings a built adjacency up to date after an in-place change from `from`
-// to `to` (no renumbering). False when there is none to keep. Tables whose
-// holes outgrow what they hold are packed (a pass paid for by the edits
-// that made the holes).
-bool updateAdjacency(Mesh& mesh, const MeshSide& from, const MeshSide& to)
+// The maps of one change from `from` to `to`, element kind by kind.
+struct SideMaps {
+    IdMap vertices, edges, faces;
+    Renumbering v, e, f;
+
+    SideMaps(const MeshSide& from, const MeshSide& to)
+        : vertices(from.nV, from.goneV, to.nV, to.goneV),
+          edges(from.nE, from.goneE, to.nE, to.goneE),
+          faces(from.nF, from.goneF, to.nF, to.goneF),
+          v(vertices),
+          e(edges),
+          f(faces)
+    {}
+};
+
+// Brings a built adjacency up to date after the change from `from` to `to`:
+// the runs of what the `from` side recorded lose it, the tables are
+// renumbered in place, and the runs of what the `to` side records gain it.
+// False when there is none to keep. Tables whose holes outgrow what they
+// hold are packed (a pass paid for by the edits that made the holes).
+bool updateAdjacency(Mesh& mesh, const MeshSide& from, const MeshSide& to, const SideMaps& maps)
 {
     MeshAdjacency* adj = mesh.editableAdjacency();
     if (!adj) return false;
@@ -233,68 +173,133 @@ bool updateAdjacency(Mesh& mesh, const MeshSide& from, const MeshSide& to)
         vertexEdges.remove(r.second.v0, r.first);
         if (r.second.v1 != r.second.v0) vertexEdges.remove(r.second.v1, r.first);
     }
-    for (const auto& r : to.edges) {
-        vertexEdges.add(r.second.v0, r.first);
-        if (r.second.v1 != r.second.v0) vertexEdges.add(r.second.v1, r.first);
-    }
     for (const auto& r : from.faces)
         for (int k = 0; k < r.second.size(); ++k) {
             vertexFaces.remove(r.second.verts[static_cast<size_t>(k)], r.first);
             edgeFaces.remove(r.second.edges[static_cast<size_t>(k)], r.first);
         }
+    for (RunEdits* runs : {&vertexEdges, &vertexFaces, &edgeFaces}) runs->write();
+    renumberTable(adj->vertexEdges, maps.vertices, maps.e);
+    renumberTable(adj->vertexFaces, maps.vertices, maps.f);
+    renumberTable(adj->edgeFaces, maps.edges, maps.f);
+    for (const auto& r : to.edges) {
+        vertexEdges.add(r.second.v0, r.first);
+        if (r.second.v1 != r.second.v0) vertexEdges.add(r.second.v1, r.first);
+    }
     for (const auto& r : to.faces)
         for (int k = 0; k < r.second.size(); ++k) {
             vertexFaces.add(r.second.verts[static_cast<size_t>(k)], r.first);
             edgeFaces.add(r.second.edges[static_cast<size_t>(k)], r.first);
         }
-    vertexEdges.finish(to.nV);
-    vertexFaces.finish(to.nV);
-    edgeFaces.finish(to.nE);
+    for (RunEdits* runs : {&vertexEdges, &vertexFaces, &edgeFaces}) runs->write();
     for (IdTable* t : {&adj->vertexEdges, &adj->vertexFaces, &adj->edgeFaces})
         if (t->holes() >= 64 && t->holes() > t->live) t->pack();
     return true;
+}
+
+// Writes every face again into packed tables (or at the slots of
+// `to.layout`): the records of the `to` side, the others from the present
+// tables (already in the `to` side's numbering), where their runs are.
+// `oldStart` and `oldSize` are the runs of the faces before the change.
+void rewriteFaces(Mesh& mesh, const MeshSide& to, const SideMaps& maps, const std::vector<int>& oldStart,
+                  const std::vector<int>& oldSize)
+{
+    std::vector<int>& fverts = MeshAccess::faceVertices(mesh);
+    std::vector<int>& fedges = MeshAccess::faceEdges(mesh);
+    std::vector<UVSet>& sets = MeshAccess::uvSets(mesh);
+    std::vector<ColorSet>& colors = MeshAccess::colorSets(mesh);
+    const std::vector<int> oldOf = maps.f.keepsNumbers() ? std::vector<int>() : maps.faces.inverse().table();
+    std::vector<int> nStart(static_cast<size_t>(to.nF)), nSize(static_cast<size_t>(to.nF));
+    for (int f = 0, r = 0, at = 0; f < to.nF; ++f) {
+        int n;
+        if (static_cast<size_t>(r) < to.faces.size() && to.faces[static_cast<size_t>(r)].first == f)
+            n = to.faces[static_cast<size_t>(r++)].second.size();
+        else
+            n = oldSize[static_cast<size_t>(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)])];
+        nStart[static_cast<size_t>(f)] = to.layout.empty() ? at : to.layout[static_cast<size_t>(f)];
+        nSize[static_cast<size_t>(f)] = n;
+        at += n;
+    }
+    const size_t slots = static_cast<size_t>(to.slots);
+    std::vector<int> newVerts(slots, -1), newEdges(slots, -1);
+    std::vector<std::vector<int>> newUVs(sets.size(), std::vector<int>(slots, -1));
+    std::vector<std::vector<float>> newColors(colors.size(), std::vector<float>(4 * slots, -1.0f));
+    for (int f = 0, r = 0; f < to.nF; ++f) {
+        const long out = nStart[static_cast<size_t>(f)];
+        if (static_cast<size_t>(r) < to.faces.size() && to.faces[static_cast<size_t>(r)].first == f) {
+            const FaceLoop& loop = to.faces[static_cast<size_t>(r++)].second;
+            std::copy(loop.verts.begin(), loop.verts.end(), newVerts.begin() + out);
+            std::copy(loop.edges.begin(), loop.edges.end(), newEdges.begin() + out);
+            for (size_t s = 0; s < sets.size(); ++s)
+                std::copy(loop.uvs[s].begin(), loop.uvs[s].end(), newUVs[s].begin() + out);
+            for (size_t s = 0; s < colors.size(); ++s)
+                std::copy(loop.colors[s].begin(), loop.colors[s].end(), newColors[s].begin() + 4 * out);
+            continue;
+        }
+        const int o = oldOf.empty() ? f : oldOf[static_cast<size_t>(f)];
+        const long in = oldStart[static_cast<size_t>(o)], n = oldSize[static_cast<size_t>(o)];
+        std::copy(fverts.begin() + in, fverts.begin() + in + n, newVerts.begin() + out);
+        std::copy(fedges.begin() + in, fedges.begin() + in + n, newEdges.begin() + out);
+        for (size_t s = 0; s < sets.size(); ++s) {
+            const auto& ids = sets[s].faceVertexUV;
+            std::copy(ids.begin() + in, ids.begin() + in + n, newUVs[s].begin() + out);
+        }
+        for (size_t s = 0; s < colors.size(); ++s) {
+            const auto& rgba = colors[s].rgba;
+            std::copy(rgba.begin() + 4 * in, rgba.begin() + 4 * (in + n), newColors[s].begin() + 4 * out);
+        }
+    }
+    fverts.swap(newVerts);
+    fedges.swap(newEdges);
+    for (size_t s = 0; s < sets.size(); ++s) sets[s].faceVertexUV.swap(newUVs[s]);
+    for (size_t s = 0; s < colors.size(); ++s) colors[s].rgba.swap(newColors[s]);
+    MeshAccess::faceStart(mesh).swap(nStart);
+    MeshAccess::faceSize(mesh).swap(nSize);
 }
 
 }  // namespace
 
 void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshIndexMap* indexMap)
 {
-    std::vector<int> vmap = keptMap(from.nV, from.goneV, to.nV, to.goneV);
-    std::vector<int> emap = keptMap(from.nE, from.goneE, to.nE, to.goneE);
-    std::vector<int> fmap = keptMap(from.nF, from.goneF, to.nF, to.goneF);
-    const bool vSame = vmap.empty(), eSame = emap.empty();
+    const SideMaps maps(from, to);
 
-    applyRecords(
-        MeshAccess::points(mesh), from.nV, from.goneV, to.nV, to.goneV, to.points, vmap, [](HPoint&) {}, false);
-    applyRecords(
-        MeshAccess::edges(mesh), from.nE, from.goneE, to.nE, to.goneE, to.edges, emap,
-        [&](MeshEdge& e) {
-            e.v0 = vmap[static_cast<size_t>(e.v0)];
-            e.v1 = vmap[static_cast<size_t>(e.v1)];
-        },
-        !vSame);
-
+    // Points and edges: what stays moves to its new id, the records of the
+    // `to` side are written over.
+    std::vector<HPoint>& points = MeshAccess::points(mesh);
+    moveKept(points, maps.vertices, HPoint());
+    for (const auto& r : to.points) points[static_cast<size_t>(r.first)] = r.second;
+    std::vector<MeshEdge>& edges = MeshAccess::edges(mesh);
+    moveKept(edges, maps.edges, MeshEdge());
+    if (!maps.v.keepsNumbers())
+        for (MeshEdge& e : edges) {
+            e.v0 = maps.v(e.v0);
+            e.v1 = maps.v(e.v1);
+        }
+    for (const auto& r : to.edges) edges[static_cast<size_t>(r.first)] = r.second;
     // Every edge whose flag differs has a record on both sides (or goes).
     int& smooth = MeshAccess::smoothEdgeCount(mesh);
     for (const auto& r : from.edges) smooth -= r.second.smooth ? 1 : 0;
     for (const auto& r : to.edges) smooth += r.second.smooth ? 1 : 0;
 
+    // Faces. The runs of the faces recorded on the `from` side become holes
+    // and the ids in the other runs are renumbered where they lie; then
+    // the runs recorded on the `to` side are written at their slots, or
+    // every face is written again when the `to` side packs the tables.
     std::vector<int>& start = MeshAccess::faceStart(mesh);
     std::vector<int>& sizes = MeshAccess::faceSize(mesh);
-    std::vector<int>& fverts = MeshAccess::faceVertices(mesh);
-    std::vector<int>& fedges = MeshAccess::faceEdges(mesh);
-    std::vector<UVSet>& sets = MeshAccess::uvSets(mesh);
-    std::vector<ColorSet>& colors = MeshAccess::colorSets(mesh);
-    const bool rewrite = to.rewrite || !vSame || !eSame || !fmap.empty();
-    if (!rewrite) {
-        // In place: the runs of the faces recorded on the `from` side become
-        // holes, the tables take the length of the `to` side, and the runs
-        // recorded on the `to` side are written at their slots.
+    if (!to.rewrite)
         for (size_t i = 0; i < from.faces.size(); ++i)
             clearSlots(mesh, static_cast<size_t>(from.faceSlots[i]), from.faces[i].second.verts.size());
+    std::vector<int>& fverts = MeshAccess::faceVertices(mesh);
+    std::vector<int>& fedges = MeshAccess::faceEdges(mesh);
+    maps.v.apply(fverts.data(), fverts.size());
+    maps.e.apply(fedges.data(), fedges.size());
+    if (to.rewrite) {
+        rewriteFaces(mesh, to, maps, start, sizes);
+    } else {
+        moveKept(start, maps.faces, 0);
+        moveKept(sizes, maps.faces, 0);
         resizeSlots(mesh, static_cast<size_t>(to.slots));
-        start.resize(static_cast<size_t>(to.nF), 0);
-        sizes.resize(static_cast<size_t>(to.nF), 0);
         for (size_t i = 0; i < to.faces.size(); ++i) {
             const int f = to.faces[i].first;
             const FaceLoop& loop = to.faces[i].second;
@@ -302,90 +307,9 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
             sizes[static_cast<size_t>(f)] = loop.size();
             writeLoop(mesh, loop, static_cast<size_t>(to.faceSlots[i]));
         }
-    } else {
-        // Every face is written again into fresh tables: the records of the
-        // `to` side, the others from the present tables with their ids
-        // renumbered; packed in face order, or at the slots of `to.layout`.
-        const std::vector<int> oldOf = fmap.empty() ? std::vector<int>() : inverse(fmap, to.nF);
-        std::vector<int> nStart(static_cast<size_t>(to.nF)), nSize(static_cast<size_t>(to.nF));
-        size_t at = 0;
-        for (int f = 0, r = 0; f < to.nF; ++f) {
-            int n;
-            if (static_cast<size_t>(r) < to.faces.size() && to.faces[static_cast<size_t>(r)].first == f)
-                n = to.faces[static_cast<size_t>(r++)].second.size();
-            else
-                n = sizes[static_cast<size_t>(oldOf.empty() ? f : oldOf[static_cast<size_t>(f)])];
-            nStart[static_cast<size_t>(f)] =
-                to.layout.empty() ? static_cast<int>(at) : to.layout[static_cast<size_t>(f)];
-            nSize[static_cast<size_t>(f)] = n;
-            at += static_cast<size_t>(n);
-        }
-        const size_t slots = static_cast<size_t>(to.slots);
-        // Scratch tables swapped with the mesh's, so that big meshes do not
-        // fault fresh pages in on every edit.
-        static thread_local std::vector<int> tlsVerts, tlsEdges;
-        static thread_local std::vector<std::vector<int>> tlsUVs;
-        static thread_local std::vector<std::vector<float>> tlsColors;
-        std::vector<int>& scratchVerts = tlsVerts;
-        std::vector<int>& scratchEdges = tlsEdges;
-        std::vector<std::vector<int>>& scratchUVs = tlsUVs;
-        std::vector<std::vector<float>>& scratchColors = tlsColors;
-        scratchUVs.resize(sets.size());
-        scratchColors.resize(colors.size());
-        if (to.layout.empty()) {
-            // Packed: every slot is written below.
-            scratchVerts.resize(slots);
-            scratchEdges.resize(slots);
-            for (auto& x : scratchUVs) x.resize(slots);
-            for (auto& x : scratchColors) x.resize(4 * slots);
-        } else {
-            scratchVerts.assign(slots, -1);
-            scratchEdges.assign(slots, -1);
-            for (auto& x : scratchUVs) x.assign(slots, -1);
-            for (auto& x : scratchColors) x.assign(4 * slots, -1.0f);
-        }
-        for (int f = 0, r = 0; f < to.nF; ++f) {
-            const size_t out = static_cast<size_t>(nStart[static_cast<size_t>(f)]);
-            if (static_cast<size_t>(r) < to.faces.size() && to.faces[static_cast<size_t>(r)].first == f) {
-                const FaceLoop& loop = to.faces[static_cast<size_t>(r++)].second;
-                std::copy(loop.verts.begin(), loop.verts.end(), scratchVerts.begin() + static_cast<long>(out));
-                std::copy(loop.edges.begin(), loop.edges.end(), scratchEdges.begin() + static_cast<long>(out));
-                for (size_t s = 0; s < sets.size(); ++s)
-                    std::copy(loop.uvs[s].begin(), loop.uvs[s].end(), scratchUVs[s].begin() + static_cast<long>(out));
-                for (size_t s = 0; s < colors.size(); ++s)
-                    std::copy(loop.colors[s].begin(), loop.colors[s].end(),
-                              scratchColors[s].begin() + 4 * static_cast<long>(out));
-                continue;
-            }
-            const int o = oldOf.empty() ? f : oldOf[static_cast<size_t>(f)];
-            const size_t s0 = static_cast<size_t>(start[static_cast<size_t>(o)]);
-            const size_t n = static_cast<size_t>(sizes[static_cast<size_t>(o)]);
-            int* outV = scratchVerts.data() + out;
-            int* outE = scratchEdges.data() + out;
-            const int* inV = fverts.data() + s0;
-            const int* inE = fedges.data() + s0;
-            for (size_t k = 0; k < n; ++k) {
-                outV[k] = vSame ? inV[k] : vmap[static_cast<size_t>(inV[k])];
-                outE[k] = eSame ? inE[k] : emap[static_cast<size_t>(inE[k])];
-            }
-            for (size_t s = 0; s < sets.size(); ++s) {
-                const auto from0 = sets[s].faceVertexUV.begin() + static_cast<long>(s0);
-                std::copy(from0, from0 + static_cast<long>(n), scratchUVs[s].begin() + static_cast<long>(out));
-            }
-            for (size_t s = 0; s < colors.size(); ++s) {
-                const auto from0 = colors[s].rgba.begin() + 4 * static_cast<long>(s0);
-                std::copy(from0, from0 + 4 * static_cast<long>(n),
-                          scratchColors[s].begin() + 4 * static_cast<long>(out));
-            }
-        }
-        fverts.swap(scratchVerts);
-        fedges.swap(scratchEdges);
-        for (size_t s = 0; s < sets.size(); ++s) sets[s].faceVertexUV.swap(scratchUVs[s]);
-        for (size_t s = 0; s < colors.size(); ++s) colors[s].rgba.swap(scratchColors[s]);
-        start.swap(nStart);
-        sizes.swap(nSize);
     }
     MeshAccess::faceVertexCount(mesh) = to.nFV;
+    std::vector<UVSet>& sets = MeshAccess::uvSets(mesh);
     for (size_t s = 0; s < sets.size(); ++s) {
         const int count = to.uvCount[s];
         sets[s].u.resize(static_cast<size_t>(count));
@@ -398,11 +322,11 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
         }
     }
     if (to.hasGroups) MeshAccess::groups(mesh) = to.groups;
-    if (rewrite || !updateAdjacency(mesh, from, to)) mesh.topologyChanged();
+    if (!updateAdjacency(mesh, from, to, maps)) mesh.topologyChanged();
     if (indexMap) {
-        indexMap->vertices = IdMap(from.nV, from.goneV, to.nV, to.goneV);
-        indexMap->edges = IdMap(from.nE, from.goneE, to.nE, to.goneE);
-        indexMap->faces = IdMap(from.nF, from.goneF, to.nF, to.goneF);
+        indexMap->vertices = maps.vertices;
+        indexMap->edges = maps.edges;
+        indexMap->faces = maps.faces;
     }
 }
 
@@ -737,8 +661,26 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
         if (!m_goneF.count(f) && !checkFace(f, m_faces[f])) return false;
     for (size_t i = 0; i < m_newFaces.size(); ++i)
         if (!checkFace(m_nF + static_cast<int>(i), m_newFaces[i])) return false;
-    // Untouched faces must not use what goes (one pass, only when something goes).
-    if (!m_goneV.empty() || !m_goneE.empty()) {
+    // Untouched faces and edges must not use what goes: looked up around
+    // what goes when the adjacency is built, else in one pass.
+    if (const MeshAdjacency* adj = m_mesh.adjacencyIfBuilt(); adj && (!m_goneV.empty() || !m_goneE.empty())) {
+        auto untouched = [&](int f) { return !m_goneF.count(f) && !m_dirtyFaces.count(f); };
+        for (int v : m_goneV) {
+            for (int f : adj->facesOfVertex(v))
+                if (untouched(f))
+                    return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
+            for (int e : adj->edgesOfVertex(v))
+                if (!m_goneE.count(e) && !m_edges.count(e))
+                    return fail("internal: edge " + std::to_string(e) + " keeps a removed vertex");
+        }
+        for (int e : m_goneE)
+            for (int f : adj->facesOfEdge(e))
+                if (untouched(f))
+                    return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
+        for (const auto& changed : m_edges)
+            if (!m_goneE.count(changed.first) && (m_goneV.count(changed.second.v0) || m_goneV.count(changed.second.v1)))
+                return fail("internal: edge " + std::to_string(changed.first) + " keeps a removed vertex");
+    } else if (!m_goneV.empty() || !m_goneE.empty()) {
         std::vector<char> goneV(static_cast<size_t>(m_nV), 0), goneE(static_cast<size_t>(m_nE), 0),
             skipF(static_cast<size_t>(m_nF), 0);
         for (int v : m_goneV) goneV[static_cast<size_t>(v)] = 1;
@@ -844,16 +786,23 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
         for (int& e : loop.edges) e = re(e);
         return loop;
     };
-    for (int f : m_dirtyFaces)
-        if (!m_goneF.count(f)) a.faces.emplace_back(rf(f), faceRecord(m_faces[f]));
-    for (size_t i = 0; i < m_newFaces.size(); ++i)
+    // In ascending order on both sides: kept ids keep their order and new
+    // faces follow them. `oldOf` is the id before the edit (-1: new).
+    std::vector<int> oldOf;
+    for (int f : sorted(m_dirtyFaces))
+        if (!m_goneF.count(f)) {
+            a.faces.emplace_back(rf(f), faceRecord(m_faces[f]));
+            oldOf.push_back(f);
+        }
+    for (size_t i = 0; i < m_newFaces.size(); ++i) {
         a.faces.emplace_back(rf(m_nF + static_cast<int>(i)), faceRecord(m_newFaces[i]));
-    std::sort(a.faces.begin(), a.faces.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        oldOf.push_back(-1);
+    }
 
-    // Face slots. Without renumbering the faces are written in place: a face
-    // that does not grow keeps its slots, one that grows and every new face
-    // go to the end of the tables. Once the holes would outnumber the
-    // face-vertices, or when ids are renumbered, every face is written again,
+    // Face slots: the faces are written in place. A face that does not grow
+    // keeps its slots, one that grows and every new face go to the end of
+    // the tables, and the slots of faces that go become holes. Once the
+    // holes would outnumber the face-vertices every face is written again,
     // packed (the side before keeps its layout to go back to).
     b.nFV = m_mesh.numFaceVertices();
     b.slots = m_mesh.numFaceVertexSlots();
@@ -861,23 +810,19 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
     a.nFV = b.nFV;
     for (const auto& r : b.faces) a.nFV -= r.second.size();
     for (const auto& r : a.faces) a.nFV += r.second.size();
-    bool rewrite = !isTail(b.nV, b.goneV) || !isTail(b.nE, b.goneE) || !isTail(b.nF, b.goneF);
-    if (!rewrite) {
-        int slots = b.slots;
-        for (const auto& r : a.faces) {
-            const int f = r.first, n = r.second.size();
-            if (f < m_nF && n <= m_mesh.faceSize(f)) {
-                a.faceSlots.push_back(m_mesh.faceOffset(f));
-            } else {
-                a.faceSlots.push_back(slots);
-                slots += n;
-            }
+    int slots = b.slots;
+    for (size_t i = 0; i < a.faces.size(); ++i) {
+        const int f = oldOf[i], n = a.faces[i].second.size();
+        if (f >= 0 && n <= m_mesh.faceSize(f)) {
+            a.faceSlots.push_back(m_mesh.faceOffset(f));
+        } else {
+            a.faceSlots.push_back(slots);
+            slots += n;
         }
-        a.slots = slots;
-        const int holes = a.slots - a.nFV;
-        rewrite = holes >= 64 && holes > a.nFV;
     }
-    if (rewrite) {
+    a.slots = slots;
+    const int holes = a.slots - a.nFV;
+    if (holes >= 64 && holes > a.nFV) {
         a.rewrite = b.rewrite = true;
         a.faceSlots.clear();
         a.slots = a.nFV;

@@ -4,8 +4,10 @@
 // are copied out as loops, new elements are appended, removed ones marked)
 // and commits once. Commit checks every touched face, works out the
 // numbering (removals close the gaps, new elements follow the kept ones),
-// writes the mesh in one pass and returns the change: both sides of every
-// touched element, so that undo and redo are the same pass run the other way.
+// writes the mesh in place (the tables and a built adjacency renumbered
+// where they lie, kernel/Renumbering.h) and returns the change: both sides
+// of every touched element, so that undo and redo are the same pass run the
+// other way.
 #pragma once
 
 #include "geometry/Mesh.h"
@@ -51,9 +53,9 @@ struct MeshSide {
     std::vector<std::pair<int, FaceLoop>> faces;
     std::vector<int> faceSlots;  // first slot of each face record on this side
     int nFV = 0, slots = 0;      // face-vertices and slots of the face tables
-    // Both sides: every face is written again (a change that renumbers, or
-    // one that packs the face tables). The faces then lie packed in face
-    // order, or at the slots in `layout` when that is not empty.
+    // Both sides: every face is written again (a change that packs the face
+    // tables). The faces then lie packed in face order, or at the slots in
+    // `layout` when that is not empty.
     bool rewrite = false;
     std::vector<int> layout;
     bool hasGroups = false;  // the object groups change: all of them as on this side

@@ -79,21 +79,33 @@ bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const st
     for (int v : members)
         if (R(v) != v) ed.removeVertex(v);
 
-    // One pass over the faces and edges finds those touching the groups.
-    std::vector<char> member(static_cast<size_t>(mesh.numVertices()), 0);
-    for (int v : members) member[static_cast<size_t>(v)] = 1;
+    // The faces and edges touching the groups, in ascending order: from the
+    // adjacency when it is built, else in one pass over the faces and edges.
     std::vector<int> faces, edges;
-    for (int f = 0; f < mesh.numFaces(); ++f) {
-        const int* fv = mesh.faceVertices(f);
-        for (int k = 0, n = mesh.faceSize(f); k < n; ++k)
-            if (member[static_cast<size_t>(fv[k])]) {
-                faces.push_back(f);
-                break;
-            }
+    if (const MeshAdjacency* adj = mesh.adjacencyIfBuilt()) {
+        for (int v : members) {
+            faces.insert(faces.end(), adj->facesOfVertex(v).begin(), adj->facesOfVertex(v).end());
+            edges.insert(edges.end(), adj->edgesOfVertex(v).begin(), adj->edgesOfVertex(v).end());
+        }
+        for (std::vector<int>* ids : {&faces, &edges}) {
+            std::sort(ids->begin(), ids->end());
+            ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+        }
+    } else {
+        std::vector<char> member(static_cast<size_t>(mesh.numVertices()), 0);
+        for (int v : members) member[static_cast<size_t>(v)] = 1;
+        for (int f = 0; f < mesh.numFaces(); ++f) {
+            const int* fv = mesh.faceVertices(f);
+            for (int k = 0, n = mesh.faceSize(f); k < n; ++k)
+                if (member[static_cast<size_t>(fv[k])]) {
+                    faces.push_back(f);
+                    break;
+                }
+        }
+        for (int e = 0; e < mesh.numEdges(); ++e)
+            if (member[static_cast<size_t>(mesh.edge(e).v0)] || member[static_cast<size_t>(mesh.edge(e).v1)])
+                edges.push_back(e);
     }
-    for (int e = 0; e < mesh.numEdges(); ++e)
-        if (member[static_cast<size_t>(mesh.edge(e).v0)] || member[static_cast<size_t>(mesh.edge(e).v1)])
-            edges.push_back(e);
     // Edges: collapsed ones go, ones that fall together merge into the lowest.
     std::unordered_map<int, int> edgeTo;  // -1: collapsed
     std::map<std::pair<int, int>, int> byEnds;
@@ -122,7 +134,7 @@ bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const st
     for (int f : faces) {
         FaceLoop loop = ed.face(f);
         for (int k = 0; k < loop.size() && uvMoves; ++k) {
-            if (!member[static_cast<size_t>(loop.verts[static_cast<size_t>(k)])]) continue;
+            if (!members.count(loop.verts[static_cast<size_t>(k)])) continue;
             for (size_t s = 0; s < uvMoves->size(); ++s) {
                 int& id = loop.uvs[s][static_cast<size_t>(k)];
                 auto to = (*uvMoves)[s].find(id);

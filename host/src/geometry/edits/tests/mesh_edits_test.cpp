@@ -1,5 +1,6 @@
 // The pure polygon edits: counts, positions, consistency and exact undo/redo.
 #include "geometry/edits/MeshEdits.h"
+#include "geometry/edits/kernel/Renumbering.h"
 
 #include <gtest/gtest.h>
 
@@ -494,6 +495,31 @@ TEST(MeshEdits, MapCutGivesTheTopItsOwnUVs)
     EXPECT_EQ(n.uvSet(0).u.size(), 8u);
 }
 
+// A collapse finds the faces whose uvs move through the adjacency when it is
+// built, else by a pass over the faces: the same mesh either way, on a grid
+// with a uv seam where the groups' uvs move on each side apart.
+TEST(MeshEdits, CollapseMovesTheSameUVsWithOrWithoutTheAdjacency)
+{
+    Mesh seamed = grid(4, 4);  // vertex (i, j) is 5 j + i
+    MeshChange c;
+    ASSERT_TRUE(mapCut(seamed, {edgeBetween(seamed, 6, 11), edgeBetween(seamed, 11, 16)}, c, nullptr));
+    const std::vector<std::vector<std::array<int, 2>>> cases{
+        {{11, 12}}, {{6, 11}}, {{6, 7}, {7, 8}, {12, 13}}, {{0, 1}, {10, 11}, {11, 16}}};
+    for (const auto& ends : cases) {
+        Mesh passed = seamed, looked = seamed;
+        passed.topologyChanged();
+        looked.topologyChanged();
+        looked.adjacency();
+        std::vector<int> edges;
+        for (const auto& e : ends) edges.push_back(edgeBetween(seamed, e[0], e[1]));
+        MeshChange a, b;
+        ASSERT_TRUE(collapseEdges(passed, edges, a, nullptr));
+        ASSERT_TRUE(collapseEdges(looked, edges, b, nullptr));
+        EXPECT_GT(passed.uvSet(0).u.size(), seamed.uvSet(0).u.size()) << ends.size();
+        EXPECT_EQ(difference(passed, looked), "") << ends.size();
+    }
+}
+
 // What an edit says of its topology decides whether the commands keep the
 // vertex offsets and the selected components of the mesh.
 TEST(MeshEdits, TheChangeSaysWhetherTheTopologyChanged)
@@ -666,73 +692,6 @@ TEST(MeshEdits, VerticesThatCannotGoAreListed)
 
 namespace {
 
-// Many edits in a row on one mesh, each checked for consistency and exact
-// undo and redo, and all taken back in reverse order at the end.
-TEST(MeshEdits, RandomEditsStayConsistentAndUndoExactly)
-{
-    Mesh m = grid(6, 5);
-    const int colours = m.createColorSet("c");
-    for (int v = 0; v < m.numVertices(); ++v) m.setVertexColor(colours, v, HColor(0.1f * (v % 7), 0.5f, 0.2f, 1.0f));
-    const Mesh start = m;
-    unsigned seed = 12345;
-    auto rnd = [&](int n) {
-        seed = seed * 1103515245u + 12345u;
-        return n <= 0 ? 0 : static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
-    };
-    std::vector<std::unique_ptr<MeshUndo>> done;
-    for (int step = 0; step < 300; ++step) {
-        SCOPED_TRACE(step);
-        MeshChange change;
-        std::string error;
-        const Mesh before = m;
-        bool ok = false;
-        const int kind = rnd(7);
-        if (kind <= 1 && m.numFaces() > 0) {
-            // A cut between two edges of one face, sometimes through a face point.
-            const int f = rnd(m.numFaces());
-            const int n = m.faceSize(f);
-            const int a = rnd(n), b = (a + 1 + rnd(n - 1)) % n;
-            std::vector<SplitPoint> path{SplitPoint::edgePoint(m.faceEdges(f)[a], 0.25 + 0.5 * rnd(2)),
-                                         SplitPoint::edgePoint(m.faceEdges(f)[b], 0.5)};
-            if (kind == 1) {
-                HPoint c;
-                for (int k = 0; k < n; ++k) {
-                    const HPoint& p = m.point(m.faceVertices(f)[k]);
-                    c = HPoint(c.x + p.x / n, c.y + p.y / n, c.z + p.z / n);
-                }
-                path.insert(path.begin() + 1, SplitPoint::facePoint(f, c));
-            }
-            ok = splitPath(m, path, 1 + rnd(3), change, &error);
-        } else if (kind == 2 && m.numEdges() > 0) {
-            ok = subdivideEdges(m, {rnd(m.numEdges())}, 1 + rnd(2), change, &error);
-        } else if (kind == 3 && m.numEdges() > 0) {
-            ok = collapseEdges(m, {rnd(m.numEdges())}, change, &error);
-        } else if (kind == 4 && m.numEdges() > 0) {
-            ok = deleteEdges(m, {rnd(m.numEdges())}, rnd(2) == 1, change, &error);
-        } else if (kind == 5 && m.numVertices() > 0) {
-            ok = deleteVertices(m, {rnd(m.numVertices())}, change, &error);
-        } else if (m.numVertices() > 1) {
-            ok = mergeVertices(m, {rnd(m.numVertices()), rnd(m.numVertices())}, 1.5, HMatrix(), change, &error);
-        }
-        if (!ok) {
-            // A refused edit (a face that would repeat a vertex, say) changes nothing.
-            EXPECT_EQ(difference(m, before), "") << error;
-            continue;
-        }
-        std::string why;
-        ASSERT_TRUE(m.isConsistent(&why)) << why << " after kind " << kind;
-        checkFaces(m);
-        const Mesh after = m;
-        change.undo->revert(m);
-        ASSERT_EQ(difference(m, before), "") << "kind " << kind;
-        change.undo->reapply(m);
-        ASSERT_EQ(difference(m, after), "") << "kind " << kind;
-        done.push_back(std::move(change.undo));
-    }
-    for (auto it = done.rbegin(); it != done.rend(); ++it) (*it)->revert(m);
-    EXPECT_EQ(difference(m, start), "");
-}
-
 // A copy that does not share the adjacency of `m` (a shared one is dropped
 // by edits instead of being brought up to date).
 Mesh unshared(const Mesh& m)
@@ -760,6 +719,114 @@ std::string adjacencyDifference(const Mesh& m)
     for (int e = 0; e < m.numEdges(); ++e)
         if (!same(kept->facesOfEdge(e), built.facesOfEdge(e))) return "faces of edge " + std::to_string(e);
     return "";
+}
+
+// Many edits in a row on one mesh, each checked for consistency and exact
+// undo and redo, and all taken back in reverse order at the end. In the
+// second round the mesh keeps its adjacency from the start: every edit,
+// undo and redo brings it up to date in place (checked against one built
+// afresh), and each edit gives what it gives on a copy without one.
+TEST(MeshEdits, RandomEditsStayConsistentAndUndoExactly)
+{
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "adjacency kept" : "adjacency as the edits build it");
+        Mesh m = grid(6, 5);
+        const int colours = m.createColorSet("c");
+        for (int v = 0; v < m.numVertices(); ++v)
+            m.setVertexColor(colours, v, HColor(0.1f * (v % 7), 0.5f, 0.2f, 1.0f));
+        if (kept) m.adjacency();
+        const Mesh start = unshared(m);
+        unsigned seed = 12345;
+        auto rnd = [&](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return n <= 0 ? 0 : static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+        };
+        std::vector<std::unique_ptr<MeshUndo>> done;
+        for (int step = 0; step < 300; ++step) {
+            SCOPED_TRACE(step);
+            const Mesh before = unshared(m);
+            Edit edit;
+            const int kind = rnd(7);
+            if (kind <= 1 && m.numFaces() > 0) {
+                // A cut between two edges of one face, sometimes through a face point.
+                const int f = rnd(m.numFaces());
+                const int n = m.faceSize(f);
+                const int a = rnd(n), b = (a + 1 + rnd(n - 1)) % n;
+                std::vector<SplitPoint> path{SplitPoint::edgePoint(m.faceEdges(f)[a], 0.25 + 0.5 * rnd(2)),
+                                             SplitPoint::edgePoint(m.faceEdges(f)[b], 0.5)};
+                if (kind == 1) {
+                    HPoint c;
+                    for (int k = 0; k < n; ++k) {
+                        const HPoint& p = m.point(m.faceVertices(f)[k]);
+                        c = HPoint(c.x + p.x / n, c.y + p.y / n, c.z + p.z / n);
+                    }
+                    path.insert(path.begin() + 1, SplitPoint::facePoint(f, c));
+                }
+                const int subdivisions = 1 + rnd(3);
+                edit = [=](Mesh& x, MeshChange& c, std::string* e) { return splitPath(x, path, subdivisions, c, e); };
+            } else if (kind == 2 && m.numEdges() > 0) {
+                const int e = rnd(m.numEdges()), divisions = 1 + rnd(2);
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) {
+                    return subdivideEdges(x, {e}, divisions, c, er);
+                };
+            } else if (kind == 3 && m.numEdges() > 0) {
+                const int e = rnd(m.numEdges());
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) { return collapseEdges(x, {e}, c, er); };
+            } else if (kind == 4 && m.numEdges() > 0) {
+                const int e = rnd(m.numEdges());
+                const bool clean = rnd(2) == 1;
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) { return deleteEdges(x, {e}, clean, c, er); };
+            } else if (kind == 5 && m.numVertices() > 0) {
+                const int v = rnd(m.numVertices());
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) { return deleteVertices(x, {v}, c, er); };
+            } else if (m.numVertices() > 1) {
+                const int a = rnd(m.numVertices()), b = rnd(m.numVertices());
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) {
+                    return mergeVertices(x, {a, b}, 1.5, HMatrix(), c, er);
+                };
+            } else {
+                continue;
+            }
+            MeshChange change;
+            std::string error;
+            if (!edit(m, change, &error)) {
+                // A refused edit (a face that would repeat a vertex, say) changes nothing.
+                EXPECT_EQ(difference(m, before), "") << error;
+                continue;
+            }
+            std::string why;
+            ASSERT_TRUE(m.isConsistent(&why)) << why << " after kind " << kind;
+            checkFaces(m);
+            if (kept) {
+                ASSERT_EQ(adjacencyDifference(m), "") << "kind " << kind;
+                Mesh plain = before;
+                MeshChange plainChange;
+                ASSERT_TRUE(edit(plain, plainChange, nullptr));
+                ASSERT_TRUE(plain == m) << "kind " << kind;
+                for (auto [x, y] : {std::make_pair(&change.map.vertices, &plainChange.map.vertices),
+                                    std::make_pair(&change.map.edges, &plainChange.map.edges),
+                                    std::make_pair(&change.map.faces, &plainChange.map.faces)})
+                    ASSERT_TRUE(x->removed() == y->removed() && x->added() == y->added()) << "kind " << kind;
+            }
+            const Mesh after = unshared(m);
+            change.undo->revert(m);
+            ASSERT_EQ(difference(m, before), "") << "kind " << kind;
+            if (kept) {
+                ASSERT_EQ(adjacencyDifference(m), "") << "undo of kind " << kind;
+            }
+            change.undo->reapply(m);
+            ASSERT_EQ(difference(m, after), "") << "kind " << kind;
+            if (kept) {
+                ASSERT_EQ(adjacencyDifference(m), "") << "redo of kind " << kind;
+            }
+            done.push_back(std::move(change.undo));
+        }
+        for (auto it = done.rbegin(); it != done.rend(); ++it) (*it)->revert(m);
+        EXPECT_EQ(difference(m, start), "");
+        if (kept) {
+            EXPECT_EQ(adjacencyDifference(m), "");
+        }
+    }
 }
 
 // A merge joins the chosen vertices closer than the distance, and those
@@ -802,6 +869,7 @@ TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
     const int colours = m.createColorSet("c");
     for (int v = 0; v < m.numVertices(); ++v) m.setVertexColor(colours, v, HColor(0.1f * (v % 7), 0.5f, 0.2f, 1.0f));
     const Mesh start = unshared(m);
+    m.adjacency();
     unsigned seed = 777;
     auto rnd = [&](int n) {
         seed = seed * 1103515245u + 12345u;
@@ -811,7 +879,6 @@ TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
     bool sawHoles = false, sawPacking = false;
     for (int step = 0; step < 150; ++step) {
         SCOPED_TRACE(step);
-        m.adjacency();  // built again where a packing edit dropped it
         // Every other step the copy shares the adjacency: the edit then
         // brings a copy of its own up to date and leaves the shared one be.
         const Mesh before = step % 2 ? m : unshared(m);
@@ -837,9 +904,8 @@ TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
         const bool packed = m.isPacked(), packing = packed && !before.isPacked();
         sawPacking = sawPacking || (sawHoles && packing);
         sawHoles = sawHoles || !packed;
-        // Kept up to date, except by the edit that packs (it writes every face again).
-        if (!packing) ASSERT_NE(m.adjacencyIfBuilt(), nullptr);
-        if (m.adjacencyIfBuilt()) ASSERT_EQ(adjacencyDifference(m), "");
+        // Kept up to date, also by the edit that packs (it writes every face again).
+        ASSERT_EQ(adjacencyDifference(m), "");
         if (step % 2) {
             ASSERT_NE(before.adjacencyIfBuilt(), m.adjacencyIfBuilt());
             ASSERT_EQ(adjacencyDifference(before), "");  // still the old mesh's
@@ -847,7 +913,7 @@ TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
         const Mesh after = unshared(m);
         change.undo->revert(m);
         ASSERT_EQ(difference(m, before), "");
-        if (m.adjacencyIfBuilt()) ASSERT_EQ(adjacencyDifference(m), "");
+        ASSERT_EQ(adjacencyDifference(m), "");
         change.undo->reapply(m);
         ASSERT_EQ(difference(m, after), "");
         done.push_back(std::move(change.undo));
@@ -857,7 +923,7 @@ TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
     for (auto it = done.rbegin(); it != done.rend(); ++it) {
         (*it)->revert(m);
         ASSERT_TRUE(m.isConsistent());
-        if (m.adjacencyIfBuilt()) ASSERT_EQ(adjacencyDifference(m), "");
+        ASSERT_EQ(adjacencyDifference(m), "");
     }
     EXPECT_EQ(difference(m, start), "");
     EXPECT_TRUE(m.isPacked());
@@ -878,6 +944,57 @@ TEST(MeshEdits, LocalEditsInARowBuildTheAdjacencyTheyKeep)
         EXPECT_EQ(m.adjacencyIfBuilt() != nullptr, k == 4) << k;
     }
     EXPECT_EQ(adjacencyDifference(m), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Tables moved and ids renumbered in place follow the map, whichever way
+// the kept ids move and however many move.
+TEST(MeshEdits, TablesRenumberInPlaceAsTheMapSays)
+{
+    auto range = [](int from, int to, int step) {
+        std::vector<int> out;
+        for (int i = from; i < to; i += step) out.push_back(i);
+        return out;
+    };
+    const struct {
+        const char* what;
+        IdMap map;
+    } cases[] = {
+        {"one removed, two added at the end", IdMap(50, {17}, 51, {49, 50})},
+        {"a few removed", IdMap(50, {0, 3, 4, 48}, 46, {})},
+        {"many removed", IdMap(100, range(1, 100, 5), 80, {})},
+        {"the last removed, a few added inside", IdMap(50, {48, 49}, 51, {0, 7, 8, 30, 50})},
+        {"many added inside", IdMap(60, {}, 100, range(0, 80, 2))},
+        {"removed and added inside", IdMap(40, {2, 9, 10}, 41, {0, 5, 20, 21})},
+        {"only the ends change", IdMap(30, {28, 29}, 31, {28, 29, 30})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IdMap& map = c.map;
+        std::vector<int> table, ids;
+        for (int i = 0; i < map.oldCount(); ++i) table.push_back(1000 + i);
+        moveKept(table, map, -1);
+        ASSERT_EQ(static_cast<int>(table.size()), map.newCount());
+        std::vector<int> expected(static_cast<size_t>(map.newCount()), -1);
+        for (int i = 0; i < map.oldCount(); ++i)
+            if (map[i] >= 0) {
+                expected[static_cast<size_t>(map[i])] = 1000 + i;
+                ids.push_back(i);
+            }
+        EXPECT_EQ(table, expected);
+        const Renumbering renumber(map);
+        ids.push_back(-1);  // a hole
+        std::vector<int> renumbered = ids;
+        renumber.apply(renumbered.data(), renumbered.size());
+        for (size_t k = 0; k + 1 < ids.size(); ++k) {
+            EXPECT_EQ(renumbered[k], map[ids[k]]) << ids[k];
+            EXPECT_EQ(renumber(ids[k]), map[ids[k]]) << ids[k];
+        }
+        EXPECT_EQ(renumbered.back(), -1);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,357 @@
+// Edits that take elements out of a big mesh, on a grid of 1,000 x 1,000
+// quads (1,000,000 faces) whose adjacency is built, as an artist's mesh is
+// after a few edits:
+//
+// BM_Collapse, BM_Merge, BM_DeleteEdges: one edge collapse, one merge of
+// the two ends of an edge, one deletion of the two edges beside a vertex
+// (joining their faces; the vertex, left with two edges, goes too). Each
+// takes out elements near the middle, so that about half of every table
+// they renumber moves. The time of the edit (arg 0) or of its undo (arg 1).
+// Counter x_bound: that time over the bound, moving by one element every
+// table the edit renumbers (points, edges, the faces' starts and sizes, the
+// vertex and edge ids of the face-vertices, the adjacency's runs and ids),
+// timed with memmove in the same run.
+//
+// BM_SplitAfterCollapse: a 10-face split through the middle row after an
+// edge collapse and its undo (not timed); BM_Split the same split without
+// them. BM_FirstEdit: the same split (arg 0) or collapse (arg 1) as the
+// first edit of a mesh just built (the build not timed).
+//
+// BM_Build: making the grid (Mesh::build of its points and faces), first,
+// while the process has no memory to reuse.
+//
+// BM_*Command: the same edits as command text with undo on, on the mesh of
+// a shape ("mesh1"); arg 1 times the `undo` instead.
+#include "engine/CommandDoor.h"
+#include "engine/Engine.h"
+#include "geometry/edits/MeshEdits.h"
+#include "scene/MeshShape.h"
+#include "scene/Scene.h"
+
+#include <hevra/HFnMesh.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace hevra;
+using namespace hevra::geometry;
+
+namespace {
+
+constexpr int kN = 1000;  // quads a side
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The points and faces of n by n unit quads; vertex (i, j) is j (n + 1) + i.
+struct GridTables {
+    std::vector<HPoint> points;
+    std::vector<int> counts, ids;
+
+    explicit GridTables(int n) : counts(static_cast<size_t>(n) * n, 4)
+    {
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) points.emplace_back(i, j, 0);
+        ids.reserve(counts.size() * 4);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int a = j * (n + 1) + i;
+                ids.insert(ids.end(), {a, a + 1, a + n + 2, a + n + 1});
+            }
+    }
+    void build(Mesh& m)
+    {
+        m.build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr);
+    }
+};
+
+Mesh makeGrid(int n)
+{
+    Mesh m;
+    GridTables(n).build(m);
+    return m;
+}
+
+int vertexAt(int i, int j)
+{
+    return j * (kN + 1) + i;
+}
+
+int edgeBetween(const Mesh& m, int a, int b)
+{
+    for (int e : m.adjacency().edgesOfVertex(a))
+        if (m.edge(e).v0 == b || m.edge(e).v1 == b) return e;
+    return -1;
+}
+
+// The grid every benchmark edits (and gives back as it was), adjacency built.
+Mesh& grid()
+{
+    static Mesh* m = nullptr;
+    if (!m) {
+        m = new Mesh(makeGrid(kN));
+        m->adjacency();
+    }
+    return *m;
+}
+
+// Time to move each table the change renumbers by one element (memmove),
+// the median of five rounds, on tables of the mesh's sizes kept warm.
+double renumberBound(const Mesh& m, const MeshChange& change)
+{
+    const bool v = !change.map.vertices.identity(), e = !change.map.edges.identity(), f = !change.map.faces.identity();
+    const size_t nV = static_cast<size_t>(m.numVertices()), nE = static_cast<size_t>(m.numEdges()),
+                 nF = static_cast<size_t>(m.numFaces()), nFV = static_cast<size_t>(m.numFaceVertexSlots());
+    std::vector<size_t> sizes;
+    if (v) sizes.insert(sizes.end(), {nV * sizeof(HPoint), nFV * sizeof(int)});
+    if (e) sizes.insert(sizes.end(), {nE * sizeof(MeshEdge), nFV * sizeof(int)});
+    if (f) sizes.push_back(2 * nF * sizeof(int));
+    if (const MeshAdjacency* adj = m.adjacencyIfBuilt()) {
+        // Keys of the vertex runs (start, count), of the edge runs, and the
+        // ids of each kind the runs hold.
+        if (v) sizes.push_back(4 * nV * sizeof(int));
+        if (e) sizes.insert(sizes.end(), {2 * nE * sizeof(int), adj->vertexEdges.ids.size() * sizeof(int)});
+        if (f) sizes.push_back((adj->vertexFaces.ids.size() + adj->edgeFaces.ids.size()) * sizeof(int));
+    }
+    std::vector<std::vector<char>> tables;
+    for (size_t s : sizes) tables.emplace_back(s, 1);
+    std::vector<double> rounds;
+    for (int r = 0; r < 5; ++r) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (auto& t : tables) std::memmove(t.data(), t.data() + 4, t.size() - 4);
+        rounds.push_back(seconds(t0, std::chrono::steady_clock::now()));
+        benchmark::DoNotOptimize(tables.data());
+    }
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[2];
+}
+
+using Edit = std::function<bool(Mesh&, MeshChange&, std::string*)>;
+
+// Times the edit (or, with undoTimed, its undo) on the grid.
+void timeRemoval(benchmark::State& state, const Edit& edit)
+{
+    const bool undoTimed = state.range(0) != 0;
+    Mesh& m = grid();
+    m.adjacency();
+    {
+        // One round first: the runs below are edits in a row.
+        MeshChange change;
+        if (edit(m, change, nullptr)) change.undo->revert(m);
+    }
+    double total = 0.0, bound = 0.0;
+    for (auto _ : state) {
+        MeshChange change;
+        std::string error;
+        auto t0 = std::chrono::steady_clock::now();
+        const bool ok = edit(m, change, &error);
+        auto t1 = std::chrono::steady_clock::now();
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        change.undo->revert(m);
+        auto t2 = std::chrono::steady_clock::now();
+        const double t = undoTimed ? seconds(t1, t2) : seconds(t0, t1);
+        state.SetIterationTime(t);
+        total += t;
+        if (bound == 0.0) {
+            // The bound of the mesh as the edit left it.
+            change.undo->reapply(m);
+            bound = renumberBound(m, change);
+            change.undo->revert(m);
+        }
+    }
+    state.counters["x_bound"] = total / static_cast<double>(state.iterations()) / bound;
+    state.counters["bound_ms"] = bound * 1e3;
+}
+
+void BM_Collapse(benchmark::State& state)
+{
+    const int e = edgeBetween(grid(), vertexAt(kN / 2, kN / 2), vertexAt(kN / 2 + 1, kN / 2));
+    timeRemoval(state, [e](Mesh& m, MeshChange& c, std::string* error) { return collapseEdges(m, {e}, c, error); });
+}
+
+void BM_Merge(benchmark::State& state)
+{
+    const int a = vertexAt(kN / 2, kN / 2), b = vertexAt(kN / 2 + 1, kN / 2);
+    timeRemoval(state, [a, b](Mesh& m, MeshChange& c, std::string* error) {
+        return mergeVertices(m, {a, b}, 2.0, HMatrix(), c, error);
+    });
+}
+
+void BM_DeleteEdges(benchmark::State& state)
+{
+    const int c = vertexAt(kN / 2, kN / 2);
+    const std::vector<int> edges = {edgeBetween(grid(), c, c - 1), edgeBetween(grid(), c, c + 1)};
+    timeRemoval(
+        state, [edges](Mesh& m, MeshChange& ch, std::string* error) { return deleteEdges(m, edges, true, ch, error); });
+}
+
+// The 10-face split through the middle row.
+std::vector<SplitPoint> middleSplit(const Mesh& m)
+{
+    std::vector<SplitPoint> path;
+    for (int i = 0; i <= 10; ++i)
+        path.push_back(
+            SplitPoint::edgePoint(edgeBetween(m, vertexAt(i + 100, kN / 2), vertexAt(i + 100, kN / 2 + 1)), 0.5));
+    return path;
+}
+
+void timeSplit(benchmark::State& state, bool collapseFirst)
+{
+    Mesh& m = grid();
+    const std::vector<SplitPoint> path = middleSplit(m);
+    const int e = edgeBetween(m, vertexAt(kN / 2, kN / 2 + 200), vertexAt(kN / 2 + 1, kN / 2 + 200));
+    m.adjacency();
+    {
+        // One round first: the first edit of a mesh is timed apart.
+        MeshChange c;
+        if (splitPath(m, path, 1, c, nullptr)) c.undo->revert(m);
+    }
+    for (auto _ : state) {
+        if (collapseFirst) {
+            MeshChange c;
+            if (!collapseEdges(m, {e}, c, nullptr)) state.SkipWithError("collapse failed");
+            c.undo->revert(m);
+        }
+        MeshChange change;
+        auto t0 = std::chrono::steady_clock::now();
+        const bool ok = splitPath(m, path, 1, change, nullptr);
+        state.SetIterationTime(seconds(t0, std::chrono::steady_clock::now()));
+        if (!ok) {
+            state.SkipWithError("split failed");
+            return;
+        }
+        change.undo->revert(m);
+    }
+}
+
+void BM_Split(benchmark::State& state)
+{
+    timeSplit(state, false);
+}
+void BM_SplitAfterCollapse(benchmark::State& state)
+{
+    timeSplit(state, true);
+}
+
+void BM_FirstEdit(benchmark::State& state)
+{
+    const bool collapse = state.range(0) != 0;
+    const std::vector<SplitPoint> path = middleSplit(grid());
+    const int e = edgeBetween(grid(), vertexAt(kN / 2, kN / 2), vertexAt(kN / 2 + 1, kN / 2));
+    for (auto _ : state) {
+        Mesh m = makeGrid(kN);
+        MeshChange change;
+        auto t0 = std::chrono::steady_clock::now();
+        const bool ok = collapse ? collapseEdges(m, {e}, change, nullptr) : splitPath(m, path, 1, change, nullptr);
+        state.SetIterationTime(seconds(t0, std::chrono::steady_clock::now()));
+        if (!ok) state.SkipWithError("edit failed");
+    }
+}
+
+void BM_Build(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GridTables tables(kN);
+        Mesh m;
+        auto t0 = std::chrono::steady_clock::now();
+        tables.build(m);
+        state.SetIterationTime(seconds(t0, std::chrono::steady_clock::now()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The same edits as commands on "mesh1".
+
+const Mesh* commandMesh()
+{
+    static const Mesh* made = nullptr;
+    if (made) return made;
+    engine::setMessageEcho(false);
+    engine::resetSession();
+    const Mesh& g = grid();
+    HPointArray points;
+    for (const HPoint& p : g.points()) points.append(p);
+    HIntArray counts, ids;
+    for (int f = 0; f < g.numFaces(); ++f) {
+        counts.append(g.faceSize(f));
+        for (int k = 0; k < g.faceSize(f); ++k) ids.append(g.faceVertices(f)[k]);
+    }
+    HFnMesh fn;
+    HStatus st;
+    fn.create(g.numVertices(), g.numFaces(), points, counts, ids, HObject::kNullObj, &st);
+    scene::Node* shape = scene::Scene::active().findNode("mesh1Shape");
+    if (!st || !shape) return nullptr;
+    made = scene::MeshShapeNode::of(shape)->mesh.get();
+    made->adjacency();
+    return made;
+}
+
+void timeCommand(benchmark::State& state, const std::string& text)
+{
+    const bool undoTimed = state.range(0) != 0;
+    if (!commandMesh()) {
+        state.SkipWithError("no mesh");
+        return;
+    }
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        engine::TextOutcome o = engine::runText(text, "bench", false, true);
+        auto t1 = std::chrono::steady_clock::now();
+        const bool undone = o.status && engine::runText("undo", "bench", false, false).status;
+        auto t2 = std::chrono::steady_clock::now();
+        if (!undone) {
+            std::fprintf(stderr, "%s\n", o.error.c_str());
+            std::exit(1);
+        }
+        state.SetIterationTime(undoTimed ? seconds(t1, t2) : seconds(t0, t1));
+    }
+}
+
+void BM_CollapseCommand(benchmark::State& state)
+{
+    const Mesh& g = grid();
+    const int e = edgeBetween(g, vertexAt(kN / 2, kN / 2), vertexAt(kN / 2 + 1, kN / 2));
+    timeCommand(state, "polyCollapseEdge -ch on mesh1.e[" + std::to_string(e) + "]");
+}
+
+void BM_MergeCommand(benchmark::State& state)
+{
+    timeCommand(state, "polyMergeVertex -d 2 -ch on mesh1.vtx[" + std::to_string(vertexAt(kN / 2, kN / 2)) + ":" +
+                           std::to_string(vertexAt(kN / 2 + 1, kN / 2)) + "]");
+}
+
+void BM_DeleteEdgesCommand(benchmark::State& state)
+{
+    const Mesh& g = grid();
+    const int c = vertexAt(kN / 2, kN / 2);
+    timeCommand(state, "polyDelEdge -ch on -cv on mesh1.e[" + std::to_string(edgeBetween(g, c, c - 1)) + "] mesh1.e[" +
+                           std::to_string(edgeBetween(g, c, c + 1)) + "]");
+}
+
+}  // namespace
+
+BENCHMARK(BM_Build)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Collapse)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Merge)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteEdges)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Split)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitAfterCollapse)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstEdit)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollapseCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteEdgesCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,78 @@
+#include "geometry/edits/kernel/Renumbering.h"
+
+#include <algorithm>
+
+namespace hevra::geometry {
+
+namespace {
+
+// Up to this many thresholds an id is renumbered by comparing it with each.
+constexpr size_t kMaxThresholds = 8;
+
+// Moves each id by `step` for each of the K thresholds at or below it; K
+// known to the compiler, so that the loop runs in vector lanes.
+template <int K>
+void shiftIds(int* ids, size_t n, const int* thresholds, int step)
+{
+    int t[K];
+    std::copy(thresholds, thresholds + K, t);
+    for (size_t i = 0; i < n; ++i) {
+        const int id = ids[i];
+        int moved = 0;
+        for (int k = 0; k < K; ++k) moved += id >= t[k] ? step : 0;
+        ids[i] = id + moved;
+    }
+}
+
+using ShiftIds = void (*)(int*, size_t, const int*, int);
+constexpr ShiftIds kShifts[kMaxThresholds] = {shiftIds<1>, shiftIds<2>, shiftIds<3>, shiftIds<4>,
+                                              shiftIds<5>, shiftIds<6>, shiftIds<7>, shiftIds<8>};
+
+}  // namespace
+
+Renumbering::Renumbering(const IdMap& map)
+{
+    const std::vector<int>& removed = map.removed();
+    const std::vector<int>& added = map.added();
+    const int kept = map.oldCount() - static_cast<int>(removed.size());
+    const bool addedLast = added.empty() || added.front() >= kept;
+    const bool removedLast = removed.empty() || removed.front() >= kept;
+    m_keeps = addedLast && removedLast;
+    if (m_keeps) return;
+    if (addedLast && removed.size() <= kMaxThresholds) {
+        // An id moves one ahead for each removed id below it.
+        m_sign = -1;
+        for (int r : removed) m_thresholds.push_back(r + 1);
+    } else if (removedLast && added.size() <= kMaxThresholds) {
+        // Before added id a_k lie a_k - k kept ids: those from there on move one back.
+        m_sign = 1;
+        for (size_t k = 0; k < added.size(); ++k) m_thresholds.push_back(added[k] - static_cast<int>(k));
+    } else {
+        m_table = map.table();
+    }
+}
+
+void Renumbering::apply(int* ids, size_t n) const
+{
+    if (m_keeps) return;
+    if (!m_table.empty()) {
+        const size_t size = m_table.size();
+        for (size_t i = 0; i < n; ++i) {
+            const int id = ids[i];
+            if (id >= 0 && static_cast<size_t>(id) < size) ids[i] = m_table[static_cast<size_t>(id)];
+        }
+        return;
+    }
+    kShifts[m_thresholds.size() - 1](ids, n, m_thresholds.data(), m_sign);
+}
+
+void renumberTable(IdTable& table, const IdMap& keys, const Renumbering& ids)
+{
+    for (int k : keys.removed())
+        if (k < table.keys()) table.live -= static_cast<size_t>(table.count[static_cast<size_t>(k)]);
+    moveKept(table.start, keys, 0);
+    moveKept(table.count, keys, 0);
+    ids.apply(table.ids.data(), table.ids.size());
+}
+
+}  // namespace hevra::geometry
