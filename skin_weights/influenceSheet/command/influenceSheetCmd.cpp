@@ -494,18 +494,12 @@ void influenceSheetCmd::rereadTouchedRows()
     editorModel->weightsWritten(tableId, vertices);
 }
 
-HStatus influenceSheetCmd::keep(int shape, const std::vector<int>& vertices, const std::vector<char>& always,
-                                const KeptWeights::Visit& visit)
+HStatus influenceSheetCmd::keep(int shape, const std::vector<int>& vertices, const KeptWeights::Visit& visit)
 {
     oldWeights.emplace_back();
-    HStatus st = oldWeights.back().read(shape, skinClusters[shape], shapePaths[shape], vertices, always, visit);
+    HStatus st = oldWeights.back().read(shape, skinClusters[shape], shapePaths[shape], vertices, visit);
     if (!st) oldWeights.pop_back();
     return st;
-}
-
-std::vector<char> influenceSheetCmd::allInfluences(int shape) const
-{
-    return std::vector<char>(shape >= 0 && shape < influenceCounts.size() ? influenceCounts[shape] : 0, 1);
 }
 
 HStatus influenceSheetCmd::restoreKept(HStatus failure)
@@ -649,7 +643,7 @@ HStatus influenceSheetCmd::writeOne(const Write& w)
                 const double sum = rest && fixed < 1.0 ? 1.0 : fixed;
                 if (std::fabs(sum - 1.0) > 1e-9) offSums.push_back(static_cast<int>(k));
             };
-        st = keep(w.shape, w.vertices, written, visit);
+        st = keep(w.shape, w.vertices, visit);
         if (st)
             st = HFnSkinCluster(skinClusters[w.shape])
                      .setWeights(shapePaths[w.shape], w.component, w.influences, limit ? limited : w.values, true);
@@ -705,8 +699,7 @@ HStatus influenceSheetCmd::redoNumMax()
         return HStatus::statusFailure;
     }
     for (const Pruned& p : prunedRows) {
-        // Weights are only ever set to 0 here: those above 0 are kept.
-        HStatus st = keep(p.shape, {p.vertex}, {});
+        HStatus st = keep(p.shape, {p.vertex});
         if (!st) return restoreKept(st);
         HFnSkinCluster fn(skinClusters[p.shape]);
         for (int pass = 0; pass < p.passes; ++pass) {
@@ -736,9 +729,8 @@ HStatus influenceSheetCmd::redoNumMax()
 HStatus influenceSheetCmd::redoSkinPaintSmooth()
 {
     oldWeights.clear();
-    // A smoothing can give any influence a weight: whole rows are kept.
     for (int i = 0; i < vertexIndices.size(); ++i) {
-        HStatus st = keep(vertexShapes[i], {vertexIndices[i]}, allInfluences(vertexShapes[i]));
+        HStatus st = keep(vertexShapes[i], {vertexIndices[i]});
         if (!st) return restoreKept(st);
     }
     const HString ctx = HGlobal::executeCommandStringResult("currentCtx", false, false);
@@ -791,7 +783,7 @@ HStatus influenceSheetCmd::redoSmoothSkinWeights()
 {
     oldWeights.clear();
     for (int i = 0; i < vertexIndices.size(); ++i) {
-        HStatus st = keep(vertexShapes[i], {vertexIndices[i]}, allInfluences(vertexShapes[i]));
+        HStatus st = keep(vertexShapes[i], {vertexIndices[i]});
         if (!st) return restoreKept(st);
     }
     HStatus st = HGlobal::executeCommand(smoothCommandText, true, false);

@@ -82,12 +82,8 @@ private:
     // The rows and vertices of one shape, in table order; false (and the
     // message shown) when the table does not hold the shape.
     bool shapeRows(int shape, QVector<int>& rows, std::vector<int>& vertices) const;
-    // Keeps the weights of `vertices` of the shape for undo: those of the
-    // influences `always` marks, and those above 0 (see KeptWeights).
-    HStatus keep(int shape, const std::vector<int>& vertices, const std::vector<char>& always,
-                 const KeptWeights::Visit& visit = KeptWeights::Visit());
-    // Every influence of the shape's skinCluster marked.
-    std::vector<char> allInfluences(int shape) const;
+    // Keeps the weights of `vertices` of the shape for undo.
+    HStatus keep(int shape, const std::vector<int>& vertices, const KeptWeights::Visit& visit = KeptWeights::Visit());
     HStatus restoreKept(HStatus failure);
     // Re-reads the table rows of the vertices kept for undo.
     void rereadTouchedRows();
