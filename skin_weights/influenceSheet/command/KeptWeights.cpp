@@ -8,12 +8,19 @@
 
 #include <algorithm>
 
-HStatus KeptWeights::read(int shape, const HObject& skinCluster, const HDagPath& path, const std::vector<int>& vertices,
+HStatus KeptWeights::read(int shape, const HObject& skinCluster, const HDagPath& path, VertexList list,
                           const Visit& visit)
 {
-    *this = KeptWeights();
+    // A redo keeps the weights again: the room of the first keeping is
+    // used again, already mapped.
     m_shape = shape;
-    m_vertices = vertices;
+    m_influenceCount = 0;
+    m_start.clear();
+    m_influences.clear();
+    m_wideInfluences.clear();
+    m_values.clear();
+    m_vertices = list ? std::move(list) : std::make_shared<const std::vector<int>>();
+    const std::vector<int>& vertices = *m_vertices;
     m_start.reserve(vertices.size() + 1);
     HFnSkinCluster fn(skinCluster);
     HDoubleArray slice;
@@ -73,10 +80,11 @@ HStatus KeptWeights::writeBack(const HObject& skinCluster, const HDagPath& path)
     for (unsigned int i = 0; i < m_influenceCount; ++i) influences.append(static_cast<int>(i));
     HDoubleArray slice;
     HStatus result = HStatus::statusSuccess;
-    for (size_t first = 0; first < m_vertices.size(); first += weighttable::kVerticesAtOnce) {
-        const size_t count = std::min(weighttable::kVerticesAtOnce, m_vertices.size() - first);
+    const std::vector<int>& vertices = *m_vertices;
+    for (size_t first = 0; first < vertices.size(); first += weighttable::kVerticesAtOnce) {
+        const size_t count = std::min(weighttable::kVerticesAtOnce, vertices.size() - first);
         expand(first, count, slice.vector());
-        HStatus st = fn.setWeights(path, vertexComponent(m_vertices.data() + first, count), influences, slice, false);
+        HStatus st = fn.setWeights(path, vertexComponent(vertices.data() + first, count), influences, slice, false);
         if (!st && result) result = st;
     }
     return result;

@@ -15,7 +15,11 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+// A list of vertices, shared by a write and the weights kept for it.
+using VertexList = std::shared_ptr<const std::vector<int>>;
 
 class KeptWeights {
 public:
@@ -26,7 +30,7 @@ public:
     // Reads and keeps the weights of `vertices` of shape number `shape`
     // (its path and skinCluster given). False when the host cannot read
     // them.
-    HStatus read(int shape, const HObject& skinCluster, const HDagPath& path, const std::vector<int>& vertices,
+    HStatus read(int shape, const HObject& skinCluster, const HDagPath& path, VertexList vertices,
                  const Visit& visit = Visit());
     // Writes every influence of every vertex back as it was, without
     // normalising.
@@ -34,7 +38,7 @@ public:
 
     int shape() const { return m_shape; }
     unsigned int influenceCount() const { return m_influenceCount; }
-    const std::vector<int>& vertices() const { return m_vertices; }
+    const std::vector<int>& vertices() const { return *m_vertices; }
     // The sum of the weights of the vertex at `place`.
     double sum(size_t place) const;
 
@@ -47,7 +51,7 @@ private:
 
     int m_shape = -1;
     unsigned int m_influenceCount = 0;
-    std::vector<int> m_vertices;
+    VertexList m_vertices = std::make_shared<const std::vector<int>>();
     // Per vertex its entries from m_start[place] to m_start[place + 1]:
     // influence and value.
     std::vector<quint32> m_start;
