@@ -969,7 +969,7 @@ HStatus changeConnection(const PlugRef src, const PlugRef dst, bool make, std::s
         before = sc.saveStored(dst);
         // Kept, not copied: from the connection on, the shape copies its
         // mesh before changing it while others hold it (writableMesh).
-        if (shape && !shape->sharedWithInput && shape->mesh) ownMesh = shape->mesh;
+        if (shape && shape->mesh) ownMesh = shape->mesh;
         if (!make) place = sc.connectionPlace(src, dst);
     }
     HStatus st = make ? writes(sc).connect(src, dst, error) : writes(sc).disconnect(src, dst, error);
