@@ -49,12 +49,12 @@ struct HEVRA_API MeshWalk {
 
     // Kept between reads (the host's business): the shape behind `object`
     // as last found, and the shape's world matrix with its inverse
-    // transpose, as of the scene's transform change count `m_worldCount`.
+    // transpose, as of the host's stamp of world matrices `m_worldStamp`.
     mutable const void* m_sourceNode = nullptr;
     mutable const void* m_sourceImpl = nullptr;
     mutable void* m_sourceShape = nullptr;
     mutable const void* m_worldShape = nullptr;
-    mutable uint64_t m_worldCount = 0;
+    mutable uint64_t m_worldStamp = 0;
     mutable bool m_haveNormalMatrix = false;
     mutable HMatrix m_world, m_normalMatrix;
 };

@@ -80,9 +80,10 @@ std::vector<std::string> selectionItemNames(const HObject& node, const HObject& 
 // false with a message for an unknown node, a node without such elements or
 // an index beyond them; `isComponent` false means the text is no component
 // name (nothing is set then, and the result is true).
-// The shape of each node name and its element counts are kept until the
-// DAG changes (Scene::dagChanges): many names read while the scene stays as
-// it is (one command's arguments) look their shape up once.
+// The shape of each node name and its element counts are kept until a
+// change notice says what DAG names stand for may have changed
+// (Change::changesDag in scene/Edit.h): many names read while the scene
+// stays as it is (one command's arguments) look their shape up once.
 bool resolveComponentName(const std::string& text, HObject& node, HObject& component, bool& isComponent,
                           std::string* error);
 

@@ -10,6 +10,7 @@
 #include <hevra/HFnNumericAttribute.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -27,6 +28,15 @@ void fail(std::string* error, const std::string& text)
 
 const std::vector<Node*> kNoChildren;
 
+std::atomic<uint64_t> g_worldStamp{0};
+
+void hearChange(const Change& change)
+{
+    if (change.movesTransforms()) g_worldStamp.fetch_add(1, std::memory_order_acq_rel);
+}
+
+[[maybe_unused]] const bool g_hearsChanges = watchChanges(hearChange);
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -34,7 +44,6 @@ const std::vector<Node*> kNoChildren;
 
 DagNode::~DagNode()
 {
-    Scene::noteTransformChange();
     leaveShadingGroups(this, self());
     // Parent and children are unlinked also while they are out of the scene
     // (detached for undo), so that none keeps a pointer to this node.
@@ -209,7 +218,6 @@ bool linkParent(Node* child, Node* parent, std::string* error)
         return false;
     }
     if (c->parent == parent) return true;
-    Scene::noteTransformChange();
     if (DagNode* old = DagNode::of(c->parent)) {
         auto& list = old->children;
         for (size_t i = list.size(); i-- > 0;)
@@ -284,27 +292,32 @@ HMatrix localMatrix(Node* node)
     return isTransform(node) ? transformationOf(node).asMatrix() : HMatrix();
 }
 
+uint64_t worldMatricesStamp()
+{
+    return g_worldStamp.load(std::memory_order_acquire);
+}
+
 HMatrix worldMatrix(Node* node)
 {
-    // Each thread keeps the matrices it worked out until a transform changes
-    // (Scene::transformChanges): reading one takes four evaluated plugs per
-    // transform above the node.
+    // Each thread keeps the matrices it worked out until a change notice
+    // says one may have moved (worldMatricesStamp): reading one takes four
+    // evaluated plugs per transform above the node.
     struct Kept {
-        uint64_t count = ~uint64_t(0);
+        uint64_t stamp = ~uint64_t(0);
         std::unordered_map<const Node*, HMatrix> matrices;
     };
     thread_local Kept kept;
-    const uint64_t count = Scene::transformChanges();
-    if (kept.count != count) {
+    const uint64_t stamp = worldMatricesStamp();
+    if (kept.stamp != stamp) {
         kept.matrices.clear();
-        kept.count = count;
+        kept.stamp = stamp;
     }
     if (auto it = kept.matrices.find(node); it != kept.matrices.end()) return it->second;
     HMatrix m;
     for (Node* n = node; n; n = dagParent(n))
         if (isTransform(n)) m = m * localMatrix(n);
     // Kept only when reading it changed nothing.
-    if (Scene::transformChanges() == count) kept.matrices.emplace(node, m);
+    if (worldMatricesStamp() == stamp) kept.matrices.emplace(node, m);
     return m;
 }
 

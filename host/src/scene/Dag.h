@@ -74,6 +74,11 @@ bool setTransformation(Node* node, const HTransformationMatrix& xform, std::stri
 HMatrix localMatrix(Node* node);
 // The product of the local matrices from `node` up to the world.
 HMatrix worldMatrix(Node* node);
+// A number that changes whenever a world matrix may have changed: the DAG
+// hears each change notice that can move one (Change::movesTransforms in
+// scene/Edit.h). What is worked out from world matrices can be kept while
+// it stays the same. Read from any thread.
+uint64_t worldMatricesStamp();
 
 // "|a|b|c" for c under b under a.
 std::string fullPathName(const Node* node);

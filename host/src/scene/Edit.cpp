@@ -36,6 +36,7 @@ bool listening()
 
 void post(Change&& change)
 {
+    change.reach |= SceneWrites::takeReached();
     for (ChangeWatcher w : watchers()) w(change);
     if (g_wanted) g_changes.push_back(std::move(change));
 }
@@ -969,7 +970,7 @@ HStatus changeConnection(const PlugRef src, const PlugRef dst, bool make, std::s
         before = sc.saveStored(dst);
         // Kept, not copied: from the connection on, the shape copies its
         // mesh before changing it while others hold it (writableMesh).
-        if (shape && !shape->sharedWithInput && shape->mesh) ownMesh = shape->mesh;
+        if (shape && shape->mesh) ownMesh = shape->mesh;
         if (!make) place = sc.connectionPlace(src, dst);
     }
     HStatus st = make ? writes(sc).connect(src, dst, error) : writes(sc).disconnect(src, dst, error);
@@ -1140,8 +1141,9 @@ HStatus writeMesh(Node* shape, const std::function<bool(geometry::Mesh&)>& write
         return HStatus::statusInvalidParameter;
     }
     if (refresh) s->refresh();
-    // Many small writes in a row make one notice.
-    const bool noted = g_wanted && !g_changes.empty() && g_changes.back().kind == Change::geometry &&
+    // Many small writes in a row make one notice (a write that changed the
+    // element counts makes its own).
+    const bool noted = !refresh && g_wanted && !g_changes.empty() && g_changes.back().kind == Change::geometry &&
                        g_changes.back().node.get() == shape && !g_changes.back().map;
     if (!noted) notifyGeometry(shape, nullptr);
     return HStatus::statusSuccess;
@@ -1393,6 +1395,9 @@ HStatus setWeightTable(Node* skinCluster, std::vector<double> weights, std::stri
 void clearScene()
 {
     RecordingScope none(nullptr);
+    // The default cameras are made through createDagNode, whose notices
+    // tell the caches kept by node that nodes came (which may take the
+    // addresses of nodes gone).
     writes(Scene::active()).clear();
 }
 

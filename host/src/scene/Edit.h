@@ -29,7 +29,10 @@
 //
 // Notices: each change posts a Change; the engine hands the changes of a
 // command to the subscribers after the command (engine::subscribeChanges),
-// and watchers (watchChanges) hear each one as it is posted. Undo and redo
+// and watchers (watchChanges) hear each one as it is posted: the DAG's
+// caches of world matrices and of what names stand for, the view's
+// projection, the selection and the skin weights that follow a mesh's
+// elements keep up with the scene that way. Undo and redo
 // post notices too. "SelectionChanged" and "SceneOpened" keep their timing
 // (sent at once, inside the change). The selection's operation is
 // engine::setActiveSelection, which lives with the selection and records its
@@ -136,11 +139,11 @@ struct Change {
         disconnected,  // `source` to `plug`
         membership,    // `node`: the shape whose shading groups changed; `other`: the group joined (or null)
         visibility,
-        selection,       // read engine::activeSelection()
-        geometry,        // `node`: the shape (mesh, curve or surface); `map`: a mesh's old to new element ids (null: kept)
-        parented,        // `node`: the DAG node put under another (`other`, null for the world)
-        weights,         // `node`: the skin cluster whose weights changed
-        tweaks,          // `node`: the mesh shape whose vertex offsets changed
+        selection,  // read engine::activeSelection()
+        geometry,   // `node`: the shape (mesh, curve or surface); `map`: a mesh's old to new element ids (null: kept)
+        parented,   // `node`: the DAG node put under another (`other`, null for the world)
+        weights,    // `node`: the skin cluster whose weights changed
+        tweaks,     // `node`: the mesh shape whose vertex offsets changed
         attributeAdded,  // `node`: the node that took a dynamic attribute; `name`: its long name
     };
     Kind kind;
@@ -149,6 +152,23 @@ struct Change {
     PlugRef plug, source;         // their nodes are held by `node` and `other`
     std::string name;
     std::shared_ptr<const geometry::MeshIndexMap> map;
+    // What the change's dirty propagation reached (Scene::Reach bits): a
+    // value of a DAG node, of a transform. Set by the path as it posts.
+    unsigned reach = 0;
+
+    // What a change may have moved, for those who keep what they worked out
+    // from the scene: world matrices (a transform's value or anything
+    // upstream of one, a parent link, a DAG node made or taken out, which
+    // may also take the address of one gone); what a DAG name stands for
+    // (all that, a node renamed, a value of a DAG node or upstream of one,
+    // which takes in a shape's element counts as its geometry changes);
+    // values read, drawn or picked (anything but the selection and locks).
+    bool movesTransforms() const
+    {
+        return kind == nodeAdded || kind == nodeRemoved || kind == parented || (reach & Scene::reachedTransform);
+    }
+    bool changesDag() const { return movesTransforms() || kind == nodeRenamed || (reach & Scene::reachedDag); }
+    bool changesValues() const { return kind != selection && kind != lockChanged; }
 };
 
 // Posts a notice; kept only while the engine wants them (someone listens).

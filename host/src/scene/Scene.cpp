@@ -270,7 +270,6 @@ HStatus Scene::createNode(const std::string& typeName, const std::string& reques
     m_byName[node->name] = node.get();
     node->impl->postConstructor();
     if (created) *created = node.get();
-    noteTransformChange();  // a new node may take a deleted one's address
     return HStatus::statusSuccess;
 }
 
@@ -303,7 +302,6 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
     ++m_deleted;
     forgetName(node->name);
     node->dead = true;
-    noteTransformChange();  // its place in the DAG is gone
     HPxNode* impl = node->impl;
     node->impl = nullptr;
     if (impl) {
@@ -341,7 +339,6 @@ HStatus Scene::renameNode(Node* node, const std::string& requestedName, std::str
     forgetName(node->name);
     node->name = name;
     m_byName[name] = node;
-    noteTransformChange();  // what a name finds changes (counted as a value change too)
     return HStatus::statusSuccess;
 }
 
@@ -1310,41 +1307,18 @@ HStatus Scene::pullArrayIntoBlock(DataBlock& block, const Attribute* arrayAttr, 
 // Dirty propagation
 
 namespace {
-std::atomic<uint64_t> g_transformChanges{0};
-std::atomic<uint64_t> g_dagChanges{0};
-std::atomic<uint64_t> g_valueChanges{0};
+// Written on the main thread; read and reset by the edit path as it posts
+// the change's notice.
+std::atomic<unsigned> g_reached{0};
 }  // namespace
 
-uint64_t Scene::transformChanges()
+unsigned Scene::takeReached()
 {
-    return g_transformChanges.load(std::memory_order_acquire);
-}
-
-void Scene::noteTransformChange()
-{
-    g_transformChanges.fetch_add(1, std::memory_order_acq_rel);
-    g_valueChanges.fetch_add(1, std::memory_order_acq_rel);
-    noteDagChange();
-}
-
-uint64_t Scene::dagChanges()
-{
-    return g_dagChanges.load(std::memory_order_acquire);
-}
-
-void Scene::noteDagChange()
-{
-    g_dagChanges.fetch_add(1, std::memory_order_acq_rel);
-}
-
-uint64_t Scene::valueChanges()
-{
-    return g_valueChanges.load(std::memory_order_acquire);
+    return g_reached.exchange(0, std::memory_order_acq_rel);
 }
 
 void Scene::dirtyFrom(Node* node, int slot, bool includeSelf)
 {
-    g_valueChanges.fetch_add(1, std::memory_order_acq_rel);
     std::set<std::pair<Node*, int>> visited;
     std::vector<std::tuple<Node*, int, bool>> work{{node, slot, includeSelf}};
     bool transformReached = false, dagReached = false;
@@ -1354,10 +1328,10 @@ void Scene::dirtyFrom(Node* node, int slot, bool includeSelf)
         if (!visited.insert({n, s}).second) continue;
         if (!transformReached && isDagNode(n)) {
             if (isTransform(n)) {
-                noteTransformChange();
+                g_reached.fetch_or(reachedTransform | reachedDag, std::memory_order_acq_rel);
                 transformReached = dagReached = true;
             } else if (!dagReached) {
-                noteDagChange();
+                g_reached.fetch_or(reachedDag, std::memory_order_acq_rel);
                 dagReached = true;
             }
         }
@@ -1631,7 +1605,6 @@ void relinkToParent(Node* node)
 
 HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
 {
-    noteTransformChange();  // DAG nodes go out or come back
     if (!node || node->dead || node->scene != this || node->sceneIndex >= m_nodes.size() ||
         m_nodes[node->sceneIndex].get() != node) {
         fail(error, "No such node.");
@@ -1681,7 +1654,6 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
 
 HStatus Scene::reattachNode(const Detached& d, std::string* error)
 {
-    noteTransformChange();  // DAG nodes go out or come back
     std::vector<std::shared_ptr<Node>> group{d.node};
     group.insert(group.end(), d.below.begin(), d.below.end());
     for (auto& n : group) {
@@ -1812,7 +1784,6 @@ HStatus Scene::restoreConnection(const Connection& c, std::string* error, size_t
 
 void Scene::destroyDetached(Detached& d)
 {
-    noteTransformChange();  // DAG nodes go out or come back
     std::vector<std::shared_ptr<Node>> group{d.node};
     group.insert(group.end(), d.below.begin(), d.below.end());
     // Deepest first; only nodes that are still out of the scene, taken out

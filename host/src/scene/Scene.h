@@ -132,26 +132,13 @@ public:
     // Dirty state of a plug.
     bool isDirty(const PlugRef& plug) const;
 
-    // A count that grows (never goes back) whenever a world matrix may have
-    // changed: a value of a transform or of anything upstream of one (every
-    // change that reaches it through the dirty state), a parent link, a DAG
-    // node made, deleted, taken out or put back. What is worked out from
-    // world matrices can be kept while the count stays the same. Process
-    // wide; read from any thread, grown on the main thread.
-    static uint64_t transformChanges();
-    static void noteTransformChange();
-    // A count that grows whenever what a DAG name stands for may have
-    // changed: a node made, deleted, renamed, taken out or put back, a
-    // parent link, a value of a DAG node or of anything upstream of one
-    // (a shape's intermediate flag, a mesh's element counts as its shape
-    // refreshes them). Every transform change counts here too.
-    static uint64_t dagChanges();
-    static void noteDagChange();
-    // A count that grows (never goes back) whenever any value may have
-    // changed: every change that goes through the dirty state, a node
-    // renamed, and every transform change counted above. What is worked out
-    // from values (the view's projection) can be kept while it stays the same.
-    static uint64_t valueChanges();
+    // What a dirty propagation reached on its way (the node it started from
+    // included): a value of a DAG node, or of a transform (which moves the
+    // world matrices below it). The edit path puts what its change
+    // reached into the change's notice (scene::Change::reach in
+    // scene/Edit.h), where the caches of what is worked out from the DAG
+    // hear of it.
+    enum Reach : unsigned { reachedDag = 1u, reachedTransform = 2u };
 
     // Locks. A locked plug, or one under a locked compound or array element,
     // refuses new values and incoming connections.
@@ -256,6 +243,8 @@ private:
     // limits numbers to the hard range and fails on a plug that has an
     // incoming connection.
     friend class SceneWrites;
+    // What the dirty propagations reached since the last call (Reach bits).
+    static unsigned takeReached();
     HStatus createNode(const std::string& typeName, const std::string& requestedName, Node** created,
                        std::string* error = nullptr);
     HStatus deleteNode(Node* node, std::string* error = nullptr);

@@ -12,6 +12,10 @@ class SceneWrites {
 public:
     explicit SceneWrites(Scene& scene) : m_scene(scene) {}
 
+    // What the writes' dirty propagations reached since the last call
+    // (Scene::Reach bits), for the notice of the change they made.
+    static unsigned takeReached() { return Scene::takeReached(); }
+
     HStatus createNode(const std::string& typeName, const std::string& requestedName, Node** created,
                        std::string* error = nullptr)
     {

@@ -253,16 +253,16 @@ void putIds(HIntArray& out, hevra::geometry::IdRange r)
     out.vector().assign(r.begin(), r.end());
 }
 
-// The shape's world matrix, kept by the walk until a transform changes
-// anywhere in the scene (Scene::transformChanges), and its inverse
+// The shape's world matrix, kept by the walk until a world matrix may have
+// moved anywhere in the scene (worldMatricesStamp), and its inverse
 // transpose for normals, worked out once per world matrix.
 const HMatrix& worldOf(const MeshWalk& w, const MeshSource& s)
 {
-    const uint64_t count = Scene::transformChanges();
-    if (w.m_worldShape != s.shape || w.m_worldCount != count) {
+    const uint64_t stamp = worldMatricesStamp();
+    if (w.m_worldShape != s.shape || w.m_worldStamp != stamp) {
         w.m_world = worldMatrix(s.shape);
         w.m_worldShape = s.shape;
-        w.m_worldCount = count;
+        w.m_worldStamp = stamp;
         w.m_haveNormalMatrix = false;
     }
     return w.m_world;

@@ -1,12 +1,14 @@
 // HSelectionList.
 #include "scene/Components.h"
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 #include "scene/MeshShape.h"
 #include "scene/SdkAccess.h"
 
 #include <hevra/HSelectionList.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -81,27 +83,36 @@ namespace hevra::scene {
 namespace {
 
 // What names of components were resolved against: per node name its one
-// mesh shape and the shape's element counts (-1 until asked), kept until
-// the DAG changes (Scene::dagChanges) so that names that come by the
-// thousand find their shape once. Per thread, as the scene is read on the
-// main thread only.
+// mesh shape and the shape's element counts (-1 until asked), kept until a
+// change notice says what a DAG name stands for may have changed
+// (Change::changesDag), so that names that come by the thousand find their
+// shape once. Per thread, as the scene is read on the main thread only.
 struct ShapeOfName {
     Node* shape = nullptr;
     int counts[3] = {-1, -1, -1};  // by ComponentKind
 };
 
 struct ShapesByName {
-    uint64_t count = ~uint64_t(0);
+    uint64_t stamp = ~uint64_t(0);
     std::unordered_map<std::string, ShapeOfName> shapes;
 };
+
+std::atomic<uint64_t> g_namesStamp{0};
+
+void hearChange(const Change& change)
+{
+    if (change.changesDag()) g_namesStamp.fetch_add(1, std::memory_order_acq_rel);
+}
+
+[[maybe_unused]] const bool g_hearsChanges = watchChanges(hearChange);
 
 ShapesByName& shapesByName()
 {
     thread_local ShapesByName kept;
-    const uint64_t count = Scene::dagChanges();
-    if (kept.count != count) {
+    const uint64_t stamp = g_namesStamp.load(std::memory_order_acquire);
+    if (kept.stamp != stamp) {
         kept.shapes.clear();
-        kept.count = count;
+        kept.stamp = stamp;
     }
     return kept;
 }
@@ -118,7 +129,7 @@ bool resolveComponentName(const std::string& text, HObject& node, HObject& compo
     if (!parseComponentName(text, nodeName, kind, elements, all, isComponent, error)) return false;
     if (!isComponent) return true;
     ShapesByName& kept = shapesByName();
-    const uint64_t keptCount = kept.count;
+    const uint64_t keptStamp = kept.stamp;
     auto found = kept.shapes.find(nodeName);
     if (found == kept.shapes.end()) {
         Node* n = Scene::active().findNode(nodeName);
@@ -136,9 +147,9 @@ bool resolveComponentName(const std::string& text, HObject& node, HObject& compo
         }
         // Reading the flags may have evaluated the graph: kept only when
         // that changed nothing.
-        if (Scene::dagChanges() != keptCount) {
+        if (const uint64_t now = g_namesStamp.load(std::memory_order_acquire); now != keptStamp) {
             kept.shapes.clear();
-            kept.count = Scene::dagChanges();
+            kept.stamp = now;
         }
         found = kept.shapes.emplace(nodeName, ShapeOfName{shapes[0], {-1, -1, -1}}).first;
     }

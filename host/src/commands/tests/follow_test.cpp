@@ -5,6 +5,7 @@
 #include "testing/EngineFixture.h"
 
 #include "engine/Selection.h"
+#include "engine/ViewPicking.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
 #include "scene/Edit.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace hevra::testing {
 namespace {
@@ -100,6 +102,46 @@ TEST_F(Follow, WorldSpaceOutputsFollowEveryMoveAbove)
         const auto [u0, u1] = uRange(shownMesh("outShape"));
         EXPECT_NEAR(u0, c.u0, 1e-4) << c.what;
         EXPECT_NEAR(u1, c.u1, 1e-4) << c.what;
+    }
+}
+
+// The view's projection is kept between reads (tools place many points one
+// call at a time); every change that moves its camera reaches it at once,
+// also one made outside the DAG that comes in through a connection.
+TEST_F(Follow, TheViewProjectionFollowsItsCamera)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::optional<HPoint> eye;  // none: where a new scene's camera stands
+    } cases[] = {
+        {"the camera's transform", [] { ASSERT_TRUE(run("setAttr eyeCam.translate 1 2 30").ok); }, HPoint(1, 2, 30)},
+        {"a parent above it",
+         [] {
+             ASSERT_TRUE(run("createNode transform -n rig; setAttr rig.translateY 5").ok);
+             scene::Unrecorded sdk;
+             ASSERT_TRUE(scene::edit::setParent(node("eyeCam"), node("rig")));
+         },
+         HPoint(0, 5, 25)},
+        {"a shader's colour driving it",
+         [] { ASSERT_TRUE(run("connectAttr drive.color eyeCam.translate; setAttr drive.color 3 4 20").ok); },
+         HPoint(3, 4, 20)},
+        {"a move taken back", [] { ASSERT_TRUE(run("setAttr eyeCam.translateX 7; undo").ok); }, HPoint(0, 0, 25)},
+        {"a new scene", [] { ASSERT_TRUE(run("setAttr eyeCam.translateX 7; file -f -new").ok); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        engine::resetSession();
+        const lang::Value fresh = value("getAttr eyeCam.translate");
+        ASSERT_TRUE(fresh.kind() == lang::Kind::FloatArray && fresh.floatArray().size() == 3);
+        const HPoint freshEye(fresh.floatArray()[0], fresh.floatArray()[1], fresh.floatArray()[2]);
+        Ran setup = run("setAttr eyeCam.translate 0 0 25; createNode lambert -n drive");
+        ASSERT_TRUE(setup.ok) << setup.error;
+        geometry::ViewProjection before, after;
+        ASSERT_TRUE(engine::activeProjection(before)) << c.what;
+        ASSERT_EQ(before.eye(), HPoint(0, 0, 25)) << c.what;
+        c.change();
+        ASSERT_TRUE(engine::activeProjection(after)) << c.what;
+        EXPECT_EQ(after.eye(), c.eye.value_or(freshEye)) << c.what;
     }
 }
 

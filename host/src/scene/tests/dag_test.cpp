@@ -3,6 +3,7 @@
 #include "scene/BuiltinNodes.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 #include "testing/SessionFixture.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
@@ -279,6 +280,50 @@ TEST_F(DagTest, WorldMatricesFollowEveryChangeAboveTheShape)
     EXPECT_EQ(origin(), HPoint(0, 0, 5));
 }
 
+TEST_F(DagTest, KeptResultsHearChangesMadeOutsideTheDag)
+{
+    // World matrices and the shapes that names stand for are kept between
+    // reads. A value set on a node outside the DAG reaches them through
+    // connections (a shader's colour drives a transform's translate and a
+    // shape's intermediate flag); so does the undo of that value.
+    HObject mesh = makeMesh();
+    Node* top = liveNode(mesh);
+    Node* shape = shapesOf(top)[0];
+    Node* drive = nullptr;
+    ASSERT_TRUE(edit::createNode("lambert", "drive", &drive));
+    PlugRef color, colorR, translate, intermediate;
+    ASSERT_TRUE(scene().findPlug(drive, "color", &color));
+    ASSERT_TRUE(scene().findPlug(drive, "colorR", &colorR));
+    ASSERT_TRUE(scene().findPlug(top, "translate", &translate));
+    ASSERT_TRUE(scene().findPlug(shape, "intermediate", &intermediate));
+    const double zero[3] = {0, 0, 0}, moved[3] = {1, 2, 3};
+    ASSERT_TRUE(edit::setNumbers(color, zero, 3));
+    ASSERT_TRUE(edit::connect(color, translate));
+    ASSERT_TRUE(edit::connect(colorR, intermediate));
+    auto origin = [&] { return HPoint(0, 0, 0) * worldMatrix(shape); };
+    auto shapeNamed = [](const std::string& text) -> Node* {
+        HObject node, component;
+        bool isComponent = false;
+        return resolveComponentName(text, node, component, isComponent, nullptr) && isComponent ? liveNode(node)
+                                                                                                : nullptr;
+    };
+    EXPECT_EQ(origin(), HPoint(0, 0, 0));
+    EXPECT_EQ(shapeNamed("mesh1.f[1]"), shape);
+
+    EditRecord record;
+    {
+        RecordingScope recording(&record);
+        ASSERT_TRUE(edit::setNumbers(color, moved, 3));
+    }
+    EXPECT_EQ(origin(), HPoint(1, 2, 3));
+    EXPECT_EQ(shapeNamed("mesh1.f[1]"), nullptr) << "its one mesh is intermediate now";
+
+    std::string error;
+    ASSERT_TRUE(record.undo(error)) << error;
+    EXPECT_EQ(origin(), HPoint(0, 0, 0));
+    EXPECT_EQ(shapeNamed("mesh1.f[1]"), shape);
+}
+
 struct UpCase {
     const char* what;
     HVector view, up, expectedUp;
@@ -418,10 +463,7 @@ TEST_F(DagTest, ComponentNamesFollowTheSceneAsItIsNow)
     EXPECT_EQ(resolves("box.f[0]"), shape);
 
     // Six faces now, as a command that replaces the mesh leaves it.
-    MeshShapeNode* boxShape = MeshShapeNode::of(shape);
-    boxShape->mesh =
-        std::make_shared<hevra::geometry::Mesh>(*MeshShapeNode::of(shapesOf(liveNode(cubeObject))[0])->mesh);
-    boxShape->refresh();
+    ASSERT_TRUE(edit::replaceMesh(shape, MeshShapeNode::of(shapesOf(liveNode(cubeObject))[0])->current()));
     EXPECT_EQ(resolves("box.f[5]"), shape);
     EXPECT_EQ(resolves("box.vtx[7]"), shape);
 
