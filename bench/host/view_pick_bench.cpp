@@ -1,13 +1,36 @@
-// Box picks of mesh edges from the screen on a grid of 1,000,000 edges seen
-// from topCam: the first pick after the camera moved (every edge projected)
-// and later picks of a stroke segment's box (the projected edges kept).
-#include "engine/ViewPicking.h"
+// Picks from the screen.
+//
+// BM_FirstBoxPick, BM_LaterBoxPick: box picks of mesh edges on a grid of
+// 1,000,000 edges seen from topCam: the first pick after the pick's
+// scratch was let go, and later picks of a stroke segment's box.
+//
+// On grids of n x n quads (arg 0: 316, about 100,000 faces; 1,000, a
+// million) seen whole through eyeCam (perspective):
+// BM_ClickPick: a click (selectFromScreen at a pixel, objects) on the mesh
+// (arg 1 = 0) or on the background beside it (1).
+// BM_FirstMarquee: a 40 x 40 pixel marquee right after the camera turned a
+// little (the turn not timed), picking objects (arg 1 = 0) or the edges of
+// the hilited grid (1).
+// BM_FaceTreeBuild: what the first pick after a change of the mesh adds,
+// building the mesh's face tree.
 #include "engine/Engine.h"
+#include "engine/Session.h"
+#include "engine/ViewPicking.h"
+#include "scene/MeshShape.h"
+#include "scene/Scene.h"
 
 #include <hevra/HGlobal.h>
 #include <hevra/HSelectionList.h>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#if __has_include("geometry/FaceTree.h")
+#include "geometry/FaceTree.h"
+#define HAVE_FACE_TREE 1
+#endif
 
 using namespace hevra;
 
@@ -18,6 +41,7 @@ void prepare()
     static bool done = false;
     if (done) return;
     done = true;
+    engine::resetSession();
     // 706 x 706 quads: 998,284 edges filling the view of topCam.
     engine::runText("meshPlane -w 10 -h 7.5 -sx 706 -sy 706 -n grid; viewCamera topCam; select -r grid; hilite");
     HGlobal::setComponentSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshEdges));
@@ -49,6 +73,91 @@ void BM_LaterBoxPick(benchmark::State& state)
     state.counters["items"] = list.length();
 }
 BENCHMARK(BM_LaterBoxPick)->Unit(benchmark::kMicrosecond);
+
+// A grid of n x n quads, 10 units a side, seen through eyeCam; the pixels
+// of a click on it and of one beside it.
+struct GridView {
+    int n = 0;
+    short onX = 0, onY = 0, offX = 0, offY = 0;
+};
+
+const GridView& gridView(int n)
+{
+    static GridView view;
+    if (view.n == n) return view;
+    engine::resetSession();
+    const std::string side = std::to_string(n);
+    engine::runText("meshPlane -w 10 -h 10 -sx " + side + " -sy " + side + " -n grid; viewCamera eyeCam");
+    view = GridView{};
+    view.n = n;
+    view.onX = 320, view.onY = 240;
+    // The background: the first pixel along the bottom row no face covers.
+    for (short x = 0; x < 640 && !view.offX; x += 8)
+        if (!engine::pickMeshAt(x, 2)) view.offX = x, view.offY = 2;
+    HGlobal::setObjectSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshes));
+    return view;
+}
+
+int gridSide(const benchmark::State& state)
+{
+    return static_cast<int>(state.range(0));
+}
+
+void BM_ClickPick(benchmark::State& state)
+{
+    const GridView& view = gridView(gridSide(state));
+    HGlobal::setSelectionMode(HGlobal::selectionModeObject);
+    const bool background = state.range(1) == 1;
+    const short x = background ? view.offX : view.onX, y = background ? view.offY : view.onY;
+    HGlobal::selectFromScreen(x, y);  // the face tree is built once per change of the mesh
+    for (auto _ : state) HGlobal::selectFromScreen(x, y);
+    HSelectionList list;
+    HGlobal::getActiveSelectionList(list);
+    state.counters["picked"] = list.length();
+}
+BENCHMARK(BM_ClickPick)->ArgsProduct({{316, 1000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+void BM_FirstMarquee(benchmark::State& state)
+{
+    gridView(gridSide(state));
+    const bool edges = state.range(1) == 1;
+    engine::runText(edges ? "select -r grid; hilite" : "select -cl");
+    if (edges) {
+        HGlobal::setComponentSelectionMask(HSelectionMask(HSelectionMask::selectMaskMeshEdges));
+        HGlobal::setSelectionMode(HGlobal::selectionModeComponent);
+    } else {
+        HGlobal::setSelectionMode(HGlobal::selectionModeObject);
+    }
+    HGlobal::selectFromScreen(300, 220, 340, 260);
+    int turn = 1;
+    for (auto _ : state) {
+        std::string error;
+        engine::navigateCamera(engine::Navigation::orbit, turn, 0, &error);
+        turn = -turn;
+        auto t0 = std::chrono::steady_clock::now();
+        HGlobal::selectFromScreen(300, 220, 340, 260);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    HSelectionList list;
+    HGlobal::getActiveSelectionList(list);
+    state.counters["items"] = list.length();
+}
+BENCHMARK(BM_FirstMarquee)->ArgsProduct({{316, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#ifdef HAVE_FACE_TREE
+void BM_FaceTreeBuild(benchmark::State& state)
+{
+    gridView(gridSide(state));
+    const geometry::Mesh& mesh = scene::MeshShapeNode::of(scene::Scene::active().findNode("gridShape"))->current();
+    for (auto _ : state) {
+        geometry::FaceTree tree;
+        auto t0 = std::chrono::steady_clock::now();
+        tree.build(mesh);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+}
+BENCHMARK(BM_FaceTreeBuild)->Arg(316)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/ViewPicking.h"
 
 #include "engine/Engine.h"
+#include "geometry/FaceTree.h"
 #include "scene/BuiltinNodes.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
@@ -17,202 +18,210 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 
 namespace hevra::engine {
 
 namespace {
 
-// The projected edges of one mesh, kept while nothing they depend on
-// changes, bucketed in a grid of cells for small boxes.
-struct ProjectedMesh {
-    const geometry::Mesh* mesh = nullptr;
-    int vertexCount = 0, edgeCount = 0;
-    HMatrix world;
-    bool culled = false;
-    unsigned long generation = 0;
-    std::vector<float> segments;  // x0 y0 x1 y1 per edge (NaN: not drawn)
-    static constexpr int kCell = 32;
-    int cellsX = 0, cellsY = 0, originX = 0, originY = 0;
-    std::vector<int> cellStart, cellEdges;  // edges per cell (on-port part of each edge)
-    std::vector<int> outside;               // edges reaching beyond the grid
-    mutable std::vector<unsigned> stamp;
-    mutable unsigned stampValue = 0;
-};
+// Which boxes of a mesh's face tree may hold points that project into a
+// rectangle of the port: a box goes to camera space through the object's
+// world matrix and the camera (as the points do), its depths are cut to the
+// range the pick keeps, and its projection is compared with the rectangle.
+// Every test errs towards entering: a box grows by far more than the
+// rounding of the points' own projections, and one that is not a finite
+// box is always entered.
+class ScreenCull {
+public:
+    // The rectangle in continuous coordinates; points at depths outside
+    // [nearest, farthest] do not count.
+    ScreenCull(const geometry::ViewProjection& view, const HMatrix& world, double x0, double y0, double x1, double y1,
+               double nearest, double farthest)
+        : m_world(world),
+          m_toCamera(view.worldToCamera()),
+          m_ortho(view.camera().ortho),
+          m_scale(view.pixelsPerUnit()),
+          m_halfW(view.camera().width / 2.0),
+          m_halfH(view.camera().height / 2.0),
+          m_x0(x0),
+          m_y0(y0),
+          m_x1(x1),
+          m_y1(y1),
+          m_nearest(nearest),
+          m_farthest(farthest)
+    {}
 
-struct PickCache {
-    geometry::ViewCamera camera;
-    std::unordered_map<const scene::Node*, ProjectedMesh> meshes;
-    unsigned long generation = 1;
-    int subscription = 0;
-};
+    bool mayHold(const geometry::FaceTree::Box& box) const
+    {
+        constexpr double kSlack = 1e-9;
+        double c[4], e[4];
+        for (int a = 0; a < 3; ++a) {
+            const double lo = box.lo[a], hi = box.hi[a];
+            if (!std::isfinite(lo) || !std::isfinite(hi)) return true;
+            c[a] = 0.5 * (lo + hi);
+            e[a] = 0.5 * (hi - lo);
+        }
+        c[3] = 1.0, e[3] = 0.0;
+        // Object to world (x, y, z and w), then world to camera.
+        double wc[4], we[4], cc[3], ce[3];
+        through(m_world, c, e, wc, we, 4);
+        through(m_toCamera, wc, we, cc, ce, 3);
+        const double xlo = cc[0] - ce[0], xhi = cc[0] + ce[0], ylo = cc[1] - ce[1], yhi = cc[1] + ce[1];
+        double dlo = -(cc[2] + ce[2]), dhi = -(cc[2] - ce[2]);
+        if (!std::isfinite(xlo) || !std::isfinite(xhi) || !std::isfinite(ylo) || !std::isfinite(yhi) ||
+            !std::isfinite(dlo) || !std::isfinite(dhi))
+            return true;
+        if (dhi < m_nearest || dlo > m_farthest) return false;
+        double pxlo, pxhi, pylo, pyhi;
+        if (m_ortho) {
+            pxlo = xlo, pxhi = xhi, pylo = ylo, pyhi = yhi;
+        } else {
+            dlo = std::max(dlo, m_nearest);
+            if (!(dlo > 0.0)) return true;
+            pxlo = std::min(xlo / dlo, xlo / dhi), pxhi = std::max(xhi / dlo, xhi / dhi);
+            pylo = std::min(ylo / dlo, ylo / dhi), pyhi = std::max(yhi / dlo, yhi / dhi);
+        }
+        pxlo = m_halfW + m_scale * pxlo, pxhi = m_halfW + m_scale * pxhi;
+        pylo = m_halfH + m_scale * pylo, pyhi = m_halfH + m_scale * pyhi;
+        const double tx = kSlack * (1.0 + m_halfW + std::fabs(pxlo) + std::fabs(pxhi));
+        const double ty = kSlack * (1.0 + m_halfH + std::fabs(pylo) + std::fabs(pyhi));
+        return !(pxhi + tx < m_x0 || pxlo - tx > m_x1 || pyhi + ty < m_y0 || pylo - ty > m_y1);
+    }
 
-PickCache& cache()
-{
-    static PickCache* c = new PickCache;  // lives as long as the process
-    return *c;
-}
-
-bool sameMatrix(const HMatrix& a, const HMatrix& b)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k)
-            if (a[r][k] != b[r][k]) return false;
-    return true;
-}
-
-bool sameCamera(const geometry::ViewCamera& a, const geometry::ViewCamera& b)
-{
-    return sameMatrix(a.cameraToWorld, b.cameraToWorld) && a.ortho == b.ortho &&
-           a.horizontalFieldOfView == b.horizontalFieldOfView && a.orthoWidth == b.orthoWidth &&
-           a.nearClip == b.nearClip && a.farClip == b.farClip && a.width == b.width && a.height == b.height;
-}
-
-void watchChanges()
-{
-    PickCache& c = cache();
-    if (c.subscription) return;
-    c.subscription = subscribeChanges([](const std::vector<scene::Change>& changes) {
-        for (const scene::Change& ch : changes)
-            if (ch.changesValues()) {
-                ++cache().generation;
-                return;
+private:
+    // The box of centre c and half sizes e (n = 4: x, y, z, w; w of an
+    // object point is 1) through a matrix, grown by kSlack of the size of
+    // the terms that make each coordinate.
+    static void through(const HMatrix& m, const double* c, const double* e, double* oc, double* oe, int outputs)
+    {
+        constexpr double kSlack = 1e-9;
+        for (int k = 0; k < outputs; ++k) {
+            double centre = 0.0, half = 0.0, size = 0.0;
+            for (int r = 0; r < 4; ++r) {
+                centre += c[r] * m[r][k];
+                half += e[r] * std::fabs(m[r][k]);
+                size += std::fabs(c[r] * m[r][k]);
             }
-    });
-}
-
-HPoint drawnPoint(scene::MeshShapeNode* shape, int v)
-{
-    return shape->current().point(v);
-}
-
-const ProjectedMesh& project(scene::Node* node, const geometry::ViewProjection& view)
-{
-    PickCache& c = cache();
-    watchChanges();
-    if (!sameCamera(c.camera, view.camera())) {
-        c.meshes.clear();
-        c.camera = view.camera();
-    }
-    auto* shape = scene::MeshShapeNode::of(node);
-    const geometry::Mesh& mesh = shape->current();
-    HMatrix world = scene::worldMatrix(node);
-    bool culled = backfaceCulling(node) == 3;
-    ProjectedMesh& p = c.meshes[node];
-    if (p.mesh == &mesh && p.vertexCount == mesh.numVertices() && p.edgeCount == mesh.numEdges() &&
-        p.generation == c.generation && p.culled == culled && sameMatrix(p.world, world))
-        return p;
-    p = ProjectedMesh{};
-    p.mesh = &mesh;
-    p.vertexCount = mesh.numVertices();
-    p.edgeCount = mesh.numEdges();
-    p.world = world;
-    p.culled = culled;
-    p.generation = c.generation;
-
-    const int nv = mesh.numVertices(), ne = mesh.numEdges();
-    std::vector<HPoint> cameraPoints(static_cast<size_t>(nv));
-    for (int v = 0; v < nv; ++v) cameraPoints[static_cast<size_t>(v)] = view.toCamera(drawnPoint(shape, v) * world);
-    std::vector<char> drawn(static_cast<size_t>(ne), culled ? 0 : 1);
-    if (culled) {
-        HMatrix normalMatrix = world.inverse().transpose();
-        for (int f = 0; f < mesh.numFaces(); ++f) {
-            HVector n = mesh.faceNormal(f) * normalMatrix;
-            HPoint at = drawnPoint(shape, mesh.faceVertices(f)[0]) * world;
-            if (!view.facesCamera(at, n)) continue;
-            const int* edges = mesh.faceEdges(f);
-            for (int k = 0; k < mesh.faceSize(f); ++k) drawn[static_cast<size_t>(edges[k])] = 1;
+            oc[k] = centre;
+            oe[k] = half + kSlack * (size + half) + 1e-300;
         }
     }
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    p.segments.assign(static_cast<size_t>(ne) * 4, nan);
-    const int w = view.camera().width, h = view.camera().height;
-    p.cellsX = (w + ProjectedMesh::kCell - 1) / ProjectedMesh::kCell;
-    p.cellsY = (h + ProjectedMesh::kCell - 1) / ProjectedMesh::kCell;
-    std::vector<int> counts(static_cast<size_t>(p.cellsX * p.cellsY) + 1, 0);
-    auto cellOf = [](double v, int cells) {
-        return std::clamp(static_cast<int>(std::floor(v / ProjectedMesh::kCell)), 0, cells - 1);
-    };
-    std::vector<int> range(static_cast<size_t>(ne) * 4, -1);
-    for (int e = 0; e < ne; ++e) {
-        if (!drawn[static_cast<size_t>(e)]) continue;
-        const geometry::MeshEdge& edge = mesh.edge(e);
-        double x0, y0, x1, y1;
-        if (!view.projectSegment(cameraPoints[static_cast<size_t>(edge.v0)], cameraPoints[static_cast<size_t>(edge.v1)],
-                                 x0, y0, x1, y1))
-            continue;
-        float* s = &p.segments[static_cast<size_t>(e) * 4];
-        s[0] = static_cast<float>(x0), s[1] = static_cast<float>(y0), s[2] = static_cast<float>(x1),
-        s[3] = static_cast<float>(y1);
-        double lx = std::min(x0, x1), hx = std::max(x0, x1), ly = std::min(y0, y1), hy = std::max(y0, y1);
-        if (hx < 0 || hy < 0 || lx > w || ly > h) continue;  // off the port: never under a box on it
-        if (lx < -1e6 || hx > 1e6 || ly < -1e6 || hy > 1e6) {
-            p.outside.push_back(e);
-            continue;
+
+    HMatrix m_world, m_toCamera;
+    bool m_ortho;
+    double m_scale, m_halfW, m_halfH;
+    double m_x0, m_y0, m_x1, m_y1, m_nearest, m_farthest;
+};
+
+// The shape's mesh as drawn, with what a pick needs of its placement.
+struct PickedMesh {
+    const geometry::Mesh& mesh;
+    HMatrix world, normalMatrix;
+    bool culled;
+
+    explicit PickedMesh(scene::Node* node)
+        : mesh(scene::MeshShapeNode::of(node)->current()),
+          world(scene::worldMatrix(node)),
+          normalMatrix(world.inverse().transpose()),
+          culled(backfaceCulling(node) == 3)
+    {}
+    // Whether face f is drawn (with culling, only faces turned to the camera).
+    bool drawn(const geometry::ViewProjection& view, int f) const
+    {
+        if (!culled) return true;
+        HVector n = mesh.keptFaceNormal(f) * normalMatrix;
+        return view.facesCamera(mesh.point(mesh.faceVertices(f)[0]) * world, n);
+    }
+};
+
+// Scratch of the edge picks: an edge is looked at once per pick.
+struct PickScratch {
+    std::vector<unsigned> stamp;
+    unsigned stampValue = 0;
+
+    // Ready for a pick of a mesh of `edges` edges.
+    void start(int edges)
+    {
+        if (stamp.size() < static_cast<size_t>(edges)) stamp.resize(static_cast<size_t>(edges), 0u);
+        if (++stampValue == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0u);
+            stampValue = 1;
         }
-        int* r = &range[static_cast<size_t>(e) * 4];
-        r[0] = cellOf(lx, p.cellsX), r[1] = cellOf(hx, p.cellsX), r[2] = cellOf(ly, p.cellsY),
-        r[3] = cellOf(hy, p.cellsY);
-        for (int cy = r[2]; cy <= r[3]; ++cy)
-            for (int cx = r[0]; cx <= r[1]; ++cx) ++counts[static_cast<size_t>(cy * p.cellsX + cx)];
     }
-    p.cellStart.assign(counts.size(), 0);
-    for (size_t k = 1; k < counts.size(); ++k) p.cellStart[k] = p.cellStart[k - 1] + counts[k - 1];
-    p.cellEdges.assign(static_cast<size_t>(p.cellStart.back()), 0);
-    std::vector<int> fill(p.cellStart.begin(), p.cellStart.end() - 1);
-    for (int e = 0; e < ne; ++e) {
-        const int* r = &range[static_cast<size_t>(e) * 4];
-        if (r[0] < 0) continue;
-        for (int cy = r[2]; cy <= r[3]; ++cy)
-            for (int cx = r[0]; cx <= r[1]; ++cx)
-                p.cellEdges[static_cast<size_t>(fill[static_cast<size_t>(cy * p.cellsX + cx)]++)] = e;
+    // True the first time in a pick.
+    bool first(int e)
+    {
+        unsigned& s = stamp[static_cast<size_t>(e)];
+        if (s == stampValue) return false;
+        s = stampValue;
+        return true;
     }
-    p.stamp.assign(static_cast<size_t>(ne), 0);
-    return p;
+};
+
+PickScratch& scratch()
+{
+    static PickScratch* s = new PickScratch;  // lives as long as the process
+    return *s;
 }
 
-std::vector<int> edgesInBox(const ProjectedMesh& p, const PickBox& box, bool stopAtFirst)
+// The drawn edges of a mesh whose projection, clipped at the near plane,
+// touches the box and is (at least partly) on the port, ascending; only the
+// first one found with `stopAtFirst`. With `everyFace` the face tree is not
+// used to skip faces (the reference the tree's answer must equal).
+std::vector<int> edgesInBox(scene::Node* node, const geometry::ViewProjection& view, const PickBox& box,
+                            bool stopAtFirst, bool everyFace)
 {
     using geometry::ViewProjection;
-    double bx0 = ViewProjection::pixelLow(std::min(box.x0, box.x1));
-    double bx1 = ViewProjection::pixelHigh(std::max(box.x0, box.x1));
-    double by0 = ViewProjection::pixelLow(std::min(box.y0, box.y1));
-    double by1 = ViewProjection::pixelHigh(std::max(box.y0, box.y1));
-    std::vector<int> out;
-    auto test = [&](int e) {
-        const float* s = &p.segments[static_cast<size_t>(e) * 4];
-        if (std::isnan(s[0])) return false;
-        return geometry::segmentTouchesBox(s[0], s[1], s[2], s[3], bx0, by0, bx1, by1);
+    const PickedMesh pm(node);
+    const geometry::Mesh& mesh = pm.mesh;
+    const double bx0 = ViewProjection::pixelLow(std::min(box.x0, box.x1));
+    const double bx1 = ViewProjection::pixelHigh(std::max(box.x0, box.x1));
+    const double by0 = ViewProjection::pixelLow(std::min(box.y0, box.y1));
+    const double by1 = ViewProjection::pixelHigh(std::max(box.y0, box.y1));
+    const int w = view.camera().width, h = view.camera().height;
+    // The box must reach the port, taken in whole cells of 32 pixels, unless
+    // the edge's projection reaches a million pixels from it.
+    constexpr int kCell = 32;
+    const bool boxOnPort =
+        bx1 >= 0 && by1 >= 0 && bx0 <= (w + kCell - 1) / kCell * kCell && by0 <= (h + kCell - 1) / kCell * kCell;
+    auto touches = [&](int e) {
+        const geometry::MeshEdge& edge = mesh.edge(e);
+        double x0, y0, x1, y1;
+        if (!view.projectSegment(view.toCamera(mesh.point(edge.v0) * pm.world),
+                                 view.toCamera(mesh.point(edge.v1) * pm.world), x0, y0, x1, y1))
+            return false;
+        const double lx = std::min(x0, x1), hx = std::max(x0, x1), ly = std::min(y0, y1), hy = std::max(y0, y1);
+        if (hx < 0 || hy < 0 || lx > w || ly > h) return false;  // off the port
+        if (!boxOnPort && !(lx < -1e6 || hx > 1e6 || ly < -1e6 || hy > 1e6)) return false;
+        // As drawn: in single precision.
+        return geometry::segmentTouchesBox(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                                           static_cast<float>(y1), bx0, by0, bx1, by1);
     };
-    for (int e : p.outside)
-        if (test(e)) {
-            out.push_back(e);
-            if (stopAtFirst) return out;
-        }
-    if (p.cellsX > 0 && p.cellsY > 0 && bx1 >= 0 && by1 >= 0 && bx0 <= p.cellsX * ProjectedMesh::kCell &&
-        by0 <= p.cellsY * ProjectedMesh::kCell) {
-        if (++p.stampValue == 0) {
-            std::fill(p.stamp.begin(), p.stamp.end(), 0u);
-            p.stampValue = 1;
-        }
-        auto cell = [](double v, int cells) {
-            return std::clamp(static_cast<int>(std::floor(v / ProjectedMesh::kCell)), 0, cells - 1);
-        };
-        int cx0 = cell(bx0, p.cellsX), cx1 = cell(bx1, p.cellsX), cy0 = cell(by0, p.cellsY), cy1 = cell(by1, p.cellsY);
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                size_t k = static_cast<size_t>(cy * p.cellsX + cx);
-                for (int i = p.cellStart[k]; i < p.cellStart[k + 1]; ++i) {
-                    int e = p.cellEdges[static_cast<size_t>(i)];
-                    if (p.stamp[static_cast<size_t>(e)] == p.stampValue) continue;
-                    p.stamp[static_cast<size_t>(e)] = p.stampValue;
-                    if (test(e)) {
-                        out.push_back(e);
-                        if (stopAtFirst) return out;
-                    }
-                }
+    std::vector<int> out;
+    PickScratch& seen = scratch();
+    seen.start(mesh.numEdges());
+    const geometry::FaceTree& tree = mesh.faceTree();
+    if (!pm.culled)
+        for (int e : tree.looseEdges())
+            if (touches(e)) {
+                out.push_back(e);
+                if (stopAtFirst) return out;
             }
-    }
+    const double nearest = view.camera().ortho ? -std::numeric_limits<double>::infinity() : view.camera().nearClip;
+    const ScreenCull cull(view, pm.world, bx0, by0, bx1, by1, nearest, std::numeric_limits<double>::infinity());
+    tree.walk([&](const geometry::FaceTree::Box& b) { return everyFace || cull.mayHold(b); },
+              [&](const int* faces, int count) {
+                  for (int i = 0; i < count; ++i) {
+                      const int f = faces[i];
+                      if (!pm.drawn(view, f)) continue;
+                      const int* edges = mesh.faceEdges(f);
+                      for (int k = 0, n = mesh.faceSize(f); k < n; ++k)
+                          if (seen.first(edges[k]) && touches(edges[k])) {
+                              out.push_back(edges[k]);
+                              if (stopAtFirst) return false;
+                          }
+                  }
+                  return true;
+              });
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -230,30 +239,26 @@ std::vector<scene::Node*> visibleMeshes()
     return out;
 }
 
-// Nearest depth at which a mesh's faces (turned to the camera when culled)
-// cover the pixel centre; infinity when none does.
-double depthAt(scene::Node* node, const geometry::ViewProjection& view, double px, double py)
+// Nearest depth at which a mesh's drawn faces cover a point of the port;
+// infinity when none does. `everyFace` as for edgesInBox.
+double depthAt(scene::Node* node, const geometry::ViewProjection& view, double px, double py, bool everyFace)
 {
-    auto* shape = scene::MeshShapeNode::of(node);
-    const geometry::Mesh& mesh = shape->current();
-    HMatrix world = scene::worldMatrix(node);
-    bool culled = backfaceCulling(node) == 3;
-    HMatrix normalMatrix = world.inverse().transpose();
+    const PickedMesh pm(node);
+    const geometry::Mesh& mesh = pm.mesh;
     double best = std::numeric_limits<double>::infinity();
-    std::vector<int> corners;
-    for (int f = 0; f < mesh.numFaces(); ++f) {
-        if (culled) {
-            HVector n = mesh.faceNormal(f) * normalMatrix;
-            if (!view.facesCamera(drawnPoint(shape, mesh.faceVertices(f)[0]) * world, n)) continue;
-        }
-        corners.clear();  // triangulate appends
-        mesh.triangulate(f, corners);
+    // cameraToPixel keeps depths within the clipping planes up to this.
+    const double slack = 1e-9;
+    const ScreenCull cull(view, pm.world, px, py, px, py, view.camera().nearClip * (1.0 - slack),
+                          view.camera().farClip * (1.0 + slack));
+    auto face = [&](int f) {
+        if (!pm.drawn(view, f)) return;
+        const int* corners = mesh.keptTriangles(f);
         const int* fv = mesh.faceVertices(f);
-        for (size_t k = 0; k + 2 < corners.size(); k += 3) {
+        for (int k = 0, n = 3 * geometry::Mesh::numTriangles(mesh.faceSize(f)); k < n; k += 3) {
             double x[3], y[3], z[3];
             bool ok = true;
             for (int j = 0; j < 3; ++j) {
-                HPoint c = view.toCamera(drawnPoint(shape, fv[corners[k + static_cast<size_t>(j)]]) * world);
+                HPoint c = view.toCamera(mesh.point(fv[corners[k + j]]) * pm.world);
                 ok = ok && view.cameraToPixel(c, x[j], y[j]);
                 z[j] = -c.z;
             }
@@ -264,7 +269,12 @@ double depthAt(scene::Node* node, const geometry::ViewProjection& view, double p
             double b2 = ((x[1] - x[0]) * (py - y[0]) - (px - x[0]) * (y[1] - y[0])) / area;
             best = std::min(best, z[0] + b1 * (z[1] - z[0]) + b2 * (z[2] - z[0]));
         }
-    }
+    };
+    mesh.faceTree().walk([&](const geometry::FaceTree::Box& b) { return everyFace || cull.mayHold(b); },
+                         [&](const int* faces, int count) {
+                             for (int i = 0; i < count; ++i) face(faces[i]);
+                             return true;
+                         });
     return best;
 }
 
@@ -496,20 +506,20 @@ int backfaceCulling(scene::Node* shape)
     return scene::readNumbers(shape, "backfaceCulling", v) && !v.empty() ? static_cast<int>(v[0]) : 0;
 }
 
-std::vector<PickedEdges> pickEdges(const std::vector<scene::Node*>& shapes, const PickBox& box)
+std::vector<PickedEdges> pickEdges(const std::vector<scene::Node*>& shapes, const PickBox& box, bool everyFace)
 {
     std::vector<PickedEdges> out;
     geometry::ViewProjection view;
     if (!activeProjection(view)) return out;
     for (scene::Node* s : shapes) {
         if (!scene::MeshShapeNode::of(s)) continue;
-        std::vector<int> edges = edgesInBox(project(s, view), box, false);
+        std::vector<int> edges = edgesInBox(s, view, box, false, everyFace);
         if (!edges.empty()) out.push_back(PickedEdges{s, std::move(edges)});
     }
     return out;
 }
 
-std::vector<scene::Node*> pickMeshes(const PickBox& box)
+std::vector<scene::Node*> pickMeshes(const PickBox& box, bool everyFace)
 {
     std::vector<scene::Node*> out;
     geometry::ViewProjection view;
@@ -517,20 +527,20 @@ std::vector<scene::Node*> pickMeshes(const PickBox& box)
     double cx = (view.pixelCentre(box.x0) + view.pixelCentre(box.x1)) / 2.0;
     double cy = (view.pixelCentre(box.y0) + view.pixelCentre(box.y1)) / 2.0;
     for (scene::Node* s : visibleMeshes()) {
-        if (!edgesInBox(project(s, view), box, true).empty() || std::isfinite(depthAt(s, view, cx, cy)))
+        if (!edgesInBox(s, view, box, true, everyFace).empty() || std::isfinite(depthAt(s, view, cx, cy, everyFace)))
             out.push_back(s);
     }
     return out;
 }
 
-scene::Node* pickMeshAt(int x, int y)
+scene::Node* pickMeshAt(int x, int y, bool everyFace)
 {
     geometry::ViewProjection view;
     if (!activeProjection(view)) return nullptr;
     scene::Node* best = nullptr;
     double bestDepth = std::numeric_limits<double>::infinity();
     for (scene::Node* s : visibleMeshes()) {
-        double d = depthAt(s, view, view.pixelCentre(x), view.pixelCentre(y));
+        double d = depthAt(s, view, view.pixelCentre(x), view.pixelCentre(y), everyFace);
         if (d < bestDepth) bestDepth = d, best = s;
     }
     return best;
@@ -538,8 +548,9 @@ scene::Node* pickMeshAt(int x, int y)
 
 void clearPickCache()
 {
-    cache().meshes.clear();
-    ++cache().generation;
+    PickScratch& s = scratch();
+    s.stamp = std::vector<unsigned>();
+    s.stampValue = 0;
 }
 
 }  // namespace hevra::engine

@@ -4,9 +4,9 @@
 // Batch hosts have one view of 640 x 480 pixels looking through "eyeCam"
 // (the first camera below a transform while there is none of that name; a
 // camera without a transform is never looked through).
-// Picking keeps the projected edges of each mesh while the camera, the
-// view's size and the scene's geometry are unchanged, so that the many
-// small picks of a stroke cost little.
+// Picking looks only at the faces whose boxes in the mesh's face tree
+// (geometry/FaceTree.h, kept with the mesh until it changes) can reach the
+// pixel or the box picked, so that a pick costs about the faces it meets.
 #pragma once
 
 #include "geometry/Image.h"
@@ -61,18 +61,20 @@ struct PickedEdges {
     std::vector<int> edges;  // ascending
 };
 // The edges of `shapes` (mesh shapes) whose projection, clipped at the near
-// plane, touches the box; with `.bck` 3 on a shape only edges of its faces
-// turned to the camera. Shapes without any are left out.
-std::vector<PickedEdges> pickEdges(const std::vector<scene::Node*>& shapes, const PickBox& box);
+// plane, touches the box (and the port); with `.bck` 3 on a shape only
+// edges of its faces turned to the camera. Shapes without any are left out.
+// `everyFace` (in these three): look at every face rather than skip those
+// the face tree rules out; the answer is the same (tests compare them).
+std::vector<PickedEdges> pickEdges(const std::vector<scene::Node*>& shapes, const PickBox& box, bool everyFace = false);
 // Visible mesh shapes whose drawn faces or edges touch the box.
-std::vector<scene::Node*> pickMeshes(const PickBox& box);
+std::vector<scene::Node*> pickMeshes(const PickBox& box, bool everyFace = false);
 // The nearest visible mesh shape whose drawn faces cover the pixel.
-scene::Node* pickMeshAt(int x, int y);
+scene::Node* pickMeshAt(int x, int y, bool everyFace = false);
 
 // The `.bck` value of a mesh shape (0 when it has none).
 int backfaceCulling(scene::Node* shape);
 
-// Forgets the projected edges (tests and benchmarks).
+// Lets go of the picks' scratch memory (tests and benchmarks).
 void clearPickCache();
 
 }  // namespace hevra::engine

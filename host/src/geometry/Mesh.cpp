@@ -1,5 +1,7 @@
 #include "geometry/Mesh.h"
 
+#include "geometry/FaceTree.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -645,6 +647,8 @@ struct FaceTable {
     std::vector<char> reached;  // scratch of the flood and of triangulate (under `fill`)
     std::vector<int> stack, corners;
     std::vector<HVector> normals;
+    std::atomic<const FaceTree*> tree{nullptr};
+    std::unique_ptr<FaceTree> treeOwner;
 
     explicit FaceTable(const Mesh& mesh)
         : state(new std::atomic<unsigned char>[static_cast<size_t>(mesh.numFaces())]()),
@@ -717,6 +721,20 @@ const HVector* FaceCache::faceVertexNormals(const Mesh& mesh, int f, int& count)
     }
     count = (state & FaceTable::kOne) ? 1 : mesh.faceSize(f);
     return out;
+}
+
+const FaceTree& FaceCache::faceTree(const Mesh& mesh) const
+{
+    FaceTable& t = table(mesh);
+    if (const FaceTree* tree = t.tree.load(std::memory_order_acquire)) return *tree;
+    std::lock_guard<std::mutex> lock(t.fill);
+    if (!t.treeOwner) {
+        auto made = std::make_unique<FaceTree>();
+        made->build(mesh);
+        t.treeOwner = std::move(made);
+        t.tree.store(t.treeOwner.get(), std::memory_order_release);
+    }
+    return *t.treeOwner;
 }
 
 const int* FaceCache::triangles(const Mesh& mesh, int f) const

@@ -178,6 +178,7 @@ public:
 
 // What a FaceCache keeps (Mesh.cpp).
 struct FaceTable;
+class FaceTree;
 
 // The normals of a mesh's faces and corners (Mesh::faceNormal,
 // Mesh::faceVertexNormals) and its faces' triangles (Mesh::triangulate),
@@ -194,6 +195,8 @@ public:
     const HVector* faceVertexNormals(const Mesh& mesh, int f, int& count) const;
     // 3 (mesh.faceSize(f) - 2) corners, valid until the mesh changes.
     const int* triangles(const Mesh& mesh, int f) const;
+    // The hierarchy of boxes over the faces, built on the first call.
+    const FaceTree& faceTree(const Mesh& mesh) const;
     // Drops what is kept. Only while nothing reads it; cheap when nothing is.
     void clear()
     {
@@ -249,8 +252,9 @@ public:
     int faceOffset(int f) const { return m_faceStart[static_cast<size_t>(f)]; }
     const int* faceVertices(int f) const { return m_faceVertices.data() + m_faceStart[static_cast<size_t>(f)]; }
     const int* faceEdges(int f) const { return m_faceEdges.data() + m_faceStart[static_cast<size_t>(f)]; }
-    // The vertex of every slot (-1 in holes).
+    // The vertex and the edge of every slot (-1 in holes).
     const std::vector<int>& allFaceVertices() const { return m_faceVertices; }
+    const std::vector<int>& allFaceEdges() const { return m_faceEdges; }
 
     const MeshEdge& edge(int e) const { return m_edges[static_cast<size_t>(e)]; }
     void setEdgeSmooth(int e, bool smooth)
@@ -338,6 +342,10 @@ public:
     // with the mesh (as the kept normals above): 3 (faceSize(f) - 2) of
     // them, valid until the mesh changes.
     const int* keptTriangles(int f) const { return m_kept.triangles(*this, f); }
+    // A hierarchy of boxes over the faces (geometry/FaceTree.h), built once
+    // and kept with the mesh as the kept normals above; valid until the
+    // mesh changes.
+    const FaceTree& faceTree() const { return m_kept.faceTree(*this); }
 
     // Colour sets (none at first); -1 when there is no current set.
     int numColorSets() const { return static_cast<int>(m_colorSets.size()); }

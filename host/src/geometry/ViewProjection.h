@@ -46,6 +46,9 @@ public:
     static double nearestPixel(double continuous) { return std::floor(continuous + 0.5); }
 
     const ViewCamera& camera() const { return m_camera; }
+    const HMatrix& worldToCamera() const { return m_worldToCamera; }
+    // Pixels per unit: at distance 1 (perspective) or anywhere (orthographic).
+    double pixelsPerUnit() const { return m_scale; }
 
     HPoint toCamera(const HPoint& world) const;
     // Continuous pixel coordinates of a camera-space point; false when it is

@@ -426,6 +426,74 @@ TEST_F(Tools, PointPicksOnlyWhereAFaceIs)
     EXPECT_EQ(value("ls -sl"), Value(Strings{"mesh1"}));
 }
 
+// Picks through the face trees give what looking at every face gives:
+// random clicks and boxes over overlapping meshes (moved, turned and
+// scaled, one culling its back faces, one crumpled at random), from a
+// perspective camera close enough for the near plane to cut them and from
+// an orthographic one.
+TEST_F(Tools, TreePicksEqualPicksOfEveryFace)
+{
+    ASSERT_TRUE(run("meshSphere -r 3 -sx 24 -sy 16 -n ball; setAttr ball.translate 1 0.5 -2; "
+                    "setAttr ball.rotate 20 35 0; setAttr ball.scale 1 0.6 1.4")
+                    .ok);
+    ASSERT_TRUE(run("meshCube -w 2 -h 2 -d 2 -sx 5 -sy 5 -sz 5 -n box; setAttr box.translate -2 0 1; "
+                    "setAttr boxShape.bck 3")
+                    .ok);
+    unsigned seed = 11;
+    auto random = [&](double lo, double hi) {
+        return lo + (hi - lo) * ((seed = seed * 1103515245u + 12345u) >> 8) / 16777216.0;
+    };
+    const int n = 30;
+    HPointArray p;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            p.append(HPoint(-6 + 12.0 * i / n + random(-0.3, 0.3), -4 + 8.0 * j / n, random(-3, 4)));
+    HIntArray counts, ids;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            counts.append(4);
+            for (int v : {a, a + 1, a + n + 2, a + n + 1}) ids.append(v);
+        }
+    HFnMesh fn;
+    HStatus st;
+    fn.create((n + 1) * (n + 1), n * n, p, counts, ids, HObject::kNullObj, &st);
+    ASSERT_TRUE(st);
+    std::vector<scene::Node*> shapes;
+    for (const char* name : {"ballShape", "boxShape", fn.name().asChar()}) {
+        shapes.push_back(scene::Scene::active().findNode(name));
+        ASSERT_TRUE(shapes.back()) << name;
+    }
+
+    int hits = 0, edges = 0;
+    for (bool ortho : {false, true}) {
+        if (ortho)
+            makeCamera("side", HPoint(20, 5, 3), HVector(-1, -0.25, -0.15), HVector(0, 1, 0), true);
+        else
+            makeCamera("close", HPoint(0.5, 0.3, 3.2), HVector(-0.1, -0.05, -1), HVector(0, 1, 0), false);
+        for (int k = 0; k < 400; ++k) {
+            const int x = static_cast<int>(random(-20, 660)), y = static_cast<int>(random(-20, 500));
+            scene::Node* hit = engine::pickMeshAt(x, y);
+            EXPECT_EQ(hit, engine::pickMeshAt(x, y, true)) << ortho << " " << x << " " << y;
+            hits += hit != nullptr;
+            const int w = static_cast<int>(random(0, 40)), h = static_cast<int>(random(0, 40));
+            const engine::PickBox box{x, y, x + w, y - h};
+            EXPECT_EQ(engine::pickMeshes(box), engine::pickMeshes(box, true)) << ortho << " " << x << " " << y;
+            std::vector<engine::PickedEdges> tree = engine::pickEdges(shapes, box),
+                                             every = engine::pickEdges(shapes, box, true);
+            ASSERT_EQ(tree.size(), every.size()) << ortho << " " << x << " " << y;
+            for (size_t i = 0; i < tree.size(); ++i) {
+                EXPECT_EQ(tree[i].shape, every[i].shape);
+                EXPECT_EQ(tree[i].edges, every[i].edges);
+                edges += static_cast<int>(tree[i].edges.size());
+            }
+        }
+    }
+    // The picks met something.
+    EXPECT_GT(hits, 200);
+    EXPECT_GT(edges, 1000);
+}
+
 }  // namespace
 
 namespace {

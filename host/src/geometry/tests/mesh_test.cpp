@@ -1,6 +1,8 @@
 // The host mesh model: numbering, the edge table, validation and UV sets.
 #include "geometry/Mesh.h"
 
+#include "geometry/FaceTree.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -492,4 +494,71 @@ TEST(IdTables, RunsThatGrowMoveAndPackingKeepsThem)
     t.resize(1);
     EXPECT_EQ(t.keys(), 1);
     EXPECT_EQ(t.live, 3u);
+}
+
+// The face tree holds every face once, in boxes that hold its points, all
+// the way up; a face with a point that is not a number (or whose w is not
+// 1) is in a box that holds everything.
+TEST(MeshModel, FaceTreeBoxesHoldTheirFaces)
+{
+    using hevra::geometry::FaceTree;
+    for (int n : {1, 3, 40}) {
+        // n by n quads, crumpled, one point not a number and one with w 2.
+        std::vector<HPoint> points;
+        unsigned seed = 7;
+        auto random = [&] { return (seed = seed * 1103515245u + 12345u) / 4294967296.0; };
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) points.emplace_back(i + 0.3 * random(), j, 1e3 * random());
+        std::vector<int> counts(static_cast<size_t>(n) * n, 4), ids;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int a = j * (n + 1) + i;
+                ids.insert(ids.end(), {a, a + 1, a + n + 2, a + n + 1});
+            }
+        if (n > 1) {
+            points[5].y = std::nan("");
+            points[7].w = 2.0;
+        }
+        Mesh m;
+        ASSERT_TRUE(m.build(points, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr));
+        const FaceTree& tree = m.faceTree();
+        EXPECT_EQ(&tree, &m.faceTree());  // kept
+        EXPECT_TRUE(tree.looseEdges().empty());
+        ASSERT_EQ(tree.level(tree.levels() - 1).size(), 1u);
+        std::vector<int> seen(static_cast<size_t>(m.numFaces()), 0);
+        tree.walk([](const FaceTree::Box&) { return true; },
+                  [&](const int* faces, int count) {
+                      for (int i = 0; i < count; ++i) ++seen[static_cast<size_t>(faces[i])];
+                      return true;
+                  });
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), m.numFaces()) << n;
+        auto holds = [&](const FaceTree::Box& b, int f) {
+            bool odd = false, in = true;
+            for (int k = 0; k < 4; ++k) {
+                const HPoint& p = m.point(m.faceVertices(f)[k]);
+                odd = odd || std::isnan(p.y) || p.w != 1.0;
+                const double c[3] = {p.x, p.y, p.z};
+                for (int a = 0; a < 3; ++a) in = in && b.lo[a] <= c[a] && c[a] <= b.hi[a];
+            }
+            if (!odd) return in;
+            bool everything = true;
+            for (int a = 0; a < 3; ++a) everything = everything && std::isinf(b.lo[a]) && std::isinf(b.hi[a]);
+            return everything;
+        };
+        for (int leaf = 0; leaf < static_cast<int>(tree.level(0).size()); ++leaf) {
+            int count = 0;
+            const int* faces = tree.leafFaces(leaf, count);
+            for (int i = 0; i < count; ++i) {
+                // Its leaf and every node above.
+                int index = leaf;
+                for (int l = 0; l < tree.levels(); ++l, index /= FaceTree::kFanOut)
+                    EXPECT_TRUE(holds(tree.level(l)[static_cast<size_t>(index)], faces[i])) << n << " " << faces[i];
+            }
+        }
+    }
+    // A change of the points drops the tree.
+    Mesh m = twoQuads();
+    EXPECT_EQ(m.faceTree().level(0)[0].hi[0], 2.0f);
+    m.points()[2].x = 5;
+    EXPECT_EQ(m.faceTree().level(0)[0].hi[0], 5.0f);
 }
