@@ -15,6 +15,12 @@ if(HEVRA_SANITIZE)
     get_filename_component(asan_runtime_dir "${asan_runtime}" DIRECTORY)
     list(APPEND CMAKE_BUILD_RPATH "${asan_runtime_dir}")
   endif()
+  # The tests' environment: CTest reads this script before it lists or runs
+  # any test, so test discovery, the tests and the hevra runs they start all
+  # leave the Qt libraries' own leaks aside (tools/sanitizers/lsan-qt.supp).
+  set(HEVRA_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tools/sanitizers/lsan-qt.supp")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/sanitizer-env.cmake.in" "${CMAKE_BINARY_DIR}/sanitizer-env.cmake" @ONLY)
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_BINARY_DIR}/sanitizer-env.cmake")
 endif()
 
 # A fuzzing build: the host libraries carry the coverage instrumentation that

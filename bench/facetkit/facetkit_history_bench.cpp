@@ -10,6 +10,10 @@
 //   on the same grid, run after each iteration (BM_PeerCatmullClark alone).
 // - BM_TriPatchCube: `polyTriPatch -dv 1000` of a cube (12 M triangles);
 //   its counter peak_MB is the most memory the process held meanwhile.
+//
+// Each runs once before it is timed; that first run's time is the counter
+// first_ms (its result goes into memory the system maps afresh, which is
+// slow on some machines; later results of the same size reuse memory).
 #include "engine/CommandDoor.h"
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
@@ -47,10 +51,21 @@ bool setUpGrid(int n)
 }
 
 // Runs `before` untimed, `text` timed and `after` (then `alongside`)
-// untimed in each iteration; gives the mean seconds of `text`.
+// untimed in each iteration; gives the mean seconds of `text`. One round
+// runs first on its own: its time is the counter first_ms (the first result
+// of a size is written into memory the system maps afresh, the later ones
+// into memory in use).
 double timeEach(benchmark::State& state, const std::string& before, const std::string& text, const std::string& after,
                 const std::function<void()>& alongside = {})
 {
+    {
+        if (!before.empty() && !run(before)) state.SkipWithError("set-up failed");
+        const auto start = std::chrono::steady_clock::now();
+        if (!run(text)) state.SkipWithError("command failed");
+        state.counters["first_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!after.empty() && !run(after)) state.SkipWithError("clean-up failed");
+    }
     double seconds = 0.0;
     for (auto _ : state) {
         if (!before.empty()) {
@@ -84,7 +99,7 @@ void BM_SubdivideOneFace(benchmark::State& state)
     state.counters["faces"] = static_cast<double>(n) * n;
     hevra::engine::resetSession();
 }
-BENCHMARK(BM_SubdivideOneFace)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SubdivideOneFace)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_SubdivideOneFaceUndo(benchmark::State& state)
 {
@@ -95,7 +110,8 @@ void BM_SubdivideOneFaceUndo(benchmark::State& state)
     state.counters["faces"] = static_cast<double>(n) * n;
     hevra::engine::resetSession();
 }
-BENCHMARK(BM_SubdivideOneFaceUndo)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Set-up untimed: a fixed count keeps the run short.
+BENCHMARK(BM_SubdivideOneFaceUndo)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 #ifdef HEVRA_HAVE_OPENMESH
 using PeerMesh = OpenMesh::PolyMesh_ArrayKernelT<>;
@@ -163,7 +179,7 @@ void BM_SubdivideAllFaces(benchmark::State& state)
 #endif
     hevra::engine::resetSession();
 }
-BENCHMARK(BM_SubdivideAllFaces)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SubdivideAllFaces)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The process's peak resident memory in MB since the last reset.
 double peakMegabytes()
@@ -189,6 +205,11 @@ void BM_TriPatchCube(benchmark::State& state)
     if (!run("meshCube -n box; getAttr boxShape.faceCount")) return state.SkipWithError("set-up failed");
     const std::string text = "polyTriPatch -dv " + std::to_string(state.range(0)) + " box; getAttr boxShape.faceCount";
     double peak = 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    if (!run(text)) return state.SkipWithError("command failed");
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!run("undo")) return state.SkipWithError("undo failed");
     for (auto _ : state) {
         state.PauseTiming();
         resetPeak();

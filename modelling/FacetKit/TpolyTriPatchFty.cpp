@@ -51,11 +51,15 @@ int TpolyTriPatchFty::action(TmidBody* body, const void*)
                                       : static_cast<long double>(n + 1) * static_cast<long double>(n + 1);
     if (triangles * pointsPer > kMaxResultElements || triangles * facesPer > kMaxResultElements) return -1;
 
-    auto R = std::make_unique<TpolyGeom>();
-    R->vertexBuffer().buffer(static_cast<int>(triangles * pointsPer));
-    R->edgeList().buffer(static_cast<int>(triangles * 3 * (n + 1) * (n + 2) / 2));
-    R->faceEdgeList().buffer(static_cast<int>(triangles * facesPer * 3));
-    R->faceStartList().buffer(static_cast<int>(triangles * facesPer));
+    const size_t points = static_cast<size_t>(triangles * pointsPer);
+    const size_t edges = static_cast<size_t>(triangles * 3 * (n + 1) * (n + 2) / 2);
+    const size_t faces = static_cast<size_t>(triangles * facesPer);
+    std::unique_ptr<TpolyGeom> R =
+        TpolyGeom::forResult(points * sizeof(HPoint) + edges * sizeof(TpolyEdge) + faces * (2 + 3 * 3) * sizeof(int));
+    R->vertexBuffer().buffer(static_cast<int>(points));
+    R->edgeList().buffer(static_cast<int>(edges));
+    R->faceEdgeList().buffer(static_cast<int>(faces * 3));
+    R->faceStartList().buffer(static_cast<int>(faces));
 
     const float a = tangent * 0.6666667f;
     const float b = 1.0f - a;

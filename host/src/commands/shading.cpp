@@ -190,8 +190,9 @@ Node* firstShadingGroup(Node* mesh)
     scene::DagNode* d = scene::DagNode::of(mesh);
     if (!d) return nullptr;
     if (d->shadingGroup) return d->shadingGroup;
-    for (Node* g : d->faceShadingGroups)
-        if (g) return g;
+    if (const std::vector<Node*>* faces = scene::faceShading(mesh))
+        for (Node* g : *faces)
+            if (g) return g;
     return nullptr;
 }
 

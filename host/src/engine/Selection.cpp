@@ -77,7 +77,9 @@ private:
 
 void setActiveSelection(const std::vector<SelectionItem>& list)
 {
-    if (scene::currentRecord()) scene::edit::record(std::make_unique<SelectionStep>(activeSelection(), list));
+    // Items of nodes out of the scene stay in what undo puts back: undoing the
+    // deletion that took them out shows them selected again.
+    if (scene::currentRecord()) scene::edit::record(std::make_unique<SelectionStep>(items(), list));
     replaceSelection(list);
 }
 

@@ -1,5 +1,7 @@
 #include "internal/TmidBody.h"
 
+#include "internal/TresultMesh.h"
+
 #include "geometry/Mesh.h"
 
 #include <algorithm>
@@ -30,9 +32,7 @@ std::shared_ptr<const Mesh> TmidBody::takeMesh(std::string* error)
     if (m_mesh) return std::move(m_mesh);
     if (!m_geom) return nullptr;
     std::unique_ptr<TpolyGeom> g = std::move(m_geom);
-    auto mesh = std::make_shared<Mesh>();
-    if (!g->moveToMesh(*mesh, error)) return nullptr;
-    return mesh;
+    return g->moveToResult(error);
 }
 
 int TmidModifierFty::doAction(TmidBody* body, const void* component)
@@ -131,7 +131,19 @@ private:
     void findMidpoints();
     void makePoints();
     void copyFace(int f);
+    // Faces first to last - 1, none of them touched.
+    void copyFaces(int first, int last);
     void splitFace(int f);
+    // Whether face f (outside the group) has an edge with a midpoint.
+    bool touched(int f) const
+    {
+        if (m_midEdges.empty()) return false;
+        const int n = m_src.faceSize(f);
+        const int* edges = m_src.faceEdges(f);
+        for (int k = 0; k < n; ++k)
+            if (m_mid[static_cast<size_t>(edges[k])] >= 0) return true;
+        return false;
+    }
     void cutFace(int f, int centre);
     // Appends the face-vertex at `from` along the edge numbered by `number`
     // (made from `from` to `to` when it is new).
@@ -338,6 +350,50 @@ void Subdivision::copyFace(int f)
     endFace(false);
 }
 
+void Subdivision::copyFaces(int first, int last)
+{
+    // Faces stored one after another are copied in bulk.
+    const int from = m_src.faceOffset(first);
+    int slots = 0;
+    for (int f = first; f < last; ++f) {
+        if (m_src.faceOffset(f) != from + slots) {
+            for (int g = first; g < last; ++g) copyFace(g);
+            return;
+        }
+        slots += m_src.faceSize(f);
+    }
+    const int to = static_cast<int>(m_faceVertices->size());
+    const int* verts = m_src.faceVertices(first);
+    const int* edges = m_src.faceEdges(first);
+    m_faceVertices->insert(m_faceVertices->end(), verts, verts + slots);
+    for (int f = first, at = 0; f < last; ++f) {
+        const int n = m_src.faceSize(f);
+        m_faceStart->push_back(to + at);
+        m_faceSize->push_back(n);
+        for (int k = 0; k < n; ++k) {
+            const int e = edges[at + k];
+            int& number = m_edgeNumber[static_cast<size_t>(e)];
+            if (number < 0) {
+                const bool smooth = m_src.edge(e).smooth;
+                number = static_cast<int>(m_edges->size());
+                m_edges->push_back(MeshEdge{verts[at + k], verts[at + (k + 1 == n ? 0 : k + 1)], smooth});
+                m_smooth += smooth ? 1 : 0;
+            }
+            m_faceEdges->push_back(number);
+        }
+        at += n;
+    }
+    m_outGroup->insert(m_outGroup->end(), static_cast<size_t>(last - first), 0);
+    for (UvOut& set : m_uvs) {
+        const auto begin = set.src->faceVertexUV.begin() + from;
+        set.out->faceVertexUV.insert(set.out->faceVertexUV.end(), begin, begin + slots);
+    }
+    for (ColorOut& set : m_colors) {
+        const auto begin = set.src->rgba.begin() + 4 * static_cast<ptrdiff_t>(from);
+        set.out->rgba.insert(set.out->rgba.end(), begin, begin + 4 * static_cast<ptrdiff_t>(slots));
+    }
+}
+
 void Subdivision::splitFace(int f)
 {
     // A face beside the group: the midpoints of its edges go into its loop.
@@ -393,14 +449,17 @@ void Subdivision::cutFace(int f, int centre)
 std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
 {
     findMidpoints();
-    m_out = std::make_shared<Mesh>();
-    makePoints();
-
     const int nf = m_src.numFaces();
     const size_t facesOut = static_cast<size_t>(nf - m_groupFaces) + m_groupCorners;
     // Each group corner makes a quad; other faces gain a corner per
     // midpoint they touch (two faces an edge, as a rule).
     const size_t cornersOut = static_cast<size_t>(m_src.numFaceVertices()) + 3 * m_groupCorners + 2 * m_midEdges.size();
+    const size_t edgesOut = static_cast<size_t>(m_src.numEdges()) + m_midEdges.size() + m_groupCorners;
+    const size_t pointsOut = static_cast<size_t>(m_src.numVertices()) + m_midEdges.size() + m_groupFaces;
+    m_out = newResultMesh(pointsOut * sizeof(HPoint) + facesOut * 2 * sizeof(int) + edgesOut * sizeof(MeshEdge) +
+                          cornersOut * sizeof(int) * (2 + m_src.numUVSets() + 4 * m_src.numColorSets()));
+    makePoints();
+
     m_faceStart = &MeshAccess::faceStart(*m_out);
     m_faceSize = &MeshAccess::faceSize(*m_out);
     m_faceVertices = &MeshAccess::faceVertices(*m_out);
@@ -411,7 +470,7 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
     m_faceSize->reserve(facesOut);
     m_faceVertices->reserve(cornersOut);
     m_faceEdges->reserve(cornersOut);
-    m_edges->reserve(static_cast<size_t>(m_src.numEdges()) + m_midEdges.size() + m_groupCorners);
+    m_edges->reserve(edgesOut);
     outGroup.clear();
     outGroup.reserve(facesOut);
     m_edgeNumber.assign(static_cast<size_t>(m_src.numEdges()), -1);
@@ -448,20 +507,19 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
     }
 
     int centre = m_src.numVertices() + static_cast<int>(m_midEdges.size());
-    for (int f = 0; f < nf; ++f) {
+    for (int f = 0; f < nf;) {
         if (m_inGroup[static_cast<size_t>(f)]) {
             cutFace(f, centre++);
-            continue;
-        }
-        const int n = m_src.faceSize(f);
-        const int* edges = m_src.faceEdges(f);
-        bool touched = false;
-        if (!m_midEdges.empty())
-            for (int k = 0; k < n && !touched; ++k) touched = m_mid[static_cast<size_t>(edges[k])] >= 0;
-        if (touched)
+            ++f;
+        } else if (touched(f)) {
             splitFace(f);
-        else
-            copyFace(f);
+            ++f;
+        } else {
+            int last = f + 1;
+            while (last < nf && !m_inGroup[static_cast<size_t>(last)] && !touched(last)) ++last;
+            copyFaces(f, last);
+            f = last;
+        }
     }
 
     MeshAccess::faceVertexCount(*m_out) = static_cast<int>(m_faceVertices->size());

@@ -1,5 +1,7 @@
 #include "internal/TpolyGeom.h"
 
+#include "internal/TresultMesh.h"
+
 #include "geometry/Mesh.h"
 
 #include <algorithm>
@@ -12,10 +14,7 @@ std::unique_ptr<TpolyGeom> TpolyGeom::fromMesh(const geometry::Mesh& mesh)
     auto g = std::make_unique<TpolyGeom>();
     g->m_vertices.items() = mesh.points();
     g->m_edges.buffer(mesh.numEdges());
-    for (int e = 0; e < mesh.numEdges(); ++e) {
-        const geometry::MeshEdge& me = mesh.edge(e);
-        g->m_edges.addLast(TpolyEdge{me.v0, me.v1, !me.smooth});
-    }
+    for (int e = 0; e < mesh.numEdges(); ++e) g->m_edges.addLast(mesh.edge(e));
     g->m_faceStart.buffer(mesh.numFaces());
     g->m_faceEdges.buffer(mesh.numFaceVertices());
     for (int f = 0; f < mesh.numFaces(); ++f) {
@@ -70,7 +69,7 @@ std::unique_ptr<TpolyGeom> TpolyGeom::fromFaces(std::vector<HPoint> points, cons
                     nullptr))
         return nullptr;
     auto g = fromMesh(mesh);
-    for (TpolyEdge& e : g->m_edges.items()) e.hard = hard;
+    for (TpolyEdge& e : g->m_edges.items()) e.smooth = !hard;
     return g;
 }
 
@@ -85,6 +84,32 @@ bool TpolyGeom::moveToMesh(geometry::Mesh& mesh, std::string* error)
     const bool made = tablesToMesh(*this, mesh, error);
     *this = TpolyGeom();
     return made;
+}
+
+std::shared_ptr<geometry::Mesh> TpolyGeom::moveToResult(std::string* error)
+{
+    std::shared_ptr<geometry::Mesh> mesh = std::move(m_result);
+    if (!mesh) {
+        const size_t corners = static_cast<size_t>(nbFaceEdge());
+        mesh = newResultMesh(static_cast<size_t>(nbVertex()) * sizeof(HPoint) +
+                             static_cast<size_t>(nbEdge()) * sizeof(TpolyEdge) +
+                             static_cast<size_t>(nbFace()) * 2 * sizeof(int) + corners * 3 * sizeof(int));
+    }
+    if (!moveToMesh(*mesh, error)) return nullptr;
+    return mesh;
+}
+
+std::unique_ptr<TpolyGeom> TpolyGeom::forResult(size_t expectedBytes)
+{
+    using geometry::MeshAccess;
+    auto g = std::make_unique<TpolyGeom>();
+    g->m_result = newResultMesh(expectedBytes);
+    geometry::Mesh& m = *g->m_result;
+    g->m_vertices.items() = std::move(MeshAccess::points(m));
+    g->m_edges.items() = std::move(MeshAccess::edges(m));
+    g->m_faceEdges.items() = std::move(MeshAccess::faceEdges(m));
+    g->m_faceStart.items() = std::move(MeshAccess::faceStart(m));
+    return g;
 }
 
 std::unique_ptr<TpolyGeom> TpolyGeom::copyTables() const
@@ -127,7 +152,9 @@ bool repeatsVertex(const int* loop, int n, int loopNumber, int vertexCount, std:
 // nothing (`same` left empty) when no two edges join the same vertices.
 // Edges with an end outside [0, vertexCount) or both ends alike are left
 // to themselves.
-void sameEnds(const std::vector<TpolyEdge>& edges, int vertexCount, std::vector<int>& same)
+// `bucketEnd` and `farEnds` are room to work in (their memory is used).
+void sameEnds(const std::vector<TpolyEdge>& edges, int vertexCount, std::vector<int>& same, std::vector<int>& bucketEnd,
+              std::vector<int>& farEnds)
 {
     same.clear();
     const int ne = static_cast<int>(edges.size());
@@ -135,21 +162,23 @@ void sameEnds(const std::vector<TpolyEdge>& edges, int vertexCount, std::vector<
         return e.v0 >= 0 && e.v1 >= 0 && e.v0 < vertexCount && e.v1 < vertexCount && e.v0 != e.v1;
     };
     // The far ends of each vertex's edges to higher vertices, in buckets.
-    std::vector<int> bucketEnd(static_cast<size_t>(vertexCount) + 1, 0);
+    bucketEnd.assign(static_cast<size_t>(vertexCount) + 1, 0);
     for (const TpolyEdge& e : edges)
         if (usable(e)) ++bucketEnd[static_cast<size_t>(std::min(e.v0, e.v1)) + 1];
     for (int v = 0; v < vertexCount; ++v) bucketEnd[static_cast<size_t>(v) + 1] += bucketEnd[static_cast<size_t>(v)];
-    std::vector<int> far(static_cast<size_t>(bucketEnd[static_cast<size_t>(vertexCount)]));
+    const size_t farCount = static_cast<size_t>(bucketEnd[static_cast<size_t>(vertexCount)]);
+    farEnds.resize(farCount);
+    int* const far = farEnds.data();
     for (const TpolyEdge& e : edges)
         if (usable(e))
             far[static_cast<size_t>(bucketEnd[static_cast<size_t>(std::min(e.v0, e.v1))]++)] = std::max(e.v0, e.v1);
     // bucketEnd[v] now ends vertex v's bucket, which starts where v - 1's ends.
     bool twice = false;
     for (int v = 0; v < vertexCount && !twice; ++v) {
-        const auto first = far.begin() + (v == 0 ? 0 : bucketEnd[static_cast<size_t>(v) - 1]);
-        const auto last = far.begin() + bucketEnd[static_cast<size_t>(v)];
+        int* const first = far + (v == 0 ? 0 : bucketEnd[static_cast<size_t>(v) - 1]);
+        int* const last = far + bucketEnd[static_cast<size_t>(v)];
         if (last - first <= 8) {
-            for (auto i = first; i != last && !twice; ++i) twice = std::find(i + 1, last, *i) != last;
+            for (int* i = first; i != last && !twice; ++i) twice = std::find(i + 1, last, *i) != last;
         } else {
             std::sort(first, last);
             twice = std::adjacent_find(first, last) != last;
@@ -158,7 +187,7 @@ void sameEnds(const std::vector<TpolyEdge>& edges, int vertexCount, std::vector<
     if (!twice) return;
     // Rare: pair each edge with the first one of its two ends.
     std::vector<std::pair<uint64_t, int>> keyed;
-    keyed.reserve(far.size());
+    keyed.reserve(farCount);
     for (int e = 0; e < ne; ++e) {
         const TpolyEdge& ed = edges[static_cast<size_t>(e)];
         if (!usable(ed)) continue;
@@ -185,10 +214,18 @@ bool TpolyGeom::tablesToMesh(TpolyGeom& g, geometry::Mesh& mesh, std::string* er
     const std::vector<int>& start = g.m_faceStart.items();
     const std::vector<TpolyEdge>& edges = g.m_edges.items();
 
+    // An empty target lends the memory of its tables (a result mesh's).
+    std::vector<int> loops, sizes, noUVs;
+    if (mesh.numVertices() == 0 && mesh.numFaces() == 0) {
+        loops = std::move(MeshAccess::faceVertices(mesh));
+        sizes = std::move(MeshAccess::faceSize(mesh));
+        if (mesh.numUVSets() > 0) noUVs = std::move(mesh.uvSet(0).faceVertexUV);
+    }
+
     // The host mesh is made straight from the tables when every face is a
     // closed loop of at least three different vertices over the edges it
     // names; anything else goes the host's way, which says what is wrong.
-    std::vector<int> loops(static_cast<size_t>(nfe));
+    loops.assign(static_cast<size_t>(nfe), 0);
     bool regular = nf == 0 ? nfe == 0 : start[0] == 0;
     {
         std::vector<int> mark;
@@ -221,32 +258,37 @@ bool TpolyGeom::tablesToMesh(TpolyGeom& g, geometry::Mesh& mesh, std::string* er
         // the vertex it is first left from; two edges joining the same two
         // vertices are one.
         std::vector<int> same;
-        sameEnds(edges, nv, same);
+        sameEnds(edges, nv, same, sizes, noUVs);  // both written over below
         std::vector<geometry::MeshEdge> meshEdges;
         bool inOrder = same.empty();
         if (inOrder) {
             // Often the table is in that order already: no renumbering.
-            meshEdges.reserve(static_cast<size_t>(ne));
             int next = 0;
             for (int i = 0; i < nfe && inOrder; ++i) {
                 const int e = entryEdge(entries[static_cast<size_t>(i)]);
-                if (e == next) {
-                    meshEdges.push_back(geometry::MeshEdge{g.getStartVertex(entries[static_cast<size_t>(i)]),
-                                                           g.getEndVertex(entries[static_cast<size_t>(i)]),
-                                                           !edges[static_cast<size_t>(e)].hard});
+                if (e == next)
                     ++next;
-                } else {
+                else
                     inOrder = e < next;
-                }
             }
             inOrder = inOrder && next == ne;
-            if (inOrder) {
-                for (int32_t& entry : entries) entry = entryEdge(entry);
-            } else {
-                meshEdges.clear();
-            }
         }
-        if (!inOrder) {
+        if (inOrder) {
+            // The table becomes the mesh's: each edge runs from the vertex
+            // its first face-vertex leaves.
+            std::vector<TpolyEdge>& table = g.m_edges.items();
+            int next = 0;
+            for (int32_t& entry : entries) {
+                const int e = entryEdge(entry);
+                if (e == next) {
+                    if (entryReversed(entry))
+                        std::swap(table[static_cast<size_t>(e)].v0, table[static_cast<size_t>(e)].v1);
+                    ++next;
+                }
+                entry = e;
+            }
+            meshEdges = std::move(table);
+        } else {
             std::vector<int> number(static_cast<size_t>(ne), -1);
             for (int i = 0; i < nfe; ++i) {
                 int32_t& entry = entries[static_cast<size_t>(i)];
@@ -257,7 +299,7 @@ bool TpolyGeom::tablesToMesh(TpolyGeom& g, geometry::Mesh& mesh, std::string* er
                     meshEdges.push_back(geometry::MeshEdge{g.getStartVertex(entry), g.getEndVertex(entry), false});
                 }
                 // The flag of the last face-vertex along an edge holds.
-                meshEdges[static_cast<size_t>(id)].smooth = !edges[static_cast<size_t>(e)].hard;
+                meshEdges[static_cast<size_t>(id)].smooth = edges[static_cast<size_t>(e)].smooth;
                 entry = id;
             }
         }
@@ -265,7 +307,7 @@ bool TpolyGeom::tablesToMesh(TpolyGeom& g, geometry::Mesh& mesh, std::string* er
         g.m_edges.items().shrink_to_fit();
         int smooth = 0;
         for (const geometry::MeshEdge& e : meshEdges) smooth += e.smooth ? 1 : 0;
-        std::vector<int> sizes(static_cast<size_t>(nf));
+        sizes.resize(static_cast<size_t>(nf));
         for (int f = 0; f < nf; ++f) sizes[static_cast<size_t>(f)] = g.faceSize(f);
 
         MeshAccess::points(out) = std::move(g.m_vertices.items());
@@ -278,6 +320,7 @@ bool TpolyGeom::tablesToMesh(TpolyGeom& g, geometry::Mesh& mesh, std::string* er
         MeshAccess::smoothEdgeCount(out) = smooth;
         geometry::UVSet map1;
         map1.name = "map1";
+        map1.faceVertexUV = std::move(noUVs);
         map1.faceVertexUV.assign(static_cast<size_t>(nfe), -1);
         MeshAccess::uvSets(out).push_back(std::move(map1));
         MeshAccess::currentUVSet(out) = 0;
@@ -338,7 +381,7 @@ bool TpolyGeom::buildMesh(geometry::Mesh& out, std::string* error) const
     for (int f = 0; f < nbFace(); ++f) {
         const int* meshEdges = out.faceEdges(f);
         for (int k = 0; k < counts[static_cast<size_t>(f)]; ++k)
-            out.setEdgeSmooth(meshEdges[k], !m_edges[entryEdge(m_faceEdges[faceOffset(f) + k])].hard);
+            out.setEdgeSmooth(meshEdges[k], m_edges[entryEdge(m_faceEdges[faceOffset(f) + k])].smooth);
     }
     return true;
 }

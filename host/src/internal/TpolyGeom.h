@@ -14,16 +14,14 @@
 // own. `buffer` on an array only reserves; appending grows.
 #pragma once
 
+#include "geometry/Mesh.h"
+
 #include <hevra/HMath.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace hevra::geometry {
-class Mesh;
-}
 
 namespace hevra::internal {
 
@@ -76,10 +74,14 @@ struct T3dFltVector {
 };
 using T3dFltPoint = T3dFltVector;
 
-struct TpolyEdge {
-    int v0 = 0, v1 = 0;
-    bool hard = true;  // the appendEdge flag: a hard edge shades flat across it
-};
+// An edge is stored as the host's edge, so that a geometry's edge table
+// becomes a host mesh's without a copy: its flag is the host's soft flag,
+// the negation of the appendEdge flag (a hard edge shades flat across it).
+using TpolyEdge = geometry::MeshEdge;
+inline bool isHard(const TpolyEdge& e)
+{
+    return !e.smooth;
+}
 
 // Masks of TpolyGeom::update and markDirty.
 enum : unsigned {
@@ -167,6 +169,12 @@ public:
     // The same mesh, made from this geometry's own tables: the geometry is
     // left empty (also when it fails).
     bool moveToMesh(geometry::Mesh& mesh, std::string* error = nullptr);
+    // The same as a result mesh (internal/TresultMesh.h), null when it fails.
+    std::shared_ptr<geometry::Mesh> moveToResult(std::string* error = nullptr);
+    // An empty geometry for a result of about `expectedBytes` of tables,
+    // on the memory of the last large result let go of (its tables grow
+    // into that memory; moveToResult gives it back as the result mesh).
+    static std::unique_ptr<TpolyGeom> forResult(size_t expectedBytes);
 
     // Builds a geometry from faces given as vertex loops; edges numbered as
     // first met, all with the given flag.
@@ -188,7 +196,7 @@ public:
     // Edges and faces.
     int appendEdge(int v0, int v1, bool hard)
     {
-        m_edges.addLast(TpolyEdge{v0, v1, hard});
+        m_edges.addLast(TpolyEdge{v0, v1, !hard});
         return m_edges.length() - 1;
     }
     // The vertex a face-edge entry starts from (and ends at).
@@ -297,6 +305,7 @@ private:
     bool buildMesh(geometry::Mesh& mesh, std::string* error) const;
 
     Tarray<HPoint> m_vertices;
+    std::shared_ptr<geometry::Mesh> m_result;  // the result mesh forResult lent its tables from
     std::vector<TmapSet> m_mapSets;
     int m_currentMapSet = -1;
     std::vector<TcolorSet> m_colorSets;

@@ -30,7 +30,10 @@ public:
     virtual bool isShape() const { return false; }
 
     // Shading-group membership of a shape (see Shading.h): the group holding
-    // the whole shape, or per face (meshes) the group of each face.
+    // the whole shape, or per face (meshes) the group of each face. A list of
+    // the groups of faces is in effect while it fits the mesh's faces: kept
+    // as it is while the mesh has other faces (an edit or the shape's
+    // history changed them), so that it is back in effect when they are.
     Node* shadingGroup = nullptr;
     std::vector<Node*> faceShadingGroups;
 };

@@ -426,24 +426,9 @@ Assignment snapshot(Node* shape)
 
 void restore(const Assignment& a)
 {
-    Node* shape = a.shape;
-    if (!DagNode::of(shape)) return;
-    leaveShadingGroups(shape);
-    if (a.whole && !a.whole->dead) {
-        forceWhole(a.whole.get(), shape);
-        return;
-    }
-    std::vector<std::pair<Node*, std::vector<int>>> byGroup;
-    for (size_t f = 0; f < a.faces.size(); ++f) {
-        Node* g = a.faces[f].get();
-        if (!g || g->dead) continue;
-        auto it = std::find_if(byGroup.begin(), byGroup.end(), [g](auto& p) { return p.first == g; });
-        if (it == byGroup.end())
-            byGroup.push_back({g, {static_cast<int>(f)}});
-        else
-            it->second.push_back(static_cast<int>(f));
-    }
-    for (auto& [g, faces] : byGroup) forceFaces(g, shape, faces);
+    std::vector<Node*> faces;
+    for (const auto& g : a.faces) faces.push_back(g.get());
+    assignShading(a.shape, a.whole.get(), faces);
 }
 
 class MembershipStep : public EditStep {

@@ -211,9 +211,6 @@ void MeshShapeNode::refresh()
     edit::setDerived(n, "faceCount", {double(m.numFaces())});
     edit::setDerived(n, "uvCount", {double(uvs)});
     edit::setDerived(n, "softEdgeCount", {double(m.countSmoothEdges())});
-    // Per-face shading that no longer fits the faces is dropped.
-    if (!faceShadingGroups.empty() && faceShadingGroups.size() != static_cast<size_t>(m.numFaces()))
-        leaveShadingGroups(this, n);
 }
 
 geometry::Mesh& MeshShapeNode::writableMesh()

@@ -1710,6 +1710,10 @@ Scene::SavedPlug Scene::saveStored(const PlugRef& plug) const
         const ArrayValue* arr = arrayValue(plug.node->values, root, plug.outer);
         int pos = arr ? arr->find(plug.element) : -1;
         saved.hadElement = pos >= 0;
+        if (const Attribute* around = outerArray(root)) {
+            const ArrayValue* outerArr = arrayValue(plug.node->values, around, -1);
+            saved.hadOuterElement = outerArr && outerArr->find(plug.outerIndex()) >= 0;
+        }
         int size = plug.node->type->arrays[root->arrayIndex].elementWords;
         if (pos >= 0) saved.elementWords.assign(arr->words.begin() + pos * size, arr->words.begin() + (pos + 1) * size);
         if (plug.attr->kind == AttrKind::typed) readStored(plug.node->values, *plug.node->type, plug, saved.value);
@@ -1732,6 +1736,17 @@ void Scene::restoreSaved(const PlugRef& plug, const SavedPlug& saved)
                 arr->indices.erase(arr->indices.begin() + pos);
                 arr->words.erase(arr->words.begin() + pos * size, arr->words.begin() + (pos + 1) * size);
                 if (plug.attr->kind == AttrKind::typed) store.typedElements.erase(typedKey(plug));
+                if (arr->indices.empty() && plug.outer > 0) store.innerArrays.erase({root->arrayIndex, plug.outer});
+            }
+            // The element of the outer array made to hold it goes too.
+            const Attribute* around = outerArray(root);
+            ArrayValue* outerArr = around && !saved.hadOuterElement ? arrayValue(store, around, -1, false) : nullptr;
+            const int at = outerArr ? outerArr->find(plug.outerIndex()) : -1;
+            if (at >= 0) {
+                const int outerSize = plug.node->type->arrays[around->arrayIndex].elementWords;
+                outerArr->indices.erase(outerArr->indices.begin() + at);
+                outerArr->words.erase(outerArr->words.begin() + at * outerSize,
+                                      outerArr->words.begin() + (at + 1) * outerSize);
             }
         } else if (static_cast<int>(saved.elementWords.size()) == size) {
             storageFor(store, *plug.node->type, plug.attr, plug.element, true, plug.outer);

@@ -153,6 +153,7 @@ public:
     // the plug's stored value.
     struct SavedPlug {
         bool hadElement = true;
+        bool hadOuterElement = true;  // the element of the outer array it lies in (nested arrays)
         std::vector<double> elementWords;
         PlugValue value;
     };

@@ -272,6 +272,32 @@ void leaveShadingGroups(Node* shape)
     leaveShadingGroups(dagImpl(shape), shape);
 }
 
+void assignShading(Node* shape, Node* whole, const std::vector<Node*>& faces)
+{
+    DagNode* d = dagImpl(shape);
+    if (!d) return;
+    leaveShadingGroups(d, shape);
+    if (ShadingEngineNode* g = engineImpl(whole)) {
+        d->shadingGroup = whole;
+        g->join(shape, -1);
+        return;
+    }
+    std::vector<std::pair<Node*, long long>> counts;
+    for (Node* g : faces) {
+        if (!engineImpl(g)) continue;
+        auto it = std::find_if(counts.begin(), counts.end(), [g](auto& c) { return c.first == g; });
+        if (it == counts.end())
+            counts.emplace_back(g, 1);
+        else
+            ++it->second;
+    }
+    if (counts.empty()) return;
+    d->faceShadingGroups.assign(faces.size(), nullptr);
+    for (size_t f = 0; f < faces.size(); ++f)
+        if (engineImpl(faces[f])) d->faceShadingGroups[f] = faces[f];
+    for (auto& [g, n] : counts) engineImpl(g)->join(shape, n);
+}
+
 bool forceWhole(Node* group, Node* shape, std::string* error)
 {
     ShadingEngineNode* g = ShadingEngineNode::of(group);
@@ -320,6 +346,8 @@ bool forceFaces(Node* group, Node* mesh, const std::vector<int>& faces, std::str
         m->shadingGroup = nullptr;
         if (ShadingEngineNode* w = engineImpl(whole)) w->join(mesh, count);
     } else if (m->faceShadingGroups.size() != static_cast<size_t>(count)) {
+        // Groups of faces the mesh no longer has are out of effect: they go.
+        leaveShadingGroups(m, mesh);
         m->faceShadingGroups.assign(static_cast<size_t>(count), nullptr);
     }
     for (int f : faces) {
@@ -337,9 +365,18 @@ Node* shadingGroupOf(Node* shape, int face)
     DagNode* d = DagNode::of(shape);
     if (!d) return nullptr;
     if (d->shadingGroup) return d->shadingGroup;
-    if (face >= 0 && static_cast<size_t>(face) < d->faceShadingGroups.size())
-        return d->faceShadingGroups[static_cast<size_t>(face)];
+    const std::vector<Node*>* faces = faceShading(shape);
+    if (faces && face >= 0 && static_cast<size_t>(face) < faces->size()) return (*faces)[static_cast<size_t>(face)];
     return nullptr;
+}
+
+const std::vector<Node*>* faceShading(Node* shape)
+{
+    MeshShapeNode* m = MeshShapeNode::of(shape);
+    if (!m || m->faceShadingGroups.empty() || !m->mesh ||
+        m->faceShadingGroups.size() != static_cast<size_t>(m->mesh->numFaces()))
+        return nullptr;
+    return &m->faceShadingGroups;
 }
 
 std::vector<SetMember> membersOf(Node* group)
@@ -356,8 +393,9 @@ std::vector<SetMember> membersOf(Node* group)
         if (d->shadingGroup == group) {
             m.whole = true;
         } else {
-            for (size_t f = 0; f < d->faceShadingGroups.size(); ++f)
-                if (d->faceShadingGroups[f] == group) m.faces.push_back(static_cast<int>(f));
+            const std::vector<Node*>* faces = faceShading(shape);
+            for (size_t f = 0; faces && f < faces->size(); ++f)
+                if ((*faces)[f] == group) m.faces.push_back(static_cast<int>(f));
             if (m.faces.empty()) continue;
         }
         out.push_back(std::move(m));

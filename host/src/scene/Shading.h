@@ -84,9 +84,16 @@ bool forceFaces(Node* group, Node* mesh, const std::vector<int>& faces, std::str
 class DagNode;
 void leaveShadingGroups(Node* shape);
 void leaveShadingGroups(DagNode* dag, Node* shape);
+// Puts a shape's shading back exactly as it was (undo): the whole shape's
+// group, or each face's (null for none). Groups out of the scene for undo
+// keep their side of the link, so that they come back with it.
+void assignShading(Node* shape, Node* whole, const std::vector<Node*>& faces);
 
 // The group of a face (or of the whole shape when `face` is -1); null for none.
 Node* shadingGroupOf(Node* shape, int face = -1);
+// The groups of a shape's faces while they fit its faces (in effect); else
+// null.
+const std::vector<Node*>* faceShading(Node* shape);
 
 struct SetMember {
     Node* shape = nullptr;

@@ -168,7 +168,7 @@ TEST(TpolyDigitsFty, WindingAndSlant)
     for (int i = 0; i < straight->nbFaceEdge(); ++i) {
         EXPECT_FALSE(TpolyTopo::entryReversed(straight->faceEdgeList()[i]));
         EXPECT_EQ(TpolyTopo::entryLast(straight->faceEdgeList()[i]), i % 6 == 5);
-        EXPECT_TRUE(straight->edge(i).hard);
+        EXPECT_TRUE(hevra::internal::isHard(straight->edge(i)));
     }
 
     fty.slant = -0.75f;

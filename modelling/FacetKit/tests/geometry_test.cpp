@@ -349,3 +349,33 @@ TEST(TpolyTriPatchFty, NoActiveFaceGroupIsRefused)
 }
 
 }  // namespace
+
+// Large results are made on the memory of the last one let go of; what was
+// there before leaves no trace (a patch after a subdivision with more uv
+// and colour sets, and the other way round).
+TEST(Results, AreTheSameOnTheMemoryOfAnEarlierOne)
+{
+    Mesh grid = fixtures::grid(160, 160);  // results of more than 8 MB
+    Mesh coloured = grid;
+    coloured.createUVSet("second");
+    coloured.setVertexColor(coloured.createColorSet("paint"), 7, HColor(0.5f, 0.25f, 1, 1));
+    auto subdivide = [](const Mesh& source) {
+        TmidBody body(std::make_shared<const Mesh>(source));
+        TpolySubdFaceAnyFty fty;
+        EXPECT_EQ(fty.doAction(&body), 0);
+        return fixtures::tableBytes(*body.takeMesh());
+    };
+    auto patchCube = [] {
+        TpolyTriPatchFty fty;
+        fty.divisions = 110;
+        TmidBody body(TpolyGeom::fromMesh(fixtures::cube()));
+        EXPECT_EQ(fty.doAction(&body), 0);
+        return fixtures::tableBytes(*body.takeMesh());
+    };
+    const std::string plain = subdivide(grid), patched = patchCube();
+    EXPECT_EQ(subdivide(coloured).size() > plain.size(), true);
+    EXPECT_TRUE(patchCube() == patched);
+    EXPECT_TRUE(subdivide(grid) == plain);
+    subdivide(coloured);
+    EXPECT_TRUE(patchCube() == patched);
+}

@@ -41,34 +41,6 @@ protected:
     static std::vector<int> counts(const Mesh& m) { return {m.numVertices(), m.numEdges(), m.numFaces()}; }
     // The mesh a shape holds itself (not evaluated).
     static const Mesh& held(const std::string& shape) { return *hevra::scene::MeshShapeNode::of(node(shape))->mesh; }
-    // Every stored table of a mesh, byte for byte.
-    static std::string bytes(Mesh m)
-    {
-        using hevra::geometry::MeshAccess;
-        std::string out;
-        auto add = [&out](const auto& table) {
-            out.append(reinterpret_cast<const char*>(table.data()), table.size() * sizeof table[0]);
-            out += '|';
-        };
-        add(MeshAccess::points(m));
-        add(MeshAccess::faceStart(m));
-        add(MeshAccess::faceSize(m));
-        add(MeshAccess::faceVertices(m));
-        add(MeshAccess::faceEdges(m));
-        for (const hevra::geometry::MeshEdge& e : MeshAccess::edges(m))
-            add(std::vector<int>{e.v0, e.v1, e.smooth ? 1 : 0});
-        for (const hevra::geometry::UVSet& set : MeshAccess::uvSets(m)) {
-            out += set.name;
-            add(set.u);
-            add(set.v);
-            add(set.faceVertexUV);
-        }
-        for (const hevra::geometry::ColorSet& set : MeshAccess::colorSets(m)) {
-            out += set.name;
-            add(set.rgba);
-        }
-        return out + std::to_string(m.currentUVSet()) + "/" + std::to_string(m.currentColorSet());
-    }
     static std::string undoCount() { return std::to_string(hevra::engine::undoQueue().size()); }
 };
 
@@ -129,35 +101,35 @@ TEST_F(History, AnEditAfterTheHistoryLeavesTheKeptMeshAlone)
     // them; an edit of either changes that shape's alone, and undo of all
     // of it gives each mesh back byte for byte.
     addMesh("pl", fixtures::grid(3, 3));
-    const std::string start = bytes(held("plShape"));
+    const std::string start = fixtures::tableBytes(held("plShape"));
     ASSERT_TRUE(run("polySubdivideFaceAny -dv 1 pl.f[4]; polySoftEdge -a 180 plShape"));
-    EXPECT_TRUE(bytes(held("plShapeOrig")) == start);
-    const std::string edited = bytes(held("plShape"));
+    EXPECT_TRUE(fixtures::tableBytes(held("plShapeOrig")) == start);
+    const std::string edited = fixtures::tableBytes(held("plShape"));
     EXPECT_TRUE(edited != start);
     ASSERT_TRUE(run("polySoftEdge -a 180 plShapeOrig"));
-    const std::string origEdited = bytes(held("plShapeOrig"));
+    const std::string origEdited = fixtures::tableBytes(held("plShapeOrig"));
     EXPECT_TRUE(origEdited != start);
     EXPECT_EQ(shown("plShape").numFaces(), 9 - 1 + 4);
     EXPECT_EQ(shown("plShape").countSmoothEdges(), shown("plShape").numEdges());
 
     ASSERT_TRUE(run("undo; undo; undo"));
     EXPECT_EQ(node("plShapeOrig"), nullptr);
-    EXPECT_TRUE(bytes(held("plShape")) == start);
-    EXPECT_TRUE(bytes(shown("plShape")) == start);
+    EXPECT_TRUE(fixtures::tableBytes(held("plShape")) == start);
+    EXPECT_TRUE(fixtures::tableBytes(shown("plShape")) == start);
     ASSERT_TRUE(run("redo; redo"));
-    EXPECT_TRUE(bytes(held("plShapeOrig")) == start);
-    EXPECT_TRUE(bytes(held("plShape")) == edited);
+    EXPECT_TRUE(fixtures::tableBytes(held("plShapeOrig")) == start);
+    EXPECT_TRUE(fixtures::tableBytes(held("plShape")) == edited);
     ASSERT_TRUE(run("redo"));
-    EXPECT_TRUE(bytes(held("plShapeOrig")) == origEdited);
+    EXPECT_TRUE(fixtures::tableBytes(held("plShapeOrig")) == origEdited);
     EXPECT_EQ(shown("plShape").numFaces(), 9 - 1 + 4);
     ASSERT_TRUE(run("undo; undo; undo"));
-    EXPECT_TRUE(bytes(held("plShape")) == start);
+    EXPECT_TRUE(fixtures::tableBytes(held("plShape")) == start);
     // A history made again after the undo takes the same mesh in and gives
     // it back on undo.
     ASSERT_TRUE(run("polySubdivideFaceAny -dv 1 pl.f[4]"));
     EXPECT_EQ(shown("plShape").numFaces(), 9 - 1 + 4);
     ASSERT_TRUE(run("undo"));
-    EXPECT_TRUE(bytes(shown("plShape")) == start);
+    EXPECT_TRUE(fixtures::tableBytes(shown("plShape")) == start);
 }
 
 TEST_F(History, SelectedFacesFormTheGroup)

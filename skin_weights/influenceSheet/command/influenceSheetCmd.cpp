@@ -240,11 +240,10 @@ HStatus influenceSheetCmd::prepareRound()
         for (int r : rows)
             for (int c : columns) w.values.append(std::max(0.0, weightRows[r][c + 1]));
         if (vertices.empty() || columns.isEmpty()) continue;
-        w.component = vertexComponent(vertices);
-        w.vertices = std::move(vertices);
-        writes.append(w);
+        w.vertices = std::make_shared<const std::vector<int>>(std::move(vertices));
+        writes.push_back(std::move(w));
     }
-    if (writes.isEmpty()) return HStatus::statusFailure;
+    if (writes.empty()) return HStatus::statusFailure;
     mode = Mode::writes;
     return HStatus::statusSuccess;
 }
@@ -272,11 +271,10 @@ HStatus influenceSheetCmd::prepareReplace()
         w.influences.append(e);
         w.values.vector().assign(vertices.size(), value);
         if (vertices.empty()) continue;
-        w.component = vertexComponent(vertices);
-        w.vertices = std::move(vertices);
-        writes.append(w);
+        w.vertices = std::make_shared<const std::vector<int>>(std::move(vertices));
+        writes.push_back(std::move(w));
     }
-    if (writes.isEmpty()) return HStatus::statusFailure;
+    if (writes.empty()) return HStatus::statusFailure;
     mode = Mode::writes;
     return HStatus::statusSuccess;
 }
@@ -318,8 +316,7 @@ HStatus influenceSheetCmd::prepareCellEdit()
         }
         Write w;
         w.shape = s;
-        w.vertices = {vertex};
-        w.component = vertexComponent(w.vertices);
+        w.vertices = std::make_shared<const std::vector<int>>(1, vertex);
         w.influences.append(e);
         w.values.append(values[i]);
         for (const QList<int>& cell : lockedCells)
@@ -327,7 +324,7 @@ HStatus influenceSheetCmd::prepareCellEdit()
                 w.lockColumns.append(cell[1]);
         for (int lc : lockedColumns)
             if (lc != c && !w.lockColumns.contains(lc)) w.lockColumns.append(lc);
-        writes.append(w);
+        writes.push_back(std::move(w));
     }
     mode = Mode::writes;
     return HStatus::statusSuccess;
@@ -366,11 +363,10 @@ HStatus influenceSheetCmd::prepareDragSliderColumn()
             values.push_back(std::min(1.0, std::max(0.0, x)));
         }
         if (vertices.empty()) continue;
-        w.component = vertexComponent(vertices);
-        w.vertices = std::move(vertices);
-        writes.append(w);
+        w.vertices = std::make_shared<const std::vector<int>>(std::move(vertices));
+        writes.push_back(std::move(w));
     }
-    if (writes.isEmpty()) return HStatus::statusFailure;
+    if (writes.empty()) return HStatus::statusFailure;
     mode = Mode::writes;
     return HStatus::statusSuccess;
 }
@@ -476,6 +472,7 @@ HStatus influenceSheetCmd::redoIt()
             HGlobal::displayInfo(kNotSetUp);
             break;
     }
+    reusable.clear();
     if (editorModel) {
         rereadTouchedRows();
         editorModel->setUpColumn();
@@ -494,18 +491,22 @@ void influenceSheetCmd::rereadTouchedRows()
     editorModel->weightsWritten(tableId, vertices);
 }
 
-HStatus influenceSheetCmd::keep(int shape, const std::vector<int>& vertices, const std::vector<char>& always,
-                                const KeptWeights::Visit& visit)
+void influenceSheetCmd::startKeeping()
 {
-    oldWeights.emplace_back();
-    HStatus st = oldWeights.back().read(shape, skinClusters[shape], shapePaths[shape], vertices, always, visit);
-    if (!st) oldWeights.pop_back();
-    return st;
+    reusable.swap(oldWeights);
+    oldWeights.clear();
+    reused = 0;
 }
 
-std::vector<char> influenceSheetCmd::allInfluences(int shape) const
+HStatus influenceSheetCmd::keep(int shape, VertexList vertices, const KeptWeights::Visit& visit)
 {
-    return std::vector<char>(shape >= 0 && shape < influenceCounts.size() ? influenceCounts[shape] : 0, 1);
+    if (reused < reusable.size())
+        oldWeights.push_back(std::move(reusable[reused++]));
+    else
+        oldWeights.emplace_back();
+    HStatus st = oldWeights.back().read(shape, skinClusters[shape], shapePaths[shape], std::move(vertices), visit);
+    if (!st) oldWeights.pop_back();
+    return st;
 }
 
 HStatus influenceSheetCmd::restoreKept(HStatus failure)
@@ -604,6 +605,7 @@ std::vector<char> influenceSheetCmd::lockedInfluences(const Write& w, unsigned i
 // nothing else is left to scale) are noted, to be named after the write.
 HStatus influenceSheetCmd::writeOne(const Write& w)
 {
+    if (!w.vertices) return HStatus::statusFailure;
     const unsigned int n = w.shape < influenceCounts.size() ? influenceCounts[w.shape] : 0;
     const unsigned int m = w.influences.length();
     std::vector<char> written(n, 0);
@@ -640,7 +642,7 @@ HStatus influenceSheetCmd::writeOne(const Write& w)
                     const double room = std::max(0.0, 1.0 - lockedSum);
                     if (limited[static_cast<unsigned int>(k)] > room + 1e-12) {
                         limited[static_cast<unsigned int>(k)] = room;
-                        warnings.add(vertexName(shapePaths[w.shape], w.vertices[k]) + ": the weight is limited to " +
+                        warnings.add(vertexName(shapePaths[w.shape], (*w.vertices)[k]) + ": the weight is limited to " +
                                      number(room) + ", what its locked weights leave.");
                     }
                 }
@@ -649,10 +651,11 @@ HStatus influenceSheetCmd::writeOne(const Write& w)
                 const double sum = rest && fixed < 1.0 ? 1.0 : fixed;
                 if (std::fabs(sum - 1.0) > 1e-9) offSums.push_back(static_cast<int>(k));
             };
-        st = keep(w.shape, w.vertices, written, visit);
+        st = keep(w.shape, w.vertices, visit);
         if (st)
             st = HFnSkinCluster(skinClusters[w.shape])
-                     .setWeights(shapePaths[w.shape], w.component, w.influences, limit ? limited : w.values, true);
+                     .setWeights(shapePaths[w.shape], vertexComponent(*w.vertices), w.influences,
+                                 limit ? limited : w.values, true);
     }
     unlockColumns(w.lockColumns, previous);
     if (st && !offSums.empty()) reportSums(w, oldWeights.back(), offSums);
@@ -664,7 +667,7 @@ HStatus influenceSheetCmd::writeOne(const Write& w)
 void influenceSheetCmd::reportSums(const Write& w, const KeptWeights& before, const std::vector<int>& places) const
 {
     std::vector<int> vertices;
-    for (int k : places) vertices.push_back(w.vertices[static_cast<size_t>(k)]);
+    for (int k : places) vertices.push_back((*w.vertices)[static_cast<size_t>(k)]);
     HDoubleArray after;
     unsigned int n = 0;
     if (!HFnSkinCluster(skinClusters[w.shape]).getWeights(shapePaths[w.shape], vertexComponent(vertices), after, n))
@@ -683,8 +686,8 @@ void influenceSheetCmd::reportSums(const Write& w, const KeptWeights& before, co
 
 HStatus influenceSheetCmd::redoWrites()
 {
-    oldWeights.clear();
-    if (writes.isEmpty()) {
+    startKeeping();
+    if (writes.empty()) {
         HGlobal::displayInfo(kNotSetUp);
         return HStatus::statusFailure;
     }
@@ -699,14 +702,13 @@ HStatus influenceSheetCmd::redoWrites()
 
 HStatus influenceSheetCmd::redoNumMax()
 {
-    oldWeights.clear();
+    startKeeping();
     if (prunedRows.isEmpty()) {
         HGlobal::displayInfo(kNotSetUp);
         return HStatus::statusFailure;
     }
     for (const Pruned& p : prunedRows) {
-        // Weights are only ever set to 0 here: those above 0 are kept.
-        HStatus st = keep(p.shape, {p.vertex}, {});
+        HStatus st = keep(p.shape, std::make_shared<const std::vector<int>>(1, p.vertex));
         if (!st) return restoreKept(st);
         HFnSkinCluster fn(skinClusters[p.shape]);
         for (int pass = 0; pass < p.passes; ++pass) {
@@ -735,10 +737,9 @@ HStatus influenceSheetCmd::redoNumMax()
 
 HStatus influenceSheetCmd::redoSkinPaintSmooth()
 {
-    oldWeights.clear();
-    // A smoothing can give any influence a weight: whole rows are kept.
+    startKeeping();
     for (int i = 0; i < vertexIndices.size(); ++i) {
-        HStatus st = keep(vertexShapes[i], {vertexIndices[i]}, allInfluences(vertexShapes[i]));
+        HStatus st = keep(vertexShapes[i], std::make_shared<const std::vector<int>>(1, vertexIndices[i]));
         if (!st) return restoreKept(st);
     }
     const HString ctx = HGlobal::executeCommandStringResult("currentCtx", false, false);
@@ -789,9 +790,9 @@ HStatus influenceSheetCmd::redoSkinPaintSmooth()
 
 HStatus influenceSheetCmd::redoSmoothSkinWeights()
 {
-    oldWeights.clear();
+    startKeeping();
     for (int i = 0; i < vertexIndices.size(); ++i) {
-        HStatus st = keep(vertexShapes[i], {vertexIndices[i]}, allInfluences(vertexShapes[i]));
+        HStatus st = keep(vertexShapes[i], std::make_shared<const std::vector<int>>(1, vertexIndices[i]));
         if (!st) return restoreKept(st);
     }
     HStatus st = HGlobal::executeCommand(smoothCommandText, true, false);

@@ -64,8 +64,7 @@ public:
     // influence), with the influences of `lockColumns` held locked around it.
     struct Write {
         int shape = -1;
-        std::vector<int> vertices;
-        HObject component;
+        VertexList vertices;
         HIntArray influences;
         HDoubleArray values;
         QList<int> lockColumns;
@@ -82,12 +81,8 @@ private:
     // The rows and vertices of one shape, in table order; false (and the
     // message shown) when the table does not hold the shape.
     bool shapeRows(int shape, QVector<int>& rows, std::vector<int>& vertices) const;
-    // Keeps the weights of `vertices` of the shape for undo: those of the
-    // influences `always` marks, and those above 0 (see KeptWeights).
-    HStatus keep(int shape, const std::vector<int>& vertices, const std::vector<char>& always,
-                 const KeptWeights::Visit& visit = KeptWeights::Visit());
-    // Every influence of the shape's skinCluster marked.
-    std::vector<char> allInfluences(int shape) const;
+    // Keeps the weights of `vertices` of the shape for undo.
+    HStatus keep(int shape, VertexList vertices, const KeptWeights::Visit& visit = KeptWeights::Visit());
     HStatus restoreKept(HStatus failure);
     // Re-reads the table rows of the vertices kept for undo.
     void rereadTouchedRows();
@@ -117,8 +112,13 @@ private:
     QVector<QVector<int>> influenceOfColumn;
     QVector<unsigned int> influenceCounts;
 
-    QList<Write> writes;
+    std::vector<Write> writes;
     std::vector<KeptWeights> oldWeights;
+    // A redo's keeping takes the kept weights of the run before (their
+    // memory) in order.
+    void startKeeping();
+    std::vector<KeptWeights> reusable;
+    size_t reused = 0;
 
     // -numMax
     QList<int> maxInfluenceRows;

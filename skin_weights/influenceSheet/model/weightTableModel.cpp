@@ -946,16 +946,16 @@ void weightTableModel::setUpColumn()
     zeroColumns.clear();
     const WeightRows& rows = m_table.rows;
     const int columns = std::max(rows.width() - 1, 0);
-    // Rows are looked at until every column has shown a weight above 0.
+    // Rows are looked at, a few hundred at a time, until every column has
+    // shown a weight above 0.
     std::vector<char> positive(size_t(columns), 0);
-    int left = columns;
-    for (int r = 0; r < rows.size() && left > 0; ++r) {
-        const weighttable::ConstRow row = rows[r];
-        for (int c = 0; c < columns; ++c)
-            if (!positive[size_t(c)] && row[c + 1] > 0) {
-                positive[size_t(c)] = 1;
-                --left;
-            }
+    char* seen = positive.data();
+    for (int r = 0; r < rows.size();) {
+        for (const int end = std::min(rows.size(), r + 256); r < end; ++r) {
+            const double* v = rows[r].begin() + 1;
+            for (int c = 0; c < columns; ++c) seen[c] |= v[c] > 0.0;
+        }
+        if (std::all_of(positive.begin(), positive.end(), [](char p) { return p != 0; })) break;
     }
     for (int c = 0; c < columns; ++c)
         if (!positive[size_t(c)]) zeroColumns.append(c);

@@ -257,8 +257,11 @@ bool weightTableModel::updateWeightRows(int shape, const std::vector<int>& verti
         for (size_t k = 0; k < part.size(); ++k)
             forEachRowOfVertex(shape, part[k], [&](int r) {
                 applyVertexWeights(columnOf, weights.data() + k * size_t(count), count, r);
-                weighttable::roundPositive(weightRows()[r], places);
-                refreshRowCache(r);
+                const weighttable::Row row = weightRows()[r];
+                weighttable::roundPositive(row, places);
+                // The rule below asks how many weights the rounding left;
+                // the sum is cached once the row is renormalised.
+                if (r < m_rowPositive.size()) m_rowPositive[r] = weighttable::positiveCount(row);
                 touched.push_back(r);
             });
     }
@@ -266,9 +269,14 @@ bool weightTableModel::updateWeightRows(int shape, const std::vector<int>& verti
     // As the whole table's rounding does: rows below the first vertex row
     // without a positive weight are not renormalised, and header rows are
     // not marked.
-    int stop = weightRows().size();
-    for (int r = 0; r < weightRows().size() && stop == weightRows().size(); ++r)
-        if (isVertexRow(r) && m_rowPositive.value(r) == 0) stop = r;
+    const WeightRows& rows = m_table.rows;
+    const int* positive = m_rowPositive.constData();
+    int stop = rows.size();
+    for (int r = 0; r < rows.size() && r < m_rowPositive.size(); ++r)
+        if (rows[r][0] >= 0 && positive[r] == 0) {
+            stop = r;
+            break;
+        }
     int first = weightRows().size(), lastRow = -1, firstHeader = weightRows().size();
     bool stopped = false;
     for (int r : touched) {

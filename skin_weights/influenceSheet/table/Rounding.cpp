@@ -38,7 +38,9 @@ double rowSum(ConstRow row)
 
 int positiveCount(ConstRow row)
 {
-    return rowStats(row).positive;
+    int n = 0;
+    for (int i = 1; i < row.size(); ++i) n += row[i] > 0;
+    return n;
 }
 
 RowStats rowStats(ConstRow row)

@@ -92,6 +92,31 @@ TEST_F(DagCommands, SetsForceElementWithObjectsAndFaces)
     EXPECT_EQ(groups(), (Strings{"red", "red"}));
 }
 
+// The groups of faces hold while the mesh has those faces; an edit that
+// changes the faces leaves them out of effect (kept for its undo), and a
+// group given to the new faces replaces them.
+TEST_F(DagCommands, FaceShadingFollowsTheFacesItWasGivenFor)
+{
+    makeFold();
+    value("sets -renderable true -noSurfaceShader true -empty -name red");
+    value("sets -renderable true -noSurfaceShader true -empty -name blue");
+    ASSERT_TRUE(run("sets -edit -forceElement red mesh1Shape.f[1]").ok);
+    ASSERT_TRUE(run("polyDelEdge -cv on mesh1Shape.e[1]").ok);
+    ASSERT_EQ(fold().numFaces(), 1);
+    EXPECT_EQ(groups(), (Strings{"", ""}));
+    EXPECT_EQ(strings(value("sets -q red")), Strings{});
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(groups(), (Strings{"", "red"}));
+    EXPECT_EQ(strings(value("sets -q red")), (Strings{"mesh1Shape.f[1]"}));
+    ASSERT_TRUE(run("redo").ok);
+    ASSERT_TRUE(run("sets -edit -forceElement blue mesh1Shape.f[0]").ok);
+    EXPECT_EQ(strings(value("sets -q blue")), (Strings{"mesh1Shape.f[0]"}));
+    EXPECT_EQ(strings(value("sets -q red")), Strings{});
+    ASSERT_TRUE(run("undo; undo").ok);
+    EXPECT_EQ(groups(), (Strings{"", "red"}));
+    EXPECT_EQ(strings(value("sets -q blue")), Strings{});
+}
+
 TEST_F(DagCommands, SelectedFacesReadBackIntoSets)
 {
     makeFold();

@@ -3,6 +3,7 @@
 // notices arrive once per change and in order, nothing is recorded outside
 // a built-in, and mesh edits undo bit for bit with their index map.
 #include "testing/EngineFixture.h"
+#include "testing/SceneDump.h"
 
 #include "engine/Selection.h"
 #include "geometry/edits/MeshEdits.h"
@@ -25,86 +26,6 @@ using namespace hevra::testing;
 using lang::Value;
 
 namespace {
-
-std::string bits(double d)
-{
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%a", d);
-    return buf;
-}
-
-std::string describeMesh(const geometry::Mesh& m)
-{
-    std::ostringstream o;
-    o << " mesh";
-    for (const HPoint& p : m.points()) o << ' ' << bits(p.x) << ',' << bits(p.y) << ',' << bits(p.z);
-    for (int f = 0; f < m.numFaces(); ++f) {
-        o << " f" << m.faceOffset(f) << ':';
-        for (int k = 0; k < m.faceSize(f); ++k) o << m.faceVertices(f)[k] << '/' << m.faceEdges(f)[k] << ' ';
-    }
-    for (int e = 0; e < m.numEdges(); ++e)
-        o << " e" << m.edge(e).v0 << '-' << m.edge(e).v1 << (m.edge(e).smooth ? 's' : 'h');
-    for (int i = 0; i < m.numUVSets(); ++i) {
-        const geometry::UVSet& s = m.uvSet(i);
-        o << " uv " << s.name;
-        for (size_t k = 0; k < s.u.size(); ++k) o << ' ' << bits(s.u[k]) << ',' << bits(s.v[k]);
-        for (int id : s.faceVertexUV) o << ' ' << id;
-    }
-    return o.str();
-}
-
-// Everything a change could touch, in text: the nodes in the scene's order,
-// the connections in the order the scene lists them.
-std::string snapshot()
-{
-    scene::Scene& sc = scene::Scene::active();
-    std::vector<std::string> lines;
-    for (scene::Node* n : sc.nodes()) {
-        std::ostringstream o;
-        o << n->name << ':' << n->type->name;
-        // Stored values of the inputs (outputs hold what evaluation left).
-        for (const scene::Attribute* a : n->type->attributes) {
-            if (a->hasChildren() || a->arrayRoot || a->kind == scene::AttrKind::typed || n->type->computed[a->slot])
-                continue;
-            scene::PlugValue v;
-            sc.readStored(n->values, *n->type, scene::PlugRef{n, a, -1}, v);
-            o << ' ' << a->shortName << '=';
-            for (double d : v.numbers) o << bits(d) << ',';
-            if (v.kind == scene::PlugValue::kMatrix)
-                for (int r = 0; r < 4; ++r)
-                    for (int k = 0; k < 4; ++k) o << bits(v.matrix[r][k]) << ',';
-        }
-        for (const scene::TypedValue& t : n->values.typed) {
-            o << " \"" << t.str.str() << '"';
-            for (unsigned i = 0; i < t.strings.length(); ++i) o << ",\"" << t.strings[i].str() << '"';
-        }
-        for (const scene::ArrayValue& a : n->values.arrays) {
-            o << " [";
-            for (int i : a.indices) o << i << ' ';
-            for (double w : a.words) o << bits(w) << ' ';
-            o << ']';
-        }
-        auto locked = n->locked;
-        std::sort(locked.begin(), locked.end());
-        for (auto& [slot, element] : locked) o << " lock" << slot << '/' << element;
-        if (scene::isDagNode(n)) {
-            scene::DagNode* d = scene::DagNode::of(n);
-            o << " visible" << scene::isVisible(n)
-              << " parent:" << (scene::dagParent(n) ? scene::dagParent(n)->name : "");
-            o << " sg:" << (d->shadingGroup ? d->shadingGroup->name : "");
-            for (scene::Node* g : d->faceShadingGroups) o << ',' << (g ? g->name : "");
-        }
-        if (scene::MeshShapeNode* m = scene::MeshShapeNode::of(n)) o << describeMesh(*m->mesh);
-        lines.push_back(o.str());
-    }
-    for (const scene::Connection& c : sc.connections())
-        lines.push_back(sc.plugName(c.src) + " -> " + sc.plugName(c.dst));
-    std::string out;
-    for (auto& l : lines) out += l + "\n";
-    out += "selection:";
-    for (auto& item : engine::activeSelection()) out += " " + engine::selectionItemName(item);
-    return out;
-}
 
 // Two quads folded 90 degrees along their shared edge (edge 1).
 void makeFold()

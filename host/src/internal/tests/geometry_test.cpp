@@ -307,6 +307,24 @@ Mesh seamedGrid(int nx, int ny)
     return m;
 }
 
+// Faces outside the group are copied in runs; a mesh whose face runs are
+// not stored in face order (an edit grew a face) gives its packed copy's
+// result bit for bit.
+TEST(TpolySubdFaceAnyFty, AMeshWithHolesGivesThePackedCopysResult)
+{
+    Mesh m = fixtures::grid(4, 4);
+    hevra::geometry::MeshChange change;
+    ASSERT_TRUE(hevra::geometry::splitPath(m, {hevra::geometry::SplitPoint::edgePoint(m.faceEdges(5)[1], 0.5)}, 1,
+                                           change, nullptr));
+    ASSERT_FALSE(m.isPacked());
+    Mesh packed = m;
+    packed.pack();
+    for (const std::vector<int>& group : {std::vector<int>{}, {0}, {10}, {5, 6}}) {
+        const std::string a = fixtures::tableBytes(*subdivide(m, group, 1));
+        EXPECT_TRUE(a == fixtures::tableBytes(*subdivide(packed, group, 1))) << group.size();
+    }
+}
+
 TEST(TpolySubdFaceAnyFty, FacesThatSharedAUvShareItAfter)
 {
     struct Case {

@@ -3,6 +3,8 @@
 
 #include "geometry/Mesh.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace hevra::internal::fixtures {
@@ -43,6 +45,46 @@ inline geometry::Mesh grid(int nx, int ny)
     m.setUVs(0, u, v, nullptr);
     m.assignUVs(0, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr);
     return m;
+}
+
+// Every stored table of a mesh, byte for byte (equal strings: the same
+// mesh bit for bit, its slots and numbering too).
+inline std::string tableBytes(const geometry::Mesh& m)
+{
+    std::vector<int> starts, sizes, edges;
+    for (int f = 0; f < m.numFaces(); ++f) {
+        starts.push_back(m.faceOffset(f));
+        sizes.push_back(m.faceSize(f));
+    }
+    for (int e = 0; e < m.numEdges(); ++e) edges.insert(edges.end(), {m.edge(e).v0, m.edge(e).v1, m.edge(e).smooth});
+    std::vector<std::pair<const void*, size_t>> parts;
+    auto add = [&parts](const auto& table) { parts.emplace_back(table.data(), table.size() * sizeof table[0]); };
+    add(m.points());
+    add(starts);
+    add(sizes);
+    add(m.allFaceVertices());
+    if (m.numFaces() > 0)
+        parts.emplace_back(m.faceEdges(0) - m.faceOffset(0), sizeof(int) * static_cast<size_t>(m.numFaceVertexSlots()));
+    add(edges);
+    for (int i = 0; i < m.numUVSets(); ++i) {
+        add(m.uvSet(i).name);
+        add(m.uvSet(i).u);
+        add(m.uvSet(i).v);
+        add(m.uvSet(i).faceVertexUV);
+    }
+    for (int i = 0; i < m.numColorSets(); ++i) {
+        add(m.colorSet(i).name);
+        add(m.colorSet(i).rgba);
+    }
+    std::string out = std::to_string(m.currentUVSet()) + "/" + std::to_string(m.currentColorSet());
+    size_t bytes = out.size();
+    for (const auto& part : parts) bytes += part.second + 1;
+    out.reserve(bytes);
+    for (const auto& [data, size] : parts) {
+        out.append(static_cast<const char*>(data), size);
+        out += '|';
+    }
+    return out;
 }
 
 }  // namespace hevra::internal::fixtures
