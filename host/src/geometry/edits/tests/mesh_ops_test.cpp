@@ -172,9 +172,13 @@ TEST(IdMaps, MapThroughTheIdsThatGoAndCome)
         for (int i = 0; i < c.oldCount; ++i) {
             const int to = c.table.empty() ? i : c.table[static_cast<size_t>(i)];
             EXPECT_EQ(map[i], to) << i;
-            if (to >= 0) EXPECT_EQ(map.inverse()[to], i);
+            if (to >= 0) {
+                EXPECT_EQ(map.inverse()[to], i);
+            }
         }
-        if (!c.table.empty()) EXPECT_EQ(IdMap::fromTable(c.table, c.newCount).table(), c.table);
+        if (!c.table.empty()) {
+            EXPECT_EQ(IdMap::fromTable(c.table, c.newCount).table(), c.table);
+        }
     }
 }
 
