@@ -820,12 +820,9 @@ void record(std::unique_ptr<EditStep> step)
     if (g_current) g_current->add(std::move(step));
 }
 
-HStatus createNode(const std::string& typeName, const std::string& requestedName, Node** created, std::string* error)
+// A node just made: recorded (undo takes it out again) and announced.
+static void madeNode(Node* node)
 {
-    Node* node = nullptr;
-    HStatus st = writes(Scene::active()).createNode(typeName, requestedName, &node, error);
-    if (!st) return st;
-    if (created) *created = node;
     if (g_current) {
         auto step = std::make_unique<PresenceStep>(true);
         step->detached().node = held(node);
@@ -833,6 +830,14 @@ HStatus createNode(const std::string& typeName, const std::string& requestedName
         g_current->add(std::move(step));
     }
     notifyNode(Change::nodeAdded, node);
+}
+HStatus createNode(const std::string& typeName, const std::string& requestedName, Node** created, std::string* error)
+{
+    Node* node = nullptr;
+    HStatus st = writes(Scene::active()).createNode(typeName, requestedName, &node, error);
+    if (!st) return st;
+    if (created) *created = node;
+    madeNode(node);
     return st;
 }
 
@@ -1174,13 +1179,7 @@ HStatus createDagNode(const std::string& typeName, Node* parent, const std::stri
         f->setSurface(std::move(*geometry.surface));
     }
     if (created) *created = node;
-    if (g_current) {
-        auto step = std::make_unique<PresenceStep>(true);
-        step->detached().node = held(node);
-        g_current->hold(node);
-        g_current->add(std::move(step));
-    }
-    notifyNode(Change::nodeAdded, node);
+    madeNode(node);
     return st;
 }
 
