@@ -40,10 +40,15 @@ std::vector<int> facesOfEdges(const Mesh& mesh, const std::set<int>& edges)
 UVMoves uvMoves(const Mesh& mesh, const std::set<int>& collapsed)
 {
     UVMoves moves(static_cast<size_t>(mesh.numUVSets()));
-    if (moves.empty()) return moves;
+    // A set without uvs has nothing to move; a new mesh's set is such a one,
+    // and skipping it saves the pass over the faces.
+    bool anyUVs = false;
+    for (int s = 0; s < mesh.numUVSets(); ++s) anyUVs = anyUVs || !mesh.uvSet(s).u.empty();
+    if (!anyUVs) return moves;
     const std::vector<int> faces = facesOfEdges(mesh, collapsed);
     for (int s = 0; s < mesh.numUVSets(); ++s) {
         const UVSet& set = mesh.uvSet(s);
+        if (set.u.empty()) continue;
         UnionFind ids;
         std::vector<std::pair<int, std::pair<double, double>>> middles;  // id, uv middle
         for (int f : faces) {
