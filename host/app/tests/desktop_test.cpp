@@ -242,6 +242,9 @@ TEST_F(Desktop, ClickAndMarqueeSelectEachPickOneUndoStepTheMarqueeShowsOnAnyColo
     moveTo(100, 200);
     x.button(1, true);
     dragTo(560, 420);
+    // A loaded machine may show the view's change in more than one paint:
+    // wait until the marquee's top edge shows.
+    x.waitFor([&] { return viewShot().at(330, 200)[0] == (before.at(330, 200)[0] ^ 0x80); }, &hevra);
     Shot during = viewShot();
     save("marquee");
     int crossed = 0;
