@@ -1,5 +1,7 @@
 #include "TpolyTriPatchFty.h"
 
+#include "internal/TresultMesh.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -56,10 +58,10 @@ int TpolyTriPatchFty::action(TmidBody* body, const void*)
     const size_t faces = static_cast<size_t>(triangles * facesPer);
     std::unique_ptr<TpolyGeom> R =
         TpolyGeom::forResult(points * sizeof(HPoint) + edges * sizeof(TpolyEdge) + faces * (2 + 3 * 3) * sizeof(int));
-    R->vertexBuffer().buffer(static_cast<int>(points));
-    R->edgeList().buffer(static_cast<int>(edges));
-    R->faceEdgeList().buffer(static_cast<int>(faces * 3));
-    R->faceStartList().buffer(static_cast<int>(faces));
+    reserveFaultedIn(R->vertexBuffer().items(), points);
+    reserveFaultedIn(R->edgeList().items(), edges);
+    reserveFaultedIn(R->faceEdgeList().items(), faces * 3);
+    reserveFaultedIn(R->faceStartList().items(), faces);
 
     const float a = tangent * 0.6666667f;
     const float b = 1.0f - a;

@@ -1,11 +1,12 @@
 #include "geometry/Image.h"
 
+#include "bigblocks/BigBlocks.h"
+
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace hevra::geometry {
 
@@ -78,93 +78,22 @@ struct TempFile {
     }
 };
 
-// Memory of large byte images. A page the system maps afresh costs far
-// more to write the first time than one in use (on some machines a 64 MB
-// image takes hundreds of milliseconds to fill fresh against a few in
-// use), and images come in runs of one size: bake after bake, render after
-// render. So the last two large blocks images let go of are kept, each for
-// the next image of about its size (up to twice as large as needed).
-// Blocks are mapped on their own, aligned to 2 MB and marked for huge
-// pages, which cut the first-touch cost where the system has them.
-constexpr size_t kLargeImage = size_t(8) << 20;     // kept from this size...
-constexpr size_t kLargestKept = size_t(128) << 20;  // ...up to this one
-constexpr size_t kHugePage = size_t(2) << 20;
-
-size_t blockSize(size_t bytes)
-{
-    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-}
-
-void* mapBlock(size_t size)
-{
-    const size_t span = size + kHugePage;
-    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t start = (at + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
-    const size_t head = start - at, tail = span - head - size;
-    if (head) ::munmap(raw, head);
-    if (tail) ::munmap(reinterpret_cast<void*>(start + size), tail);
-    ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(start);
-}
-
-struct KeptBlocks {
-    std::mutex lock;
-    struct Block {
-        void* p = nullptr;
-        size_t size = 0;
-    } block[2];  // the one let go of last first
-};
-
-KeptBlocks& keptBlocks()
-{
-    static KeptBlocks* kept = new KeptBlocks;  // lives to the end of the process
-    return *kept;
-}
-
 }  // namespace
 
+// Byte images come in runs of one size (bake after bake, render after
+// render): their memory is the process's big blocks (bigblocks/BigBlocks.h),
+// kept for the next image of about the size and faulted in on several
+// threads when fresh.
 void* Image::takeBytes(size_t bytes)
 {
-    if (bytes < kLargeImage) return ::operator new(bytes);
-    const size_t size = blockSize(bytes);
-    if (size <= kLargestKept) {
-        KeptBlocks& kept = keptBlocks();
-        std::lock_guard<std::mutex> hold(kept.lock);
-        for (auto& b : kept.block)
-            if (b.p && b.size >= size && b.size / 2 <= size) {
-                void* p = b.p;
-                b = {};
-                return p;
-            }
-    }
-    return mapBlock(size);
+    void* p = bigblocks::take(bytes);
+    if (!p) throw std::bad_alloc();
+    return p;
 }
 
 void Image::giveBytes(void* p, size_t bytes) noexcept
 {
-    if (!p) return;
-    if (bytes < kLargeImage) {
-        ::operator delete(p);
-        return;
-    }
-    const size_t size = blockSize(bytes);
-    if (size <= kLargestKept) {
-        KeptBlocks& kept = keptBlocks();
-        KeptBlocks::Block dropped;
-        {
-            std::lock_guard<std::mutex> hold(kept.lock);
-            if (kept.block[0].p) {
-                dropped = kept.block[1];
-                kept.block[1] = kept.block[0];
-            }
-            kept.block[0] = {p, size};
-        }
-        if (dropped.p) ::munmap(dropped.p, dropped.size);
-        return;
-    }
-    ::munmap(p, size);
+    bigblocks::give(p, bytes);
 }
 
 Image::Image(int width, int height, int channels, PixelType type)

@@ -132,8 +132,8 @@ private:
     bool writeTiff(const std::string& path, std::string* error) const;
     bool writeIff(const std::string& path, std::string* error) const;
 
-    // Memory of byte images (Image.cpp): a large block an image lets go of
-    // is kept for the next image of about its size.
+    // Memory of byte images (Image.cpp): the process's big blocks, a large
+    // one an image lets go of kept for the next image of about its size.
     static void* takeBytes(size_t bytes);
     static void giveBytes(void* p, size_t bytes) noexcept;
 

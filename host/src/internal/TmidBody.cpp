@@ -73,7 +73,7 @@ void TpolySubdFaceAnyFty::predictCounts(const Mesh& source, const std::vector<ch
     // midpoints and F centres and turns the F faces into C quads. The quads
     // have 2 M + C edges and 4 C corners.
     long double m = 0, f = 0, c = 0;
-    std::vector<char> touched(static_cast<size_t>(source.numEdges()), 0);
+    BigTable<char> touched(static_cast<size_t>(source.numEdges()), 0);
     for (int face = 0; face < source.numFaces(); ++face) {
         if (!inGroup[static_cast<size_t>(face)]) continue;
         ++f;
@@ -180,7 +180,7 @@ private:
 
     const Mesh& m_src;
     const std::vector<char>& m_inGroup;
-    std::vector<int> m_mid;       // per source edge, its midpoint's number (-1: none)
+    BigTable<int> m_mid;          // per source edge, its midpoint's number (-1: none)
     std::vector<int> m_midEdges;  // the edge of each midpoint
     int m_groupFaces = 0;
     size_t m_groupCorners = 0;
@@ -190,7 +190,7 @@ private:
     std::vector<MeshEdge>* m_edges = nullptr;
     std::vector<char>* m_outGroup = nullptr;
     int m_smooth = 0;
-    std::vector<int> m_edgeNumber;  // per source edge left whole, its new number
+    BigTable<int> m_edgeNumber;     // per source edge left whole, its new number
     std::vector<int> m_halfNumber;  // per midpoint, the new numbers of the halves from v0 and from v1
     std::vector<int> m_inner;       // the current group face's inner edges
     std::vector<UvOut> m_uvs;
@@ -219,7 +219,7 @@ void Subdivision::makePoints()
 {
     std::vector<HPoint>& points = MeshAccess::points(*m_out);
     const std::vector<HPoint>& src = m_src.points();
-    points.reserve(src.size() + m_midEdges.size() + static_cast<size_t>(m_groupFaces));
+    reserveFaultedIn(points, src.size() + m_midEdges.size() + static_cast<size_t>(m_groupFaces));
     points.assign(src.begin(), src.end());
     for (int e : m_midEdges) {
         const HPoint& a = src[static_cast<size_t>(m_src.edge(e).v0)];
@@ -466,11 +466,11 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
     m_faceEdges = &MeshAccess::faceEdges(*m_out);
     m_edges = &MeshAccess::edges(*m_out);
     m_outGroup = &outGroup;
-    m_faceStart->reserve(facesOut);
-    m_faceSize->reserve(facesOut);
-    m_faceVertices->reserve(cornersOut);
-    m_faceEdges->reserve(cornersOut);
-    m_edges->reserve(edgesOut);
+    reserveFaultedIn(*m_faceStart, facesOut);
+    reserveFaultedIn(*m_faceSize, facesOut);
+    reserveFaultedIn(*m_faceVertices, cornersOut);
+    reserveFaultedIn(*m_faceEdges, cornersOut);
+    reserveFaultedIn(*m_edges, edgesOut);
     outGroup.clear();
     outGroup.reserve(facesOut);
     m_edgeNumber.assign(static_cast<size_t>(m_src.numEdges()), -1);
@@ -487,12 +487,16 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
     uvSets[0].name = "map1";
     for (size_t i = 0; i < uvSources.size(); ++i) {
         geometry::UVSet& out = uvSets[i];
-        out.faceVertexUV.reserve(cornersOut);
+        reserveFaultedIn(out.faceVertexUV, cornersOut);
         if (uvSources[i] < 0) continue;
         const geometry::UVSet& src = m_src.uvSet(uvSources[i]);
         out.name = src.name;
-        out.u = src.u;
-        out.v = src.v;
+        // New uvs: at most one per side of each midpoint and one per centre.
+        const size_t uvs = src.u.size() + 2 * m_midEdges.size() + static_cast<size_t>(m_groupFaces);
+        reserveFaultedIn(out.u, uvs);
+        reserveFaultedIn(out.v, uvs);
+        out.u.assign(src.u.begin(), src.u.end());
+        out.v.assign(src.v.begin(), src.v.end());
         m_uvs.push_back(UvOut{&src, &out, {}, {}, {}, -1});
         m_uvs.back().lo.assign(2 * m_midEdges.size(), -1);
         m_uvs.back().hi.assign(2 * m_midEdges.size(), -1);
@@ -502,7 +506,7 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
     colorSets.resize(static_cast<size_t>(m_src.numColorSets()));
     for (int s = 0; s < m_src.numColorSets(); ++s) {
         colorSets[static_cast<size_t>(s)].name = m_src.colorSet(s).name;
-        colorSets[static_cast<size_t>(s)].rgba.reserve(4 * cornersOut);
+        reserveFaultedIn(colorSets[static_cast<size_t>(s)].rgba, 4 * cornersOut);
         m_colors.push_back(ColorOut{&m_src.colorSet(s), &colorSets[static_cast<size_t>(s)]});
     }
 

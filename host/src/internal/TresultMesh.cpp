@@ -2,7 +2,7 @@
 
 #include "geometry/Mesh.h"
 
-#include <mutex>
+#include "bigblocks/BigBlocks.h"
 
 namespace hevra::internal {
 
@@ -11,8 +11,7 @@ using geometry::MeshAccess;
 
 namespace {
 
-constexpr size_t kLargeResult = size_t(8) << 20;  // kept from this size...
-constexpr size_t kLargestKept = size_t(1) << 30;  // ...up to this one
+constexpr size_t kLargeResult = size_t(8) << 20;  // kept from this size
 
 template <class T>
 size_t capacityBytes(const std::vector<T>& v)
@@ -31,25 +30,19 @@ size_t tableBytes(Mesh& m)
     return bytes;
 }
 
-struct KeptResult {
-    std::mutex lock;
-    std::unique_ptr<Mesh> mesh;
-};
-
-KeptResult& keptResult()
-{
-    static KeptResult* kept = new KeptResult;  // lives to the end of the process
-    return *kept;
-}
+// Kept result meshes, among the process's big memory.
+const char kKeptResult = 0;
 
 void letGo(Mesh* mesh) noexcept
 {
     std::unique_ptr<Mesh> gone(mesh);
     const size_t bytes = tableBytes(*mesh);
-    if (bytes < kLargeResult || bytes > kLargestKept) return;
-    KeptResult& kept = keptResult();
-    std::lock_guard<std::mutex> hold(kept.lock);
-    std::swap(kept.mesh, gone);  // the one kept before goes
+    if (bytes < kLargeResult) return;
+    try {
+        bigblocks::keep(&kKeptResult, std::move(gone), bytes);
+    } catch (...) {
+        // Not kept: let go of here.
+    }
 }
 
 // Moves the storage of `from` (emptied) into `to`.
@@ -64,15 +57,10 @@ void reuse(std::vector<T>& to, std::vector<T>& from)
 
 std::shared_ptr<Mesh> newResultMesh(size_t expectedBytes)
 {
-    std::unique_ptr<Mesh> old;
-    {
-        KeptResult& kept = keptResult();
-        std::lock_guard<std::mutex> hold(kept.lock);
-        old = std::move(kept.mesh);
-    }
+    // Not one holding far more memory than the result needs.
+    std::unique_ptr<Mesh> old = bigblocks::reclaimAs<Mesh>(&kKeptResult, 2 * expectedBytes + kLargeResult);
     std::shared_ptr<Mesh> mesh(new Mesh, letGo);
-    // Far more memory than the result needs is let go of.
-    if (old && tableBytes(*old) <= 2 * expectedBytes + kLargeResult) {
+    if (old) {
         Mesh& m = *mesh;
         reuse(MeshAccess::points(m), MeshAccess::points(*old));
         reuse(MeshAccess::faceStart(m), MeshAccess::faceStart(*old));

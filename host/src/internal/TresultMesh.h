@@ -4,12 +4,18 @@
 // one in use (on some machines a 130 MB mesh takes seconds to write into
 // fresh memory against tens of milliseconds into memory in use), and
 // results come in runs of one size: evaluation after evaluation of the same
-// history. So the tables of the last large result let go of are kept (one
-// mesh, of 8 MB to 1 GB of tables) for the next result of about its size.
+// history. So the meshes of large results (8 MB of tables or more) are kept
+// when let go of, among the process's big memory (bigblocks/BigBlocks.h,
+// which bounds how much is kept and for how long), for the next result of
+// about their size; tables that still need fresh memory are faulted in on
+// several threads before they are written.
 #pragma once
+
+#include "bigblocks/BigBlocks.h"
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace hevra::geometry {
 class Mesh;
@@ -23,5 +29,22 @@ namespace hevra::internal {
 // maker to fill or drop). The mesh goes back to be kept when its last
 // holder lets go of it.
 std::shared_ptr<geometry::Mesh> newResultMesh(size_t expectedBytes);
+
+// A table that may grow big, on the process's big blocks (working tables of
+// a result's making: fresh ones faulted in on several threads, those let go
+// of kept for the next result).
+template <class T>
+using BigTable = std::vector<T, bigblocks::Allocator<T>>;
+
+// Reserves room for `n` elements in a result's table; when that takes new
+// memory, faults it in at once (on several threads when it is big), so
+// that filling the table does not fault page by page.
+template <class T, class A>
+void reserveFaultedIn(std::vector<T, A>& table, size_t n)
+{
+    if (n <= table.capacity()) return;
+    table.reserve(n);
+    bigblocks::faultIn(table.data() + table.size(), (table.capacity() - table.size()) * sizeof(T));
+}
 
 }  // namespace hevra::internal

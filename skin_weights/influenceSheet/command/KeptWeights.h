@@ -6,7 +6,7 @@
 // shape's weights is ever made at once.
 #pragma once
 
-#include "table/BigBlocks.h"
+#include "bigblocks/BigBlocks.h"
 
 #include <hevra/HDagPath.h>
 #include <hevra/HObject.h>
@@ -47,7 +47,7 @@ private:
     void expand(size_t first, size_t count, std::vector<double>& weights) const;
 
     template <typename T>
-    using Big = std::vector<T, weighttable::BigBlockAllocator<T>>;
+    using Big = std::vector<T, bigblocks::Allocator<T>>;
 
     int m_shape = -1;
     unsigned int m_influenceCount = 0;

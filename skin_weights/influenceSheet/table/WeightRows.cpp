@@ -1,6 +1,6 @@
 #include "WeightRows.h"
 
-#include "BigBlocks.h"
+#include "bigblocks/BigBlocks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +10,7 @@ namespace weighttable {
 WeightRows::Block::Block(size_t wanted)
 {
     size_t bytes = wanted * sizeof(double);
-    values = static_cast<double*>(allocateBlock(bytes, true));
+    values = static_cast<double*>(bigblocks::take(bytes));
     if (!values) throw std::bad_alloc();
     capacity = bytes / sizeof(double);
     allocated = bytes;
@@ -18,7 +18,7 @@ WeightRows::Block::Block(size_t wanted)
 
 WeightRows::Block::~Block()
 {
-    releaseBlock(values, allocated, true);
+    bigblocks::give(values, allocated);
 }
 
 void WeightRows::own(size_t capacity)

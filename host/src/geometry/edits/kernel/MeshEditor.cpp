@@ -292,12 +292,10 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
     moveKept(points, maps.vertices, HPoint());
     for (const auto& r : to.points) points[static_cast<size_t>(r.first)] = r.second;
     std::vector<MeshEdge>& edges = MeshAccess::edges(mesh);
-    moveKept(edges, maps.edges, MeshEdge());
-    if (!maps.v.keepsNumbers())
-        for (MeshEdge& e : edges) {
-            e.v0 = maps.v(e.v0);
-            e.v1 = maps.v(e.v1);
-        }
+    if (maps.v.keepsNumbers())
+        moveKept(edges, maps.edges, MeshEdge());
+    else  // moved and given their vertices' new ids in one pass
+        moveKept(edges, maps.edges, MeshEdge(), [&](MeshEdge* first, size_t n) { maps.v.applyToEnds(first, n); });
     for (const auto& r : to.edges) edges[static_cast<size_t>(r.first)] = r.second;
     // Every edge whose flag differs has a record on both sides (or goes).
     int& smooth = MeshAccess::smoothEdgeCount(mesh);

@@ -1,0 +1,446 @@
+#include "bigblocks/BigBlocks.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace bigblocks {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kPage = 4096;
+
+size_t wholeHugePages(size_t bytes)
+{
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+// ---- Faulting in, on several threads ---------------------------------------
+
+// A write that changes nothing, so that the page under `p` is made present
+// and writable.
+inline void touch(char* p)
+{
+    __atomic_fetch_add(p, char(0), __ATOMIC_RELAXED);
+}
+
+void touchRange(char* first, char* last)
+{
+    if (first >= last) return;
+    touch(first);
+    const uintptr_t firstPage = (reinterpret_cast<uintptr_t>(first) + kPage) & ~uintptr_t(kPage - 1);
+    for (uintptr_t at = firstPage; at < reinterpret_cast<uintptr_t>(last); at += kPage)
+        touch(reinterpret_cast<char*>(at));
+}
+
+// A range cut into spans of 2 MB that threads take one by one.
+struct Job {
+    char* first = nullptr;
+    char* last = nullptr;
+    size_t spans = 0;
+    std::atomic<size_t> next{0};
+
+    void run()
+    {
+        for (size_t i = next.fetch_add(1); i < spans; i = next.fetch_add(1)) {
+            const uintptr_t start = (reinterpret_cast<uintptr_t>(first) & ~uintptr_t(kHugePage - 1)) + i * kHugePage;
+            char* from = std::max(first, reinterpret_cast<char*>(start));
+            char* to = std::min(last, reinterpret_cast<char*>(start + kHugePage));
+            touchRange(from, to);
+        }
+    }
+};
+
+// Threads that fault in the spans of one job at a time with its caller.
+struct Faulters {
+    std::mutex callers;  // one job at a time; other callers touch alone
+    std::mutex lock;
+    std::condition_variable start, done;
+    Job* job = nullptr;
+    uint64_t generation = 0;
+    int pending = 0;
+    int threads = 0;
+
+    void work()
+    {
+        uint64_t seen = 0;
+        for (;;) {
+            Job* mine;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                start.wait(hold, [&] { return generation != seen; });
+                seen = generation;
+                mine = job;
+            }
+            mine->run();
+            std::lock_guard<std::mutex> hold(lock);
+            if (--pending == 0) done.notify_one();
+        }
+    }
+};
+
+Faulters& faulters()
+{
+    // Lives to the end of the process, as its threads do.
+    static Faulters* f = [] {
+        auto* made = new Faulters;
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const int wanted = static_cast<int>(std::min(cores, 8u)) - 1;
+        for (int i = 0; i < wanted; ++i) {
+            try {
+                std::thread([made] { made->work(); }).detach();
+                ++made->threads;
+            } catch (...) {
+                break;
+            }
+        }
+        return made;
+    }();
+    return *f;
+}
+
+// Below this a range is faulted in by the caller alone.
+constexpr size_t kSharedFaulting = size_t(8) << 20;
+
+void markHuge(char* first, char* last)
+{
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(first) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(last) & ~uintptr_t(kHugePage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// ---- Mapping -------------------------------------------------------------------
+
+// A block of `size` bytes (whole huge pages) aligned to 2 MB, or nullptr.
+void* mapBlock(size_t size)
+{
+    const size_t span = size + kHugePage;
+    if (span < size) return nullptr;
+    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t start = (at + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    const size_t head = start - at, tail = span - head - size;
+    if (head) ::munmap(raw, head);
+    if (tail) ::munmap(reinterpret_cast<void*>(start + size), tail);
+    return reinterpret_cast<void*>(start);
+}
+
+// ---- What is kept --------------------------------------------------------------
+
+// A kept block or object. Moving one leaves nothing behind to let go of.
+struct Entry {
+    const void* kind = nullptr;  // null: a block
+    void* block = nullptr;
+    std::shared_ptr<void> object;
+    size_t bytes = 0;
+    Clock::time_point since;
+
+    Entry() = default;
+    Entry(Entry&& o) noexcept
+        : kind(o.kind),
+          block(std::exchange(o.block, nullptr)),
+          object(std::move(o.object)),
+          bytes(o.bytes),
+          since(o.since)
+    {}
+    Entry& operator=(Entry&& o) noexcept
+    {
+        kind = o.kind;
+        block = std::exchange(o.block, nullptr);
+        object = std::move(o.object);
+        bytes = o.bytes;
+        since = o.since;
+        return *this;
+    }
+};
+
+void drop(Entry& e) noexcept
+{
+    if (e.block) ::munmap(e.block, e.bytes);
+    e.block = nullptr;
+    e.object.reset();
+}
+
+Policy makeDefaultPolicy()
+{
+    Policy p;
+    p.keptBytes = size_t(1) << 30;
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        p.keptBytes = std::min(p.keptBytes, static_cast<size_t>(pages) * static_cast<size_t>(pageSize) / 8);
+    p.keptFor = std::chrono::seconds(5);
+    return p;
+}
+
+struct Facility {
+    std::mutex lock;
+    std::condition_variable changed;  // wakes the keeper thread
+    std::vector<Entry> kept;          // oldest first
+    size_t keptBytes = 0;
+    Policy policy = makeDefaultPolicy();
+    bool keeperStarted = false;
+    std::unordered_map<void*, size_t> out;  // big blocks handed out, by size
+
+    // Moves out (into `gone`) what the policy no longer allows: the oldest
+    // beyond the budget, and what was kept too long. Under `lock`.
+    void trim(std::vector<Entry>& gone, Clock::time_point now)
+    {
+        size_t i = 0;
+        size_t bytes = keptBytes;
+        for (; i < kept.size(); ++i) {
+            const Entry& e = kept[i];
+            if (bytes <= policy.keptBytes && now - e.since < policy.keptFor) break;
+            bytes -= e.bytes;
+        }
+        if (i == 0) return;
+        // Entries after the first one kept may have come in later only.
+        for (size_t k = 0; k < i; ++k) gone.push_back(std::move(kept[k]));
+        kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i));
+        keptBytes = bytes;
+    }
+
+    // The keeper: lets go of what was kept too long, off the callers' threads.
+    void keeper()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            if (kept.empty()) {
+                changed.wait(hold);
+                continue;
+            }
+            const Clock::time_point due = kept.front().since + policy.keptFor;
+            if (Clock::now() < due) {
+                changed.wait_until(hold, due);
+                continue;
+            }
+            std::vector<Entry> gone;
+            trim(gone, Clock::now());
+            hold.unlock();
+            for (Entry& e : gone) drop(e);
+            gone.clear();
+            hold.lock();
+        }
+    }
+
+    // Keeps `e` (or lets go of it when the policy has no room for it).
+    void add(Entry& e) noexcept
+    {
+        std::vector<Entry> gone;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            const bool room = e.bytes <= policy.keptBytes && policy.keptFor.count() > 0;
+            try {
+                if (room) {
+                    e.since = Clock::now();
+                    kept.push_back(std::move(e));  // leaves e as it was when it fails
+                    keptBytes += kept.back().bytes;
+                    trim(gone, kept.back().since);
+                }
+            } catch (...) {}
+            if (room && !keeperStarted) {
+                try {
+                    std::thread([this] { keeper(); }).detach();
+                    keeperStarted = true;
+                } catch (...) {
+                    // Rare: without the thread, what is kept goes as newer things come in.
+                }
+            }
+            changed.notify_one();
+        }
+        drop(e);
+        for (Entry& g : gone) drop(g);
+    }
+
+    // Takes out the entry at `i`. Under `lock`.
+    Entry takeOut(size_t i)
+    {
+        Entry e = std::move(kept[i]);
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+        keptBytes -= e.bytes;
+        return e;
+    }
+};
+
+Facility& facility()
+{
+    static Facility* f = new Facility;  // lives to the end of the process, as its thread does
+    return *f;
+}
+
+}  // namespace
+
+void* take(size_t& bytes) noexcept
+{
+    if (bytes < kBigBlock) return std::malloc(bytes ? bytes : 1);
+    const size_t size = wholeHugePages(bytes);
+    if (size < bytes) return nullptr;
+    Facility& f = facility();
+    try {
+        std::unique_lock<std::mutex> hold(f.lock);
+        f.out.reserve(f.out.size() + 1);  // so that recording the block cannot fail
+        // The smallest kept block that holds `size` and is not more than
+        // twice as large.
+        size_t best = f.kept.size();
+        for (size_t i = 0; i < f.kept.size(); ++i) {
+            const Entry& e = f.kept[i];
+            if (e.block && e.bytes >= size && e.bytes / 2 <= size &&
+                (best == f.kept.size() || e.bytes < f.kept[best].bytes))
+                best = i;
+        }
+        if (best < f.kept.size()) {
+            Entry e = f.takeOut(best);
+            f.out.emplace(e.block, e.bytes);
+            bytes = e.bytes;
+            return e.block;
+        }
+        hold.unlock();
+        void* p = mapBlock(size);
+        if (!p) return nullptr;
+        hold.lock();
+        f.out.emplace(p, size);
+        hold.unlock();
+        faultIn(p, size);
+        bytes = size;
+        return p;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void give(void* block, size_t bytes) noexcept
+{
+    if (!block) return;
+    if (bytes < kBigBlock) {
+        std::free(block);
+        return;
+    }
+    Facility& f = facility();
+    Entry e;
+    e.block = block;
+    e.bytes = wholeHugePages(bytes);
+    {
+        std::lock_guard<std::mutex> hold(f.lock);
+        const auto found = f.out.find(block);
+        if (found != f.out.end()) {
+            e.bytes = found->second;
+            f.out.erase(found);
+        }
+    }
+    f.add(e);
+}
+
+void faultIn(void* p, size_t bytes) noexcept
+{
+    if (!p || bytes == 0) return;
+    char* const first = static_cast<char*>(p);
+    char* const last = first + bytes;
+    markHuge(first, last);
+    if (bytes < kSharedFaulting) {
+        touchRange(first, last);
+        return;
+    }
+    Faulters& pool = faulters();
+    std::unique_lock<std::mutex> alone(pool.callers, std::try_to_lock);
+    if (!alone || pool.threads == 0) {
+        touchRange(first, last);
+        return;
+    }
+    Job job;
+    job.first = first;
+    job.last = last;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(first) & ~uintptr_t(kHugePage - 1);
+    job.spans = (reinterpret_cast<uintptr_t>(last) - from + kHugePage - 1) / kHugePage;
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        pool.job = &job;
+        pool.pending = pool.threads;
+        ++pool.generation;
+    }
+    pool.start.notify_all();
+    job.run();
+    std::unique_lock<std::mutex> hold(pool.lock);
+    pool.done.wait(hold, [&] { return pool.pending == 0; });
+    pool.job = nullptr;
+}
+
+void keep(const void* kind, std::shared_ptr<void> object, size_t bytes)
+{
+    if (!object) return;
+    Entry e;
+    e.kind = kind;
+    e.object = std::move(object);
+    e.bytes = bytes;
+    facility().add(e);
+}
+
+std::shared_ptr<void> reclaim(const void* kind, size_t mostBytes)
+{
+    Facility& f = facility();
+    std::lock_guard<std::mutex> hold(f.lock);
+    for (size_t i = f.kept.size(); i-- > 0;) {
+        const Entry& e = f.kept[i];
+        if (!e.block && e.kind == kind && e.bytes <= mostBytes) return f.takeOut(i).object;
+    }
+    return nullptr;
+}
+
+Policy defaultPolicy()
+{
+    return makeDefaultPolicy();
+}
+
+Policy policy()
+{
+    Facility& f = facility();
+    std::lock_guard<std::mutex> hold(f.lock);
+    return f.policy;
+}
+
+void setPolicy(const Policy& policy)
+{
+    Facility& f = facility();
+    std::vector<Entry> gone;
+    {
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.policy = policy;
+        f.trim(gone, Clock::now());
+        f.changed.notify_one();
+    }
+    for (Entry& e : gone) drop(e);
+}
+
+size_t keptBytes()
+{
+    Facility& f = facility();
+    std::lock_guard<std::mutex> hold(f.lock);
+    return f.keptBytes;
+}
+
+void letGoOfKept()
+{
+    Facility& f = facility();
+    std::vector<Entry> gone;
+    {
+        std::lock_guard<std::mutex> hold(f.lock);
+        gone = std::move(f.kept);
+        f.kept.clear();
+        f.keptBytes = 0;
+    }
+    for (Entry& e : gone) drop(e);
+}
+
+}  // namespace bigblocks
