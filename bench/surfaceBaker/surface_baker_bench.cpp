@@ -21,6 +21,8 @@
 //   BakeSize/N            the uv bake of the 100,000 quads at N x N: the
 //                         cost per face does not grow with the image.
 // "pixels" counters are pixels drawn (or filled, or written) per second.
+// The normal bakes of many faces run on several threads: they are timed by
+// the clock (real time), not by the caller's processor time.
 #include "engine/CommandDoor.h"
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
@@ -129,7 +131,7 @@ void Bake(benchmark::State& state, const char* attribute)
     state.counters["faces"] = benchmark::Counter(100000, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK_CAPTURE(Bake, uv, "uv")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Bake, normal, "normal")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Bake, normal, "normal")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The normal bake of a 1000 x 1000 grid (1,000,000 quads) at 2048 x 2048:
 // what a face costs when faces are many and small (goal: 80 M pixels a
@@ -153,8 +155,8 @@ void BakeNormalMillion(benchmark::State& state, bool first)
         benchmark::Counter(double(drawnPixels(1000, 1000)), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["faces"] = benchmark::Counter(1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK_CAPTURE(BakeNormalMillion, , false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BakeNormalMillion, First, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BakeNormalMillion, , false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BakeNormalMillion, First, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The normal bake of the 100,000 quads at 4096 x 4096 and at 2048 x 2048,
 // in turns: "ratio" is the time of the larger over the smaller (goal: 4.5

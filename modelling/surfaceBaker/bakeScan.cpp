@@ -122,13 +122,19 @@ __attribute__((always_inline)) inline void drawGroup(unsigned char* image, const
 // and divisions of the pixels go on beside the rows' walk (which leaves
 // the divider mostly idle) instead of in runs of their own; the rest when
 // the batch is full. They are drawn in the order of the scan, so a later
-// polygon still covers an earlier one. The bake runs on one thread: one
-// set of waiting pixels.
-struct Waiting {
+// polygon still covers an earlier one. A bake drawn by one thread uses
+// g_waiting; each thread of a bake drawn by several, a NormalScanner's.
+}  // namespace
+
+struct NormalScanner::Waiting {
     PixelBatch b;
     int drawn, count;
     unsigned char* image;
 };
+
+namespace {
+
+using Waiting = NormalScanner::Waiting;
 Waiting g_waiting;  // zero-initialised
 constexpr int kLag = 12;
 
@@ -144,9 +150,8 @@ __attribute__((noinline)) __m256d* drawWholeGroups(unsigned char* image, PixelBa
     return rest;
 }
 
-void finishNormalLanes()
+void finishNormalLanes(Waiting& w)
 {
-    Waiting& w = g_waiting;
     if (w.drawn < w.count) {
         // The last group filled up with the last pixel again (drawn twice,
         // the same bytes).
@@ -180,13 +185,12 @@ __attribute__((noinline)) __m256d* gatherLongSpan(unsigned char* image, PixelBat
     return next;
 }
 
-void scanNormalLanes(const Poly* polygon, const Poly_window* window)
+void scanNormalLanes(const Poly* polygon, const Poly_window* window, Waiting& w)
 {
     if (!polyscan::lanes::usable(polygon->vert)) return;
     unsigned char* const image = _currentImage;
     const unsigned width = _currentWidth;
-    Waiting& w = g_waiting;
-    if (w.count && w.image != image) finishNormalLanes();
+    if (w.count && w.image != image) finishNormalLanes(w);
     w.image = image;
     PixelBatch& b = w.b;
     // The next pixel's place in the batch; past `full` the batch is drawn.
@@ -226,6 +230,11 @@ void scanNormalLanes(const Poly* polygon, const Poly_window* window)
     w.count = static_cast<int>(next - b.point);
 }
 
+void scanNormalLanes(const Poly* polygon, const Poly_window* window)
+{
+    scanNormalLanes(polygon, window, g_waiting);
+}
+
 #pragma GCC pop_options
 
 #endif
@@ -262,8 +271,36 @@ constexpr ScanProc kScalar[kAttributeCount] = {
 void finishScans()
 {
 #if defined(POLYSCAN_LANES)
-    finishNormalLanes();
+    finishNormalLanes(g_waiting);
 #endif
+}
+
+#if !defined(POLYSCAN_LANES)
+struct NormalScanner::Waiting {};
+#endif
+
+NormalScanner::NormalScanner() : m_waiting(new Waiting()) {}
+
+NormalScanner::~NormalScanner() = default;
+
+void NormalScanner::finish()
+{
+#if defined(POLYSCAN_LANES)
+    finishNormalLanes(*m_waiting);
+#endif
+}
+
+// As scanFast for normals, with the scanner's waiting pixels.
+void NormalScanner::scan(const Poly* polygon, const Poly_window* window)
+{
+#if defined(POLYSCAN_LANES)
+    if (polyscan::lanesAvailable() && polyscan::lanesApply<13, 3>(polygon)) {
+        scanNormalLanes(polygon, window, *m_waiting);
+        return;
+    }
+    finish();
+#endif
+    kScalar[normal](polygon, window);
 }
 
 const ScanProc kScalarScans[kAttributeCount] = {kScalar[0], kScalar[1], kScalar[2], kScalar[3], kScalar[4], kScalar[5]};

@@ -10,6 +10,8 @@
 
 #include "bakePixels.h"
 
+#include <memory>
+
 namespace bake {
 
 // Draws a polygon with an attribute's mask and pixel procedure.
@@ -21,5 +23,25 @@ extern const ScanProc kScans[kAttributeCount];
 // The same scans without the lanes of four doubles (polyScanLanes.h): what
 // kScans does on processors without AVX2.
 extern const ScanProc kScalarScans[kAttributeCount];
+
+// The normal scan (kScans[normal]) for one of several threads drawing
+// into the image of the bake under way, each in rows of its own: the
+// pixels waiting to be drawn are the scanner's own. finish() draws them
+// (before the image scope ends).
+class NormalScanner {
+public:
+    NormalScanner();
+    ~NormalScanner();
+    NormalScanner(const NormalScanner&) = delete;
+    NormalScanner& operator=(const NormalScanner&) = delete;
+
+    void scan(const Poly* polygon, const Poly_window* window);
+    void finish();
+
+    struct Waiting;
+
+private:
+    std::unique_ptr<Waiting> m_waiting;
+};
 
 }  // namespace bake

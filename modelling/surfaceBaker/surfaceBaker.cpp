@@ -1,5 +1,6 @@
 // The attribute baker command: flags, the selection walk, one mesh's bake.
 #include "surfaceBaker.h"
+#include "bakeBands.h"
 #include "bakeScan.h"
 
 #include <hevra/HFnDagNode.h>
@@ -48,12 +49,6 @@ void rangeOf(const HFloatArray& values, float& lo, float& hi)
     hi = h;
 }
 
-// Where the bake of one mesh is: the uv range mapped onto the image.
-struct ScreenMap {
-    float umin, vmin;
-    double su, sv;
-};
-
 // The box of the mesh's points in the space of the bake: offsets and scales
 // that take it onto the unit cube (scale 0 along an axis of no extent).
 void positionNormalisation(const HFnMesh& mesh, HSpace::Space space, double offset[3], double scale[3])
@@ -99,8 +94,6 @@ struct Face {
         if (n <= 0 || v.length() != count || vertices.length() != count) return false;
         if constexpr (A == bake::position) {
             return faces.getPoints(points, space) && points.length() == count;
-        } else if constexpr (A == bake::normal) {
-            return faces.getNormals(normals, space) && normals.length() == count;
         } else if constexpr (A == bake::tangent || A == bake::binormal) {
             return faces.getNormals(normals, space) && normals.length() == count && faces.getPoints(points, space) &&
                    points.length() == count;
@@ -326,8 +319,8 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
     float umin, umax, vmin, vmax;
     rangeOf(us, umin, umax);
     rangeOf(vs, vmin, vmax);
-    ScreenMap map{umin, vmin, (1.0 / static_cast<double>(umax - umin)) * m_width,
-                  (1.0 / static_cast<double>(vmax - vmin)) * m_height};
+    bake::ScreenMap map{umin, vmin, (1.0 / static_cast<double>(umax - umin)) * m_width,
+                        (1.0 / static_cast<double>(vmax - vmin)) * m_height};
 
     double offset[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
     if (m_attribute == bake::position) positionNormalisation(mesh, space, offset, scale);
@@ -369,10 +362,6 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
                     pv.x = (points[j].x - offset[0]) * scale[0];
                     pv.y = (points[j].y - offset[1]) * scale[1];
                     pv.z = (points[j].z - offset[2]) * scale[2];
-                } else if constexpr (A == bake::normal) {
-                    pv.nx = normals[j].x;
-                    pv.ny = normals[j].y;
-                    pv.nz = normals[j].z;
                 } else if constexpr (A == bake::color) {
                     const HColor& c = colors[j];
                     pv.r = c.r < 0 ? m_defaultAttributeColor[0] : c.r;
@@ -436,9 +425,14 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
             case bake::position:
                 bakeFaces(std::integral_constant<int, bake::position>());
                 break;
-            case bake::normal:
-                bakeFaces(std::integral_constant<int, bake::normal>());
+            case bake::normal: {
+                // Normals, the bake of the most faces, read and drawn on
+                // several threads when there are many.
+                const HItMeshPolygonReader reader(faces, space);
+                bake::bakeNormalsInBands(reader, map, window,
+                                         bake::normalBakeThreads(reader.count(), static_cast<int>(m_height)));
                 break;
+            }
             case bake::color:
                 bakeFaces(std::integral_constant<int, bake::color>());
                 break;

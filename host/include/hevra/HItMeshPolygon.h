@@ -81,9 +81,53 @@ public:
     HStatus getTriangles(HPointArray& points, HIntArray& vertexList, HSpace::Space space = HSpace::spaceObject) const;
 
 private:
+    friend class HItMeshPolygonReader;
     hevra::sdk::MeshWalk m_walk{hevra::sdk::MeshWalk::faces};
     // Host side: uv users of one set, for setUV's sharing rule.
     const void* m_uvMesh = nullptr;
     int m_uvSet = -1;
     std::vector<int> m_uvUsers;
+};
+
+// The faces an HItMeshPolygon has still to walk (from its current face on),
+// read by their place in that walk from several threads at once. Reading
+// the scene is for its own thread: whatever a face's reads need from it (the
+// mesh, pulled through its input when it has one; the matrices into
+// `space`) is found when the reader is made, on that thread, and the reads
+// use nothing else. They give what the iterator's calls of the same names
+// give at that face, and may be called from any number of threads at once
+// while the mesh does not change (make a new reader after a change). The
+// reader does not need the iterator once made.
+//
+//   HItMeshPolygonReader reader(faces, HSpace::spaceWorld);
+//   // on any thread, for k in [0, reader.count()):
+//   reader.getUVs(k, u, v);
+//   reader.getNormals(k, normals);
+class HEVRA_API HItMeshPolygonReader {
+public:
+    // Fails (count() 0) when the iterator is done or its mesh has gone.
+    HItMeshPolygonReader(const HItMeshPolygon& faces, HSpace::Space space = HSpace::spaceObject,
+                         const HString* uvSet = nullptr, HStatus* ReturnStatus = nullptr);
+
+    // The faces to read: k runs from 0 to count() - 1.
+    int count() const;
+    // The uvs of face k's vertices in the reader's uv set (fails when one
+    // of them has none).
+    HStatus getUVs(int k, HFloatArray& uArray, HFloatArray& vArray) const;
+    // Face k's vertex normals in the reader's space.
+    HStatus getNormals(int k, HVectorArray& normals) const;
+    // Face k's triangles (what HItMeshPolygon::getTriangles gives), each
+    // corner as its face-relative vertex (0 to the face's vertex count - 1)
+    // rather than a mesh vertex id
+    // (a face does not repeat a vertex).
+    HStatus getTriangleCorners(int k, HIntArray& corners) const;
+
+private:
+    const void* m_mesh = nullptr;
+    int m_uvSet = -1;
+    int m_first = 0, m_count = 0;
+    bool m_whole = true;
+    std::vector<int> m_items;
+    bool m_world = false;
+    HMatrix m_normalMatrix;
 };

@@ -424,6 +424,7 @@ namespace {
 struct NormalSpace {
     bool world = false;
     const HMatrix* m = nullptr;
+    NormalSpace(bool toWorld, const HMatrix* matrix) : world(toWorld), m(matrix) {}
     NormalSpace(const MeshWalk& w, const MeshSource& s, HSpace::Space space)
     {
         if (space == HSpace::spaceWorld && s.shape) {
@@ -500,6 +501,48 @@ bool faceHasAllUVs(const geometry::Mesh& m, int set, int f)
     for (int k = 0; k < m.faceSize(f); ++k)
         if (ids[static_cast<size_t>(m.faceOffset(f) + k)] < 0) return false;
     return true;
+}
+
+// The reads of one face of a mesh, shared by the iterator's reads and the
+// reader's (which may run on several threads: the mesh's kept normals and
+// triangles are safe to fill from several readers).
+HStatus readUVs(const geometry::Mesh& m, int set, int f, HFloatArray& uArray, HFloatArray& vArray)
+{
+    const geometry::UVSet& s = m.uvSet(set);
+    const int n = m.faceSize(f), start = m.faceOffset(f);
+    std::vector<float>& u = uArray.vector();
+    std::vector<float>& v = vArray.vector();
+    u.resize(static_cast<size_t>(n));
+    v.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        int id = s.faceVertexUV[static_cast<size_t>(start + k)];
+        if (id < 0) return HStatus::statusFailure;
+        u[static_cast<size_t>(k)] = s.u[static_cast<size_t>(id)];
+        v[static_cast<size_t>(k)] = s.v[static_cast<size_t>(id)];
+    }
+    return HStatus::statusSuccess;
+}
+
+void readNormals(const geometry::Mesh& m, int f, const NormalSpace& to, HVectorArray& normals)
+{
+    std::vector<HVector>& out = normals.vector();
+    // Kept with the mesh: a face's normals are read face after face, each
+    // face's neighbours many times over. Corners of one normal (every
+    // corner of a face with hard edges) come as that one normal, in world
+    // space worked out once.
+    int count = 0;
+    const HVector* kept = m.keptFaceVertexNormals(f, count);
+    const size_t n = static_cast<size_t>(m.faceSize(f));
+    out.resize(n);
+    HVector* o = out.data();
+    if (count == 1) {
+        const HVector one = to(kept[0]);
+        for (size_t k = 0; k < n; ++k) o[k] = one;
+    } else if (to.world) {
+        normalsToWorld(to, kept, o, n);
+    } else {
+        for (size_t k = 0; k < n; ++k) o[k] = kept[k];
+    }
 }
 
 }  // namespace
@@ -660,25 +703,7 @@ HStatus HItMeshPolygon::getNormal(HVector& normal, HSpace::Space space) const
 HStatus HItMeshPolygon::getNormals(HVectorArray& normals, HSpace::Space space) const
 {
     FACE_OR_FAIL();
-    NormalSpace to(m_walk, src, space);
-    std::vector<HVector>& out = normals.vector();
-    // Kept with the mesh: a face's normals are read face after face, each
-    // face's neighbours many times over. Corners of one normal (every
-    // corner of a face with hard edges) come as that one normal, in world
-    // space worked out once.
-    int count = 0;
-    const HVector* kept = m->keptFaceVertexNormals(f, count);
-    const size_t n = static_cast<size_t>(m->faceSize(f));
-    out.resize(n);
-    HVector* o = out.data();
-    if (count == 1) {
-        const HVector one = to(kept[0]);
-        for (size_t k = 0; k < n; ++k) o[k] = one;
-    } else if (to.world) {
-        normalsToWorld(to, kept, o, n);
-    } else {
-        for (size_t k = 0; k < n; ++k) o[k] = kept[k];
-    }
+    readNormals(*m, f, NormalSpace(m_walk, src, space), normals);
     return HStatus::statusSuccess;
 }
 
@@ -722,19 +747,7 @@ HStatus HItMeshPolygon::getUVs(HFloatArray& uArray, HFloatArray& vArray, const H
     FACE_OR_FAIL();
     const int set = uvSetOf(*m, uvSet);
     if (set < 0) return HStatus::statusInvalidParameter;
-    const geometry::UVSet& s = m->uvSet(set);
-    const int n = m->faceSize(f), start = m->faceOffset(f);
-    std::vector<float>& u = uArray.vector();
-    std::vector<float>& v = vArray.vector();
-    u.resize(static_cast<size_t>(n));
-    v.resize(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        int id = s.faceVertexUV[static_cast<size_t>(start + k)];
-        if (id < 0) return HStatus::statusFailure;
-        u[static_cast<size_t>(k)] = s.u[static_cast<size_t>(id)];
-        v[static_cast<size_t>(k)] = s.v[static_cast<size_t>(id)];
-    }
-    return HStatus::statusSuccess;
+    return readUVs(*m, set, f, uArray, vArray);
 }
 
 HStatus HItMeshPolygon::getUVIndex(int k, int& index, const HString* uvSet) const
@@ -852,5 +865,59 @@ HStatus HItMeshPolygon::getTriangles(HPointArray& points, HIntArray& vertexList,
     FACE_OR_FAIL();
     const size_t corners = 3 * static_cast<size_t>(geometry::Mesh::numTriangles(m->faceSize(f)));
     putCorners(*m, f, m->keptTriangles(f), corners, m_walk, src, space, points, vertexList);
+    return HStatus::statusSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// HItMeshPolygonReader
+
+HItMeshPolygonReader::HItMeshPolygonReader(const HItMeshPolygon& faces, HSpace::Space space, const HString* uvSet,
+                                           HStatus* st)
+{
+    const MeshWalk& w = faces.m_walk;
+    MeshSource src;
+    const geometry::Mesh* m = currentMesh(w, &src);
+    setStatus(st, m ? HStatus::statusSuccess : HStatus::statusFailure);
+    if (!m) return;
+    m_mesh = m;
+    m_uvSet = uvSetOf(*m, uvSet);
+    m_count = w.count() - w.m_pos;
+    m_whole = w.m_whole;
+    if (!m_whole) m_items.assign(w.m_items.begin() + w.m_pos, w.m_items.end());
+    m_first = m_whole ? w.m_pos : 0;
+    const NormalSpace to(w, src, space);
+    m_world = to.world;
+    if (m_world) m_normalMatrix = *to.m;
+}
+
+int HItMeshPolygonReader::count() const
+{
+    return m_count;
+}
+
+#define READER_FACE_OR_FAIL()                                              \
+    if (k < 0 || k >= m_count) return HStatus::statusInvalidParameter;     \
+    const geometry::Mesh& m = *static_cast<const geometry::Mesh*>(m_mesh); \
+    const int f = m_whole ? m_first + k : m_items[static_cast<size_t>(k)]
+
+HStatus HItMeshPolygonReader::getUVs(int k, HFloatArray& uArray, HFloatArray& vArray) const
+{
+    READER_FACE_OR_FAIL();
+    if (m_uvSet < 0) return HStatus::statusInvalidParameter;
+    return readUVs(m, m_uvSet, f, uArray, vArray);
+}
+
+HStatus HItMeshPolygonReader::getNormals(int k, HVectorArray& normals) const
+{
+    READER_FACE_OR_FAIL();
+    readNormals(m, f, NormalSpace(m_world, &m_normalMatrix), normals);
+    return HStatus::statusSuccess;
+}
+
+HStatus HItMeshPolygonReader::getTriangleCorners(int k, HIntArray& corners) const
+{
+    READER_FACE_OR_FAIL();
+    const int* kept = m.keptTriangles(f);
+    corners.vector().assign(kept, kept + 3 * static_cast<size_t>(geometry::Mesh::numTriangles(m.faceSize(f))));
     return HStatus::statusSuccess;
 }

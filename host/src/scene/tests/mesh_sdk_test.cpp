@@ -14,8 +14,10 @@
 #include <hevra/HItMeshVertex.h>
 #include <hevra/HQuaternion.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -440,6 +442,106 @@ TEST_F(MeshSdkTest, TrianglesFollowPointsMovedUnderALiveIterator)
     for (int k = 0; k < 2; ++k)
         EXPECT_FALSE(corners[3 * k] == 0 && corners[3 * k + 1] == 1 && corners[3 * k + 2] == 2)
             << "the triangle across the concave corner";
+}
+
+TEST_F(MeshSdkTest, ReaderGivesWhatTheIteratorGivesFromSeveralThreads)
+{
+    // A moved, turned and stretched mesh: a bent pentagon, a concave quad
+    // (not split as a fan), a triangle, a quad missing a uv; soft and hard
+    // edges.
+    HPointArray p = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0.5}, {1.5, 2.5, 1}, {-0.5, 1, 0.2}, {3, 1.5, 0},
+                     {4, 2, 0}, {2, 2, 0}, {4, 2, 1},   {5, 0, 0},     {6, 1, 1}};
+    HIntArray counts = {5, 4, 3, 4};
+    HIntArray ids = {0, 1, 2, 3, 4, 1, 5, 6, 7, 2, 8, 9, 9, 5, 8, 10};
+    HFnMesh fn;
+    HObject t = fn.create(11, 4, p, counts, ids);
+    for (int e = 0; e < fn.numEdges(); e += 2) ASSERT_TRUE(fn.setEdgeSmoothing(e, true));
+    HFloatArray us, vs;
+    for (unsigned i = 0; i < p.length(); ++i) {
+        us.append(static_cast<float>(p[i].x * 0.1));
+        vs.append(static_cast<float>(p[i].y * 0.3 + p[i].z));
+    }
+    ASSERT_TRUE(fn.setUVs(us, vs));
+    ASSERT_TRUE(fn.assignUVs(counts, HIntArray{0, 1, 2, 3, 4, 1, 5, 6, 7, 2, 8, 9, 9, 5, -1, 10}));
+    const double scale[3] = {1.5, 0.25, 2};
+    HFnTransform(t).setScale(scale);
+    HFnTransform(t).setRotation(HQuaternion(-0.7, HVector(0.2, 1, 0.4)));
+
+    struct Face {
+        bool uvs;
+        HFloatArray u, v;
+        HVectorArray normals;
+        std::vector<int> corners;  // the triangles' corners as places in the face
+    };
+    auto byIterator = [](HItMeshPolygon& it, HSpace::Space space) {
+        std::vector<Face> faces;
+        for (; !it.isDone(); it.next()) {
+            Face f;
+            f.uvs = static_cast<bool>(it.getUVs(f.u, f.v));
+            EXPECT_TRUE(it.getNormals(f.normals, space));
+            HPointArray points;
+            HIntArray tri, vertices;
+            EXPECT_TRUE(it.getTriangles(points, tri));
+            EXPECT_TRUE(it.getVertices(vertices));
+            for (int id : tri.vector())
+                f.corners.push_back(static_cast<int>(std::find(vertices.vector().begin(), vertices.vector().end(), id) -
+                                                     vertices.vector().begin()));
+            faces.push_back(f);
+        }
+        return faces;
+    };
+    auto same = [](const HVectorArray& a, const HVectorArray& b) {
+        if (a.length() != b.length()) return false;
+        for (unsigned k = 0; k < a.length(); ++k)
+            if (!(a[k].x == b[k].x && a[k].y == b[k].y && a[k].z == b[k].z)) return false;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        HIntArray faces;  // empty: the whole mesh
+        int skip;         // faces the iterator has walked when the reader is made
+        HSpace::Space space;
+    };
+    const std::vector<Case> table = {
+        {"whole, world", {}, 0, HSpace::spaceWorld},
+        {"whole, object", {}, 0, HSpace::spaceObject},
+        {"component from its second face", {3, 0, 3, 1, 2}, 1, HSpace::spaceWorld},
+        {"whole from its third face", {}, 2, HSpace::spaceWorld},
+    };
+    const HDagPath path = fn.dagPath();
+    for (const Case& c : table) {
+        const HObject comp = c.faces.length() ? component(HFn::typeMeshFaceComponent, c.faces) : HObject();
+        HItMeshPolygon it(path, comp);
+        for (int k = 0; k < c.skip; ++k) it.next();
+        const HItMeshPolygonReader reader(it, c.space);
+        const std::vector<Face> expected = byIterator(it, c.space);
+        ASSERT_EQ(reader.count(), static_cast<int>(expected.size())) << c.what;
+        // Every face read on each of four threads at once.
+        std::vector<int> mismatches(4, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                HFloatArray u, v;
+                HVectorArray normals;
+                HIntArray corners;
+                for (int k = 0; k < reader.count(); ++k) {
+                    const Face& f = expected[static_cast<size_t>(k)];
+                    const bool uvs = static_cast<bool>(reader.getUVs(k, u, v));
+                    bool ok = uvs == f.uvs && (!uvs || (u == f.u && v == f.v));
+                    ok = ok && reader.getNormals(k, normals) && same(normals, f.normals);
+                    ok = ok && reader.getTriangleCorners(k, corners) && corners.vector() == f.corners;
+                    mismatches[static_cast<size_t>(t)] += !ok;
+                }
+            });
+        for (std::thread& thread : threads) thread.join();
+        for (int t = 0; t < 4; ++t) EXPECT_EQ(mismatches[static_cast<size_t>(t)], 0) << c.what << " thread " << t;
+        if (c.skip == 0 && c.faces.length() == 0) {
+            EXPECT_NE(expected[1].corners, (std::vector<int>{0, 1, 2, 0, 2, 3})) << "the concave quad's split";
+        }
+    }
+    HItMeshPolygon done(path);
+    while (!done.isDone()) done.next();
+    EXPECT_EQ(HItMeshPolygonReader(done).count(), 0);
 }
 
 TEST_F(MeshSdkTest, IntersectFindsEveryHitNearestFirst)
