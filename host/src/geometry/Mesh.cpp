@@ -723,6 +723,12 @@ const HVector* FaceCache::faceVertexNormals(const Mesh& mesh, int f, int& count)
     return out;
 }
 
+bool FaceCache::hasFaceVertexNormals(int f) const
+{
+    const FaceTable* t = m_fast.load(std::memory_order_acquire);
+    return t && t->has(f, FaceTable::kCorners);
+}
+
 const FaceTree& FaceCache::faceTree(const Mesh& mesh) const
 {
     FaceTable& t = table(mesh);
