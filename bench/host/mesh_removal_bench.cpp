@@ -7,10 +7,10 @@
 // (joining their faces; the vertex, left with two edges, goes too). Each
 // takes out elements near the middle, so that about half of every table
 // they renumber moves. The time of the edit (arg 0) or of its undo (arg 1).
-// Counter x_bound: that time over the bound, moving by one element every
-// table the edit renumbers (points, edges, the faces' starts and sizes, the
-// vertex and edge ids of the face-vertices, the adjacency's runs and ids),
-// timed with memmove in the same run.
+// Counter x_bound: the median of that time over the median of the bound,
+// moving by one element every table the edit renumbers (points, edges, the
+// faces' starts and sizes, the vertex and edge ids of the face-vertices,
+// the adjacency's runs and ids), timed with memmove in every iteration.
 //
 // BM_SplitAfterCollapse: a 10-face split through the middle row after an
 // edge collapse and its undo (not timed); BM_Split the same split without
@@ -106,51 +106,81 @@ Mesh& grid()
     return *m;
 }
 
-// Time to move each table the change renumbers by one element (memmove),
-// the median of five rounds, on tables of the mesh's sizes kept warm.
-double renumberBound(const Mesh& m, const MeshChange& change)
-{
-    const bool v = !change.map.vertices.identity(), e = !change.map.edges.identity(), f = !change.map.faces.identity();
-    const size_t nV = static_cast<size_t>(m.numVertices()), nE = static_cast<size_t>(m.numEdges()),
-                 nF = static_cast<size_t>(m.numFaces()), nFV = static_cast<size_t>(m.numFaceVertexSlots());
-    std::vector<size_t> sizes;
-    if (v) sizes.insert(sizes.end(), {nV * sizeof(HPoint), nFV * sizeof(int)});
-    if (e) sizes.insert(sizes.end(), {nE * sizeof(MeshEdge), nFV * sizeof(int)});
-    if (f) sizes.push_back(2 * nF * sizeof(int));
-    if (const MeshAdjacency* adj = m.adjacencyIfBuilt()) {
-        // Keys of the vertex runs (start, count), of the edge runs, and the
-        // ids of each kind the runs hold.
-        if (v) sizes.push_back(4 * nV * sizeof(int));
-        if (e) sizes.insert(sizes.end(), {2 * nE * sizeof(int), adj->vertexEdges.ids.size() * sizeof(int)});
-        if (f) sizes.push_back((adj->vertexFaces.ids.size() + adj->edgeFaces.ids.size()) * sizeof(int));
+// The tables the change renumbers, one of each size (points, edges, the
+// faces' starts and sizes, the vertex and edge ids of the face-vertices,
+// the adjacency's runs and ids), as blocks to move by one element.
+class RenumberBound {
+public:
+    RenumberBound(const Mesh& m, const MeshChange& change)
+    {
+        const bool v = !change.map.vertices.identity(), e = !change.map.edges.identity(),
+                   f = !change.map.faces.identity();
+        const size_t nV = static_cast<size_t>(m.numVertices()), nE = static_cast<size_t>(m.numEdges()),
+                     nF = static_cast<size_t>(m.numFaces()), nFV = static_cast<size_t>(m.numFaceVertexSlots());
+        auto add = [this](size_t bytes) { m_tables.emplace_back(bytes, 1); };
+        if (v) {
+            add(nV * sizeof(HPoint));
+            add(nFV * sizeof(int));
+        }
+        if (e) {
+            add(nE * sizeof(MeshEdge));
+            add(nFV * sizeof(int));
+        }
+        if (f) add(2 * nF * sizeof(int));
+        if (const MeshAdjacency* adj = m.adjacencyIfBuilt()) {
+            // Keys of the vertex runs (start, count), of the edge runs, and
+            // the ids of each kind the runs hold.
+            if (v) add(4 * nV * sizeof(int));
+            if (e) {
+                add(2 * nE * sizeof(int));
+                add(adj->vertexEdges.ids.size() * sizeof(int));
+            }
+            if (f) add((adj->vertexFaces.ids.size() + adj->edgeFaces.ids.size()) * sizeof(int));
+        }
     }
-    std::vector<std::vector<char>> tables;
-    for (size_t s : sizes) tables.emplace_back(s, 1);
-    std::vector<double> rounds;
-    for (int r = 0; r < 5; ++r) {
+    // Seconds to move every table by one element (memmove).
+    double time()
+    {
         auto t0 = std::chrono::steady_clock::now();
-        for (auto& t : tables) std::memmove(t.data(), t.data() + 4, t.size() - 4);
-        rounds.push_back(seconds(t0, std::chrono::steady_clock::now()));
-        benchmark::DoNotOptimize(tables.data());
+        for (auto& t : m_tables) std::memmove(t.data(), t.data() + 4, t.size() - 4);
+        const double t = seconds(t0, std::chrono::steady_clock::now());
+        benchmark::DoNotOptimize(m_tables.data());
+        return t;
     }
-    std::sort(rounds.begin(), rounds.end());
-    return rounds[2];
+
+private:
+    std::vector<std::vector<char>> m_tables;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 using Edit = std::function<bool(Mesh&, MeshChange&, std::string*)>;
 
-// Times the edit (or, with undoTimed, its undo) on the grid.
+// Times the edit (or, with undoTimed, its undo) on the grid, and in each
+// iteration also the bound of the mesh as the edit leaves it, so that load
+// on the machine weighs on both alike: x_bound is the ratio of the medians.
 void timeRemoval(benchmark::State& state, const Edit& edit)
 {
     const bool undoTimed = state.range(0) != 0;
     Mesh& m = grid();
     m.adjacency();
+    std::unique_ptr<RenumberBound> bound;
     {
         // One round first: the runs below are edits in a row.
         MeshChange change;
-        if (edit(m, change, nullptr)) change.undo->revert(m);
+        if (!edit(m, change, nullptr)) {
+            state.SkipWithError("edit failed");
+            return;
+        }
+        bound = std::make_unique<RenumberBound>(m, change);
+        bound->time();
+        change.undo->revert(m);
     }
-    double total = 0.0, bound = 0.0;
+    std::vector<double> times, bounds;
     for (auto _ : state) {
         MeshChange change;
         std::string error;
@@ -165,16 +195,12 @@ void timeRemoval(benchmark::State& state, const Edit& edit)
         auto t2 = std::chrono::steady_clock::now();
         const double t = undoTimed ? seconds(t1, t2) : seconds(t0, t1);
         state.SetIterationTime(t);
-        total += t;
-        if (bound == 0.0) {
-            // The bound of the mesh as the edit left it.
-            change.undo->reapply(m);
-            bound = renumberBound(m, change);
-            change.undo->revert(m);
-        }
+        times.push_back(t);
+        bounds.push_back(bound->time());
     }
-    state.counters["x_bound"] = total / static_cast<double>(state.iterations()) / bound;
-    state.counters["bound_ms"] = bound * 1e3;
+    state.counters["median_ms"] = median(times) * 1e3;
+    state.counters["bound_ms"] = median(bounds) * 1e3;
+    state.counters["x_bound"] = median(times) / median(bounds);
 }
 
 void BM_Collapse(benchmark::State& state)

@@ -36,6 +36,8 @@ public:
     // Renumbers `n` ids in place. Negative ids (holes) stay; so do ids past
     // the old count (stale entries of holes).
     void apply(int* ids, size_t n) const;
+    // Renumbers the two vertex ids of `n` edges in place (the flags stay).
+    void applyToEnds(MeshEdge* edges, size_t n) const;
 
 private:
     bool m_keeps = true;
@@ -44,12 +46,24 @@ private:
     std::vector<int> m_table;
 };
 
+// Does nothing to the elements (moveKept's default).
+struct KeepAsIs {
+    template <class T>
+    void operator()(T*, size_t) const
+    {}
+};
+
 // Moves each kept element of a table with one entry per old id to its new
 // id; the table then has map.newCount() entries, the ones of new ids set to
-// `fill`.
-template <class T>
-void moveKept(std::vector<T>& table, const IdMap& map, const T& fill)
+// `fill`. `each(first, n)` is called on every kept element once, in its new
+// place, a piece at a time right after the piece moved (while it is in the
+// cache), so that a table whose entries hold ids is moved and renumbered in
+// one pass over memory.
+template <class T, class Each = KeepAsIs>
+void moveKept(std::vector<T>& table, const IdMap& map, const T& fill, Each each = Each())
 {
+    constexpr bool plain = std::is_same<Each, KeepAsIs>::value;
+    constexpr int kPiece = plain ? 1 << 30 : static_cast<int>(16384 / sizeof(T));
     const std::vector<int>& removed = map.removed();
     const std::vector<int>& added = map.added();
     const int oldCount = map.oldCount(), newCount = map.newCount();
@@ -57,16 +71,37 @@ void moveKept(std::vector<T>& table, const IdMap& map, const T& fill)
     const bool addedLast = added.empty() || added.front() >= kept;
     const bool removedLast = removed.empty() || removed.front() >= kept;
     auto at = [&](int id) { return table.begin() + id; };
+    auto inPlace = [&](int first, int last) {
+        if (!plain && last > first) each(table.data() + first, static_cast<size_t>(last - first));
+    };
+    // The run [first, last) to `to` (ahead of it), piece by piece from the front.
+    auto moveAhead = [&](int first, int last, int to) {
+        for (; first < last; first += kPiece, to += kPiece) {
+            const int end = std::min(last, first + kPiece);
+            std::move(at(first), at(end), at(to));
+            inPlace(to, to + end - first);
+        }
+    };
+    // The run [first, last) to end at `to` (behind it), piece by piece from the back.
+    auto moveBack = [&](int first, int last, int to) {
+        for (; last > first; last -= kPiece, to -= kPiece) {
+            const int begin = std::max(first, last - kPiece);
+            std::move_backward(at(begin), at(last), at(to));
+            inPlace(to - (last - begin), to);
+        }
+    };
     if (addedLast && removedLast) {
+        inPlace(0, kept);
         table.resize(static_cast<size_t>(newCount), fill);
         for (int a : added) table[static_cast<size_t>(a)] = fill;
     } else if (addedLast) {
         // Close the gaps: the run after the k-th removed id moves k + 1 ahead.
         int to = removed.front();
+        inPlace(0, to);
         for (size_t k = 0; k < removed.size(); ++k) {
             const int first = removed[k] + 1;
             const int last = k + 1 < removed.size() ? removed[k + 1] : oldCount;
-            std::move(at(first), at(last), at(to));
+            moveAhead(first, last, to);
             to += last - first;
         }
         table.resize(static_cast<size_t>(newCount), fill);
@@ -78,8 +113,9 @@ void moveKept(std::vector<T>& table, const IdMap& map, const T& fill)
         for (size_t k = added.size(); k-- > 0;) {
             const int first = added[k] - static_cast<int>(k);
             const int last = k + 1 < added.size() ? added[k + 1] - static_cast<int>(k + 1) : kept;
-            std::move_backward(at(first), at(last), at(last + static_cast<int>(k) + 1));
+            moveBack(first, last, last + static_cast<int>(k) + 1);
         }
+        inPlace(0, added.front());
         table.resize(static_cast<size_t>(newCount), fill);
         for (int a : added) table[static_cast<size_t>(a)] = fill;
     } else {
@@ -90,7 +126,9 @@ void moveKept(std::vector<T>& table, const IdMap& map, const T& fill)
                 ++g;
                 continue;
             }
-            next[static_cast<size_t>(r(id))] = table[static_cast<size_t>(id)];
+            T& x = next[static_cast<size_t>(r(id))];
+            x = table[static_cast<size_t>(id)];
+            each(&x, 1);
         }
         table.swap(next);
     }

@@ -1,6 +1,7 @@
 #include "geometry/edits/kernel/Renumbering.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace hevra::geometry {
 
@@ -27,6 +28,43 @@ void shiftIds(int* ids, size_t n, const int* thresholds, int step)
 using ShiftIds = void (*)(int*, size_t, const int*, int);
 constexpr ShiftIds kShifts[kMaxThresholds] = {shiftIds<1>, shiftIds<2>, shiftIds<3>, shiftIds<4>,
                                               shiftIds<5>, shiftIds<6>, shiftIds<7>, shiftIds<8>};
+
+// The same for the two vertex ids of each edge. An edge is three ints
+// (ends, then the flag word), so four edges are three vectors of four ints
+// in which the lanes of the flags are masked out.
+static_assert(sizeof(MeshEdge) == 3 * sizeof(int), "an edge is two ids and a flag word");
+
+template <int K>
+void shiftEnds(MeshEdge* edges, size_t n, const int* thresholds, int step)
+{
+    size_t i = 0;
+#if defined(__GNUC__)
+    typedef int Lanes __attribute__((vector_size(16)));
+    const Lanes ends[3] = {{-1, -1, 0, -1}, {-1, 0, -1, -1}, {0, -1, -1, 0}};
+    Lanes t[K];
+    for (int k = 0; k < K; ++k) t[k] = Lanes{} + thresholds[k];
+    for (; i + 4 <= n; i += 4) {
+        Lanes w[3];
+        std::memcpy(w, edges + i, sizeof w);
+        for (int j = 0; j < 3; ++j) {
+            Lanes moved{};
+            for (int k = 0; k < K; ++k) moved -= w[j] >= t[k];  // a true lane is -1
+            w[j] += (moved * step) & ends[j];
+        }
+        std::memcpy(edges + i, w, sizeof w);
+    }
+#endif
+    for (; i < n; ++i)
+        for (int* id : {&edges[i].v0, &edges[i].v1}) {
+            int moved = 0;
+            for (int k = 0; k < K; ++k) moved += *id >= thresholds[k] ? step : 0;
+            *id += moved;
+        }
+}
+
+using ShiftEnds = void (*)(MeshEdge*, size_t, const int*, int);
+constexpr ShiftEnds kShiftEnds[kMaxThresholds] = {shiftEnds<1>, shiftEnds<2>, shiftEnds<3>, shiftEnds<4>,
+                                                  shiftEnds<5>, shiftEnds<6>, shiftEnds<7>, shiftEnds<8>};
 
 }  // namespace
 
@@ -64,6 +102,19 @@ void Renumbering::apply(int* ids, size_t n) const
         return;
     }
     kShifts[m_thresholds.size() - 1](ids, n, m_thresholds.data(), m_sign);
+}
+
+void Renumbering::applyToEnds(MeshEdge* edges, size_t n) const
+{
+    if (m_keeps) return;
+    if (!m_table.empty()) {
+        for (size_t i = 0; i < n; ++i) {
+            edges[i].v0 = (*this)(edges[i].v0);
+            edges[i].v1 = (*this)(edges[i].v1);
+        }
+        return;
+    }
+    kShiftEnds[m_thresholds.size() - 1](edges, n, m_thresholds.data(), m_sign);
 }
 
 void renumberTable(IdTable& table, const IdMap& keys, const Renumbering& ids)

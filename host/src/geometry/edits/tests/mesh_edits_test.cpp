@@ -970,6 +970,9 @@ TEST(MeshEdits, TablesRenumberInPlaceAsTheMapSays)
         {"many added inside", IdMap(60, {}, 100, range(0, 80, 2))},
         {"removed and added inside", IdMap(40, {2, 9, 10}, 41, {0, 5, 20, 21})},
         {"only the ends change", IdMap(30, {28, 29}, 31, {28, 29, 30})},
+        // Tables long enough to be moved in many pieces, runs ending inside pieces.
+        {"a few removed from a long table", IdMap(20000, {5, 4100, 4101, 12345}, 19996, {})},
+        {"a few added to a long table", IdMap(19996, {}, 20000, {5, 4100, 4101, 12345})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -994,6 +997,23 @@ TEST(MeshEdits, TablesRenumberInPlaceAsTheMapSays)
             EXPECT_EQ(renumber(ids[k]), map[ids[k]]) << ids[k];
         }
         EXPECT_EQ(renumbered.back(), -1);
+        // Edges moved and their ends renumbered in the same pass; the flags stay.
+        std::vector<MeshEdge> edges;
+        const size_t nKept = ids.size() - 1;
+        for (int i = 0; i < map.oldCount(); ++i)
+            edges.push_back(
+                MeshEdge{ids[static_cast<size_t>(i) % nKept], ids[static_cast<size_t>(7 * i) % nKept], i % 3 == 0});
+        moveKept(edges, map, MeshEdge{-1, -1, false},
+                 [&](MeshEdge* first, size_t n) { renumber.applyToEnds(first, n); });
+        ASSERT_EQ(static_cast<int>(edges.size()), map.newCount());
+        for (int i = 0; i < map.oldCount(); ++i) {
+            if (map[i] < 0) continue;
+            const MeshEdge& e = edges[static_cast<size_t>(map[i])];
+            ASSERT_EQ(e.v0, map[ids[static_cast<size_t>(i) % nKept]]) << i;
+            ASSERT_EQ(e.v1, map[ids[static_cast<size_t>(7 * i) % nKept]]) << i;
+            ASSERT_EQ(e.smooth, i % 3 == 0) << i;
+        }
+        for (int a : map.added()) EXPECT_EQ(edges[static_cast<size_t>(a)].v0, -1) << a;
     }
 }
 
