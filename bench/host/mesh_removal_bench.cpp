@@ -14,7 +14,12 @@
 //
 // BM_SplitAfterCollapse: a 10-face split through the middle row after an
 // edge collapse and its undo (not timed); BM_Split the same split without
-// them. BM_FirstEdit: the same split (arg 0) or collapse (arg 1) as the
+// them. Arg 1: the caches are evicted (a 256 MB block read) right before
+// each timed split, so that both start from the same cold state; the
+// collapse and its undo stream the whole mesh through the caches, which is
+// what sets the two apart without the eviction.
+//
+// BM_FirstEdit: the same split (arg 0) or collapse (arg 1) as the
 // first edit of a mesh just built (the build not timed).
 //
 // BM_Build: making the grid (Mesh::build of its points and faces), first,
@@ -235,8 +240,21 @@ std::vector<SplitPoint> middleSplit(const Mesh& m)
     return path;
 }
 
+// Reads a block far larger than the caches, so that whatever ran before
+// leaves nothing of the mesh in them (nor in the address translation).
+void evictCaches()
+{
+    static std::vector<char>* block = nullptr;
+    if (!block) block = new std::vector<char>(size_t(256) << 20, 1);
+    unsigned sum = 0;
+    for (size_t i = 0; i < block->size(); i += 64) sum += static_cast<unsigned char>((*block)[i]);
+    benchmark::DoNotOptimize(sum);
+}
+
+// Arg 1: the caches are evicted right before each timed split.
 void timeSplit(benchmark::State& state, bool collapseFirst)
 {
+    const bool evict = state.range(0) != 0;
     Mesh& m = grid();
     const std::vector<SplitPoint> path = middleSplit(m);
     const int e = edgeBetween(m, vertexAt(kN / 2, kN / 2 + 200), vertexAt(kN / 2 + 1, kN / 2 + 200));
@@ -252,6 +270,7 @@ void timeSplit(benchmark::State& state, bool collapseFirst)
             if (!collapseEdges(m, {e}, c, nullptr)) state.SkipWithError("collapse failed");
             c.undo->revert(m);
         }
+        if (evict) evictCaches();
         MeshChange change;
         auto t0 = std::chrono::steady_clock::now();
         const bool ok = splitPath(m, path, 1, change, nullptr);
@@ -376,8 +395,10 @@ BENCHMARK(BM_Build)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_Collapse)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteEdges)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Split)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitAfterCollapse)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Split)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Split)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitAfterCollapse)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitAfterCollapse)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstEdit)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollapseCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
