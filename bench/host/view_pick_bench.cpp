@@ -12,8 +12,13 @@
 // BM_FirstMarquee: a 40 x 40 pixel marquee right after the camera turned a
 // little (the turn not timed), picking objects (arg 1 = 0) or the edges of
 // the hilited grid (1).
-// BM_FaceTreeBuild: what the first pick after a change of the mesh adds,
-// building the mesh's face tree.
+// BM_FaceTreeBuild: building the mesh's face tree from nothing.
+// BM_ClickAfterEdit: the first click on the mesh after an edit of it (arg 1:
+// 0 a point moved by `move`, 1 a 10-face `polySplit`, 2 a `polyCollapseEdge`,
+// 3 the undo of a collapse), the edit not timed; its time is the counter
+// "edit_ms". Each round ends where it began (the split and the collapse
+// undone, the point moved back), the mesh's tree as the last click left it.
+#include "engine/CommandDoor.h"
 #include "engine/Engine.h"
 #include "engine/Session.h"
 #include "engine/ViewPicking.h"
@@ -26,6 +31,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #if __has_include("geometry/FaceTree.h")
@@ -87,6 +95,7 @@ const GridView& gridView(int n)
 {
     static GridView view;
     if (view.n == n) return view;
+    engine::setMessageEcho(false);
     engine::resetSession();
     const std::string side = std::to_string(n);
     engine::runText("meshPlane -w 10 -h 10 -sx " + side + " -sy " + side + " -n grid; viewCamera eyeCam");
@@ -145,6 +154,108 @@ void BM_FirstMarquee(benchmark::State& state)
     state.counters["items"] = list.length();
 }
 BENCHMARK(BM_FirstMarquee)->ArgsProduct({{316, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void runOrExit(const std::string& text)
+{
+    const engine::TextOutcome o = engine::runText(text, "bench", false, true);
+    if (!o.status) {
+        std::fprintf(stderr, "%s: %s\n", text.c_str(), o.error.c_str());
+        std::exit(1);
+    }
+}
+
+double secondsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The edits of BM_ClickAfterEdit on the grid of gridView(n), near its centre.
+struct GridEdits {
+    std::string move, moveBack, split, collapse;
+};
+
+GridEdits gridEdits(int n)
+{
+    const geometry::Mesh& mesh = scene::MeshShapeNode::of(scene::Scene::active().findNode("gridShape"))->current();
+    // The vertex nearest to (x, 0, z) and the edge between two vertices.
+    auto vertexNear = [&](double x, double z) {
+        int best = 0;
+        double bestD = 1e300;
+        for (int v = 0; v < mesh.numVertices(); ++v) {
+            const HPoint& p = mesh.point(v);
+            const double d = (p.x - x) * (p.x - x) + p.y * p.y + (p.z - z) * (p.z - z);
+            if (d < bestD) best = v, bestD = d;
+        }
+        return best;
+    };
+    auto edgeBetween = [&](int a, int b) {
+        for (int e = 0; e < mesh.numEdges(); ++e)
+            if ((mesh.edge(e).v0 == a && mesh.edge(e).v1 == b) || (mesh.edge(e).v0 == b && mesh.edge(e).v1 == a))
+                return e;
+        return -1;
+    };
+    const double step = 10.0 / n;
+    GridEdits edits;
+    const std::string centre = "grid.vtx[" + std::to_string(vertexNear(0, 0)) + "]";
+    edits.move = "move -r -os 0 0.3 0 " + centre;
+    edits.moveBack = "move -r -os 0 -0.3 0 " + centre;
+    edits.split = "polySplit";
+    for (int i = 0; i <= 10; ++i) {
+        const double x = (i - 5) * step;
+        edits.split += " -ep " + std::to_string(edgeBetween(vertexNear(x, 0), vertexNear(x, step))) + " 0.5";
+    }
+    edits.split += " grid";
+    edits.collapse =
+        "polyCollapseEdge grid.e[" + std::to_string(edgeBetween(vertexNear(0, 0), vertexNear(step, 0))) + "]";
+    return edits;
+}
+
+void BM_ClickAfterEdit(benchmark::State& state)
+{
+    const GridView& view = gridView(gridSide(state));
+    HGlobal::setSelectionMode(HGlobal::selectionModeObject);
+    const GridEdits edits = gridEdits(gridSide(state));
+    const int kind = static_cast<int>(state.range(1));
+    const std::string& edit = kind == 0 ? edits.move : kind == 1 ? edits.split : edits.collapse;
+    const std::string& back = kind == 0 ? edits.moveBack : std::string("undo");
+    auto click = [&] { HGlobal::selectFromScreen(view.onX, view.onY); };
+    // A first round, untimed: the first edit of the mesh and the first click.
+    runOrExit(edit);
+    click();
+    runOrExit(back);
+    click();
+    double editSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        runOrExit(edit);
+        double editTime = secondsSince(t0);
+        double clickTime = 0;
+        if (kind != 3) {
+            t0 = std::chrono::steady_clock::now();
+            click();
+            clickTime = secondsSince(t0);
+        } else {
+            click();
+        }
+        t0 = std::chrono::steady_clock::now();
+        runOrExit(back);
+        if (kind == 3) editTime = secondsSince(t0);
+        if (kind == 3) {
+            t0 = std::chrono::steady_clock::now();
+            click();
+            clickTime = secondsSince(t0);
+        } else {
+            click();
+        }
+        editSeconds += editTime;
+        state.SetIterationTime(clickTime);
+    }
+    HSelectionList list;
+    HGlobal::getActiveSelectionList(list);
+    state.counters["picked"] = list.length();
+    state.counters["edit_ms"] = state.iterations() ? 1e3 * editSeconds / static_cast<double>(state.iterations()) : 0;
+}
+BENCHMARK(BM_ClickAfterEdit)->ArgsProduct({{316, 1000}, {0, 1, 2, 3}})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #ifdef HAVE_FACE_TREE
 void BM_FaceTreeBuild(benchmark::State& state)

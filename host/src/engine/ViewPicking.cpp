@@ -21,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <unordered_map>
 
 namespace hevra::engine {
@@ -152,6 +153,21 @@ bool sameCamera(const geometry::ViewCamera& a, const geometry::ViewCamera& b)
            a.nearClip == b.nearClip && a.farClip == b.farClip && a.width == b.width && a.height == b.height;
 }
 
+// Gives `leaf` the faces a pick looks at: those of the leaves of the mesh's
+// face tree that `enter` lets in, or with `everyFace` every face of the mesh
+// (not the tree's: the reference its answer must equal).
+template <class Enter, class Leaf>
+void walkFaces(const geometry::Mesh& mesh, bool everyFace, Enter&& enter, Leaf&& leaf)
+{
+    if (!everyFace) {
+        mesh.faceTree().walk(enter, leaf);
+        return;
+    }
+    std::vector<int> all(static_cast<size_t>(mesh.numFaces()));
+    std::iota(all.begin(), all.end(), 0);
+    leaf(all.data(), mesh.numFaces());
+}
+
 // What the edge picks keep of a mesh shape: the projection of each edge
 // once worked out, while the mesh's geometry (the serial of its face tree),
 // its world matrix and the camera stay the same, so that picking the same
@@ -265,27 +281,28 @@ std::vector<int> edgesInBox(scene::Node* node, const geometry::ViewProjection& v
     };
     std::vector<int> out;
     if (!pm.culled)
-        for (int e : tree.looseEdges())
+        for (int e : everyFace ? geometry::FaceTree::looseEdgesOf(mesh) : tree.looseEdges())
             if (touches(e)) {
                 out.push_back(e);
                 if (stopAtFirst) return out;
             }
     const double nearest = view.camera().ortho ? -std::numeric_limits<double>::infinity() : view.camera().nearClip;
     const ScreenCull cull(view, pm.world, bx0, by0, bx1, by1, nearest, std::numeric_limits<double>::infinity());
-    tree.walk([&](const geometry::FaceTree::Box& b) { return everyFace || cull.mayHold(b); },
-              [&](const int* faces, int count) {
-                  for (int i = 0; i < count; ++i) {
-                      const int f = faces[i];
-                      if (!pm.drawn(view, f)) continue;
-                      const int* edges = mesh.faceEdges(f);
-                      for (int k = 0, n = mesh.faceSize(f); k < n; ++k)
-                          if (kept.first(edges[k]) && touches(edges[k])) {
-                              out.push_back(edges[k]);
-                              if (stopAtFirst) return false;
-                          }
-                  }
-                  return true;
-              });
+    walkFaces(
+        mesh, everyFace, [&](const geometry::FaceTree::Box& b) { return cull.mayHold(b); },
+        [&](const int* faces, int count) {
+            for (int i = 0; i < count; ++i) {
+                const int f = faces[i];
+                if (!pm.drawn(view, f)) continue;
+                const int* edges = mesh.faceEdges(f);
+                for (int k = 0, n = mesh.faceSize(f); k < n; ++k)
+                    if (kept.first(edges[k]) && touches(edges[k])) {
+                        out.push_back(edges[k]);
+                        if (stopAtFirst) return false;
+                    }
+            }
+            return true;
+        });
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -334,11 +351,12 @@ double depthAt(scene::Node* node, const geometry::ViewProjection& view, double p
             best = std::min(best, z[0] + b1 * (z[1] - z[0]) + b2 * (z[2] - z[0]));
         }
     };
-    mesh.faceTree().walk([&](const geometry::FaceTree::Box& b) { return everyFace || cull.mayHold(b); },
-                         [&](const int* faces, int count) {
-                             for (int i = 0; i < count; ++i) face(faces[i]);
-                             return true;
-                         });
+    walkFaces(
+        mesh, everyFace, [&](const geometry::FaceTree::Box& b) { return cull.mayHold(b); },
+        [&](const int* faces, int count) {
+            for (int i = 0; i < count; ++i) face(faces[i]);
+            return true;
+        });
     return best;
 }
 

@@ -1,6 +1,8 @@
 #include "geometry/FaceTree.h"
 
 #include "geometry/Mesh.h"
+#include "geometry/MeshChange.h"
+#include "geometry/edits/kernel/Renumbering.h"
 
 #include <atomic>
 #include <cmath>
@@ -60,26 +62,103 @@ bool faceBox(const Mesh& mesh, int f, double lo[3], double hi[3])
     return numbers;
 }
 
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr FaceTree::Box kEmpty = {{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+
+void grow(FaceTree::Box& box, const FaceTree::Box& by)
+{
+    for (int a = 0; a < 3; ++a) {
+        box.lo[a] = std::min(box.lo[a], by.lo[a]);
+        box.hi[a] = std::max(box.hi[a], by.hi[a]);
+    }
+}
+
+bool sameBox(const FaceTree::Box& a, const FaceTree::Box& b)
+{
+    for (int k = 0; k < 3; ++k)
+        if (a.lo[k] != b.lo[k] || a.hi[k] != b.hi[k]) return false;
+    return true;
+}
+
+// Whether a box may hold point p: it holds its x, y and z, or holds
+// everything (the box of a face with a point that is not a number, or
+// whose w is not 1).
+bool mayHoldPoint(const FaceTree::Box& box, const HPoint& p)
+{
+    const double c[3] = {p.x, p.y, p.z};
+    for (int a = 0; a < 3; ++a)
+        if (!(box.lo[a] <= c[a] && c[a] <= box.hi[a]) && !(box.lo[a] == -kInf && box.hi[a] == kInf)) return false;
+    return true;
+}
+
+bool runsAlong(const Mesh& mesh, int f, int e)
+{
+    const int* edges = mesh.faceEdges(f);
+    return std::find(edges, edges + mesh.faceSize(f), e) != edges + mesh.faceSize(f);
+}
+
+bool hasVertex(const Mesh& mesh, int f, int v)
+{
+    const int* verts = mesh.faceVertices(f);
+    return std::find(verts, verts + mesh.faceSize(f), v) != verts + mesh.faceSize(f);
+}
+
 }  // namespace
+
+void FaceTree::newSerial()
+{
+    static std::atomic<uint64_t> serials{0};
+    m_serial = ++serials;
+}
 
 void FaceTree::clear()
 {
     m_faces.clear();
+    m_count.clear();
+    m_slotOf.clear();
+    m_builtLeaves = 0;
     m_levels.clear();
     m_looseEdges.clear();
-    static std::atomic<uint64_t> serials{0};
-    m_serial = ++serials;
+    newSerial();
+}
+
+FaceTree::Box FaceTree::leafBox(const Mesh& mesh, size_t leaf) const
+{
+    const size_t first = leaf * kLeafFaces, last = first + m_count[leaf];
+    if (first == last) return kEmpty;
+    bool everything = false;
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (size_t i = first; i < last; ++i) {
+        double flo[3], fhi[3];
+        everything = !faceBox(mesh, m_faces[i], flo, fhi) || everything;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = i == first ? flo[a] : std::min(lo[a], flo[a]);
+            hi[a] = i == first ? fhi[a] : std::max(hi[a], fhi[a]);
+        }
+    }
+    Box box;
+    for (int a = 0; a < 3; ++a) {
+        box.lo[a] = everything ? -kInf : roundedDown(lo[a]);
+        box.hi[a] = everything ? kInf : roundedUp(hi[a]);
+    }
+    return box;
+}
+
+std::vector<int> FaceTree::looseEdgesOf(const Mesh& mesh)
+{
+    std::vector<char> used(static_cast<size_t>(mesh.numEdges()), 0);
+    for (int e : mesh.allFaceEdges())
+        if (e >= 0) used[static_cast<size_t>(e)] = 1;
+    std::vector<int> loose;
+    for (int e = 0; e < mesh.numEdges(); ++e)
+        if (!used[static_cast<size_t>(e)]) loose.push_back(e);
+    return loose;
 }
 
 void FaceTree::build(const Mesh& mesh)
 {
     clear();
-    // The edges no face runs along.
-    std::vector<char> used(static_cast<size_t>(mesh.numEdges()), 0);
-    for (int e : mesh.allFaceEdges())
-        if (e >= 0) used[static_cast<size_t>(e)] = 1;
-    for (int e = 0; e < mesh.numEdges(); ++e)
-        if (!used[static_cast<size_t>(e)]) m_looseEdges.push_back(e);
+    m_looseEdges = looseEdgesOf(mesh);
 
     const int nf = mesh.numFaces();
     if (nf == 0) return;
@@ -124,54 +203,191 @@ void FaceTree::build(const Mesh& mesh)
         for (uint64_t k : keys) sorted[counts[(k >> shift) & (kBuckets - 1)]++] = k;
         keys.swap(sorted);
     }
-    m_faces.resize(static_cast<size_t>(nf));
-    for (int i = 0; i < nf; ++i) m_faces[static_cast<size_t>(i)] = static_cast<int>(keys[static_cast<size_t>(i)]);
+    const size_t leaves = (static_cast<size_t>(nf) + kLeafFaces - 1) / kLeafFaces;
+    m_faces.assign(leaves * kLeafFaces, -1);
+    m_slotOf.resize(static_cast<size_t>(nf));
+    for (int i = 0; i < nf; ++i) {
+        const int f = static_cast<int>(keys[static_cast<size_t>(i)]);
+        m_faces[static_cast<size_t>(i)] = f;
+        m_slotOf[static_cast<size_t>(f)] = i;
+    }
+    m_count.assign(leaves, static_cast<unsigned char>(kLeafFaces));
+    m_count.back() = static_cast<unsigned char>(nf - static_cast<int>(leaves - 1) * kLeafFaces);
+    m_builtLeaves = leaves;
 
     // Leaves, then each level above from the one below.
-    const float inf = std::numeric_limits<float>::infinity();
-    const size_t leaves = (static_cast<size_t>(nf) + kLeafFaces - 1) / kLeafFaces;
-    size_t levelCount = 1;
-    for (size_t n = leaves; n > 1; n = (n + kFanOut - 1) / kFanOut) ++levelCount;
-    m_levels.resize(levelCount);
-    std::vector<Box>& bottom = m_levels[0];
-    bottom.resize(leaves);
-    for (size_t l = 0; l < leaves; ++l) {
-        Box& box = bottom[l];
-        bool everything = false;
-        double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-        const size_t first = l * kLeafFaces, last = std::min(first + kLeafFaces, static_cast<size_t>(nf));
-        for (size_t i = first; i < last; ++i) {
-            double flo[3], fhi[3];
-            everything = !faceBox(mesh, m_faces[i], flo, fhi) || everything;
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = i == first ? flo[a] : std::min(lo[a], flo[a]);
-                hi[a] = i == first ? fhi[a] : std::max(hi[a], fhi[a]);
-            }
-        }
-        for (int a = 0; a < 3; ++a) {
-            box.lo[a] = everything ? -inf : roundedDown(lo[a]);
-            box.hi[a] = everything ? inf : roundedUp(hi[a]);
-        }
+    m_levels.resize(1);
+    m_levels[0].resize(leaves);
+    for (size_t l = 0; l < leaves; ++l) m_levels[0][l] = leafBox(mesh, l);
+    sizeLevels();
+}
+
+void FaceTree::sizeLevels()
+{
+    if (m_levels.empty() || m_levels[0].empty()) {
+        m_levels.clear();
+        return;
     }
-    for (size_t level = 1; level < levelCount; ++level) {
+    size_t level = 1;
+    for (size_t n = m_levels[0].size(); n > 1; ++level) {
+        n = (n + kFanOut - 1) / kFanOut;
+        if (level == m_levels.size()) m_levels.emplace_back();
         const std::vector<Box>& below = m_levels[level - 1];
         std::vector<Box>& here = m_levels[level];
-        here.resize((below.size() + kFanOut - 1) / kFanOut);
-        for (size_t i = 0; i < here.size(); ++i) {
-            Box box = below[i * kFanOut];
-            for (size_t c = i * kFanOut + 1; c < std::min(below.size(), (i + 1) * kFanOut); ++c)
-                for (int a = 0; a < 3; ++a) {
-                    box.lo[a] = std::min(box.lo[a], below[c].lo[a]);
-                    box.hi[a] = std::max(box.hi[a], below[c].hi[a]);
-                }
+        const size_t had = here.size();
+        here.resize(n);
+        for (size_t i = had; i < n; ++i) {
+            Box box = kEmpty;
+            for (size_t c = i * kFanOut; c < std::min(below.size(), (i + 1) * kFanOut); ++c) grow(box, below[c]);
             here[i] = box;
         }
     }
+    m_levels.resize(level);
+}
+
+template <class Visit>
+void FaceTree::facesAt(const HPoint& p, Visit&& visit) const
+{
+    walk([&](const Box& box) { return mayHoldPoint(box, p); },
+         [&](const int* faces, int count) {
+             for (int i = 0; i < count; ++i)
+                 if (!visit(faces[i])) return false;
+             return true;
+         });
+}
+
+bool FaceTree::update(const Mesh& mesh, const Change& change)
+{
+    const IdMap& faceMap = change.faces;
+    const IdMap& edgeMap = change.edges;
+    if (m_levels.empty() || faceMap.oldCount() != faces() || faceMap.newCount() != mesh.numFaces() ||
+        edgeMap.newCount() != mesh.numEdges())
+        return false;
+    std::vector<size_t> dirty;  // leaves whose boxes are to be worked out again
+    auto leafOf = [](int slot) { return static_cast<size_t>(slot) / kLeafFaces; };
+
+    // Faces that go leave their leaves (the last face of the leaf takes the place).
+    for (int f : faceMap.removed()) {
+        const int slot = m_slotOf[static_cast<size_t>(f)];
+        const size_t leaf = leafOf(slot);
+        const int last = static_cast<int>(leaf * kLeafFaces) + --m_count[leaf];
+        const int moved = m_faces[static_cast<size_t>(last)];
+        m_faces[static_cast<size_t>(slot)] = moved;
+        m_slotOf[static_cast<size_t>(moved)] = slot;
+        m_faces[static_cast<size_t>(last)] = -1;
+        dirty.push_back(leaf);
+    }
+    // The ids follow the map.
+    Renumbering(faceMap).apply(m_faces.data(), m_faces.size());
+    moveKept(m_slotOf, faceMap, -1);
+    // Empty leaves at the end go; new faces fill new leaves.
+    size_t leaves = m_count.size();
+    while (leaves > 0 && m_count[leaves - 1] == 0) --leaves;
+    const size_t added = faceMap.added().size();
+    const size_t fresh = (added + kLeafFaces - 1) / kLeafFaces;
+    m_count.resize(leaves + fresh, 0);
+    m_faces.resize((leaves + fresh) * kLeafFaces, -1);
+    m_levels[0].resize(leaves + fresh, kEmpty);
+    for (size_t i = 0; i < added; ++i) {
+        const int f = faceMap.added()[i];
+        const size_t leaf = leaves + i / kLeafFaces;
+        const int slot = static_cast<int>(leaf * kLeafFaces) + m_count[leaf]++;
+        m_faces[static_cast<size_t>(slot)] = f;
+        m_slotOf[static_cast<size_t>(f)] = slot;
+    }
+    for (size_t leaf = leaves; leaf < leaves + fresh; ++leaf) dirty.push_back(leaf);
+    if (leaves > 0) dirty.push_back(leaves - 1);  // the nodes above it may have lost children
+    sizeLevels();
+    if (m_levels.empty()) {
+        clear();
+        return false;
+    }
+
+    // Faces the edit wrote, and the faces around the points it moved:
+    // found in the adjacency when it is built, else in the leaves that
+    // held the point before (the boxes still hold what was).
+    for (int f : change.reshaped)
+        if (f >= 0 && f < faces()) dirty.push_back(leafOf(m_slotOf[static_cast<size_t>(f)]));
+    const MeshAdjacency* adjacency = mesh.adjacencyIfBuilt();
+    if (change.moved.size() > static_cast<size_t>(mesh.numVertices()) / 16 + 64) {
+        for (size_t leaf = 0; leaf < m_count.size(); ++leaf) dirty.push_back(leaf);
+    } else {
+        for (const auto& [v, before] : change.moved) {
+            auto mark = [&](int f) { dirty.push_back(leafOf(m_slotOf[static_cast<size_t>(f)])); };
+            if (adjacency) {
+                for (int f : adjacency->facesOfVertex(v)) mark(f);
+            } else {
+                facesAt(before, [&](int f) {
+                    if (hasVertex(mesh, f, v)) mark(f);
+                    return true;
+                });
+            }
+        }
+    }
+
+    // The boxes of those leaves, then of their parents, level by level.
+    std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    for (size_t leaf : dirty) m_levels[0][leaf] = leafBox(mesh, leaf);
+    for (size_t level = 1; level < m_levels.size() && !dirty.empty(); ++level) {
+        const std::vector<Box>& below = m_levels[level - 1];
+        std::vector<Box>& here = m_levels[level];
+        size_t out = 0;
+        for (size_t i = 0; i < dirty.size(); ++i) {
+            const size_t node = dirty[i] / kFanOut;
+            if (out > 0 && dirty[out - 1] == node) continue;
+            Box box = kEmpty;
+            for (size_t c = node * kFanOut; c < std::min(below.size(), (node + 1) * kFanOut); ++c) grow(box, below[c]);
+            if (sameBox(box, here[node])) continue;  // nothing above changes for it
+            here[node] = box;
+            dirty[out++] = node;
+        }
+        dirty.resize(out);
+    }
+
+    // Loose edges: those that go leave the list, the others follow the map;
+    // an edge a loop began or stopped running along, or a new one, is loose
+    // when no face runs along it now.
+    std::vector<int> check(change.edgesOfLoops);
+    check.insert(check.end(), edgeMap.added().begin(), edgeMap.added().end());
+    std::sort(check.begin(), check.end());
+    check.erase(std::unique(check.begin(), check.end()), check.end());
+    std::vector<int> loose;
+    if (!edgeMap.identity() || !m_looseEdges.empty()) {
+        const Renumbering renumber(edgeMap);
+        for (int e : m_looseEdges)
+            if (!std::binary_search(edgeMap.removed().begin(), edgeMap.removed().end(), e)) {
+                const int now = renumber(e);
+                if (!std::binary_search(check.begin(), check.end(), now)) loose.push_back(now);
+            }
+    }
+    for (int e : check) {
+        if (e < 0 || e >= mesh.numEdges()) continue;
+        bool used = false;
+        if (adjacency) {
+            used = adjacency->facesOfEdge(e).size() > 0;
+        } else {
+            facesAt(mesh.point(mesh.edge(e).v0), [&](int f) {
+                used = runsAlong(mesh, f, e);
+                return !used;
+            });
+        }
+        if (!used) loose.push_back(e);
+    }
+    std::sort(loose.begin(), loose.end());
+    m_looseEdges.swap(loose);
+    newSerial();
+
+    // Poor: many faces outside the curve's order, or many empty places.
+    const size_t places = m_faces.size(), live = static_cast<size_t>(faces());
+    const size_t outside = m_count.size() > m_builtLeaves ? (m_count.size() - m_builtLeaves) * kLeafFaces : 0;
+    return outside <= live / 8 + 512 && places - live <= places / 2 + 512;
 }
 
 size_t FaceTree::bytes() const
 {
-    size_t n = sizeof *this + (m_faces.capacity() + m_looseEdges.capacity()) * sizeof(int);
+    size_t n = sizeof *this + (m_faces.capacity() + m_looseEdges.capacity() + m_slotOf.capacity()) * sizeof(int) +
+               m_count.capacity();
     for (const auto& level : m_levels) n += sizeof level + level.capacity() * sizeof(Box);
     return n;
 }

@@ -6,8 +6,16 @@
 // their boxes; each run of kLeafFaces faces in that order is a leaf, each
 // run of kFanOut nodes of a level has a parent in the level above, up to
 // one root. Building it takes a radix sort and two passes over the faces
-// (linear in their vertices), and it is a few flat arrays: a mesh's tree is
-// made again after a change of its geometry rather than patched.
+// (linear in their vertices), and it is a few flat arrays.
+//
+// An edit brings the tree up to date (update) in time for what it touched
+// rather than building it again: faces that go leave their leaves, the ids
+// follow the edit's map, new faces fill new leaves after the others, and
+// the boxes of the leaves whose faces changed or moved are worked out again
+// up to the root. A leaf holds up to kLeafFaces faces (an empty one has an
+// empty box). The curve's order is not kept up with: once the new leaves or
+// the empty places are a large share, update says the tree should be built
+// again.
 //
 // Boxes are single precision, rounded outwards: every point of a face lies
 // in the box of its leaf and of every node above it. A face with a
@@ -18,14 +26,18 @@
 // place.
 #pragma once
 
+#include <hevra/HMath.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace hevra::geometry {
 
 class Mesh;
+class IdMap;
 
 class FaceTree {
 public:
@@ -41,24 +53,44 @@ public:
     // Makes the tree of the mesh's faces.
     void build(const Mesh& mesh);
     void clear();
-    // Different after every build or clear in the process (0: neither yet): what
-    // is worked out from a mesh's tree can be kept while its serial stays.
+    // Different after every build, update or clear in the process (0:
+    // none yet): what is worked out from a mesh's tree can be kept while its
+    // serial stays.
     uint64_t serial() const { return m_serial; }
 
-    int faces() const { return static_cast<int>(m_faces.size()); }
+    // What an edit changed, for update.
+    struct Change {
+        Change(const IdMap& faceMap, const IdMap& edgeMap) : faces(faceMap), edges(edgeMap) {}
+        const IdMap& faces;  // old face ids to new ones
+        const IdMap& edges;  // old edge ids to new ones
+        // Vertices kept by the edit whose points it moved: the new id and
+        // the point before.
+        std::vector<std::pair<int, HPoint>> moved;
+        // Faces whose loops the edit wrote (new ids; new faces may be among them).
+        std::vector<int> reshaped;
+        // Edges (new ids) that faces began or stopped running along.
+        std::vector<int> edgesOfLoops;
+    };
+    // Brings the tree of the mesh before an edit up to date with the mesh
+    // now. False when the tree has grown poor (or cannot follow): it is
+    // then to be built again.
+    bool update(const Mesh& mesh, const Change& change);
+
+    int faces() const { return static_cast<int>(m_slotOf.size()); }
     // Level 0 holds the leaves, the last level the root.
     int levels() const { return static_cast<int>(m_levels.size()); }
     const std::vector<Box>& level(int l) const { return m_levels[static_cast<size_t>(l)]; }
     // The faces of leaf i: `count` ids from the pointer.
     const int* leafFaces(int leaf, int& count) const
     {
-        const int first = leaf * kLeafFaces;
-        count = std::min(kLeafFaces, faces() - first);
-        return m_faces.data() + first;
+        count = m_count[static_cast<size_t>(leaf)];
+        return m_faces.data() + static_cast<size_t>(leaf) * kLeafFaces;
     }
 
     // Edges of no face, ascending.
     const std::vector<int>& looseEdges() const { return m_looseEdges; }
+    // The same worked out from the mesh.
+    static std::vector<int> looseEdgesOf(const Mesh& mesh);
 
     // Walks down from the root: `enter(box)` says whether a node's box may
     // hold what is looked for (when in doubt, true); `leaf(faces, count)`
@@ -74,7 +106,8 @@ public:
         stack[size++] = Step{levels() - 1, 0};
         while (size > 0) {
             const Step s = stack[--size];
-            if (!enter(m_levels[static_cast<size_t>(s.level)][static_cast<size_t>(s.index)])) continue;
+            const Box& box = m_levels[static_cast<size_t>(s.level)][static_cast<size_t>(s.index)];
+            if (!(box.lo[0] <= box.hi[0]) || !enter(box)) continue;  // empty, or ruled out
             if (s.level == 0) {
                 int count = 0;
                 const int* ids = leafFaces(s.index, count);
@@ -96,7 +129,21 @@ private:
         int level, index;
     };
 
-    std::vector<int> m_faces;  // face ids in curve order
+    // The box of leaf i's faces (empty when it has none).
+    Box leafBox(const Mesh& mesh, size_t leaf) const;
+    // Gives each level above the leaves its size, new nodes the boxes of
+    // their children.
+    void sizeLevels();
+    // The faces whose leaves hold the point p, until `visit` returns false.
+    template <class Visit>
+    void facesAt(const HPoint& p, Visit&& visit) const;
+    void newSerial();
+
+    // Face ids in curve order, kLeafFaces places per leaf (-1: empty place).
+    std::vector<int> m_faces;
+    std::vector<unsigned char> m_count;  // faces of each leaf
+    std::vector<int> m_slotOf;           // the place of each face in m_faces
+    size_t m_builtLeaves = 0;            // leaves made by the last build
     std::vector<int> m_looseEdges;
     uint64_t m_serial = 0;
     std::vector<std::vector<Box>> m_levels;

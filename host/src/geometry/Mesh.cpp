@@ -187,7 +187,7 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
 void Mesh::pack()
 {
     if (isPacked()) return;
-    m_kept.clear();  // kept by slot
+    m_kept.clearNormals();  // kept by slot
     const size_t total = static_cast<size_t>(m_faceVertexCount);
     const size_t nf = m_faceStart.size();
     std::vector<int> packedStart(nf);
@@ -647,8 +647,6 @@ struct FaceTable {
     std::vector<char> reached;  // scratch of the flood and of triangulate (under `fill`)
     std::vector<int> stack, corners;
     std::vector<HVector> normals;
-    std::atomic<const FaceTree*> tree{nullptr};
-    std::unique_ptr<FaceTree> treeOwner;
 
     explicit FaceTable(const Mesh& mesh)
         : state(new std::atomic<unsigned char>[static_cast<size_t>(mesh.numFaces())]()),
@@ -723,18 +721,42 @@ const HVector* FaceCache::faceVertexNormals(const Mesh& mesh, int f, int& count)
     return out;
 }
 
-const FaceTree& FaceCache::faceTree(const Mesh& mesh) const
+bool FaceCache::hasFaceVertexNormals(int f) const
 {
-    FaceTable& t = table(mesh);
-    if (const FaceTree* tree = t.tree.load(std::memory_order_acquire)) return *tree;
-    std::lock_guard<std::mutex> lock(t.fill);
-    if (!t.treeOwner) {
-        auto made = std::make_unique<FaceTree>();
+    const FaceTable* t = m_fast.load(std::memory_order_acquire);
+    return t && t->has(f, FaceTable::kCorners);
+}
+
+const FaceTree& FaceTreeCache::get(const Mesh& mesh) const
+{
+    if (const FaceTree* tree = m_fast.load(std::memory_order_acquire)) return *tree;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_owner) {
+        auto made = std::make_shared<FaceTree>();
         made->build(mesh);
-        t.treeOwner = std::move(made);
-        t.tree.store(t.treeOwner.get(), std::memory_order_release);
+        m_owner = std::move(made);
+        m_fast.store(m_owner.get(), std::memory_order_release);
     }
-    return *t.treeOwner;
+    return *m_owner;
+}
+
+std::shared_ptr<FaceTree> FaceTreeCache::take()
+{
+    std::shared_ptr<FaceTree> tree;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fast.store(nullptr, std::memory_order_release);
+        tree = std::move(m_owner);
+    }
+    if (tree && tree.use_count() > 1) tree = std::make_shared<FaceTree>(*tree);
+    return tree;
+}
+
+void FaceTreeCache::keep(std::shared_ptr<FaceTree> tree)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_owner = std::move(tree);
+    m_fast.store(m_owner.get(), std::memory_order_release);
 }
 
 const int* FaceCache::triangles(const Mesh& mesh, int f) const

@@ -180,6 +180,25 @@ public:
 struct FaceTable;
 class FaceTree;
 
+// Holds the face tree of a mesh once built; copies share it (a shared one
+// is never changed: an edit brings up to date one its mesh alone holds).
+// Safe to build from several readers.
+class FaceTreeCache : public KeptData<FaceTree> {
+public:
+    const FaceTree& get(const class Mesh& mesh) const;
+    const FaceTree* peek() const { return m_fast.load(std::memory_order_acquire); }
+    void clear()
+    {
+        if (m_fast.load(std::memory_order_relaxed)) drop();
+    }
+    // Takes the built tree out for an edit to bring up to date (a copy of
+    // its own when other meshes share it); null when none is built. Only
+    // while nothing reads it.
+    std::shared_ptr<FaceTree> take();
+    // Keeps a tree brought up to date (only while nothing reads it).
+    void keep(std::shared_ptr<FaceTree> tree);
+};
+
 // The normals of a mesh's faces and corners (Mesh::faceNormal,
 // Mesh::faceVertexNormals) and its faces' triangles (Mesh::triangulate),
 // each face's worked out the first time it is asked for and kept, exactly
@@ -193,18 +212,31 @@ public:
     // `count` normals, valid until the mesh changes: mesh.faceSize(f), or 1
     // when every corner has that one normal.
     const HVector* faceVertexNormals(const Mesh& mesh, int f, int& count) const;
+    // Whether face f's corner normals are worked out (a read of them then
+    // takes no lock).
+    bool hasFaceVertexNormals(int f) const;
     // 3 (mesh.faceSize(f) - 2) corners, valid until the mesh changes.
     const int* triangles(const Mesh& mesh, int f) const;
     // The hierarchy of boxes over the faces, built on the first call.
-    const FaceTree& faceTree(const Mesh& mesh) const;
+    const FaceTree& faceTree(const Mesh& mesh) const { return m_tree.get(mesh); }
     // Drops what is kept. Only while nothing reads it; cheap when nothing is.
     void clear()
     {
+        clearNormals();
+        m_tree.clear();
+    }
+    // Drops the normals and triangles, keeping the face tree (a change that
+    // moves no point and changes no face: edge flags, slots).
+    void clearNormals()
+    {
         if (m_fast.load(std::memory_order_relaxed)) drop();
     }
+    FaceTreeCache& treeCache() { return m_tree; }
+    const FaceTreeCache& treeCache() const { return m_tree; }
 
 private:
     FaceTable& table(const Mesh& mesh) const;
+    FaceTreeCache m_tree;
 };
 
 class Mesh {
@@ -260,7 +292,7 @@ public:
     void setEdgeSmooth(int e, bool smooth)
     {
         MeshEdge& edge = m_edges[static_cast<size_t>(e)];
-        if (edge.smooth != smooth) m_kept.clear();
+        if (edge.smooth != smooth) m_kept.clearNormals();
         m_smoothEdges += (smooth ? 1 : 0) - (edge.smooth ? 1 : 0);
         edge.smooth = smooth;
     }
@@ -330,6 +362,9 @@ public:
     // `count` normals, valid until the mesh changes: faceSize(f) of them,
     // or 1 when every corner has that one normal (kept once).
     const HVector* keptFaceVertexNormals(int f, int& count) const { return m_kept.faceVertexNormals(*this, f, count); }
+    // Whether keptFaceVertexNormals(f, ...) has been worked out: readers on
+    // several threads that would each work out many wait for one another.
+    bool hasKeptFaceVertexNormals(int f) const { return m_kept.hasFaceVertexNormals(f); }
     void keptChanged() { m_kept.clear(); }
 
     // Triangles of a face by ear clipping in the plane of its Newell normal,
@@ -344,8 +379,14 @@ public:
     const int* keptTriangles(int f) const { return m_kept.triangles(*this, f); }
     // A hierarchy of boxes over the faces (geometry/FaceTree.h), built once
     // and kept with the mesh as the kept normals above; valid until the
-    // mesh changes.
+    // mesh changes. The edits of geometry/edits bring it up to date instead
+    // of dropping it: they take it out before changing the mesh and keep it
+    // again after (takeFaceTree, keepFaceTree).
     const FaceTree& faceTree() const { return m_kept.faceTree(*this); }
+    // The tree when it is built, else null (nothing is built).
+    const FaceTree* faceTreeIfBuilt() const { return m_kept.treeCache().peek(); }
+    std::shared_ptr<FaceTree> takeFaceTree() { return m_kept.treeCache().take(); }
+    void keepFaceTree(std::shared_ptr<FaceTree> tree) { m_kept.treeCache().keep(std::move(tree)); }
 
     // Colour sets (none at first); -1 when there is no current set.
     int numColorSets() const { return static_cast<int>(m_colorSets.size()); }
@@ -448,6 +489,11 @@ struct MeshAccess {
         m.m_kept.clear();
         return m.m_smoothEdges;
     }
+    // Reading the face tables drops nothing.
+    static const std::vector<int>& faceStart(const Mesh& m) { return m.m_faceStart; }
+    static const std::vector<int>& faceSize(const Mesh& m) { return m.m_faceSize; }
+    static const std::vector<int>& faceVertices(const Mesh& m) { return m.m_faceVertices; }
+    static const std::vector<int>& faceEdges(const Mesh& m) { return m.m_faceEdges; }
     static std::vector<UVSet>& uvSets(Mesh& m) { return m.m_uvSets; }
     static int& currentUVSet(Mesh& m) { return m.m_currentUVSet; }
     static std::vector<ColorSet>& colorSets(Mesh& m) { return m.m_colorSets; }

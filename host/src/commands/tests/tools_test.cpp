@@ -7,6 +7,7 @@
 #include "engine/Selection.h"
 #include "engine/Tools.h"
 #include "scene/Components.h"
+#include "scene/Dag.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
 #include "view/ViewImage.h"
@@ -467,12 +468,10 @@ TEST_F(Tools, TreePicksEqualPicksOfEveryFace)
     }
 
     int hits = 0, edges = 0;
-    for (bool ortho : {false, true}) {
-        if (ortho)
-            makeCamera("side", HPoint(20, 5, 3), HVector(-1, -0.25, -0.15), HVector(0, 1, 0), true);
-        else
-            makeCamera("close", HPoint(0.5, 0.3, 3.2), HVector(-0.1, -0.05, -1), HVector(0, 1, 0), false);
-        for (int k = 0; k < 400; ++k) {
+    // Random clicks, object marquees and edge marquees, each compared with
+    // the same pick of every face.
+    auto comparePicks = [&](int picks, bool ortho) {
+        for (int k = 0; k < picks; ++k) {
             const int x = static_cast<int>(random(-20, 660)), y = static_cast<int>(random(-20, 500));
             scene::Node* hit = engine::pickMeshAt(x, y);
             EXPECT_EQ(hit, engine::pickMeshAt(x, y, true)) << ortho << " " << x << " " << y;
@@ -489,6 +488,13 @@ TEST_F(Tools, TreePicksEqualPicksOfEveryFace)
                 edges += static_cast<int>(tree[i].edges.size());
             }
         }
+    };
+    for (bool ortho : {false, true}) {
+        if (ortho)
+            makeCamera("side", HPoint(20, 5, 3), HVector(-1, -0.25, -0.15), HVector(0, 1, 0), true);
+        else
+            makeCamera("close", HPoint(0.5, 0.3, 3.2), HVector(-0.1, -0.05, -1), HVector(0, 1, 0), false);
+        comparePicks(400, ortho);
     }
     // The picks met something.
     EXPECT_GT(hits, 200);
@@ -510,6 +516,44 @@ TEST_F(Tools, TreePicksEqualPicksOfEveryFace)
             for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].edges, fresh[i].edges) << k;
         }
     }
+
+    // Edits bring the meshes' face trees up to date: picks after each edit
+    // of a random sequence (point moves, splits, collapses, deletions,
+    // undos and redos) still equal those of every face.
+    makeCamera("near", HPoint(0.5, 0.3, 6), HVector(-0.1, -0.05, -1), HVector(0, 1, 0), false);
+    const std::string gridName = scene::dagParent(shapes[2])->name;
+    int applied = 0, kept = 0;
+    for (int step = 0; step < 80; ++step) {
+        const bool onGrid = random(0, 1) < 0.7;
+        const std::string name = onGrid ? gridName : std::string("ball");
+        const geometry::Mesh& m = scene::MeshShapeNode::of(shapes[onGrid ? 2 : 0])->current();
+        const int kind = static_cast<int>(random(0, 6));
+        const int v = static_cast<int>(random(0, m.numVertices())), e = static_cast<int>(random(0, m.numEdges()));
+        std::string text;
+        if (kind == 0) {
+            text = "move -r -os " + std::to_string(random(-2, 2)) + " " + std::to_string(random(-2, 2)) + " " +
+                   std::to_string(random(-2, 2)) + " " + name + ".vtx[" + std::to_string(v) + "]";
+        } else if (kind == 1) {
+            const int f = static_cast<int>(random(0, m.numFaces())), n = m.faceSize(f);
+            const int a = static_cast<int>(random(0, n)), b = (a + 1 + static_cast<int>(random(0, n - 1))) % n;
+            text = "polySplit -ep " + std::to_string(m.faceEdges(f)[a]) + " 0.5 -ep " +
+                   std::to_string(m.faceEdges(f)[b]) + " 0.3 " + name;
+        } else if (kind == 2) {
+            text = "polyCollapseEdge " + name + ".e[" + std::to_string(e) + "]";
+        } else if (kind == 3) {
+            text = "polyDelEdge -cv on " + name + ".e[" + std::to_string(e) + "]";
+        } else {
+            text = kind == 4 ? "undo" : "redo";
+        }
+        SCOPED_TRACE(text);
+        applied += run(text).ok;
+        // The edit kept the trees the picks before it built.
+        for (int i : {0, 2})
+            kept += scene::MeshShapeNode::of(shapes[static_cast<size_t>(i)])->current().faceTreeIfBuilt() != nullptr;
+        comparePicks(12, false);
+    }
+    EXPECT_GT(applied, 50);
+    EXPECT_EQ(kept, 2 * 80);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #include "geometry/Mesh.h"
 
 #include "geometry/FaceTree.h"
+#include "geometry/edits/MeshEdits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 using hevra::geometry::Mesh;
@@ -496,66 +498,162 @@ TEST(IdTables, RunsThatGrowMoveAndPackingKeepsThem)
     EXPECT_EQ(t.live, 3u);
 }
 
-// The face tree holds every face once, in boxes that hold its points, all
-// the way up; a face with a point that is not a number (or whose w is not
-// 1) is in a box that holds everything.
+// What is wrong with the mesh's face tree ("" when nothing): it must hold
+// every face once, in boxes that hold its points, all the way up (a face
+// with a point that is not a number, or whose w is not 1, in boxes that
+// hold everything), each level a quarter of the one below, and list the
+// edges of no face.
+std::string treeDifference(const Mesh& m)
+{
+    using hevra::geometry::FaceTree;
+    const FaceTree& tree = m.faceTree();
+    if (tree.faces() != m.numFaces()) return "face count";
+    if (tree.looseEdges() != FaceTree::looseEdgesOf(m)) return "loose edges";
+    if (m.numFaces() == 0) return "";
+    if (tree.level(tree.levels() - 1).size() != 1) return "root";
+    for (int l = 1; l < tree.levels(); ++l)
+        if (tree.level(l).size() != (tree.level(l - 1).size() + FaceTree::kFanOut - 1) / FaceTree::kFanOut)
+            return "size of level " + std::to_string(l);
+    std::vector<int> seen(static_cast<size_t>(m.numFaces()), 0);
+    tree.walk([](const FaceTree::Box&) { return true; },
+              [&](const int* faces, int count) {
+                  for (int i = 0; i < count; ++i) ++seen[static_cast<size_t>(faces[i])];
+                  return true;
+              });
+    if (std::count(seen.begin(), seen.end(), 1) != m.numFaces()) return "faces not seen once";
+    auto holds = [&](const FaceTree::Box& b, int f) {
+        bool odd = false, in = true;
+        for (int k = 0; k < m.faceSize(f); ++k) {
+            const HPoint& p = m.point(m.faceVertices(f)[k]);
+            odd = odd || std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z) || p.w != 1.0;
+            const double c[3] = {p.x, p.y, p.z};
+            for (int a = 0; a < 3; ++a) in = in && b.lo[a] <= c[a] && c[a] <= b.hi[a];
+        }
+        if (!odd) return in;
+        bool everything = true;
+        for (int a = 0; a < 3; ++a) everything = everything && std::isinf(b.lo[a]) && std::isinf(b.hi[a]);
+        return everything;
+    };
+    for (int leaf = 0; leaf < static_cast<int>(tree.level(0).size()); ++leaf) {
+        int count = 0;
+        const int* faces = tree.leafFaces(leaf, count);
+        if (count > FaceTree::kLeafFaces) return "leaf " + std::to_string(leaf) + " overfull";
+        for (int i = 0; i < count; ++i) {
+            // Its leaf and every node above.
+            int index = leaf;
+            for (int l = 0; l < tree.levels(); ++l, index /= FaceTree::kFanOut)
+                if (!holds(tree.level(l)[static_cast<size_t>(index)], faces[i]))
+                    return "face " + std::to_string(faces[i]) + " outside its box at level " + std::to_string(l);
+        }
+    }
+    return "";
+}
+
+// n by n quads, crumpled, with one point that is not a number and one with
+// w 2 when n > 1.
+Mesh crumpledGrid(int n, unsigned seed)
+{
+    std::vector<HPoint> points;
+    auto random = [&] { return (seed = seed * 1103515245u + 12345u) / 4294967296.0; };
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) points.emplace_back(i + 0.3 * random(), j, 1e3 * random());
+    std::vector<int> counts(static_cast<size_t>(n) * n, 4), ids;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            ids.insert(ids.end(), {a, a + 1, a + n + 2, a + n + 1});
+        }
+    if (n > 1) {
+        points[5].y = std::nan("");
+        points[7].w = 2.0;
+    }
+    Mesh m;
+    EXPECT_TRUE(m.build(points, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr));
+    return m;
+}
+
+// The face tree, as built and as edits bring it up to date, holds every
+// face as treeDifference says.
 TEST(MeshModel, FaceTreeBoxesHoldTheirFaces)
 {
     using hevra::geometry::FaceTree;
     for (int n : {1, 3, 40}) {
-        // n by n quads, crumpled, one point not a number and one with w 2.
-        std::vector<HPoint> points;
-        unsigned seed = 7;
-        auto random = [&] { return (seed = seed * 1103515245u + 12345u) / 4294967296.0; };
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i) points.emplace_back(i + 0.3 * random(), j, 1e3 * random());
-        std::vector<int> counts(static_cast<size_t>(n) * n, 4), ids;
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const int a = j * (n + 1) + i;
-                ids.insert(ids.end(), {a, a + 1, a + n + 2, a + n + 1});
-            }
-        if (n > 1) {
-            points[5].y = std::nan("");
-            points[7].w = 2.0;
-        }
-        Mesh m;
-        ASSERT_TRUE(m.build(points, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr));
+        const Mesh m = crumpledGrid(n, 7);
         const FaceTree& tree = m.faceTree();
         EXPECT_EQ(&tree, &m.faceTree());  // kept
         EXPECT_TRUE(tree.looseEdges().empty());
-        ASSERT_EQ(tree.level(tree.levels() - 1).size(), 1u);
-        std::vector<int> seen(static_cast<size_t>(m.numFaces()), 0);
-        tree.walk([](const FaceTree::Box&) { return true; },
-                  [&](const int* faces, int count) {
-                      for (int i = 0; i < count; ++i) ++seen[static_cast<size_t>(faces[i])];
-                      return true;
-                  });
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), m.numFaces()) << n;
-        auto holds = [&](const FaceTree::Box& b, int f) {
-            bool odd = false, in = true;
-            for (int k = 0; k < 4; ++k) {
-                const HPoint& p = m.point(m.faceVertices(f)[k]);
-                odd = odd || std::isnan(p.y) || p.w != 1.0;
-                const double c[3] = {p.x, p.y, p.z};
-                for (int a = 0; a < 3; ++a) in = in && b.lo[a] <= c[a] && c[a] <= b.hi[a];
-            }
-            if (!odd) return in;
-            bool everything = true;
-            for (int a = 0; a < 3; ++a) everything = everything && std::isinf(b.lo[a]) && std::isinf(b.hi[a]);
-            return everything;
+        EXPECT_EQ(treeDifference(m), "") << n;
+    }
+
+    // Edits keep the tree and bring it up to date: after each edit of a
+    // random sequence, its undo and its redo (finding the faces around
+    // moved points in the adjacency, or in the tree when there is none).
+    using namespace hevra::geometry;
+    for (const bool adjacency : {false, true}) {
+        SCOPED_TRACE(adjacency ? "with the adjacency" : "without the adjacency");
+        Mesh m = crumpledGrid(9, 3);
+        // Two edges of no face.
+        MeshAccess::edges(m).push_back(MeshEdge{0, 11, false});
+        MeshAccess::edges(m).push_back(MeshEdge{40, 52, false});
+        m.topologyChanged();
+        if (adjacency) m.adjacency();
+        unsigned seed = 99;
+        auto rnd = [&](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return n <= 0 ? 0 : static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
         };
-        for (int leaf = 0; leaf < static_cast<int>(tree.level(0).size()); ++leaf) {
-            int count = 0;
-            const int* faces = tree.leafFaces(leaf, count);
-            for (int i = 0; i < count; ++i) {
-                // Its leaf and every node above.
-                int index = leaf;
-                for (int l = 0; l < tree.levels(); ++l, index /= FaceTree::kFanOut)
-                    EXPECT_TRUE(holds(tree.level(l)[static_cast<size_t>(index)], faces[i])) << n << " " << faces[i];
+        int kept = 0, loose = 0;
+        for (int step = 0; step < 250; ++step) {
+            SCOPED_TRACE(step);
+            ASSERT_EQ(treeDifference(m), "");
+            loose += !m.faceTree().looseEdges().empty();
+            std::function<bool(Mesh&, MeshChange&, std::string*)> edit;
+            const int kind = rnd(8);
+            const int f = rnd(m.numFaces()), e = rnd(m.numEdges()), v = rnd(m.numVertices());
+            if (kind <= 1) {
+                // Points moved, near or far.
+                std::vector<int> vs{v, rnd(m.numVertices())};
+                const double reach = kind == 0 ? 2.0 : 1e5;
+                std::vector<HPoint> to{HPoint(rnd(100) * reach / 100, rnd(7) - 3.0, rnd(9) * reach / 8),
+                                       HPoint(rnd(11), -rnd(5) * reach / 4, 2.0)};
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) { return movePoints(x, vs, to, c, er); };
+            } else if (kind == 2 && m.numFaces() > 0) {
+                const int size = m.faceSize(f), a = rnd(size), b = (a + 1 + rnd(size - 1)) % size;
+                std::vector<SplitPoint> path{SplitPoint::edgePoint(m.faceEdges(f)[a], 0.5),
+                                             SplitPoint::edgePoint(m.faceEdges(f)[b], 0.25)};
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) { return splitPath(x, path, 1 + rnd(2), c, er); };
+            } else if (kind == 3) {
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) { return subdivideEdges(x, {e}, 2, c, er); };
+            } else if (kind == 4) {
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) { return collapseEdges(x, {e}, c, er); };
+            } else if (kind == 5) {
+                const bool clean = rnd(2) == 1;
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) { return deleteEdges(x, {e}, clean, c, er); };
+            } else if (kind == 6) {
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) { return deleteVertices(x, {v}, c, er); };
+            } else {
+                const int w = rnd(m.numVertices());
+                edit = [=](Mesh& x, MeshChange& c, std::string* er) {
+                    return mergeVertices(x, {v, w}, 1.5, HMatrix(), c, er);
+                };
+            }
+            MeshChange change;
+            if (!edit(m, change, nullptr)) continue;
+            kept += m.faceTreeIfBuilt() != nullptr;
+            ASSERT_EQ(treeDifference(m), "") << "kind " << kind;
+            if (rnd(3) == 0) {
+                change.undo->revert(m);
+                kept += m.faceTreeIfBuilt() != nullptr;
+                ASSERT_EQ(treeDifference(m), "") << "undo of kind " << kind;
+                change.undo->reapply(m);
+                kept += m.faceTreeIfBuilt() != nullptr;
+                ASSERT_EQ(treeDifference(m), "") << "redo of kind " << kind;
             }
         }
+        EXPECT_GT(kept, 200);
+        EXPECT_GT(loose, 50);
     }
+
     // A change of the points drops the tree.
     Mesh m = twoQuads();
     EXPECT_EQ(m.faceTree().level(0)[0].hi[0], 2.0f);

@@ -1,10 +1,12 @@
 #include "geometry/edits/kernel/MeshEditor.h"
 
+#include "geometry/FaceTree.h"
 #include "geometry/edits/kernel/Renumbering.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace hevra::geometry {
 
@@ -197,6 +199,24 @@ bool updateAdjacency(Mesh& mesh, const MeshSide& from, const MeshSide& to, const
     return true;
 }
 
+// Brings the mesh's face tree up to date after the change from `from` to
+// `to` (the mesh and its adjacency already changed). False when it is to be
+// built again.
+bool updateFaceTree(FaceTree& tree, const Mesh& mesh, const MeshSide& from, const MeshSide& to, const SideMaps& maps)
+{
+    FaceTree::Change change(maps.faces, maps.edges);
+    for (const auto& r : from.points)
+        if (const int v = maps.vertices[r.first]; v >= 0) change.moved.emplace_back(v, r.second);
+    for (const auto& r : to.faces) {
+        change.reshaped.push_back(r.first);
+        change.edgesOfLoops.insert(change.edgesOfLoops.end(), r.second.edges.begin(), r.second.edges.end());
+    }
+    for (const auto& r : from.faces)
+        for (int e : r.second.edges)
+            if (const int now = maps.edges[e]; now >= 0) change.edgesOfLoops.push_back(now);
+    return tree.update(mesh, change);
+}
+
 // Writes every face again into packed tables (or at the slots of
 // `to.layout`): the records of the `to` side, the others from the present
 // tables (already in the `to` side's numbering), where their runs are.
@@ -262,6 +282,9 @@ void rewriteFaces(Mesh& mesh, const MeshSide& to, const SideMaps& maps, const st
 void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshIndexMap* indexMap)
 {
     const SideMaps maps(from, to);
+    // The face tree is brought up to date, not dropped with what the mesh
+    // keeps.
+    std::shared_ptr<FaceTree> tree = mesh.takeFaceTree();
 
     // Points and edges: what stays moves to its new id, the records of the
     // `to` side are written over.
@@ -321,6 +344,7 @@ void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshInd
     }
     if (to.hasGroups) MeshAccess::groups(mesh) = to.groups;
     if (!updateAdjacency(mesh, from, to, maps)) mesh.topologyChanged();
+    if (tree && updateFaceTree(*tree, mesh, from, to, maps)) mesh.keepFaceTree(std::move(tree));
     if (indexMap) {
         indexMap->vertices = maps.vertices;
         indexMap->edges = maps.edges;
@@ -374,10 +398,11 @@ void MeshEditor::prefetch(const std::vector<int>& edges, const std::vector<int>&
             any = true;
         }
     if (!any) return;
-    const std::vector<int>& start = MeshAccess::faceStart(m_mesh);
-    const std::vector<int>& size = MeshAccess::faceSize(m_mesh);
-    const std::vector<int>& fv = MeshAccess::faceVertices(m_mesh);
-    const std::vector<int>& fe = MeshAccess::faceEdges(m_mesh);
+    const Mesh& mesh = m_mesh;  // read: what the mesh keeps stays
+    const std::vector<int>& start = MeshAccess::faceStart(mesh);
+    const std::vector<int>& size = MeshAccess::faceSize(mesh);
+    const std::vector<int>& fv = MeshAccess::faceVertices(mesh);
+    const std::vector<int>& fe = MeshAccess::faceEdges(mesh);
     for (int f = 0; f < m_nF; ++f)
         for (int k = start[static_cast<size_t>(f)], end = k + size[static_cast<size_t>(f)]; k < end; ++k) {
             if (wantE[static_cast<size_t>(fe[static_cast<size_t>(k)])])
@@ -685,10 +710,11 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
         for (int e : m_goneE) goneE[static_cast<size_t>(e)] = 1;
         for (int f : m_goneF) skipF[static_cast<size_t>(f)] = 1;
         for (int f : m_dirtyFaces) skipF[static_cast<size_t>(f)] = 1;
-        const std::vector<int>& start = MeshAccess::faceStart(m_mesh);
-        const std::vector<int>& size = MeshAccess::faceSize(m_mesh);
-        const std::vector<int>& fv = MeshAccess::faceVertices(m_mesh);
-        const std::vector<int>& fe = MeshAccess::faceEdges(m_mesh);
+        const Mesh& mesh = m_mesh;  // read: what the mesh keeps stays
+        const std::vector<int>& start = MeshAccess::faceStart(mesh);
+        const std::vector<int>& size = MeshAccess::faceSize(mesh);
+        const std::vector<int>& fv = MeshAccess::faceVertices(mesh);
+        const std::vector<int>& fe = MeshAccess::faceEdges(mesh);
         for (int f = 0; f < m_nF; ++f) {
             if (skipF[static_cast<size_t>(f)]) continue;
             for (int k = start[static_cast<size_t>(f)], end = k + size[static_cast<size_t>(f)]; k < end; ++k)
@@ -824,7 +850,7 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
         a.rewrite = b.rewrite = true;
         a.faceSlots.clear();
         a.slots = a.nFV;
-        if (!m_mesh.isPacked()) b.layout = MeshAccess::faceStart(m_mesh);
+        if (!m_mesh.isPacked()) b.layout = MeshAccess::faceStart(std::as_const(m_mesh));
     }
 
     // Object groups follow their faces when faces go.
