@@ -20,7 +20,8 @@
 // what sets the two apart without the eviction.
 //
 // BM_FirstEdit: the same split (arg 0) or collapse (arg 1) as the
-// first edit of a mesh just built (the build not timed).
+// first edit of a mesh just built (the build not timed), without or with
+// (second arg 1) its adjacency built.
 //
 // BM_Build: making the grid (Mesh::build of its points and faces), first,
 // while the process has no memory to reuse.
@@ -292,13 +293,17 @@ void BM_SplitAfterCollapse(benchmark::State& state)
     timeSplit(state, true);
 }
 
+// Arg 0: the split, 1: the collapse; with a second arg of 1 the mesh's
+// adjacency is built first (not timed), as a tool's neighbour queries
+// leave it.
 void BM_FirstEdit(benchmark::State& state)
 {
-    const bool collapse = state.range(0) != 0;
+    const bool collapse = state.range(0) != 0, adjacencyBuilt = state.range(1) != 0;
     const std::vector<SplitPoint> path = middleSplit(grid());
     const int e = edgeBetween(grid(), vertexAt(kN / 2, kN / 2), vertexAt(kN / 2 + 1, kN / 2));
     for (auto _ : state) {
         Mesh m = makeGrid(kN);
+        if (adjacencyBuilt) m.adjacency();
         MeshChange change;
         auto t0 = std::chrono::steady_clock::now();
         const bool ok = collapse ? collapseEdges(m, {e}, change, nullptr) : splitPath(m, path, 1, change, nullptr);
@@ -399,7 +404,14 @@ BENCHMARK(BM_Split)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Split)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitAfterCollapse)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitAfterCollapse)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstEdit)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstEdit)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollapseCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteEdgesCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
