@@ -9,7 +9,8 @@
 //   the time over that of one Catmull-Clark step of the OpenMesh library
 //   on the same grid, run after each iteration (BM_PeerCatmullClark alone).
 // - BM_TriPatchCube: `polyTriPatch -dv 1000` of a cube (12 M triangles);
-//   its counter peak_MB is the most memory the process held meanwhile.
+//   its counter peak_MB is the most memory the process held meanwhile
+//   (first_peak_MB: during the first run).
 //
 // Each runs once before it is timed; that first run's time is the counter
 // first_ms (its result goes into memory the system maps afresh, which is
@@ -50,11 +51,13 @@ bool setUpGrid(int n)
     return run("meshPlane -n pl -sx " + sides + " -sy " + sides + "; getAttr plShape.faceCount");
 }
 
-// Runs `before` untimed, `text` timed and `after` (then `alongside`)
+// Runs `before` untimed, `text` timed, then `alongside` and `after`
 // untimed in each iteration; gives the mean seconds of `text`. One round
 // runs first on its own: its time is the counter first_ms (the first result
 // of a size is written into memory the system maps afresh, the later ones
-// into memory in use).
+// into memory in use: `after` lets go of the result just before the next
+// round, whatever time `alongside` takes, as a user's undo and evaluation
+// again would).
 double timeEach(benchmark::State& state, const std::string& before, const std::string& text, const std::string& after,
                 const std::function<void()>& alongside = {})
 {
@@ -77,8 +80,8 @@ double timeEach(benchmark::State& state, const std::string& before, const std::s
         if (!run(text)) state.SkipWithError("command failed");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        if (!after.empty() && !run(after)) state.SkipWithError("clean-up failed");
         if (alongside) alongside();
+        if (!after.empty() && !run(after)) state.SkipWithError("clean-up failed");
         state.ResumeTiming();
     }
     return state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
@@ -205,10 +208,12 @@ void BM_TriPatchCube(benchmark::State& state)
     if (!run("meshCube -n box; getAttr boxShape.faceCount")) return state.SkipWithError("set-up failed");
     const std::string text = "polyTriPatch -dv " + std::to_string(state.range(0)) + " box; getAttr boxShape.faceCount";
     double peak = 0.0;
+    resetPeak();
     const auto start = std::chrono::steady_clock::now();
     if (!run(text)) return state.SkipWithError("command failed");
     state.counters["first_ms"] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["first_peak_MB"] = peakMegabytes();
     if (!run("undo")) return state.SkipWithError("undo failed");
     for (auto _ : state) {
         state.PauseTiming();

@@ -182,7 +182,7 @@ Policy makeDefaultPolicy()
     const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0)
         p.keptBytes = std::min(p.keptBytes, static_cast<size_t>(pages) * static_cast<size_t>(pageSize) / 8);
-    p.keptFor = std::chrono::seconds(5);
+    p.keptFor = std::chrono::seconds(10);
     return p;
 }
 

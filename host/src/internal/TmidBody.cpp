@@ -120,7 +120,7 @@ private:
         geometry::UVSet* out;
         // Per midpoint, two kept mixes: the ends' uv ids (lower first) and
         // the uv made of them, so that faces on both sides share it.
-        std::vector<int> lo, hi, id;
+        BigTable<int> lo, hi, id;
         int centre = -1;  // the current group face's centre uv
     };
     struct ColorOut {
@@ -190,9 +190,9 @@ private:
     std::vector<MeshEdge>* m_edges = nullptr;
     std::vector<char>* m_outGroup = nullptr;
     int m_smooth = 0;
-    BigTable<int> m_edgeNumber;     // per source edge left whole, its new number
-    std::vector<int> m_halfNumber;  // per midpoint, the new numbers of the halves from v0 and from v1
-    std::vector<int> m_inner;       // the current group face's inner edges
+    BigTable<int> m_edgeNumber;  // per source edge left whole, its new number
+    BigTable<int> m_halfNumber;  // per midpoint, the new numbers of the halves from v0 and from v1
+    std::vector<int> m_inner;    // the current group face's inner edges
     std::vector<UvOut> m_uvs;
     std::vector<ColorOut> m_colors;
 };

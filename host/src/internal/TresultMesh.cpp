@@ -4,6 +4,8 @@
 
 #include "bigblocks/BigBlocks.h"
 
+#include <cstdint>
+
 namespace hevra::internal {
 
 using geometry::Mesh;
@@ -57,8 +59,11 @@ void reuse(std::vector<T>& to, std::vector<T>& from)
 
 std::shared_ptr<Mesh> newResultMesh(size_t expectedBytes)
 {
-    // Not one holding far more memory than the result needs.
+    // Not one holding far more memory than the result needs: such a one
+    // is let go of, as it would only add to the memory held while the
+    // result is made.
     std::unique_ptr<Mesh> old = bigblocks::reclaimAs<Mesh>(&kKeptResult, 2 * expectedBytes + kLargeResult);
+    if (!old) bigblocks::reclaimAs<Mesh>(&kKeptResult, SIZE_MAX).reset();
     std::shared_ptr<Mesh> mesh(new Mesh, letGo);
     if (old) {
         Mesh& m = *mesh;

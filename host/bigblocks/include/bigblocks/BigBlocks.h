@@ -79,7 +79,7 @@ struct Policy {
     std::chrono::milliseconds keptFor{0};  // unused
 };
 // The default: up to 1 GB (an eighth of the machine's memory when that is
-// less), each thing for 5 seconds.
+// less), each thing for 10 seconds unused.
 Policy defaultPolicy();
 Policy policy();
 // Applies at once (what no longer fits goes).

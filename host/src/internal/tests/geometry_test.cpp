@@ -2,6 +2,7 @@
 // map sets, the walk around a vertex and the face subdivision factory.
 #include "geometry/edits/MeshEdits.h"
 #include "internal/TmidBody.h"
+#include "internal/TresultMesh.h"
 #include "internal/tests/meshFixtures.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +407,31 @@ TEST(TpolySubdFaceAnyFty, RefusesAResultTooLargeToHold)
     EXPECT_EQ(fty.doAction(&body), -1);
     EXPECT_EQ(body.geom(), before);
     EXPECT_EQ(body.geom()->nbFace(), 6);
+}
+
+TEST(ResultMeshes, AreKeptForTheNextResultOfAboutTheirSize)
+{
+    using hevra::geometry::MeshAccess;
+    constexpr size_t MB = size_t(1) << 20;
+    bigblocks::letGoOfKept();
+    auto result = [](size_t expected) {
+        std::shared_ptr<Mesh> m = newResultMesh(expected);
+        reserveFaultedIn(MeshAccess::points(*m), expected / sizeof(HPoint));
+        return m;
+    };
+    std::shared_ptr<Mesh> first = result(20 * MB);
+    const HPoint* memory = first->points().data();
+    first.reset();
+    EXPECT_GE(bigblocks::keptBytes(), 20 * MB);
+    // Up to twice the size needed (and 8 MB) is reused...
+    std::shared_ptr<Mesh> second = result(10 * MB);
+    EXPECT_EQ(second->points().data(), memory);
+    EXPECT_EQ(second->numVertices(), 0);
+    EXPECT_EQ(bigblocks::keptBytes(), 0u);
+    second.reset();
+    // ...more is let go of before a result is made, not held beside it.
+    std::shared_ptr<Mesh> small = result(5 * MB);
+    EXPECT_EQ(bigblocks::keptBytes(), 0u);
 }
 
 }  // namespace
