@@ -14,8 +14,14 @@
 //
 // BM_SplitAfterCollapse: a 10-face split through the middle row after an
 // edge collapse and its undo (not timed); BM_Split the same split without
-// them. BM_FirstEdit: the same split (arg 0) or collapse (arg 1) as the
-// first edit of a mesh just built (the build not timed).
+// them. Arg 1: the caches are evicted (a 256 MB block read) right before
+// each timed split, so that both start from the same cold state; the
+// collapse and its undo stream the whole mesh through the caches, which is
+// what sets the two apart without the eviction.
+//
+// BM_FirstEdit: the same split (arg 0) or collapse (arg 1) as the
+// first edit of a mesh just built (the build not timed), without or with
+// (second arg 1) its adjacency built.
 //
 // BM_Build: making the grid (Mesh::build of its points and faces), first,
 // while the process has no memory to reuse.
@@ -235,8 +241,21 @@ std::vector<SplitPoint> middleSplit(const Mesh& m)
     return path;
 }
 
+// Reads a block far larger than the caches, so that whatever ran before
+// leaves nothing of the mesh in them (nor in the address translation).
+void evictCaches()
+{
+    static std::vector<char>* block = nullptr;
+    if (!block) block = new std::vector<char>(size_t(256) << 20, 1);
+    unsigned sum = 0;
+    for (size_t i = 0; i < block->size(); i += 64) sum += static_cast<unsigned char>((*block)[i]);
+    benchmark::DoNotOptimize(sum);
+}
+
+// Arg 1: the caches are evicted right before each timed split.
 void timeSplit(benchmark::State& state, bool collapseFirst)
 {
+    const bool evict = state.range(0) != 0;
     Mesh& m = grid();
     const std::vector<SplitPoint> path = middleSplit(m);
     const int e = edgeBetween(m, vertexAt(kN / 2, kN / 2 + 200), vertexAt(kN / 2 + 1, kN / 2 + 200));
@@ -252,6 +271,7 @@ void timeSplit(benchmark::State& state, bool collapseFirst)
             if (!collapseEdges(m, {e}, c, nullptr)) state.SkipWithError("collapse failed");
             c.undo->revert(m);
         }
+        if (evict) evictCaches();
         MeshChange change;
         auto t0 = std::chrono::steady_clock::now();
         const bool ok = splitPath(m, path, 1, change, nullptr);
@@ -273,13 +293,17 @@ void BM_SplitAfterCollapse(benchmark::State& state)
     timeSplit(state, true);
 }
 
+// Arg 0: the split, 1: the collapse; with a second arg of 1 the mesh's
+// adjacency is built first (not timed), as a tool's neighbour queries
+// leave it.
 void BM_FirstEdit(benchmark::State& state)
 {
-    const bool collapse = state.range(0) != 0;
+    const bool collapse = state.range(0) != 0, adjacencyBuilt = state.range(1) != 0;
     const std::vector<SplitPoint> path = middleSplit(grid());
     const int e = edgeBetween(grid(), vertexAt(kN / 2, kN / 2), vertexAt(kN / 2 + 1, kN / 2));
     for (auto _ : state) {
         Mesh m = makeGrid(kN);
+        if (adjacencyBuilt) m.adjacency();
         MeshChange change;
         auto t0 = std::chrono::steady_clock::now();
         const bool ok = collapse ? collapseEdges(m, {e}, change, nullptr) : splitPath(m, path, 1, change, nullptr);
@@ -376,9 +400,18 @@ BENCHMARK(BM_Build)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_Collapse)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteEdges)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Split)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitAfterCollapse)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstEdit)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Split)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Split)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitAfterCollapse)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitAfterCollapse)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstEdit)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollapseCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteEdgesCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -21,8 +21,11 @@ namespace {
 constexpr int kFewestFaces = 8192;
 constexpr int kFewestRows = 64;
 // Bands a thread: enough that a thread whose bands hold fewer faces takes
-// more of them.
-constexpr unsigned kBandsPerThread = 8;
+// more of them, few enough that most faces lie in one band.
+constexpr unsigned kBandsPerThread = 12;
+// Ranges of faces a thread, taken in turn: a thread held up by others on
+// the machine leaves its share to the rest.
+constexpr unsigned kRangesPerThread = 8;
 constexpr unsigned kMostThreads = 64;
 
 unsigned processors()
@@ -80,16 +83,9 @@ struct Rows {
 };
 
 // What the bake keeps from one bake to the next (fresh memory costs more
-// than the work it holds): faces' rows, per thread the faces each band
-// gets, in face order, and the count of faces by their first row.
-struct Kept {
-    std::vector<Rows> rows;
-    std::vector<std::vector<std::vector<int>>> lists;  // [thread][band]
-    std::vector<std::vector<unsigned>> starts;         // [thread][row]
-    std::vector<int> bandOfRow;
-    std::vector<int> bandTop;  // first row of each band, and the end
-};
-Kept g_kept;
+// than the work it holds): for each range of faces, the faces each band
+// gets, in face order.
+std::vector<std::vector<std::vector<int>>> g_lists;  // [range][band]
 
 // One thread's face reads and scan.
 struct FaceDrawer {
@@ -110,10 +106,10 @@ struct FaceDrawer {
     double sx(int j) const { return static_cast<float>(u[static_cast<unsigned>(j)] - map.umin) * map.su; }
     double sy(int j) const { return static_cast<float>(v[static_cast<unsigned>(j)] - map.vmin) * map.sv; }
 
-    // Face k's rows within the window's, from its corners' screen rows
-    // (a scan draws rows ceil(top - 0.5) to floor(bottom + 0.5) - 1 at
-    // most; one more either side). None when its uvs cannot be read or no
-    // corner has a finite row.
+    // Face k's rows within the window's: those of its corners' screen
+    // rows that a scan can draw (rows ceil(top - 0.5) to floor(bottom +
+    // 0.5) - 1). None when its uvs cannot be read or no corner has a
+    // finite row.
     Rows rowsOf(int k, const Poly_window& window)
     {
         Rows none{1, 0};
@@ -127,8 +123,8 @@ struct FaceDrawer {
             if (y > hi) hi = y;
         }
         if (!(lo <= hi)) return none;
-        const double first = std::max(std::floor(lo - 0.5) - 1.0, static_cast<double>(window.y0));
-        const double last = std::min(std::ceil(hi + 0.5) + 1.0, static_cast<double>(window.y1));
+        const double first = std::max(std::ceil(lo - 0.5), static_cast<double>(window.y0));
+        const double last = std::min(std::floor(hi + 0.5) - 1.0, static_cast<double>(window.y1));
         if (!(first <= last)) return none;
         return Rows{static_cast<int>(first), static_cast<int>(last)};
     }
@@ -180,6 +176,20 @@ void drawAll(const HItMeshPolygonReader& faces, const ScreenMap& map, const Poly
     drawer.scanner.finish();
 }
 
+// Whether the mesh keeps most faces' normals worked out, judged by some
+// faces spread over the bake's. The first bake of a mesh works them out as
+// it reads them, one face at a time under the mesh's lock: threads would
+// wait on one another (one thread draws it, in face order).
+bool normalsKept(const HItMeshPolygonReader& faces)
+{
+    constexpr int kSamples = 64;
+    const int count = faces.count();
+    int kept = 0;
+    for (int i = 0; i < kSamples; ++i)
+        kept += faces.normalsKept(static_cast<int>(static_cast<long long>(count - 1) * i / (kSamples - 1)));
+    return kept * 4 >= kSamples * 3;
+}
+
 }  // namespace
 
 unsigned normalBakeThreads(int faces, int height)
@@ -193,97 +203,70 @@ void bakeNormalsInBands(const HItMeshPolygonReader& faces, const ScreenMap& map,
 {
     const int count = faces.count();
     const int rows = window.y1 - window.y0 + 1;
-    if (threads <= 1 || count <= 0 || rows <= 0) {
+    if (threads <= 1 || count <= 0 || rows <= 0 || !normalsKept(faces)) {
         drawAll(faces, map, window);
         return;
     }
+    // Bands of equal rows; band b starts at row top(b).
     const unsigned bands = std::min<unsigned>(threads * kBandsPerThread, static_cast<unsigned>(rows));
-    Kept& kept = g_kept;
-    // The faces' ranges, one a thread.
-    auto range = [&](unsigned t, int& begin, int& end) {
-        begin = static_cast<int>(static_cast<long long>(count) * t / threads);
-        end = static_cast<int>(static_cast<long long>(count) * (t + 1) / threads);
+    auto top = [&](unsigned b) { return window.y0 + static_cast<int>(static_cast<long long>(rows) * b / bands); };
+    const unsigned ranges = std::min<unsigned>(threads * kRangesPerThread, static_cast<unsigned>(count));
+    auto range = [&](unsigned r, int& begin, int& end) {
+        begin = static_cast<int>(static_cast<long long>(count) * r / ranges);
+        end = static_cast<int>(static_cast<long long>(count) * (r + 1) / ranges);
     };
-    bool ready = true;
+    std::vector<std::vector<std::vector<int>>>& lists = g_lists;
+    std::vector<int> bandOfRow;
     try {
-        kept.rows.resize(static_cast<size_t>(count));
-        kept.lists.resize(threads);
-        kept.starts.resize(threads);
-        for (unsigned t = 0; t < threads; ++t) {
-            kept.lists[t].resize(bands);
-            kept.starts[t].assign(static_cast<size_t>(rows), 0u);
+        if (lists.size() < ranges) lists.resize(ranges);
+        for (unsigned r = 0; r < ranges; ++r) {
+            lists[r].resize(bands);
+            for (std::vector<int>& list : lists[r]) list.clear();
         }
-        kept.bandOfRow.resize(static_cast<size_t>(rows));
-        kept.bandTop.resize(bands + 1);
+        bandOfRow.resize(static_cast<size_t>(rows));
+        for (unsigned b = 0; b < bands; ++b)
+            std::fill(bandOfRow.begin() + (top(b) - window.y0), bandOfRow.begin() + (top(b + 1) - window.y0),
+                      static_cast<int>(b));
     } catch (const std::exception&) {
-        ready = false;
-    }
-    // Each face's rows, and how many faces start on each row.
-    ready = ready && parallel(threads, [&](unsigned t) {
-                FaceDrawer reader(faces, map);
-                std::vector<unsigned>& starts = kept.starts[t];
-                int begin, end;
-                range(t, begin, end);
-                for (int k = begin; k < end; ++k) {
-                    const Rows r = reader.rowsOf(k, window);
-                    kept.rows[static_cast<size_t>(k)] = r;
-                    if (r.first <= r.last) ++starts[static_cast<size_t>(r.first - window.y0)];
-                }
-            });
-    if (!ready) {
         drawAll(faces, map, window);
         return;
     }
-    // Bands of about as many faces each (a band at least one row).
-    {
-        unsigned long long total = 0;
-        for (unsigned t = 0; t < threads; ++t)
-            for (unsigned s : kept.starts[t]) total += s;
-        unsigned long long sum = 0;
-        unsigned band = 0;
-        kept.bandTop[0] = window.y0;
-        for (int r = 0; r < rows; ++r) {
-            kept.bandOfRow[static_cast<size_t>(r)] = static_cast<int>(band);
-            for (unsigned t = 0; t < threads; ++t) sum += kept.starts[t][static_cast<size_t>(r)];
-            const int rowsLeft = rows - 1 - r;
-            const unsigned bandsLeft = bands - 1 - band;
-            if (bandsLeft > 0 && (sum * bands >= total * (band + 1) || rowsLeft <= static_cast<int>(bandsLeft))) {
-                ++band;
-                kept.bandTop[band] = window.y0 + r + 1;
+    // Each range's faces listed with the bands their rows touch, in face
+    // order; the ranges taken in turn.
+    std::atomic<unsigned> next{0};
+    const bool listed = parallel(threads, [&](unsigned) {
+        FaceDrawer reader(faces, map);
+        const int* bandOf = bandOfRow.data() - window.y0;
+        for (unsigned r; (r = next.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
+            std::vector<std::vector<int>>& list = lists[r];
+            int begin, end;
+            range(r, begin, end);
+            for (int k = begin; k < end; ++k) {
+                const Rows reach = reader.rowsOf(k, window);
+                if (reach.first > reach.last) continue;
+                const int last = bandOf[reach.last];
+                for (int b = bandOf[reach.first]; b <= last; ++b) list[static_cast<size_t>(b)].push_back(k);
             }
         }
-        for (unsigned b = band + 1; b <= bands; ++b) kept.bandTop[b] = window.y1 + 1;
-    }
-    // Each range's faces by band, in face order.
-    ready = parallel(threads, [&](unsigned t) {
-        std::vector<std::vector<int>>& lists = kept.lists[t];
-        for (std::vector<int>& list : lists) list.clear();
-        int begin, end;
-        range(t, begin, end);
-        const int* bandOf = kept.bandOfRow.data() - window.y0;
-        for (int k = begin; k < end; ++k) {
-            const Rows r = kept.rows[static_cast<size_t>(k)];
-            if (r.first > r.last) continue;
-            const int last = bandOf[r.last];
-            for (int b = bandOf[r.first]; b <= last; ++b) lists[static_cast<size_t>(b)].push_back(k);
-        }
     });
-    if (!ready) {
+    if (!listed) {
         drawAll(faces, map, window);
         return;
     }
-    // The bands, taken in turn by the threads.
-    std::atomic<unsigned> next{0};
-    parallel(threads, [&](unsigned) {
+    // The bands, taken in turn, each drawn range after range.
+    next = 0;
+    const bool drawn = parallel(threads, [&](unsigned) {
         FaceDrawer drawer(faces, map);
         for (unsigned b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
-            const Poly_window clip{window.x0, kept.bandTop[b], window.x1, kept.bandTop[b + 1] - 1};
-            if (clip.y0 > clip.y1) continue;
-            for (unsigned t = 0; t < threads; ++t)
-                for (int k : kept.lists[t][b]) drawer.draw(k, clip);
+            const Poly_window clip{window.x0, top(b), window.x1, top(b + 1) - 1};
+            for (unsigned r = 0; r < ranges; ++r)
+                for (int k : lists[r][b]) drawer.draw(k, clip);
         }
         drawer.scanner.finish();
     });
+    // A thread that stopped (out of memory) left bands undrawn: every
+    // face drawn again in order gives each pixel its last face.
+    if (!drawn) drawAll(faces, map, window);
 }
 
 }  // namespace bake

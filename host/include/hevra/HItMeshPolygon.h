@@ -116,6 +116,11 @@ public:
     HStatus getUVs(int k, HFloatArray& uArray, HFloatArray& vArray) const;
     // Face k's vertex normals in the reader's space.
     HStatus getNormals(int k, HVectorArray& normals) const;
+    // Whether the mesh keeps face k's vertex normals worked out. The first
+    // read of a face's normals works them out (and its neighbours' face
+    // normals) under a lock of the mesh: readers on several threads that
+    // read many such faces wait on one another.
+    bool normalsKept(int k) const;
     // Face k's triangles (what HItMeshPolygon::getTriangles gives), each
     // corner as its face-relative vertex (0 to the face's vertex count - 1)
     // rather than a mesh vertex id

@@ -28,13 +28,23 @@ void makeRoom(std::vector<T>& table)
     if (table.capacity() < Mesh::roomFor(table.size())) table.reserve(Mesh::roomFor(table.size()));
 }
 
-// A table of `n` copies of `value` with room.
+// A table of `n` copies of `value` with room (Mesh::roomFor).
 template <class T>
 std::vector<T> roomyTable(size_t n, const T& value)
 {
     std::vector<T> table;
     table.reserve(Mesh::roomFor(n));
     table.assign(n, value);
+    return table;
+}
+
+// A copy of `from` with room.
+template <class T>
+std::vector<T> roomyCopy(const std::vector<T>& from)
+{
+    std::vector<T> table;
+    table.reserve(Mesh::roomFor(from.size()));
+    table.assign(from.begin(), from.end());
     return table;
 }
 
@@ -409,7 +419,18 @@ MeshAdjacency* AdjacencyCache::editable()
     if (!m_owner) return nullptr;
     // Shared with copies of the mesh: they keep the old one, this mesh
     // takes its own copy (cheaper than building it again later).
-    if (m_owner.use_count() != 1) m_owner = std::make_shared<const MeshAdjacency>(*m_owner);
+    if (m_owner.use_count() != 1) {
+        auto own = std::make_shared<MeshAdjacency>();
+        for (auto [to, from] : {std::make_pair(&own->vertexEdges, &m_owner->vertexEdges),
+                                std::make_pair(&own->vertexFaces, &m_owner->vertexFaces),
+                                std::make_pair(&own->edgeFaces, &m_owner->edgeFaces)}) {
+            to->start = roomyCopy(from->start);
+            to->count = roomyCopy(from->count);
+            to->ids = roomyCopy(from->ids);
+            to->live = from->live;
+        }
+        m_owner = std::move(own);
+    }
     m_fast.store(m_owner.get(), std::memory_order_release);
     return const_cast<MeshAdjacency*>(m_owner.get());
 }
@@ -430,7 +451,7 @@ void IdTable::set(int key, const std::vector<int>& run)
 void IdTable::pack()
 {
     std::vector<int> packed;
-    packed.reserve(live);
+    packed.reserve(Mesh::roomFor(live));
     for (size_t k = 0; k < start.size(); ++k) {
         const int first = start[k];
         start[k] = static_cast<int>(packed.size());
@@ -454,17 +475,19 @@ struct TableBuilder {
     IdTable& table;
     std::vector<int> fill;
 
+    // Every table gets room to grow, as the mesh's own (the first edits
+    // bring it up to date without moving it).
     TableBuilder(IdTable& t, size_t keys) : table(t)
     {
-        table.start.assign(keys + 1, 0);
-        table.count.assign(keys, 0);
+        table.start = roomyTable(keys + 1, 0);
+        table.count = roomyTable(keys, 0);
     }
     void count(int key) { ++table.start[static_cast<size_t>(key) + 1]; }
     void allocate()
     {
         std::vector<int>& start = table.start;
         for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-        table.ids.assign(static_cast<size_t>(start.back()), 0);
+        table.ids = roomyTable(static_cast<size_t>(start.back()), 0);
         table.live = table.ids.size();
         fill.assign(start.begin(), start.end() - 1);
         start.pop_back();
@@ -719,6 +742,12 @@ const HVector* FaceCache::faceVertexNormals(const Mesh& mesh, int f, int& count)
     }
     count = (state & FaceTable::kOne) ? 1 : mesh.faceSize(f);
     return out;
+}
+
+bool FaceCache::hasFaceVertexNormals(int f) const
+{
+    const FaceTable* t = m_fast.load(std::memory_order_acquire);
+    return t && t->has(f, FaceTable::kCorners);
 }
 
 const FaceTree& FaceTreeCache::get(const Mesh& mesh) const

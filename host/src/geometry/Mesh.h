@@ -212,6 +212,9 @@ public:
     // `count` normals, valid until the mesh changes: mesh.faceSize(f), or 1
     // when every corner has that one normal.
     const HVector* faceVertexNormals(const Mesh& mesh, int f, int& count) const;
+    // Whether face f's corner normals are worked out (a read of them then
+    // takes no lock).
+    bool hasFaceVertexNormals(int f) const;
     // 3 (mesh.faceSize(f) - 2) corners, valid until the mesh changes.
     const int* triangles(const Mesh& mesh, int f) const;
     // The hierarchy of boxes over the faces, built on the first call.
@@ -359,6 +362,9 @@ public:
     // `count` normals, valid until the mesh changes: faceSize(f) of them,
     // or 1 when every corner has that one normal (kept once).
     const HVector* keptFaceVertexNormals(int f, int& count) const { return m_kept.faceVertexNormals(*this, f, count); }
+    // Whether keptFaceVertexNormals(f, ...) has been worked out: readers on
+    // several threads that would each work out many wait for one another.
+    bool hasKeptFaceVertexNormals(int f) const { return m_kept.hasFaceVertexNormals(f); }
     void keptChanged() { m_kept.clear(); }
 
     // Triangles of a face by ear clipping in the plane of its Newell normal,

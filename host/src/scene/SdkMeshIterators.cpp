@@ -914,6 +914,13 @@ HStatus HItMeshPolygonReader::getNormals(int k, HVectorArray& normals) const
     return HStatus::statusSuccess;
 }
 
+bool HItMeshPolygonReader::normalsKept(int k) const
+{
+    if (k < 0 || k >= m_count) return false;
+    const geometry::Mesh& m = *static_cast<const geometry::Mesh*>(m_mesh);
+    return m.hasKeptFaceVertexNormals(m_whole ? m_first + k : m_items[static_cast<size_t>(k)]);
+}
+
 HStatus HItMeshPolygonReader::getTriangleCorners(int k, HIntArray& corners) const
 {
     READER_FACE_OR_FAIL();

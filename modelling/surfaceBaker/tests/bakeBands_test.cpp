@@ -87,6 +87,8 @@ TEST_F(BakeBands, EveryBandingDrawsTheBytesOfOneThread)
         {"fewer rows than bands", 64, 5, {0, 0, 64, 5}},
     };
     for (const Case& c : table) {
+        // (One thread first: a mesh's normals are worked out by its first
+        // bake, which then runs on one thread whatever it is given.)
         const std::vector<unsigned char> one = bake(faces, c.map, c.width, c.height, 1);
         size_t drawn = 0;
         for (size_t i = 0; i < one.size(); i += 4) drawn += one[i + 3] != 7;

@@ -509,6 +509,15 @@ TEST_F(MeshSdkTest, ReaderGivesWhatTheIteratorGivesFromSeveralThreads)
         {"whole from its third face", {}, 2, HSpace::spaceWorld},
     };
     const HDagPath path = fn.dagPath();
+    {
+        // The normals a face's first read works out are kept.
+        const HItMeshPolygonReader reader(HItMeshPolygon(path), HSpace::spaceWorld);
+        HVectorArray normals;
+        EXPECT_FALSE(reader.normalsKept(2));
+        ASSERT_TRUE(reader.getNormals(2, normals));
+        EXPECT_TRUE(reader.normalsKept(2));
+        EXPECT_FALSE(reader.normalsKept(3));
+    }
     for (const Case& c : table) {
         const HObject comp = c.faces.length() ? component(HFn::typeMeshFaceComponent, c.faces) : HObject();
         HItMeshPolygon it(path, comp);

@@ -863,6 +863,42 @@ TEST(MeshEdits, MergeJoinsWhatIsCloserThanTheDistance)
     }
 }
 
+// A built adjacency, and the copy of its own a mesh takes from one it
+// shares, have room: the first edit brings it up to date where it lies
+// (moving a big table to grow it costs more than the edit).
+TEST(MeshEdits, FirstEditKeepsTheAdjacencyTablesInPlace)
+{
+    auto tables = [](const Mesh& m) {
+        const MeshAdjacency* a = m.adjacencyIfBuilt();
+        std::vector<const int*> out;
+        for (const IdTable* t : {&a->vertexEdges, &a->vertexFaces, &a->edgeFaces})
+            out.insert(out.end(), {t->start.data(), t->count.data(), t->ids.data()});
+        return out;
+    };
+    auto split = [](Mesh& m) {
+        MeshChange change;
+        const int f = m.numFaces() / 2;
+        ASSERT_TRUE(
+            splitPath(m, {SplitPoint::edgePoint(m.faceEdges(f)[0], 0.5), SplitPoint::edgePoint(m.faceEdges(f)[2], 0.5)},
+                      1, change, nullptr));
+    };
+    Mesh m = grid(40, 40);
+    m.adjacency();
+    const std::vector<const int*> built = tables(m);
+    split(m);
+    EXPECT_EQ(tables(m), built);
+    EXPECT_EQ(adjacencyDifference(m), "");
+
+    Mesh copy = m;  // shares the adjacency until it is edited
+    split(copy);
+    const std::vector<const int*> own = tables(copy);
+    EXPECT_NE(own, built);
+    split(copy);
+    EXPECT_EQ(tables(copy), own);
+    EXPECT_EQ(adjacencyDifference(copy), "");
+    EXPECT_EQ(adjacencyDifference(m), "");
+}
+
 TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
 {
     Mesh m = grid(6, 5);
