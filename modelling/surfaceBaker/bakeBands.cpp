@@ -16,10 +16,11 @@ namespace bake {
 
 namespace {
 
-// Below these a bake is drawn by the caller alone: starting threads costs
-// more than they save.
+// Below these a bake is drawn by the caller alone: starting threads, and
+// waiting at the end for the last of them on a busy machine, costs more
+// than they save.
 constexpr int kFewestFaces = 8192;
-constexpr int kFewestRows = 64;
+constexpr long long kFewestPixels = 512 * 512;
 // Bands a thread: enough that a thread whose bands hold fewer faces takes
 // more of them, few enough that most faces lie in one band.
 constexpr unsigned kBandsPerThread = 12;
@@ -192,10 +193,10 @@ bool normalsKept(const HItMeshPolygonReader& faces)
 
 }  // namespace
 
-unsigned normalBakeThreads(int faces, int height)
+unsigned normalBakeThreads(int faces, int width, int height)
 {
-    if (faces < kFewestFaces || height < kFewestRows) return 1;
-    return std::min({processors(), kMostThreads, static_cast<unsigned>(faces / (kFewestFaces / 2))});
+    if (faces < kFewestFaces || static_cast<long long>(width) * height < kFewestPixels) return 1;
+    return std::min({processors(), kMostThreads, static_cast<unsigned>(faces / kFewestFaces)});
 }
 
 void bakeNormalsInBands(const HItMeshPolygonReader& faces, const ScreenMap& map, const Poly_window& window,
