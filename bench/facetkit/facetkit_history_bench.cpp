@@ -7,7 +7,9 @@
 // - BM_SubdivideAllFaces: the whole grid subdivided once (100,000 and
 //   1,000,000 quads: the time should grow linearly). Its counter x_peer is
 //   the time over that of one Catmull-Clark step of the OpenMesh library
-//   on the same grid, run after each iteration (BM_PeerCatmullClark alone).
+//   on the same grid, run as many times right after the timed rounds
+//   (BM_PeerCatmullClark alone): the rounds run back to back, as a user's
+//   evaluations do, and the peer sees about the same load.
 // - BM_TriPatchCube: `polyTriPatch -dv 1000` of a cube (12 M triangles);
 //   its counter peak_MB is the most memory the process held meanwhile
 //   (first_peak_MB: during the first run).
@@ -30,7 +32,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,15 +52,12 @@ bool setUpGrid(int n)
     return run("meshPlane -n pl -sx " + sides + " -sy " + sides + "; getAttr plShape.faceCount");
 }
 
-// Runs `before` untimed, `text` timed, then `alongside` and `after`
-// untimed in each iteration; gives the mean seconds of `text`. One round
-// runs first on its own: its time is the counter first_ms (the first result
-// of a size is written into memory the system maps afresh, the later ones
-// into memory in use: `after` lets go of the result just before the next
-// round, whatever time `alongside` takes, as a user's undo and evaluation
-// again would).
-double timeEach(benchmark::State& state, const std::string& before, const std::string& text, const std::string& after,
-                const std::function<void()>& alongside = {})
+// Runs `before` untimed, `text` timed and `after` untimed in each
+// iteration; gives the mean seconds of `text`. One round runs first on its
+// own: its time is the counter first_ms (the first result of a size is
+// written into memory the system maps afresh, the later ones into memory in
+// use).
+double timeEach(benchmark::State& state, const std::string& before, const std::string& text, const std::string& after)
 {
     {
         if (!before.empty() && !run(before)) state.SkipWithError("set-up failed");
@@ -80,7 +78,6 @@ double timeEach(benchmark::State& state, const std::string& before, const std::s
         if (!run(text)) state.SkipWithError("command failed");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        if (alongside) alongside();
         if (!after.empty() && !run(after)) state.SkipWithError("clean-up failed");
         state.ResumeTiming();
     }
@@ -163,19 +160,14 @@ void BM_SubdivideAllFaces(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     if (!setUpGrid(n)) return state.SkipWithError("set-up failed");
-#ifdef HEVRA_HAVE_OPENMESH
-    // The peer's step on the same grid after each of ours, untimed: the
-    // machine is shared, so the two are measured side by side.
-    const PeerMesh grid = peerGrid(n);
-    double peer = 0.0;
-    const std::function<void()> alongside = [&] { peer += peerStep(grid); };
-#else
-    const std::function<void()> alongside;
-#endif
-    const double seconds =
-        timeEach(state, "", "polySubdivideFaceAny -dv 1 pl; getAttr plShape.faceCount", "undo", alongside);
+    const double seconds = timeEach(state, "", "polySubdivideFaceAny -dv 1 pl; getAttr plShape.faceCount", "undo");
     state.counters["faces"] = static_cast<double>(n) * n;
 #ifdef HEVRA_HAVE_OPENMESH
+    // The peer's step on the same grid as many times, untimed, right after:
+    // the machine is shared, so the two are measured side by side.
+    const PeerMesh grid = peerGrid(n);
+    double peer = 0.0;
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) peer += peerStep(grid);
     if (peer > 0.0) state.counters["x_peer"] = seconds * static_cast<double>(state.iterations()) / peer;
 #else
     (void)seconds;

@@ -20,6 +20,8 @@
 //   BakeGrid/N            the uv bake of an N x N grid at 2048 x 2048.
 //   BakeSize/N            the uv bake of the 100,000 quads at N x N: the
 //                         cost per face does not grow with the image.
+//   BakeNormalSize/N, BakeNormalFewFaces
+//                         small normal bakes (few pixels, few faces).
 // "pixels" counters are pixels drawn (or filled, or written) per second.
 // The normal bakes of many faces run on several threads: they are timed by
 // the clock (real time), not by the caller's processor time.
@@ -202,6 +204,28 @@ void BakeSize(benchmark::State& state)
     state.counters["pixels"] = benchmark::Counter(double(n) * n, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BakeSize)->Arg(64)->Arg(256)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+// The normal bake of the 100,000 quads at N x N, and of a 30 x 30 grid
+// (900 quads) at 2048 x 2048: small bakes, which start no threads (or
+// none that cost more than they save).
+void BakeNormalSize(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    session(250, 400);
+    const std::string text =
+        "surfaceBaker -cf false -fo none -at normal -wt " + std::to_string(n) + " -ht " + std::to_string(n);
+    for (auto _ : state) hevra::engine::runText(text, "bench", false, false);
+    state.counters["faces"] = benchmark::Counter(100000, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BakeNormalSize)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BakeNormalFewFaces(benchmark::State& state)
+{
+    session(30, 30);
+    const std::string text = "surfaceBaker -cf false -fo none -at normal -wt 2048 -ht 2048";
+    for (auto _ : state) hevra::engine::runText(text, "bench", false, false);
+}
+BENCHMARK(BakeNormalFewFaces)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Fill(benchmark::State& state)
 {

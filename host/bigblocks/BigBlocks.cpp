@@ -112,8 +112,9 @@ Faulters& faulters()
     return *f;
 }
 
-// Below this a range is faulted in by the caller alone.
-constexpr size_t kSharedFaulting = size_t(8) << 20;
+// Below this a range is faulted in by the caller alone (a fault of a small
+// page can cost tens of microseconds: a few MB are worth sharing).
+constexpr size_t kSharedFaulting = size_t(1) << 20;
 
 void markHuge(char* first, char* last)
 {

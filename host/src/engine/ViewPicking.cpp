@@ -130,10 +130,13 @@ struct PickedMesh {
           culled(backfaceCulling(node) == 3)
     {}
     // Whether face f is drawn (with culling, only faces turned to the camera).
+    // Small faces' normals are worked out on the spot: a pick meets few
+    // faces, and the table of kept normals, which the first pick after an
+    // edit would have to make again, costs more than those few.
     bool drawn(const geometry::ViewProjection& view, int f) const
     {
         if (!culled) return true;
-        HVector n = mesh.keptFaceNormal(f) * normalMatrix;
+        HVector n = (mesh.faceSize(f) <= 4 ? mesh.faceNormal(f) : mesh.keptFaceNormal(f)) * normalMatrix;
         return view.facesCamera(mesh.point(mesh.faceVertices(f)[0]) * world, n);
     }
 };
@@ -331,9 +334,18 @@ double depthAt(scene::Node* node, const geometry::ViewProjection& view, double p
     const double slack = 1e-9;
     const ScreenCull cull(view, pm.world, px, py, px, py, view.camera().nearClip * (1.0 - slack),
                           view.camera().farClip * (1.0 + slack));
+    std::vector<int> split;
     auto face = [&](int f) {
         if (!pm.drawn(view, f)) return;
-        const int* corners = mesh.keptTriangles(f);
+        // Triangles and quads are split on the spot, as their normals above.
+        const int* corners = nullptr;
+        if (mesh.faceSize(f) <= 4) {
+            split.clear();
+            mesh.triangulate(f, split);
+            corners = split.data();
+        } else {
+            corners = mesh.keptTriangles(f);
+        }
         const int* fv = mesh.faceVertices(f);
         for (int k = 0, n = 3 * geometry::Mesh::numTriangles(mesh.faceSize(f)); k < n; k += 3) {
             double x[3], y[3], z[3];

@@ -120,7 +120,10 @@ private:
         geometry::UVSet* out;
         // Per midpoint, two kept mixes: the ends' uv ids (lower first) and
         // the uv made of them, so that faces on both sides share it.
-        BigTable<int> lo, hi, id;
+        struct Mix {
+            int lo = -1, hi = -1, id = -1;
+        };
+        BigTable<Mix> mixes;
         int centre = -1;  // the current group face's centre uv
     };
     struct ColorOut {
@@ -254,20 +257,21 @@ int Subdivision::mixUV(UvOut& set, int offset, int a, int b, int midpoint)
         if (first < 0 || first >= nu || second < 0 || second >= nu) return -1;
         const int lo = std::min(first, second), hi = std::max(first, second);
         for (size_t slot = 2 * static_cast<size_t>(midpoint); slot < 2 * static_cast<size_t>(midpoint) + 2; ++slot) {
-            if (set.id[slot] >= 0 && set.lo[slot] == lo && set.hi[slot] == hi) return set.id[slot];
-            if (set.id[slot] < 0) {
+            UvOut::Mix& mix = set.mixes[slot];
+            if (mix.id >= 0 && mix.lo == lo && mix.hi == hi) return mix.id;
+            if (mix.id < 0) {
                 // The new mix, kept for the other side.
                 float u = 0, v = 0;
                 u += set.src->u[static_cast<size_t>(first)];
                 u += set.src->u[static_cast<size_t>(second)];
                 v += set.src->v[static_cast<size_t>(first)];
                 v += set.src->v[static_cast<size_t>(second)];
-                set.lo[slot] = lo;
-                set.hi[slot] = hi;
-                set.id[slot] = static_cast<int>(set.out->u.size());
+                mix.lo = lo;
+                mix.hi = hi;
+                mix.id = static_cast<int>(set.out->u.size());
                 set.out->u.push_back(u / 2.0f);
                 set.out->v.push_back(v / 2.0f);
-                return set.id[slot];
+                return mix.id;
             }
         }
         // A third way round one edge (more than two faces): its own uv.
@@ -497,10 +501,8 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
         reserveFaultedIn(out.v, uvs);
         out.u.assign(src.u.begin(), src.u.end());
         out.v.assign(src.v.begin(), src.v.end());
-        m_uvs.push_back(UvOut{&src, &out, {}, {}, {}, -1});
-        m_uvs.back().lo.assign(2 * m_midEdges.size(), -1);
-        m_uvs.back().hi.assign(2 * m_midEdges.size(), -1);
-        m_uvs.back().id.assign(2 * m_midEdges.size(), -1);
+        m_uvs.push_back(UvOut{&src, &out, {}, -1});
+        m_uvs.back().mixes.assign(2 * m_midEdges.size(), UvOut::Mix());
     }
     std::vector<geometry::ColorSet>& colorSets = MeshAccess::colorSets(*m_out);
     colorSets.resize(static_cast<size_t>(m_src.numColorSets()));
