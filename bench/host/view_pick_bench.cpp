@@ -15,7 +15,8 @@
 // BM_FaceTreeBuild: building the mesh's face tree from nothing.
 // BM_ClickAfterEdit: the first click on the mesh after an edit of it (arg 1:
 // 0 a point moved by `move`, 1 a 10-face `polySplit`, 2 a `polyCollapseEdge`,
-// 3 the undo of a collapse), the edit not timed; its time is the counter
+// 3 the undo of a collapse, 4 a `polyDelEdge` joining two faces, which
+// renumbers the faces after them), the edit not timed; its time is the counter
 // "edit_ms". Each round ends where it began (the split and the collapse
 // undone, the point moved back), the mesh's tree as the last click left it.
 #include "engine/CommandDoor.h"
@@ -171,7 +172,7 @@ double secondsSince(std::chrono::steady_clock::time_point t0)
 
 // The edits of BM_ClickAfterEdit on the grid of gridView(n), near its centre.
 struct GridEdits {
-    std::string move, moveBack, split, collapse;
+    std::string move, moveBack, split, collapse, deleteEdge;
 };
 
 GridEdits gridEdits(int n)
@@ -207,6 +208,7 @@ GridEdits gridEdits(int n)
     edits.split += " grid";
     edits.collapse =
         "polyCollapseEdge grid.e[" + std::to_string(edgeBetween(vertexNear(0, 0), vertexNear(step, 0))) + "]";
+    edits.deleteEdge = "polyDelEdge grid.e[" + std::to_string(edgeBetween(vertexNear(0, 0), vertexNear(0, step))) + "]";
     return edits;
 }
 
@@ -216,7 +218,10 @@ void BM_ClickAfterEdit(benchmark::State& state)
     HGlobal::setSelectionMode(HGlobal::selectionModeObject);
     const GridEdits edits = gridEdits(gridSide(state));
     const int kind = static_cast<int>(state.range(1));
-    const std::string& edit = kind == 0 ? edits.move : kind == 1 ? edits.split : edits.collapse;
+    const std::string& edit = kind == 0   ? edits.move
+                              : kind == 1 ? edits.split
+                              : kind == 4 ? edits.deleteEdge
+                                          : edits.collapse;
     const std::string& back = kind == 0 ? edits.moveBack : std::string("undo");
     auto click = [&] { HGlobal::selectFromScreen(view.onX, view.onY); };
     // A first round, untimed: the first edit of the mesh and the first click.
@@ -255,7 +260,13 @@ void BM_ClickAfterEdit(benchmark::State& state)
     state.counters["picked"] = list.length();
     state.counters["edit_ms"] = state.iterations() ? 1e3 * editSeconds / static_cast<double>(state.iterations()) : 0;
 }
-BENCHMARK(BM_ClickAfterEdit)->ArgsProduct({{316, 1000}, {0, 1, 2, 3}})->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed count: the untimed edits would make a count worked out from the
+// clicks' time run for minutes.
+BENCHMARK(BM_ClickAfterEdit)
+    ->ArgsProduct({{316, 1000}, {0, 1, 2, 3, 4}})
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef HAVE_FACE_TREE
 void BM_FaceTreeBuild(benchmark::State& state)

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -16,10 +19,11 @@ namespace bake {
 
 namespace {
 
-// Below these a bake is drawn by the caller alone: starting threads costs
-// more than they save.
+// Below these a bake is drawn by the caller alone: starting threads, and
+// waiting at the end for the last of them on a busy machine, costs more
+// than they save.
 constexpr int kFewestFaces = 8192;
-constexpr int kFewestRows = 64;
+constexpr long long kFewestPixels = 512 * 512;
 // Bands a thread: enough that a thread whose bands hold fewer faces takes
 // more of them, few enough that most faces lie in one band.
 constexpr unsigned kBandsPerThread = 12;
@@ -42,40 +46,86 @@ unsigned processors()
     return n > 0 ? n : 1;
 }
 
-// Runs work(t) for t in [0, count): t = 0 on the caller, the others on
-// threads of their own (on the caller after it when a thread cannot be
-// started). Every work(t) is done when it returns; false when one of them
-// threw (the others still ran).
-template <class Work>
-bool parallel(unsigned count, const Work& work)
-{
-    std::atomic<bool> failed{false};
-    auto guarded = [&](unsigned t) {
-        try {
-            work(t);
-        } catch (...) {
-            failed = true;
+// Threads kept from bake to bake that join in the work of the caller. A
+// piece of work is a function that takes items from a shared counter until
+// none are left: run() hands it to up to `helpers` of the threads and runs
+// it on the caller too, then waits only for the threads that took it up
+// (not for threads the machine has not got round to waking: they find the
+// work withdrawn and go back to sleep).
+class Helpers {
+public:
+    ~Helpers()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
         }
-    };
-    std::vector<std::thread> threads;
-    std::vector<unsigned> left;
-    try {
-        threads.reserve(count);
-    } catch (...) {
-        failed = true;
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
     }
-    for (unsigned t = 1; t < count; ++t) {
+
+    // False when the work threw on any thread.
+    bool run(unsigned helpers, const std::function<void()>& work)
+    {
+        while (m_threads.size() < helpers) {
+            try {
+                m_threads.emplace_back([this] { serve(); });
+            } catch (...) {
+                break;  // fewer helpers
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_work = &work;
+            m_wanted = std::min<size_t>(helpers, m_threads.size());
+            m_failed = false;
+        }
+        m_wake.notify_all();
+        bool ok = true;
         try {
-            threads.emplace_back(guarded, t);
+            work();
         } catch (...) {
-            left.push_back(t);
+            ok = false;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_work = nullptr;
+        m_wanted = 0;
+        m_idle.wait(lock, [this] { return m_inside == 0; });
+        return ok && !m_failed;
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || (m_work && m_wanted > 0); });
+            if (m_stopping) return;
+            --m_wanted;
+            ++m_inside;
+            const std::function<void()>& work = *m_work;
+            lock.unlock();
+            bool ok = true;
+            try {
+                work();
+            } catch (...) {
+                ok = false;
+            }
+            lock.lock();
+            m_failed = m_failed || !ok;
+            if (--m_inside == 0) m_idle.notify_all();
         }
     }
-    guarded(0);
-    for (unsigned t : left) guarded(t);
-    for (std::thread& thread : threads) thread.join();
-    return !failed;
-}
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    const std::function<void()>* m_work = nullptr;
+    size_t m_wanted = 0;
+    unsigned m_inside = 0;
+    bool m_failed = false, m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+Helpers g_helpers;
 
 // A face's rows: first .. last, both inclusive (none when last < first).
 struct Rows {
@@ -192,10 +242,10 @@ bool normalsKept(const HItMeshPolygonReader& faces)
 
 }  // namespace
 
-unsigned normalBakeThreads(int faces, int height)
+unsigned normalBakeThreads(int faces, int width, int height)
 {
-    if (faces < kFewestFaces || height < kFewestRows) return 1;
-    return std::min({processors(), kMostThreads, static_cast<unsigned>(faces / (kFewestFaces / 2))});
+    if (faces < kFewestFaces || static_cast<long long>(width) * height < kFewestPixels) return 1;
+    return std::min({processors(), kMostThreads, static_cast<unsigned>(faces / kFewestFaces)});
 }
 
 void bakeNormalsInBands(const HItMeshPolygonReader& faces, const ScreenMap& map, const Poly_window& window,
@@ -234,7 +284,7 @@ void bakeNormalsInBands(const HItMeshPolygonReader& faces, const ScreenMap& map,
     // Each range's faces listed with the bands their rows touch, in face
     // order; the ranges taken in turn.
     std::atomic<unsigned> next{0};
-    const bool listed = parallel(threads, [&](unsigned) {
+    const bool listed = g_helpers.run(threads - 1, [&] {
         FaceDrawer reader(faces, map);
         const int* bandOf = bandOfRow.data() - window.y0;
         for (unsigned r; (r = next.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
@@ -255,7 +305,7 @@ void bakeNormalsInBands(const HItMeshPolygonReader& faces, const ScreenMap& map,
     }
     // The bands, taken in turn, each drawn range after range.
     next = 0;
-    const bool drawn = parallel(threads, [&](unsigned) {
+    const bool drawn = g_helpers.run(threads - 1, [&] {
         FaceDrawer drawer(faces, map);
         for (unsigned b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
             const Poly_window clip{window.x0, top(b), window.x1, top(b + 1) - 1};

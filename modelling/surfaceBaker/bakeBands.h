@@ -23,10 +23,10 @@ struct ScreenMap {
     double su, sv;
 };
 
-// The threads a normal bake of `faces` faces into an image of `height`
-// rows gets: 1 (the caller's alone) for a small bake; at most the
-// processors this process may run on.
-unsigned normalBakeThreads(int faces, int height);
+// The threads a normal bake of `faces` faces into an image of `width` x
+// `height` pixels gets: 1 (the caller's alone) for a small bake (few faces
+// or few pixels); at most the processors this process may run on.
+unsigned normalBakeThreads(int faces, int width, int height);
 
 // Draws the normal bake of the reader's faces (their uvs through `map`,
 // their vertex normals as the reader gives them) into the image of the

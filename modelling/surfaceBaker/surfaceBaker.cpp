@@ -429,8 +429,9 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
                 // Normals, the bake of the most faces, read and drawn on
                 // several threads when there are many.
                 const HItMeshPolygonReader reader(faces, space);
-                bake::bakeNormalsInBands(reader, map, window,
-                                         bake::normalBakeThreads(reader.count(), static_cast<int>(m_height)));
+                bake::bakeNormalsInBands(
+                    reader, map, window,
+                    bake::normalBakeThreads(reader.count(), static_cast<int>(m_width), static_cast<int>(m_height)));
                 break;
             }
             case bake::color:

@@ -91,6 +91,13 @@ bool mayHoldPoint(const FaceTree::Box& box, const HPoint& p)
     return true;
 }
 
+// Whether `outside` faces placed after the curve's order make a tree of
+// `faces` faces poor (so many new faces at once are not worth placing).
+bool tooManyOutside(size_t outside, int faces)
+{
+    return outside > static_cast<size_t>(faces) / 8 + 512;
+}
+
 bool runsAlong(const Mesh& mesh, int f, int e)
 {
     const int* edges = mesh.faceEdges(f);
@@ -261,7 +268,7 @@ bool FaceTree::update(const Mesh& mesh, const Change& change)
     const IdMap& faceMap = change.faces;
     const IdMap& edgeMap = change.edges;
     if (m_levels.empty() || faceMap.oldCount() != faces() || faceMap.newCount() != mesh.numFaces() ||
-        edgeMap.newCount() != mesh.numEdges())
+        edgeMap.newCount() != mesh.numEdges() || tooManyOutside(faceMap.added().size(), faceMap.newCount()))
         return false;
     std::vector<size_t> dirty;  // leaves whose boxes are to be worked out again
     auto leafOf = [](int slot) { return static_cast<size_t>(slot) / kLeafFaces; };
@@ -381,7 +388,7 @@ bool FaceTree::update(const Mesh& mesh, const Change& change)
     // Poor: many faces outside the curve's order, or many empty places.
     const size_t places = m_faces.size(), live = static_cast<size_t>(faces());
     const size_t outside = m_count.size() > m_builtLeaves ? (m_count.size() - m_builtLeaves) * kLeafFaces : 0;
-    return outside <= live / 8 + 512 && places - live <= places / 2 + 512;
+    return !tooManyOutside(outside, faces()) && places - live <= places / 2 + 512;
 }
 
 size_t FaceTree::bytes() const

@@ -654,6 +654,21 @@ TEST(MeshModel, FaceTreeBoxesHoldTheirFaces)
         EXPECT_GT(loose, 50);
     }
 
+    // Edits that add many faces make the tree poor: it is built again.
+    Mesh split = crumpledGrid(4, 5);
+    int dropped = 0;
+    for (int step = 0; step < 100; ++step) {
+        ASSERT_EQ(treeDifference(split), "") << step;
+        const int f = step % split.numFaces(), n = split.faceSize(f);
+        const std::vector<SplitPoint> path{SplitPoint::edgePoint(split.faceEdges(f)[0], 0.5),
+                                           SplitPoint::edgePoint(split.faceEdges(f)[n / 2], 0.5)};
+        MeshChange change;
+        ASSERT_TRUE(splitPath(split, path, 1, change, nullptr)) << step;
+        dropped += split.faceTreeIfBuilt() == nullptr;
+    }
+    EXPECT_GE(dropped, 1);
+    EXPECT_LE(dropped, 2);
+
     // A change of the points drops the tree.
     Mesh m = twoQuads();
     EXPECT_EQ(m.faceTree().level(0)[0].hi[0], 2.0f);

@@ -523,27 +523,37 @@ TEST_F(MeshSdkTest, ReaderGivesWhatTheIteratorGivesFromSeveralThreads)
         HItMeshPolygon it(path, comp);
         for (int k = 0; k < c.skip; ++k) it.next();
         const HItMeshPolygonReader reader(it, c.space);
-        const std::vector<Face> expected = byIterator(it, c.space);
-        ASSERT_EQ(reader.count(), static_cast<int>(expected.size())) << c.what;
-        // Every face read on each of four threads at once.
-        std::vector<int> mismatches(4, 0);
+        // Every face read on each of four threads at once (the first
+        // reads of a face's normals and triangles work them out), then
+        // by the iterator.
+        std::vector<std::vector<Face>> read(4);
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
             threads.emplace_back([&, t] {
-                HFloatArray u, v;
-                HVectorArray normals;
+                std::vector<Face>& faces = read[static_cast<size_t>(t)];
                 HIntArray corners;
                 for (int k = 0; k < reader.count(); ++k) {
-                    const Face& f = expected[static_cast<size_t>(k)];
-                    const bool uvs = static_cast<bool>(reader.getUVs(k, u, v));
-                    bool ok = uvs == f.uvs && (!uvs || (u == f.u && v == f.v));
-                    ok = ok && reader.getNormals(k, normals) && same(normals, f.normals);
-                    ok = ok && reader.getTriangleCorners(k, corners) && corners.vector() == f.corners;
-                    mismatches[static_cast<size_t>(t)] += !ok;
+                    Face f;
+                    f.uvs = static_cast<bool>(reader.getUVs(k, f.u, f.v));
+                    EXPECT_TRUE(reader.getNormals(k, f.normals));
+                    EXPECT_TRUE(reader.getTriangleCorners(k, corners));
+                    f.corners = corners.vector();
+                    faces.push_back(f);
                 }
             });
         for (std::thread& thread : threads) thread.join();
-        for (int t = 0; t < 4; ++t) EXPECT_EQ(mismatches[static_cast<size_t>(t)], 0) << c.what << " thread " << t;
+        const std::vector<Face> expected = byIterator(it, c.space);
+        for (int t = 0; t < 4; ++t) {
+            const std::vector<Face>& faces = read[static_cast<size_t>(t)];
+            ASSERT_EQ(faces.size(), expected.size()) << c.what;
+            for (size_t k = 0; k < faces.size(); ++k) {
+                const Face &f = faces[k], &e = expected[k];
+                EXPECT_EQ(f.uvs, e.uvs) << c.what << " face " << k;
+                EXPECT_TRUE(!e.uvs || (f.u == e.u && f.v == e.v)) << c.what << " face " << k;
+                EXPECT_TRUE(same(f.normals, e.normals)) << c.what << " face " << k;
+                EXPECT_EQ(f.corners, e.corners) << c.what << " face " << k;
+            }
+        }
         if (c.skip == 0 && c.faces.length() == 0) {
             EXPECT_NE(expected[1].corners, (std::vector<int>{0, 1, 2, 0, 2, 3})) << "the concave quad's split";
         }

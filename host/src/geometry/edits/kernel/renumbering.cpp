@@ -10,10 +10,19 @@ namespace {
 // Up to this many thresholds an id is renumbered by comparing it with each.
 constexpr size_t kMaxThresholds = 8;
 
+// The passes over whole tables below are compiled twice on x86-64, for the
+// baseline and for AVX2 (twice the lanes), the one for the machine chosen
+// when the library loads.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define HEVRA_WIDE_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define HEVRA_WIDE_LANES
+#endif
+
 // Moves each id by `step` for each of the K thresholds at or below it; K
 // known to the compiler, so that the loop runs in vector lanes.
 template <int K>
-void shiftIds(int* ids, size_t n, const int* thresholds, int step)
+HEVRA_WIDE_LANES void shiftIds(int* ids, size_t n, const int* thresholds, int step)
 {
     int t[K];
     std::copy(thresholds, thresholds + K, t);
@@ -35,7 +44,7 @@ constexpr ShiftIds kShifts[kMaxThresholds] = {shiftIds<1>, shiftIds<2>, shiftIds
 static_assert(sizeof(MeshEdge) == 3 * sizeof(int), "an edge is two ids and a flag word");
 
 template <int K>
-void shiftEnds(MeshEdge* edges, size_t n, const int* thresholds, int step)
+HEVRA_WIDE_LANES void shiftEnds(MeshEdge* edges, size_t n, const int* thresholds, int step)
 {
     size_t i = 0;
 #if defined(__GNUC__)
