@@ -58,15 +58,4 @@ private:
 template <class T>
 using BigTable = std::vector<T, bigblocks::Allocator<T>>;
 
-// Reserves room for `n` elements in a result's table; when that takes new
-// memory, faults it in at once (on several threads when it is big), so
-// that filling the table does not fault page by page.
-template <class T, class A>
-void reserveFaultedIn(std::vector<T, A>& table, size_t n)
-{
-    if (n <= table.capacity()) return;
-    table.reserve(n);
-    bigblocks::faultIn(table.data() + table.size(), (table.capacity() - table.size()) * sizeof(T));
-}
-
 }  // namespace hevra::internal
