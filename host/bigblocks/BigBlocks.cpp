@@ -300,7 +300,6 @@ void* take(size_t& bytes) noexcept
     Facility& f = facility();
     try {
         std::unique_lock<std::mutex> hold(f.lock);
-        f.out.reserve(f.out.size() + 1);  // so that recording the block cannot fail
         // The smallest kept block that holds `size` and is not more than
         // twice as large.
         size_t best = f.kept.size();
@@ -311,23 +310,27 @@ void* take(size_t& bytes) noexcept
                 best = i;
         }
         if (best < f.kept.size()) {
+            f.out.emplace(f.kept[best].block, f.kept[best].bytes);  // may throw: before taking it out
             Entry e = f.takeOut(best);
-            f.out.emplace(e.block, e.bytes);
             bytes = e.bytes;
             return e.block;
         }
         hold.unlock();
-        void* p = mapBlock(size);
-        if (!p) return nullptr;
-        hold.lock();
-        f.out.emplace(p, size);
-        hold.unlock();
-        faultIn(p, size);
-        bytes = size;
-        return p;
     } catch (...) {
         return nullptr;
     }
+    void* p = mapBlock(size);
+    if (!p) return nullptr;
+    try {
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.out.emplace(p, size);
+    } catch (...) {
+        ::munmap(p, size);
+        return nullptr;
+    }
+    faultIn(p, size);
+    bytes = size;
+    return p;
 }
 
 void give(void* block, size_t bytes) noexcept
