@@ -890,7 +890,8 @@ TEST(MeshEdits, FirstEditKeepsTheAdjacencyTablesInPlace)
     EXPECT_EQ(adjacencyDifference(m), "");
 
     Mesh copy = m;  // shares the adjacency until it is edited
-    split(copy);
+    MeshChange moved;
+    ASSERT_TRUE(movePoints(copy, {0}, {HPoint(-1, -1, 0)}, moved, nullptr));  // takes a copy of its own
     const std::vector<const int*> own = tables(copy);
     EXPECT_NE(own, built);
     split(copy);
