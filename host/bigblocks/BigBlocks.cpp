@@ -46,21 +46,29 @@ void touchRange(char* first, char* last)
         touch(reinterpret_cast<char*>(at));
 }
 
-// A range cut into spans of 2 MB that threads take one by one.
+// Ranges cut into spans of at most 2 MB (on 2 MB boundaries) that threads
+// take one by one.
 struct Job {
-    char* first = nullptr;
-    char* last = nullptr;
-    size_t spans = 0;
+    struct Span {
+        char* first;
+        char* last;
+    };
+    std::vector<Span> spans;
     std::atomic<size_t> next{0};
 
+    void add(char* first, char* last)
+    {
+        while (first < last) {
+            const uintptr_t end = (reinterpret_cast<uintptr_t>(first) & ~uintptr_t(kHugePage - 1)) + kHugePage;
+            char* to = std::min(last, reinterpret_cast<char*>(end));
+            spans.push_back({first, to});
+            first = to;
+        }
+    }
     void run()
     {
-        for (size_t i = next.fetch_add(1); i < spans; i = next.fetch_add(1)) {
-            const uintptr_t start = (reinterpret_cast<uintptr_t>(first) & ~uintptr_t(kHugePage - 1)) + i * kHugePage;
-            char* from = std::max(first, reinterpret_cast<char*>(start));
-            char* to = std::min(last, reinterpret_cast<char*>(start + kHugePage));
-            touchRange(from, to);
-        }
+        for (size_t i = next.fetch_add(1); i < spans.size(); i = next.fetch_add(1))
+            touchRange(spans[i].first, spans[i].last);
     }
 };
 
@@ -346,25 +354,36 @@ void give(void* block, size_t bytes) noexcept
 
 void faultIn(void* p, size_t bytes) noexcept
 {
-    if (!p || bytes == 0) return;
-    char* const first = static_cast<char*>(p);
-    char* const last = first + bytes;
-    markHuge(first, last);
-    if (bytes < kSharedFaulting) {
-        touchRange(first, last);
-        return;
+    const Range range{p, bytes};
+    faultIn(&range, 1);
+}
+
+void faultIn(const Range* ranges, size_t count) noexcept
+{
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!ranges[i].p || ranges[i].bytes == 0) continue;
+        char* const first = static_cast<char*>(ranges[i].p);
+        markHuge(first, first + ranges[i].bytes);
+        total += ranges[i].bytes;
     }
+    auto alone = [&] {
+        for (size_t i = 0; i < count; ++i)
+            if (ranges[i].p)
+                touchRange(static_cast<char*>(ranges[i].p), static_cast<char*>(ranges[i].p) + ranges[i].bytes);
+    };
+    if (total < kSharedFaulting) return alone();
     Faulters& pool = faulters();
-    std::unique_lock<std::mutex> alone(pool.callers, std::try_to_lock);
-    if (!alone || pool.threads == 0) {
-        touchRange(first, last);
-        return;
-    }
+    std::unique_lock<std::mutex> serial(pool.callers, std::try_to_lock);
+    if (!serial || pool.threads == 0) return alone();
     Job job;
-    job.first = first;
-    job.last = last;
-    const uintptr_t from = reinterpret_cast<uintptr_t>(first) & ~uintptr_t(kHugePage - 1);
-    job.spans = (reinterpret_cast<uintptr_t>(last) - from + kHugePage - 1) / kHugePage;
+    try {
+        for (size_t i = 0; i < count; ++i)
+            if (ranges[i].p)
+                job.add(static_cast<char*>(ranges[i].p), static_cast<char*>(ranges[i].p) + ranges[i].bytes);
+    } catch (...) {
+        return alone();
+    }
     {
         std::lock_guard<std::mutex> hold(pool.lock);
         pool.job = &job;

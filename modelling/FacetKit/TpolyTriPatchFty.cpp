@@ -58,10 +58,12 @@ int TpolyTriPatchFty::action(TmidBody* body, const void*)
     const size_t faces = static_cast<size_t>(triangles * facesPer);
     std::unique_ptr<TpolyGeom> R =
         TpolyGeom::forResult(points * sizeof(HPoint) + edges * sizeof(TpolyEdge) + faces * (2 + 3 * 3) * sizeof(int));
-    reserveFaultedIn(R->vertexBuffer().items(), points);
-    reserveFaultedIn(R->edgeList().items(), edges);
-    reserveFaultedIn(R->faceEdgeList().items(), faces * 3);
-    reserveFaultedIn(R->faceStartList().items(), faces);
+    FreshTables fresh;
+    fresh.reserve(R->vertexBuffer().items(), points);
+    fresh.reserve(R->edgeList().items(), edges);
+    fresh.reserve(R->faceEdgeList().items(), faces * 3);
+    fresh.reserve(R->faceStartList().items(), faces);
+    fresh.faultIn();
 
     const float a = tangent * 0.6666667f;
     const float b = 1.0f - a;

@@ -91,6 +91,11 @@ TEST_F(BigBlocks, FaultingInKeepsTheContents)
         const std::vector<unsigned char> before = bytes;
         bigblocks::faultIn(bytes.data() + 13, length);
         EXPECT_TRUE(bytes == before);
+        // Several ranges at once.
+        const bigblocks::Range ranges[] = {
+            {bytes.data() + 1, length / 3}, {nullptr, 5}, {bytes.data() + length / 2, length / 2}};
+        bigblocks::faultIn(ranges, 3);
+        EXPECT_TRUE(bytes == before);
     }
 }
 

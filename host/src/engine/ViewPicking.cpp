@@ -129,14 +129,19 @@ struct PickedMesh {
           normalMatrix(world.inverse().transpose()),
           culled(backfaceCulling(node) == 3)
     {}
+    // Faces of up to this many corners have their normals and triangles
+    // worked out on the spot: a pick meets few faces, and the mesh's table of
+    // kept normals and triangles, which the first pick after an edit would
+    // have to make again, costs more than those few. Bigger faces (whose
+    // triangles cost time growing with the square of their corners) are
+    // worked out once and kept.
+    static constexpr int kOnTheSpot = 16;
+
     // Whether face f is drawn (with culling, only faces turned to the camera).
-    // Small faces' normals are worked out on the spot: a pick meets few
-    // faces, and the table of kept normals, which the first pick after an
-    // edit would have to make again, costs more than those few.
     bool drawn(const geometry::ViewProjection& view, int f) const
     {
         if (!culled) return true;
-        HVector n = (mesh.faceSize(f) <= 4 ? mesh.faceNormal(f) : mesh.keptFaceNormal(f)) * normalMatrix;
+        HVector n = (mesh.faceSize(f) <= kOnTheSpot ? mesh.faceNormal(f) : mesh.keptFaceNormal(f)) * normalMatrix;
         return view.facesCamera(mesh.point(mesh.faceVertices(f)[0]) * world, n);
     }
 };
@@ -337,9 +342,8 @@ double depthAt(scene::Node* node, const geometry::ViewProjection& view, double p
     std::vector<int> split;
     auto face = [&](int f) {
         if (!pm.drawn(view, f)) return;
-        // Triangles and quads are split on the spot, as their normals above.
         const int* corners = nullptr;
-        if (mesh.faceSize(f) <= 4) {
+        if (mesh.faceSize(f) <= PickedMesh::kOnTheSpot) {
             split.clear();
             mesh.triangulate(f, split);
             corners = split.data();

@@ -290,6 +290,7 @@ bool FaceTree::update(const Mesh& mesh, const Change& change)
     // Empty leaves at the end go; new faces fill new leaves.
     size_t leaves = m_count.size();
     while (leaves > 0 && m_count[leaves - 1] == 0) --leaves;
+    m_builtLeaves = std::min(m_builtLeaves, leaves);  // leaves filled from here on are outside the curve's order
     const size_t added = faceMap.added().size();
     const size_t fresh = (added + kLeafFaces - 1) / kLeafFaces;
     m_count.resize(leaves + fresh, 0);
@@ -360,14 +361,12 @@ bool FaceTree::update(const Mesh& mesh, const Change& change)
     std::sort(check.begin(), check.end());
     check.erase(std::unique(check.begin(), check.end()), check.end());
     std::vector<int> loose;
-    if (!edgeMap.identity() || !m_looseEdges.empty()) {
-        const Renumbering renumber(edgeMap);
-        for (int e : m_looseEdges)
-            if (!std::binary_search(edgeMap.removed().begin(), edgeMap.removed().end(), e)) {
-                const int now = renumber(e);
-                if (!std::binary_search(check.begin(), check.end(), now)) loose.push_back(now);
-            }
-    }
+    const Renumbering renumber(edgeMap);
+    for (int e : m_looseEdges)
+        if (!std::binary_search(edgeMap.removed().begin(), edgeMap.removed().end(), e)) {
+            const int now = renumber(e);
+            if (!std::binary_search(check.begin(), check.end(), now)) loose.push_back(now);
+        }
     for (int e : check) {
         if (e < 0 || e >= mesh.numEdges()) continue;
         bool used = false;

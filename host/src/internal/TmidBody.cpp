@@ -222,7 +222,6 @@ void Subdivision::makePoints()
 {
     std::vector<HPoint>& points = MeshAccess::points(*m_out);
     const std::vector<HPoint>& src = m_src.points();
-    reserveFaultedIn(points, src.size() + m_midEdges.size() + static_cast<size_t>(m_groupFaces));
     points.assign(src.begin(), src.end());
     for (int e : m_midEdges) {
         const HPoint& a = src[static_cast<size_t>(m_src.edge(e).v0)];
@@ -462,24 +461,12 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
     const size_t pointsOut = static_cast<size_t>(m_src.numVertices()) + m_midEdges.size() + m_groupFaces;
     m_out = newResultMesh(pointsOut * sizeof(HPoint) + facesOut * 2 * sizeof(int) + edgesOut * sizeof(MeshEdge) +
                           cornersOut * sizeof(int) * (2 + m_src.numUVSets() + 4 * m_src.numColorSets()));
-    makePoints();
-
     m_faceStart = &MeshAccess::faceStart(*m_out);
     m_faceSize = &MeshAccess::faceSize(*m_out);
     m_faceVertices = &MeshAccess::faceVertices(*m_out);
     m_faceEdges = &MeshAccess::faceEdges(*m_out);
     m_edges = &MeshAccess::edges(*m_out);
     m_outGroup = &outGroup;
-    reserveFaultedIn(*m_faceStart, facesOut);
-    reserveFaultedIn(*m_faceSize, facesOut);
-    reserveFaultedIn(*m_faceVertices, cornersOut);
-    reserveFaultedIn(*m_faceEdges, cornersOut);
-    reserveFaultedIn(*m_edges, edgesOut);
-    outGroup.clear();
-    outGroup.reserve(facesOut);
-    m_edgeNumber.assign(static_cast<size_t>(m_src.numEdges()), -1);
-    m_halfNumber.assign(2 * m_midEdges.size(), -1);
-
     // Uv sets: "map1" first, as on every host mesh; colour sets as they are.
     std::vector<geometry::UVSet>& uvSets = MeshAccess::uvSets(*m_out);
     std::vector<int> uvSources;
@@ -488,27 +475,48 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
     for (int s = 0; s < m_src.numUVSets(); ++s)
         if (s != map1) uvSources.push_back(s);
     uvSets.resize(uvSources.size());
+    std::vector<geometry::ColorSet>& colorSets = MeshAccess::colorSets(*m_out);
+    colorSets.resize(static_cast<size_t>(m_src.numColorSets()));
+
+    // Room for every table of the result, its fresh memory faulted in at once.
+    FreshTables fresh;
+    fresh.reserve(MeshAccess::points(*m_out), pointsOut);
+    fresh.reserve(*m_faceStart, facesOut);
+    fresh.reserve(*m_faceSize, facesOut);
+    fresh.reserve(*m_faceVertices, cornersOut);
+    fresh.reserve(*m_faceEdges, cornersOut);
+    fresh.reserve(*m_edges, edgesOut);
+    for (size_t i = 0; i < uvSources.size(); ++i) {
+        fresh.reserve(uvSets[i].faceVertexUV, cornersOut);
+        if (uvSources[i] < 0) continue;
+        // New uvs: at most one per side of each midpoint and one per centre.
+        const size_t uvs =
+            m_src.uvSet(uvSources[i]).u.size() + 2 * m_midEdges.size() + static_cast<size_t>(m_groupFaces);
+        fresh.reserve(uvSets[i].u, uvs);
+        fresh.reserve(uvSets[i].v, uvs);
+    }
+    for (geometry::ColorSet& set : colorSets) fresh.reserve(set.rgba, 4 * cornersOut);
+    fresh.faultIn();
+
+    makePoints();
+    outGroup.clear();
+    outGroup.reserve(facesOut);
+    m_edgeNumber.assign(static_cast<size_t>(m_src.numEdges()), -1);
+    m_halfNumber.assign(2 * m_midEdges.size(), -1);
+
     uvSets[0].name = "map1";
     for (size_t i = 0; i < uvSources.size(); ++i) {
-        geometry::UVSet& out = uvSets[i];
-        reserveFaultedIn(out.faceVertexUV, cornersOut);
         if (uvSources[i] < 0) continue;
+        geometry::UVSet& out = uvSets[i];
         const geometry::UVSet& src = m_src.uvSet(uvSources[i]);
         out.name = src.name;
-        // New uvs: at most one per side of each midpoint and one per centre.
-        const size_t uvs = src.u.size() + 2 * m_midEdges.size() + static_cast<size_t>(m_groupFaces);
-        reserveFaultedIn(out.u, uvs);
-        reserveFaultedIn(out.v, uvs);
         out.u.assign(src.u.begin(), src.u.end());
         out.v.assign(src.v.begin(), src.v.end());
         m_uvs.push_back(UvOut{&src, &out, {}, -1});
         m_uvs.back().mixes.assign(2 * m_midEdges.size(), UvOut::Mix());
     }
-    std::vector<geometry::ColorSet>& colorSets = MeshAccess::colorSets(*m_out);
-    colorSets.resize(static_cast<size_t>(m_src.numColorSets()));
     for (int s = 0; s < m_src.numColorSets(); ++s) {
         colorSets[static_cast<size_t>(s)].name = m_src.colorSet(s).name;
-        reserveFaultedIn(colorSets[static_cast<size_t>(s)].rgba, 4 * cornersOut);
         m_colors.push_back(ColorOut{&m_src.colorSet(s), &colorSets[static_cast<size_t>(s)]});
     }
 

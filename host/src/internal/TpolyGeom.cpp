@@ -226,9 +226,11 @@ bool TpolyGeom::tablesToMesh(TpolyGeom& g, geometry::Mesh& mesh, std::string* er
     // closed loop of at least three different vertices over the edges it
     // names; anything else goes the host's way, which says what is wrong.
     // Room for every table made below, fresh memory faulted in at once.
-    reserveFaultedIn(loops, static_cast<size_t>(nfe));
-    reserveFaultedIn(sizes, std::max(static_cast<size_t>(nf), static_cast<size_t>(nv) + 1));
-    reserveFaultedIn(noUVs, std::max(static_cast<size_t>(nfe), static_cast<size_t>(ne)));
+    FreshTables fresh;
+    fresh.reserve(loops, static_cast<size_t>(nfe));
+    fresh.reserve(sizes, std::max(static_cast<size_t>(nf), static_cast<size_t>(nv) + 1));
+    fresh.reserve(noUVs, std::max(static_cast<size_t>(nfe), static_cast<size_t>(ne)));
+    fresh.faultIn();
     loops.assign(static_cast<size_t>(nfe), 0);
     bool regular = nf == 0 ? nfe == 0 : start[0] == 0;
     {

@@ -45,6 +45,12 @@ void give(void* block, size_t bytes) noexcept;
 // inside it are marked for huge pages first. For memory just allocated
 // that is about to be written (a table reserved and then filled).
 void faultIn(void* p, size_t bytes) noexcept;
+// The same for several ranges at once (one pass of the threads over all).
+struct Range {
+    void* p = nullptr;
+    size_t bytes = 0;
+};
+void faultIn(const Range* ranges, size_t count) noexcept;
 
 // Kept objects: `kind` tells apart the holders (the address of something
 // of the holder's own); `bytes` is the memory the object holds. keep()

@@ -462,7 +462,8 @@ TEST_F(Tools, TreePicksEqualPicksOfEveryFace)
     fn.create((n + 1) * (n + 1), n * n, p, counts, ids, HObject::kNullObj, &st);
     ASSERT_TRUE(st);
     std::vector<scene::Node*> shapes;
-    for (const char* name : {"ballShape", "boxShape", fn.name().asChar()}) {
+    const std::string gridShape = fn.name().asChar();
+    for (const char* name : {"ballShape", "boxShape", gridShape.c_str()}) {
         shapes.push_back(scene::Scene::active().findNode(name));
         ASSERT_TRUE(shapes.back()) << name;
     }

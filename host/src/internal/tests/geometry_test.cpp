@@ -416,7 +416,9 @@ TEST(ResultMeshes, AreKeptForTheNextResultOfAboutTheirSize)
     bigblocks::letGoOfKept();
     auto result = [](size_t expected) {
         std::shared_ptr<Mesh> m = newResultMesh(expected);
-        reserveFaultedIn(MeshAccess::points(*m), expected / sizeof(HPoint));
+        FreshTables fresh;
+        fresh.reserve(MeshAccess::points(*m), expected / sizeof(HPoint));
+        fresh.faultIn();
         return m;
     };
     std::shared_ptr<Mesh> first = result(20 * MB);
