@@ -890,7 +890,8 @@ TEST(MeshEdits, FirstEditKeepsTheAdjacencyTablesInPlace)
     EXPECT_EQ(adjacencyDifference(m), "");
 
     Mesh copy = m;  // shares the adjacency until it is edited
-    split(copy);
+    MeshChange moved;
+    ASSERT_TRUE(movePoints(copy, {0}, {HPoint(-1, -1, 0)}, moved, nullptr));  // takes a copy of its own
     const std::vector<const int*> own = tables(copy);
     EXPECT_NE(own, built);
     split(copy);
@@ -1002,7 +1003,7 @@ TEST(MeshEdits, TablesRenumberInPlaceAsTheMapSays)
         {"one removed, two added at the end", IdMap(50, {17}, 51, {49, 50})},
         {"a few removed", IdMap(50, {0, 3, 4, 48}, 46, {})},
         {"many removed", IdMap(100, range(1, 100, 5), 80, {})},
-        {"the last removed, a few added inside", IdMap(50, {48, 49}, 51, {0, 7, 8, 30, 50})},
+        {"the last removed, a few added inside", IdMap(50, {48, 49}, 53, {0, 7, 8, 30, 50})},
         {"many added inside", IdMap(60, {}, 100, range(0, 80, 2))},
         {"removed and added inside", IdMap(40, {2, 9, 10}, 41, {0, 5, 20, 21})},
         {"only the ends change", IdMap(30, {28, 29}, 31, {28, 29, 30})},
