@@ -48,7 +48,59 @@ std::vector<T> roomyCopy(const std::vector<T>& from)
     return table;
 }
 
+// Copies of uv and colour sets whose per face-vertex tables have room.
+std::vector<UVSet> roomyCopy(const std::vector<UVSet>& from)
+{
+    std::vector<UVSet> sets;
+    sets.reserve(from.size());
+    for (const UVSet& set : from) {
+        UVSet& to = sets.emplace_back();
+        to.name = set.name;
+        to.u = roomyCopy(set.u);
+        to.v = roomyCopy(set.v);
+        to.faceVertexUV = roomyCopy(set.faceVertexUV);
+    }
+    return sets;
+}
+
+std::vector<ColorSet> roomyCopy(const std::vector<ColorSet>& from)
+{
+    std::vector<ColorSet> sets;
+    sets.reserve(from.size());
+    for (const ColorSet& set : from) {
+        ColorSet& to = sets.emplace_back();
+        to.name = set.name;
+        to.rgba = roomyCopy(set.rgba);
+    }
+    return sets;
+}
+
 }  // namespace
+
+Mesh::Mesh(const Mesh& other)
+    : m_points(roomyCopy(other.m_points)),
+      m_faceStart(roomyCopy(other.m_faceStart)),
+      m_faceSize(roomyCopy(other.m_faceSize)),
+      m_faceVertexCount(other.m_faceVertexCount),
+      m_faceVertices(roomyCopy(other.m_faceVertices)),
+      m_faceEdges(roomyCopy(other.m_faceEdges)),
+      m_edges(roomyCopy(other.m_edges)),
+      m_smoothEdges(other.m_smoothEdges),
+      m_uvSets(roomyCopy(other.m_uvSets)),
+      m_currentUVSet(other.m_currentUVSet),
+      m_colorSets(roomyCopy(other.m_colorSets)),
+      m_currentColorSet(other.m_currentColorSet),
+      m_groups(other.m_groups),
+      m_adjacency(other.m_adjacency),
+      m_kept(other.m_kept),
+      m_editsWithoutAdjacency(other.m_editsWithoutAdjacency)
+{}
+
+Mesh& Mesh::operator=(const Mesh& other)
+{
+    if (this != &other) *this = Mesh(other);
+    return *this;
+}
 
 bool UVSet::hasAssignments() const
 {

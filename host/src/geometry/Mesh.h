@@ -242,6 +242,13 @@ private:
 class Mesh {
 public:
     Mesh() = default;
+    // A copy's tables get the room a mesh gives the tables it makes
+    // (roomFor), so that the first edit of a copy appends to them without
+    // moving them.
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
+    Mesh(Mesh&&) = default;
+    Mesh& operator=(Mesh&&) = default;
 
     // Builds the mesh from points and faces given as vertex counts and
     // concatenated vertex ids. Fails (leaving the mesh unchanged) with a
@@ -424,6 +431,7 @@ public:
 private:
     friend struct MeshAccess;
 
+    // A new member goes into the copy constructor too (Mesh.cpp).
     std::vector<HPoint> m_points;
     std::vector<int> m_faceStart;     // first slot of each face
     std::vector<int> m_faceSize;      // face-vertices of each face
