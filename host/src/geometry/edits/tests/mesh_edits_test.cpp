@@ -900,6 +900,33 @@ TEST(MeshEdits, FirstEditKeepsTheAdjacencyTablesInPlace)
     EXPECT_EQ(adjacencyDifference(m), "");
 }
 
+TEST(MeshEdits, ACopyIsWholeAndItsFirstEditKeepsItsTablesInPlace)
+{
+    Mesh m = grid(40, 40);
+    const int colours = m.createColorSet("c");
+    for (int v = 0; v < m.numVertices(); v += 3) m.setVertexColor(colours, v, HColor(0.25f, 0.5f, 0.75f, 1.0f));
+    const Mesh copy = m;
+    EXPECT_TRUE(copy == m);
+    Mesh assigned;
+    assigned = m;
+    EXPECT_TRUE(assigned == m);
+
+    Mesh edited = m;
+    auto tables = [](const Mesh& mesh) {
+        return std::vector<const void*>{mesh.points().data(), mesh.allFaceVertices().data(),
+                                        mesh.allFaceEdges().data()};
+    };
+    const std::vector<const void*> before = tables(edited);
+    MeshChange change;
+    const int f = edited.numFaces() / 2;
+    ASSERT_TRUE(splitPath(
+        edited,
+        {SplitPoint::edgePoint(edited.faceEdges(f)[0], 0.5), SplitPoint::edgePoint(edited.faceEdges(f)[2], 0.5)}, 1,
+        change, nullptr));
+    EXPECT_EQ(tables(edited), before);
+    EXPECT_TRUE(copy == m);
+}
+
 TEST(MeshEdits, InsertionsKeepTheAdjacencyAndPackTheirHolesUndoingExactly)
 {
     Mesh m = grid(6, 5);
