@@ -51,27 +51,16 @@ std::vector<T> roomyCopy(const std::vector<T>& from)
 // Copies of uv and colour sets whose per face-vertex tables have room.
 std::vector<UVSet> roomyCopy(const std::vector<UVSet>& from)
 {
-    std::vector<UVSet> sets;
-    sets.reserve(from.size());
-    for (const UVSet& set : from) {
-        UVSet& to = sets.emplace_back();
-        to.name = set.name;
-        to.u = roomyCopy(set.u);
-        to.v = roomyCopy(set.v);
-        to.faceVertexUV = roomyCopy(set.faceVertexUV);
-    }
+    std::vector<UVSet> sets(from.size());
+    for (size_t i = 0; i < from.size(); ++i)
+        sets[i] = {from[i].name, roomyCopy(from[i].u), roomyCopy(from[i].v), roomyCopy(from[i].faceVertexUV)};
     return sets;
 }
 
 std::vector<ColorSet> roomyCopy(const std::vector<ColorSet>& from)
 {
-    std::vector<ColorSet> sets;
-    sets.reserve(from.size());
-    for (const ColorSet& set : from) {
-        ColorSet& to = sets.emplace_back();
-        to.name = set.name;
-        to.rgba = roomyCopy(set.rgba);
-    }
+    std::vector<ColorSet> sets(from.size());
+    for (size_t i = 0; i < from.size(); ++i) sets[i] = {from[i].name, roomyCopy(from[i].rgba)};
     return sets;
 }
 
