@@ -81,12 +81,7 @@ public:
             m_failed = false;
         }
         m_wake.notify_all();
-        bool ok = true;
-        try {
-            work();
-        } catch (...) {
-            ok = false;
-        }
+        const bool ok = ranWhole(work);
         std::unique_lock<std::mutex> lock(m_mutex);
         m_work = nullptr;
         m_wanted = 0;
@@ -95,6 +90,17 @@ public:
     }
 
 private:
+    // False when the work threw.
+    static bool ranWhole(const std::function<void()>& work)
+    {
+        try {
+            work();
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
     void serve()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -105,12 +111,7 @@ private:
             ++m_inside;
             const std::function<void()>& work = *m_work;
             lock.unlock();
-            bool ok = true;
-            try {
-                work();
-            } catch (...) {
-                ok = false;
-            }
+            const bool ok = ranWhole(work);
             lock.lock();
             m_failed = m_failed || !ok;
             if (--m_inside == 0) m_idle.notify_all();

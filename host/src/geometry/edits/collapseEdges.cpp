@@ -21,17 +21,7 @@ std::vector<int> facesOfEdges(const Mesh& mesh, const std::set<int>& edges)
         faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
         return faces;
     }
-    std::vector<char> named(static_cast<size_t>(mesh.numEdges()), 0);
-    for (int e : edges) named[static_cast<size_t>(e)] = 1;
-    for (int f = 0; f < mesh.numFaces(); ++f) {
-        const int* fe = mesh.faceEdges(f);
-        for (int k = 0, n = mesh.faceSize(f); k < n; ++k)
-            if (named[static_cast<size_t>(fe[k])]) {
-                faces.push_back(f);
-                break;
-            }
-    }
-    return faces;
+    return facesWithCornerAmong(mesh, edges, true);
 }
 
 // The uvs of a collapsed group move as its point does, to the mean of its

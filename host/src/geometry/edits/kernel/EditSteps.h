@@ -7,6 +7,7 @@
 #include "geometry/edits/kernel/MeshEditor.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -28,6 +29,11 @@ inline bool editFailed(std::string* error, std::string text)
 // message names the first that does not.
 bool edgesExist(const Mesh& mesh, const std::vector<int>& edges, std::string* error);
 bool verticesExist(const Mesh& mesh, const std::vector<int>& vertices, std::string* error);
+
+// The faces with a corner among `ids` (vertex ids, or with `edges` edge
+// ids), in ascending order, found in one pass over the faces: for edits on
+// a mesh whose adjacency is not built.
+std::vector<int> facesWithCornerAmong(const Mesh& mesh, const std::set<int>& ids, bool edges);
 
 inline HPoint lerp(const HPoint& a, const HPoint& b, double t)
 {

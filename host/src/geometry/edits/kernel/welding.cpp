@@ -92,16 +92,9 @@ bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const st
             ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
         }
     } else {
+        faces = facesWithCornerAmong(mesh, members, false);
         std::vector<char> member(static_cast<size_t>(mesh.numVertices()), 0);
         for (int v : members) member[static_cast<size_t>(v)] = 1;
-        for (int f = 0; f < mesh.numFaces(); ++f) {
-            const int* fv = mesh.faceVertices(f);
-            for (int k = 0, n = mesh.faceSize(f); k < n; ++k)
-                if (member[static_cast<size_t>(fv[k])]) {
-                    faces.push_back(f);
-                    break;
-                }
-        }
         for (int e = 0; e < mesh.numEdges(); ++e)
             if (member[static_cast<size_t>(mesh.edge(e).v0)] || member[static_cast<size_t>(mesh.edge(e).v1)])
                 edges.push_back(e);
