@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace hevra::testing {
@@ -26,7 +27,12 @@ public:
     static void SetUpTestSuite()
     {
         engine::setMessageEcho(false);
-        for (const char* name : {"testNodes", "testCommands"})
+        loadPlugins({"testNodes", "testCommands"});
+    }
+    // Loads the plug-ins not loaded yet (for a suite's SetUpTestSuite).
+    static void loadPlugins(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
             if (!engine::plugins().isLoaded(name)) {
                 std::string error;
                 ASSERT_TRUE(engine::plugins().load(name, nullptr, &error)) << error;

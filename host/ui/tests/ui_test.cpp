@@ -19,10 +19,7 @@ public:
     static void SetUpTestSuite()
     {
         EngineTest::SetUpTestSuite();
-        if (!engine::plugins().isLoaded("testWindow")) {
-            std::string error;
-            ASSERT_TRUE(engine::plugins().load("testWindow", nullptr, &error)) << error;
-        }
+        loadPlugins({"testWindow"});
     }
 
 protected:

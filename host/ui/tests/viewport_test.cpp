@@ -22,10 +22,7 @@ public:
     static void SetUpTestSuite()
     {
         EngineTest::SetUpTestSuite();
-        if (!engine::plugins().isLoaded("testContext")) {
-            std::string error;
-            ASSERT_TRUE(engine::plugins().load("testContext", nullptr, &error)) << error;
-        }
+        loadPlugins({"testContext"});
     }
 
 protected:

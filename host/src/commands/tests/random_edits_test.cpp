@@ -269,10 +269,7 @@ public:
     static void SetUpTestSuite()
     {
         EngineTest::SetUpTestSuite();
-        if (!engine::plugins().isLoaded("FacetKit")) {
-            std::string error;
-            ASSERT_TRUE(engine::plugins().load("FacetKit", nullptr, &error)) << error;
-        }
+        loadPlugins({"FacetKit"});
     }
 
 protected:
