@@ -134,10 +134,11 @@ TEST_F(KvxHostTest, DamagedFileKeepsWhatWasReadAndWarns)
         hevra::engine::resetSession();
         hevra::engine::clearMessages();
         const size_t before = scene().nodes().size();
-        std::string path = file(c.bytes), error;
-        EXPECT_EQ(import(path, &error), c.ok) << error;
+        std::string path = file(c.bytes);
+        Ran r = import(path);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
         if (!c.ok) {
-            EXPECT_NE(error.find("could not read"), std::string::npos) << error;
+            EXPECT_NE(r.error.find("could not read"), std::string::npos) << r.error;
             EXPECT_EQ(scene().nodes().size(), before);
         }
         EXPECT_EQ(namesOfType("mesh"), c.meshes);
@@ -154,25 +155,27 @@ TEST_F(KvxHostTest, DamagedFileKeepsWhatWasReadAndWarns)
 TEST_F(KvxHostTest, FileImportChoosesTheTranslator)
 {
     std::string kvx = file(otherMagic());  // ".kvx" although recognizeFile says no
-    EXPECT_TRUE(import(kvx));
+    EXPECT_TRUE(import(kvx).ok);
     std::string dat = file(goodFile(), ".dat");  // recognised by its bytes
-    EXPECT_TRUE(import(dat));
+    EXPECT_TRUE(import(dat).ok);
     std::string foreign = file(otherMagic(), ".dat");
-    std::string error;
-    EXPECT_FALSE(import(foreign, &error));
-    EXPECT_NE(error.find("No file translator recognises"), std::string::npos) << error;
-    EXPECT_TRUE(run("file -import " + quoted(foreign) + " -type KVX", nullptr, &error)) << error;
-    EXPECT_FALSE(run("file -import " + quoted(kvx) + " -type NOPE", nullptr, &error));
-    EXPECT_NE(error.find("No file translator is named \"NOPE\""), std::string::npos) << error;
+    Ran r = import(foreign);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("No file translator recognises"), std::string::npos) << r.error;
+    r = run("file -import " + quoted(foreign) + " -type KVX");
+    EXPECT_TRUE(r.ok) << r.error;
+    r = run("file -import " + quoted(kvx) + " -type NOPE");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("No file translator is named \"NOPE\""), std::string::npos) << r.error;
     EXPECT_EQ(namesOfType("mesh").size(), 3u);
 }
 
 TEST_F(KvxHostTest, KvxFileCannotBeOpenedAsAScene)
 {
-    ASSERT_TRUE(run("createNode transform -n keep"));
-    std::string error;
-    EXPECT_FALSE(run("file -open " + quoted(file(goodFile())), nullptr, &error));
-    EXPECT_NE(error.find("cannot open a file as a scene"), std::string::npos) << error;
+    ASSERT_TRUE(run("createNode transform -n keep").ok);
+    Ran r = run("file -open " + quoted(file(goodFile())));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("cannot open a file as a scene"), std::string::npos) << r.error;
     EXPECT_EQ(typeOf("keep"), "transform");
     EXPECT_TRUE(namesOfType("mesh").empty());
 }
@@ -215,17 +218,20 @@ TEST_F(KvxHostTest, RegistrationAndUnloading)
         EXPECT_EQ(logged, expected);
         EXPECT_TRUE(hevra::engine::translatorNames().empty());
         // No translator is left to read a KVX file: a clear error, nothing made.
-        EXPECT_FALSE(import(kvx, &error));
-        EXPECT_NE(error.find("No file translator recognises \"" + kvx + "\""), std::string::npos) << error;
-        EXPECT_FALSE(run("file -import " + quoted(kvx) + " -type KVX", nullptr, &error));
-        EXPECT_NE(error.find("No file translator is named \"KVX\""), std::string::npos) << error;
+        Ran r = import(kvx);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("No file translator recognises \"" + kvx + "\""), std::string::npos) << r.error;
+        r = run("file -import " + quoted(kvx) + " -type KVX");
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("No file translator is named \"KVX\""), std::string::npos) << r.error;
         EXPECT_TRUE(namesOfType("mesh").empty());
         // Loading it again brings the translator back.
         ASSERT_TRUE(hevra::engine::plugins().load("kvxReader", nullptr, &error)) << error;
         EXPECT_EQ(hevra::engine::translatorNames(), (Strings{"KVX"}));
-        EXPECT_TRUE(import(kvx, &error)) << error;
+        r = import(kvx);
+        EXPECT_TRUE(r.ok) << r.error;
         EXPECT_EQ(namesOfType("mesh").size(), 1u);
-        ASSERT_TRUE(run("file -new -f"));
+        ASSERT_TRUE(run("file -new -f").ok);
     }
 }
 
