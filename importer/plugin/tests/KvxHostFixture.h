@@ -12,6 +12,7 @@
 #include "scene/Shading.h"
 #include "engine/Translators.h"
 #include "testing/EngineFixture.h"
+#include "testing/SceneDump.h"
 
 #include <hevra/HGlobal.h>
 
