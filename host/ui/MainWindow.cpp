@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Tools.h"
 #include "ui/QtHost.h"
+#include "ui/WindowLines.h"
 
 #include <hevra/HEvent.h>
 #include <hevra/HQtUtil.h>
@@ -108,6 +109,7 @@ void showLine(const std::string& text, const char* colour)
 
 void showMessage(const engine::Message& m)
 {
+    showOnActiveWindow(m);  // an error in a plug-in's window shows there too
     switch (m.kind) {
         case engine::MessageKind::error:
             showLine("Error: " + m.text, "#c01818");
@@ -388,6 +390,7 @@ QWidget* showViewport()
     main->show();
     s.view->setFocus();
     processEvents();
+    watchWindows();
     return main;
 }
 
