@@ -553,16 +553,18 @@ TEST_F(Desktop, TheCurrentToolShowsAndItsKeysWorkFromTheEmptyCommandLine)
          "createNode transform -n " +
          std::string(120, 'n') + ";");
     ASSERT_FALSE(HasFatalFailure());
+    // Each line's pixels are taken once the program has answered a text
+    // typed after the change: it has painted the change by then.
     enter("toolLine");
     EXPECT_EQ(nextLine("tool: "),
               "tool: Select Tool | Click an object to select it or drag a box over objects; Shift adds to the selection.");
     const std::vector<uint8_t> selectLine = toolLinePixels();
     enter("setToolTo strokeCleaverContext1");
-    EXPECT_TRUE(x.waitFor([&] { return toolLinePixels() != selectLine; }, &hevra)) << "the tool line did not change";
-    const std::vector<uint8_t> cleaverLine = toolLinePixels();
-    save("stroke_cleaver");
     enter("toolLine");
     EXPECT_EQ(nextLine("tool: "), "tool: Stroke Cleaver | draw over a selected mesh to split it with the drawn line.");
+    const std::vector<uint8_t> cleaverLine = toolLinePixels();
+    EXPECT_TRUE(cleaverLine != selectLine) << "the tool line did not change";
+    save("stroke_cleaver");
 
     // Escape, then Return, with the focus in the empty command line: the
     // tool ends (its abort and complete), the select tool shows again.
