@@ -95,9 +95,17 @@ void drawVertices(scene::Node* node, const CameraView& camera, const std::vector
         points.insert(points.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
     }
     if (points.empty()) return;
+    // A square lies flat before the eye, the surface round its vertex may
+    // not: each vertex comes a hundredth of its distance nearer (the same
+    // pixel), so that its whole square shows where the vertex does.
     glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (camera.orthographic)
+        glTranslated(0.0, 0.0, camera.orthoWidth * 0.01);
+    else
+        glScaled(0.99, 0.99, 0.99);
     HMatrix mv = scene::worldMatrix(node) * camera.worldToEye;
-    glLoadMatrixd(&mv.matrix[0][0]);
+    glMultMatrixd(&mv.matrix[0][0]);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, points.data());
     for (auto [size, color] : {std::pair{9.0f, kEdge}, std::pair{6.0f, kSelected}}) {

@@ -765,6 +765,22 @@ TEST_F(Tools, SelectedComponentsShowInTheView)
         EXPECT_EQ(overlayPixel(vertices, middle.first + 9, middle.second + 9)[ch],
                   overlayPixel(plain, middle.first + 9, middle.second + 9)[ch]);
     }
+    // Seen at a slant, the whole square shows (not cut by the surface
+    // round its vertex).
+    ASSERT_TRUE(run("viewCamera eyeCam; select -r plane.vtx[12]; viewFit").ok);
+    const geometry::Image slanted = snapshot("components_slanted.png");
+    const auto [sx, sy] = viewPixelOf(m.point(12));
+    int square = 0;
+    for (int dy = -5; dy <= 5; ++dy)
+        for (int dx = -5; dx <= 5; ++dx) {
+            const uint8_t* p = overlayPixel(slanted, sx + dx, sy + dy);
+            square += std::abs(p[0] - byteOf(view::kSelected.r)) + std::abs(p[1] - byteOf(view::kSelected.g)) +
+                          std::abs(p[2] - byteOf(view::kSelected.b)) <
+                      6;
+        }
+    EXPECT_GE(square, 30);
+    ASSERT_TRUE(run("viewCamera topCam").ok);
+
     // A face: its middle moves towards the selection colour; the faces
     // round it stay as they were.
     ASSERT_TRUE(run("select -r plane.f[5]").ok);
