@@ -202,6 +202,7 @@ void weightTableModel::rebuildRowCaches()
     m_rowPositive.fill(0, n);
     m_headerOfRow.fill(-1, n);
     m_vertexOfRow.fill(-1, n);
+    m_shapeOfRow.fill(-1, n);
     m_shapeHeader.clear();
     m_vertexRows.clear();
     const int shapes = static_cast<int>(shapePaths.length());
@@ -220,6 +221,7 @@ void weightTableModel::rebuildRowCaches()
         const int v = r < static_cast<int>(rowNames.length()) ? parseVertex(rowNames[r]) : -1;
         m_vertexOfRow[r] = v;
         const int s = row.shape();
+        m_shapeOfRow[r] = s;
         if (v < 0 || s >= shapes) continue;
         VertexRows& rows = m_vertexRows[s];
         if (static_cast<size_t>(v) >= rows.first.size()) rows.first.resize(static_cast<size_t>(v) + 1, -1);

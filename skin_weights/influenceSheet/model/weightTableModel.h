@@ -258,8 +258,9 @@ private:
     std::vector<weighttable::Cell> cellsOf(const QList<QModelIndex>& indexes) const;
     int shapeOfRow(int row) const;
     // Renormalises one rounded vertex row, the remainder going to the first
-    // positive weight outside `column` and the locks.
-    void normaliseRowAround(int row, int column);
+    // positive weight outside `column` and the locks; `written` receives
+    // the element written (-1 for none).
+    void normaliseRowAround(int row, int column, int* written = nullptr);
     // Writes one vertex's weights as read (`count` influences, each into
     // its column) into row `row`.
     void applyVertexWeights(const std::vector<int>& columnOf, const double* weights, int count, int row);
@@ -421,6 +422,7 @@ private:
     QVector<int> m_headerOfRow;  // the header row of each row (itself for a header)
     QVector<int> m_shapeHeader;  // header row of each shape number
     QVector<int> m_vertexOfRow;  // vertex index of each row, -1 for a header
+    QVector<int> m_shapeOfRow;   // shape number of each row, -1 for a header
     // Per shape, the rows of each vertex: the first one by vertex index, the
     // others (a vertex listed twice) aside.
     struct VertexRows {

@@ -137,9 +137,7 @@ void weightTableModel::runEdit(const char* text, std::vector<Cell> cells)
 
 int weightTableModel::shapeOfRow(int row) const
 {
-    if (row < 0 || row >= weightRows().size()) return -1;
-    const weighttable::ConstRow values = weightRows()[row];
-    return values.isEmpty() || values[0] < 0 ? -1 : static_cast<int>(values[0]);
+    return m_shapeOfRow.value(row, -1);
 }
 
 // Reads the rows that have a reason from the scene, shape by shape in
@@ -344,7 +342,6 @@ void weightTableModel::roundCells(const std::vector<Cell>& cells, const weightta
             asRead.emplace(cell.row, std::vector<double>(row.begin(), row.end()));
         }
     std::vector<char> done(size_t(n), 0), differs(size_t(n), 0);
-    std::vector<double> asReloaded;
     for (const Cell& cell : cells) {
         const int r = cell.row;
         if (r < 0) {
@@ -369,11 +366,23 @@ void weightTableModel::roundCells(const std::vector<Cell>& cells, const weightta
             const std::vector<double>& read = asRead[r];
             std::copy(read.begin(), read.end(), row.begin());
         }
-        asReloaded.assign(row.begin(), row.end());
-        if (m_stopRow < 0 || r < m_stopRow)
-            weighttable::normaliseToLast(weighttable::Row(asReloaded.data(), row.size()), places);
-        normaliseRowAround(r, cell.column);
-        differs[size_t(r)] = !std::equal(row.begin(), row.end(), asReloaded.begin());
+        // What a reload leaves in the row (the last weight takes the
+        // remainder, above the first row without a weight) and the edit's
+        // rounding differ at most where each writes.
+        int last = -1, chosen = -1;
+        double reloaded = 0.0;
+        if (m_stopRow < 0 || r < m_stopRow) {
+            int at = row.size() - 1;
+            while (at > 0 && !(row[at] > 0)) --at;
+            const double read = row[at];
+            weighttable::normaliseToLast(row, places, &last);
+            if (last >= 0) {
+                reloaded = row[last];
+                row[last] = read;
+            }
+        }
+        normaliseRowAround(r, cell.column, &chosen);
+        differs[size_t(r)] = chosen < 0 ? last >= 0 && row[last] != reloaded : chosen != last || row[last] != reloaded;
         refreshRowCache(r);
         touched(r);
         if (markHeaderBySum(r, places)) touched(m_headerOfRow.value(r, -1));
@@ -420,14 +429,15 @@ void weightTableModel::roundWeightRow(int precisionNum, int row, int column)
 
 // The remainder goes to the first positive weight that is neither the
 // edited cell nor locked.
-void weightTableModel::normaliseRowAround(int row, int column)
+void weightTableModel::normaliseRowAround(int row, int column, int* written)
 {
+    if (written) *written = -1;
     const weighttable::Row values = weightRows()[row];
     if (values.size() < 2) {
         HGlobal::displayError("This row doesn't have more than 2 columns.");
         return;
     }
     auto locked = [this, row](int c) { return locks.columnLocked(c) || locks.cellLocked(row, c); };
-    if (!weighttable::normaliseAround(values, column, locked))
+    if (!weighttable::normaliseAround(values, column, locked, written))
         HGlobal::displayError("Could not find proper cell to deduct weight.");
 }

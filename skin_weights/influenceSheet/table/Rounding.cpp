@@ -49,8 +49,9 @@ RowStats rowStats(ConstRow row)
     return stats;
 }
 
-Normalised normaliseToLast(Row row, const Precision& precision)
+Normalised normaliseToLast(Row row, const Precision& precision, int* written)
 {
+    if (written) *written = -1;
     const double d = precision.window;
     double sum = 0.0;
     int last = -1;
@@ -61,7 +62,10 @@ Normalised normaliseToLast(Row row, const Precision& precision)
         }
     if (last < 0) return Normalised::noWeight;
     const double total = sum + row[last];
-    if (1.0 - d < total && total < 1.0 + d && 1.0 - sum >= 0.0) row[last] = 1.0 - sum;
+    if (1.0 - d < total && total < 1.0 + d && 1.0 - sum >= 0.0) {
+        row[last] = 1.0 - sum;
+        if (written) *written = last;
+    }
     return Normalised::done;
 }
 

@@ -59,8 +59,8 @@ inline int prunePasses(int positive, int maximum)
 enum class Normalised { done, noWeight };
 // The row's last positive weight takes 1 minus the others when the row
 // sums to 1 within 1.1 units of the last place (a remainder below 0 is
-// never written).
-Normalised normaliseToLast(Row row, const Precision& precision);
+// never written). `written` receives the element written (-1 for none).
+Normalised normaliseToLast(Row row, const Precision& precision, int* written = nullptr);
 inline Normalised normaliseToLast(Row row, int precision)
 {
     return normaliseToLast(row, Precision(precision));
@@ -68,10 +68,12 @@ inline Normalised normaliseToLast(Row row, int precision)
 // The remainder goes to the first positive weight whose column is neither
 // `column` nor locked (`locked(column)`), else to the first one; cells are
 // found by value, so of two equal weights the left one takes it. False
-// when the chosen cell cannot be found.
+// when the chosen cell cannot be found. `written` receives the element
+// written (-1 for none).
 template <typename Locked>
-bool normaliseAround(Row row, int column, const Locked& locked)
+bool normaliseAround(Row row, int column, const Locked& locked, int* written = nullptr)
 {
+    if (written) *written = -1;
     // The first element equal to `value`, from element 0.
     auto locate = [&row](double value) {
         for (int i = 0; i < row.size(); ++i)
@@ -96,7 +98,10 @@ bool normaliseAround(Row row, int column, const Locked& locked)
         if (row[i] > 0 && i != chosen) sum += row[i];
     const int at = locate(row[chosen]);
     if (at <= 0) return false;
-    if (sum <= 1.0) row[at] = 1.0 - sum;  // a remainder below zero would write a negative weight
+    if (sum <= 1.0) {  // a remainder below zero would write a negative weight
+        row[at] = 1.0 - sum;
+        if (written) *written = at;
+    }
     return true;
 }
 

@@ -714,9 +714,11 @@ TEST_F(InfluenceSheetCmdTest, RowsOutsideAnEditReadAsAWholeReloadReadsThem)
         step.act();
         const std::vector<std::string> now = shown(), expected = reloaded();
         ASSERT_EQ(now.size(), expected.size());
-        for (size_t v = 0; v < now.size(); ++v)
-            if (std::find(step.touched.begin(), step.touched.end(), static_cast<int>(v) + 1) == step.touched.end())
-                EXPECT_EQ(now[v], expected[v]) << "vtx[" << v << "]";
+        for (size_t v = 0; v < now.size(); ++v) {
+            if (std::find(step.touched.begin(), step.touched.end(), static_cast<int>(v) + 1) != step.touched.end())
+                continue;
+            EXPECT_EQ(now[v], expected[v]) << "vtx[" << v << "]";
+        }
     }
 }
 
