@@ -37,7 +37,17 @@ global proc state()
     $text += " view=" + $size[0] + "x" + $size[1];
     string $shapes[] = `ls -type mesh`;
     for ($s in $shapes) $text += " " + $s + "=" + `getAttr ($s + ".vertexCount")`;
+    $text += " tool=" + `currentCtx`;
     print ($text + "\n");
+}
+// What the main window's lines show: "tool: TITLE | HELP", "line: MESSAGE".
+global proc toolLine()
+{
+    print ("tool: " + `driveWindow Hevra -name hevraToolName -q` + " | " + `driveWindow Hevra -name hevraToolHelp -q` + "\n");
+}
+global proc messageLine()
+{
+    print ("line: " + `driveWindow Hevra -name hevraMessageLine -q` + "\n");
 }
 )";
 
@@ -209,6 +219,27 @@ protected:
     {
         enter("state");
         return nextLine("state ");
+    }
+    // Pixels under the view (the command line, the message line, the tool
+    // line) that show the red of an error.
+    int redPixelsUnderTheView()
+    {
+        Rect w = x.rectOf(window), v = viewRect();
+        Shot s = x.grab(w);
+        int red = 0;
+        for (int y = v.y - w.y + v.height; y < s.height; ++y)
+            for (int vx = 0; vx < s.width; ++vx) {
+                const uint8_t* p = s.at(vx, y);
+                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
+            }
+        return red;
+    }
+    // The window's bottom rows: the tool line.
+    std::vector<uint8_t> toolLinePixels()
+    {
+        Rect w = x.rectOf(window);
+        Shot s = x.grab(Rect{w.x, w.y + w.height - 24, w.width, 24});
+        return s.rgb;
     }
 
     XSession x;
@@ -483,6 +514,192 @@ TEST_F(Desktop, TheViewFollowsTheWindowAndClosingItEndsTheProgram)
     EXPECT_EQ(hevra.wait(std::chrono::seconds(30)), 0) << "closing the window did not end the program";
 }
 
+// The skinned arm of the demo, the weight editor's procedures for the
+// test: where a control of a window is on the screen, and a vertex's
+// weights.
+const char* const kSkinnedArm = R"(
+loadPlugin influenceSheet;
+gridMesh -n arm -sx 4 -sy 8 -w 1 -h 4;
+createNode joint -n shoulder;
+setAttr shoulder.ty -2;
+createNode joint -n elbow -p shoulder;
+setAttr elbow.ty 2;
+createNode joint -n wrist -p "|shoulder|elbow";
+setAttr wrist.ty 2;
+skinCluster -n armSkin -mi 2 shoulder elbow wrist arm;
+select -r arm;
+global proc whereIn(string $window, string $name)
+{
+    int $r[] = `driveWindow $window -name $name -q -geometry`;
+    print ("where " + $name + "=" + $r[0] + " " + $r[1] + " " + $r[2] + " " + $r[3] + "\n");
+}
+global proc whereEdit(int $index)
+{
+    int $r[] = `driveWindow "Influence Sheet" -class QLineEdit -index $index -q -geometry`;
+    string $text = `driveWindow "Influence Sheet" -class QLineEdit -index $index -q`;
+    print ("where edit" + $index + "=" + $r[0] + " " + $r[1] + " " + $r[2] + " " + $r[3] + " " + $text + "\n");
+}
+global proc weightsOf(int $v)
+{
+    float $w[] = `skinCluster -q -vw $v armSkin`;
+    string $text = "weights" + $v + "=";
+    for ($x in $w) $text += " " + $x;
+    print ($text + "\n");
+}
+)";
+
+// The weight editor as a person meets it (hevra --viewport, the editor
+// opened from the command line): it opens clear of the main window's
+// message line; its own errors show in red on a line of its own, cleared
+// by the next action; Ctrl+Z right after Round, after a slider's drag and
+// after a button takes back what they wrote, wherever the focus went.
+TEST_F(Desktop, TheWeightEditorShowsItsErrorsAndItsCtrlZWorksWhereverTheFocusIs)
+{
+    open(kSkinnedArm);
+    ASSERT_FALSE(HasFatalFailure());
+    Window editor = 0;
+    enter("influenceSheetCmd");
+    ASSERT_TRUE(x.waitFor([&] { return (editor = x.findWindow("Influence Sheet")) != 0; }, &hevra))
+        << "the editor did not show";
+    auto rectOf = [&](const std::string& line) {
+        std::vector<double> n = numbers(line.substr(line.find('=') + 1));
+        return n.size() >= 4 ? Rect{int(n[0]), int(n[1]), int(n[2]), int(n[3])} : Rect{};
+    };
+    auto centre = [](const Rect& r) { return std::pair<int, int>{r.x + r.width / 2, r.y + r.height / 2}; };
+    auto clickAt = [&](int sx, int sy) {
+        x.moveTo(sx, sy);
+        x.button(1, true);
+        x.button(1, false);
+    };
+    // A click in the editor, which then has the keys (the window takes the
+    // focus a little after the click).
+    auto clickInEditor = [&](int sx, int sy) {
+        clickAt(sx, sy);
+        ASSERT_TRUE(x.waitFor([&] { return x.focusWindow() == editor; }, &hevra)) << "the editor took no focus";
+    };
+    // What shows of a rectangle on the screen (the editor may reach past
+    // its right edge).
+    auto onScreen = [](Rect r) {
+        r.width = std::min(r.width, 1280 - r.x);
+        r.height = std::min(r.height, 1024 - r.y);
+        return r;
+    };
+    auto shootEditor = [&](const std::string& name) {
+        Shot shot = x.grab(onScreen(x.rectOf(editor)));
+        shot.write(shotFolder() + "TheWeightEditor_" + name + ".png");
+        return shot;
+    };
+    enter("whereIn Hevra hevraMessageLine");
+    const Rect messages = rectOf(nextLine("where hevraMessageLine="));
+    const Rect e = x.rectOf(editor);
+    ASSERT_GT(messages.width, 0);
+    EXPECT_TRUE(e.x >= messages.x + messages.width || e.x + e.width <= messages.x ||
+                e.y >= messages.y + messages.height || e.y + e.height <= messages.y)
+        << "the editor at " << e.x << " " << e.y << " " << e.width << " x " << e.height
+        << " covers the message line at " << messages.x << " " << messages.y << " " << messages.width << " x "
+        << messages.height;
+    enter(
+        "whereIn \"Influence Sheet\" LoadComponent; whereIn \"Influence Sheet\" qt_scrollarea_viewport; "
+        "whereIn \"Influence Sheet\" maxInfluenceEdit; whereIn \"Influence Sheet\" RoundPrecision; "
+        "whereIn \"Influence Sheet\" valueSlider; whereEdit 1");
+    const Rect load = rectOf(nextLine("where LoadComponent=")),
+               table = rectOf(nextLine("where qt_scrollarea_viewport="));
+    const Rect maximum = rectOf(nextLine("where maxInfluenceEdit=")), round = rectOf(nextLine("where RoundPrecision="));
+    const Rect slider = rectOf(nextLine("where valueSlider="));
+    const std::string precisionLine = nextLine("where edit1=");
+    ASSERT_NE(precisionLine.find("0.001"), std::string::npos) << "edit 1 is the decimal places: " << precisionLine;
+    const Rect precision = rectOf(precisionLine);
+
+    // The editor's line: red pixels at its foot.
+    auto redAtTheFoot = [&] {
+        Shot s = x.grab(onScreen(x.rectOf(editor)));
+        int red = 0;
+        for (int y = s.height - 26; y < s.height; ++y)
+            for (int vx = 0; vx < s.width; ++vx) {
+                const uint8_t* p = s.at(vx, y);
+                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
+            }
+        return red;
+    };
+    // A cell of the table shown from its top (rows 21 pixels high,
+    // columns 40 wide): row r, column c.
+    Rect cells;
+    auto clickCell = [&](int r, int c) { clickInEditor(cells.x + c * 40 + 20, cells.y + r * 21 + 10); };
+
+    // Load Component, vtx[7] under elbow, 5 and Return: the range error
+    // shows in the editor, in red.
+    Shot empty = x.grab(onScreen(table));
+    clickAt(centre(load).first, centre(load).second);
+    ASSERT_TRUE(x.waitFor([&] { return x.grab(onScreen(table)).rgb != empty.rgb; }, &hevra))
+        << "the table did not load";
+    // The cells' area, beside the headers the load gave the table.
+    enter("whereIn \"Influence Sheet\" qt_scrollarea_viewport");
+    cells = rectOf(nextLine("where qt_scrollarea_viewport="));
+    EXPECT_EQ(redAtTheFoot(), 0);
+    clickCell(8, 1);
+    x.type("5\n");
+    EXPECT_TRUE(x.waitFor([&] { return redAtTheFoot() > 10; }, &hevra)) << "the range error is not in sight";
+    shootEditor("range_error");
+    // The next action clears it; the maximum's error shows the same way.
+    clickInEditor(maximum.x + maximum.width / 2, maximum.y + maximum.height / 2);
+    EXPECT_TRUE(x.waitFor([&] { return redAtTheFoot() == 0; }, &hevra)) << "the error stays after the next action";
+    x.chord("Control_L+a");
+    x.type("0\n");
+    EXPECT_TRUE(x.waitFor([&] { return redAtTheFoot() > 10; }, &hevra)) << "the maximum's error is not in sight";
+    shootEditor("maximum_error");
+
+    // Two decimal places, Round, and at once Ctrl+Z (the focus on Round):
+    // the weights as before. Ctrl+Y on the editor writes the round again.
+    auto weightsOf = [&](int v) {
+        enter("weightsOf " + std::to_string(v));
+        const std::string line = nextLine("weights" + std::to_string(v) + "=");
+        return numbers(line.substr(line.find('=') + 1));
+    };
+    auto expectNear = [](const std::vector<double>& a, const std::vector<double>& b, const char* what) {
+        ASSERT_EQ(a.size(), b.size()) << what;
+        for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-6) << what << ", influence " << i;
+    };
+    auto keyOverTheMargin = [&](const char* chord) {
+        const Rect now = x.rectOf(editor);
+        clickInEditor(now.x + 5, now.y + now.height / 2);
+        x.chord(chord);
+    };
+    const std::vector<double> unrounded = weightsOf(6);
+    clickInEditor(precision.x + precision.width / 2, precision.y + precision.height / 2);
+    x.chord("Control_L+a");
+    x.type("0.01\n");
+    clickAt(centre(round).first, centre(round).second);
+    x.chord("Control_L+z");
+    expectNear(weightsOf(6), unrounded, "Ctrl+Z after Round");
+    shootEditor("round_undone");
+    keyOverTheMargin("Control_L+y");
+    const std::vector<double> rounded = weightsOf(6);
+    bool changed = false;
+    for (size_t i = 0; i < rounded.size(); ++i) {
+        EXPECT_NEAR(rounded[i] * 100, std::round(rounded[i] * 100), 1e-6) << "Ctrl+Y: two places";
+        changed = changed || std::abs(rounded[i] - unrounded[i]) > 1e-6;
+    }
+    EXPECT_TRUE(changed) << "Round wrote nothing";
+
+    // The value row's slider dragged on vtx[9] under elbow (the slider
+    // keeps the focus), then Ctrl+Z; Ctrl+Y on the editor writes it again.
+    const std::vector<double> beforeDrag = weightsOf(9);
+    clickCell(10, 1);
+    x.moveTo(slider.x + slider.width / 2, slider.y + slider.height / 2);
+    x.button(1, true);
+    for (int step = 1; step <= 4; ++step)
+        x.moveTo(slider.x + slider.width / 2 + step * 15, slider.y + slider.height / 2);
+    x.button(1, false);
+    x.chord("Control_L+z");
+    expectNear(weightsOf(9), beforeDrag, "Ctrl+Z after the slider");
+    keyOverTheMargin("Control_L+y");
+    const std::vector<double> redone = weightsOf(9);
+    ASSERT_EQ(redone.size(), beforeDrag.size());
+    EXPECT_GT(std::abs(redone[1] - beforeDrag[1]), 0.05) << "the slider wrote nothing under elbow";
+    shootEditor("slider_redone");
+    save("main_window");
+}
+
 TEST_F(Desktop, CommandLineKeepsHistoryAndFailedTextQuitEnds)
 {
     open("");
@@ -492,18 +709,8 @@ TEST_F(Desktop, CommandLineKeepsHistoryAndFailedTextQuitEnds)
     // A text that fails stays, to be corrected: "prnt" becomes "print".
     enter("prnt \"two\\n\"");
     // The error shows on the message line, in red.
-    auto redPixels = [&] {
-        Rect w = x.rectOf(window), v = viewRect();
-        Shot s = x.grab(w);
-        int red = 0;
-        for (int y = v.y - w.y + v.height; y < s.height; ++y)
-            for (int vx = 0; vx < s.width; ++vx) {
-                const uint8_t* p = s.at(vx, y);
-                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
-            }
-        return red;
-    };
-    EXPECT_TRUE(x.waitFor([&] { return redPixels() > 10; }, &hevra)) << "the error is not marked on the message line";
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() > 10; }, &hevra))
+        << "the error is not marked on the message line";
     save("error");
     x.chord("Home");
     x.chord("Right");
@@ -520,6 +727,86 @@ TEST_F(Desktop, CommandLineKeepsHistoryAndFailedTextQuitEnds)
     EXPECT_EQ(nextLine("one"), "one");
     enter("quit");
     EXPECT_EQ(hevra.wait(std::chrono::seconds(30)), 0) << "quit did not end the program";
+}
+
+// The line at the bottom names the current tool and shows its help; Delete,
+// Return and Escape reach the tool while the command line (which keeps the
+// focus after a text) holds no typing, and edit the line while it does. A
+// message too long for the window ends in an ellipsis.
+TEST_F(Desktop, TheCurrentToolShowsAndItsKeysWorkFromTheEmptyCommandLine)
+{
+    open("loadPlugin strokeCleaver; strokeCleaverContext; meshPlane -w 4 -h 4 -sx 4 -sy 4 -n grid;"
+         "createNode transform -n " +
+         std::string(120, 'n') + ";");
+    ASSERT_FALSE(HasFatalFailure());
+    // Each line's pixels are taken once the program has answered a text
+    // typed after the change: it has painted the change by then.
+    enter("toolLine");
+    EXPECT_EQ(nextLine("tool: "),
+              "tool: Select Tool | Click an object to select it or drag a box over objects; Shift adds to the selection.");
+    const std::vector<uint8_t> selectLine = toolLinePixels();
+    enter("setToolTo strokeCleaverContext1");
+    enter("toolLine");
+    EXPECT_EQ(nextLine("tool: "), "tool: Stroke Cleaver | draw over a selected mesh to split it with the drawn line.");
+    const std::vector<uint8_t> cleaverLine = toolLinePixels();
+    EXPECT_TRUE(cleaverLine != selectLine) << "the tool line did not change";
+    save("stroke_cleaver");
+
+    // Escape, then Return, with the focus in the empty command line: the
+    // tool ends (its abort and complete), the select tool shows again.
+    x.chord("Escape");
+    EXPECT_TRUE(x.waitFor([&] { return toolLinePixels() == selectLine; }, &hevra)) << "Escape did not reach the tool";
+    EXPECT_EQ(field(state(), "tool"), "selectTool");
+    enter("setToolTo strokeCleaverContext1");
+    EXPECT_TRUE(x.waitFor([&] { return toolLinePixels() == cleaverLine; }, &hevra));
+    x.chord("Return");
+    EXPECT_TRUE(x.waitFor([&] { return toolLinePixels() == selectLine; }, &hevra)) << "Return did not reach the tool";
+    save("select_again");
+
+    // With typing of its own the keys are the line's.
+    enter("setToolTo strokeCleaverContext1");
+    x.type("print \"kept\\n\";x");
+    x.chord("BackSpace");
+    x.chord("Escape");
+    x.chord("Delete");
+    x.type("\n");
+    EXPECT_EQ(nextLine("kept"), "kept");
+    EXPECT_EQ(field(state(), "tool"), "strokeCleaverContext1");
+    EXPECT_TRUE(toolLinePixels() == cleaverLine) << "the tool line changed";
+
+    // "Undo: createNode transform -n nnn...", cut with an ellipsis.
+    enter("undo; messageLine");
+    const std::string line = nextLine("line: ");
+    const std::string ellipsis = "\xE2\x80\xA6";
+    EXPECT_EQ(line.rfind("line: Undo: createNode transform -n nnnn", 0), 0u) << line;
+    ASSERT_GT(line.size(), ellipsis.size());
+    EXPECT_EQ(line.substr(line.size() - ellipsis.size()), ellipsis) << line;
+    save("elided");
+}
+
+// A command that succeeds without a word takes a stale error off the
+// message line; a click that leaves the selection as it was records no undo
+// step, so Ctrl+Z gives back the last pick that changed it.
+TEST_F(Desktop, SuccessClearsAStaleErrorAndAPickThatChangesNothingRecordsNothing)
+{
+    // From above, 64 pixels a unit: the ball at view (160, 240).
+    open("viewCamera topCam; viewSize 640 480; meshSphere -r 1 -n ball; setAttr ball.tx -2.5; select -cl;");
+    ASSERT_FALSE(HasFatalFailure());
+    enter("meshCube -foo 3");
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() > 10; }, &hevra)) << "no error shows";
+    save("stale_error");
+    enter("select -r ball");
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() == 0; }, &hevra)) << "the error stays";
+    save("error_cleared");
+
+    click(160, 240);  // the ball again
+    click(480, 60);   // empty space: the selection is cleared
+    click(480, 60);   // and twice more, changing nothing
+    click(500, 80);
+    EXPECT_EQ(field(state(), "sel"), "");
+    x.chord("Control_L+z");
+    EXPECT_EQ(field(state(), "sel"), "ball");
+    save("undone");
 }
 
 }  // namespace

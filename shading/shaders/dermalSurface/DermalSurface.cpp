@@ -169,8 +169,9 @@ HStatus DermalSurface::compute(const HPlug& plug, HDataBlock& data)
             data.setClean(plug);
             return HStatus::statusSuccess;
         }
-        // Not a plug this node computes.
-        return HStatus::statusUnknownParameter;
+        // Not a plug this node computes: nothing read or written, and no
+        // failure either.
+        return HStatus::statusSuccess;
     }
 
     HFloatVector N = data.inputValue(aNormalCamera).asFloatVector();

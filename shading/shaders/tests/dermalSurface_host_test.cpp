@@ -186,10 +186,10 @@ TEST_F(DermalTest, PlugDispatch)
         // Black whatever the transparency holds; only the requested plug is cleaned.
         {"outTransparencyG", HStatus::statusSuccess, {"outTransparency"}, {"outTransparencyG"}},
         {"outTransparency", HStatus::statusSuccess, {"outTransparency"}, transparencyAll},
-        // Plugs it does not compute.
-        {"roughness", HStatus::statusUnknownParameter, {}, {}},
-        {"transparency", HStatus::statusUnknownParameter, {}, {}},
-        {"lightDataArray", HStatus::statusUnknownParameter, {}, {}},
+        // Plugs it does not compute: success, nothing written or cleaned.
+        {"roughness", HStatus::statusSuccess, {}, {}},
+        {"transparency", HStatus::statusSuccess, {}, {}},
+        {"lightDataArray", HStatus::statusSuccess, {}, {}},
         {"outColorR", HStatus::statusSuccess, {"outColor"}, colourAll},
         {"outColor", HStatus::statusSuccess, {"outColor"}, colourAll},
     };
