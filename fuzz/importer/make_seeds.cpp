@@ -141,6 +141,68 @@ int main(int argc, char** argv)
         w.end();
         save("overshoot.kvx", w);
     }
+    {
+        // Damaged files of which nothing can be built: a material without a
+        // name, then a chunk of length 0; a first material of length 1; an
+        // object with faces and no vertex list, then a chunk of length 0.
+        KvxWriter a;
+        start(a);
+        MaterialSpec nameless;
+        nameless.hasName = false;
+        writeMaterial(a, nameless);
+        a.header(0x1234, 0);
+        finish(a);
+        save("damaged_nameless_material.kvx", a);
+        KvxWriter b;
+        start(b).header(0xAFFF, 1);
+        finish(b);
+        save("material_length_one.kvx", b);
+        KvxWriter c;
+        start(c);
+        MeshSpec facesOnly = quad("facesOnly");
+        facesOnly.vertices.clear();
+        writeMesh(c, facesOnly);
+        c.header(0x1234, 0);
+        finish(c);
+        save("faces_without_vertices.kvx", c);
+    }
+    {
+        // Stay chunks whose lengths (1 and 5) end inside their own headers,
+        // read on from their data; the second file's uv count runs past the
+        // mesh chunk.
+        for (uint16_t uvCount : {uint16_t(4), uint16_t(400)}) {
+            KvxWriter w;
+            start(w);
+            w.begin(0x4000).str("short").begin(0x4100);
+            w.header(0x4110, 1).u16(4);
+            for (int i = 0; i < 12; ++i) w.f32(static_cast<float>(i % 3));
+            w.header(0x4140, 5).u16(uvCount);
+            for (int i = 0; i < 8; ++i) w.f32(0.5f);
+            w.header(0x4120, 3).u16(2).u16(0).u16(1).u16(2).u16(0).u16(1).u16(3).u16(2).u16(7);
+            w.header(0x4130, 2).str("m").u16(1).u16(1);
+            w.end().end();
+            writeCamera(w, "cam", {0, -10, 0}, {0, 0, 0}, 0, 35);
+            finish(w);
+            save(uvCount == 4 ? "stay_chunks_short.kvx" : "stay_chunks_short_overrun.kvx", w);
+        }
+    }
+    {
+        // An object inside an object and a material inside a material.
+        KvxWriter w;
+        start(w);
+        w.begin(0x4000).str("outer");
+        writeMesh(w, quad("inner"));
+        w.chunk(0x4010);
+        writeCamera(w, "innerCam", {1, 2, 3}, {0, 0, 0}, 0, 35);
+        w.end();
+        w.begin(0xAFFF).begin(0xA000).str("outerMat").end();
+        MaterialSpec inner = namedMaterial("innerMat");
+        inner.texture = "t.png";
+        writeMaterial(w, inner);
+        w.end();
+        finish(w);
+        save("nested_read_in_place.kvx", w);
+    }
     std::printf("%s\n", failures ? "failed" : "seeds written");
     return failures ? 1 : 0;
 }

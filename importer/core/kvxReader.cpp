@@ -74,7 +74,8 @@ void freeGroups(kvxFaceGroup* first)
 // --- chunk handlers -------------------------------------------------------
 
 // Stay chunks trust a record count read from the file: their records must fit
-// in the chunk's declared length and in the parent's end.
+// before `bound` (the chunk's declared end and the parent's end; the parent's
+// end alone for a chunk whose length lies inside its own header).
 bool recordsFit(const kvxContext* ctx, uint32_t bound, uint64_t bytes)
 {
     return static_cast<uint64_t>(kvxTell(ctx)) + bytes <= bound;
@@ -229,9 +230,7 @@ int readNamedObject(kvxContext* ctx, uint32_t chunkEnd, kvxWalkState* state)
     kvxObject* obj = &state->object;
     kvxResetObject(obj);
     obj->name = kvxStrdup(name);
-    state->inObject = 1;
     int ok = kvxWalkChunks(ctx, chunkEnd, state);
-    state->inObject = 0;
     if (obj->faceCount > 0) {
         if (ok) state->callback(kvxEventMesh, obj, state->userData);
     } else if (obj->faceCount == kvxKindCamera) {
@@ -250,9 +249,7 @@ int readMaterial(kvxContext* ctx, uint32_t chunkEnd, kvxWalkState* state)
     kvxMaterial* mat = &state->material;
     kvxResetMaterial(mat);
     mat->shader = kvxStrdup("paintedplastic");
-    state->inMaterial = 1;
     int ok = kvxWalkChunks(ctx, chunkEnd, state);
-    state->inMaterial = 0;
     if (!ok) return 0;
     state->callback(kvxEventMaterial, mat, state->userData);
     return 1;
@@ -610,10 +607,15 @@ int kvxWalkChunks(kvxContext* ctx, uint32_t end, kvxWalkState* state)
             kvxSeek(ctx, end);
             return 0;
         }
-        // Nothing inside a chunk is read past its parent's end: stay chunks keep
-        // their records inside it, and walks stop there (a walk that ran on
-        // would read what follows the parent again, once per level).
+        // Nothing inside a chunk is read past its parent's end: walks stop there
+        // (a walk that ran on would read what follows the parent again, once
+        // per level), and stay chunks keep their records inside it and inside
+        // their own length. A length of 1 to 5 puts the chunk's end inside its
+        // own header and says nothing of its extent: a stay chunk of that kind
+        // reads its records up to the parent's end, and the walk goes on after
+        // them.
         uint32_t bound = chunkEnd < end ? chunkEnd : end;
+        uint32_t recordEnd = length < 6 ? end : bound;
         int ok = 1;
         bool skip = false;
         switch (id) {
@@ -639,27 +641,27 @@ int kvxWalkChunks(kvxContext* ctx, uint32_t end, kvxWalkState* state)
             case ChunkTextureMap:
                 ok = kvxWalkChunks(ctx, bound, state);
                 break;
+            // An object or a material is read wherever it stands, inside
+            // another one too: it resets the one record of its kind, and
+            // what the outer one reads after it goes on into that record.
             case ChunkNamedObject:
-                if (state->inObject)
-                    skip = true;  // a named object inside a named object is not read
-                else
-                    ok = readNamedObject(ctx, bound, state);
+                ok = readNamedObject(ctx, bound, state);
                 break;
             case ChunkObjectHidden:
                 obj->hidden = 1;
                 skip = true;
                 break;
             case ChunkVertexList:
-                ok = readVertexList(ctx, obj, bound);
+                ok = readVertexList(ctx, obj, recordEnd);
                 break;
             case ChunkFaceList:
-                ok = readFaceList(ctx, obj, bound);
+                ok = readFaceList(ctx, obj, recordEnd);
                 break;
             case ChunkFaceMaterial:
-                ok = readFaceMaterial(ctx, obj, bound);
+                ok = readFaceMaterial(ctx, obj, recordEnd);
                 break;
             case ChunkTexVerts:
-                ok = readTexVerts(ctx, obj, bound);
+                ok = readTexVerts(ctx, obj, recordEnd);
                 break;
             case ChunkMeshMatrix:
                 ok = readMeshMatrix(ctx, obj);
@@ -696,10 +698,7 @@ int kvxWalkChunks(kvxContext* ctx, uint32_t end, kvxWalkState* state)
                 }
                 break;
             case ChunkMaterial:
-                if (state->inMaterial)
-                    skip = true;  // a material inside a material is not read
-                else
-                    ok = readMaterial(ctx, bound, state);
+                ok = readMaterial(ctx, bound, state);
                 break;
             case ChunkKeyframer:
             default:

@@ -125,9 +125,7 @@ struct kvxWalkState {
     kvxMaterial material;
     float color[3] = {0, 0, 0};
     float percent = 0;
-    int depth = 0;       // walks open right now
-    int inObject = 0;    // a named object is being read
-    int inMaterial = 0;  // a material is being read
+    int depth = 0;  // walks open right now
 };
 
 kvxContext* kvxOpenContext(FILE* file, int swap);

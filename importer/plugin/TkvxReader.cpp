@@ -8,21 +8,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// Whether a walk read anything to import: a material of the file's own (the
-// list starts with the importer's default), a mesh or a camera.
-bool holdsContent(RtScene* head)
-{
-    if (materialList && materialList->next) return true;
-    if (head && head->find(kPointsPolygonsID)) return true;
-    for (RtNodeData* n = sceneTreeRoot ? sceneTreeRoot->firstChild : nullptr; n; n = n->nextSibling)
-        if (n->kind == RtNodeData::kCamera && n->data) return true;
-    return false;
-}
-
-}  // namespace
-
 TkvxReader::~TkvxReader() = default;
 
 void* TkvxReader::creator()
@@ -44,14 +29,15 @@ HStatus TkvxReader::readFile(const HFileObject& file, const HString&, FileAccess
             RtScene* head = RiSceneHead();
             auto* kovex = dynamic_cast<TparseKovex*>(parser);
             const bool damaged = kovex && !kovex->walkSucceeded();
-            if (!damaged || holdsContent(head)) {
+            if (!damaged || TribRenderHevra::makesSomething(head)) {
                 TribRenderHevra renderer;
                 renderer.render(head, 0);
                 result = HStatus::statusSuccess;
             }
             // What was read before the damage is imported and the import
             // succeeds with it (a script goes on with the scene it changed);
-            // when nothing could be read the scene stays as it was and the
+            // when the build would make nothing of what was read (no named
+            // material, mesh or camera) the scene stays as it was and the
             // import fails.
             if (damaged)
                 HGlobal::displayWarning(

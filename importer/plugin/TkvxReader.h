@@ -13,8 +13,10 @@ public:
 
     // The import: parse the file into a recorded scene, then build host
     // objects from it. A file that cannot be opened or is no KVX file fails
-    // with nothing created. A file damaged part-way keeps what was read
-    // before the damage, shows a warning naming the file and fails.
+    // with nothing created. A damaged file shows a warning naming it; what
+    // was read before the damage is imported when the build makes anything
+    // of it (a named material, a mesh, a camera), else the import fails
+    // with the scene unchanged.
     HStatus readFile(const HFileObject& file, const HString& options, FileAccessMode mode) override;
     bool supportsReading() const override;
     HString fileExtension() const override;

@@ -83,6 +83,64 @@ void buildMaterial(RtMaterial* m)
                                 group);
 }
 
+// The faces of one PointsPolygons call that the mesh keeps, and its points.
+struct MeshFaces {
+    long long vertexCount = 0;  // V: the largest index of a kept face + 1
+    int kept = 0;
+    std::vector<int> faceMap;  // every face of the call: its new index, or -1
+    HIntArray counts, connects;
+};
+
+// Faces that use a point the list lacks (`pointCount` points) are dropped
+// first; the vertex count V comes from the faces left. Then faces that
+// cannot form a polygon are dropped: fewer than 3 vertices, or a vertex
+// twice. False when no mesh can be made: no face or no point is left, or a
+// vertex count no face can have leaves the lists unreadable.
+bool keepFaces(RtInt npolys, const RtInt nverts[], const RtInt verts[], long long pointCount, MeshFaces& out)
+{
+    if (npolys <= 0 || !nverts || !verts) return false;
+    std::vector<char> inRange(static_cast<size_t>(npolys), 1);
+    long long offset = 0, largest = -1;
+    for (RtInt f = 0; f < npolys; ++f) {
+        if (nverts[f] < 0) return false;
+        for (RtInt k = 0; k < nverts[f]; ++k) {
+            long long v = verts[offset + k];
+            if (v < 0 || v >= pointCount) inRange[static_cast<size_t>(f)] = 0;
+        }
+        if (inRange[static_cast<size_t>(f)])
+            for (RtInt k = 0; k < nverts[f]; ++k) largest = std::max<long long>(largest, verts[offset + k]);
+        offset += nverts[f];
+    }
+    const long long V = largest + 1;
+
+    out.faceMap.assign(static_cast<size_t>(npolys), -1);
+    out.counts.vector().reserve(static_cast<size_t>(npolys));
+    out.connects.vector().reserve(static_cast<size_t>(offset));
+    std::vector<int> seen(static_cast<size_t>(V > 0 ? V : 0), -1);
+    offset = 0;
+    int kept = 0;
+    for (RtInt f = 0; f < npolys; ++f) {
+        const RtInt n = nverts[f];
+        bool ok = inRange[static_cast<size_t>(f)] && n >= 3;
+        for (RtInt k = 0; ok && k < n; ++k) {
+            int v = verts[offset + k];
+            if (v >= V || seen[static_cast<size_t>(v)] == f)
+                ok = false;
+            else
+                seen[static_cast<size_t>(v)] = f;
+        }
+        if (ok) {
+            out.faceMap[static_cast<size_t>(f)] = kept++;
+            out.counts.append(n);
+            for (RtInt k = 0; k < n; ++k) out.connects.append(verts[offset + k]);
+        }
+        offset += n;
+    }
+    out.vertexCount = V;
+    out.kept = kept;
+    return kept > 0 && V > 0;
+}
+
 void buildCamera(RtNodeData* node, const RtCameraData* cam)
 {
     HFnCamera fn;
@@ -115,6 +173,24 @@ void buildCamera(RtNodeData* node, const RtCameraData* cam)
 TribRenderHevra::~TribRenderHevra()
 {
     while (transformStack) popTransform(false);
+}
+
+bool TribRenderHevra::makesSomething(const RtScene* head)
+{
+    for (const RtMaterial* m = materialList ? materialList->next : nullptr; m; m = m->next)
+        if (m->materialName) return true;
+    if (sceneTreeRoot)
+        for (const RtNodeData* n = sceneTreeRoot->firstChild; n; n = n->nextSibling)
+            if (n->kind == RtNodeData::kCamera && n->data) return true;
+    for (const RtScene* node = head; node; node = node->next) {
+        if (node->type != kPointsPolygonsID || !node->payload) continue;
+        const auto* mesh = static_cast<const RtPointsPolygons*>(node->payload);
+        MeshFaces faces;
+        if (mesh->positions &&
+            keepFaces(mesh->polygonCount, mesh->vertexCounts, mesh->vertexIndices, mesh->vertexListCount, faces))
+            return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -251,50 +327,14 @@ void TribRenderHevra::buildMesh(RtInt npolys, const RtInt nverts[], const RtInt 
     const long long pointCount = payload ? payload->vertexListCount : std::numeric_limits<int>::max();
     const long long uvCount = payload ? payload->uvListCount : std::numeric_limits<int>::max();
 
-    // Faces that use a point the vertex list lacks are dropped first; the
-    // vertex count V comes from the faces left.
-    std::vector<char> inRange(static_cast<size_t>(npolys), 1);
-    long long offset = 0, largest = -1;
-    for (RtInt f = 0; f < npolys; ++f) {
-        if (nverts[f] < 0) return;  // a count no face can have: the lists cannot be read
-        for (RtInt k = 0; k < nverts[f]; ++k) {
-            long long v = verts[offset + k];
-            if (v < 0 || v >= pointCount) inRange[static_cast<size_t>(f)] = 0;
-        }
-        if (inRange[static_cast<size_t>(f)])
-            for (RtInt k = 0; k < nverts[f]; ++k) largest = std::max<long long>(largest, verts[offset + k]);
-        offset += nverts[f];
-    }
-    const long long V = largest + 1;
-
-    // Faces that cannot form a polygon are dropped too; the face map gives
-    // every face of the call its new index, or -1.
-    std::vector<int> faceMap(static_cast<size_t>(npolys), -1);
-    HIntArray counts, connects;
-    counts.vector().reserve(static_cast<size_t>(npolys));
-    connects.vector().reserve(static_cast<size_t>(offset));
-    std::vector<int> seen(static_cast<size_t>(V > 0 ? V : 0), -1);
-    offset = 0;
-    int kept = 0;
-    for (RtInt f = 0; f < npolys; ++f) {
-        const RtInt n = nverts[f];
-        bool ok = inRange[static_cast<size_t>(f)] && n >= 3;
-        for (RtInt k = 0; ok && k < n; ++k) {
-            int v = verts[offset + k];
-            if (v >= V || seen[static_cast<size_t>(v)] == f)
-                ok = false;
-            else
-                seen[static_cast<size_t>(v)] = f;
-        }
-        if (ok) {
-            faceMap[static_cast<size_t>(f)] = kept++;
-            counts.append(n);
-            for (RtInt k = 0; k < n; ++k) connects.append(verts[offset + k]);
-        }
-        offset += n;
-    }
+    MeshFaces faces;
     // A mesh without faces or points is not made.
-    if (kept == 0 || V <= 0) return;
+    if (!keepFaces(npolys, nverts, verts, pointCount, faces)) return;
+    const long long V = faces.vertexCount;
+    const int kept = faces.kept;
+    const HIntArray& counts = faces.counts;
+    const HIntArray& connects = faces.connects;
+    const std::vector<int>& faceMap = faces.faceMap;
 
     HFloatPointArray vertexArray;
     vertexArray.setLength(static_cast<unsigned int>(V));

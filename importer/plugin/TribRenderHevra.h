@@ -36,6 +36,12 @@ public:
     // Drops whatever an unbalanced list left on the stack.
     ~TribRenderHevra() override;
 
+    // Whether rendering the parse's recording would make anything of the
+    // file's own: a named material of the file, a camera, or a mesh with
+    // points and at least one face it keeps (the default material and the
+    // transforms alone do not count).
+    static bool makesSomething(const RtScene* head);
+
     RtToken Declare(const char* name, const char* declaration) override;
     void Begin(RtToken name) override;
     void End() override;

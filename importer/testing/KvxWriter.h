@@ -226,6 +226,32 @@ inline void writeLight(KvxWriter& w, const std::string& name)
     w.begin(0x4000).str(name).begin(0x4600).f32(0).f32(0).f32(0).end().end();
 }
 
+// An object `name` holding the triangle (1, 2, 3), (4, 5, 6), (7, 8, 10)
+// with the uvs (0.25, 0.5), (1, 0), (0, 1) and one face group of `material`.
+// Its vertex, uv, face and face-material chunks are whole but the one of id
+// `shortId`, written with `length` as its length and its data after its
+// header all the same (a length of 1 to 5 ends inside its own header). The
+// vertex and uv lists say they hold `vertexCount` and `uvCount` records.
+inline void writeTriangleWithLength(KvxWriter& w, const std::string& name, const std::string& material,
+                                    uint16_t shortId, uint32_t length, uint16_t vertexCount = 3,
+                                    uint16_t uvCount = 3)
+{
+    auto open = [&](uint16_t id) -> KvxWriter& { return id == shortId ? w.header(id, length) : w.begin(id); };
+    auto close = [&](uint16_t id) {
+        if (id != shortId) w.end();
+    };
+    w.begin(0x4000).str(name).begin(0x4100);
+    open(0x4110).u16(vertexCount).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6).f32(7).f32(8).f32(10);
+    close(0x4110);
+    open(0x4140).u16(uvCount).f32(0.25f).f32(0.5f).f32(1).f32(0).f32(0).f32(1);
+    close(0x4140);
+    open(0x4120).u16(1).u16(0).u16(1).u16(2).u16(0);
+    open(0x4130).str(material).u16(1).u16(0);
+    close(0x4130);
+    close(0x4120);
+    w.end().end();
+}
+
 // Opens the main chunk and the editor chunk; close both with finish().
 inline KvxWriter& start(KvxWriter& w)
 {

@@ -48,7 +48,9 @@ TEST(KvxHardening, VertexAndUvCountsAreKept)
 }
 
 // Stay chunks trust their record count: the records must fit in the chunk's
-// declared length and in the parent's end, else the walk fails.
+// declared length and in the parent's end, else the walk fails. (A length of
+// 1 to 5, which ends inside the chunk's own header, bounds nothing: see
+// StayChunksWhoseLengthEndsInTheirHeaderReadTheirData.)
 TEST(KvxHardening, StayChunkRecordsMustFit)
 {
     struct Case {
@@ -97,6 +99,36 @@ TEST(KvxHardening, StayChunkRecordsMustFit)
     }
 }
 
+// A stay chunk whose length (1 to 5) ends inside its own header reads its
+// records from the byte after the header, bounded by the parent's end, and
+// the walk goes on after them; a count running past the parent's end still
+// fails the walk.
+TEST(KvxHardening, StayChunksWhoseLengthEndsInTheirHeaderReadTheirData)
+{
+    auto triangle = [](uint16_t shortId, uint32_t length, uint16_t uvCount) {
+        return scene([=](KvxWriter& w) {
+            writeTriangleWithLength(w, "m", "g", shortId, length, 3, uvCount);
+            writeLight(w, "after");
+        });
+    };
+    for (uint16_t id : {0x4110, 0x4120, 0x4130, 0x4140})
+        for (uint32_t length = 1; length <= 5; ++length) {
+            Trace trace;
+            EXPECT_EQ(readTrace(triangle(id, length, 3), trace), 1) << id << " " << length;
+            EXPECT_EQ(trace.events, (std::vector<std::string>{"begin", "filter m",
+                                                              "mesh m faces=1 verts=3 uvs=3 groups=1 hidden=0 [g]",
+                                                              "filter after", "light after", "end"}))
+                << id << " " << length;
+            EXPECT_EQ(trace.indices, (std::vector<int>{0, 1, 2}));
+            EXPECT_EQ(trace.vertices, (std::vector<float>{-1, 3, -2, -4, 6, -5, -7, 10, -8}));
+            EXPECT_EQ(trace.uvs, (std::vector<float>{0.25f, 0.5f, 1, 1, 0, 0}));
+        }
+    // 100 uv pairs run past the mesh chunk: the walk fails there.
+    Trace trace;
+    EXPECT_EQ(readTrace(triangle(0x4140, 1, 100), trace), 0);
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"begin", "filter m", "end"}));
+}
+
 // Every walked chunk opens one level; more than 32 levels fail the walk
 // instead of exhausting the call stack.
 TEST(KvxHardening, NestingDepthIsCapped)
@@ -115,8 +147,10 @@ TEST(KvxHardening, NestingDepthIsCapped)
 }
 
 // A named object inside a named object, or a material inside a material, is
-// skipped by its length and the outer one is read on.
-TEST(KvxHardening, NestedObjectsAndMaterialsAreSkipped)
+// read where it stands: it resets the one record of its kind, is handed
+// over, and the outer one goes on into that record (the outer object ends
+// with the inner one's name, a parser that took the name over leaves none).
+TEST(KvxHardening, NestedObjectsAndMaterialsAreReadWhereTheyStand)
 {
     auto bytes = scene([](KvxWriter& w) {
         w.begin(0x4000).str("outer");
@@ -133,9 +167,21 @@ TEST(KvxHardening, NestedObjectsAndMaterialsAreSkipped)
     });
     Trace trace;
     ASSERT_EQ(readTrace(bytes, trace), 1);
-    EXPECT_EQ(trace.events, (std::vector<std::string>{
-                                "begin", "filter outer", "mesh outer faces=1 verts=3 uvs=0 groups=0 hidden=1",
-                                "material outerMat shader=paintedplastic d=1,1,1 s=1,1,1 o=1,1,1 tex=tex.png", "end"}));
+    EXPECT_EQ(trace.events,
+              (std::vector<std::string>{
+                  "begin", "filter outer", "filter inner", "light inner",
+                  "mesh inner faces=1 verts=3 uvs=0 groups=0 hidden=1",
+                  "material innerMat shader=paintedplastic d=1,1,1 s=1,1,1 o=1,1,1 tex=(null)",
+                  "material innerMat shader=paintedplastic d=1,1,1 s=1,1,1 o=1,1,1 tex=tex.png", "end"}));
+
+    // Through the parser, which takes names over: a nameless mesh and a
+    // material without a name or shader, both recorded without harm.
+    auto p = parseBytes(bytes);
+    ASSERT_EQ(p->result, 1);
+    EXPECT_TRUE(p->kovex()->walkSucceeded());
+    ASSERT_EQ(p->meshes().size(), 1u);
+    EXPECT_EQ(p->meshes()[0]->polygonCount, 1);
+    EXPECT_EQ(Parsed::children(sceneTreeRoot), (std::vector<std::string>{"2:Materials", "6:inner", "1:(null)"}));
 }
 
 // Resetting the object record resets every field: a camera object followed by

@@ -1,25 +1,22 @@
 // Imports KVX files made by the test writer through the loaded kvxReader
-// plug-in, in a fresh session per test, and reads back the scene and the
-// command texts the import ran.
+// plug-in, in the engine fixture's fresh session per test, and reads back the
+// scene and the command texts the import ran.
 #pragma once
 
 #include "scene/Components.h"
 #include "scene/Dag.h"
-#include "engine/Engine.h"
 #include "scene/Hooks.h"
 #include "KvxWriter.h"
-#include "engine/CommandDoor.h"
 #include "scene/MeshShape.h"
-#include "engine/Plugins.h"
 #include "scene/Scene.h"
 #include "scene/Shading.h"
 #include "engine/Translators.h"
+#include "testing/EngineFixture.h"
+#include "testing/SceneDump.h"
 
 #include <hevra/HGlobal.h>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -27,30 +24,22 @@
 
 namespace kvxhost {
 
-using Strings = std::vector<std::string>;
 using hevra::scene::Node;
+using hevra::testing::Ran;
+using hevra::testing::Strings;
 
-class KvxHostTest : public ::testing::Test {
+class KvxHostTest : public hevra::testing::EngineTest {
 public:
     static void SetUpTestSuite()
     {
-        hevra::engine::setMessageEcho(false);
-        if (!hevra::engine::plugins().isLoaded("kvxReader")) {
-            std::string error;
-            ASSERT_TRUE(hevra::engine::plugins().load("kvxReader", nullptr, &error)) << error;
-        }
+        EngineTest::SetUpTestSuite();
+        loadPlugins({"kvxReader"});
     }
 
 protected:
-    void SetUp() override
-    {
-        hevra::engine::resetSession();
-        hevra::engine::clearMessages();
-        hevra::engine::clearJournal();
-    }
     void TearDown() override
     {
-        hevra::engine::resetSession();
+        EngineTest::TearDown();
         for (const std::string& p : m_files) std::remove(p.c_str());
     }
 
@@ -69,21 +58,12 @@ protected:
         return path;
     }
 
-    // Runs command text as a script does; true when it succeeded.
-    static bool run(const std::string& text, hevra::lang::Value* result = nullptr, std::string* error = nullptr)
-    {
-        hevra::engine::TextOutcome o = hevra::engine::runText(text, "t", false, true);
-        if (result) *result = o.result;
-        if (error) *error = o.error;
-        return static_cast<bool>(o.status);
-    }
-
     // `file -import PATH`; the texts the import ran are those the journal
     // holds after the import command itself.
-    bool import(const std::string& path, std::string* error = nullptr)
+    static hevra::testing::Ran import(const std::string& path)
     {
         hevra::engine::clearJournal();
-        return run("file -import " + quoted(path), nullptr, error);
+        return run("file -import " + quoted(path));
     }
 
     static std::string quoted(const std::string& text) { return HGlobal::quoteText(HString(text)).str(); }

@@ -5,6 +5,9 @@
 
 #include <hevra/HGlobal.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace kvxhost;
 using namespace kvxtest;
 
@@ -76,6 +79,18 @@ std::vector<uint8_t> damagedFromTheStart()
     return bytes;
 }
 
+// A body of chunks in the editor chunk, then (when `damage`) a chunk of
+// length 0 that stops the walk.
+std::vector<uint8_t> editorFile(const std::function<void(KvxWriter&)>& body, bool damage = true)
+{
+    KvxWriter w;
+    start(w);
+    body(w);
+    if (damage) w.header(0x1234, 0);
+    finish(w);
+    return w.bytes();
+}
+
 std::vector<uint8_t> otherMagic()
 {
     std::vector<uint8_t> bytes = goodFile();
@@ -116,37 +131,111 @@ TEST_F(KvxHostTest, ReadFileResults)
 }
 
 // A walk stopped by a damaged chunk keeps what came before it and warns
-// naming the file; the import succeeds when anything was read (a script goes
-// on with the scene it changed) and fails, changing nothing, when nothing was.
+// naming the file. The import succeeds when the build makes anything of what
+// was read (a named material, a mesh with points and a face it keeps, a
+// camera: a script goes on with the scene it changed) and fails, leaving the
+// scene exactly as it was, when it makes nothing.
 TEST_F(KvxHostTest, DamagedFileKeepsWhatWasReadAndWarns)
 {
+    MaterialSpec nameless;
+    nameless.hasName = false;
+    MeshSpec facesOnly = triangle("facesOnly");
+    facesOnly.vertices.clear();
+    MeshSpec noFaceKept = triangle("flat");
+    noFaceKept.faces = {{0, 0, 1, 0}, {2, 2, 2, 0}};
     const struct {
+        const char* what;
         std::vector<uint8_t> bytes;
         bool ok;
-        Strings meshes;
-        const char* warning;
+        Strings made;  // meshes, shaders and cameras the import made
     } cases[] = {
-        {truncatedFile(), true, {"firstShape"}, "only the part before the damage was imported"},
-        {damagedFromTheStart(), false, {}, "nothing in it could be imported"},
+        {"cut inside the second mesh", truncatedFile(), true, {"plastic", "firstShape"}},
+        {"named material", editorFile([](KvxWriter& w) { writeMaterial(w, namedMaterial("kept")); }), true,
+         {"plastic", "kept"}},
+        {"camera", editorFile([](KvxWriter& w) { writeCamera(w, "cam", {0, -10, 0}, {0, 0, 0}, 0, 35); }), true,
+         {"plastic", "camera1Shape"}},
+        {"cut inside the first object's name", damagedFromTheStart(), false, {}},
+        {"material without a name", editorFile([&](KvxWriter& w) { writeMaterial(w, nameless); }), false, {}},
+        {"first material of length 1", editorFile([](KvxWriter& w) { w.header(0xAFFF, 1); }, false), false, {}},
+        {"object with faces and no vertex list", editorFile([&](KvxWriter& w) { writeMesh(w, facesOnly); }), false,
+         {}},
+        {"mesh keeping no face", editorFile([&](KvxWriter& w) { writeMesh(w, noFaceKept); }), false, {}},
+        {"light", editorFile([](KvxWriter& w) { writeLight(w, "sun"); }), false, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.warning);
+        SCOPED_TRACE(c.what);
         hevra::engine::resetSession();
         hevra::engine::clearMessages();
-        const size_t before = scene().nodes().size();
-        std::string path = file(c.bytes), error;
-        EXPECT_EQ(import(path, &error), c.ok) << error;
+        ASSERT_TRUE(run("createNode transform -n keep; select -r keep").ok);
+        const std::string before = hevra::testing::snapshot();
+        Strings had;
+        for (Node* n : scene().nodes()) had.push_back(n->name);
+        std::string path = file(c.bytes);
+        Ran r = import(path);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
         if (!c.ok) {
-            EXPECT_NE(error.find("could not read"), std::string::npos) << error;
-            EXPECT_EQ(scene().nodes().size(), before);
+            EXPECT_NE(r.error.find("could not read"), std::string::npos) << r.error;
+            EXPECT_EQ(hevra::testing::snapshot(), before);
         }
-        EXPECT_EQ(namesOfType("mesh"), c.meshes);
+        Strings made;
+        for (const char* type : {"phong", "mesh", "camera"})
+            for (const std::string& name : namesOfType(type))
+                if (std::find(had.begin(), had.end(), name) == had.end()) made.push_back(name);
+        EXPECT_EQ(made, c.made);
+        const std::string warning = "The KVX file \"" + path + "\" is damaged; " +
+                                    (c.ok ? "only the part before the damage was imported."
+                                          : "nothing in it could be imported.");
         bool warned = false;
         for (const auto& m : hevra::engine::messages())
-            warned = warned || (m.kind == hevra::engine::MessageKind::warning &&
-                                m.text.find(path) != std::string::npos && m.text.find(c.warning) != std::string::npos);
+            warned = warned || (m.kind == hevra::engine::MessageKind::warning && m.text == warning);
         EXPECT_TRUE(warned);
     }
+}
+
+// A material "mat", a triangle "tri" of that material whose chunk `shortId`
+// has `length` as its length (writeTriangleWithLength), then a camera "cam".
+std::vector<uint8_t> stayChunkFile(uint16_t shortId, uint32_t length, uint16_t vertexCount = 3)
+{
+    KvxWriter w;
+    start(w);
+    writeMaterial(w, namedMaterial("mat"));
+    writeTriangleWithLength(w, "tri", "mat", shortId, length, vertexCount);
+    writeCamera(w, "cam", {0, -10, 0}, {0, 0, 0}, 0, 35);
+    finish(w);
+    return w.bytes();
+}
+
+// A vertex, uv, face or face-material chunk whose length (1 to 5) puts its
+// end inside its own header is read from its data on, its records bounded by
+// the enclosing chunk's end, and the walk goes on after them: the mesh is
+// whole and the camera after it is read. A count running past the enclosing
+// chunk's end still stops the walk there.
+TEST_F(KvxHostTest, StayChunksWhoseLengthEndsInTheirHeaderAreReadOn)
+{
+    for (uint16_t id : {0x4110, 0x4140, 0x4120, 0x4130})
+        for (uint32_t length : {1u, 5u}) {
+            SCOPED_TRACE(std::to_string(id) + " of length " + std::to_string(length));
+            hevra::engine::resetSession();
+            hevra::engine::clearMessages();
+            Ran r = import(file(stayChunkFile(id, length)));
+            ASSERT_TRUE(r.ok) << r.error;
+            EXPECT_TRUE(hevra::engine::messages().empty()) << hevra::engine::messages().front().text;
+            hevra::geometry::Mesh* m = meshOf("triShape");
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->numVertices(), 3);
+            EXPECT_EQ(m->point(2), HPoint(-7, 10, 8));
+            EXPECT_EQ(m->allFaceVertices(), (std::vector<int>{0, 1, 2}));
+            EXPECT_EQ(m->uvSet(m->currentUVSet()).u, (std::vector<float>{0.25f, 1, 0}));
+            EXPECT_EQ(faceGroups("triShape"), (Strings{"matSG"}));
+            EXPECT_EQ(typeOf("cam"), "transform");
+        }
+
+    hevra::engine::resetSession();
+    Ran r = import(file(stayChunkFile(0x4110, 1, 50)));  // more points than the mesh chunk holds
+    EXPECT_TRUE(r.ok) << r.error;                         // the material before them is imported
+    EXPECT_EQ(typeOf("mat"), "phong");
+    EXPECT_TRUE(namesOfType("mesh").empty());
+    EXPECT_EQ(typeOf("cam"), "<none>");
 }
 
 // The translator comes from -type, else from the extension; recognizeFile
@@ -154,25 +243,27 @@ TEST_F(KvxHostTest, DamagedFileKeepsWhatWasReadAndWarns)
 TEST_F(KvxHostTest, FileImportChoosesTheTranslator)
 {
     std::string kvx = file(otherMagic());  // ".kvx" although recognizeFile says no
-    EXPECT_TRUE(import(kvx));
+    EXPECT_TRUE(import(kvx).ok);
     std::string dat = file(goodFile(), ".dat");  // recognised by its bytes
-    EXPECT_TRUE(import(dat));
+    EXPECT_TRUE(import(dat).ok);
     std::string foreign = file(otherMagic(), ".dat");
-    std::string error;
-    EXPECT_FALSE(import(foreign, &error));
-    EXPECT_NE(error.find("No file translator recognises"), std::string::npos) << error;
-    EXPECT_TRUE(run("file -import " + quoted(foreign) + " -type KVX", nullptr, &error)) << error;
-    EXPECT_FALSE(run("file -import " + quoted(kvx) + " -type NOPE", nullptr, &error));
-    EXPECT_NE(error.find("No file translator is named \"NOPE\""), std::string::npos) << error;
+    Ran r = import(foreign);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("No file translator recognises"), std::string::npos) << r.error;
+    r = run("file -import " + quoted(foreign) + " -type KVX");
+    EXPECT_TRUE(r.ok) << r.error;
+    r = run("file -import " + quoted(kvx) + " -type NOPE");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("No file translator is named \"NOPE\""), std::string::npos) << r.error;
     EXPECT_EQ(namesOfType("mesh").size(), 3u);
 }
 
 TEST_F(KvxHostTest, KvxFileCannotBeOpenedAsAScene)
 {
-    ASSERT_TRUE(run("createNode transform -n keep"));
-    std::string error;
-    EXPECT_FALSE(run("file -open " + quoted(file(goodFile())), nullptr, &error));
-    EXPECT_NE(error.find("cannot open a file as a scene"), std::string::npos) << error;
+    ASSERT_TRUE(run("createNode transform -n keep").ok);
+    Ran r = run("file -open " + quoted(file(goodFile())));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("cannot open a file as a scene"), std::string::npos) << r.error;
     EXPECT_EQ(typeOf("keep"), "transform");
     EXPECT_TRUE(namesOfType("mesh").empty());
 }
@@ -215,17 +306,20 @@ TEST_F(KvxHostTest, RegistrationAndUnloading)
         EXPECT_EQ(logged, expected);
         EXPECT_TRUE(hevra::engine::translatorNames().empty());
         // No translator is left to read a KVX file: a clear error, nothing made.
-        EXPECT_FALSE(import(kvx, &error));
-        EXPECT_NE(error.find("No file translator recognises \"" + kvx + "\""), std::string::npos) << error;
-        EXPECT_FALSE(run("file -import " + quoted(kvx) + " -type KVX", nullptr, &error));
-        EXPECT_NE(error.find("No file translator is named \"KVX\""), std::string::npos) << error;
+        Ran r = import(kvx);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("No file translator recognises \"" + kvx + "\""), std::string::npos) << r.error;
+        r = run("file -import " + quoted(kvx) + " -type KVX");
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("No file translator is named \"KVX\""), std::string::npos) << r.error;
         EXPECT_TRUE(namesOfType("mesh").empty());
         // Loading it again brings the translator back.
         ASSERT_TRUE(hevra::engine::plugins().load("kvxReader", nullptr, &error)) << error;
         EXPECT_EQ(hevra::engine::translatorNames(), (Strings{"KVX"}));
-        EXPECT_TRUE(import(kvx, &error)) << error;
+        r = import(kvx);
+        EXPECT_TRUE(r.ok) << r.error;
         EXPECT_EQ(namesOfType("mesh").size(), 1u);
-        ASSERT_TRUE(run("file -new -f"));
+        ASSERT_TRUE(run("file -new -f").ok);
     }
 }
 

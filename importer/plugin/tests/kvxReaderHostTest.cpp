@@ -36,8 +36,8 @@ TEST_F(KvxHostTest, OneTexturedTriangle)
     SceneSpec s;
     s.materials = {textured("mat", "tex.png")};
     s.meshes = {triangle("tri", "mat")};
-    std::string error;
-    ASSERT_TRUE(import(file(kvxFile(s)), &error)) << error;
+    Ran r = import(file(kvxFile(s)));
+    ASSERT_TRUE(r.ok) << r.error;
 
     EXPECT_EQ(importTexts(),
               concat({kPlasticTexts,
@@ -88,7 +88,7 @@ TEST_F(KvxHostTest, WithoutMaterialsEveryMeshJoinsPlastic)
 {
     SceneSpec s;
     s.meshes = {triangle("a"), triangle("b")};
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     EXPECT_EQ(importTexts(),
               concat({kPlasticTexts, meshTexts("plasticSG", "aShape"), meshTexts("plasticSG", "bShape")}));
     EXPECT_EQ(faceGroups("aShape"), (Strings{"plasticSG"}));
@@ -112,7 +112,7 @@ TEST_F(KvxHostTest, OneGroupIsAssignedThroughTheModifierOnly)
     SceneSpec s;
     s.materials = {namedMaterial("red")};
     s.meshes = {degenerate({{"red", {0, 1, 2}}})};
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     hevra::geometry::Mesh* m = meshOf("objShape");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->numVertices(), 6);
@@ -162,7 +162,7 @@ TEST_F(KvxHostTest, HiddenObjectIsHidden)
     SceneSpec s;
     s.meshes = {triangle("ghost")};
     s.meshes[0].hidden = true;
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     Strings texts = importTexts();
     ASSERT_GE(texts.size(), 7u);
     EXPECT_EQ(texts[2], "hide ghostShape");
@@ -179,7 +179,7 @@ TEST_F(KvxHostTest, TwoMaterialsWithOneName)
     second.texture = "second.png";
     s.materials = {first, second};
     s.meshes = {triangle("t")};  // no group: the file's first material
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     // The list holds the file's materials in reverse order: the second one
     // comes first and keeps the name; the first is renamed.
     EXPECT_EQ(importTexts(),
@@ -202,7 +202,7 @@ TEST_F(KvxHostTest, UnnamedMaterialMeansTheDefaultGroup)
     unnamed.hasName = false;
     s.materials = {unnamed};
     s.meshes = {triangle("t")};
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     EXPECT_EQ(importTexts(), concat({kPlasticTexts, meshTexts("initialShadingGroup", "tShape")}));
     EXPECT_EQ(namesOfType("phong"), (Strings{"plastic"}));
     EXPECT_EQ(faceGroups("tShape"), (Strings{"initialShadingGroup"}));
@@ -232,7 +232,7 @@ HObject shotCamera()
 
 TEST_F(KvxHostTest, CameraLooksAtItsTargetWithWorldUp)
 {
-    ASSERT_TRUE(import(file(cameraFile({3, -10, 2}, {3, 0, 2}, 25))));
+    ASSERT_TRUE(import(file(cameraFile({3, -10, 2}, {3, 0, 2}, 25))).ok);
     EXPECT_EQ(importTexts(), kPlasticTexts);
     EXPECT_EQ(typeOf("shot"), "transform");
     HFnCamera cam(shotCamera());
@@ -247,7 +247,7 @@ TEST_F(KvxHostTest, CameraLooksAtItsTargetWithWorldUp)
 
 TEST_F(KvxHostTest, CameraLookingStraightDownTakesMinusZAsUp)
 {
-    ASSERT_TRUE(import(file(cameraFile({0, 0, 10}, {0, 0, 0}))));
+    ASSERT_TRUE(import(file(cameraFile({0, 0, 10}, {0, 0, 0}))).ok);
     HFnCamera cam(shotCamera());
     EXPECT_TRUE(cam.eyePoint(HSpace::spaceWorld).isEquivalent(HPoint(0, 10, 0), 1e-9));
     EXPECT_TRUE(cam.viewDirection(HSpace::spaceWorld).isEquivalent(HVector(0, -1, 0), 1e-9));
@@ -256,7 +256,7 @@ TEST_F(KvxHostTest, CameraLookingStraightDownTakesMinusZAsUp)
 
 TEST_F(KvxHostTest, CameraWhoseEyeIsItsTargetIsPlacedButNotAimed)
 {
-    ASSERT_TRUE(import(file(cameraFile({1, 2, 3}, {1, 2, 3}))));
+    ASSERT_TRUE(import(file(cameraFile({1, 2, 3}, {1, 2, 3}))).ok);
     HFnCamera cam(shotCamera());
     EXPECT_TRUE(cam.eyePoint(HSpace::spaceWorld).isEquivalent(HPoint(-1, 3, 2), 1e-9));
     EXPECT_TRUE(cam.viewDirection(HSpace::spaceWorld).isEquivalent(HVector(0, 0, -1), 1e-9));
@@ -269,8 +269,8 @@ TEST_F(KvxHostTest, SameFileTwiceMakesTwoIndependentSets)
     s.materials = {textured("mat", "tex.png")};
     s.meshes = {triangle("tri", "mat")};
     std::string path = file(kvxFile(s));
-    ASSERT_TRUE(import(path));
-    ASSERT_TRUE(import(path));
+    ASSERT_TRUE(import(path).ok);
+    ASSERT_TRUE(import(path).ok);
     EXPECT_EQ(namesOfType("phong"), (Strings{"plastic", "mat", "plastic1", "mat1"}));
     EXPECT_EQ(namesOfType("shadingEngine"),
               (Strings{"initialShadingGroup", "plasticSG", "matSG", "plastic1SG", "mat1SG"}));
@@ -289,7 +289,7 @@ TEST_F(KvxHostTest, TextureNameIsStoredVerbatimAndRunsNothing)
     SceneSpec s;
     s.materials = {textured("mat", evil)};
     s.meshes = {triangle("tri", "mat")};
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     EXPECT_EQ(text("file1.fileTextureName"), evil);
     EXPECT_EQ(typeOf("plastic"), "phong");
     Strings texts = importTexts();
@@ -304,7 +304,7 @@ TEST_F(KvxHostTest, NamesFromTheFileBecomeWords)
     SceneSpec s;
     s.materials = {namedMaterial("my mat;x")};
     s.meshes = {triangle("1 obj|a", "my mat;x")};
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     EXPECT_EQ(typeOf("my_mat_x"), "phong");
     EXPECT_EQ(typeOf("_1_obj_a"), "transform");
     EXPECT_EQ(faceGroups("_1_obj_aShape"), (Strings{"my_mat_xSG"}));
@@ -317,7 +317,7 @@ TEST_F(KvxHostTest, FacesBeyondTheVertexListAreDropped)
     m.faces = {{0, 1, 65535, 0}, {0, 1, 2, 0}};
     m.groups = {{"", {0, 1}}};
     s.meshes = {m};
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     hevra::geometry::Mesh* mesh = meshOf("tShape");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->numVertices(), 3);
@@ -335,7 +335,7 @@ TEST_F(KvxHostTest, MeshWithoutFacesIsSkipped)
     MeshSpec empty = triangle("empty");
     empty.vertices.clear();
     s.meshes = {triangle("good"), bad, empty};
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     EXPECT_EQ(importTexts(), concat({kPlasticTexts, meshTexts("plasticSG", "goodShape")}));
     EXPECT_EQ(namesOfType("mesh"), (Strings{"goodShape"}));
     // The objects' transforms are still made and named.
@@ -349,7 +349,7 @@ TEST_F(KvxHostTest, UvsShorterThanTheVerticesAreNotUsed)
     MeshSpec m = triangle("t");
     m.uvs.pop_back();
     s.meshes = {m};
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     hevra::geometry::Mesh* mesh = meshOf("tShape");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->numFaces(), 1);
@@ -363,7 +363,7 @@ TEST_F(KvxHostTest, MeshWithoutUvsHasNone)
     MeshSpec m = triangle("t");
     m.uvs.clear();
     s.meshes = {m};
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     ASSERT_NE(meshOf("tShape"), nullptr);
     EXPECT_TRUE(meshOf("tShape")->uvSet(0).u.empty());
 }
@@ -377,7 +377,7 @@ TEST_F(KvxHostTest, UnusedPointsBelowTheLargestIndexAreKept)
     for (int i = 0; i < 10; ++i) m.vertices.push_back({float(i), 0, 0});
     m.faces = {{0, 7, 3, 0}};
     s.meshes = {m};
-    ASSERT_TRUE(import(file(kvxFile(s))));
+    ASSERT_TRUE(import(file(kvxFile(s))).ok);
     ASSERT_NE(meshOf("tShape"), nullptr);
     EXPECT_EQ(meshOf("tShape")->numVertices(), 8);
 }
@@ -404,7 +404,7 @@ TEST_F(KvxFailingHost, MeshThatCannotBeMadeQueuesNothing)
     s.meshes = {triangle("a"), triangle("b")};
     std::string path = file(kvxFile(s));
     hevra::hooks::arm("HFnMesh::create", 2);
-    ASSERT_TRUE(import(path));
+    ASSERT_TRUE(import(path).ok);
     EXPECT_EQ(importTexts(), concat({kPlasticTexts, meshTexts("plasticSG", "aShape")}));
     EXPECT_EQ(namesOfType("mesh"), (Strings{"aShape"}));
 }
@@ -415,7 +415,7 @@ TEST_F(KvxFailingHost, SelectionThatCannotBeMadeLeavesTheSelectionAlone)
     s.meshes = {triangle("a"), triangle("b")};
     std::string path = file(kvxFile(s));
     hevra::hooks::arm("HFnSingleIndexedComponent::create", 2);
-    ASSERT_TRUE(import(path));
+    ASSERT_TRUE(import(path).ok);
     // For b only the assignment by name runs: nothing acts on a's faces,
     // which are still the selection.
     EXPECT_EQ(importTexts(), concat({kPlasticTexts,
@@ -432,7 +432,7 @@ TEST_F(KvxFailingHost, MaterialWithoutItsShaderUsesTheDefaultGroup)
     s.meshes = {triangle("tri", "mat")};
     std::string path = file(kvxFile(s));
     hevra::hooks::arm("HFnPhongShader::create", 2);
-    ASSERT_TRUE(import(path));
+    ASSERT_TRUE(import(path).ok);
     EXPECT_EQ(importTexts(), concat({kPlasticTexts, meshTexts("initialShadingGroup", "triShape")}));
     EXPECT_EQ(namesOfType("file"), Strings{});
 }
