@@ -32,11 +32,11 @@ struct coord {
 
 // The words in which the two tools' texts differ.
 struct strokeToolTexts {
-    const char* title;      // "Stroke Cleaver"
-    const char* icon;       // "drawSplitIcon.xpm"
-    const char* verb;       // "split" or "reduce"
-    const char* done;       // "split" or "reduced"
-    const char* lineMode;   // "Line mode" or "Line Mode"
+    const char* title;                 // "Stroke Cleaver"
+    const char* icon;                  // "drawSplitIcon.xpm"
+    const char* verb;                  // "split" or "reduce"
+    const char* done;                  // "split" or "reduced"
+    const char* lineMode;              // "Line mode" or "Line Mode"
     const strokeToolOptions& options;  // the class name ("drawSplit"), option variables and defaults
 };
 

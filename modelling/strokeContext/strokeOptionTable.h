@@ -45,15 +45,9 @@ struct strokeToolOptions {
 };
 
 inline constexpr strokeOptionDefault kSplitOptionDefaults[] = {
-    {"MinSampleSize", 'i', "25"},
-    {"MultiSlices", 'i', "1"},
-    {"MultiSliceDropoffPower", 'f', "1"},
-    {"Subdivisions", 'i', "1"},
-    {"EdgeSnapping", 'i', "0"},
-    {"EdgeSnappingType", 'i', "1"},
-    {"EdgeSnappingOffset", 'f', "0.5"},
-    {"EdgeSnappingIntervals", 'i', "2"},
-    {"SelectNewVertsUponExit", 'i', "1"},
+    {"MinSampleSize", 'i', "25"},       {"MultiSlices", 'i', "1"},           {"MultiSliceDropoffPower", 'f', "1"},
+    {"Subdivisions", 'i', "1"},         {"EdgeSnapping", 'i', "0"},          {"EdgeSnappingType", 'i', "1"},
+    {"EdgeSnappingOffset", 'f', "0.5"}, {"EdgeSnappingIntervals", 'i', "2"}, {"SelectNewVertsUponExit", 'i', "1"},
     {"AutoBackfaceCulling", 'i', "1"},
 };
 
@@ -94,14 +88,9 @@ inline constexpr strokeGuardedStatement kSplitWindowSnapping[] = {
 };
 
 inline constexpr strokeOptionDefault kReduceOptionDefaults[] = {
-    {"MinSampleSize", 'i', "25"},
-    {"ReductionType", 'i', "1"},
-    {"MergeVerticesAt", 'i', "1"},
-    {"EdgeSnappingWhen", 'i', "1"},
-    {"EdgeSnappingType", 'i', "1"},
-    {"EdgeSnappingOffset", 'f', "0.5"},
-    {"EdgeSnappingIntervals", 'i', "2"},
-    {"AutoBackfaceCulling", 'i', "1"},
+    {"MinSampleSize", 'i', "25"},        {"ReductionType", 'i', "1"},       {"MergeVerticesAt", 'i', "1"},
+    {"EdgeSnappingWhen", 'i', "1"},      {"EdgeSnappingType", 'i', "1"},    {"EdgeSnappingOffset", 'f', "0.5"},
+    {"EdgeSnappingIntervals", 'i', "2"}, {"AutoBackfaceCulling", 'i', "1"},
 };
 
 inline constexpr strokeGuardedStatement kReduceWindow[] = {
@@ -133,10 +122,11 @@ inline constexpr strokeGuardedStatement kReduceWindow[] = {
     {"", "polyOptions -global -fullBack;"},
 };
 
-inline constexpr strokeToolOptions kSplitOptions = {"drawSplit",
-                                                    "strokeCleaverContext1",
-                                                    strokeTable(kSplitOptionDefaults),
-                                                    {strokeTable(kSplitWindowSliders), strokeTable(kSplitWindowSnapping)}};
+inline constexpr strokeToolOptions kSplitOptions = {
+    "drawSplit",
+    "strokeCleaverContext1",
+    strokeTable(kSplitOptionDefaults),
+    {strokeTable(kSplitWindowSliders), strokeTable(kSplitWindowSnapping)}};
 
 inline constexpr strokeToolOptions kReduceOptions = {"drawReduce",
                                                      "strokeDecimatorContext1",

@@ -6,8 +6,8 @@
 
 namespace {
 
-const strokeToolTexts kTexts = {"Stroke Decimator", "drawReduceIcon.xpm", "reduce", "reduced", "Line Mode",
-                                kReduceOptions};
+const strokeToolTexts kTexts = {"Stroke Decimator", "drawReduceIcon.xpm", "reduce",
+                                "reduced",          "Line Mode",          kReduceOptions};
 const char* const kSnapOn = "\"Edge-Snapping\" turned *ON* for next edges drawn over.";
 const char* const kSnapOff = "\"Edge-Snapping\" turned *OFF* for next edges drawn over.";
 

@@ -536,8 +536,7 @@ TEST_F(Decimator, OptionsAsTheToolReadsThem)
     EXPECT_TRUE(messagesOf(engine::MessageKind::warning).empty());
     Strings texts = modellingTexts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("setAttr mesh1Shape.pt[7] -1.5 0 0; setAttr mesh1Shape.pt[6] -0.5 0 0;"),
-              std::string::npos)
+    EXPECT_NE(texts[0].find("setAttr mesh1Shape.pt[7] -1.5 0 0; setAttr mesh1Shape.pt[6] -0.5 0 0;"), std::string::npos)
         << texts[0];
 }
 
