@@ -4,8 +4,9 @@
 # in it, tests aside) includes a header of a layer that is not under it
 # ("#include "engine/Engine.h"" in the scene, say), and when any file of the
 # tree outside the edit path includes the scene's mutators
-# (scene/SceneWrites.h): every other change of the scene goes through the
-# edit path's operations (scene/Edit.h).
+# (scene/SceneWrites.h) or the path's private header (scene/EditSteps.h):
+# every other change of the scene goes through the edit path's operations
+# (scene/Edit.h).
 cmake_minimum_required(VERSION 3.18)
 include(${TABLE})
 set(problems "")
@@ -31,34 +32,39 @@ if(problems)
   message(FATAL_ERROR "Includes of layers that are not under the including one:\n${problems}")
 endif()
 
-# The scene's mutators: the edit path (Edit.cpp), the parent links it makes
+# The scene's mutators (scene/SceneWrites.h): the edit path (its private
+# header scene/EditSteps.h and its three files), the parent links it makes
 # (Dag.cpp), the default nodes of a new scene (BuiltinNodes.cpp), and the
-# scene's own unit tests.
+# scene's own unit tests. The edit path's private header: its own files.
 if(SOURCE)
-  set(writers scene/Edit.cpp scene/Dag.cpp scene/BuiltinNodes.cpp scene/SceneWrites.h)
   set(files "")
   foreach(folder host shading skin_weights modelling importer bench fuzz)
     file(GLOB_RECURSE found ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp)
     list(APPEND files ${found})
   endforeach()
   list(FILTER files EXCLUDE REGEX "/tests/")
-  foreach(file IN LISTS files)
-    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"scene/SceneWrites\\.h\"")
-    if(NOT includes)
-      continue()
-    endif()
-    set(allowed FALSE)
-    foreach(writer IN LISTS writers)
-      if(file MATCHES "/host/src/${writer}$")
-        set(allowed TRUE)
+  set(editPath scene/Edit.cpp scene/EditSteps.cpp scene/EditRecords.cpp)
+  set(private_SceneWrites ${editPath} scene/EditSteps.h scene/Dag.cpp scene/BuiltinNodes.cpp scene/SceneWrites.h)
+  set(private_EditSteps ${editPath} scene/EditSteps.h)
+  foreach(header SceneWrites EditSteps)
+    foreach(file IN LISTS files)
+      file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"scene/${header}\\.h\"")
+      if(NOT includes)
+        continue()
+      endif()
+      set(allowed FALSE)
+      foreach(writer IN LISTS private_${header})
+        if(file MATCHES "/host/src/${writer}$")
+          set(allowed TRUE)
+        endif()
+      endforeach()
+      if(NOT allowed)
+        string(APPEND problems "  ${file}: scene/${header}.h\n")
       endif()
     endforeach()
-    if(NOT allowed)
-      string(APPEND problems "  ${file}\n")
-    endif()
   endforeach()
   if(problems)
-    message(FATAL_ERROR "Files that write the scene outside the edit path (scene/SceneWrites.h):\n${problems}")
+    message(FATAL_ERROR "Files that write the scene outside the edit path (scene/SceneWrites.h, scene/EditSteps.h):\n${problems}")
   endif()
 endif()
 list(LENGTH HEVRA_LAYERS count)

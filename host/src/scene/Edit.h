@@ -30,13 +30,36 @@
 // Notices: each change posts a Change; the engine hands the changes of a
 // command to the subscribers after the command (engine::subscribeChanges),
 // and watchers (watchChanges) hear each one as it is posted: the DAG's
-// caches of world matrices and of what names stand for, the view's
-// projection, the selection and the skin weights that follow a mesh's
-// elements keep up with the scene that way. Undo and redo
-// post notices too. "SelectionChanged" and "SceneOpened" keep their timing
-// (sent at once, inside the change). The selection's operation is
+// caches of world matrices and of what names stand for (scene/Dag.cpp), the
+// view's projection (engine/ViewPicking.cpp), the selection
+// (engine/Selection.cpp) and the skin weights that follow a mesh's elements
+// (scene/Skin.cpp) keep up with the scene that way. Undo and redo post
+// notices too. "SelectionChanged" and "SceneOpened" keep their timing (sent
+// at once, inside the change). The selection's operation is
 // engine::setActiveSelection, which lives with the selection and records its
 // own EditStep.
+//
+// The path is three files, bottom to top (scene/EditSteps.h, their private
+// header, says more): scene/EditRecords.cpp (records, scopes, notices and
+// watchers), scene/EditSteps.cpp (the undo steps), scene/Edit.cpp (the
+// operations below).
+//
+// A new kind of scene change, step by step:
+//   1. The step (scene/EditSteps.h, .cpp): a class over EditStep that keeps
+//      what undo and redo need (the state before and after, or the undo data
+//      of a pure operation), puts it through SceneWrites and posts the notice
+//      of what it changed; bytes() counts what it holds.
+//   2. The operation (here, defined in scene/Edit.cpp): check the arguments
+//      (and fail with a message, changing nothing), read the state before
+//      only while currentRecord() is set, make the change, record the step
+//      (editpath::recordStep holds the node) and post the notice.
+//   3. The change kind: a Change::Kind of its own when those who keep
+//      something worked out from the scene must tell it apart; otherwise an
+//      existing kind (valueSet, geometry, ...) with its fields set.
+//   4. A watcher, where a cache or something that follows the scene depends
+//      on the change: watchChanges from the file that owns the cache, doing
+//      its own changes through the path's operations, and nothing while
+//      replaying() (the record's own steps put it back).
 #pragma once
 
 #include "geometry/Curve.h"

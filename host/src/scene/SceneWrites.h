@@ -1,6 +1,9 @@
-// The scene's mutators, for the edit path alone (scene/Edit.cpp) and the
-// scene's own unit tests: everything else changes the scene through the
-// path's operations (scene/Edit.h), which record the inverse and post a
+// The scene's mutators, for the edit path (its three files: scene/Edit.cpp,
+// scene/EditSteps.cpp and scene/EditRecords.cpp, through their private
+// header scene/EditSteps.h), the parent links the path makes
+// (scene/Dag.cpp), the nodes every new scene has (scene/BuiltinNodes.cpp)
+// and the scene's own unit tests: everything else changes the scene through
+// the path's operations (scene/Edit.h), which record the inverse and post a
 // notice. The test hevra.layers fails when any other file includes this.
 #pragma once
 

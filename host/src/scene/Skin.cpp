@@ -599,6 +599,59 @@ void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& given, size_
     }
 }
 
+// ---------------------------------------------------------------------------
+// Following the mesh
+
+namespace {
+
+// The weights of a skin cluster follow its mesh's vertices through the index
+// map of each geometry notice: a kept vertex keeps its row under its new
+// number, a removed one's row goes, a vertex made on an edge or in a face
+// takes the rows of the vertices it was made from, weighed as its position
+// was, and is normalised with locked influences kept (while the cluster
+// normalises). Recorded through the path's own weight operation; while a
+// record is undone or redone its weight steps put the table back, so it is
+// left alone then.
+void followMesh(const Change& change)
+{
+    if (change.kind != Change::geometry || !change.map || replaying()) return;
+    Node* shape = change.node.get();
+    MeshShapeNode* mesh = MeshShapeNode::of(shape);
+    SkinClusterNode* skin = mesh ? skinClusterOf(shape) : nullptr;
+    const size_t n = skin ? skin->influenceCount() : 0;
+    if (!skin || skin->shape() != shape || n == 0) return;
+    const geometry::MeshIndexMap& map = *change.map;
+    const int vertexCount = mesh->mesh->numVertices();
+    const std::vector<double>& before = skin->weights;
+    const int rows = static_cast<int>(before.size() / n);
+    if (map.vertices.identity() && map.madeVertices.empty() && rows == vertexCount) return;
+    std::vector<double> after(static_cast<size_t>(std::max(0, vertexCount)) * n, 0.0);
+    auto row = [&](std::vector<double>& table, int v) { return table.data() + static_cast<size_t>(v) * n; };
+    for (int v = 0; v < rows; ++v) {
+        const int now = map.vertices.identity() ? v : map.vertices[v];
+        if (now < 0 || now >= vertexCount) continue;
+        std::copy(before.begin() + static_cast<long>(static_cast<size_t>(v) * n),
+                  before.begin() + static_cast<long>(static_cast<size_t>(v + 1) * n), row(after, now));
+    }
+    std::vector<char> locked(n, 0), written(n, 0);
+    for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);
+    for (const geometry::MadeVertex& made : map.madeVertices) {
+        if (made.id < 0 || made.id >= vertexCount) continue;
+        double* w = row(after, made.id);
+        std::fill(w, w + n, 0.0);
+        for (const auto& [v, weight] : made.from)
+            if (v >= 0 && v < rows)
+                for (size_t i = 0; i < n; ++i) w[i] += weight * before[static_cast<size_t>(v) * n + i];
+        for (size_t i = 0; i < n; ++i) w[i] = std::max(0.0, w[i]);
+        if (skin->normalizing()) normalizeVertex(w, n, written, locked);
+    }
+    edit::setWeightTable(skin->self(), std::move(after));
+}
+
+[[maybe_unused]] const bool g_followsMeshes = watchChanges(followMesh);
+
+}  // namespace
+
 }  // namespace hevra::scene
 
 namespace hevra::scene {

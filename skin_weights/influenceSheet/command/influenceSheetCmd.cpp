@@ -81,6 +81,10 @@ HStatus influenceSheetCmd::doIt(const HArgList& args)
 {
     HArgParser parser(syntax(), args);
     if (parser.numberOfFlagsUsed() == 0) {
+        // Opening the window changes nothing in the scene: the run stays
+        // off the undo queue, so that an undo after it takes back what came
+        // before.
+        mode = Mode::nothing;
         if (!editorWindow) {
             editorWindow = new influenceSheetWindow(HQtUtil::mainWindow());
             editorModel = editorWindow->tableModel();
@@ -474,21 +478,23 @@ HStatus influenceSheetCmd::redoIt()
     }
     reusable.clear();
     if (editorModel) {
-        rereadTouchedRows();
+        reloadModelRows();
         editorModel->setUpColumn();
         editorModel->setAutoUpdate(saved);
     }
     return result;
 }
 
-void influenceSheetCmd::rereadTouchedRows()
+// The model reads its rows again after every write and undo, told which
+// vertices were written (those whose weights are kept for undo).
+void influenceSheetCmd::reloadModelRows()
 {
-    QHash<int, std::vector<int>> vertices;
+    weightTableModel::WrittenVertices vertices;
     for (const KeptWeights& k : oldWeights) {
         std::vector<int>& list = vertices[k.shape()];
         list.insert(list.end(), k.vertices().begin(), k.vertices().end());
     }
-    editorModel->weightsWritten(tableId, vertices);
+    editorModel->reloadWeightRows(tableId, vertices);
 }
 
 void influenceSheetCmd::startKeeping()
@@ -819,7 +825,7 @@ HStatus influenceSheetCmd::undoIt()
     if (editorModel) {
         const bool saved = weightTableModel::getAutoUpdate();
         editorModel->setAutoUpdate(false);
-        rereadTouchedRows();
+        reloadModelRows();
         editorModel->setUpColumn();
         editorModel->setAutoUpdate(saved);
     }

@@ -39,7 +39,8 @@ public:
     HStatus doIt(const HArgList& args) override;
     HStatus undoIt() override;
     HStatus redoIt() override;
-    // False for a run that had nothing to do: it stays off the undo queue.
+    // False for a run that had nothing to do (opening the window, nothing
+    // to prune): it stays off the undo queue.
     bool isUndoable() const override { return mode != Mode::nothing; }
 
     static void* creator();
@@ -84,8 +85,8 @@ private:
     // Keeps the weights of `vertices` of the shape for undo.
     HStatus keep(int shape, VertexList vertices, const KeptWeights::Visit& visit = KeptWeights::Visit());
     HStatus restoreKept(HStatus failure);
-    // Re-reads the table rows of the vertices kept for undo.
-    void rereadTouchedRows();
+    // Has the model read its rows again (the vertices kept for undo written).
+    void reloadModelRows();
     // Keeps what `w` overwrites, then writes it.
     HStatus writeOne(const Write& w);
     std::vector<char> lockedInfluences(const Write& w, unsigned int n) const;

@@ -1,9 +1,10 @@
 // The table's weight edits: typed values, the value row on cells and on a
 // whole column, the replace flood, the maximum influences and the rounding.
 // Each fills the command's inputs and runs one influenceSheetCmd with undo
-// on; the command re-reads the table when it has written, and the edit then
-// reads its touched rows again so that the rounding remainder of a row goes
-// to a cell other than the edited one.
+// on, naming the cells it touches: the reload that follows the command's
+// write reads them too, each row rounded so that its remainder goes to a
+// cell other than the edited one (weightTableReads.cpp). Each works on the
+// selection the view reported last.
 #include "weightTableModel.h"
 
 #include <hevra/HFnDependencyNode.h>
@@ -31,22 +32,6 @@ void runCommand(const char* text)
 }
 
 }  // namespace
-
-// An edit runs its command, then reads its touched rows again itself,
-// rounding each around its edited column. What the command reports written
-// meanwhile is left to that read (weightsWritten).
-void weightTableModel::runEditCommand(const char* text)
-{
-    m_editRunning = true;
-    runCommand(text);
-    m_editRunning = false;
-}
-
-void weightTableModel::runEdit(const char* text, const QList<QModelIndex>& touched)
-{
-    runEditCommand(text);
-    updateWeightCells(touched);
-}
 
 bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
@@ -95,7 +80,7 @@ bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (targets.isEmpty()) return false;
     editValues = values;
     editIndexes = targets;
-    runEdit("influenceSheetCmd -setData", selected);
+    runEdit("influenceSheetCmd -setData", cellsOf(selected));
     if (index.row() < weightRows().size() && index.column() + 1 < weightRows()[index.row()].size())
         origValue = weightRows()[index.row()][index.column() + 1];
     setUpColumn();
@@ -104,11 +89,7 @@ bool weightTableModel::setData(const QModelIndex& index, const QVariant& value, 
 
 void weightTableModel::setSelectedCellsValue(double x, bool absolute)
 {
-    setSelectedCellsValue(x, absolute, m_selection);
-}
-
-void weightTableModel::setSelectedCellsValue(double x, bool absolute, const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     if (weightRows().isEmpty()) {
         HGlobal::displayError(kNoList);
         return;
@@ -121,7 +102,7 @@ void weightTableModel::setSelectedCellsValue(double x, bool absolute, const Tabl
     if (!columns.empty()) {
         const int c = *std::max_element(columns.begin(), columns.end());
         if (selection.onlyInColumn(c)) {
-            setColumnValue(x, absolute, selection);
+            setColumnValue(x, absolute);
             return;
         }
     }
@@ -151,7 +132,7 @@ void weightTableModel::setSelectedCellsValue(double x, bool absolute, const Tabl
         const double own = weightRows()[cell.row()][cell.column() + 1];
         editValues.append(clamp01(absolute ? x : own + x - (R - origValue)));
     }
-    runEdit("influenceSheetCmd -dragSlider", targets);
+    runEdit("influenceSheetCmd -dragSlider", cellsOf(targets));
     double now = R;
     if (reference.row() < weightRows().size() && reference.column() + 1 < weightRows()[reference.row()].size())
         now = weightRows()[reference.row()][reference.column() + 1];
@@ -161,11 +142,7 @@ void weightTableModel::setSelectedCellsValue(double x, bool absolute, const Tabl
 
 void weightTableModel::setColumnValue(double x, bool absolute)
 {
-    setColumnValue(x, absolute, m_selection);
-}
-
-void weightTableModel::setColumnValue(double x, bool absolute, const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     if (weightRows().isEmpty()) return;
     if (!std::isfinite(x)) {
         HGlobal::displayError(kRange);
@@ -188,12 +165,11 @@ void weightTableModel::setColumnValue(double x, bool absolute, const TableSelect
     columnShiftValue = x - (R - origValue);
     columnSliderValue = x;
     columnAbsoluteMode = absolute;
-    runEditCommand("influenceSheetCmd -dragSliderColumn");
     std::vector<weighttable::Cell> cells;
     cells.reserve(static_cast<size_t>(weightRows().size()));
     for (int r = 0; r < weightRows().size(); ++r)
         if (isVertexRow(r)) cells.push_back({r, c});
-    updateCells(cells);
+    runEdit("influenceSheetCmd -dragSliderColumn", std::move(cells));
     const double now = reference < weightRows().size() ? weightRows()[reference][c + 1] : R;
     emit topRightCellDataChanged(now, R, origValue);
     setUpColumn();
@@ -201,11 +177,7 @@ void weightTableModel::setColumnValue(double x, bool absolute, const TableSelect
 
 void weightTableModel::replaceValue(double value)
 {
-    replaceValue(value, m_selection);
-}
-
-void weightTableModel::replaceValue(double value, const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     if (weightRows().isEmpty()) {
         HGlobal::displayError(kNoList);
         return;
@@ -249,11 +221,10 @@ void weightTableModel::replaceValue(double value, const TableSelection& selectio
     targetShapes = {s};
     targetColumn = c;
     replaceWeight = value;
-    runEditCommand("influenceSheetCmd -replace");
     std::vector<weighttable::Cell> cells;
     for (int r = first; r < weightRows().size(); ++r)
         if (isVertexRow(r) && static_cast<int>(weightRows()[r][0]) == s) cells.push_back({r, c});
-    updateCells(cells);
+    runEdit("influenceSheetCmd -replace", std::move(cells));
     setUpColumn();
 }
 
@@ -266,11 +237,7 @@ void weightTableModel::setMaxValue(int maxNum)
 
 void weightTableModel::applyMaxInfluence()
 {
-    applyMaxInfluence(m_selection);
-}
-
-void weightTableModel::applyMaxInfluence(const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     if (weightRows().isEmpty()) {
         HGlobal::displayError(kNoList);
         return;
@@ -343,11 +310,7 @@ void weightTableModel::undoMaxInfluence()
 
 void weightTableModel::applySmoothSkinWeights(double value, int numIter)
 {
-    applySmoothSkinWeights(value, numIter, m_selection);
-}
-
-void weightTableModel::applySmoothSkinWeights(double value, int numIter, const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     if (weightRows().isEmpty()) {
         HGlobal::displayInfo("There is no weight list created yet.");
         return;
@@ -427,9 +390,8 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter, const T
     autoUpdate = false;
     smoothSkinWeightsMode = true;
     smoothCommandText = selectText + smoothText;
-    runEditCommand("influenceSheetCmd -smoothSkinWeights");
+    runEdit("influenceSheetCmd -smoothSkinWeights", cellsOf(all));
     autoUpdate = saved;
-    updateWeightCells(all);
     smoothSkinWeightsMode = false;
     setUpColumn();
 }
@@ -501,27 +463,28 @@ void weightTableModel::setPrecision(int precisionNum)
         if (1.0 - others >= 0.0) row[last] = 1.0 - others;
     }
     rebuildRowCaches();
+    m_readAll = true;  // renormalised in its own way, from the cache
     emit layoutChanged();
 }
 
+// The rows stay as they are, rounded at another precision than the new one:
+// the next reload reads them all.
 void weightTableModel::storePrecision(int value)
 {
     lastPrecision = precision;
     precision = value;
+    m_readAll = true;
 }
 
 void weightTableModel::undoPrecision()
 {
     precision = lastPrecision;
+    m_readAll = true;
 }
 
 void weightTableModel::applySkinPaintSmooth(double value)
 {
-    applySkinPaintSmooth(value, m_selection);
-}
-
-void weightTableModel::applySkinPaintSmooth(double value, const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     if (weightRows().isEmpty()) {
         HGlobal::displayInfo("There is no weight list created yet.");
         return;
@@ -576,7 +539,7 @@ void weightTableModel::applySkinPaintSmooth(double value, const TableSelection& 
     editIndexes = cells;
     targetShapes = shapes;
     targetColumn = c;
-    runEdit("influenceSheetCmd -skinPaintSmooth", weighted);
+    runEdit("influenceSheetCmd -skinPaintSmooth", cellsOf(weighted));
     setUpColumn();
     skinPaintSmoothMode = false;
 }

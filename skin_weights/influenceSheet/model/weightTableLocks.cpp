@@ -302,11 +302,7 @@ void weightTableModel::readLocks(int shape)
 
 void weightTableModel::newLockSelected()
 {
-    newLockSelected(m_selection);
-}
-
-void weightTableModel::newLockSelected(const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     const std::vector<int> columns = selection.wholeColumns(), rows = selection.wholeRows();
     if (selection.isEmpty()) {
         HGlobal::displayError(kNothingToLock);
@@ -357,11 +353,7 @@ void weightTableModel::newLockSelected(const TableSelection& selection)
 
 void weightTableModel::newUnlockSelected()
 {
-    newUnlockSelected(m_selection);
-}
-
-void weightTableModel::newUnlockSelected(const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     if (selection.isEmpty()) {
         HGlobal::displayError(kNothingToUnlockSelected);
         return;
@@ -514,11 +506,7 @@ void weightTableModel::relockAll()
 
 void weightTableModel::lockCell()
 {
-    lockCell(m_selection);
-}
-
-void weightTableModel::lockCell(const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     for (const weighttable::Cell& at : selection.cells()) {
         const int r = at.row, c = at.column;
         if (isShapeRow(r)) {
@@ -534,11 +522,7 @@ void weightTableModel::lockCell(const TableSelection& selection)
 
 void weightTableModel::unlockCell()
 {
-    unlockCell(m_selection);
-}
-
-void weightTableModel::unlockCell(const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     for (const weighttable::Cell& at : selection.cells()) {
         const int r = at.row, c = at.column;
         bool asCell = locks.cellLocked(r, c);
@@ -570,11 +554,7 @@ HString weightTableModel::vertexAttribute(int row) const
 
 void weightTableModel::lockSelected()
 {
-    lockSelected(m_selection);
-}
-
-void weightTableModel::lockSelected(const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     const std::vector<int> columns = selection.wholeColumns(), rows = selection.wholeRows();
     if (columns.empty() && rows.empty()) {
         HGlobal::displayError(kNothingToLock);
@@ -614,11 +594,7 @@ void weightTableModel::lockSelected(const TableSelection& selection)
 
 void weightTableModel::unlockSelected()
 {
-    unlockSelected(m_selection);
-}
-
-void weightTableModel::unlockSelected(const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     const std::vector<int> columns = selection.wholeColumns(), rows = selection.wholeRows();
     if (columns.empty() && rows.empty()) {
         HGlobal::displayError(kNothingToUnlockSelected);

@@ -415,6 +415,11 @@ void weightTableModel::refreshSkinClusterData()
     m_rowsTable = m_tableId;
     rebuildRowCaches();
     if (!weightRows().isEmpty()) roundWeightRows();
+    if (load) {
+        // Read from the scene as a reload reads it.
+        m_readAll = false;
+        m_aroundRows.clear();
+    }
     endResetModel();
 }
 
@@ -483,40 +488,16 @@ void weightTableModel::readShapeRows(int n, bool markSums)
     if (markSums && offSum) weightRows()[header][0] = weighttable::kMarkedHeader;
 }
 
-void weightTableModel::reloadWeightRows()
-{
-    // Rows keep their places: the same shapes, components and columns.
-    WeightRows previous;
-    previous.swap(weightRows());
-    buildRows(false);
-    if (weightRows().size() != previous.size()) {
-        // The scene lost vertices since the load: announce the new count.
-        beginResetModel();
-        rowNames.clear();
-        weightRows().clear();
-        for (int n = 0; n < static_cast<int>(skinClusters.length()); ++n) readShapeRows(n, true);
-        rebuildRowCaches();
-        if (!weightRows().isEmpty()) roundWeightRows();
-        endResetModel();
-        return;
-    }
-    rebuildRowCaches();
-    if (!weightRows().isEmpty()) roundWeightRows();
-    if (weightRows().size() >= 2) {
-        QModelIndex from = index(0, 0), to = index(weightRows().size() - 1, weightRows().last().size() - 2);
-        if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Rounding
 
 void weightTableModel::roundWeightRows()
 {
+    m_stopRow = -1;
     if (weightRows().width() < 2) {
         HGlobal::displayError("This row doesn't have more than 2 columns.");
         HGlobal::displayError("There is something wrong accessing weight data.");
-    } else if (weighttable::roundTable(weightRows(), precision) >= 0) {
+    } else if ((m_stopRow = weighttable::roundTable(weightRows(), precision)) >= 0) {
         HGlobal::displayError("There is something wrong accessing weight data.");
     }
     for (int r = 0; r < weightRows().size(); ++r) refreshRowCache(r);
@@ -574,6 +555,7 @@ void weightTableModel::stepHistory(bool undo)
     const bool reset = !m_inReset && from.rows.size() != weightRows().size();
     if (reset) beginResetModel();
     undo ? history.undo(m_table) : history.redo(m_table);
+    m_readAll = true;  // rows kept, not read from the scene as it stands
     rebuildRowCaches();
     if (reset) endResetModel();
 }
@@ -629,11 +611,13 @@ void weightTableModel::redoHeaderData()
 void weightTableModel::undoSceneObjects()
 {
     objectHistory.undo(m_objects);
+    m_readAll = true;
 }
 
 void weightTableModel::redoSceneObjects()
 {
     objectHistory.redo(m_objects);
+    m_readAll = true;
 }
 
 // A load's undo and redo: the three steps as one reset, refused when the
@@ -675,6 +659,9 @@ void weightTableModel::writeWeightRows()
 
 void weightTableModel::writeRows(const WeightRows& rows)
 {
+    // The scene takes rows that were not read from it: the next reload
+    // reads the whole table.
+    m_readAll = true;
     const int columns = static_cast<int>(columnNames.length());
     const int shapes = static_cast<int>(skinClusters.length());
     // The influence of each column in each skinCluster, looked up once.
@@ -821,6 +808,7 @@ void weightTableModel::sceneOpenedCallback(void* clientData)
     model->weightRows().clear();
     model->m_tableId = model->m_rowsTable = ++model->m_loadCounter;
     model->clearEditParameters();
+    model->m_aroundRows.clear();
     model->rebuildRowCaches();
     model->endResetModel();
     model->sceneJustOpened = true;
@@ -851,51 +839,31 @@ void weightTableModel::mirrorRows(const std::vector<int>& rows)
     HGlobal::executeCommand("refresh");
 }
 
-void weightTableModel::cellSelected(QModelIndex index)
-{
-    cellSelected(index, m_selection);
-}
-
-void weightTableModel::cellSelected(const QModelIndex&, const TableSelection& selection)
+void weightTableModel::cellSelected(QModelIndex)
 {
     if (!hilightOn) return;
     std::vector<int> rows;
-    for (const weighttable::Cell& cell : selection.cells()) rows.push_back(cell.row);
+    for (const weighttable::Cell& cell : m_selection.cells()) rows.push_back(cell.row);
     mirrorRows(rows);
 }
 
 void weightTableModel::multiCellSelected()
 {
-    multiCellSelected(m_selection);
+    cellSelected(QModelIndex());
+    updateOrigValue();
 }
 
-void weightTableModel::multiCellSelected(const TableSelection& selection)
+void weightTableModel::rowHeaderSelected(int)
 {
-    cellSelected(QModelIndex(), selection);
-    updateOrigValue(selection);
+    if (hilightOn) mirrorRows(m_selection.wholeRows());
+    updateOrigValue();
 }
 
-void weightTableModel::rowHeaderSelected(int logicalIndex)
-{
-    rowHeaderSelected(logicalIndex, m_selection);
-}
-
-void weightTableModel::rowHeaderSelected(int, const TableSelection& selection)
-{
-    if (hilightOn) mirrorRows(selection.wholeRows());
-    updateOrigValue(selection);
-}
-
-void weightTableModel::columnHeaderSelected(int logicalIndex)
-{
-    columnHeaderSelected(logicalIndex, m_selection);
-}
-
-void weightTableModel::columnHeaderSelected(int, const TableSelection& selection)
+void weightTableModel::columnHeaderSelected(int)
 {
     if (hilightOn) {
         HGlobal::setHiliteList(HSelectionList());
-        for (int column : selection.wholeColumns()) {
+        for (int column : m_selection.wholeColumns()) {
             if (column >= static_cast<int>(columnNames.length())) continue;
             HSelectionList hilite;
             HGlobal::getHiliteList(hilite);
@@ -903,22 +871,17 @@ void weightTableModel::columnHeaderSelected(int, const TableSelection& selection
             HGlobal::setHiliteList(hilite);
         }
     }
-    updateOrigValue(selection);
+    updateOrigValue();
 }
 
-void weightTableModel::updateOrigValue(const TableSelection& selection)
+void weightTableModel::updateOrigValue()
 {
-    QModelIndex r = getTopRightIndex(selection);
+    QModelIndex r = getTopRightIndex();
     if (!r.isValid() || r.row() >= weightRows().size() || r.column() + 1 >= weightRows()[r.row()].size()) return;
     setOrigValue(weightRows()[r.row()][r.column() + 1]);
 }
 
 QModelIndex weightTableModel::getTopRightIndex() const
-{
-    return getTopRightIndex(m_selection);
-}
-
-QModelIndex weightTableModel::getTopRightIndex(const TableSelection& selection) const
 {
     // The first counting cell, then the right-most column (its first cell
     // on ties), then the top-most cell of that column.
@@ -929,7 +892,7 @@ QModelIndex weightTableModel::getTopRightIndex(const TableSelection& selection) 
         if (isLocked(cell.row, cell.column) || hidden.contains(cell.column)) return false;
         return showsValue(cell.row, cell.column);
     };
-    for (const weighttable::TableSelection::Range& range : selection.ranges())
+    for (const weighttable::TableSelection::Range& range : m_selection.ranges())
         for (int r = range.top; r <= range.bottom; ++r)
             for (int c = range.left; c <= range.right; ++c) {
                 const weighttable::Cell cell{r, c};
@@ -974,11 +937,7 @@ void weightTableModel::toggleFilter(bool checked)
 
 void weightTableModel::toggleHilight(bool checked)
 {
-    toggleHilight(checked, m_selection);
-}
-
-void weightTableModel::toggleHilight(bool checked, const TableSelection& selection)
-{
+    const TableSelection selection = m_selection;
     hilightOn = checked;
     if (weightRows().isEmpty()) {
         HGlobal::displayError(kNoTable);
@@ -990,7 +949,7 @@ void weightTableModel::toggleHilight(bool checked, const TableSelection& selecti
         return;
     }
     const std::vector<int> rows = selection.wholeRows(), columns = selection.wholeColumns();
-    if (!columns.empty()) columnHeaderSelected(columns.front(), selection);
+    if (!columns.empty()) columnHeaderSelected(columns.front());
     const QSet<int> rowSet(rows.begin(), rows.end()), columnSet(columns.begin(), columns.end());
     HSelectionList list;
     for (int r : rows)

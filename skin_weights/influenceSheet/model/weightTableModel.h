@@ -14,11 +14,10 @@
 // remembers the table it was taken from (a load counter); a step that would
 // apply a snapshot to another table is refused.
 //
-// The model never looks at a view. Every operation on the selection takes
-// the selection as an argument (a TableSelection the window builds from its
-// view); the forms without one, and Qt's setData, work on the selection the
-// window reported last (setSelection). What the view should select or hide
-// the model says through signals (rowsToSelect, columnsToHide).
+// The model never looks at a view. Every operation on the selection works
+// on the selection the view reported last (setSelection: the window's link
+// reports each change). What the view should select or hide the model says
+// through signals (rowsToSelect, columnsToHide).
 #pragma once
 
 #include <hevra/HArrays.h>
@@ -42,6 +41,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 class weightTableView;
@@ -67,7 +67,17 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Loading and rounding.
+    // The rows read again from the loaded shapes and rounded as a load
+    // rounds them (same rows, same columns): what the command runs after
+    // every write and undo. While one of the model's edits runs the command,
+    // the same pass reads the edit's cells and rounds each of their rows
+    // around its cell's column.
     void reloadWeightRows();
+    // The same, told which vertices (by shape number) the command wrote on
+    // the table of load `table`: only the rows that can differ from a whole
+    // reload are read.
+    using WrittenVertices = QHash<int, std::vector<int>>;
+    void reloadWeightRows(quint64 table, const WrittenVertices& written);
     void roundWeightRows();
     void roundWeightRow(int precisionNum, int row, int column);
     // Re-reads the row of `index` from its skinCluster and rounds it around
@@ -76,16 +86,6 @@ public:
     // updateWeightRow for every index in order, with one weight read per
     // shape and one change notice for the rows touched.
     void updateWeightCells(const QList<QModelIndex>& indexes);
-    // Re-reads the rows of the given vertices of shape number `shape` in one
-    // read and rounds them (the last positive weight takes the remainder);
-    // false when the shape or the weights cannot be read.
-    bool updateWeightRows(int shape, const std::vector<int>& vertices);
-    // The command has written (or put back) the weights of these vertices,
-    // by shape number, on the table of load `table`: their rows are read
-    // again as a whole reload reads them (another table is reloaded whole).
-    // While an edit of the model runs the command, the edit reads its rows
-    // itself afterwards.
-    void weightsWritten(quint64 table, const QHash<int, std::vector<int>>& vertices);
 
     // Lookups.
     int getInfluenceIndex(const HObject& skinCluster, const HString& name) const;
@@ -174,35 +174,14 @@ public:
     // Selection.
     HStatus setActiveSelectionQuiet(const HSelectionList& list);
     QModelIndex getTopRightIndex() const;
-    QModelIndex getTopRightIndex(const TableSelection& selection) const;
-    void cellSelected(const QModelIndex& index, const TableSelection& selection);
-    void multiCellSelected(const TableSelection& selection);
-    void columnHeaderSelected(int logicalIndex, const TableSelection& selection);
-    void rowHeaderSelected(int logicalIndex, const TableSelection& selection);
-    void toggleHilight(bool checked, const TableSelection& selection);
     static void selectionChangedCallback(void* clientData);
     static void sceneOpenedCallback(void* clientData);
 
-    // Locks of the selection.
-    void lockSelected(const TableSelection& selection);
-    void unlockSelected(const TableSelection& selection);
-    void newLockSelected(const TableSelection& selection);
-    void newUnlockSelected(const TableSelection& selection);
-    void lockCell(const TableSelection& selection);
-    void unlockCell(const TableSelection& selection);
     // Locks: again what the last newUnlockAll unlocked.
     void relockAll();
     const QList<int>& getUnlockedColumns() const { return unlockedColumns; }
     const QList<int>& getUnlockedRows() const { return unlockedRows; }
     const QList<QList<int>>& getUnlockedCells() const { return unlockedCells; }
-
-    // Weight edits of the selection.
-    void setSelectedCellsValue(double x, bool absolute, const TableSelection& selection);
-    void setColumnValue(double x, bool absolute, const TableSelection& selection);
-    void replaceValue(double value, const TableSelection& selection);
-    void applyMaxInfluence(const TableSelection& selection);
-    void applySmoothSkinWeights(double value, int numIter, const TableSelection& selection);
-    void applySkinPaintSmooth(double value, const TableSelection& selection);
 
 signals:
     void topRightCellDataChanged(double newValue, double lastValue, double origValue);
@@ -264,14 +243,23 @@ private:
     void readShapeRows(int shape, bool markSums);
     void rebuildRowCaches();
     void refreshRowCache(int row);
-    // Rounds one vertex row in place; false when it has no positive weight.
-    bool roundRowToLast(int row, const weighttable::Precision& places);
-    // Rounds one vertex row in place, the remainder going to the first
-    // positive weight outside `column` and the locks; false for a header row.
-    bool roundRowAround(int row, int column, const weighttable::Precision& places);
-    // updateWeightCells of (row, column) cells; a row of -1 is an index
-    // that is not valid.
-    void updateCells(const std::vector<weighttable::Cell>& cells);
+    // Re-reading after a write (weightTableReads.cpp). `how`: the cells
+    // alone, a reload of the rows that can have changed (`written`), or of
+    // the whole table; the cells (a row of -1: an index that is not valid)
+    // are rounded around their columns after the reload.
+    enum class Reread { cells, reload, wholeReload };
+    void rereadRows(Reread how, const WrittenVertices* written, const std::vector<weighttable::Cell>& cells);
+    bool readRows(const std::vector<char>& reason, const weighttable::Precision& places);
+    bool readWholeTable();
+    // The cells in order, each row rounded around its cell's column from
+    // what was read; `touched` hears of every row changed.
+    void roundCells(const std::vector<weighttable::Cell>& cells, const weighttable::Precision& places,
+                    const std::function<void(int)>& touched);
+    std::vector<weighttable::Cell> cellsOf(const QList<QModelIndex>& indexes) const;
+    int shapeOfRow(int row) const;
+    // Renormalises one rounded vertex row, the remainder going to the first
+    // positive weight outside `column` and the locks.
+    void normaliseRowAround(int row, int column);
     // Writes one vertex's weights as read (`count` influences, each into
     // its column) into row `row`.
     void applyVertexWeights(const std::vector<int>& columnOf, const double* weights, int count, int row);
@@ -323,7 +311,7 @@ private:
     void stepHistory(bool undo);
     void writeRows(const WeightRows& rows);
     void mirrorRows(const std::vector<int>& rows);
-    void updateOrigValue(const TableSelection& selection);
+    void updateOrigValue();
     HString selectionItem(int row) const;
     bool showsValue(int row, int column) const;
     static quint64 cellKey(int row, int column);
@@ -402,9 +390,25 @@ private:
 
     static bool autoUpdate;
     static bool muteSelectionCallback;
-    bool m_editRunning = false;  // an edit runs its command
-    void runEditCommand(const char* text);
-    void runEdit(const char* text, const QList<QModelIndex>& touched);
+    // An edit runs its command: the reload after the command's write reads
+    // the edit's cells too (`read`); a command that wrote nothing leaves
+    // them to the edit.
+    struct RunningEdit {
+        std::vector<weighttable::Cell> cells;
+        bool read = false;
+    };
+    RunningEdit* m_edit = nullptr;
+    void runEdit(const char* text, std::vector<weighttable::Cell> cells);
+    const std::vector<weighttable::Cell>& editCells();
+    // What the next reload reads besides the vertices written: every row
+    // (the rows shown were not all read from the scene as it stands: a new
+    // precision, a step of the window's history, a write-back), or the rows
+    // an edit rounded around a column to other values than a reload gives.
+    bool m_readAll = true;
+    std::vector<int> m_aroundRows;
+    // The first vertex row without a weight above 0 as the last reload
+    // rounded the table (no row below it is renormalised); -1 for none.
+    int m_stopRow = -1;
 
     // Beside the lists: what the view reads per cell, in O(1).
     quint64 m_loadCounter = 0;

@@ -1,9 +1,19 @@
-// Reading rows of the table again after a write, and rounding them: an
-// edit of the model reads its touched cells and rounds each row around the
-// edited column (another cell takes the rounding remainder); a write the
-// model did not start (a host undo or redo) has its vertices' rows read as
-// a whole reload reads them. Vertices are read from the host a few
-// thousand at a time, one read per shape.
+// Reading rows of the table again after a write, and rounding them. One
+// pass does both re-reads that follow a write of influenceSheetCmd: the
+// reload (the rows rounded as a load rounds them: the last weight of a row
+// takes the remainder, down to the first vertex row without a weight) and,
+// when one of the model's edits ran the command, the re-read of the cells
+// it touched (each row rounded around its cell's column, so that another
+// weight takes the remainder). An edit whose command wrote nothing reads
+// its cells all the same.
+//
+// The reload reads only the rows whose values can differ from what a
+// reload of the whole table gives: those of the vertices the command
+// wrote, and those that an earlier edit rounded around a column to other
+// values. A table whose rows were not read from the scene as it stands (a
+// change of precision, a step of the window's history, a write-back) is
+// read whole, and so is one whose first row without a weight moved.
+// Vertices are read from the host a thousand at a time, one read per shape.
 #include "HostWeightSource.h"
 #include "VertexComponent.h"
 
@@ -13,10 +23,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 
 using weighttable::Cell;
 using weighttable::kVerticesAtOnce;
+
+namespace {
+
+// Why a row is read: for the reload, for an edit's cell.
+constexpr char kForReload = 1;
+constexpr char kForCell = 2;
+
+}  // namespace
 
 bool weightTableModel::HostSource::read(int shape, const std::vector<int>& vertices, std::vector<double>& weights,
                                         int& count)
@@ -65,7 +85,17 @@ void weightTableModel::applyVertexWeights(const std::vector<int>& columnOf, cons
 }
 
 // ---------------------------------------------------------------------------
-// After an edit: rows read again and rounded around their edited column
+// The two re-reads
+
+void weightTableModel::reloadWeightRows()
+{
+    rereadRows(Reread::wholeReload, nullptr, editCells());
+}
+
+void weightTableModel::reloadWeightRows(quint64 table, const WrittenVertices& written)
+{
+    rereadRows(table == m_tableId ? Reread::reload : Reread::wholeReload, &written, editCells());
+}
 
 void weightTableModel::updateWeightRow(const QModelIndex& index)
 {
@@ -74,96 +104,284 @@ void weightTableModel::updateWeightRow(const QModelIndex& index)
 
 void weightTableModel::updateWeightCells(const QList<QModelIndex>& indexes)
 {
+    rereadRows(Reread::cells, nullptr, cellsOf(indexes));
+}
+
+std::vector<Cell> weightTableModel::cellsOf(const QList<QModelIndex>& indexes) const
+{
     std::vector<Cell> cells;
     cells.reserve(static_cast<size_t>(indexes.size()));
     for (const QModelIndex& index : indexes)
         cells.push_back(index.isValid() && index.model() == this ? Cell{index.row(), index.column()} : Cell{-1, -1});
-    updateCells(cells);
+    return cells;
 }
 
-void weightTableModel::updateCells(const std::vector<Cell>& cells)
+const std::vector<Cell>& weightTableModel::editCells()
 {
-    const weighttable::Precision places(precision);
-    auto shapeOf = [this](int r) {
-        if (r < 0 || r >= weightRows().size()) return -1;
-        const weighttable::ConstRow row = static_cast<const weightTableModel*>(this)->weightRows()[r];
-        return row.isEmpty() || row[0] < 0 ? -1 : static_cast<int>(row[0]);
-    };
+    static const std::vector<Cell> none;
+    if (!m_edit) return none;
+    m_edit->read = true;
+    return m_edit->cells;
+}
+
+void weightTableModel::runEdit(const char* text, std::vector<Cell> cells)
+{
+    RunningEdit edit;
+    edit.cells = std::move(cells);
+    RunningEdit* outer = m_edit;
+    m_edit = &edit;
+    HGlobal::executeCommand(HString(text), true, true);
+    m_edit = outer;
+    if (!edit.read) rereadRows(Reread::cells, nullptr, edit.cells);
+}
+
+int weightTableModel::shapeOfRow(int row) const
+{
+    if (row < 0 || row >= weightRows().size()) return -1;
+    const weighttable::ConstRow values = weightRows()[row];
+    return values.isEmpty() || values[0] < 0 ? -1 : static_cast<int>(values[0]);
+}
+
+// Reads the rows that have a reason from the scene, shape by shape in
+// table order, and rounds their weights above 0; false when a vertex could
+// not be read (its row is left as it was).
+bool weightTableModel::readRows(const std::vector<char>& reason, const weighttable::Precision& places)
+{
     const int shapes = static_cast<int>(skinClusters.length());
     HostSource source(*this);
-    // The vertices of some cells of one shape, read in one call (false:
-    // read them one by one).
-    struct Read {
-        std::vector<int> vertices;
-        std::vector<double> weights;
+    std::vector<int> rows, vertices;
+    std::vector<double> weights, one;
+    bool all = true;
+    auto flush = [&](int shape) {
+        if (rows.empty()) return;
+        const std::vector<int>& columnOf = source.columnsOf(shape);
         int count = 0;
-        bool together = false;
-    };
-    std::map<int, Read> reads;
-    std::vector<int> place;
-    int first = weightRows().size(), last = -1, firstHeader = weightRows().size();
-    for (size_t from = 0; from < cells.size(); from += kVerticesAtOnce) {
-        const size_t to = std::min(cells.size(), from + kVerticesAtOnce);
-        for (auto& [shape, read] : reads) read.vertices.clear();
-        place.assign(to - from, -1);
-        for (size_t k = from; k < to; ++k) {
-            const int s = shapeOf(cells[k].row), v = vertexOfRow(cells[k].row);
-            if (cells[k].row < 0 || s < 0 || v < 0 || s >= shapes) continue;
-            Read& read = reads[s];
-            place[k - from] = static_cast<int>(read.vertices.size());
-            read.vertices.push_back(v);
-        }
-        for (auto& [shape, read] : reads)
-            read.together = !read.vertices.empty() && source.read(shape, read.vertices, read.weights, read.count);
-        int readShape = -1;
-        const Read* read = nullptr;
-        const std::vector<int>* columnOf = nullptr;
-        for (size_t k = from; k < to; ++k) {
-            const int r = cells[k].row;
-            if (r < 0) {
-                HGlobal::displayError("The passed in index is not valid. The weight list is not updated correctly.");
-                continue;
-            }
-            const int shape = shapeOf(r);
-            if (shape < 0) {
-                HGlobal::displayError("There is an error passing in the index.");
-                continue;
-            }
-            const int vertex = vertexOfRow(r);
-            if (vertex < 0) {
-                HGlobal::displayError("There is some error with parsing the vertex index value.");
-                continue;
-            }
-            if (shape >= shapes) {
-                HGlobal::displayError("There is an error passing in the index.");
-                continue;
-            }
-            if (shape != readShape) {
-                readShape = shape;
-                read = &reads[shape];
-                columnOf = &source.columnsOf(shape);
-            }
-            if (read->together) {
-                applyVertexWeights(*columnOf, read->weights.data() + size_t(place[k - from]) * size_t(read->count),
-                                   read->count, r);
+        const bool together = source.read(shape, vertices, weights, count);
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const double* w = nullptr;
+            int n = count;
+            if (together) {
+                w = weights.data() + k * size_t(count);
+            } else if (source.read(shape, {vertices[k]}, one, n)) {
+                w = one.data();  // a vertex the shape no longer has spoils a read of many
             } else {
-                // A vertex the shape no longer has spoils a read of many.
-                std::vector<double> one;
-                int count = 0;
-                if (source.read(shape, {vertex}, one, count)) applyVertexWeights(*columnOf, one.data(), count, r);
+                all = false;
             }
-            roundRowAround(r, cells[k].column, places);
-            refreshRowCache(r);
-            first = std::min(first, r);
-            last = std::max(last, r);
-            // The header's marker is element 0, which its cached sums leave out.
-            if (markHeaderBySum(r, places)) firstHeader = std::min(firstHeader, m_headerOfRow.value(r, -1));
+            const int r = rows[k];
+            if (w) applyVertexWeights(columnOf, w, n, r);
+            const weighttable::Row row = weightRows()[r];
+            weighttable::roundPositive(row, places);
+            // The rule of the first row without a weight asks how many the
+            // rounding left; the row's caches follow once it is renormalised.
+            m_rowPositive[r] = weighttable::positiveCount(row);
         }
+        rows.clear();
+        vertices.clear();
+    };
+    int shape = -1;
+    for (int r = 0; r < static_cast<int>(reason.size()); ++r) {
+        if (!reason[size_t(r)]) continue;
+        const int s = shapeOfRow(r), v = vertexOfRow(r);
+        if (s < 0 || s >= shapes || v < 0) continue;
+        if (s != shape || rows.size() == kVerticesAtOnce) flush(shape);
+        shape = s;
+        rows.push_back(r);
+        vertices.push_back(v);
     }
+    flush(shape);
+    return all;
+}
+
+// The reload of the whole table: every row read afresh; false when the
+// shapes have another number of vertices than the rows (the table is then
+// loaded anew, with a reset).
+bool weightTableModel::readWholeTable()
+{
+    WeightRows previous;
+    previous.swap(weightRows());
+    buildRows(false);
+    if (weightRows().size() != previous.size()) {
+        // The scene lost vertices since the load: announce the new count.
+        beginResetModel();
+        rowNames.clear();
+        weightRows().clear();
+        for (int n = 0; n < static_cast<int>(skinClusters.length()); ++n) readShapeRows(n, true);
+        rebuildRowCaches();
+        if (!weightRows().isEmpty()) roundWeightRows();
+        m_aroundRows.clear();
+        m_readAll = false;
+        endResetModel();
+        return false;
+    }
+    return true;
+}
+
+void weightTableModel::rereadRows(Reread how, const WrittenVertices* written, const std::vector<Cell>& cells)
+{
+    const int n = weightRows().size();
+    if (n == 0 && cells.empty()) return;
+    const weighttable::Precision places(precision);
+    const int shapes = static_cast<int>(skinClusters.length());
+    auto validRow = [&](int r) {
+        const int s = shapeOfRow(r);
+        return s >= 0 && s < shapes && vertexOfRow(r) >= 0;
+    };
+    std::vector<char> reason(size_t(n), 0);
+    for (const Cell& cell : cells)
+        if (validRow(cell.row)) reason[size_t(cell.row)] = kForCell;
+
+    int stop = m_stopRow;
+    const bool reload = how != Reread::cells && n > 0;
+    bool whole = false;
+    if (reload) {
+        whole = how == Reread::wholeReload || m_readAll || !written || weightRows().width() < 2;
+        // The rows of the vertices written (a shape the table has not: the
+        // whole table).
+        if (!whole)
+            for (auto it = written->constBegin(); it != written->constEnd(); ++it) {
+                if (it.key() < 0 || it.key() >= shapes) {
+                    whole = true;
+                    break;
+                }
+                for (int v : it.value())
+                    forEachRowOfVertex(it.key(), v, [&](int r) {
+                        if (!reason[size_t(r)]) reason[size_t(r)] = kForReload;
+                    });
+            }
+        if (!whole) {
+            for (int r : m_aroundRows)
+                if (r < n && !reason[size_t(r)] && validRow(r)) reason[size_t(r)] = kForReload;
+            whole = !readRows(reason, places);
+        }
+        if (!whole) {
+            // The first row without a weight, from the rows read: the rows
+            // not read are as the last reload left them.
+            bool moved = false;
+            for (int r = 0; r < n; ++r) {
+                if (!reason[size_t(r)]) continue;
+                if (m_rowPositive[r] == 0 && (stop < 0 || r < stop)) stop = r;
+                if (r == m_stopRow && m_rowPositive[r] > 0) moved = true;
+            }
+            whole = moved || stop != m_stopRow;
+        }
+        if (whole) {
+            if (weightRows().width() < 2) {
+                // No column: nothing to read or round per row.
+                roundWeightRows();
+                m_readAll = false;
+                return;
+            }
+            // A table loaded anew (vertices lost) has other rows: the
+            // edit's cells are not its own.
+            if (!readWholeTable()) return;
+            // Rounded as a load rounds it, the rows of the edit's cells
+            // left to be rounded around their columns.
+            for (char& why : reason)
+                if (why != kForCell) why = 0;
+            stop = weighttable::roundTable(weightRows(), precision, reason.data());
+            for (int r = 0; r < n; ++r) refreshRowCache(r);
+        }
+    } else {
+        readRows(reason, places);
+        // A row whose weights came or went may move the first row without
+        // a weight: the next reload reads the whole table.
+        for (const Cell& cell : cells)
+            if (cell.row >= 0 && cell.row < n && reason[size_t(cell.row)] &&
+                (m_rowPositive[cell.row] == 0 || cell.row == m_stopRow))
+                m_readAll = true;
+    }
+
+    int first = n, last = -1;
+    auto touched = [&](int r) {
+        first = std::min(first, r);
+        last = std::max(last, r);
+    };
+    if (reload) {
+        if (whole) {
+            first = 0;
+            last = n - 1;
+        }
+        // The reload's rounding of the other rows read: the last weight
+        // takes the remainder, above the first row without a weight; a
+        // reload marks no shape's header.
+        for (int r = 0; r < n && !whole; ++r) {
+            if (reason[size_t(r)] != kForReload) continue;
+            if (stop < 0 || r < stop) weighttable::normaliseToLast(weightRows()[r], places);
+            refreshRowCache(r);
+            touched(r);
+        }
+        if (stop >= 0) HGlobal::displayError("There is something wrong accessing weight data.");
+        for (int h : m_shapeHeader) {
+            if (h >= n || std::as_const(m_table.rows)[h][0] == weighttable::kHeader) continue;
+            weightRows()[h][0] = weighttable::kHeader;
+            touched(h);
+        }
+        m_readAll = false;
+        m_stopRow = stop;
+        m_aroundRows.clear();
+    }
+
+    // The edit's cells in order, each row rounded around its cell's column
+    // from what was read (a row with several cells afresh for each); the
+    // rows that end other than a reload leaves them are read by the next.
+    if (!cells.empty()) roundCells(cells, places, touched);
     if (last < 0) return;
     const QModelIndex from = index(first, 0), to = index(last, columnCount() - 1);
     if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
-    emit headerDataChanged(Qt::Vertical, std::min(firstHeader, first), last);
+    emit headerDataChanged(Qt::Vertical, first, last);
+}
+
+void weightTableModel::roundCells(const std::vector<Cell>& cells, const weighttable::Precision& places,
+                                  const std::function<void(int)>& touched)
+{
+    const int n = weightRows().size();
+    const int shapes = static_cast<int>(skinClusters.length());
+    std::unordered_map<int, std::vector<double>> asRead;
+    std::vector<char> counted(size_t(n), 0);
+    for (const Cell& cell : cells)
+        if (cell.row >= 0 && cell.row < n && counted[size_t(cell.row)]++ == 1) {
+            const weighttable::ConstRow row = weightRows()[cell.row];
+            asRead.emplace(cell.row, std::vector<double>(row.begin(), row.end()));
+        }
+    std::vector<char> done(size_t(n), 0), differs(size_t(n), 0);
+    std::vector<double> asReloaded;
+    for (const Cell& cell : cells) {
+        const int r = cell.row;
+        if (r < 0) {
+            HGlobal::displayError("The passed in index is not valid. The weight list is not updated correctly.");
+            continue;
+        }
+        const int shape = shapeOfRow(r);
+        if (shape < 0) {
+            HGlobal::displayError("There is an error passing in the index.");
+            continue;
+        }
+        if (vertexOfRow(r) < 0) {
+            HGlobal::displayError("There is some error with parsing the vertex index value.");
+            continue;
+        }
+        if (shape >= shapes) {
+            HGlobal::displayError("There is an error passing in the index.");
+            continue;
+        }
+        const weighttable::Row row = weightRows()[r];
+        if (done[size_t(r)]++) {
+            const std::vector<double>& read = asRead[r];
+            std::copy(read.begin(), read.end(), row.begin());
+        }
+        asReloaded.assign(row.begin(), row.end());
+        if (m_stopRow < 0 || r < m_stopRow)
+            weighttable::normaliseToLast(weighttable::Row(asReloaded.data(), row.size()), places);
+        normaliseRowAround(r, cell.column);
+        differs[size_t(r)] = !std::equal(row.begin(), row.end(), asReloaded.begin());
+        refreshRowCache(r);
+        touched(r);
+        if (markHeaderBySum(r, places)) touched(m_headerOfRow.value(r, -1));
+    }
+    for (int r = 0; r < n; ++r)
+        if (differs[size_t(r)]) m_aroundRows.push_back(r);
+    std::sort(m_aroundRows.begin(), m_aroundRows.end());
+    m_aroundRows.erase(std::unique(m_aroundRows.begin(), m_aroundRows.end()), m_aroundRows.end());
 }
 
 bool weightTableModel::markHeaderBySum(int row, const weighttable::Precision& places)
@@ -181,130 +399,35 @@ bool weightTableModel::markHeaderBySum(int row, const weighttable::Precision& pl
 
 void weightTableModel::roundWeightRow(int precisionNum, int row, int column)
 {
+    if (precisionNum != precision) m_readAll = true;
     precision = precisionNum;
     if (row < 0) {
         HGlobal::displayError("The passed-in row number is negative.");
         return;
     }
     if (row >= weightRows().size()) return;
-    if (!roundRowAround(row, column, weighttable::Precision(precision))) return;
+    if (!weightRows()[row].isVertex()) {
+        HGlobal::displayError("You can't set precision on shape row.");
+        return;
+    }
+    weighttable::roundPositive(weightRows()[row], weighttable::Precision(precision));
+    normaliseRowAround(row, column);
+    m_aroundRows.push_back(row);  // rounded from the table, not read: the next reload reads it
     refreshRowCache(row);
     QModelIndex from = index(row, 0), to = index(row, weightRows()[row].size() - 2);
     if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
 }
 
-bool weightTableModel::roundRowAround(int row, int column, const weighttable::Precision& places)
+// The remainder goes to the first positive weight that is neither the
+// edited cell nor locked.
+void weightTableModel::normaliseRowAround(int row, int column)
 {
-    weighttable::Row values = weightRows()[row];
-    if (!values.isVertex()) {
-        HGlobal::displayError("You can't set precision on shape row.");
-        return false;
-    }
-    weighttable::roundPositive(values, places);
+    const weighttable::Row values = weightRows()[row];
     if (values.size() < 2) {
         HGlobal::displayError("This row doesn't have more than 2 columns.");
-        return true;
+        return;
     }
-    // The remainder goes to the first positive weight that is neither the
-    // edited cell nor locked.
     auto locked = [this, row](int c) { return locks.columnLocked(c) || locks.cellLocked(row, c); };
     if (!weighttable::normaliseAround(values, column, locked))
         HGlobal::displayError("Could not find proper cell to deduct weight.");
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// After a write the model did not start: rows read as a reload reads them
-
-bool weightTableModel::roundRowToLast(int r, const weighttable::Precision& places)
-{
-    weighttable::Row row = weightRows()[r];
-    if (row.size() < 2) {
-        HGlobal::displayError("This row doesn't have more than 2 columns.");
-        HGlobal::displayError("There is something wrong accessing weight data.");
-        return false;
-    }
-    if (weighttable::normaliseToLast(row, places) == weighttable::Normalised::noWeight) {
-        HGlobal::displayError("There is something wrong accessing weight data.");
-        return false;
-    }
-    return true;
-}
-
-bool weightTableModel::updateWeightRows(int shape, const std::vector<int>& vertices)
-{
-    if (shape < 0 || shape >= static_cast<int>(skinClusters.length()) || shape >= m_vertexRows.size()) return false;
-    // The loaded vertices, each once, in order.
-    const VertexRows& rowsOf = m_vertexRows[shape];
-    std::vector<char> seen(rowsOf.first.size(), 0);
-    std::vector<int> loaded;
-    loaded.reserve(vertices.size());
-    for (int v : vertices) {
-        if (v < 0 || size_t(v) >= rowsOf.first.size() || rowsOf.first[size_t(v)] < 0 || seen[size_t(v)]) continue;
-        seen[size_t(v)] = 1;
-        loaded.push_back(v);
-    }
-    const weighttable::Precision places(precision);
-    HostSource source(*this);
-    const std::vector<int>& columnOf = source.columnsOf(shape);
-    std::vector<int> touched, part;
-    std::vector<double> weights;
-    for (size_t from = 0; from < loaded.size(); from += kVerticesAtOnce) {
-        const size_t to = std::min(loaded.size(), from + kVerticesAtOnce);
-        part.assign(loaded.begin() + long(from), loaded.begin() + long(to));
-        int count = 0;
-        if (!source.read(shape, part, weights, count)) return false;
-        for (size_t k = 0; k < part.size(); ++k)
-            forEachRowOfVertex(shape, part[k], [&](int r) {
-                applyVertexWeights(columnOf, weights.data() + k * size_t(count), count, r);
-                const weighttable::Row row = weightRows()[r];
-                weighttable::roundPositive(row, places);
-                // The rule below asks how many weights the rounding left;
-                // the sum is cached once the row is renormalised.
-                if (r < m_rowPositive.size()) m_rowPositive[r] = weighttable::positiveCount(row);
-                touched.push_back(r);
-            });
-    }
-    if (touched.empty()) return true;
-    // As the whole table's rounding does: rows below the first vertex row
-    // without a positive weight are not renormalised, and header rows are
-    // not marked.
-    const WeightRows& rows = m_table.rows;
-    const int* positive = m_rowPositive.constData();
-    int stop = rows.size();
-    for (int r = 0; r < rows.size() && r < m_rowPositive.size(); ++r)
-        if (rows[r][0] >= 0 && positive[r] == 0) {
-            stop = r;
-            break;
-        }
-    int first = weightRows().size(), lastRow = -1, firstHeader = weightRows().size();
-    bool stopped = false;
-    for (int r : touched) {
-        if (r < stop)
-            roundRowToLast(r, places);
-        else
-            stopped = true;
-        refreshRowCache(r);
-        const int header = m_headerOfRow.value(r, -1);
-        if (header >= 0 && header < weightRows().size() && !weightRows()[header].isEmpty()) {
-            weightRows()[header][0] = -1.0;
-            firstHeader = std::min(firstHeader, header);
-        }
-        first = std::min(first, r);
-        lastRow = std::max(lastRow, r);
-    }
-    if (stopped) HGlobal::displayError("There is something wrong accessing weight data.");
-    QModelIndex from = index(first, 0), to = index(lastRow, columnCount() - 1);
-    if (from.isValid() && to.isValid()) emit dataChanged(from, to, {});
-    emit headerDataChanged(Qt::Vertical, std::min(firstHeader, first), lastRow);
-    return true;
-}
-
-void weightTableModel::weightsWritten(quint64 table, const QHash<int, std::vector<int>>& vertices)
-{
-    if (m_editRunning) return;
-    bool done = table == m_tableId;
-    for (auto it = vertices.constBegin(); it != vertices.constEnd() && done; ++it)
-        done = updateWeightRows(it.key(), it.value());
-    if (!done) reloadWeightRows();
 }

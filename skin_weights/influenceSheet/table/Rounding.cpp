@@ -16,11 +16,6 @@ double tolerance(int precision)
     return precision < 0 ? 1.0 / result : result;
 }
 
-double roundValue(double v, double scale)
-{
-    return std::ceil(scale * v - 0.49) / scale;
-}
-
 Precision::Precision(int p)
     : places(p), scale(std::pow(10.0, p)), tolerance(weighttable::tolerance(p)), window(11.0 / std::pow(10.0, p + 1))
 {}
@@ -70,7 +65,7 @@ Normalised normaliseToLast(Row row, const Precision& precision)
     return Normalised::done;
 }
 
-int roundTable(WeightRows& rows, int places)
+int roundTable(WeightRows& rows, int places, const char* keep)
 {
     const Precision precision(places);
     const double scale = precision.scale;
@@ -82,7 +77,11 @@ int roundTable(WeightRows& rows, int places)
     for (int r = 0; r < n; ++r) {
         Row row = rows[r];
         if (!row.isVertex()) continue;
-        if (normaliseToLast(row, precision) == Normalised::noWeight) return r;
+        if (keep && keep[r]) {
+            if (positiveCount(row) == 0) return r;
+        } else if (normaliseToLast(row, precision) == Normalised::noWeight) {
+            return r;
+        }
     }
     return -1;
 }

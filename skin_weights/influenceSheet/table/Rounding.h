@@ -5,13 +5,18 @@
 
 #include "WeightRows.h"
 
+#include <cmath>
+
 namespace weighttable {
 
 // 10^-precision, by repeated squaring (its reciprocal for a negative one).
 double tolerance(int precision);
 // ceil(scale x v - 0.49) / scale: a weight rounds up when its part beyond
 // the last place exceeds 0.49 of a unit.
-double roundValue(double v, double scale);
+inline double roundValue(double v, double scale)
+{
+    return std::ceil(scale * v - 0.49) / scale;
+}
 
 // The numbers of a precision, worked out once for a pass over many rows.
 struct Precision {
@@ -97,8 +102,9 @@ bool normaliseAround(Row row, int column, const Locked& locked)
 
 // Rounds every row, then renormalises the vertex rows top to bottom up to
 // the first vertex row without a weight above 0, which stops the pass (the
-// rows after it stay rounded only). Returns that row, or -1.
-int roundTable(WeightRows& rows, int precision);
+// rows after it stay rounded only). Returns that row, or -1. Rows marked in
+// `keep` (one mark a row) are rounded only, but count for the stop.
+int roundTable(WeightRows& rows, int precision, const char* keep = nullptr);
 // The first vertex row without a weight above 0, or -1.
 int firstRowWithoutWeight(const WeightRows& rows);
 

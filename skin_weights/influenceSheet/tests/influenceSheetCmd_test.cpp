@@ -3,9 +3,12 @@
 // host selection, the edits made on a real view selection, and the host's
 // undo queue undoes and redoes them. Weights are read through HFnSkinCluster.
 #include "InfluenceSheetHostFixture.h"
+#include "table/Rounding.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <functional>
 
 namespace hevra::testing {
@@ -558,6 +561,178 @@ TEST_F(InfluenceSheetCmdTest, EditsGiveTheRemainderToAnotherCell)
         EXPECT_EQ(model->headerData(0, Qt::Vertical, Qt::BackgroundRole), QVariant()) << "the row sums to 1";
         ASSERT_TRUE(run("undo").ok) << lastMessage();
         EXPECT_EQ(weights("bodySkin", "bodyShape"), before);
+    }
+}
+
+// Every edit leaves the rows it did not touch as a reload rounds them from
+// the scene: a row that an earlier edit rounded around its column (the
+// remainder on its first other weight) gets it back on its last weight.
+// Round and the window's write-back write that table.
+TEST_F(InfluenceSheetCmdTest, RowsAnEditDidNotTouchAreRoundedAsAReloadRoundsThem)
+{
+    open();
+    // vtx[0] doubled in column 1 gets 0.706 there; the others scale to
+    // 0.23743, 0.04739 and 0.00918, which round to 0.237, 0.047 and 0.009.
+    grid("body", 1, 1, 4,
+         {0.5225, 0.353, 0.1043, 0.0202, 0.25, 0.25, 0.25, 0.25, 0.4, 0.3, 0.2, 0.1, 0.1, 0.2, 0.3, 0.4});
+    load("body");
+    auto row = [&](int r) {
+        QStringList texts;
+        for (int c = 0; c < model->columnCount(); ++c) texts << model->data(model->index(r, c)).toString();
+        return texts.join(" ").toStdString();
+    };
+    select({{1, 1}});
+    ASSERT_TRUE(model->setData(model->index(1, 1), "*=2"));
+    EXPECT_EQ(row(1), "0.238 0.706 0.047 0.009") << "the edited row: the remainder outside the edited column";
+    select({{2, 0}});
+    ASSERT_TRUE(model->setData(model->index(2, 0), ".1"));
+    EXPECT_EQ(row(1), "0.237 0.706 0.047 0.010") << "untouched since: as a reload rounds it";
+    EXPECT_EQ(row(2), "0.100 0.300 0.300 0.300");
+    const std::vector<double> shown = {0.237, 0.706, 0.047, 0.010};
+
+    // The window's Ctrl+Z after the value row writes back the table kept
+    // before it.
+    clickCell(3, 0);
+    auto* valueEdit = named<QLineEdit>("valueEdit");
+    ASSERT_NE(valueEdit, nullptr);
+    valueEdit->setText("0.1");
+    QTest::keyClick(valueEdit, Qt::Key_Return);
+    ASSERT_EQ(row(3), "0.500 0.250 0.167 0.083");
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(row(3), "0.400 0.300 0.200 0.100");
+    std::vector<double> w = weights("bodySkin", "bodyShape");
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(w[i], shown[i], 1e-12) << "window write-back, influence " << i;
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "applyPrecision"));
+    w = weights("bodySkin", "bodyShape");
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(w[i], shown[i], 1e-12) << "Round, influence " << i;
+
+    // A new precision renormalises every row from the weights cached, in
+    // its own way; the next edit's reload rounds them from the scene again:
+    // vtx[0], summing to 0.9, keeps its weights.
+    grid("low", 1, 1, 3, {0.3, 0.3, 0.3, 0.5, 0.5, 0.0, 0.5, 0.5, 0.0, 0.5, 0.5, 0.0}, 0);
+    load("low");
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "cacheWeightData"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "setPrecision", Q_ARG(int, 2)));
+    ASSERT_EQ(row(1), "0.30 0.30 0.40");
+    select({{2, 0}});
+    ASSERT_TRUE(model->setData(model->index(2, 0), "0.4"));
+    EXPECT_EQ(row(2), "0.40 0.60 0.00");
+    EXPECT_EQ(row(1), "0.30 0.30 0.30");
+}
+
+// After every step the rows that no edit of that step touched read as a
+// reload of the whole table reads them from the scene, whatever came
+// before: edits of other rows rounded around their columns, host undo and
+// redo, a new precision, a vertex without any weight (no row below it is
+// renormalised) that gets one and loses it again.
+TEST_F(InfluenceSheetCmdTest, RowsOutsideAnEditReadAsAWholeReloadReadsThem)
+{
+    open();
+    std::vector<double> start;
+    for (int v = 0; v < 9; ++v) {
+        const double a = 0.1 + 0.01374 * v, b = 0.2 + 0.02916 * v, c = 0.3 - 0.01133 * v;
+        const std::vector<double> w =
+            v == 4 ? std::vector<double>(4, 0.0) : std::vector<double>{a, b, c, 1 - a - b - c};
+        start.insert(start.end(), w.begin(), w.end());
+    }
+    grid("body", 2, 2, 4, start, 0);
+    load("body");
+    int places = 3;
+    auto rowText = [](weighttable::ConstRow row, int p) {
+        QStringList texts;
+        for (int c = 1; c < row.size(); ++c) texts << QString::number(row[c], 'f', p);
+        return texts.join(" ").toStdString();
+    };
+    // The vertex rows as a reload rounds the weights in the scene.
+    auto reloaded = [&] {
+        HSelectionList nodes;
+        nodes.add("bodySkin");
+        nodes.add("bodyShape");
+        HObject skin;
+        HDagPath path;
+        nodes.getDependNode(0, skin);
+        nodes.getDagPath(1, path);
+        HDoubleArray all;
+        unsigned int n = 0;
+        HFnSkinCluster(skin).getWeights(path, HObject(), all, n);
+        weighttable::WeightRows rows(5);
+        rows.appendRow(weighttable::kHeader);
+        for (int v = 0; v < 9; ++v) {
+            weighttable::Row row = rows.appendRow(0.0);
+            for (int i = 0; i < 4; ++i) row[i + 1] = all[static_cast<unsigned int>(v * 4 + i)];
+        }
+        weighttable::roundTable(rows, places);
+        std::vector<std::string> texts;
+        for (int r = 1; r < rows.size(); ++r) texts.push_back(rowText(rows[r], places));
+        return texts;
+    };
+    auto shown = [&] {
+        std::vector<std::string> texts;
+        for (int r = 1; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c) cells << model->data(model->index(r, c)).toString();
+            texts.push_back(cells.join(" ").toStdString());
+        }
+        return texts;
+    };
+    auto type = [&](int row, int column, const char* text) {
+        select({{row, column}});
+        ASSERT_TRUE(model->setData(model->index(row, column), text));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<int> touched;  // table rows
+    } steps[] = {
+        {"*=1.7 on vtx[0]", [&] { type(1, 1, "*=1.7"); }, {1}},
+        {".05 on vtx[2]", [&] { type(3, 3, ".05"); }, {3}},
+        {"the value row on vtx[6] and vtx[7]",
+         [&] {
+             select({{7, 2}, {8, 2}});
+             ASSERT_TRUE(
+                 QMetaObject::invokeMethod(model, "setSelectedCellsValue", Q_ARG(double, 0.3), Q_ARG(bool, true)));
+         },
+         {7, 8}},
+        {"host undo", [&] { ASSERT_TRUE(run("undo").ok); }, {}},
+        {"host redo", [&] { ASSERT_TRUE(run("redo").ok); }, {}},
+        {"a weight for vtx[4]", [&] { type(5, 0, "0.5"); }, {5}},
+        {"+=0.02 on vtx[8]", [&] { type(9, 0, "+=0.02"); }, {9}},
+        {"host undo of both", [&] { ASSERT_TRUE(run("undo; undo").ok); }, {}},
+        {"two places",
+         [&] {
+             ASSERT_TRUE(QMetaObject::invokeMethod(model, "cacheWeightData"));
+             ASSERT_TRUE(QMetaObject::invokeMethod(model, "setPrecision", Q_ARG(int, 2)));
+             places = 2;
+         },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"/=2 on vtx[1]", [&] { type(2, 2, "/=2"); }, {2}},
+        {"-=0.01 on vtx[5]", [&] { type(6, 1, "-=0.01"); }, {6}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const std::vector<std::string> now = shown(), expected = reloaded();
+        ASSERT_EQ(now.size(), expected.size());
+        for (size_t v = 0; v < now.size(); ++v)
+            if (std::find(step.touched.begin(), step.touched.end(), static_cast<int>(v) + 1) == step.touched.end())
+                EXPECT_EQ(now[v], expected[v]) << "vtx[" << v << "]";
+    }
+}
+
+// Opening the window changes nothing in the scene and stays off the undo
+// queue: an undo right after it takes back what came before.
+TEST_F(InfluenceSheetCmdTest, OpeningTheWindowStaysOffTheUndoQueue)
+{
+    grid("body", 1, 1, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    for (int run_ = 0; run_ < 2; ++run_) {
+        SCOPED_TRACE(run_ ? "the window shown again" : "the window made");
+        ASSERT_TRUE(run("select -cl", false).ok);
+        engine::clearMessages();
+        Ran r = run("select -r body; influenceSheetCmd; undo;");
+        EXPECT_TRUE(r.ok) << r.error << lastMessage();
+        EXPECT_EQ(value("ls -sl").toStringArray(), std::vector<std::string>()) << "the undo took back the select";
+        for (const engine::Message& m : engine::messages()) EXPECT_NE(m.kind, engine::MessageKind::error) << m.text;
     }
 }
 

@@ -197,12 +197,15 @@ TEST_F(WeightTableTest, ReloadReadsTheSceneInPlace)
     EXPECT_EQ(rowName(3), "vtx[2]");
 }
 
+// A reload told which vertices were written reads only their rows; told of
+// a shape the table does not have, it reads the whole table.
 TEST_F(WeightTableTest, UpdateReadsOnlyTheGivenRows)
 {
     SkinnedGrid g = grid("body", 1, 1, 2);
     load("body");
     const QString untouched = text(3, 0);
     ASSERT_TRUE(run("setAttr bodySkin.normalizeWeights 1", false).ok);
+    write("bodySkin", "bodyShape", 0, {0, 1}, {0.7, 0.3});
     write("bodySkin", "bodyShape", 1, {0, 1}, {0.6, 0.4});
     write("bodySkin", "bodyShape", 2, {0, 1}, {0.25, 0.75});
     write("bodySkin", "bodyShape", 3, {0, 1}, {0.1, 0.9});
@@ -210,11 +213,13 @@ TEST_F(WeightTableTest, UpdateReadsOnlyTheGivenRows)
     EXPECT_EQ(text(4, 0), "0.100");
     EXPECT_EQ(text(4, 1), "0.900");
     EXPECT_EQ(text(3, 0), untouched) << "vertex 2 is not read yet";
-    ASSERT_TRUE(model->updateWeightRows(0, {2, 1}));
+    model->reloadWeightRows(model->tableId(), {{0, {2, 1}}});
     EXPECT_EQ(text(3, 0), "0.250");
     EXPECT_EQ(text(3, 1), "0.750");
     EXPECT_EQ(text(2, 0), "0.600");
-    EXPECT_FALSE(model->updateWeightRows(1, {0}));
+    EXPECT_NE(text(1, 0), "0.700") << "vertex 0 is not read";
+    model->reloadWeightRows(model->tableId(), {{1, {0}}});
+    EXPECT_EQ(text(1, 0), "0.700");
     model->updateWeightRow(model->index(0, 0));
     EXPECT_EQ(lastMessage(), "There is an error passing in the index.");
 }
@@ -548,12 +553,12 @@ TEST_F(WeightTableTest, WithoutAViewTheSelectionIsGiven)
     ASSERT_TRUE(run("select -r body.vtx[2] body.vtx[0]", false).ok);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().first().value<QList<int>>(), QList<int>({3, 1}));
-    // An explicit selection, not the (empty) one reported last.
+    // The selection given, as a view's link reports it.
     weighttable::TableSelection column(bare.rowCount(), bare.columnCount());
     column.selectColumn(1);
-    bare.newLockSelected(column);
-    EXPECT_EQ(bare.getLockedColumns(), QList<int>({1}));
     bare.setSelection(column);
+    bare.newLockSelected();
+    EXPECT_EQ(bare.getLockedColumns(), QList<int>({1}));
     bare.newUnlockSelected();
     EXPECT_TRUE(bare.getLockedColumns().isEmpty());
     bare.toggleFilter(false);

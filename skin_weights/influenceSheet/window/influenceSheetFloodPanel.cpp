@@ -153,7 +153,7 @@ void influenceSheetWindow::applySmoothSkinWeights()
         HGlobal::displayError(kSmoothInvalid);
         return;
     }
-    m_model->applySmoothSkinWeights(difference, iterations, selection());
+    m_model->applySmoothSkinWeights(difference, iterations);
     lastActionWidget = applyButton;
 }
 
@@ -177,7 +177,7 @@ void influenceSheetWindow::applySkinPaintSmooth()
 {
     double value = 0.0;
     if (!floodValue(value)) return;
-    m_model->applySkinPaintSmooth(value, selection());
+    m_model->applySkinPaintSmooth(value);
     lastActionWidget = applyButton;
 }
 
@@ -185,7 +185,7 @@ void influenceSheetWindow::replaceValue()
 {
     double value = 0.0;
     if (!floodValue(value)) return;
-    m_model->replaceValue(value, selection());
+    m_model->replaceValue(value);
     lastActionWidget = applyButton;
 }
 

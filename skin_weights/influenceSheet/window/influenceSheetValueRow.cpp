@@ -220,7 +220,7 @@ void influenceSheetWindow::tableCellSelected(const QModelIndex& index)
         const double d = text.isEmpty() ? 0.0 : text.toDouble();
         m_model->setOrigValue(d);
         showCellOnValueRow(text, d);
-        m_model->cellSelected(index, selection());
+        m_model->cellSelected(index);
     }
     lastActionWidget = tableView;
 }
@@ -233,7 +233,7 @@ void influenceSheetWindow::tableSelectionChanged(const QItemSelection&, const QI
     const weighttable::TableSelection cells = selection();
     if (!cells.wholeColumns().empty() || !cells.wholeRows().empty()) return;
     clearValueRow();
-    m_model->multiCellSelected(cells);
+    m_model->multiCellSelected();
     lastActionWidget = tableView;
 }
 
@@ -241,14 +241,14 @@ void influenceSheetWindow::columnHeaderClicked(int section)
 {
     resetValueSlider();
     valueEdit->setText(absoluteMode ? " " : "0.0");
-    m_model->columnHeaderSelected(section, selection());
+    m_model->columnHeaderSelected(section);
 }
 
 void influenceSheetWindow::rowHeaderClicked(int section)
 {
     resetValueSlider();
     valueEdit->setText(absoluteMode ? " " : "0.0");
-    m_model->rowHeaderSelected(section, selection());
+    m_model->rowHeaderSelected(section);
 }
 
 void influenceSheetWindow::sliderChanged(int value)
@@ -272,7 +272,7 @@ void influenceSheetWindow::setSelectedCellsFromRow(double value, QObject* contro
         return;
     }
     if (selectedCellShowsValue()) {
-        m_model->setSelectedCellsValue(value, absoluteMode, selection());
+        m_model->setSelectedCellsValue(value, absoluteMode);
         lastActionWidget = control;
     } else {
         HGlobal::displayWarning(kNoValidCell);

@@ -292,7 +292,7 @@ void influenceSheetWindow::setMaxValue()
 
 void influenceSheetWindow::applyMaxInfluence()
 {
-    m_model->applyMaxInfluence(selection());
+    m_model->applyMaxInfluence();
     lastActionWidget = applyInfluenceButton;
 }
 
@@ -337,13 +337,13 @@ void influenceSheetWindow::loadWeightData()
 
 void influenceSheetWindow::lockSelected()
 {
-    m_model->newLockSelected(selection());
+    m_model->newLockSelected();
     lastActionWidget = lockButton;
 }
 
 void influenceSheetWindow::unlockSelected()
 {
-    m_model->newUnlockSelected(selection());
+    m_model->newUnlockSelected();
     lastActionWidget = unlockButton;
 }
 
@@ -363,7 +363,7 @@ void influenceSheetWindow::toggleFilter(bool)
 void influenceSheetWindow::toggleHilight(bool)
 {
     highlightState = highlightButton->isChecked();
-    m_model->toggleHilight(highlightState, selection());
+    m_model->toggleHilight(highlightState);
     lastActionWidget = highlightButton;
 }
 
@@ -380,8 +380,8 @@ void influenceSheetWindow::showContextMenu(const QPoint& pos)
     contextMenu->addAction(contextLockAction);
     contextMenu->addAction(contextUnlockAction);
     contextMenu->popup(global);
-    connect(contextLockAction, &QAction::triggered, m_model, [this] { m_model->lockCell(selection()); });
-    connect(contextUnlockAction, &QAction::triggered, m_model, [this] { m_model->unlockCell(selection()); });
+    connect(contextLockAction, &QAction::triggered, m_model, [this] { m_model->lockCell(); });
+    connect(contextUnlockAction, &QAction::triggered, m_model, [this] { m_model->unlockCell(); });
 }
 
 bool influenceSheetWindow::eventFilter(QObject* watched, QEvent* event)
@@ -463,9 +463,9 @@ bool influenceSheetWindow::runHistoryStep(QObject* control, bool undo)
     } else if (control == filterButton || control == highlightButton) {
         undo ? undoToggle(control) : redoToggle(control);
     } else if (control == lockButton) {
-        undo ? m_model->newUnlockSelected(selection()) : m_model->newLockSelected(selection());
+        undo ? m_model->newUnlockSelected() : m_model->newLockSelected();
     } else if (control == unlockButton) {
-        undo ? m_model->newLockSelected(selection()) : m_model->newUnlockSelected(selection());
+        undo ? m_model->newLockSelected() : m_model->newUnlockSelected();
     } else if (control == unlockAllButton) {
         undo ? m_model->relockAll() : m_model->newUnlockAll();
     } else if (control == modeBox) {
@@ -621,7 +621,7 @@ void influenceSheetWindow::undoToggle(QObject* control)
         filterRedoState = filterState;
     } else {
         highlightButton->setChecked(highlightState);
-        m_model->toggleHilight(highlightState, selection());
+        m_model->toggleHilight(highlightState);
         highlightRedoState = highlightState;
     }
 }
@@ -634,7 +634,7 @@ void influenceSheetWindow::redoToggle(QObject* control)
         filterState = filterRedoState;
     } else {
         highlightButton->setChecked(highlightRedoState);
-        m_model->toggleHilight(highlightRedoState, selection());
+        m_model->toggleHilight(highlightRedoState);
         highlightState = highlightRedoState;
     }
 }
