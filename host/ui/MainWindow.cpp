@@ -5,12 +5,14 @@
 #include "engine/Contexts.h"
 #include "engine/Engine.h"
 #include "engine/Tools.h"
+#include "engine/UndoQueue.h"
 #include "ui/QtHost.h"
 
 #include <hevra/HEvent.h>
 #include <hevra/HQtUtil.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,77 @@
 namespace hevra::ui {
 
 namespace {
+
+// The keys that ask the current tool to delete, complete or abort (without
+// modifiers): false for others.
+bool keyForTool(int key, Qt::KeyboardModifiers modifiers, engine::ToolEvent* kind = nullptr)
+{
+    if ((modifiers & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    engine::ToolEvent asked;
+    switch (key) {
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            asked = engine::ToolEvent::deleteKey;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            asked = engine::ToolEvent::completeKey;
+            break;
+        case Qt::Key_Escape:
+            asked = engine::ToolEvent::abortKey;
+            break;
+        default:
+            return false;
+    }
+    if (kind) *kind = asked;
+    return true;
+}
+
+// One line of text, cut at its right edge with an ellipsis when it does not
+// fit (the whole text is its tooltip then).
+class ElidedLine : public QLabel {
+public:
+    ElidedLine(const char* name)
+    {
+        setObjectName(name);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        // As high empty as with a text: the view keeps its size.
+        setMinimumHeight(QLabel("Xg").sizeHint().height());
+    }
+    // False when it shows that text already.
+    bool setLine(const QString& text)
+    {
+        QString line = text;
+        line.replace('\n', ' ');
+        if (line == m_line) return false;
+        m_line = line;
+        updateGeometry();
+        elide();
+        return true;
+    }
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        return QSize(fontMetrics().horizontalAdvance(m_line) + m.left() + m.right() + 2 * margin() + 1,
+                     QLabel::sizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLabel::resizeEvent(e);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        const QString shown = fontMetrics().elidedText(m_line, Qt::ElideRight, std::max(0, contentsRect().width()));
+        setText(shown);
+        setToolTip(shown == m_line ? QString() : m_line);
+    }
+    QString m_line;
+};
 
 // The command line: Up and Down walk the texts entered; the undo and redo
 // keys are its own only while it has typing to take back.
@@ -53,6 +126,15 @@ protected:
                 e->ignore();  // the window's undo and redo
                 return true;
             }
+            if (keyForTool(k->key(), k->modifiers())) {
+                // The tool's while the line is empty, the line's while it
+                // holds typing.
+                if (text().isEmpty())
+                    e->ignore();
+                else
+                    e->accept();
+                return true;
+            }
         }
         return QLineEdit::event(e);
     }
@@ -78,8 +160,11 @@ struct ViewportState {
     QWidget* central = nullptr;
     ViewportWidget* view = nullptr;
     CommandLine* commandLine = nullptr;
-    QLabel* messageLine = nullptr;
+    ElidedLine* messageLine = nullptr;
+    ElidedLine* toolName = nullptr;  // the current tool's title
+    ElidedLine* toolHelp = nullptr;  // and its help text
     std::string tool;  // the tool current when the message line was last written
+    unsigned written = 0;  // lines written to the message line so far
 };
 
 ViewportState& viewport()
@@ -88,22 +173,41 @@ ViewportState& viewport()
     return *s;
 }
 
-// The line is cleared when another tool became current since it was written.
+// The tool line shows the current tool's title and help as they are now;
+// the message line is cleared when another tool became current since it
+// was written.
 void followTool()
 {
     ViewportState& s = viewport();
-    if (s.tool == engine::currentContext()) return;
-    s.tool = engine::currentContext();
-    if (s.messageLine) s.messageLine->clear();
+    const std::string& current = engine::currentContext();
+    if (s.toolName) {
+        const engine::ToolTexts t = engine::toolTexts(current);
+        const bool title = s.toolName->setLine(QString::fromStdString(t.title));
+        const bool help = s.toolHelp->setLine(QString::fromStdString(t.help));
+        // The title's width follows it now, not at the next layout pass.
+        if ((title || help) && s.central->layout()) s.central->layout()->activate();
+    }
+    if (s.tool == current) return;
+    s.tool = current;
+    if (s.messageLine) s.messageLine->setLine(QString());
 }
 
 void showLine(const std::string& text, const char* colour)
 {
     followTool();
-    QLabel* line = viewport().messageLine;
-    if (!line) return;
-    line->setStyleSheet(colour ? QString("color: %1;").arg(colour) : QString());
-    line->setText(QString::fromStdString(text));
+    ViewportState& s = viewport();
+    if (!s.messageLine) return;
+    ++s.written;
+    s.messageLine->setStyleSheet(colour ? QString("color: %1;").arg(colour) : QString());
+    s.messageLine->setLine(QString::fromStdString(text));
+}
+
+// An action that succeeded without writing a line takes away what an
+// earlier one left there (a stale error).
+void clearLineUnless(unsigned writtenBefore)
+{
+    ViewportState& s = viewport();
+    if (s.messageLine && s.written == writtenBefore) s.messageLine->setLine(QString());
 }
 
 void showMessage(const engine::Message& m)
@@ -135,6 +239,7 @@ void showOutput(const std::string& text)
 // Runs text typed or keyed by the user, as from the event loop.
 engine::TextOutcome runUserText(const std::string& text, const std::string& source)
 {
+    const unsigned written = viewport().written;
     engine::TextOutcome o;
     engine::runAsFromEventLoop([&] { o = engine::runText(text, source, true, true); });
     engine::runIdleQueue();
@@ -142,6 +247,8 @@ engine::TextOutcome runUserText(const std::string& text, const std::string& sour
         const auto& log = engine::messages();
         if (log.empty() || log.back().kind != engine::MessageKind::error)
             showMessage(engine::Message{engine::MessageKind::error, o.error});
+    } else {
+        clearLineUnless(written);
     }
     followTool();
     if (ViewportWidget* view = viewport().view) view->updatePicture();
@@ -242,12 +349,26 @@ void ViewportWidget::deliver(int kind, int x, int y)
     bool held = static_cast<engine::ToolEvent>(kind) != engine::ToolEvent::release;
     e.leftHeld = held && m_button == HEvent::mouseButtonLeft;
     e.middleHeld = held && m_button == HEvent::mouseButtonMiddle;
+    // A release or a key that queued a step and wrote nothing clears the
+    // line, as a command typed does.
+    const bool ends = kind != static_cast<int>(engine::ToolEvent::press) &&
+                      kind != static_cast<int>(engine::ToolEvent::drag) &&
+                      kind != static_cast<int>(engine::ToolEvent::hold);
+    const size_t queued = ends ? engine::undoQueue().size() : 0;
+    const unsigned written = viewport().written;
     std::string error;
     if (!engine::deliverToolEvent(static_cast<engine::ToolEvent>(kind), e, &error))
         showMessage(engine::Message{engine::MessageKind::error, error});
+    else if (ends && engine::undoQueue().size() > queued)
+        clearLineUnless(written);
     engine::runIdleQueue();
     followTool();
     updatePicture();
+}
+
+void ViewportWidget::toolKey(int toolEvent)
+{
+    deliver(toolEvent, m_last.x(), m_last.y());
 }
 
 void ViewportWidget::mousePressEvent(QMouseEvent* event)
@@ -313,24 +434,20 @@ void ViewportWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void ViewportWidget::keyPressEvent(QKeyEvent* event)
 {
-    engine::ToolEvent kind;
-    switch (event->key()) {
-        case Qt::Key_Delete:
-        case Qt::Key_Backspace:
-            kind = engine::ToolEvent::deleteKey;
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            kind = engine::ToolEvent::completeKey;
-            break;
-        case Qt::Key_Escape:
-            kind = engine::ToolEvent::abortKey;
-            break;
-        default:
-            QWidget::keyPressEvent(event);
-            return;
+    // The keys for the tool are the window's (showViewport), while it is
+    // the active window; F frames.
+    engine::ToolEvent kind = engine::ToolEvent::abortKey;
+    if (keyForTool(event->key(), event->modifiers(), &kind)) {
+        toolKey(static_cast<int>(kind));
+        return;
     }
-    deliver(static_cast<int>(kind), m_last.x(), m_last.y());
+    if (event->key() == Qt::Key_F && event->modifiers() == Qt::NoModifier && !busy()) {
+        std::string error;
+        if (!engine::frameView(&error)) showMessage(engine::Message{engine::MessageKind::error, error});
+        updatePicture();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QWidget* showViewport()
@@ -342,15 +459,23 @@ QWidget* showViewport()
         auto* layout = new QVBoxLayout(s.central);
         s.view = new ViewportWidget;
         s.commandLine = new CommandLine;
-        s.messageLine = new QLabel;
-        s.messageLine->setObjectName("hevraMessageLine");
-        s.messageLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        // As high empty as with a message: the view keeps its size.
-        s.messageLine->setMinimumHeight(QLabel("Xg").sizeHint().height());
+        s.messageLine = new ElidedLine("hevraMessageLine");
         s.messageLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The current tool: its title, then its help.
+        s.toolName = new ElidedLine("hevraToolName");
+        s.toolName->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        s.toolName->setMaximumWidth(240);
+        QFont bold = s.toolName->font();
+        bold.setBold(true);
+        s.toolName->setFont(bold);
+        s.toolHelp = new ElidedLine("hevraToolHelp");
+        auto* toolRow = new QHBoxLayout;
+        toolRow->addWidget(s.toolName);
+        toolRow->addWidget(s.toolHelp, 1);
         layout->addWidget(s.view, 1);
         layout->addWidget(s.commandLine);
         layout->addWidget(s.messageLine);
+        layout->addLayout(toolRow);
         QObject::connect(s.commandLine, &QLineEdit::returnPressed, s.commandLine, [] {
             ViewportState& st = viewport();
             const QString typed = st.commandLine->text();
@@ -366,6 +491,16 @@ QWidget* showViewport()
             auto* redo = new QShortcut(QKeySequence(keys), main);
             QObject::connect(redo, &QShortcut::activated, [] { undoKey(false); });
         }
+        // Delete, Return and Escape go to the tool wherever the focus is in
+        // the window, but in a command line with typing of its own.
+        for (int key : {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            auto* shortcut = new QShortcut(QKeySequence(key), main);
+            engine::ToolEvent kind = engine::ToolEvent::abortKey;
+            keyForTool(key, Qt::NoModifier, &kind);
+            QObject::connect(shortcut, &QShortcut::activated, [kind] {
+                if (viewport().view) viewport().view->toolKey(static_cast<int>(kind));
+            });
+        }
         main->setCentralWidget(s.central);
         // The view has an X window of its own on a desktop, so that screen
         // tools (and the desktop tests) find it.
@@ -374,6 +509,7 @@ QWidget* showViewport()
             s.view->setAttribute(Qt::WA_NativeWindow);
         }
         s.tool = engine::currentContext();
+        followTool();
         engine::setMessageListener(showMessage);
         engine::setOutputListener(showOutput);
         QObject::connect(s.central, &QObject::destroyed, [] {
@@ -402,6 +538,7 @@ int runViewport()
     while (main->isVisible() && !quitRequested()) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         engine::runIdleQueue();
+        followTool();  // a window's action may have changed the tool
     }
     main->hide();
     return 0;

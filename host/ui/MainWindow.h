@@ -1,6 +1,7 @@
 // The viewport window: the host main window showing the active view (its
 // picture painted from the view's framebuffer, so any Qt platform shows
-// it), a command line and the message line.
+// it), a command line, the message line and the tool line (the current
+// tool's title and help text, as the tool has them after each action).
 //
 // The view fills the window's free area: the window resized, the active
 // view takes the new size (and its camera the new aspect); `viewSize` run
@@ -9,10 +10,12 @@
 //
 // Mouse input over the view goes to the current tool as events (press,
 // drags, a hold when the button rests 0.5 s, release; y counted from the
-// bottom); Delete, Return and Escape ask it to delete, complete or abort.
-// The camera moves with the hand instead: Alt with the left, middle or right
-// button orbits, pans or dollies, and so do the right button alone, with
-// Shift and with Ctrl (for desktops whose window manager takes Alt+drag).
+// bottom); Delete (or Backspace), Return and Escape ask it to delete,
+// complete or abort, wherever the focus is in the window but in a command
+// line holding typing. F in the view frames the selection. The camera
+// moves with the hand instead: Alt with the left, middle or right button
+// orbits, pans or dollies, and so do the right button alone, with Shift
+// and with Ctrl (for desktops whose window manager takes Alt+drag).
 // Refused (on the message line) while the camera's transform has its
 // translate or rotate locked.
 //
@@ -20,8 +23,10 @@
 // a command line that has typing of its own to undo. The command line runs
 // its text with undo on; Up and Down walk the texts entered before; a text
 // that failed stays to be corrected. The message line shows the latest
-// message, result or printed line as it comes, errors and warnings marked,
-// and clears when another tool becomes current.
+// message, result or printed line as it comes, errors and warnings marked;
+// it clears when another tool becomes current and after a text, key or pick
+// that succeeded without writing a line. Lines too long for the window end
+// in an ellipsis, their whole text in the tooltip.
 #pragma once
 
 #include <QWidget>
@@ -40,6 +45,9 @@ public:
     const QImage& picture() const { return m_picture; }
     // A mouse gesture (a tool's or the camera's) is under way.
     bool busy() const { return m_gesture || m_navigating; }
+    // Asks the current tool to delete, complete or abort (an
+    // engine::ToolEvent).
+    void toolKey(int toolEvent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -37,7 +37,17 @@ global proc state()
     $text += " view=" + $size[0] + "x" + $size[1];
     string $shapes[] = `ls -type mesh`;
     for ($s in $shapes) $text += " " + $s + "=" + `getAttr ($s + ".vertexCount")`;
+    $text += " tool=" + `currentCtx`;
     print ($text + "\n");
+}
+// What the main window's lines show: "tool: TITLE | HELP", "line: MESSAGE".
+global proc toolLine()
+{
+    print ("tool: " + `driveWindow Hevra -name hevraToolName -q` + " | " + `driveWindow Hevra -name hevraToolHelp -q` + "\n");
+}
+global proc messageLine()
+{
+    print ("line: " + `driveWindow Hevra -name hevraMessageLine -q` + "\n");
 }
 )";
 
@@ -209,6 +219,27 @@ protected:
     {
         enter("state");
         return nextLine("state ");
+    }
+    // Pixels under the view (the command line, the message line, the tool
+    // line) that show the red of an error.
+    int redPixelsUnderTheView()
+    {
+        Rect w = x.rectOf(window), v = viewRect();
+        Shot s = x.grab(w);
+        int red = 0;
+        for (int y = v.y - w.y + v.height; y < s.height; ++y)
+            for (int vx = 0; vx < s.width; ++vx) {
+                const uint8_t* p = s.at(vx, y);
+                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
+            }
+        return red;
+    }
+    // The window's bottom rows: the tool line.
+    std::vector<uint8_t> toolLinePixels()
+    {
+        Rect w = x.rectOf(window);
+        Shot s = x.grab(Rect{w.x, w.y + w.height - 24, w.width, 24});
+        return s.rgb;
     }
 
     XSession x;
@@ -492,18 +523,8 @@ TEST_F(Desktop, CommandLineKeepsHistoryAndFailedTextQuitEnds)
     // A text that fails stays, to be corrected: "prnt" becomes "print".
     enter("prnt \"two\\n\"");
     // The error shows on the message line, in red.
-    auto redPixels = [&] {
-        Rect w = x.rectOf(window), v = viewRect();
-        Shot s = x.grab(w);
-        int red = 0;
-        for (int y = v.y - w.y + v.height; y < s.height; ++y)
-            for (int vx = 0; vx < s.width; ++vx) {
-                const uint8_t* p = s.at(vx, y);
-                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
-            }
-        return red;
-    };
-    EXPECT_TRUE(x.waitFor([&] { return redPixels() > 10; }, &hevra)) << "the error is not marked on the message line";
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() > 10; }, &hevra))
+        << "the error is not marked on the message line";
     save("error");
     x.chord("Home");
     x.chord("Right");
@@ -520,6 +541,86 @@ TEST_F(Desktop, CommandLineKeepsHistoryAndFailedTextQuitEnds)
     EXPECT_EQ(nextLine("one"), "one");
     enter("quit");
     EXPECT_EQ(hevra.wait(std::chrono::seconds(30)), 0) << "quit did not end the program";
+}
+
+// The line at the bottom names the current tool and shows its help; Delete,
+// Return and Escape reach the tool while the command line (which keeps the
+// focus after a text) holds no typing, and edit the line while it does. A
+// message too long for the window ends in an ellipsis.
+TEST_F(Desktop, TheCurrentToolShowsAndItsKeysWorkFromTheEmptyCommandLine)
+{
+    open("loadPlugin strokeCleaver; strokeCleaverContext; meshPlane -w 4 -h 4 -sx 4 -sy 4 -n grid;"
+         "createNode transform -n " +
+         std::string(120, 'n') + ";");
+    ASSERT_FALSE(HasFatalFailure());
+    // Each line's pixels are taken once the program has answered a text
+    // typed after the change: it has painted the change by then.
+    enter("toolLine");
+    EXPECT_EQ(nextLine("tool: "),
+              "tool: Select Tool | Click an object to select it or drag a box over objects; Shift adds to the selection.");
+    const std::vector<uint8_t> selectLine = toolLinePixels();
+    enter("setToolTo strokeCleaverContext1");
+    enter("toolLine");
+    EXPECT_EQ(nextLine("tool: "), "tool: Stroke Cleaver | draw over a selected mesh to split it with the drawn line.");
+    const std::vector<uint8_t> cleaverLine = toolLinePixels();
+    EXPECT_TRUE(cleaverLine != selectLine) << "the tool line did not change";
+    save("stroke_cleaver");
+
+    // Escape, then Return, with the focus in the empty command line: the
+    // tool ends (its abort and complete), the select tool shows again.
+    x.chord("Escape");
+    EXPECT_TRUE(x.waitFor([&] { return toolLinePixels() == selectLine; }, &hevra)) << "Escape did not reach the tool";
+    EXPECT_EQ(field(state(), "tool"), "selectTool");
+    enter("setToolTo strokeCleaverContext1");
+    EXPECT_TRUE(x.waitFor([&] { return toolLinePixels() == cleaverLine; }, &hevra));
+    x.chord("Return");
+    EXPECT_TRUE(x.waitFor([&] { return toolLinePixels() == selectLine; }, &hevra)) << "Return did not reach the tool";
+    save("select_again");
+
+    // With typing of its own the keys are the line's.
+    enter("setToolTo strokeCleaverContext1");
+    x.type("print \"kept\\n\";x");
+    x.chord("BackSpace");
+    x.chord("Escape");
+    x.chord("Delete");
+    x.type("\n");
+    EXPECT_EQ(nextLine("kept"), "kept");
+    EXPECT_EQ(field(state(), "tool"), "strokeCleaverContext1");
+    EXPECT_TRUE(toolLinePixels() == cleaverLine) << "the tool line changed";
+
+    // "Undo: createNode transform -n nnn...", cut with an ellipsis.
+    enter("undo; messageLine");
+    const std::string line = nextLine("line: ");
+    const std::string ellipsis = "\xE2\x80\xA6";
+    EXPECT_EQ(line.rfind("line: Undo: createNode transform -n nnnn", 0), 0u) << line;
+    ASSERT_GT(line.size(), ellipsis.size());
+    EXPECT_EQ(line.substr(line.size() - ellipsis.size()), ellipsis) << line;
+    save("elided");
+}
+
+// A command that succeeds without a word takes a stale error off the
+// message line; a click that leaves the selection as it was records no undo
+// step, so Ctrl+Z gives back the last pick that changed it.
+TEST_F(Desktop, SuccessClearsAStaleErrorAndAPickThatChangesNothingRecordsNothing)
+{
+    // From above, 64 pixels a unit: the ball at view (160, 240).
+    open("viewCamera topCam; viewSize 640 480; meshSphere -r 1 -n ball; setAttr ball.tx -2.5; select -cl;");
+    ASSERT_FALSE(HasFatalFailure());
+    enter("meshCube -foo 3");
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() > 10; }, &hevra)) << "no error shows";
+    save("stale_error");
+    enter("select -r ball");
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() == 0; }, &hevra)) << "the error stays";
+    save("error_cleared");
+
+    click(160, 240);  // the ball again
+    click(480, 60);   // empty space: the selection is cleared
+    click(480, 60);   // and twice more, changing nothing
+    click(500, 80);
+    EXPECT_EQ(field(state(), "sel"), "");
+    x.chord("Control_L+z");
+    EXPECT_EQ(field(state(), "sel"), "ball");
+    save("undone");
 }
 
 }  // namespace

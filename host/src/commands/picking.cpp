@@ -110,6 +110,21 @@ struct SelectGesture {
     short x = 0, y = 0, toX = 0, toY = 0;
 };
 
+// Two selections of the same items in the same order (components compared
+// element by element).
+bool sameSelection(const std::vector<engine::SelectionItem>& a, const std::vector<engine::SelectionItem>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const engine::SelectionItem& x, const engine::SelectionItem& y) {
+                          if (x.node != y.node) return false;
+                          const scene::ComponentRecord* cx = scene::componentOf(x.component);
+                          const scene::ComponentRecord* cy = scene::componentOf(y.component);
+                          if (!cx || !cy) return !cx && !cy;
+                          return cx->apiType() == cy->apiType() && cx->complete == cy->complete &&
+                                 cx->elements == cy->elements;
+                      });
+}
+
 void selectToolEvent(engine::ToolEvent kind, const HEvent::State& e)
 {
     static SelectGesture g;
@@ -141,9 +156,16 @@ void selectToolEvent(engine::ToolEvent kind, const HEvent::State& e)
     } else {
         hits = engine::pickMeshes(engine::PickBox{g.x, g.y, e.x, e.y});
     }
+    // A pick that leaves the selection as it was runs nothing (and records
+    // no undo step).
+    const std::vector<engine::SelectionItem> before = engine::activeSelection();
+    std::vector<engine::SelectionItem> after = e.shift ? before : std::vector<engine::SelectionItem>{};
     std::string text = e.shift ? "select -add" : hits.empty() ? "select -cl" : "select -r";
-    for (scene::Node* hit : hits) text += " " + scene::liveNode(objectOf(hit))->name;
-    if (e.shift && hits.empty()) return;
+    for (scene::Node* hit : hits) {
+        text += " " + scene::liveNode(objectOf(hit))->name;
+        after.push_back(engine::SelectionItem{objectOf(hit), HObject()});
+    }
+    if (sameSelection(engine::mergeItems(after), before)) return;
     HGlobal::executeCommand(HString(text), false, true);
 }
 

@@ -1,6 +1,6 @@
 // Built-in commands of tools and the view: toolEvent, contextInfo, hilite,
-// polyOptions, viewCamera, viewSize, and the tool-window stand-ins
-// deleteUI and toolPropertyWindow.
+// polyOptions, viewCamera, viewSize, viewFit, viewSnapshot, and the
+// tool-window stand-ins deleteUI and toolPropertyWindow.
 #include "commands/Builtins.h"
 #include "engine/ViewPicking.h"
 #include "engine/Contexts.h"
@@ -201,6 +201,16 @@ bool viewSize(Invocation& c)
     return true;
 }
 
+// viewFit: frames the selection in the active view (everything when
+// nothing is selected). The camera's moves are not undone, as the mouse's.
+bool viewFit(Invocation& c)
+{
+    if (!c.args.empty()) return c.fail("viewFit takes no arguments.");
+    std::string error;
+    if (!engine::frameView(&error)) return c.fail(error);
+    return true;
+}
+
 // viewSnapshot -file PATH: what the active view shows (png, jpg or tif).
 bool viewSnapshot(Invocation& c)
 {
@@ -231,6 +241,7 @@ bool nothing(Invocation&)
                                                                           {"viewCamera", viewCamera},
                                                                           {"viewSize", viewSize},
                                                                           {"viewSnapshot", viewSnapshot},
+                                                                          {"viewFit", viewFit},
                                                                           {"deleteUI", nothing},
                                                                           {"toolPropertyWindow", nothing},
                                                                       });

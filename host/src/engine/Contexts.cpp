@@ -14,8 +14,17 @@ struct Tools {
 
 void addHostContexts(Tools& t)
 {
-    t.contexts.push_back(ToolContext{"selectTool", "select", nullptr, nullptr, {}});
-    ToolContext paint{"kroAttrSkinContext", "skinPaint", nullptr, nullptr, {}};
+    t.contexts.push_back(ToolContext{
+        "selectTool", "select", nullptr, nullptr, {}, "Select Tool",
+        "Click an object to select it or drag a box over objects; Shift adds to the selection."});
+    ToolContext paint{"kroAttrSkinContext",
+                      "skinPaint",
+                      nullptr,
+                      nullptr,
+                      {},
+                      "Paint Skin Weights Tool",
+                      "Smooths the chosen influence's weights on the selected vertices when the weight editor "
+                      "asks; it does not paint in the view."};
     paint.settings["operation"] = lang::Value("Replace");
     paint.settings["opacity"] = lang::Value(1.0);
     paint.settings["skinPaintMode"] = lang::Value(1);

@@ -22,6 +22,9 @@ struct ToolContext {
     std::string kind;  // the kind of tool ("select", "skinPaint", ...)
     std::function<void()> setUp, cleanUp;
     std::map<std::string, lang::Value> settings;
+    // What the main window shows while the tool is current (the host's
+    // tools; a plug-in's tool sets its own, engine/Tools.h).
+    std::string title, help;
 };
 
 // Fails (false) when the name is taken.

@@ -233,6 +233,20 @@ std::string toolEventName(ToolEvent kind)
     return "";
 }
 
+ToolTexts toolTexts(const std::string& contextName)
+{
+    ToolTexts t;
+    if (HPxContext* context = pluginContext(contextName)) {
+        t.title = context->titleString().str();
+        t.help = context->helpString().str();
+    } else if (ToolContext* tool = findContext(contextName)) {
+        t.title = tool->title;
+        t.help = tool->help;
+    }
+    if (t.title.empty()) t.title = contextName;
+    return t;
+}
+
 bool deliverToolEvent(ToolEvent kind, const HEvent::State& state, std::string* error, bool* ignored)
 {
     const std::string name = currentContext();

@@ -48,6 +48,14 @@ enum class ToolEvent { press, drag, hold, release, deleteKey, completeKey, abort
 bool deliverToolEvent(ToolEvent kind, const HEvent::State& event, std::string* error, bool* ignored = nullptr);
 std::string toolEventName(ToolEvent kind);
 
+// What a tool shows while it is current: its title (a plug-in's tool: the
+// one it set, or its context name while it set none) and its help text, as
+// they are now (a tool may set its help at set-up and change it later).
+struct ToolTexts {
+    std::string title, help;
+};
+ToolTexts toolTexts(const std::string& contextName);
+
 // What the host's own tools of a kind ("select") do with events; returns
 // true (for static registration).
 using HostToolHandler = void (*)(ToolEvent kind, const HEvent::State& event);

@@ -4,6 +4,7 @@
 #include "geometry/FaceTree.h"
 #include "scene/BuiltinNodes.h"
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
 #include "engine/Selection.h"
@@ -419,10 +420,13 @@ bool viewPicture(geometry::Image& out, std::string* error)
         if (!n) continue;
         if (!c) {
             addShapes(n, h.selectedObjects);
-        } else if (c->kind() == scene::ComponentKind::edge) {
+        } else {
             std::vector<scene::Node*> shapes;
             addShapes(n, shapes);
-            for (scene::Node* s : shapes) h.selectedEdges.push_back(view::Highlights::Edges{s, c->resolved(s)});
+            auto& to = c->kind() == scene::ComponentKind::edge     ? h.selectedEdges
+                       : c->kind() == scene::ComponentKind::vertex ? h.selectedVertices
+                                                                   : h.selectedFaces;
+            for (scene::Node* s : shapes) to.push_back(view::Highlights::Elements{s, c->resolved(s)});
         }
     }
     const ViewSettings& v = activeViewSettings();
@@ -436,13 +440,13 @@ void xorMarquee(int x0, int y0, int x1, int y1)
     view::xorRectangle(v.width, v.height, x0, y0, x1, y1, &error);
 }
 
-bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
+scene::Node* movableViewCamera(std::string* error)
 {
     scene::Node* camera = activeViewCamera();
     scene::Node* transform = camera ? scene::dagParent(camera) : nullptr;
     if (!camera || !transform) {
         if (error) *error = "The view has no camera to move.";
-        return false;
+        return nullptr;
     }
     scene::Scene& sc = scene::Scene::active();
     for (const char* attribute : {"translate", "rotate"}) {
@@ -450,9 +454,19 @@ bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
         if (sc.findPlug(transform, attribute, &plug) && sc.isLocked(plug)) {
             if (error)
                 *error = "The camera \"" + transform->name + "\" is locked: its " + attribute + " cannot change.";
-            return false;
+            return nullptr;
         }
     }
+    return camera;
+}
+
+// ln 2 / 200: 200 pixels of a dolly halve (or double) the distance.
+constexpr double kDollyPerPixel = 0.0034657359027997265;
+
+bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
+{
+    scene::Node* camera = movableViewCamera(error);
+    if (!camera) return false;
     HFnCamera fn(camera->handle());
     HPoint eye = fn.eyePoint(HSpace::spaceWorld);
     HVector dir = fn.viewDirection(HSpace::spaceWorld), up = fn.upDirection(HSpace::spaceWorld);
@@ -460,8 +474,11 @@ bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
     double distance = std::max(1e-3, fn.centerOfInterest());
     HPoint center = eye + dir * distance;
     const ViewSettings& v = activeViewSettings();
+    std::vector<double> orthoWidth;
+    if (!scene::readNumbers(camera, "orthoWidth", orthoWidth) || orthoWidth.empty() || !(orthoWidth[0] > 0.0))
+        orthoWidth = {10.0};
     double unitsPerPixel = fn.isOrtho()
-                               ? 10.0 / std::max(1, v.width)
+                               ? orthoWidth[0] / std::max(1, v.width)
                                : 2.0 * distance * std::tan(fn.horizontalFieldOfView() / 2.0) / std::max(1, v.width);
     auto rotate = [](const HVector& a, const HVector& axis, double angle) {
         HVector k = axis.normal();
@@ -484,10 +501,17 @@ bool navigateCamera(Navigation how, int dx, int dy, std::string* error)
             eye = eye - right * (dx * unitsPerPixel) - up * (dy * unitsPerPixel);
             break;
         case Navigation::dolly: {
-            // Right or down comes closer, left or up goes away.
-            double step = std::clamp((dx - dy) * 0.01, -0.9, 0.9);
-            eye = eye + (center - eye) * step;
-            fn.setCenterOfInterest(std::max(1e-3, distance * (1.0 - step)));
+            // Right or down comes closer, left or up goes away, by a share
+            // of the distance (or width) per pixel.
+            const double scale = std::exp(-(dx - dy) * kDollyPerPixel);
+            if (fn.isOrtho()) {
+                scene::Unrecorded sdk;
+                scene::writeNumbers(camera, "orthoWidth", {std::clamp(orthoWidth[0] * scale, 1e-4, 1e7)});
+                return true;
+            }
+            const double closer = std::clamp(distance * scale, 1e-3, 1e7);
+            eye = center - dir.normal() * closer;
+            fn.setCenterOfInterest(closer);
             break;
         }
     }

@@ -38,10 +38,23 @@ bool viewPicture(geometry::Image& out, std::string* error);
 
 // Moving the view's camera with the mouse: orbiting round its centre of
 // interest (the scene's near side follows the pointer), panning, dollying
-// (right or down comes closer); dx, dy in pixels, dy upwards. Refused (false, with
-// `error`) while its transform's translate or rotate is locked.
+// (right or down comes closer; each pixel takes the same share of the
+// distance to the centre of interest, so 200 pixels halve it, near or far;
+// an orthographic camera narrows its width instead); dx, dy in pixels, dy
+// upwards. Refused (false, with `error`) while its transform's translate or
+// rotate is locked.
 enum class Navigation { orbit, pan, dolly };
 bool navigateCamera(Navigation how, int dx, int dy, std::string* error);
+// Frames the selection (objects with all that is drawn below them, and
+// components), or everything the view draws when nothing is selected: the
+// camera keeps its direction, looks at the middle of their box (its centre
+// of interest there) and comes as close as shows them all with a margin (an
+// orthographic camera takes the width that does). Nothing to frame: a
+// warning, nothing moves, `framed` false. Refused like navigateCamera.
+bool frameView(std::string* error, bool* framed = nullptr);
+// The camera shape of the view when its transform may move (translate and
+// rotate unlocked); nullptr with `error` otherwise.
+scene::Node* movableViewCamera(std::string* error);
 
 // Draws a marquee's outline into the view's overlay in XOR (drawn again, it
 // is erased).

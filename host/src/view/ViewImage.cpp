@@ -81,6 +81,77 @@ void drawEdges(scene::Node* node, const CameraView& camera, const std::vector<in
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// Selected vertices: squares in the selection colour with a dark rim.
+void drawVertices(scene::Node* node, const CameraView& camera, const std::vector<int>& vertices)
+{
+    scene::MeshShapeNode* shape = scene::MeshShapeNode::of(node);
+    if (!shape) return;
+    const geometry::Mesh& m = shape->current();
+    std::vector<float> points;
+    points.reserve(vertices.size() * 3);
+    for (int v : vertices) {
+        if (v < 0 || v >= m.numVertices()) continue;
+        const HPoint& p = m.point(v);
+        points.insert(points.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    }
+    if (points.empty()) return;
+    // A square lies flat before the eye, the surface round its vertex may
+    // not: each vertex comes a hundredth of its distance nearer (the same
+    // pixel), so that its whole square shows where the vertex does.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (camera.orthographic)
+        glTranslated(0.0, 0.0, camera.orthoWidth * 0.01);
+    else
+        glScaled(0.99, 0.99, 0.99);
+    HMatrix mv = scene::worldMatrix(node) * camera.worldToEye;
+    glMultMatrixd(&mv.matrix[0][0]);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, points.data());
+    for (auto [size, color] : {std::pair{9.0f, kEdge}, std::pair{6.0f, kSelected}}) {
+        glPointSize(size);
+        glColor3f(color.r, color.g, color.b);
+        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size() / 3));
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glPointSize(1.0f);
+}
+
+// Selected faces: the surface tinted with the selection colour.
+void drawFaces(scene::Node* node, const CameraView& camera, const std::vector<int>& faces)
+{
+    scene::MeshShapeNode* shape = scene::MeshShapeNode::of(node);
+    if (!shape) return;
+    const geometry::Mesh& m = shape->current();
+    std::vector<float> triangles;
+    std::vector<int> corners;
+    for (int f : faces) {
+        if (f < 0 || f >= m.numFaces() || m.faceSize(f) < 3) continue;
+        corners.clear();
+        m.triangulate(f, corners);
+        for (int k : corners) {
+            const HPoint& p = m.point(m.faceVertices(f)[k]);
+            triangles.insert(triangles.end(),
+                             {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        }
+    }
+    if (triangles.empty()) return;
+    glMatrixMode(GL_MODELVIEW);
+    HMatrix mv = scene::worldMatrix(node) * camera.worldToEye;
+    glLoadMatrixd(&mv.matrix[0][0]);
+    // At the surface's own depth (drawScene's offset), blended over it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(kSelected.r, kSelected.g, kSelected.b, 0.5f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, triangles.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_BLEND);
+}
+
 }  // namespace
 
 bool resizeOverlay(int width, int height, std::string* error)
@@ -183,7 +254,9 @@ bool viewImage(scene::Scene& scene, scene::Node* camera, int width, int height, 
     glDepthFunc(GL_LEQUAL);
     for (scene::Node* n : highlights.hilited) drawEdges(n, view, nullptr, kHilite, 1.0f);
     for (scene::Node* n : highlights.selectedObjects) drawEdges(n, view, nullptr, kSelected, 1.0f);
-    for (const Highlights::Edges& e : highlights.selectedEdges) drawEdges(e.shape, view, &e.edges, kSelected, 3.0f);
+    for (const Highlights::Elements& f : highlights.selectedFaces) drawFaces(f.shape, view, f.elements);
+    for (const Highlights::Elements& e : highlights.selectedEdges) drawEdges(e.shape, view, &e.elements, kSelected, 3.0f);
+    for (const Highlights::Elements& v : highlights.selectedVertices) drawVertices(v.shape, view, v.elements);
     glFinish();
     out = fb.read();
     Framebuffer::unbind();

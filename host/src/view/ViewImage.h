@@ -44,11 +44,15 @@ void clearOverlay();
 // What a view shows besides the shaded scene.
 struct Highlights {
     std::vector<scene::Node*> hilited;  // mesh shapes whose edges show hilited
-    struct Edges {
+    // Elements of a mesh shape: vertices, edges or faces.
+    struct Elements {
         scene::Node* shape;
-        std::vector<int> edges;
+        std::vector<int> elements;
     };
-    std::vector<Edges> selectedEdges;  // drawn in the selection colour
+    // Drawn in the selection colour: edges as thick lines, vertices as
+    // squares with a dark rim, faces tinted; hidden where the surface is
+    // in front of them.
+    std::vector<Elements> selectedEdges, selectedVertices, selectedFaces;
     std::vector<scene::Node*> selectedObjects;
 };
 extern const HColor kHilite;

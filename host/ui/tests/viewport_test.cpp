@@ -3,6 +3,8 @@
 // locked.
 #include "testing/EngineFixture.h"
 #include "engine/ViewPicking.h"
+#include "engine/UndoQueue.h"
+#include "scene/Scene.h"
 #include "ui/MainWindow.h"
 
 #include <hevra/HFnCamera.h>
@@ -41,11 +43,26 @@ protected:
         QMouseEvent e(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, button, modifiers);
         QApplication::sendEvent(view, &e);
     }
-    std::string messageLine()
+    template <class W = QLabel>
+    static W* widget(const char* name)
     {
         for (QWidget* w : QApplication::allWidgets())
-            if (w->objectName() == "hevraMessageLine") return static_cast<QLabel*>(w)->text().toStdString();
-        return "";
+            if (w->objectName() == name) return static_cast<W*>(w);
+        return nullptr;
+    }
+    static std::string text(const char* name)
+    {
+        QLabel* label = widget(name);
+        return label ? label->text().toStdString() : std::string("<no " + std::string(name) + ">");
+    }
+    std::string messageLine() { return text("hevraMessageLine"); }
+    // Types the text into the command line and presses Return there.
+    static void enter(const std::string& typed)
+    {
+        auto* line = widget<QLineEdit>("hevraCommandLine");
+        ASSERT_NE(line, nullptr);
+        line->setText(QString::fromStdString(typed));
+        QTest::keyClick(line, Qt::Key_Return);
     }
     ui::ViewportWidget* view = nullptr;
 };
@@ -112,14 +129,6 @@ TEST_F(ViewportTest, ThePictureIsTheView)
 
 TEST_F(ViewportTest, TheMessageLineShowsTheLatestOfAnyKindAndClearsWithTheTool)
 {
-    auto enter = [](const std::string& text) {
-        for (QWidget* w : QApplication::allWidgets())
-            if (w->objectName() == "hevraCommandLine") {
-                auto* line = static_cast<QLineEdit*>(w);
-                line->setText(QString::fromStdString(text));
-                QTest::keyClick(line, Qt::Key_Return);
-            }
-    };
     struct Case {
         std::string typed, shown;
     };
@@ -144,6 +153,105 @@ TEST_F(ViewportTest, TheMessageLineShowsTheLatestOfAnyKindAndClearsWithTheTool)
     EXPECT_EQ(messageLine(), "testContext: release 10 469 left s0 c0 l0 m0");
     enter("setToolTo selectTool");
     EXPECT_EQ(messageLine(), "");
+}
+
+// Below the message line: the current tool's title and help text, as the
+// tool has them now (a plug-in's tool sets its help at set-up).
+TEST_F(ViewportTest, TheToolLineShowsTheCurrentToolAndItsHelp)
+{
+    EXPECT_EQ(text("hevraToolName"), "Select Tool");
+    EXPECT_NE(text("hevraToolHelp").find("Shift adds"), std::string::npos) << text("hevraToolHelp");
+    enter("testContextCmd; setToolTo testContextCmd1");
+    EXPECT_EQ(text("hevraToolName"), "Test Context");
+    EXPECT_EQ(text("hevraToolHelp"), "test help");
+    enter("KroPaintSkinWeightsTool");
+    EXPECT_EQ(text("hevraToolName"), "Paint Skin Weights Tool");
+    enter("setToolTo $gSelect");
+    EXPECT_EQ(text("hevraToolName"), "Select Tool");
+}
+
+// Delete, Return and Escape reach the tool wherever the keyboard focus is
+// in the main window, but in a command line with typing of its own.
+TEST_F(ViewportTest, ToolKeysReachTheToolUnlessTheCommandLineHasTyping)
+{
+    QApplication::setActiveWindow(view->window());
+    ASSERT_TRUE(view->window()->isActiveWindow());
+    auto* line = widget<QLineEdit>("hevraCommandLine");
+    enter("testContextCmd; setToolTo testContextCmd1");
+    value("testContextLog -clear");
+    line->setFocus();
+    ASSERT_TRUE(line->hasFocus());
+    QTest::keyClick(line, Qt::Key_Delete);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    EXPECT_EQ(log(), (Strings{"delete", "delete"}));
+    // Typing of its own: the keys edit and run the line.
+    QTest::keyClicks(line, "print \"typed\\n\"x");
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_EQ(line->text().toStdString(), "print \"typed\\n\"");
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(output, "typed\n");
+    EXPECT_EQ(log(), (Strings{"delete", "delete"}));
+    EXPECT_EQ(value("currentCtx").toString(), "testContextCmd1");
+    // Empty again: Return completes, Escape aborts (both end the tool).
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(value("currentCtx").toString(), "selectTool");
+    enter("setToolTo testContextCmd1");
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_EQ(value("currentCtx").toString(), "selectTool");
+    EXPECT_EQ(log(), (Strings{"delete", "delete", "complete", "cleanup", "setup", "abort", "cleanup"}));
+    EXPECT_EQ(text("hevraToolName"), "Select Tool");
+}
+
+// A command that succeeds without a word clears an error left on the
+// message line, and so does a pick the select tool queues; a line too long
+// for the window ends in an ellipsis, the whole of it in its tooltip.
+TEST_F(ViewportTest, SuccessClearsAStaleErrorAndLongLinesAreElided)
+{
+    ASSERT_TRUE(run("meshPlane -w 4 -h 4 -n plane; viewCamera topCam").ok);
+    view->updatePicture();
+    enter("meshCube -foo 3");
+    EXPECT_EQ(messageLine().rfind("Error: ", 0), 0u) << messageLine();
+    enter("select -r plane");
+    EXPECT_EQ(messageLine(), "");
+    enter("meshCube -foo 3");
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));  // empty space
+    EXPECT_EQ(messageLine(), "");
+    enter("meshCube -foo 3");
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));  // nothing changes: nothing ran
+    EXPECT_EQ(messageLine().rfind("Error: ", 0), 0u) << messageLine();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(320, 240));
+    EXPECT_EQ(messageLine(), "");
+    EXPECT_EQ(engine::undoQueue().back(), "select -r plane");
+
+    const std::string name(150, 'n');
+    enter("createNode transform -n " + name);
+    enter("undo");
+    QLabel* line = widget("hevraMessageLine");
+    const std::string whole = "Undo: createNode transform -n " + name;
+    const std::string shown = line->text().toStdString();
+    EXPECT_LT(shown.size(), whole.size());
+    EXPECT_EQ(whole.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << shown;
+    EXPECT_EQ(line->text().right(1), QString(QChar(0x2026)));
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
+    EXPECT_EQ(line->toolTip().toStdString(), whole);
+    // Short again: whole, no tooltip.
+    enter("undo");
+    EXPECT_EQ(line->toolTip(), QString());
+}
+
+// F in the view frames the selection (the camera looks at its middle).
+TEST_F(ViewportTest, FInTheViewFramesTheSelection)
+{
+    ASSERT_TRUE(run("meshCube -n box; setAttr box.tx 5; setAttr box.tz -3; select -r box; viewCamera eyeCam").ok);
+    HFnCamera eye(scene::Scene::active().findNode("eyeCamShape")->handle());
+    auto lookedAt = [&] {
+        return eye.eyePoint(HSpace::spaceWorld) + eye.viewDirection(HSpace::spaceWorld) * eye.centerOfInterest();
+    };
+    EXPECT_GT((lookedAt() - HPoint(5, 0, -3)).length(), 1.0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F);
+    EXPECT_LT((lookedAt() - HPoint(5, 0, -3)).length(), 1e-6);
 }
 
 TEST(Messages, ResultLinesHaveOneForm)

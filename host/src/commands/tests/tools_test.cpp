@@ -6,6 +6,8 @@
 #include "engine/ViewPicking.h"
 #include "engine/Selection.h"
 #include "engine/Tools.h"
+#include "engine/UndoQueue.h"
+#include "geometry/Image.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
@@ -21,6 +23,7 @@
 #include <hevra/HSelectionList.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace hevra;
 using namespace hevra::testing;
@@ -670,6 +673,281 @@ TEST_F(Tools, ToolWindowStandInsAndDisplaySettings)
     EXPECT_FALSE(run("proc string f() { return $gSelect; } f()").ok);
     EXPECT_EQ(value("proc string g() { global string $gSelect; return $gSelect; } g()"),
               Value(std::string(engine::kSelectTool)));
+}
+
+}  // namespace
+
+namespace {
+
+// The select tool queues a pick only when it changes the selection.
+TEST_F(Tools, APickThatLeavesTheSelectionAsItWasRecordsNothing)
+{
+    makeGrid(2, 2);
+    makeCamera("front", HPoint(1, 1, 10), HVector(0, 0, -1), HVector(0, 1, 0), true);
+    ASSERT_TRUE(run("select -cl; setToolTo $gSelect").ok);
+    engine::clearUndoQueues();
+    const struct {
+        const char* events;
+        Strings selected;
+        size_t queued;
+    } rows[] = {
+        {"toolEvent -press 5 5; toolEvent -release 5 5", {}, 0},              // empty space, nothing selected
+        {"toolEvent -press 5 5; toolEvent -drag 40 40; toolEvent -release 40 40", {}, 0},  // an empty marquee
+        {"toolEvent -press 330 250; toolEvent -release 330 250", {"mesh1"}, 1},
+        {"toolEvent -press 330 250; toolEvent -release 330 250", {"mesh1"}, 1},           // picked again
+        {"toolEvent -press 330 250 -shift; toolEvent -release 330 250 -shift", {"mesh1"}, 1},
+        {"toolEvent -press 5 5 -shift; toolEvent -release 5 5 -shift", {"mesh1"}, 1},
+        {"toolEvent -press 5 5; toolEvent -release 5 5", {}, 2},
+        {"toolEvent -press 5 5; toolEvent -release 5 5", {}, 2},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.events);
+        ASSERT_TRUE(run(r.events).ok);
+        EXPECT_EQ(value("ls -sl"), Value(r.selected));
+        EXPECT_EQ(engine::undoQueue().size(), r.queued);
+    }
+    // A vertex selection picked as the whole object is a change.
+    ASSERT_TRUE(run("select -r mesh1.vtx[4]").ok);
+    engine::clearUndoQueues();
+    ASSERT_TRUE(run("toolEvent -press 330 250; toolEvent -release 330 250").ok);
+    EXPECT_EQ(engine::undoQueue(), Strings{"select -r mesh1"});
+}
+
+// The view picture as a viewSnapshot writes it (looked at under TempDir).
+geometry::Image snapshot(const std::string& name)
+{
+    const std::string path = ::testing::TempDir() + name;
+    Ran r = Tools::run("viewSnapshot -file \"" + path + "\"");
+    EXPECT_TRUE(r.ok) << r.error;
+    geometry::Image image;
+    std::string error;
+    EXPECT_TRUE(geometry::Image::readPng(path, image, &error)) << error;
+    return image;
+}
+
+// Where a world point shows in the view (x, y from the bottom-left).
+std::pair<int, int> viewPixelOf(const HPoint& world)
+{
+    geometry::ViewProjection projection;
+    short x = -1, y = -1;
+    EXPECT_TRUE(engine::activeProjection(projection) && projection.worldToView(world, x, y));
+    return {x, y};
+}
+
+int byteOf(float v)
+{
+    return static_cast<int>(std::lround(v * 255.0f));
+}
+
+double number(const std::string& text)
+{
+    double d = 0.0;
+    EXPECT_TRUE(Tools::value(text).toNumber(d)) << text;
+    return d;
+}
+
+// Selected vertices show as squares of the selection colour with a dark
+// rim, selected faces tinted with it, whoever selected them (a window
+// selects vertices by name).
+TEST_F(Tools, SelectedComponentsShowInTheView)
+{
+    ASSERT_TRUE(run("meshPlane -w 4 -h 4 -sx 4 -sy 4 -n plane; viewCamera topCam; viewSize 320 240").ok);
+    const geometry::Image plain = snapshot("components_none.png");
+    ASSERT_TRUE(run("select -r plane.vtx[6] plane.vtx[12]").ok);
+    const geometry::Image vertices = snapshot("components_vertices.png");
+    scene::Node* shape = scene::Scene::active().findNode("planeShape");
+    ASSERT_NE(shape, nullptr);
+    const geometry::Mesh& m = scene::MeshShapeNode::of(shape)->current();
+    const std::pair<int, int> middle = viewPixelOf(m.point(12)), corner = viewPixelOf(m.point(6));
+    EXPECT_EQ(middle, viewPixelOf(HPoint(0, 0, 0)));
+    for (auto [x, y] : {middle, corner})
+        for (auto [dx, dy] : {std::pair{0, 0}, {2, 2}, {-2, -2}, {2, -2}}) {
+            const uint8_t* p = overlayPixel(vertices, x + dx, y + dy);
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(p[ch], byteOf(view::kSelected[ch]), 1) << x + dx << " " << y + dy;
+        }
+    // The rim, then the surface as it was.
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_NEAR(overlayPixel(vertices, middle.first + 4, middle.second + 3)[ch], byteOf(view::kEdge[ch]), 1);
+        EXPECT_EQ(overlayPixel(vertices, middle.first + 9, middle.second + 9)[ch],
+                  overlayPixel(plain, middle.first + 9, middle.second + 9)[ch]);
+    }
+    // Seen at a slant, the whole square shows (not cut by the surface
+    // round its vertex).
+    ASSERT_TRUE(run("viewCamera eyeCam; select -r plane.vtx[12]; viewFit").ok);
+    const geometry::Image slanted = snapshot("components_slanted.png");
+    const auto [sx, sy] = viewPixelOf(m.point(12));
+    int square = 0;
+    for (int dy = -5; dy <= 5; ++dy)
+        for (int dx = -5; dx <= 5; ++dx) {
+            const uint8_t* p = overlayPixel(slanted, sx + dx, sy + dy);
+            square += std::abs(p[0] - byteOf(view::kSelected.r)) + std::abs(p[1] - byteOf(view::kSelected.g)) +
+                          std::abs(p[2] - byteOf(view::kSelected.b)) <
+                      6;
+        }
+    EXPECT_GE(square, 30);
+    ASSERT_TRUE(run("viewCamera topCam").ok);
+
+    // A face: its middle moves towards the selection colour; the faces
+    // round it stay as they were.
+    ASSERT_TRUE(run("select -r plane.f[5]").ok);
+    const geometry::Image face = snapshot("components_face.png");
+    HVector sum;
+    for (int k = 0; k < m.faceSize(5); ++k) sum += m.point(m.faceVertices(5)[k]) - HPoint(0, 0, 0);
+    const auto [fx, fy] = viewPixelOf(HPoint(0, 0, 0) + sum / m.faceSize(5));
+    const uint8_t *tinted = overlayPixel(face, fx, fy), *before = overlayPixel(plain, fx, fy);
+    EXPECT_GT(tinted[0] - tinted[2], before[0] - before[2] + 60);
+    const auto [ox, oy] = viewPixelOf(HPoint(0, 0, 0) + sum / m.faceSize(5) + HVector(2, 0, 0));
+    EXPECT_EQ(std::memcmp(overlayPixel(face, ox, oy), overlayPixel(plain, ox, oy), 3), 0);
+    ASSERT_TRUE(run("viewSize 640 480").ok);
+}
+
+// The box (x0, y0, x1, y1; view pixels from the bottom-left) of the pixels
+// that differ from the background, or with `selected` of those in the
+// selection colour (a selected object's edges); x1 < x0 when there are
+// none.
+std::vector<int> drawnBox(const geometry::Image& image, bool selected)
+{
+    std::vector<int> box{image.width(), image.height(), -1, -1};
+    const HColor& colour = selected ? view::kSelected : view::kBackground;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const uint8_t* p = overlayPixel(image, x, y);
+            int off = 0;
+            for (int ch = 0; ch < 3; ++ch) off += std::abs(p[ch] - byteOf(colour[ch]));
+            if ((off < 6) != selected) continue;
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+        }
+    return box;
+}
+
+// The middle of the box round world points of mesh shapes: all of each
+// shape's points, or those of one face.
+HPoint middleOf(const std::vector<std::string>& shapes, int face = -1)
+{
+    HPoint low(1e300, 1e300, 1e300), high(-1e300, -1e300, -1e300);
+    for (const std::string& name : shapes) {
+        scene::Node* shape = scene::Scene::active().findNode(name);
+        EXPECT_NE(shape, nullptr) << name;
+        if (!shape) continue;
+        const geometry::Mesh& m = scene::MeshShapeNode::of(shape)->current();
+        std::vector<int> vertices;
+        if (face >= 0)
+            vertices.assign(m.faceVertices(face), m.faceVertices(face) + m.faceSize(face));
+        else
+            for (int v = 0; v < m.numVertices(); ++v) vertices.push_back(v);
+        for (int v : vertices) {
+            const HPoint p = m.point(v) * scene::worldMatrix(shape);
+            low = HPoint(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+            high = HPoint(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+        }
+    }
+    return HPoint((low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2);
+}
+
+// viewFit (the view's F key) frames the selection, or everything: the
+// camera keeps its direction, its centre of interest goes to the middle of
+// what is framed, and that fills the view but for a margin.
+TEST_F(Tools, ViewFitFramesTheSelectionOrEverything)
+{
+    ASSERT_TRUE(run("meshSphere -r 1 -n ball; setAttr ball.tx 6; meshCube -w 2 -h 2 -d 2 -n box; "
+                    "setAttr box.tz -5; viewCamera eyeCam; viewSize 320 240")
+                    .ok);
+    HFnCamera eye(scene::Scene::active().findNode("eyeCamShape")->handle());
+    const HVector direction = eye.viewDirection(HSpace::spaceWorld);
+    auto centreOfInterest = [&] {
+        return eye.eyePoint(HSpace::spaceWorld) + eye.viewDirection(HSpace::spaceWorld) * eye.centerOfInterest();
+    };
+    auto near = [](const HPoint& a, const HPoint& b) { return (a - b).length() < 1e-6; };
+    const struct {
+        const char* selection;
+        HPoint middle;
+        const char* picture;
+    } rows[] = {
+        {"select -r ball", middleOf({"ballShape"}), "fit_ball.png"},
+        {"select -r box.f[1]", middleOf({"boxShape"}, 1), "fit_face.png"},
+        {"select -cl", middleOf({"ballShape", "boxShape"}), "fit_all.png"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.selection);
+        ASSERT_TRUE(run(r.selection).ok);
+        Ran fit = run("viewFit");
+        ASSERT_TRUE(fit.ok) << fit.error;
+        EXPECT_TRUE(near(centreOfInterest(), r.middle)) << centreOfInterest().x << " " << centreOfInterest().y << " "
+                                                        << centreOfInterest().z;
+        EXPECT_LT((eye.viewDirection(HSpace::spaceWorld) - direction).length(), 1e-9);
+        const auto [mx, my] = viewPixelOf(r.middle);
+        EXPECT_NEAR(mx, 160, 1);
+        EXPECT_NEAR(my, 120, 1);
+        const std::string selection = r.selection;
+        const std::vector<int> box = drawnBox(snapshot(r.picture), selection != "select -cl");
+        if (selection == "select -r box.f[1]") continue;  // the rest of the box may fill the view
+        // Inside the view, and filling most of its width or height.
+        EXPECT_GT(box[0], 0);
+        EXPECT_GT(box[1], 0);
+        EXPECT_LT(box[2], 319);
+        EXPECT_LT(box[3], 239);
+        EXPECT_TRUE(box[2] - box[0] > 320 * 0.6 || box[3] - box[1] > 240 * 0.6)
+            << box[0] << " " << box[1] << " " << box[2] << " " << box[3];
+    }
+
+    // An orthographic camera takes the width that shows the box (2 units
+    // each way seen from above; the view is 3 : 4) with the margin.
+    ASSERT_TRUE(run("viewCamera topCam; select -r box; viewFit").ok);
+    EXPECT_NEAR(number("getAttr topCamShape.orthoWidth"), 2.0 * 4.0 / 3.0 / 0.9, 1e-9);
+    const auto [tx, ty] = viewPixelOf(middleOf({"boxShape"}));
+    EXPECT_NEAR(tx, 160, 1);
+    EXPECT_NEAR(ty, 120, 1);
+    snapshot("fit_top.png");
+
+    // Refused while the camera is locked; nothing to frame moves nothing.
+    ASSERT_TRUE(run("viewCamera eyeCam; setAttr -lock 1 eyeCam.translate").ok);
+    const HPoint before = eye.eyePoint(HSpace::spaceWorld);
+    EXPECT_FALSE(run("select -r box; viewFit").ok);
+    EXPECT_TRUE(near(eye.eyePoint(HSpace::spaceWorld), before));
+    ASSERT_TRUE(run("setAttr -lock 0 eyeCam.translate; delete ball box").ok);
+    engine::clearMessages();
+    ASSERT_TRUE(run("viewFit").ok);
+    EXPECT_EQ(lastMessage(), "There is nothing to frame.");
+    EXPECT_TRUE(near(eye.eyePoint(HSpace::spaceWorld), before));
+    EXPECT_FALSE(run("viewFit ball").ok);
+    ASSERT_TRUE(run("viewSize 640 480").ok);
+}
+
+// A dolly takes the same share of the distance to the centre of interest
+// per pixel, near or far: 200 pixels halve it; an orthographic view
+// narrows instead, and pans by its width.
+TEST_F(Tools, DollyTakesAShareOfTheDistancePerPixel)
+{
+    ASSERT_TRUE(run("viewCamera eyeCam").ok);
+    HFnCamera eye(scene::Scene::active().findNode("eyeCamShape")->handle());
+    auto centre = [&] {
+        return eye.eyePoint(HSpace::spaceWorld) + eye.viewDirection(HSpace::spaceWorld) * eye.centerOfInterest();
+    };
+    const HPoint middle = centre();
+    std::string error;
+    for (double far : {1.0, 40.0}) {
+        if (far > 1.0) {
+            ASSERT_TRUE(engine::navigateCamera(engine::Navigation::dolly, 0, 1000, &error)) << error;
+        }
+        const double start = (eye.eyePoint(HSpace::spaceWorld) - middle).length();
+        ASSERT_TRUE(engine::navigateCamera(engine::Navigation::dolly, 0, -80, &error)) << error;  // down: closer
+        const double closer = (eye.eyePoint(HSpace::spaceWorld) - middle).length();
+        EXPECT_NEAR(closer / start, std::pow(0.5, 80.0 / 200.0), 1e-6);
+        ASSERT_TRUE(engine::navigateCamera(engine::Navigation::dolly, 120, 0, &error)) << error;  // right: closer
+        EXPECT_NEAR((eye.eyePoint(HSpace::spaceWorld) - middle).length() / start, 0.5, 1e-6);
+        EXPECT_NEAR(eye.centerOfInterest() / start, 0.5, 1e-6);
+        EXPECT_LT((centre() - middle).length(), 1e-6);
+    }
+    ASSERT_TRUE(run("viewCamera topCam").ok);
+    HFnCamera top(scene::Scene::active().findNode("topCamShape")->handle());
+    const HPoint topEye = top.eyePoint(HSpace::spaceWorld);
+    ASSERT_TRUE(engine::navigateCamera(engine::Navigation::dolly, 0, -200, &error)) << error;
+    EXPECT_NEAR(number("getAttr topCamShape.orthoWidth"), 5.0, 1e-9);
+    EXPECT_LT((top.eyePoint(HSpace::spaceWorld) - topEye).length(), 1e-9);
+    // 64 pixels: half a unit at 5 units across 640 pixels.
+    ASSERT_TRUE(engine::navigateCamera(engine::Navigation::pan, 64, 0, &error)) << error;
+    EXPECT_NEAR((top.eyePoint(HSpace::spaceWorld) - topEye).length(), 0.5, 1e-9);
 }
 
 }  // namespace
