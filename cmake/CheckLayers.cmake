@@ -6,7 +6,8 @@
 # tree outside the edit path includes the scene's mutators
 # (scene/SceneWrites.h) or the path's private header (scene/EditSteps.h):
 # every other change of the scene goes through the edit path's operations
-# (scene/Edit.h).
+# (scene/Edit.h). The private header of the class Scene (scene/ScenePrivate.h)
+# belongs to the class's own files alone.
 cmake_minimum_required(VERSION 3.18)
 include(${TABLE})
 set(problems "")
@@ -35,7 +36,8 @@ endif()
 # The scene's mutators (scene/SceneWrites.h): the edit path (its private
 # header scene/EditSteps.h and its three files), the parent links it makes
 # (Dag.cpp), the default nodes of a new scene (BuiltinNodes.cpp), and the
-# scene's own unit tests. The edit path's private header: its own files.
+# scene's own unit tests. The edit path's private header: its own files. What
+# the files of the class Scene share (scene/ScenePrivate.h): those files.
 if(SOURCE)
   set(files "")
   foreach(folder host shading skin_weights modelling importer bench fuzz)
@@ -46,7 +48,8 @@ if(SOURCE)
   set(editPath scene/Edit.cpp scene/EditSteps.cpp scene/EditRecords.cpp)
   set(private_SceneWrites ${editPath} scene/EditSteps.h scene/Dag.cpp scene/BuiltinNodes.cpp scene/SceneWrites.h)
   set(private_EditSteps ${editPath} scene/EditSteps.h)
-  foreach(header SceneWrites EditSteps)
+  set(private_ScenePrivate scene/Scene.cpp scene/SceneEvaluation.cpp scene/SceneUndo.cpp scene/ScenePrivate.h)
+  foreach(header SceneWrites EditSteps ScenePrivate)
     foreach(file IN LISTS files)
       file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"scene/${header}\\.h\"")
       if(NOT includes)
@@ -64,7 +67,7 @@ if(SOURCE)
     endforeach()
   endforeach()
   if(problems)
-    message(FATAL_ERROR "Files that write the scene outside the edit path (scene/SceneWrites.h, scene/EditSteps.h):\n${problems}")
+    message(FATAL_ERROR "Files that include a private header of the scene (scene/SceneWrites.h, scene/EditSteps.h, scene/ScenePrivate.h) outside the files it is for:\n${problems}")
   endif()
 endif()
 list(LENGTH HEVRA_LAYERS count)

@@ -4,6 +4,11 @@
 // Everything here runs on the main thread. Parallel evaluation of node types
 // that declare themselves safe for it goes through FastEvaluator, which
 // never touches the stored scene.
+//
+// The class Scene is written in three files: Scene.cpp (nodes, names, plugs,
+// stored values, connections, locks), SceneEvaluation.cpp (pull evaluation,
+// computes, deep chains and cycles, dirty propagation) and SceneUndo.cpp
+// (detaching and putting back for the edit path's undo).
 #pragma once
 
 #include "scene/NodeType.h"
