@@ -23,6 +23,16 @@
 // first edit of a mesh just built (the build not timed), without or with
 // (second arg 1) its adjacency built.
 //
+// BM_NewMeshRemovals: edge collapses (arg 0) or vertex merges (arg 1), as
+// above, on a grid just made (the making not timed) whose adjacency no
+// query built: the first edit (counter first_ms), then edits and undos in a
+// row (later_ms: the median of the edits after the first, arg 1 = 0, or
+// of the undos, arg 1 = 1); x_bound is later_ms over the bound of the mesh
+// as those edits leave it.
+//
+// BM_AdjacencyBuild: building the adjacency of a grid just made (what a
+// first removal edit would pay to look its neighbours up in it).
+//
 // BM_Build: making the grid (Mesh::build of its points and faces), first,
 // while the process has no memory to reuse.
 //
@@ -312,6 +322,58 @@ void BM_FirstEdit(benchmark::State& state)
     }
 }
 
+void BM_NewMeshRemovals(benchmark::State& state)
+{
+    const bool merge = state.range(0) != 0, undoTimed = state.range(1) != 0;
+    const int a = vertexAt(kN / 2, kN / 2), b = vertexAt(kN / 2 + 1, kN / 2);
+    const int e = edgeBetween(grid(), a, b);
+    auto edit = [&](Mesh& m, MeshChange& c) {
+        return merge ? mergeVertices(m, {a, b}, 2.0, HMatrix(), c, nullptr) : collapseEdges(m, {e}, c, nullptr);
+    };
+    std::vector<double> firsts, later, bounds;
+    for (auto _ : state) {
+        Mesh m = makeGrid(kN);
+        MeshChange change;
+        auto t0 = std::chrono::steady_clock::now();
+        if (!edit(m, change)) {
+            state.SkipWithError("edit failed");
+            return;
+        }
+        const double first = seconds(t0, std::chrono::steady_clock::now());
+        firsts.push_back(first);
+        RenumberBound bound(m, change);
+        change.undo->revert(m);
+        for (int round = 0; round < 6; ++round) {
+            MeshChange c;
+            t0 = std::chrono::steady_clock::now();
+            const bool ok = edit(m, c);
+            auto t1 = std::chrono::steady_clock::now();
+            if (!ok) {
+                state.SkipWithError("edit failed");
+                return;
+            }
+            c.undo->revert(m);
+            later.push_back(undoTimed ? seconds(t1, std::chrono::steady_clock::now()) : seconds(t0, t1));
+            bounds.push_back(bound.time());
+        }
+        state.SetIterationTime(first);
+    }
+    state.counters["first_ms"] = median(firsts) * 1e3;
+    state.counters["later_ms"] = median(later) * 1e3;
+    state.counters["bound_ms"] = median(bounds) * 1e3;
+    state.counters["x_bound"] = median(later) / median(bounds);
+}
+
+void BM_AdjacencyBuild(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Mesh m = makeGrid(kN);
+        auto t0 = std::chrono::steady_clock::now();
+        m.adjacency();
+        state.SetIterationTime(seconds(t0, std::chrono::steady_clock::now()));
+    }
+}
+
 void BM_Build(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -412,6 +474,12 @@ BENCHMARK(BM_FirstEdit)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewMeshRemovals)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjacencyBuild)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollapseCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteEdgesCommand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -13,6 +13,9 @@
 // little (the turn not timed), picking objects (arg 1 = 0) or the edges of
 // the hilited grid (1).
 // BM_FaceTreeBuild: building the mesh's face tree from nothing.
+// BM_FirstClick: the first click on a newly made grid (`meshPlane`, not
+// timed, in place of the last one), in a process that has already made,
+// edited and picked other meshes: what a person meets on a new mesh.
 // BM_ClickAfterEdit: the first click on the mesh after an edit of it (arg 1:
 // 0 a point moved by `move`, 1 a 10-face `polySplit`, 2 a `polyCollapseEdge`,
 // 3 the undo of a collapse, 4 a `polyDelEdge` joining two faces, which
@@ -267,6 +270,35 @@ BENCHMARK(BM_ClickAfterEdit)
     ->UseManualTime()
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
+
+void BM_FirstClick(benchmark::State& state)
+{
+    const int n = gridSide(state);
+    const GridView& view = gridView(n);
+    HGlobal::setSelectionMode(HGlobal::selectionModeObject);
+    const std::string side = std::to_string(n);
+    const std::string remake = "delete grid; meshPlane -w 10 -h 10 -sx " + side + " -sy " + side + " -n grid";
+    // Other work first: a click, an edit and its undo, a click after it.
+    const GridEdits edits = gridEdits(n);
+    HGlobal::selectFromScreen(view.onX, view.onY);
+    runOrExit(edits.split);
+    HGlobal::selectFromScreen(view.onX, view.onY);
+    runOrExit("undo");
+    for (auto _ : state) {
+        // Without undo: the queue would keep every grid.
+        if (!engine::runText(remake).status) {
+            state.SkipWithError("no grid");
+            return;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        HGlobal::selectFromScreen(view.onX, view.onY);
+        state.SetIterationTime(secondsSince(t0));
+    }
+    HSelectionList list;
+    HGlobal::getActiveSelectionList(list);
+    state.counters["picked"] = list.length();
+}
+BENCHMARK(BM_FirstClick)->Arg(316)->Arg(1000)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 #ifdef HAVE_FACE_TREE
 void BM_FaceTreeBuild(benchmark::State& state)

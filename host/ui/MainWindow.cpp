@@ -7,6 +7,7 @@
 #include "engine/Tools.h"
 #include "engine/UndoQueue.h"
 #include "ui/QtHost.h"
+#include "ui/WindowLines.h"
 
 #include <hevra/HEvent.h>
 #include <hevra/HQtUtil.h>
@@ -212,6 +213,7 @@ void clearLineUnless(unsigned writtenBefore)
 
 void showMessage(const engine::Message& m)
 {
+    showOnActiveWindow(m);  // an error in a plug-in's window shows there too
     switch (m.kind) {
         case engine::MessageKind::error:
             showLine("Error: " + m.text, "#c01818");
@@ -524,6 +526,7 @@ QWidget* showViewport()
     main->show();
     s.view->setFocus();
     processEvents();
+    watchWindows();
     return main;
 }
 

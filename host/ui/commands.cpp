@@ -12,7 +12,8 @@
 // -fitColumns "C ..." (a double click on the divider at the right of each
 // column's header, which fits the column to its texts), -keys
 // SEQUENCE ("Ctrl+Z"), -type TEXT, -action TEXT (a menu action by its text),
-// or a query: -q with -exists, -text, -value, -checked or -visible.
+// or a query: -q with -exists, -text, -value, -checked, -visible or
+// -geometry (the widget's rectangle on the screen: x y width height).
 // Everything a driving command delivers runs as from the event loop, outside
 // any command: texts run with undo on are queued as a user's are.
 #include "ui/QtHost.h"
@@ -219,7 +220,8 @@ bool driveWindow(Invocation& c)
                               {"c", "click", 0},   {"st", "setText", 1}, {"sl", "slider", 1},  {"p", "pick", 1},
                               {"ce", "cells", 1},  {"r", "rows", 1},     {"co", "columns", 1}, {"fc", "fitColumns", 1},
                               {"k", "keys", 1},    {"ty", "type", 1},    {"a", "action", 1},   {"q", "query", 0},
-                              {"ex", "exists", 0}, {"v", "value", 0},    {"ch", "checked", 0}, {"vis", "visible", 0}},
+                              {"ex", "exists", 0}, {"v", "value", 0},    {"ch", "checked", 0}, {"vis", "visible", 0},
+                              {"g", "geometry", 0}},
                              f))
         return false;
     if (f.objects.size() != 1) return c.fail("Name one window by its title.");
@@ -256,6 +258,9 @@ bool driveWindow(Invocation& c)
             c.result = lang::Value(b->isChecked() ? 1 : 0);
         } else if (f.has("visible")) {
             c.result = lang::Value(w->isVisible() ? 1 : 0);
+        } else if (f.has("geometry")) {
+            const QPoint at = w->mapToGlobal(QPoint(0, 0));
+            c.result = lang::Value(std::vector<int>{at.x(), at.y(), w->width(), w->height()});
         } else {
             c.result = lang::Value(widgetText(w).toStdString());
         }

@@ -260,6 +260,14 @@ bool XSession::waitFor(const std::function<bool()>& done, Child* child, std::chr
     }
 }
 
+Window XSession::focusWindow()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_dpy, &focus, &revert);
+    return focus > 1 ? focus : 0;  // None and PointerRoot are no window
+}
+
 Window XSession::findWindow(const std::string& title)
 {
     std::function<Window(Window, int)> search = [&](Window w, int depth) -> Window {

@@ -81,6 +81,8 @@ public:
 
     // The viewable top-level window with this title (0 when none).
     Window findWindow(const std::string& title);
+    // The window that has the keyboard's focus (0 for none).
+    Window focusWindow();
     // The largest window inside `top` (the view, which has its own X window).
     Window largestChild(Window top);
     Rect rectOf(Window w);

@@ -514,6 +514,192 @@ TEST_F(Desktop, TheViewFollowsTheWindowAndClosingItEndsTheProgram)
     EXPECT_EQ(hevra.wait(std::chrono::seconds(30)), 0) << "closing the window did not end the program";
 }
 
+// The skinned arm of the demo, the weight editor's procedures for the
+// test: where a control of a window is on the screen, and a vertex's
+// weights.
+const char* const kSkinnedArm = R"(
+loadPlugin influenceSheet;
+gridMesh -n arm -sx 4 -sy 8 -w 1 -h 4;
+createNode joint -n shoulder;
+setAttr shoulder.ty -2;
+createNode joint -n elbow -p shoulder;
+setAttr elbow.ty 2;
+createNode joint -n wrist -p "|shoulder|elbow";
+setAttr wrist.ty 2;
+skinCluster -n armSkin -mi 2 shoulder elbow wrist arm;
+select -r arm;
+global proc whereIn(string $window, string $name)
+{
+    int $r[] = `driveWindow $window -name $name -q -geometry`;
+    print ("where " + $name + "=" + $r[0] + " " + $r[1] + " " + $r[2] + " " + $r[3] + "\n");
+}
+global proc whereEdit(int $index)
+{
+    int $r[] = `driveWindow "Influence Sheet" -class QLineEdit -index $index -q -geometry`;
+    string $text = `driveWindow "Influence Sheet" -class QLineEdit -index $index -q`;
+    print ("where edit" + $index + "=" + $r[0] + " " + $r[1] + " " + $r[2] + " " + $r[3] + " " + $text + "\n");
+}
+global proc weightsOf(int $v)
+{
+    float $w[] = `skinCluster -q -vw $v armSkin`;
+    string $text = "weights" + $v + "=";
+    for ($x in $w) $text += " " + $x;
+    print ($text + "\n");
+}
+)";
+
+// The weight editor as a person meets it (hevra --viewport, the editor
+// opened from the command line): it opens clear of the main window's
+// message line; its own errors show in red on a line of its own, cleared
+// by the next action; Ctrl+Z right after Round, after a slider's drag and
+// after a button takes back what they wrote, wherever the focus went.
+TEST_F(Desktop, TheWeightEditorShowsItsErrorsAndItsCtrlZWorksWhereverTheFocusIs)
+{
+    open(kSkinnedArm);
+    ASSERT_FALSE(HasFatalFailure());
+    Window editor = 0;
+    enter("influenceSheetCmd");
+    ASSERT_TRUE(x.waitFor([&] { return (editor = x.findWindow("Influence Sheet")) != 0; }, &hevra))
+        << "the editor did not show";
+    auto rectOf = [&](const std::string& line) {
+        std::vector<double> n = numbers(line.substr(line.find('=') + 1));
+        return n.size() >= 4 ? Rect{int(n[0]), int(n[1]), int(n[2]), int(n[3])} : Rect{};
+    };
+    auto centre = [](const Rect& r) { return std::pair<int, int>{r.x + r.width / 2, r.y + r.height / 2}; };
+    auto clickAt = [&](int sx, int sy) {
+        x.moveTo(sx, sy);
+        x.button(1, true);
+        x.button(1, false);
+    };
+    // A click in the editor, which then has the keys (the window takes the
+    // focus a little after the click).
+    auto clickInEditor = [&](int sx, int sy) {
+        clickAt(sx, sy);
+        ASSERT_TRUE(x.waitFor([&] { return x.focusWindow() == editor; }, &hevra)) << "the editor took no focus";
+    };
+    // What shows of a rectangle on the screen (the editor may reach past
+    // its right edge).
+    auto onScreen = [](Rect r) {
+        r.width = std::min(r.width, 1280 - r.x);
+        r.height = std::min(r.height, 1024 - r.y);
+        return r;
+    };
+    auto shootEditor = [&](const std::string& name) {
+        Shot shot = x.grab(onScreen(x.rectOf(editor)));
+        shot.write(shotFolder() + "TheWeightEditor_" + name + ".png");
+        return shot;
+    };
+    enter("whereIn Hevra hevraMessageLine");
+    const Rect messages = rectOf(nextLine("where hevraMessageLine="));
+    const Rect e = x.rectOf(editor);
+    ASSERT_GT(messages.width, 0);
+    EXPECT_TRUE(e.x >= messages.x + messages.width || e.x + e.width <= messages.x ||
+                e.y >= messages.y + messages.height || e.y + e.height <= messages.y)
+        << "the editor at " << e.x << " " << e.y << " " << e.width << " x " << e.height
+        << " covers the message line at " << messages.x << " " << messages.y << " " << messages.width << " x "
+        << messages.height;
+    enter(
+        "whereIn \"Influence Sheet\" LoadComponent; whereIn \"Influence Sheet\" qt_scrollarea_viewport; "
+        "whereIn \"Influence Sheet\" maxInfluenceEdit; whereIn \"Influence Sheet\" RoundPrecision; "
+        "whereIn \"Influence Sheet\" valueSlider; whereEdit 1");
+    const Rect load = rectOf(nextLine("where LoadComponent=")),
+               table = rectOf(nextLine("where qt_scrollarea_viewport="));
+    const Rect maximum = rectOf(nextLine("where maxInfluenceEdit=")), round = rectOf(nextLine("where RoundPrecision="));
+    const Rect slider = rectOf(nextLine("where valueSlider="));
+    const std::string precisionLine = nextLine("where edit1=");
+    ASSERT_NE(precisionLine.find("0.001"), std::string::npos) << "edit 1 is the decimal places: " << precisionLine;
+    const Rect precision = rectOf(precisionLine);
+
+    // The editor's line: red pixels at its foot.
+    auto redAtTheFoot = [&] {
+        Shot s = x.grab(onScreen(x.rectOf(editor)));
+        int red = 0;
+        for (int y = s.height - 26; y < s.height; ++y)
+            for (int vx = 0; vx < s.width; ++vx) {
+                const uint8_t* p = s.at(vx, y);
+                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
+            }
+        return red;
+    };
+    // A cell of the table shown from its top (rows 21 pixels high,
+    // columns 40 wide): row r, column c.
+    Rect cells;
+    auto clickCell = [&](int r, int c) { clickInEditor(cells.x + c * 40 + 20, cells.y + r * 21 + 10); };
+
+    // Load Component, vtx[7] under elbow, 5 and Return: the range error
+    // shows in the editor, in red.
+    Shot empty = x.grab(onScreen(table));
+    clickAt(centre(load).first, centre(load).second);
+    ASSERT_TRUE(x.waitFor([&] { return x.grab(onScreen(table)).rgb != empty.rgb; }, &hevra))
+        << "the table did not load";
+    // The cells' area, beside the headers the load gave the table.
+    enter("whereIn \"Influence Sheet\" qt_scrollarea_viewport");
+    cells = rectOf(nextLine("where qt_scrollarea_viewport="));
+    EXPECT_EQ(redAtTheFoot(), 0);
+    clickCell(8, 1);
+    x.type("5\n");
+    EXPECT_TRUE(x.waitFor([&] { return redAtTheFoot() > 10; }, &hevra)) << "the range error is not in sight";
+    shootEditor("range_error");
+    // The next action clears it; the maximum's error shows the same way.
+    clickInEditor(maximum.x + maximum.width / 2, maximum.y + maximum.height / 2);
+    EXPECT_TRUE(x.waitFor([&] { return redAtTheFoot() == 0; }, &hevra)) << "the error stays after the next action";
+    x.chord("Control_L+a");
+    x.type("0\n");
+    EXPECT_TRUE(x.waitFor([&] { return redAtTheFoot() > 10; }, &hevra)) << "the maximum's error is not in sight";
+    shootEditor("maximum_error");
+
+    // Two decimal places, Round, and at once Ctrl+Z (the focus on Round):
+    // the weights as before. Ctrl+Y on the editor writes the round again.
+    auto weightsOf = [&](int v) {
+        enter("weightsOf " + std::to_string(v));
+        const std::string line = nextLine("weights" + std::to_string(v) + "=");
+        return numbers(line.substr(line.find('=') + 1));
+    };
+    auto expectNear = [](const std::vector<double>& a, const std::vector<double>& b, const char* what) {
+        ASSERT_EQ(a.size(), b.size()) << what;
+        for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-6) << what << ", influence " << i;
+    };
+    auto keyOverTheMargin = [&](const char* chord) {
+        const Rect now = x.rectOf(editor);
+        clickInEditor(now.x + 5, now.y + now.height / 2);
+        x.chord(chord);
+    };
+    const std::vector<double> unrounded = weightsOf(6);
+    clickInEditor(precision.x + precision.width / 2, precision.y + precision.height / 2);
+    x.chord("Control_L+a");
+    x.type("0.01\n");
+    clickAt(centre(round).first, centre(round).second);
+    x.chord("Control_L+z");
+    expectNear(weightsOf(6), unrounded, "Ctrl+Z after Round");
+    shootEditor("round_undone");
+    keyOverTheMargin("Control_L+y");
+    const std::vector<double> rounded = weightsOf(6);
+    bool changed = false;
+    for (size_t i = 0; i < rounded.size(); ++i) {
+        EXPECT_NEAR(rounded[i] * 100, std::round(rounded[i] * 100), 1e-6) << "Ctrl+Y: two places";
+        changed = changed || std::abs(rounded[i] - unrounded[i]) > 1e-6;
+    }
+    EXPECT_TRUE(changed) << "Round wrote nothing";
+
+    // The value row's slider dragged on vtx[9] under elbow (the slider
+    // keeps the focus), then Ctrl+Z; Ctrl+Y on the editor writes it again.
+    const std::vector<double> beforeDrag = weightsOf(9);
+    clickCell(10, 1);
+    x.moveTo(slider.x + slider.width / 2, slider.y + slider.height / 2);
+    x.button(1, true);
+    for (int step = 1; step <= 4; ++step)
+        x.moveTo(slider.x + slider.width / 2 + step * 15, slider.y + slider.height / 2);
+    x.button(1, false);
+    x.chord("Control_L+z");
+    expectNear(weightsOf(9), beforeDrag, "Ctrl+Z after the slider");
+    keyOverTheMargin("Control_L+y");
+    const std::vector<double> redone = weightsOf(9);
+    ASSERT_EQ(redone.size(), beforeDrag.size());
+    EXPECT_GT(std::abs(redone[1] - beforeDrag[1]), 0.05) << "the slider wrote nothing under elbow";
+    shootEditor("slider_redone");
+    save("main_window");
+}
+
 TEST_F(Desktop, CommandLineKeepsHistoryAndFailedTextQuitEnds)
 {
     open("");

@@ -2,11 +2,16 @@
 
 #include "geometry/Mesh.h"
 #include "geometry/MeshChange.h"
+#include "geometry/Parallel.h"
 #include "geometry/edits/kernel/Renumbering.h"
+
+#include <bigblocks/BigBlocks.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
 
 namespace hevra::geometry {
 
@@ -14,6 +19,38 @@ namespace {
 
 // Bits of each axis in a face's place on the curve.
 constexpr int kAxisBits = 10;
+
+// A build shares its passes with other threads in pieces of these sizes
+// (smaller meshes are done by the caller alone).
+constexpr size_t kFacesPerPiece = 8192;
+constexpr size_t kPointsPerPiece = 16384;
+constexpr size_t kEdgesPerPiece = 32768;
+
+// Working memory of a build: the process's big blocks (kept from earlier
+// work of about the size when there is some, faulted in on several threads
+// when fresh), its contents left as they were.
+template <class T>
+class Scratch {
+public:
+    explicit Scratch(size_t n) : m_bytes(std::max<size_t>(n, 1) * sizeof(T))
+    {
+        m_data = static_cast<T*>(bigblocks::take(m_bytes));
+        if (!m_data) throw std::bad_alloc();
+    }
+    ~Scratch() { bigblocks::give(m_data, m_bytes); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    T& operator[](size_t i) { return m_data[i]; }
+    void swap(Scratch& other)
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_bytes, other.m_bytes);
+    }
+
+private:
+    size_t m_bytes;
+    T* m_data;
+};
 
 // The bits of v (kAxisBits of them) spread to every third bit.
 uint64_t spread(uint64_t v)
@@ -26,16 +63,28 @@ uint64_t spread(uint64_t v)
     return v;
 }
 
+// The float next to f towards -infinity (f neither NaN nor -infinity), as
+// std::nextafter gives it, without the call.
+float floatBelow(float f)
+{
+    if (f == 0.0f) return -std::numeric_limits<float>::denorm_min();
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    bits = f > 0.0f ? bits - 1 : bits + 1;  // the magnitude down or up by one step
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
 float roundedDown(double x)
 {
     const float f = static_cast<float>(x);
-    return static_cast<double>(f) > x ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+    return static_cast<double>(f) > x ? floatBelow(f) : f;
 }
 
 float roundedUp(double x)
 {
     const float f = static_cast<float>(x);
-    return static_cast<double>(f) < x ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+    return static_cast<double>(f) < x ? -floatBelow(-f) : f;
 }
 
 // The box of a face's vertices, in doubles; false when a coordinate is not
@@ -64,6 +113,7 @@ bool faceBox(const Mesh& mesh, int f, double lo[3], double hi[3])
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr FaceTree::Box kEmpty = {{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+constexpr FaceTree::Box kEverything = {{-kInf, -kInf, -kInf}, {kInf, kInf, kInf}};
 
 void grow(FaceTree::Box& box, const FaceTree::Box& by)
 {
@@ -71,6 +121,20 @@ void grow(FaceTree::Box& box, const FaceTree::Box& by)
         box.lo[a] = std::min(box.lo[a], by.lo[a]);
         box.hi[a] = std::max(box.hi[a], by.hi[a]);
     }
+}
+
+// A face's box rounded outwards, or one that holds everything (faceBox
+// false); lo and hi get its box in doubles. Rounding is monotonic, so the
+// union of such boxes is the rounded box of their faces' points.
+FaceTree::Box faceBoxOf(const Mesh& mesh, int f, double lo[3], double hi[3])
+{
+    if (!faceBox(mesh, f, lo, hi)) return kEverything;
+    FaceTree::Box box;
+    for (int a = 0; a < 3; ++a) {
+        box.lo[a] = roundedDown(lo[a]);
+        box.hi[a] = roundedUp(hi[a]);
+    }
+    return box;
 }
 
 bool sameBox(const FaceTree::Box& a, const FaceTree::Box& b)
@@ -133,34 +197,99 @@ FaceTree::Box FaceTree::leafBox(const Mesh& mesh, size_t leaf) const
 {
     const size_t first = leaf * kLeafFaces, last = first + m_count[leaf];
     if (first == last) return kEmpty;
-    bool everything = false;
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    for (size_t i = first; i < last; ++i) {
-        double flo[3], fhi[3];
-        everything = !faceBox(mesh, m_faces[i], flo, fhi) || everything;
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = i == first ? flo[a] : std::min(lo[a], flo[a]);
-            hi[a] = i == first ? fhi[a] : std::max(hi[a], fhi[a]);
-        }
-    }
-    Box box;
-    for (int a = 0; a < 3; ++a) {
-        box.lo[a] = everything ? -kInf : roundedDown(lo[a]);
-        box.hi[a] = everything ? kInf : roundedUp(hi[a]);
-    }
+    double lo[3], hi[3];
+    Box box = faceBoxOf(mesh, m_faces[first], lo, hi);
+    for (size_t i = first + 1; i < last; ++i) grow(box, faceBoxOf(mesh, m_faces[i], lo, hi));
     return box;
 }
 
 std::vector<int> FaceTree::looseEdgesOf(const Mesh& mesh)
 {
-    std::vector<char> used(static_cast<size_t>(mesh.numEdges()), 0);
-    for (int e : mesh.allFaceEdges())
-        if (e >= 0) used[static_cast<size_t>(e)] = 1;
-    std::vector<int> loose;
-    for (int e = 0; e < mesh.numEdges(); ++e)
-        if (!used[static_cast<size_t>(e)]) loose.push_back(e);
-    return loose;
+    // Marked by several threads at once on a big mesh (the same value, so
+    // the order of the stores does not matter).
+    const size_t edges = static_cast<size_t>(mesh.numEdges());
+    Scratch<std::atomic<unsigned char>> used(edges);
+    forPieces(edges, kEdgesPerPiece, [&](size_t first, size_t last) {
+        for (size_t e = first; e < last; ++e) used[e].store(0, std::memory_order_relaxed);
+    });
+    const std::vector<int>& slots = mesh.allFaceEdges();
+    forPieces(slots.size(), kEdgesPerPiece, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            if (slots[i] >= 0) used[static_cast<size_t>(slots[i])].store(1, std::memory_order_relaxed);
+    });
+    return idsWhere(mesh.numEdges(), kEdgesPerPiece,
+                    [&](int e) { return !used[static_cast<size_t>(e)].load(std::memory_order_relaxed); });
 }
+
+namespace {
+
+// The box of every finite point: {lo, hi} per axis, and whether there is one.
+struct PointBound {
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
+
+    void add(const HPoint& p)
+    {
+        const double c[3] = {p.x, p.y, p.z};
+        if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2])) return;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = any ? std::min(lo[a], c[a]) : c[a];
+            hi[a] = any ? std::max(hi[a], c[a]) : c[a];
+        }
+        any = true;
+    }
+    void add(const PointBound& other)
+    {
+        if (!other.any) return;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = any ? std::min(lo[a], other.lo[a]) : other.lo[a];
+            hi[a] = any ? std::max(hi[a], other.hi[a]) : other.hi[a];
+        }
+        any = true;
+    }
+};
+
+// Sorts the keys by their bits from `shift` on (3 kAxisBits of them),
+// keeping the order of equal ones: a radix sort whose every pass counts
+// and places the keys of each piece on a thread of its own, the pieces'
+// counts added up in piece order (so that the order is the same for any
+// number of pieces).
+void sortByPlace(Scratch<uint64_t>& keys, size_t n, int shift)
+{
+    constexpr int kDigit = 10, kBuckets = 1 << kDigit;
+    constexpr size_t kKeysPerPiece = 32768;
+    const size_t pieces = n < 2 * kKeysPerPiece ? 1 : std::min(4 * pieceThreads(), n / kKeysPerPiece);
+    const size_t per = (n + pieces - 1) / pieces;
+    Scratch<uint64_t> sorted(n);
+    std::vector<size_t> counts(pieces * kBuckets);
+    for (int at = shift; at < shift + 3 * kAxisBits; at += kDigit) {
+        auto digit = [at](uint64_t k) { return static_cast<size_t>((k >> at) & (kBuckets - 1)); };
+        std::fill(counts.begin(), counts.end(), 0);
+        forPieces(pieces, 1, [&](size_t firstPiece, size_t lastPiece) {
+            for (size_t p = firstPiece; p < lastPiece; ++p) {
+                size_t* c = counts.data() + p * kBuckets;
+                for (size_t i = p * per; i < std::min(n, (p + 1) * per); ++i) ++c[digit(keys[i])];
+            }
+        });
+        size_t place = 0;
+        for (size_t b = 0; b < kBuckets; ++b)
+            for (size_t p = 0; p < pieces; ++p) {
+                size_t& c = counts[p * kBuckets + b];
+                const size_t here = c;
+                c = place;
+                place += here;
+            }
+        forPieces(pieces, 1, [&](size_t firstPiece, size_t lastPiece) {
+            for (size_t p = firstPiece; p < lastPiece; ++p) {
+                size_t* c = counts.data() + p * kBuckets;
+                for (size_t i = p * per; i < std::min(n, (p + 1) * per); ++i) sorted[c[digit(keys[i])]++] = keys[i];
+            }
+        });
+        keys.swap(sorted);
+    }
+}
+
+}  // namespace
 
 void FaceTree::build(const Mesh& mesh)
 {
@@ -169,55 +298,53 @@ void FaceTree::build(const Mesh& mesh)
 
     const int nf = mesh.numFaces();
     if (nf == 0) return;
+    const size_t faces = static_cast<size_t>(nf);
 
     // The place of each face on the curve: the centre of its box, in the
     // box of every finite point.
-    double bound[2][3] = {{0, 0, 0}, {0, 0, 0}};
-    bool any = false;
-    for (const HPoint& p : mesh.points()) {
-        const double c[3] = {p.x, p.y, p.z};
-        if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2])) continue;
-        for (int a = 0; a < 3; ++a) {
-            bound[0][a] = any ? std::min(bound[0][a], c[a]) : c[a];
-            bound[1][a] = any ? std::max(bound[1][a], c[a]) : c[a];
-        }
-        any = true;
-    }
+    const std::vector<HPoint>& points = mesh.points();
+    std::vector<PointBound> pieceBounds((points.size() + kPointsPerPiece - 1) / kPointsPerPiece);
+    forPieces(pieceBounds.size(), 2, [&](size_t firstPiece, size_t lastPiece) {
+        for (size_t p = firstPiece; p < lastPiece; ++p)
+            for (size_t v = p * kPointsPerPiece; v < std::min(points.size(), (p + 1) * kPointsPerPiece); ++v)
+                pieceBounds[p].add(points[v]);
+    });
+    PointBound bound;
+    for (const PointBound& b : pieceBounds) bound.add(b);
     double scale[3];
     for (int a = 0; a < 3; ++a) {
-        const double extent = bound[1][a] - bound[0][a];
+        const double extent = bound.hi[a] - bound.lo[a];
         scale[a] = extent > 0.0 ? ((1 << kAxisBits) - 1) / extent : 0.0;
     }
-    std::vector<uint64_t> keys(static_cast<size_t>(nf)), sorted(keys.size());
-    for (int f = 0; f < nf; ++f) {
-        double lo[3], hi[3];
-        faceBox(mesh, f, lo, hi);
-        uint64_t code = 0;
-        for (int a = 0; a < 3; ++a) {
-            const double q = ((lo[a] + hi[a]) * 0.5 - bound[0][a]) * scale[a];
-            const uint64_t cell = q >= 0.0 ? static_cast<uint64_t>(std::min(q, double((1 << kAxisBits) - 1))) : 0;
-            code |= spread(cell) << a;
+    // The faces' boxes are kept for their leaves.
+    Scratch<uint64_t> keys(faces);
+    Scratch<Box> boxes(faces);
+    forPieces(faces, kFacesPerPiece, [&](size_t first, size_t last) {
+        for (size_t f = first; f < last; ++f) {
+            double lo[3], hi[3];
+            boxes[f] = faceBoxOf(mesh, static_cast<int>(f), lo, hi);
+            uint64_t code = 0;
+            for (int a = 0; a < 3; ++a) {
+                const double q = ((lo[a] + hi[a]) * 0.5 - bound.lo[a]) * scale[a];
+                const uint64_t cell = q >= 0.0 ? static_cast<uint64_t>(std::min(q, double((1 << kAxisBits) - 1))) : 0;
+                code |= spread(cell) << a;
+            }
+            keys[f] = code << 32 | static_cast<uint32_t>(f);
         }
-        keys[static_cast<size_t>(f)] = code << 32 | static_cast<uint32_t>(f);
-    }
+    });
+    // Faces keep their order within a place.
+    sortByPlace(keys, faces, 32);
 
-    // Radix sort on the curve's bits (faces keep their order within a place).
-    constexpr int kDigit = 10, kBuckets = 1 << kDigit;
-    for (int shift = 32; shift < 32 + 3 * kAxisBits; shift += kDigit) {
-        size_t counts[kBuckets + 1] = {};
-        for (uint64_t k : keys) ++counts[((k >> shift) & (kBuckets - 1)) + 1];
-        for (int b = 0; b < kBuckets; ++b) counts[b + 1] += counts[b];
-        for (uint64_t k : keys) sorted[counts[(k >> shift) & (kBuckets - 1)]++] = k;
-        keys.swap(sorted);
-    }
-    const size_t leaves = (static_cast<size_t>(nf) + kLeafFaces - 1) / kLeafFaces;
+    const size_t leaves = (faces + kLeafFaces - 1) / kLeafFaces;
     m_faces.assign(leaves * kLeafFaces, -1);
-    m_slotOf.resize(static_cast<size_t>(nf));
-    for (int i = 0; i < nf; ++i) {
-        const int f = static_cast<int>(keys[static_cast<size_t>(i)]);
-        m_faces[static_cast<size_t>(i)] = f;
-        m_slotOf[static_cast<size_t>(f)] = i;
-    }
+    m_slotOf.resize(faces);
+    forPieces(faces, kFacesPerPiece, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            const int f = static_cast<int>(keys[i]);
+            m_faces[i] = f;
+            m_slotOf[static_cast<size_t>(f)] = static_cast<int>(i);
+        }
+    });
     m_count.assign(leaves, static_cast<unsigned char>(kLeafFaces));
     m_count.back() = static_cast<unsigned char>(nf - static_cast<int>(leaves - 1) * kLeafFaces);
     m_builtLeaves = leaves;
@@ -225,7 +352,14 @@ void FaceTree::build(const Mesh& mesh)
     // Leaves, then each level above from the one below.
     m_levels.resize(1);
     m_levels[0].resize(leaves);
-    for (size_t l = 0; l < leaves; ++l) m_levels[0][l] = leafBox(mesh, l);
+    forPieces(leaves, kFacesPerPiece / kLeafFaces, [&](size_t first, size_t last) {
+        for (size_t l = first; l < last; ++l) {
+            const int* ids = m_faces.data() + l * kLeafFaces;
+            Box box = boxes[static_cast<size_t>(ids[0])];
+            for (int i = 1; i < m_count[l]; ++i) grow(box, boxes[static_cast<size_t>(ids[i])]);
+            m_levels[0][l] = box;
+        }
+    });
     sizeLevels();
 }
 
@@ -239,8 +373,8 @@ void FaceTree::sizeLevels()
     for (size_t n = m_levels[0].size(); n > 1; ++level) {
         n = (n + kFanOut - 1) / kFanOut;
         if (level == m_levels.size()) m_levels.emplace_back();
-        const std::vector<Box>& below = m_levels[level - 1];
-        std::vector<Box>& here = m_levels[level];
+        const Table<Box>& below = m_levels[level - 1];
+        Table<Box>& here = m_levels[level];
         const size_t had = here.size();
         here.resize(n);
         for (size_t i = had; i < n; ++i) {
@@ -338,8 +472,8 @@ bool FaceTree::update(const Mesh& mesh, const Change& change)
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     for (size_t leaf : dirty) m_levels[0][leaf] = leafBox(mesh, leaf);
     for (size_t level = 1; level < m_levels.size() && !dirty.empty(); ++level) {
-        const std::vector<Box>& below = m_levels[level - 1];
-        std::vector<Box>& here = m_levels[level];
+        const Table<Box>& below = m_levels[level - 1];
+        Table<Box>& here = m_levels[level];
         size_t out = 0;
         for (size_t i = 0; i < dirty.size(); ++i) {
             const size_t node = dirty[i] / kFanOut;

@@ -26,6 +26,7 @@
 // place.
 #pragma once
 
+#include <bigblocks/BigBlocks.h>
 #include <hevra/HMath.h>
 
 #include <algorithm>
@@ -49,6 +50,10 @@ public:
     struct Box {
         float lo[3], hi[3];
     };
+    // The tree's big tables are the process's big blocks, kept for the next
+    // tree of about the size when this one goes (bigblocks/BigBlocks.h).
+    template <class T>
+    using Table = std::vector<T, bigblocks::Allocator<T>>;
 
     // Makes the tree of the mesh's faces.
     void build(const Mesh& mesh);
@@ -79,7 +84,7 @@ public:
     int faces() const { return static_cast<int>(m_slotOf.size()); }
     // Level 0 holds the leaves, the last level the root.
     int levels() const { return static_cast<int>(m_levels.size()); }
-    const std::vector<Box>& level(int l) const { return m_levels[static_cast<size_t>(l)]; }
+    const Table<Box>& level(int l) const { return m_levels[static_cast<size_t>(l)]; }
     // The faces of leaf i: `count` ids from the pointer.
     const int* leafFaces(int leaf, int& count) const
     {
@@ -140,13 +145,13 @@ private:
     void newSerial();
 
     // Face ids in curve order, kLeafFaces places per leaf (-1: empty place).
-    std::vector<int> m_faces;
+    Table<int> m_faces;
     std::vector<unsigned char> m_count;  // faces of each leaf
-    std::vector<int> m_slotOf;           // the place of each face in m_faces
+    Table<int> m_slotOf;                 // the place of each face in m_faces
     size_t m_builtLeaves = 0;            // leaves made by the last build
     std::vector<int> m_looseEdges;
     uint64_t m_serial = 0;
-    std::vector<std::vector<Box>> m_levels;
+    std::vector<Table<Box>> m_levels;
 };
 
 }  // namespace hevra::geometry

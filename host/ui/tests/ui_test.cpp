@@ -84,6 +84,14 @@ TEST_F(QtHostTest, EachKindOfControlGetsWhatAUserGives)
     EXPECT_EQ(value("driveWindow \"Test Window\" -name valueEdit -q").toString(), "0.25");
     EXPECT_EQ(value("driveWindow \"Test Window\" -name valueSlider -q -value").toString(), "375");
     EXPECT_EQ(value("driveWindow \"Test Window\" -text Filter -q -checked").toString(), "1");
+    // Where a control is on the screen: its top-left corner and its size.
+    QWidget* apply = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == "applyButton") apply = w;
+    ASSERT_NE(apply, nullptr);
+    const QPoint at = apply->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(value("driveWindow \"Test Window\" -name applyButton -q -geometry").intArray(),
+              std::vector<int>({at.x(), at.y(), apply->width(), apply->height()}));
 }
 
 TEST_F(QtHostTest, TableSelectionFollowsClicks)

@@ -9,10 +9,12 @@
 
 #include <hevra/HFnCamera.h>
 #include <hevra/HGlobal.h>
+#include <hevra/HQtUtil.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -153,6 +155,67 @@ TEST_F(ViewportTest, TheMessageLineShowsTheLatestOfAnyKindAndClearsWithTheTool)
     EXPECT_EQ(messageLine(), "testContext: release 10 469 left s0 c0 l0 m0");
     enter("setToolTo selectTool");
     EXPECT_EQ(messageLine(), "");
+}
+
+// A window of a plug-in beside the viewport: shown for the first time over
+// the message line, it is moved clear of it; an error or a warning raised
+// while it is the active window shows on its own line, which the next key
+// or mouse press in it clears.
+TEST_F(ViewportTest, APlugInWindowIsPlacedClearOfTheMessageLineAndShowsItsErrors)
+{
+    QMainWindow* main = HQtUtil::mainWindow();
+    QWidget* messages = main->findChild<QWidget*>("hevraMessageLine");
+    ASSERT_NE(messages, nullptr);
+    const QRect line(messages->mapToGlobal(QPoint(0, 0)), messages->size());
+    auto* window = new QMainWindow(main);
+    window->setWindowTitle("Plug-in Window");
+    auto* edit = new QLineEdit;
+    window->setCentralWidget(edit);
+    window->setGeometry(line.left() + 20, line.top() - 100, 300, 200);
+    ASSERT_TRUE(window->frameGeometry().intersects(line));
+    window->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->frameGeometry().intersects(line))
+        << "at " << window->x() << " " << window->y() << ", the line at " << line.top();
+    auto* own = window->findChild<QLabel*>("hevraWindowMessageLine");
+    ASSERT_NE(own, nullptr) << "the window has its line from the start";
+    EXPECT_EQ(own->text(), "");
+
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    edit->setFocus();
+    HGlobal::displayError("The value entered has to be between 0.0 and 1.0.");
+    EXPECT_EQ(own->text(), "Error: The value entered has to be between 0.0 and 1.0.");
+    EXPECT_NE(own->styleSheet().indexOf("#c01818"), -1) << "in red";
+    HGlobal::displayInfo("Smoothed.");
+    EXPECT_EQ(own->text(), "Error: The value entered has to be between 0.0 and 1.0.") << "information stays below";
+    QTest::keyClick(edit, Qt::Key_5);
+    EXPECT_EQ(own->text(), "") << "the next key clears it";
+    HGlobal::displayWarning("There is no cell with valid data to be set.");
+    EXPECT_EQ(own->text(), "Warning: There is no cell with valid data to be set.");
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EXPECT_EQ(own->text(), "") << "the next press clears it";
+    // An error of the key's own action stays (the line edit leaves Return
+    // to its parents after acting on it).
+    QObject::connect(edit, &QLineEdit::returnPressed,
+                     [] { HGlobal::displayError("Can not set maximum influence with this number."); });
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(own->text().toStdString(), "Error: Can not set maximum influence with this number.");
+    QTest::mouseClick(edit, Qt::LeftButton);
+
+    // Raised while the main window is the active one: its own line only.
+    QApplication::setActiveWindow(main);
+    HGlobal::displayError("from the command line");
+    EXPECT_EQ(own->text().toStdString(), "");
+    EXPECT_EQ(messageLine(), "Error: from the command line");
+
+    // Moved back over the line and shown again, it stays where it was put.
+    window->hide();
+    window->move(line.left() + 20, line.top() - 100);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window->pos(), QPoint(line.left() + 20, line.top() - 100));
+    delete window;
 }
 
 // Below the message line: the current tool's title and help text, as the

@@ -730,6 +730,59 @@ TEST_F(InfluenceSheetWindowTest, HistoryKeysAreControlZAndYOnly)
     EXPECT_TRUE(filterKey(view, Qt::Key_Z, Qt::ControlModifier));
 }
 
+// Ctrl+Z and Ctrl+Y, pressed as a user presses them, work wherever the
+// focus is in the window: on the control that was just clicked or dragged
+// (a button, the value slider, the operation box, a radio button) and on
+// the window itself.
+TEST_F(InfluenceSheetWindowTest, HistoryKeysWorkWhereverTheFocusIs)
+{
+    show();
+    loadBody(2, {0.33333, 0.66667, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    auto keys = [](QWidget* focus, Qt::Key key) {
+        focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, key, Qt::ControlModifier);
+    };
+    auto* round = named<QPushButton>("RoundPrecision");
+    round->click();
+    ASSERT_NEAR(body()[0], 0.333, 1e-12);
+    keys(round, Qt::Key_Z);
+    EXPECT_NEAR(body()[0], 0.33333, 1e-12) << "Round undone";
+    keys(round, Qt::Key_Y);
+    EXPECT_NEAR(body()[0], 0.333, 1e-12) << "Round redone";
+
+    auto* slider = named<QSlider>("valueSlider");
+    radio("absolute")->click();
+    keys(radio("absolute"), Qt::Key_Z);
+    EXPECT_EQ(slider->minimum(), -1000) << "the mode put back";
+    keys(radio("absolute"), Qt::Key_Z);
+    ASSERT_EQ(slider->minimum(), 0);
+    clickCell(1, 0);
+    release(slider, 800);
+    ASSERT_NEAR(body()[0], 0.8, 1e-12);
+    keys(slider, Qt::Key_Z);
+    EXPECT_NEAR(body()[0], 0.333, 1e-12) << "the slider's write undone";
+
+    view->selectionModel()->select(model->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+    button("Lock")->click();
+    ASSERT_TRUE(cellLocked(1, 0));
+    keys(button("Lock"), Qt::Key_Z);
+    EXPECT_FALSE(cellLocked(1, 0)) << "Lock undone";
+
+    auto* operation = named<QComboBox>("floodOperationBox");
+    operation->setCurrentIndex(2);
+    enter(named<QLineEdit>("floodEdit"), "0.5");
+    named<QPushButton>("Apply")->click();
+    ASSERT_NEAR(body()[0], 0.5, 1e-12);
+    keys(operation, Qt::Key_Z);
+    EXPECT_NEAR(body()[0], 0.333, 1e-12) << "Apply undone from the operation box";
+    EXPECT_EQ(operation->currentIndex(), 2) << "the key is no search in the box";
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_NEAR(body()[0], 0.5, 1e-12) << "Apply redone from the window";
+}
+
 TEST_F(InfluenceSheetWindowTest, ContextMenuLocksAndUnlocksCells)
 {
     show();

@@ -125,6 +125,14 @@ influenceSheetWindow::influenceSheetWindow(QWidget* parent) : QMainWindow(parent
 
     setWindowTitle("Influence Sheet");
     setGeometry(200, 200, 500, 700);
+
+    // Ctrl+Z and Ctrl+Y reach the window's history wherever the focus is in
+    // it: a clicked button, a dragged slider or the operation box keeps the
+    // focus after its action, and a press no control takes goes to the
+    // window (the table and the line edits are watched already).
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
+    installEventFilter(this);
 }
 
 influenceSheetWindow::~influenceSheetWindow()

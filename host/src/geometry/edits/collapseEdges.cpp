@@ -10,24 +10,11 @@ namespace hevra::geometry {
 
 namespace {
 
-// The faces holding any of the edges, in ascending order: from the
-// adjacency when it is built, else in one pass over the faces.
-std::vector<int> facesOfEdges(const Mesh& mesh, const std::set<int>& edges)
-{
-    std::vector<int> faces;
-    if (const MeshAdjacency* adj = mesh.adjacencyIfBuilt()) {
-        for (int e : edges) faces.insert(faces.end(), adj->facesOfEdge(e).begin(), adj->facesOfEdge(e).end());
-        std::sort(faces.begin(), faces.end());
-        faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
-        return faces;
-    }
-    return facesWithCornerAmong(mesh, edges, true);
-}
-
 // The uvs of a collapsed group move as its point does, to the mean of its
 // edges' middles: per uv set, the ids a collapsed edge joins inside a face
 // go together and take the mean of the uv middles of those face edges.
-UVMoves uvMoves(const Mesh& mesh, const std::set<int>& collapsed)
+// `faces` holds (at least) every face with a collapsed edge, ascending.
+UVMoves uvMoves(const Mesh& mesh, const std::set<int>& collapsed, const std::vector<int>& faces)
 {
     UVMoves moves(static_cast<size_t>(mesh.numUVSets()));
     // A set without uvs has nothing to move; a new mesh's set is such a one,
@@ -35,7 +22,6 @@ UVMoves uvMoves(const Mesh& mesh, const std::set<int>& collapsed)
     bool anyUVs = false;
     for (int s = 0; s < mesh.numUVSets(); ++s) anyUVs = anyUVs || !mesh.uvSet(s).u.empty();
     if (!anyUVs) return moves;
-    const std::vector<int> faces = facesOfEdges(mesh, collapsed);
     for (int s = 0; s < mesh.numUVSets(); ++s) {
         const UVSet& set = mesh.uvSet(s);
         if (set.u.empty()) continue;
@@ -96,8 +82,12 @@ bool collapseEdges(Mesh& mesh, const std::vector<int>& edges, MeshChange& change
         const HVector mean = s.second.first / static_cast<double>(s.second.second);
         position[s.first] = HPoint(mean.x, mean.y, mean.z, mesh.point(s.first).w);
     }
-    const UVMoves moves = uvMoves(mesh, unique);
-    return weldVertices(mesh, root, position, change, error, &moves);
+    // The faces around the edges' ends hold the edges.
+    std::set<int> ends;
+    for (const auto& r : root) ends.insert({r.first, r.second});
+    const Around near = around(mesh, std::move(ends));
+    const UVMoves moves = uvMoves(mesh, unique, near.faces);
+    return weldVertices(mesh, root, position, change, error, &moves, &near);
 }
 
 }  // namespace hevra::geometry

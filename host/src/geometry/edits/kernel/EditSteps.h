@@ -1,7 +1,8 @@
 // Steps shared by the mesh operations, over a MeshEditor: checking the ids
-// an operation is given, inserting vertices on edges, cutting faces along
-// paths (cutting.cpp), welding groups of vertices into one (welding.cpp)
-// and joining faces across edges or taking out vertices (dissolving.cpp).
+// an operation is given, finding what lies around vertices (passes.cpp),
+// inserting vertices on edges, cutting faces along paths (cutting.cpp),
+// welding groups of vertices into one (welding.cpp) and joining faces
+// across edges or taking out vertices (dissolving.cpp).
 #pragma once
 
 #include "geometry/edits/kernel/MeshEditor.h"
@@ -30,10 +31,12 @@ inline bool editFailed(std::string* error, std::string text)
 bool edgesExist(const Mesh& mesh, const std::vector<int>& edges, std::string* error);
 bool verticesExist(const Mesh& mesh, const std::vector<int>& vertices, std::string* error);
 
-// The faces with a corner among `ids` (vertex ids, or with `edges` edge
-// ids), in ascending order, found in one pass over the faces: for edits on
-// a mesh whose adjacency is not built.
-std::vector<int> facesWithCornerAmong(const Mesh& mesh, const std::set<int>& ids, bool edges);
+// The faces with a corner among `vertices`, ascending, found in one pass
+// over the faces (kernel/passes.cpp: shared with other threads on a big
+// mesh), for edits on a mesh whose adjacency is not built; the same for the
+// edges with an end among them.
+std::vector<int> facesWithCornerAmong(const Mesh& mesh, const std::set<int>& vertices);
+std::vector<int> edgesWithEndAmong(const Mesh& mesh, const std::set<int>& vertices);
 
 inline HPoint lerp(const HPoint& a, const HPoint& b, double t)
 {
@@ -104,14 +107,28 @@ struct UnionFind {
 // old uv id to the (u, v) it takes there.
 using UVMoves = std::vector<std::unordered_map<int, std::pair<float, float>>>;
 
+// What lies around some vertices: the faces with a corner among them and
+// the edges with an end among them, ascending. From the adjacency when it
+// is built, else found in one pass over the faces and one over the edges,
+// which the editor is then told of (MeshEditor::knowAround), so that its
+// commit makes no pass of its own.
+struct Around {
+    std::set<int> vertices;
+    std::vector<int> faces, edges;
+};
+Around around(const Mesh& mesh, std::set<int> vertices);
+
 // Every vertex of `root`'s keys becomes its value; roots move to
 // `position`. Edges that collapse go, edges that fall together merge into
 // the lowest, faces left with fewer than 3 vertices go and faces pinched at
 // a vertex split in two. With `uvMoves`, the face-vertices of the vertices
 // welded whose uv ids it names take new ids with the new values (one id
 // per value, so that what shared an id still shares one).
+// `known` is around(mesh, the keys and values of `root`) when the caller
+// has it already.
 bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const std::unordered_map<int, HPoint>& position,
-                  MeshChange& change, std::string* error, const UVMoves* uvMoves = nullptr);
+                  MeshChange& change, std::string* error, const UVMoves* uvMoves = nullptr,
+                  const Around* known = nullptr);
 
 // Face joins and vertex removals over one editor, following where faces and
 // edges went.

@@ -636,6 +636,24 @@ bool MeshEditor::topologyChanged() const
     return false;
 }
 
+void MeshEditor::knowAround(const std::set<int>& vertices, const std::vector<int>& faces, const std::vector<int>& edges)
+{
+    m_knowsAround = true;
+    m_aroundVertices = vertices;
+    m_aroundFaces = faces;
+    m_aroundEdges = edges;
+}
+
+bool MeshEditor::aroundHoldsWhatGoes() const
+{
+    if (!m_knowsAround) return false;
+    for (int v : m_goneV)
+        if (!m_aroundVertices.count(v)) return false;
+    for (int e : m_goneE)
+        if (!std::binary_search(m_aroundEdges.begin(), m_aroundEdges.end(), e)) return false;
+    return true;
+}
+
 bool MeshEditor::commit(MeshChange& out, std::string* error)
 {
     auto fail = [&](std::string text) {
@@ -702,6 +720,24 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
                     return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
         for (const auto& changed : m_edges)
             if (!m_goneE.count(changed.first) && (m_goneV.count(changed.second.v0) || m_goneV.count(changed.second.v1)))
+                return fail("internal: edge " + std::to_string(changed.first) + " keeps a removed vertex");
+    } else if ((!m_goneV.empty() || !m_goneE.empty()) && aroundHoldsWhatGoes()) {
+        // What would still use a removed element touches one of the
+        // vertices the edit looked around.
+        auto keepsGone = [&](const MeshEdge& me) { return m_goneV.count(me.v0) || m_goneV.count(me.v1); };
+        for (int f : m_aroundFaces) {
+            if (m_goneF.count(f) || m_dirtyFaces.count(f)) continue;
+            const int* fv = m_mesh.faceVertices(f);
+            const int* fe = m_mesh.faceEdges(f);
+            for (int k = 0, n = m_mesh.faceSize(f); k < n; ++k)
+                if (m_goneV.count(fv[k]) || m_goneE.count(fe[k]))
+                    return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
+        }
+        for (int e : m_aroundEdges)
+            if (!m_goneE.count(e) && !m_edges.count(e) && keepsGone(m_mesh.edge(e)))
+                return fail("internal: edge " + std::to_string(e) + " keeps a removed vertex");
+        for (const auto& changed : m_edges)
+            if (!m_goneE.count(changed.first) && keepsGone(changed.second))
                 return fail("internal: edge " + std::to_string(changed.first) + " keeps a removed vertex");
     } else if (!m_goneV.empty() || !m_goneE.empty()) {
         std::vector<char> goneV(static_cast<size_t>(m_nV), 0), goneE(static_cast<size_t>(m_nE), 0),

@@ -13,6 +13,7 @@
 #include "geometry/Mesh.h"
 #include "geometry/MeshChange.h"
 
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -127,6 +128,13 @@ public:
     bool edgeRemoved(int e) const { return m_goneE.count(e) != 0; }
     bool faceRemoved(int f) const { return m_goneF.count(f) != 0; }
 
+    // Tells the commit that `faces` are all the faces of the mesh as it was
+    // with a corner among `vertices`, and `edges` all its edges with an end
+    // among them (ascending), as the edit found them in passes over a mesh
+    // whose adjacency is not built: the commit then looks there for what
+    // would still use a removed element, not in a pass of its own.
+    void knowAround(const std::set<int>& vertices, const std::vector<int>& faces, const std::vector<int>& edges);
+
     // Checks the touched faces and writes the mesh. On failure the mesh is
     // unchanged and `error` says why.
     bool commit(MeshChange& out, std::string* error);
@@ -138,6 +146,9 @@ private:
     // True when the mesh's adjacency answers neighbour questions (built
     // here after a few edits in a row that had to make passes).
     bool tableAnswers();
+    // True when knowAround was told of every removed vertex and edge: the
+    // faces and edges that could still use them are among what it was told.
+    bool aroundHoldsWhatGoes() const;
 
     Mesh& m_mesh;
     bool m_counted = false;  // this edit was counted as one without the adjacency
@@ -153,6 +164,10 @@ private:
     std::vector<std::vector<float>> m_newUVs;  // per set: u, v pairs
     std::unordered_set<int> m_goneV, m_goneE, m_goneF;
     std::unordered_map<int, std::vector<int>> m_edgeFaces, m_vertexFaces;
+    // What knowAround was told.
+    bool m_knowsAround = false;
+    std::set<int> m_aroundVertices;
+    std::vector<int> m_aroundFaces, m_aroundEdges;
 };
 
 }  // namespace hevra::geometry

@@ -59,8 +59,8 @@ struct KeepAsIs {
 // place, a piece at a time right after the piece moved (while it is in the
 // cache), so that a table whose entries hold ids is moved and renumbered in
 // one pass over memory.
-template <class T, class Each = KeepAsIs>
-void moveKept(std::vector<T>& table, const IdMap& map, const T& fill, Each each = Each())
+template <class T, class Allocator, class Each = KeepAsIs>
+void moveKept(std::vector<T, Allocator>& table, const IdMap& map, const T& fill, Each each = Each())
 {
     constexpr bool plain = std::is_same<Each, KeepAsIs>::value;
     constexpr int kPiece = plain ? 1 << 30 : static_cast<int>(16384 / sizeof(T));
@@ -119,7 +119,7 @@ void moveKept(std::vector<T>& table, const IdMap& map, const T& fill, Each each 
         table.resize(static_cast<size_t>(newCount), fill);
         for (int a : added) table[static_cast<size_t>(a)] = fill;
     } else {
-        std::vector<T> next(static_cast<size_t>(newCount), fill);
+        std::vector<T, Allocator> next(static_cast<size_t>(newCount), fill);
         const Renumbering r(map);
         for (int id = 0, g = 0; id < oldCount; ++id) {
             if (g < static_cast<int>(removed.size()) && removed[static_cast<size_t>(g)] == id) {

@@ -21,20 +21,4 @@ bool verticesExist(const Mesh& mesh, const std::vector<int>& vertices, std::stri
     return true;
 }
 
-std::vector<int> facesWithCornerAmong(const Mesh& mesh, const std::set<int>& ids, bool edges)
-{
-    std::vector<char> named(static_cast<size_t>(edges ? mesh.numEdges() : mesh.numVertices()), 0);
-    for (int id : ids) named[static_cast<size_t>(id)] = 1;
-    std::vector<int> faces;
-    for (int f = 0; f < mesh.numFaces(); ++f) {
-        const int* corner = edges ? mesh.faceEdges(f) : mesh.faceVertices(f);
-        for (int k = 0, n = mesh.faceSize(f); k < n; ++k)
-            if (named[static_cast<size_t>(corner[k])]) {
-                faces.push_back(f);
-                break;
-            }
-    }
-    return faces;
-}
-
 }  // namespace hevra::geometry

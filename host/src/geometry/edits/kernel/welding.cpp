@@ -63,7 +63,7 @@ std::vector<FaceLoop> simpleLoops(const FaceLoop& loop)
 }  // namespace
 
 bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const std::unordered_map<int, HPoint>& position,
-                  MeshChange& change, std::string* error, const UVMoves* uvMoves)
+                  MeshChange& change, std::string* error, const UVMoves* uvMoves, const Around* known)
 {
     MeshEditor ed(mesh);
     auto R = [&](int v) {
@@ -79,26 +79,13 @@ bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const st
     for (int v : members)
         if (R(v) != v) ed.removeVertex(v);
 
-    // The faces and edges touching the groups, in ascending order: from the
-    // adjacency when it is built, else in one pass over the faces and edges.
-    std::vector<int> faces, edges;
-    if (const MeshAdjacency* adj = mesh.adjacencyIfBuilt()) {
-        for (int v : members) {
-            faces.insert(faces.end(), adj->facesOfVertex(v).begin(), adj->facesOfVertex(v).end());
-            edges.insert(edges.end(), adj->edgesOfVertex(v).begin(), adj->edgesOfVertex(v).end());
-        }
-        for (std::vector<int>* ids : {&faces, &edges}) {
-            std::sort(ids->begin(), ids->end());
-            ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
-        }
-    } else {
-        faces = facesWithCornerAmong(mesh, members, false);
-        std::vector<char> member(static_cast<size_t>(mesh.numVertices()), 0);
-        for (int v : members) member[static_cast<size_t>(v)] = 1;
-        for (int e = 0; e < mesh.numEdges(); ++e)
-            if (member[static_cast<size_t>(mesh.edge(e).v0)] || member[static_cast<size_t>(mesh.edge(e).v1)])
-                edges.push_back(e);
-    }
+    // The faces and edges touching the groups.
+    Around found;
+    if (!known) found = around(mesh, members);
+    const Around& near = known ? *known : found;
+    if (!mesh.adjacencyIfBuilt()) ed.knowAround(near.vertices, near.faces, near.edges);
+    const std::vector<int>& faces = near.faces;
+    const std::vector<int>& edges = near.edges;
     // Edges: collapsed ones go, ones that fall together merge into the lowest.
     std::unordered_map<int, int> edgeTo;  // -1: collapsed
     std::map<std::pair<int, int>, int> byEnds;

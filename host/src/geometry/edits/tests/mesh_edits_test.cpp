@@ -1,5 +1,6 @@
 // The pure polygon edits: counts, positions, consistency and exact undo/redo.
 #include "geometry/edits/MeshEdits.h"
+#include "geometry/edits/kernel/EditSteps.h"
 #include "geometry/edits/kernel/Renumbering.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 using namespace hevra::geometry;
 
@@ -1008,6 +1010,118 @@ TEST(MeshEdits, LocalEditsInARowBuildTheAdjacencyTheyKeep)
         EXPECT_EQ(m.adjacencyIfBuilt() != nullptr, k == 4) << k;
     }
     EXPECT_EQ(adjacencyDifference(m), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Without the adjacency, the faces with a corner among some ids and the
+// edges with an end among some vertices are found in passes over the mesh
+// (a few ids compared in blocks, more through flags, a big mesh on several
+// threads): the same as the adjacency holds, on a big grid, on one whose
+// faces no longer lie in order, with edges of no face, for ids 0 and 1
+// (which the flag words of edges may hold) and for ids at the ends of the
+// tables.
+TEST(MeshEdits, PassesFindWhatTheAdjacencyHolds)
+{
+    Mesh big = grid(260, 260);  // 67,600 faces
+    for (const auto& ends : {std::array<int, 2>{0, 500}, std::array<int, 2>{1, 7}, std::array<int, 2>{66000, 3}})
+        MeshAccess::edges(big).push_back(MeshEdge{ends[0], ends[1], true});
+    big.topologyChanged();
+    Mesh moved = grid(30, 30);
+    for (int f : {3, 400, 899}) {
+        MeshChange change;
+        ASSERT_TRUE(subdivideEdges(moved, {moved.faceEdges(f)[1]}, 1, change, nullptr));
+    }
+    moved.topologyChanged();
+    ASSERT_FALSE(moved.isPacked());
+    for (Mesh* m : {&big, &moved}) {
+        const Mesh looked = unshared(*m);
+        const MeshAdjacency& adj = looked.adjacency();
+        const int last = m->numVertices() - 1;
+        std::vector<std::set<int>> sets{{0}, {1}, {0, 1}, {last}, {7, 8, 9}, {2, 500, 501, 502, 503, 504, 505, last}};
+        sets.push_back(sets.back());
+        sets.back().insert(33);  // nine: through flags
+        for (const std::set<int>& ids : sets) {
+            SCOPED_TRACE(::testing::PrintToString(ids) + " of " + std::to_string(m->numVertices()));
+            std::set<int> faces, edges;
+            for (int v : ids) {
+                faces.insert(adj.facesOfVertex(v).begin(), adj.facesOfVertex(v).end());
+                edges.insert(adj.edgesOfVertex(v).begin(), adj.edgesOfVertex(v).end());
+            }
+            EXPECT_EQ(facesWithCornerAmong(*m, ids), std::vector<int>(faces.begin(), faces.end()));
+            EXPECT_EQ(edgesWithEndAmong(*m, ids), std::vector<int>(edges.begin(), edges.end()));
+            const Around near = around(*m, ids);
+            EXPECT_EQ(near.faces, std::vector<int>(faces.begin(), faces.end()));
+            EXPECT_EQ(near.edges, std::vector<int>(edges.begin(), edges.end()));
+        }
+    }
+}
+
+// Collapses and merges on a big mesh without the adjacency (whose commit
+// checks around what the edit looked at instead of passing over the mesh)
+// give what they give with it, and undo exactly.
+TEST(MeshEdits, RemovalsWithoutTheAdjacencyGiveWhatTheyGiveWithIt)
+{
+    const Mesh start = grid(260, 260);
+    const int side = 261, middle = 130 * side + 130;
+    const std::vector<Edit> edits{
+        [&](Mesh& m, MeshChange& c, std::string* e) {
+            return collapseEdges(m, {edgeBetween(start, middle, middle + 1)}, c, e);
+        },
+        [&](Mesh& m, MeshChange& c, std::string* e) {
+            return collapseEdges(m, {edgeBetween(start, 0, 1), edgeBetween(start, middle, middle + side)}, c, e);
+        },
+        [&](Mesh& m, MeshChange& c, std::string* e) {
+            return mergeVertices(m, {middle, middle + 1, middle + side + 1, 5}, 1.5, HMatrix(), c, e);
+        },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(i);
+        Mesh passed = unshared(start), looked = unshared(start);
+        looked.adjacency();
+        MeshChange a, b;
+        std::string error;
+        ASSERT_TRUE(edits[i](passed, a, &error)) << error;
+        ASSERT_TRUE(edits[i](looked, b, &error)) << error;
+        EXPECT_EQ(passed.adjacencyIfBuilt(), nullptr);
+        EXPECT_EQ(difference(passed, looked), "");
+        a.undo->revert(passed);
+        EXPECT_EQ(difference(passed, start), "");
+        a.undo->reapply(passed);
+        EXPECT_EQ(difference(passed, looked), "");
+    }
+}
+
+// A commit refuses to remove a vertex or an edge that an untouched face or
+// edge still uses, whichever way it looks for them: in the adjacency, in a
+// pass over the mesh, or around what the edit looked at.
+TEST(MeshEdits, CommitRefusesToRemoveWhatStaysInUse)
+{
+    const Mesh start = grid(3, 3);  // vertex (i, j) is 4 j + i
+    const int centre = 5, edge = edgeBetween(start, 5, 6);
+    for (int way = 0; way < 3; ++way)
+        for (const bool vertex : {true, false}) {
+            SCOPED_TRACE(std::to_string(way) + (vertex ? " vertex" : " edge"));
+            Mesh m = unshared(start);
+            if (way == 0) m.adjacency();
+            MeshEditor ed(m);
+            if (way == 2) {
+                const Around near = around(m, {centre});
+                ed.knowAround(near.vertices, near.faces, near.edges);
+            }
+            if (vertex)
+                ed.removeVertex(centre);
+            else
+                ed.removeEdge(edge);
+            MeshChange change;
+            std::string error;
+            EXPECT_FALSE(ed.commit(change, &error));
+            // The first face of the vertex (0), of the edge (1).
+            EXPECT_EQ(error, "internal: untouched face " + std::string(vertex ? "0" : "1") + " uses a removed element");
+            EXPECT_EQ(difference(m, start), "");
+        }
 }
 
 }  // namespace

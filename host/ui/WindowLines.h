@@ -1,0 +1,20 @@
+// The host's other windows (those of plug-ins) beside the viewport window:
+// while the viewport shows, a window shown for the first time over the main
+// window's message line is moved clear of it, and an error or warning
+// raised while such a window is the active one shows on a line of its own
+// at its foot (its status bar), cleared by the next key or mouse press in
+// that window. The main window keeps its own message line.
+#pragma once
+
+#include "engine/CommandDoor.h"
+
+namespace hevra::ui {
+
+// Starts watching the application's windows (once; the viewport calls it
+// when it is first shown).
+void watchWindows();
+// Shows an error or warning on the active window's line when that window
+// is not the main window; information is left to the message line.
+void showOnActiveWindow(const engine::Message& message);
+
+}  // namespace hevra::ui
