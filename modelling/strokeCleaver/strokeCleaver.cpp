@@ -11,7 +11,7 @@
 
 namespace {
 
-const strokeToolTexts kTexts = {"drawSplit", "Stroke Cleaver", "drawSplitIcon.xpm", "split", "split", "Line mode"};
+const strokeToolTexts kTexts = {"Stroke Cleaver", "drawSplitIcon.xpm", "split", "split", "Line mode", kSplitOptions};
 
 // Entries separated by ", ".
 template <class List>
@@ -105,19 +105,21 @@ strokeCleaver::strokeCleaver() : strokeContext(kTexts) {}
 
 void strokeCleaver::readOptions()
 {
-    // Each with the default the reset writes and the values that work: at
-    // most 1000 slices or subdivisions (the split's own limit). A snapping
-    // type other than 1 or 2 keeps its own error at every crossing, and
-    // fewer than one snapping interval count as one.
-    minSampleSize = intOption("MinSampleSize", 25, 1, 32767);
-    multiSlices = intOption("MultiSlices", 1, 1, 1000);
-    dropoffPower = floatOption("MultiSliceDropoffPower", 1.0, 0.0, 1e6);
-    subdivisions = intOption("Subdivisions", 1, 1, 1000);
-    edgeSnapping = intOption("EdgeSnapping", 0, 0, 1);
+    // Each as set, its default when never set. Only values the split cannot
+    // use warn and give the default: no slice or subdivision below one, and
+    // at most 1000 of each (the host's split takes no more slices, and each
+    // subdivision is a ray cast for every face of the cut); no snapping
+    // interval count of 0 (it divides by zero); an offset from 0 to 1 (the
+    // split's edge parameters); a finite drop-off power.
+    minSampleSize = intOption("MinSampleSize");
+    multiSlices = intOption("MultiSlices", {1, 1000});
+    dropoffPower = floatOption("MultiSliceDropoffPower");
+    subdivisions = intOption("Subdivisions", {1, 1000});
+    edgeSnapping = intOption("EdgeSnapping");
     edgeSnappingType = intOption("EdgeSnappingType");
-    edgeSnappingIntervals = intOption("EdgeSnappingIntervals");
-    edgeSnappingOffset = floatOption("EdgeSnappingOffset", 0.5, 0.0, 1.0);
-    selectNewVertsUponExit = intOption("SelectNewVertsUponExit", 1, 0, 2);
+    edgeSnappingIntervals = intOption("EdgeSnappingIntervals", kIntervals);
+    edgeSnappingOffset = floatOption("EdgeSnappingOffset", {0.0, 1.0});
+    selectNewVertsUponExit = intOption("SelectNewVertsUponExit");
 }
 
 void strokeCleaver::pressSetup(HEvent&)

@@ -25,29 +25,15 @@ strokeContext::~strokeContext()
 
 void strokeContext::getClassName(HString& name) const
 {
-    name = m_texts.className;
+    name = m_texts.options.className;
 }
 
 HString strokeContext::optionName(const char* setting) const
 {
     HString name("ZR_");
-    name += m_texts.className;
+    name += m_texts.options.className;
     name += setting;
     return name;
-}
-
-int strokeContext::intOption(const char* setting) const
-{
-    int value = 0;
-    HGlobal::executeCommand(HString("optionVar -q ") + optionName(setting), value);
-    return value;
-}
-
-double strokeContext::floatOption(const char* setting) const
-{
-    double value = 0.0;
-    HGlobal::executeCommand(HString("optionVar -q ") + optionName(setting), value);
-    return value;
 }
 
 namespace {
@@ -60,20 +46,35 @@ HString textOf(T value)
     return text;
 }
 
-// The option's value when it lies in [lo, hi]; otherwise (also when it is
-// not a number of that kind) a warning naming the variable, and the default.
-// A variable that does not exist reads as 0.
+// The option's value as set; the default when it was never set. A value of
+// another kind, or one outside the limits, gives a warning naming the
+// variable, and the default.
 template <class T>
-T checkedOption(const HString& name, T fallback, T lo, T hi)
+T checkedOption(const HString& name, const char* defaultText, const strokeOptionLimits& limits)
 {
+    const T fallback = static_cast<T>(std::atof(defaultText));
+    int exists = 0;
+    HGlobal::executeCommand("optionVar -exists " + name, exists);
+    if (!exists) return fallback;
     T value = 0;
-    const bool set = static_cast<bool>(HGlobal::executeCommand(HString("optionVar -q ") + name, value));
-    if (set && value >= lo && value <= hi) return value;
+    const bool number = static_cast<bool>(HGlobal::executeCommand("optionVar -q " + name, value));
+    const double v = static_cast<double>(value);
+    const bool inRange = std::isfinite(v) && v >= limits.lo && v <= limits.hi;
+    if (number && inRange && (limits.zeroWorks || value != 0)) return value;
     HString text = name;
-    if (set)
-        text += " holds " + textOf(value) + ", outside " + textOf(lo) + " to " + textOf(hi);
-    else
+    if (!number)
         text += " cannot be read as a number of its kind";
+    else if (!std::isfinite(v))
+        text += " holds " + textOf(value) + ", not a finite number";
+    else if (inRange)
+        text += " holds 0, which cannot be used";
+    else if (!std::isfinite(limits.hi))
+        text += " holds " + textOf(value) + ", below " + textOf(static_cast<T>(limits.lo));
+    else if (!std::isfinite(limits.lo))
+        text += " holds " + textOf(value) + ", above " + textOf(static_cast<T>(limits.hi));
+    else
+        text += " holds " + textOf(value) + ", outside " + textOf(static_cast<T>(limits.lo)) + " to " +
+                textOf(static_cast<T>(limits.hi));
     text += "; the default " + textOf(fallback) + " is used.";
     HGlobal::displayWarning(text);
     return fallback;
@@ -81,14 +82,21 @@ T checkedOption(const HString& name, T fallback, T lo, T hi)
 
 }  // namespace
 
-int strokeContext::intOption(const char* setting, int fallback, int lo, int hi) const
+const char* strokeContext::optionDefault(const char* setting) const
 {
-    return checkedOption(optionName(setting), fallback, lo, hi);
+    for (const strokeOptionDefault& option : m_texts.options.defaults)
+        if (std::strcmp(option.setting, setting) == 0) return option.value;
+    return "0";
 }
 
-double strokeContext::floatOption(const char* setting, double fallback, double lo, double hi) const
+int strokeContext::intOption(const char* setting, strokeOptionLimits limits) const
 {
-    return checkedOption(optionName(setting), fallback, lo, hi);
+    return checkedOption<int>(optionName(setting), optionDefault(setting), limits);
+}
+
+double strokeContext::floatOption(const char* setting, strokeOptionLimits limits) const
+{
+    return checkedOption<double>(optionName(setting), optionDefault(setting), limits);
 }
 
 void strokeContext::showLineModeInfo()
@@ -437,8 +445,9 @@ double strokeContext::snappedParam(double t)
 {
     if (edgeSnappingType == 1) return t < 0.5 ? edgeSnappingOffset : 1.0 - edgeSnappingOffset;
     if (edgeSnappingType == 2) {
-        // Fewer than one interval counts as one.
-        double n = edgeSnappingIntervals < 1 ? 1.0 : double(edgeSnappingIntervals);
+        // A negative count snaps to the same steps; 0 is refused as the
+        // option is read.
+        const double n = edgeSnappingIntervals;
         return std::floor(n * t + 0.5) / n;
     }
     HGlobal::displayError("INVALID \"EDGE-SNAPPING TYPE\"!");

@@ -5,6 +5,8 @@
 // derives from it and adds its own steps through the virtual hooks.
 #pragma once
 
+#include "strokeOptionTable.h"
+
 #include <hevra/H3dView.h>
 #include <hevra/HArrays.h>
 #include <hevra/HCursor.h>
@@ -20,6 +22,7 @@
 #include <hevra/HString.h>
 
 #include <functional>
+#include <limits>
 
 // One screen sample in view pixels.
 struct coord {
@@ -29,13 +32,24 @@ struct coord {
 
 // The words in which the two tools' texts differ.
 struct strokeToolTexts {
-    const char* className;  // "drawSplit" or "drawReduce"
-    const char* title;      // "Stroke Cleaver"
-    const char* icon;       // "drawSplitIcon.xpm"
-    const char* verb;       // "split" or "reduce"
-    const char* done;       // "split" or "reduced"
-    const char* lineMode;   // "Line mode" or "Line Mode"
+    const char* title;                 // "Stroke Cleaver"
+    const char* icon;                  // "drawSplitIcon.xpm"
+    const char* verb;                  // "split" or "reduce"
+    const char* done;                  // "split" or "reduced"
+    const char* lineMode;              // "Line mode" or "Line Mode"
+    const strokeToolOptions& options;  // the class name ("drawSplit"), option variables and defaults
 };
+
+// The values of an option the tool can use: from lo to hi (for a float, a
+// finite number), and 0 unless `zeroWorks` is false.
+struct strokeOptionLimits {
+    double lo = -std::numeric_limits<double>::infinity();
+    double hi = std::numeric_limits<double>::infinity();
+    bool zeroWorks = true;
+};
+// A snapping interval count: any but 0.
+inline constexpr strokeOptionLimits kIntervals = {-std::numeric_limits<double>::infinity(),
+                                                  std::numeric_limits<double>::infinity(), false};
 
 class strokeContext : public HPxContext {
 public:
@@ -60,12 +74,13 @@ public:
 
     // "ZR_" + class name + setting.
     HString optionName(const char* setting) const;
-    int intOption(const char* setting) const;
-    double floatOption(const char* setting) const;
-    // The option checked as it is read: a value outside [lo, hi] (or one
-    // that is not set) gives a warning naming the variable and the default.
-    int intOption(const char* setting, int fallback, int lo, int hi) const;
-    double floatOption(const char* setting, double fallback, double lo, double hi) const;
+    // The option as it is set, its default when it was never set. A value
+    // the tool cannot use (not a number, outside `limits`) gives a warning
+    // naming the variable, and the default.
+    int intOption(const char* setting, strokeOptionLimits limits = {}) const;
+    double floatOption(const char* setting, strokeOptionLimits limits = {}) const;
+    // The default the tool's table gives the setting, as text.
+    const char* optionDefault(const char* setting) const;
 
 protected:
     // Tool steps (defaults do nothing).

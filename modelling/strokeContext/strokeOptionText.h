@@ -1,16 +1,16 @@
-// The texts a stroke tool's context command runs to reset its options: each
-// statement preceded by 13 blanks, 16 blanks between an if test and the
-// statement it guards, 11 blanks after the last statement.
+// The texts a stroke tool's context command runs to reset its options,
+// written from the tool's table (strokeOptionTable.h): each statement
+// preceded by 13 blanks, 16 blanks between an if test and the statement it
+// guards, 11 blanks after the last statement.
 #pragma once
+
+#include "strokeOptionTable.h"
 
 #include <hevra/HString.h>
 
-#include <utility>
-#include <vector>
-
-// A statement with its guard ("" for none).
-using strokeGuardedStatement = std::pair<const char*, const char*>;
-
-HString strokeOptionText(const std::vector<strokeGuardedStatement>& statements);
-// "contextInfo -ex " + name: whether the tool's first context exists.
-bool strokeContextExists(const char* contextName);
+HString strokeOptionText(strokeTableRange<strokeGuardedStatement> statements);
+// "optionVar -iv ZR_drawSplitMinSampleSize 25;" and so on, laid out as above.
+HString strokeDefaultsText(const strokeToolOptions& tool);
+// The reset: when the tool's first context exists ("contextInfo -ex"), the
+// defaults text, then each property-window text.
+void strokeResetOptions(const strokeToolOptions& tool);

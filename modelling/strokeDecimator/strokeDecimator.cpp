@@ -6,8 +6,8 @@
 
 namespace {
 
-const strokeToolTexts kTexts = {"drawReduce", "Stroke Decimator", "drawReduceIcon.xpm",
-                                "reduce",     "reduced",          "Line Mode"};
+const strokeToolTexts kTexts = {"Stroke Decimator", "drawReduceIcon.xpm", "reduce",
+                                "reduced",          "Line Mode",          kReduceOptions};
 const char* const kSnapOn = "\"Edge-Snapping\" turned *ON* for next edges drawn over.";
 const char* const kSnapOff = "\"Edge-Snapping\" turned *OFF* for next edges drawn over.";
 
@@ -43,18 +43,20 @@ strokeDecimator::strokeDecimator() : strokeContext(kTexts) {}
 
 void strokeDecimator::readOptions()
 {
-    // Each with the default the reset writes and the values that work. The
-    // reduction type, the merge point and the snapping choices have a
-    // meaning for every value (other values only select, do not move, or
-    // never snap; a snapping type other than 1 or 2 has its own error, fewer
-    // than one snapping interval count as one).
-    minSampleSize = intOption("MinSampleSize", 25, 1, 32767);
+    // Each as set, its default when never set. Every value has a meaning
+    // (other reduction types only select, other merge choices do not move,
+    // other snapping choices never snap, a snapping type other than 1 or 2
+    // has its own error, an offset outside 0 to 1 places the meeting point
+    // beyond the edge's ends) but a snapping interval count of 0, which
+    // divides by zero, and an offset that is not a finite number: those warn
+    // and give the default.
+    minSampleSize = intOption("MinSampleSize");
     reductionType = intOption("ReductionType");
     mergeVerticesAt = intOption("MergeVerticesAt");
     edgeSnappingWhen = intOption("EdgeSnappingWhen");
     edgeSnappingType = intOption("EdgeSnappingType");
-    edgeSnappingIntervals = intOption("EdgeSnappingIntervals");
-    edgeSnappingOffset = floatOption("EdgeSnappingOffset", 0.5, 0.0, 1.0);
+    edgeSnappingIntervals = intOption("EdgeSnappingIntervals", kIntervals);
+    edgeSnappingOffset = floatOption("EdgeSnappingOffset");
 }
 
 void strokeDecimator::pressDone(HEvent& event)

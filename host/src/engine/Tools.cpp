@@ -270,7 +270,9 @@ bool deliverToolEvent(ToolEvent kind, const HEvent::State& state, std::string* e
     if (outOfOrder) return true;
     HPxContext* context = pluginContext(name);
     runAsFromEventLoop([&] {
-        beginUndoGroup(name + " " + toolEventName(kind));
+        // A plug-in tool's step is named after the tool and the event,
+        // whatever and however many commands it ran.
+        beginUndoGroup(name + " " + toolEventName(kind), context != nullptr);
         HEvent event(state);
         if (context) {
             switch (kind) {

@@ -11,7 +11,8 @@
 // is). Tool state is not undoable.
 //
 // Events go to the current tool as from the event loop: what the tool runs
-// with undo on while one event is delivered is one undo entry. The host's
+// with undo on while one event is delivered is one undo entry (a plug-in
+// tool's named "CONTEXT EVENT", "strokeCleaverContext1 release"). The host's
 // own select tool (`selectTool`, in `$gSelect`) selects by click and marquee, Shift adds.
 #pragma once
 

@@ -65,6 +65,7 @@ private:
 class GroupEntry : public UndoEntry {
 public:
     std::vector<std::shared_ptr<UndoEntry>> entries;
+    bool named = false;  // keeps its description with one entry too
 
     bool undo(std::string& error) override
     {
@@ -190,12 +191,13 @@ void clearUndoQueues()
     s.redo.clear();
 }
 
-void beginUndoGroup(const std::string& description)
+void beginUndoGroup(const std::string& description, bool named)
 {
     Queues& s = queues();
     if (s.groupDepth++ == 0) {
         s.group = std::make_shared<GroupEntry>();
         s.group->description = description;
+        s.group->named = named;
     }
 }
 
@@ -205,7 +207,7 @@ void endUndoGroup()
     if (s.groupDepth == 0 || --s.groupDepth > 0) return;
     std::shared_ptr<GroupEntry> group = std::move(s.group);
     s.group.reset();
-    if (group->entries.size() == 1)
+    if (group->entries.size() == 1 && !group->named)
         s.undo.push_back(std::move(group->entries[0]));
     else if (!group->entries.empty())
         s.undo.push_back(std::move(group));

@@ -34,9 +34,10 @@ std::vector<std::string> redoQueue();
 void clearUndoQueues();
 // Undo groups: the entries queued while a group is open (at the outermost
 // level, or by text run as from the event loop) become one entry with the
-// group's description (an entry alone stays as it is; none queues nothing).
-// Groups nest; the outermost one counts. A tool's event is one group.
-void beginUndoGroup(const std::string& description);
+// group's description (an entry alone stays as it is unless `named`; none
+// queues nothing). Groups nest; the outermost one counts. A tool's event is
+// one group.
+void beginUndoGroup(const std::string& description, bool named = false);
 void endUndoGroup();
 // Drops every entry of the plug-in's commands and every entry that holds
 // nodes of its types.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using namespace strokeTest;
 
@@ -114,11 +115,21 @@ TEST_F(Cleaver, Registration)
 TEST_F(Cleaver, ResetTexts)
 {
     must("strokeCleaverContext other");
+    must("strokeCleaverContext -e other");  // before strokeCleaverContext1 exists
     EXPECT_EQ(value("optionVar -ex ZR_drawSplitMultiSlices"), Value(0));
+    // Making a context resets nothing.
+    must("optionVar -iv ZR_drawSplitMultiSlices 4");
     engine::clearJournal();
     must("strokeCleaverContext");
+    EXPECT_EQ(allTexts(), Strings{"strokeCleaverContext"});
+    EXPECT_EQ(value("optionVar -q ZR_drawSplitMultiSlices"), Value(4));
+    EXPECT_EQ(value("optionVar -ex ZR_drawSplitMinSampleSize"), Value(0));
+    // Run in edit mode, it does.
+    engine::clearJournal();
+    must("strokeCleaverContext -e other");
     Strings texts = allTexts();
     ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[1], "contextInfo -ex strokeCleaverContext1");
     EXPECT_EQ(texts[2],
               "             optionVar -iv ZR_drawSplitMinSampleSize 25;"
               "             optionVar -iv ZR_drawSplitMultiSlices 1;"
@@ -148,6 +159,41 @@ TEST_F(Cleaver, ResetTexts)
     for (auto& [name, v] : defaults) EXPECT_EQ(value(std::string("optionVar -q ZR_drawSplit") + name), v) << name;
 }
 
+// An option set before the tool's first context is made keeps its value,
+// one never set reads its default. The minimum sample size shows in a
+// stroke of 4-pixel drags, 20 pixels long, over the edge at x = 288: with 25
+// (or 30) the stroke stays one sample, a click; with 7 every other drag is
+// a sample, with 1, 0 or less every drag, and the edge is cut.
+TEST_F(Cleaver, OptionsSetBeforeTheToolKeepTheirValues)
+{
+    const struct {
+        const char* options;
+        int minSampleSize;
+        bool cuts;
+    } rows[] = {
+        {"", 25, false},
+        {"optionVar -iv ZR_drawSplitMinSampleSize 7", 7, true},
+        {"optionVar -iv ZR_drawSplitMinSampleSize 30", 30, false},
+        {"optionVar -iv ZR_drawSplitMinSampleSize 1", 1, true},
+        {"optionVar -iv ZR_drawSplitMinSampleSize 0", 0, true},
+        {"optionVar -iv ZR_drawSplitMinSampleSize -5", -5, true},
+    };
+    std::vector<Point> shortStroke;
+    for (int x = 278; x <= 298; x += 4) shortStroke.push_back({x, 240});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.options);
+        engine::resetSession();
+        if (*row.options) must(row.options);
+        stripAndTool();
+        if (*row.options) {
+            EXPECT_EQ(value("optionVar -q ZR_drawSplitMinSampleSize"), Value(row.minSampleSize));
+        }
+        stroke(shortStroke);
+        EXPECT_EQ(modellingTexts().size(), row.cuts ? 1u : 0u);
+        EXPECT_TRUE(messagesOf(engine::MessageKind::warning).empty());
+    }
+}
+
 TEST_F(Cleaver, StrokeAcrossAStrip)
 {
     stripAndTool();
@@ -158,6 +204,8 @@ TEST_F(Cleaver, StrokeAcrossAStrip)
     // The new vertices lie where the stroke was drawn, on the strip's middle.
     EXPECT_EQ(verticesAtZ(0.0), 4);
     EXPECT_EQ(litOverlayPixels(), 0u);
+    // One step, named as the other stroke tool names its steps.
+    EXPECT_EQ(engine::undoQueue().back(), "strokeCleaverContext1 release");
     must("undo");
     EXPECT_EQ(mesh("mesh1Shape").numVertices(), 8);
     EXPECT_EQ(mesh("mesh1Shape").numFaces(), 3);
@@ -503,40 +551,76 @@ TEST_F(Cleaver, EventsOutOfOrderAreIgnored)
     }
 }
 
-// Options are checked as they are read: a value outside what works warns,
-// naming the variable, and the default is used; a command that fails is
-// never reported as performed.
-TEST_F(Cleaver, OptionsOutOfRangeWarnAndUseTheDefault)
+// Options are read as they are set, their defaults when never set. Only a
+// value the split cannot use warns, naming the variable, and the default is
+// used; a command that fails is never reported as performed.
+TEST_F(Cleaver, OptionsAsTheToolReadsThem)
 {
+    // The stroke at y = 227 crosses the strip's vertical edges at 0.296875 or
+    // 0.703125 of their length; snapped (with the offset 0.5, or to the
+    // nearest of two intervals), at their middles.
     const struct {
-        const char* option;
+        const char* options;
         const char* warning;
-        bool cuts;
+        bool atMiddles;
     } rows[] = {
+        {"", "", false},
+        // Every value but 0 snaps.
+        {"optionVar -iv ZR_drawSplitEdgeSnapping 2", "", true},
+        {"optionVar -iv ZR_drawSplitEdgeSnapping -1", "", true},
+        // Type 2 with 2 intervals (or -2: the same steps) rounds to the middle;
+        // 0 intervals cannot be used.
+        {"optionVar -iv ZR_drawSplitEdgeSnapping 1 -iv ZR_drawSplitEdgeSnappingType 2", "", true},
+        {"optionVar -iv ZR_drawSplitEdgeSnapping 1 -iv ZR_drawSplitEdgeSnappingType 2 "
+         "-iv ZR_drawSplitEdgeSnappingIntervals -2",
+         "", true},
+        {"optionVar -iv ZR_drawSplitEdgeSnapping 1 -iv ZR_drawSplitEdgeSnappingType 2 "
+         "-iv ZR_drawSplitEdgeSnappingIntervals 0",
+         "ZR_drawSplitEdgeSnappingIntervals holds 0, which cannot be used; the default 2 is used.", true},
+        // Sampling at every drag.
+        {"optionVar -iv ZR_drawSplitMinSampleSize 0", "", false},
+        {"optionVar -iv ZR_drawSplitMinSampleSize -5", "", false},
+        {"optionVar -iv ZR_drawSplitSelectNewVertsUponExit 7", "", false},
+        {"optionVar -iv ZR_drawSplitMultiSlices 3 -fv ZR_drawSplitMultiSliceDropoffPower -2", "", false},
         {"optionVar -iv ZR_drawSplitMultiSlices 1000000000",
-         "ZR_drawSplitMultiSlices holds 1000000000, outside 1 to 1000; the default 1 is used.", true},
-        {"optionVar -iv ZR_drawSplitMultiSlices -5", "ZR_drawSplitMultiSlices holds -5, outside 1 to 1000", true},
-        {"optionVar -iv ZR_drawSplitSubdivisions 0", "ZR_drawSplitSubdivisions holds 0, outside 1 to 1000", true},
-        {"optionVar -fv ZR_drawSplitEdgeSnappingOffset nan", "ZR_drawSplitEdgeSnappingOffset holds nan", true},
-        {"optionVar -iv ZR_drawSplitMinSampleSize 0", "ZR_drawSplitMinSampleSize holds 0, outside 1 to 32767", true},
+         "ZR_drawSplitMultiSlices holds 1000000000, outside 1 to 1000; the default 1 is used.", false},
+        {"optionVar -iv ZR_drawSplitMultiSlices -5", "ZR_drawSplitMultiSlices holds -5, outside 1 to 1000", false},
+        {"optionVar -iv ZR_drawSplitMultiSlices 0", "ZR_drawSplitMultiSlices holds 0, outside 1 to 1000", false},
+        {"optionVar -iv ZR_drawSplitSubdivisions 0", "ZR_drawSplitSubdivisions holds 0, outside 1 to 1000", false},
+        {"optionVar -iv ZR_drawSplitEdgeSnapping 1 -fv ZR_drawSplitEdgeSnappingOffset nan",
+         "ZR_drawSplitEdgeSnappingOffset holds nan, not a finite number; the default 0.5 is used.", true},
+        {"optionVar -iv ZR_drawSplitEdgeSnapping 1 -fv ZR_drawSplitEdgeSnappingOffset 1.5",
+         "ZR_drawSplitEdgeSnappingOffset holds 1.5, outside 0 to 1", true},
         {"optionVar -sv ZR_drawSplitMultiSliceDropoffPower many",
-         "ZR_drawSplitMultiSliceDropoffPower cannot be read as a number", true},
-        {"optionVar -iv ZR_drawSplitMultiSlices 3", "", true},
+         "ZR_drawSplitMultiSliceDropoffPower cannot be read as a number", false},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.option);
+        SCOPED_TRACE(row.options);
         engine::resetSession();
-        stripAndTool(row.option);
-        stroke(across());
+        stripAndTool(row.options);
+        stroke(across(227));
         Strings warnings = messagesOf(engine::MessageKind::warning);
         if (*row.warning) {
             ASSERT_EQ(warnings.size(), 1u);
             EXPECT_EQ(warnings[0].find(row.warning), 0u) << warnings[0];
         } else {
-            EXPECT_TRUE(warnings.empty());
+            EXPECT_TRUE(warnings.empty()) << warnings[0];
         }
         EXPECT_TRUE(messagesOf(engine::MessageKind::error).empty());
-        EXPECT_EQ(mesh("mesh1Shape").numVertices() > 8, row.cuts);
+        Strings texts = modellingTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_GT(mesh("mesh1Shape").numVertices(), 8);
+        std::vector<double> params;
+        for (size_t at = texts[0].find(" -ep "); at != std::string::npos; at = texts[0].find(" -ep ", at + 1)) {
+            int edge = 0;
+            double t = 0.0;
+            ASSERT_EQ(std::sscanf(texts[0].c_str() + at, " -ep %d %lf", &edge, &t), 2);
+            params.push_back(t);
+        }
+        for (double t : params) EXPECT_EQ(t == 0.5, row.atMiddles) << texts[0];
+        if (!std::strstr(row.options, "MultiSlices 3")) {
+            EXPECT_EQ(params.size(), 4u) << texts[0];
+        }
     }
     // Splits the host refuses (a mesh with history) are not reported done;
     // the same strokes on a mesh of its own are.

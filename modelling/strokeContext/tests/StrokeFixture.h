@@ -8,6 +8,7 @@
 #include "engine/Plugins.h"
 #include "engine/Contexts.h"
 #include "engine/Tools.h"
+#include "engine/UndoQueue.h"
 #include "geometry/Image.h"
 #include "geometry/Mesh.h"
 #include "scene/Hooks.h"

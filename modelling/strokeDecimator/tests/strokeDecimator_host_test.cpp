@@ -85,13 +85,18 @@ TEST_F(Decimator, Registration)
     EXPECT_TRUE(run("strokeDecimatorContext").ok);
 }
 
-TEST_F(Decimator, ResetWritesDefaultsOnceTheFirstContextExists)
+// Run in edit mode once the first context exists, the command resets the
+// options; making a context (the first one too) resets nothing.
+TEST_F(Decimator, ResetWritesDefaultsInEditModeOnceTheFirstContextExists)
 {
-    must("strokeDecimatorContext other");
+    must("strokeDecimatorContext other; strokeDecimatorContext -e other");
     EXPECT_FALSE(ran(kResetDefaults));
     EXPECT_EQ(value("optionVar -ex ZR_drawReduceMinSampleSize"), Value(0));
+    must("optionVar -iv ZR_drawReduceReductionType 2");
     must("strokeDecimatorContext");  // strokeDecimatorContext1
-    EXPECT_TRUE(ran(kResetDefaults));
+    EXPECT_FALSE(ran(kResetDefaults));
+    EXPECT_EQ(value("optionVar -q ZR_drawReduceReductionType"), Value(2));
+    EXPECT_EQ(value("optionVar -ex ZR_drawReduceMinSampleSize"), Value(0));
     const std::vector<std::pair<const char*, Value>> defaults = {
         {"MinSampleSize", Value(25)},        {"ReductionType", Value(1)},       {"MergeVerticesAt", Value(1)},
         {"EdgeSnappingWhen", Value(1)},      {"EdgeSnappingType", Value(1)},    {"EdgeSnappingOffset", Value(0.5)},
@@ -183,7 +188,9 @@ TEST_F(Decimator, CollapseAtTheCrossing)
     for (int v = 0; v < m.numVertices(); ++v) atCrossing += std::fabs(m.point(v).x + 0.3125) < 1e-9;
     EXPECT_EQ(atCrossing, 3);
     EXPECT_NE(output.find("// Result: Performed a polyCollapseEdge."), std::string::npos);
-    // One undo gives the mesh back.
+    // One undo step, named as the other stroke tool names its steps, gives
+    // the mesh back.
+    EXPECT_EQ(engine::undoQueue().back(), "strokeDecimatorContext1 release");
     must("undo");
     EXPECT_EQ(mesh("mesh1Shape").numVertices(), 25);
     EXPECT_EQ(points(mesh("mesh1Shape")), [] {
@@ -244,8 +251,11 @@ TEST_F(Decimator, SnappingTable)
         {"-iv ZR_drawReduceEdgeSnappingType 1 -fv ZR_drawReduceEdgeSnappingOffset 0.25", 0.25, false},
         {"-iv ZR_drawReduceEdgeSnappingType 2 -iv ZR_drawReduceEdgeSnappingIntervals 2", 0.5, false},
         {"-iv ZR_drawReduceEdgeSnappingType 2 -iv ZR_drawReduceEdgeSnappingIntervals 4", 0.25, false},
-        {"-iv ZR_drawReduceEdgeSnappingType 2 -iv ZR_drawReduceEdgeSnappingIntervals 0", 0.0, false},
-        {"-iv ZR_drawReduceEdgeSnappingType 2 -iv ZR_drawReduceEdgeSnappingIntervals -3", 0.0, false},
+        // 0 intervals cannot be used: the default 2 (with a warning).
+        {"-iv ZR_drawReduceEdgeSnappingType 2 -iv ZR_drawReduceEdgeSnappingIntervals 0", 0.5, false},
+        // -3: floor(-3 t + 0.5) / -3 = 1/3, the same step as with 3.
+        {"-iv ZR_drawReduceEdgeSnappingType 2 -iv ZR_drawReduceEdgeSnappingIntervals -3", 1.0 / 3.0, false},
+        {"-iv ZR_drawReduceEdgeSnappingType 2 -iv ZR_drawReduceEdgeSnappingIntervals 3", 1.0 / 3.0, false},
         {"-iv ZR_drawReduceEdgeSnappingType 7", 0.0, true},
     };
     for (const Row& row : rows) {
@@ -477,32 +487,57 @@ TEST_F(Decimator, EventsOutOfOrderAreIgnored)
     }
 }
 
-// Options are checked as they are read: out of range, a warning naming the
-// variable and the default.
-TEST_F(Decimator, OptionsOutOfRangeWarnAndUseTheDefault)
+// Options are read as they are set, their defaults when never set (also
+// when set before the first context was made). Only a value the tool cannot
+// use warns, naming the variable, and the default is used. The minimum
+// sample size shows in a stroke of 4-pixel drags, 20 pixels long, over the
+// edge at x = 320: with 25 it stays one sample, a click; with 7 every other
+// drag is a sample, with 1, 0 or less every drag, and the edge collapses.
+TEST_F(Decimator, OptionsAsTheToolReadsThem)
 {
+    std::vector<Point> shortStroke;
+    for (int x = 310; x <= 330; x += 4) shortStroke.push_back({x, 270});
     const struct {
-        const char* option;
+        const char* options;
+        bool beforeTheTool;
         const char* warning;
+        bool collapses;
     } rows[] = {
-        {"optionVar -iv ZR_drawReduceMinSampleSize -5",
-         "ZR_drawReduceMinSampleSize holds -5, outside 1 to 32767; the default 25 is used."},
-        {"optionVar -fv ZR_drawReduceEdgeSnappingOffset 2.5",
-         "ZR_drawReduceEdgeSnappingOffset holds 2.5, outside 0 to 1"},
+        {"", false, "", false},
+        {"optionVar -iv ZR_drawReduceMinSampleSize 7", true, "", true},
+        {"optionVar -iv ZR_drawReduceMinSampleSize 0", false, "", true},
+        {"optionVar -iv ZR_drawReduceMinSampleSize -5", false, "", true},
+        {"optionVar -iv ZR_drawReduceMinSampleSize 0 -iv ZR_drawReduceEdgeSnappingIntervals 0", false,
+         "ZR_drawReduceEdgeSnappingIntervals holds 0, which cannot be used; the default 2 is used.", true},
+        {"optionVar -iv ZR_drawReduceMinSampleSize 1 -fv ZR_drawReduceEdgeSnappingOffset 1e999", true,
+         "ZR_drawReduceEdgeSnappingOffset holds 1e999, not a finite number; the default 0.5 is used.", true},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.option);
+        SCOPED_TRACE(row.options);
         engine::resetSession();
-        planeAndTool(row.option);
-        stroke(downStroke(), "-ctrl");
+        if (row.beforeTheTool) must(row.options);
+        planeAndTool(row.beforeTheTool ? "" : row.options);
+        stroke(shortStroke);
         Strings warnings = messagesOf(engine::MessageKind::warning);
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0].find(row.warning), 0u) << warnings[0];
-        // Collapsed at the middles (the default offset 0.5).
-        Strings texts = modellingTexts();
-        ASSERT_EQ(texts.size(), 1u);
-        EXPECT_NE(texts[0].find("setAttr mesh1Shape.pt[7] -0.5 0 0;"), std::string::npos) << texts[0];
+        if (*row.warning) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0], row.warning);
+        } else {
+            EXPECT_TRUE(warnings.empty()) << warnings[0];
+        }
+        EXPECT_EQ(modellingTexts().size(), row.collapses ? 1u : 0u);
     }
+    // An offset outside 0 to 1 places the meeting point beyond the edge's
+    // end: with 1.5 (Ctrl: snapped) vertex 7 moves by 1.5 edges, vertex 6
+    // by half an edge the same way.
+    engine::resetSession();
+    planeAndTool("optionVar -fv ZR_drawReduceEdgeSnappingOffset 1.5");
+    stroke(downStroke(), "-ctrl");
+    EXPECT_TRUE(messagesOf(engine::MessageKind::warning).empty());
+    Strings texts = modellingTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("setAttr mesh1Shape.pt[7] -1.5 0 0; setAttr mesh1Shape.pt[6] -0.5 0 0;"), std::string::npos)
+        << texts[0];
 }
 
 TEST_F(Decimator, BadOptionsNeverCrash)

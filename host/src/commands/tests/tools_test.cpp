@@ -203,6 +203,13 @@ TEST_F(Tools, OneUndoEntryPerEvent)
     EXPECT_EQ(value("getAttr a.translate"), Value(std::vector<double>{0, 0, 0}));
     ASSERT_TRUE(run("redo").ok);
     EXPECT_EQ(value("getAttr a.translate"), Value(std::vector<double>{1, 2, 3}));
+    // The step is named after the tool and the event, also when the tool ran
+    // one command.
+    EXPECT_EQ(engine::undoQueue().back(), "testContextCmd1 release");
+    ASSERT_TRUE(run("optionVar -sv testContextRelease \"setAttr a.tx 5\" -sv testContextRelease2 \"\"").ok);
+    ASSERT_TRUE(run("toolEvent -press 1 1; toolEvent -release 1 1").ok);
+    EXPECT_EQ(engine::undoQueue().size(), before + 2);
+    EXPECT_EQ(engine::undoQueue().back(), "testContextCmd1 release");
 }
 
 TEST_F(Tools, UnloadingWithTheToolCurrent)
