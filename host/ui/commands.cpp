@@ -1,7 +1,7 @@
 // Built-in commands of the Qt host: writing a window into an image file and
 // driving windows from scripts as a user would.
 //
-//   quit
+//   quit (or exit)
 //   grabWindow TITLE -file PATH
 //   driveWindow TITLE [-name OBJECTNAME | -text TEXT | -class CLASS [-index N]] ACTION
 //
@@ -380,10 +380,10 @@ bool driveWindow(Invocation& c)
     return true;
 }
 
-// quit: the program ends after the text that runs it.
+// quit (or exit): the program ends after the text that runs it.
 bool quit(Invocation& c)
 {
-    if (!c.args.empty()) return c.fail("quit takes no arguments.");
+    if (!c.args.empty()) return c.fail(c.name + " takes no arguments.");
     requestQuit();
     return true;
 }
@@ -392,6 +392,7 @@ bool quit(Invocation& c)
                                                                        {"grabWindow", grabWindow},
                                                                        {"driveWindow", driveWindow},
                                                                        {"quit", quit},
+                                                                       {"exit", quit},
                                                                    });
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
+#include <pty.h>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +58,44 @@ Proc hevra(const std::vector<std::string>& args, const std::string& input = "", 
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = slurp(dir() + "out.txt");
     r.err = slurp(dir() + "err.txt");
+    return r;
+}
+
+// Runs hevra with no arguments on a terminal of its own (no echo, no
+// line-end translation), types `input` and reads what it writes until it ends.
+Proc hevraAtThePrompt(const std::string& input)
+{
+    struct termios mode {};
+    mode.c_iflag = ICRNL;
+    mode.c_lflag = ICANON | ISIG;
+    mode.c_cflag = CS8 | CREAD;
+    mode.c_cc[VEOF] = 4;  // Ctrl+D
+    mode.c_cc[VMIN] = 1;
+    cfsetispeed(&mode, B38400);
+    cfsetospeed(&mode, B38400);
+    int terminal = -1;
+    pid_t child = ::forkpty(&terminal, nullptr, &mode, nullptr);
+    if (child == 0) {
+        const std::string program = std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra";
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    Proc r;
+    if (child < 0) return r;
+    if (!input.empty()) (void)!::write(terminal, input.data(), input.size());
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 20000) <= 0) break;  // nothing for 20 s: it hangs
+        ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;  // the program ended and closed the terminal
+        r.out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(terminal);
+    int raw = 0;
+    ::kill(child, SIGKILL);  // a no-op when it ended
+    ::waitpid(child, &raw, 0);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
 }
 
@@ -117,6 +158,29 @@ TEST_F(HevraProgram, ReadsStandardInputWhenNoScriptIsGiven)
     Proc saved = hevra({write("saved.hev", "\xEF\xBB\xBFprint \"a\";\r\nprint \"b\";\r\n")});
     EXPECT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(saved.out, "ab");
+}
+
+TEST_F(HevraProgram, ThePromptSaysHowToEndItAndThatDeclarationsEndWithTheirEntry)
+{
+    const std::string greeting =
+        "hevra: `quit`, `exit` or Ctrl+D ends the prompt.\n"
+        "Each entry is a text of its own: variables and procedures it declares are gone after it\n"
+        "(declare it global to keep it).\n";
+    struct Case {
+        const char* ending;
+    } cases[] = {{"quit\n"}, {"exit\n"}, {"\x04"}};
+    for (const Case& c : cases) {
+        Proc p = hevraAtThePrompt("print (\"a\" + \"b\\n\");\n" + std::string(c.ending) +
+                                  "print (\"after\" + \"wards\\n\");\n");
+        EXPECT_EQ(p.status, 0) << c.ending;
+        EXPECT_EQ(p.out.rfind(greeting + "hevra> ab\n", 0), 0u) << p.out;
+        EXPECT_EQ(p.out.find(greeting, 1), std::string::npos) << "said once: " << p.out;
+        EXPECT_EQ(p.out.find("afterwards"), std::string::npos) << c.ending << ": " << p.out;
+    }
+    // What an entry declares is gone in the next; a global stays.
+    Proc p = hevraAtThePrompt("int $local = 1; global int $kept = 2;\nprint ($kept + 40);\nprint $local;\n\x04");
+    EXPECT_NE(p.out.find("hevra> 42hevra> "), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("\"$local\" is an undeclared variable."), std::string::npos) << p.out;
 }
 
 TEST_F(HevraProgram, OptionsAndTheirErrors)
