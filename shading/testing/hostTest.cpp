@@ -22,7 +22,8 @@ void usePluginDir()
 {
     auto& loader = hevra::engine::plugins();
     const std::string dir = HEVRA_TEST_PLUGIN_DIR;
-    if (loader.searchPath().empty() || loader.searchPath().front() != dir) loader.setSearchPath({dir});
+    if (loader.searchPath().empty() || loader.searchPath().front() != dir)
+        loader.setSearchPath({dir, HEVRA_TESTPLUGINS_DIR});
 }
 
 HStatus plugOf(Node* node, const std::string& path, PlugRef& plug, std::string* error)
