@@ -79,6 +79,13 @@ protected:
 
 using Strings = std::vector<std::string>;
 
+// The names of the nodes of a type, in creation order (none: empty).
+inline Strings namesOfType(const std::string& type)
+{
+    lang::Value v = EngineTest::run("ls -type " + type, false).result;
+    return v.kind() == lang::Kind::StringArray ? v.stringArray() : Strings{};
+}
+
 // "mesh1": a grid of nx by ny unit quads in the xy plane (normals +z),
 // vertex (i, j) numbered j (nx + 1) + i.
 inline void makeGridMesh(int nx, int ny)
