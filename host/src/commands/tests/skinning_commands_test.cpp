@@ -1,5 +1,6 @@
 // Skinning through command text: binding, smoothing, the weight-painting
 // tool's script, selection types and tool contexts, with effect and undo.
+#include "testing/CellLocks.h"
 #include "testing/EngineFixture.h"
 
 #include "scene/Scene.h"
@@ -402,21 +403,9 @@ TEST_F(SkinningCommands, ArraysAndStringsInsideArrayElements)
 {
     bindBody();
     HFnDependencyNode fn(scene::Scene::active().findNode("bodySkin")->handle());
-    HFnTypedAttribute typed;
-    HObject joints = typed.create("lockedLocalJoints", "lockedLocalJoints", HFnData::dataString);
-    typed.setArray(true);
-    HFnCompoundAttribute compound;
-    HObject cells = compound.create("lockedCellIndices", "lockedCellIndices");
-    compound.addChild(joints);
-    compound.setArray(true);
-    HObject noteNames = typed.create("noteNames", "nn", HFnData::dataStringArray);
-    HObject noteText = typed.create("noteText", "nt", HFnData::dataString);
-    HObject notes = compound.create("lockNotes", "lno");
-    compound.addChild(noteNames);
-    compound.addChild(noteText);
-    compound.setArray(true);
-    ASSERT_TRUE(fn.addAttribute(cells));
-    ASSERT_TRUE(fn.addAttribute(notes));
+    const CellLocks locksMade = addCellLocks(fn);
+    ASSERT_TRUE(locksMade.added);
+    const HObject cells = locksMade.cells, notes = locksMade.notes;
 
     // Appending at n = the element count under each vertex, through plugs.
     struct Lock {

@@ -1,6 +1,7 @@
 // Skin clusters through the SDK: weights and their normalisation, refused
 // writes, the plug walk from a mesh to its cluster, iterators, the merged
 // active selection and the hilite list, DAG path names.
+#include "testing/CellLocks.h"
 #include "testing/SessionFixture.h"
 #include "scene/Edit.h"
 #include "scene/Scene.h"
@@ -9,14 +10,12 @@
 #include "scene/Skin.h"
 
 #include <hevra/HDagPath.h>
-#include <hevra/HFnCompoundAttribute.h>
 #include <hevra/HFnDagNode.h>
 #include <hevra/HFnDependencyNode.h>
 #include <hevra/HFnSingleIndexedComponent.h>
 #include <hevra/HFnSkinCluster.h>
 #include <hevra/HFnStringArrayData.h>
 #include <hevra/HFnStringData.h>
-#include <hevra/HFnTypedAttribute.h>
 #include <hevra/HGlobal.h>
 #include <hevra/HItGeometry.h>
 #include <hevra/HItSelectionList.h>
@@ -427,21 +426,9 @@ TEST_F(SkinTest, RemovingAnOuterElementTakesWhatIsInsideIt)
     SkinnedGrid g = grid({});
     const std::string skin = g.skin->self()->name;
     HFnDependencyNode fn(g.skin->self()->handle());
-    HFnTypedAttribute typed;
-    HObject joints = typed.create("lockedLocalJoints", "lockedLocalJoints", HFnData::dataString);
-    typed.setArray(true);
-    HFnCompoundAttribute compound;
-    HObject cells = compound.create("lockedCellIndices", "lockedCellIndices");
-    compound.addChild(joints);
-    compound.setArray(true);
-    HObject noteNames = typed.create("noteNames", "nn", HFnData::dataStringArray);
-    HObject noteText = typed.create("noteText", "nt", HFnData::dataString);
-    HObject notes = compound.create("lockNotes", "lno");
-    compound.addChild(noteNames);
-    compound.addChild(noteText);
-    compound.setArray(true);
-    ASSERT_TRUE(fn.addAttribute(cells));
-    ASSERT_TRUE(fn.addAttribute(notes));
+    const hevra::testing::CellLocks locks = hevra::testing::addCellLocks(fn);
+    ASSERT_TRUE(locks.added);
+    const HObject cells = locks.cells;
 
     Scene& sc = Scene::active();
     auto plug = [&](const std::string& path) {
