@@ -170,8 +170,8 @@ TEST_F(HevraProgram, StopsAtTheFirstErrorAndSaysWhereItHappened)
 TEST_F(HevraProgram, CommandTextsPrintTheirResultsInOrderWithScripts)
 {
     std::string script = write("mid.hev", "setAttr m.count 9;\n");
-    Proc r = hevra(withTestPlugins({"-l", "testNodes", "-c", "createNode testMix -n m", script, "-c",
-                                    "getAttr m.count", "-c", "optionVar -iv ZR_x 1"}));
+    Proc r = hevra(withTestPlugins({"-l", "testNodes", "-c", "createNode testMix -n m", script, "-c", "getAttr m.count",
+                                    "-c", "optionVar -iv ZR_x 1"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "// Result: m\n// Result: 9\n");
 }

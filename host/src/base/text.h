@@ -54,8 +54,7 @@ bool decodeEscape(std::string_view in, std::string& out, size_t& consumed);
 // to four letters, 2 up to eight and 3 beyond, and fewer than the
 // candidate's length. At most `most` of them, in alphabetical order; none
 // when no candidate is that near.
-std::vector<std::string> nearNames(std::string_view name, const std::vector<std::string>& candidates,
-                                   size_t most = 3);
+std::vector<std::string> nearNames(std::string_view name, const std::vector<std::string>& candidates, size_t most = 3);
 
 // " Did you mean \"a\"?" (or "\"a\", \"b\" or \"c\"") for nearNames' answer;
 // "" when it found none.

@@ -157,8 +157,7 @@ std::string aboutCommand(const engine::CommandRegistration& reg)
     const std::string who = reg.plugin ? "command of plug-in " + reg.plugin->name : "built-in command, " + reg.area;
     std::string out = reg.name + " (" + who + ")";
     if (engine::isContextCommand(reg.name)) {
-        return out + ": " + reg.name + " [NAME] makes a tool context (named " + reg.name +
-               "1, 2, ... without NAME)\n" +
+        return out + ": " + reg.name + " [NAME] makes a tool context (named " + reg.name + "1, 2, ... without NAME)\n" +
                flagTable({{"e", "edit", {HSyntax::argString}},
                           {"q", "query", {HSyntax::argString}},
                           {"ex", "exists", {HSyntax::argString}}});

@@ -64,8 +64,9 @@ TEST_F(HelpTest, SaysWhatOneNameIs)
          "testCount (command of plug-in testCommands), flags:\n"
          "  -f  -fail  (no argument)\n"
          "  -b  -by    int\n"},
-        {"testCounter", "testCounter (command of plug-in testCommands): it declares no syntax; its flags are read by "
-                        "the command itself\n"},
+        {"testCounter",
+         "testCounter (command of plug-in testCommands): it declares no syntax; its flags are read by "
+         "the command itself\n"},
         {"testContextCmd",
          "testContextCmd (command of plug-in testContext): testContextCmd [NAME] makes a tool context (named "
          "testContextCmd1, 2, ... without NAME)\n"

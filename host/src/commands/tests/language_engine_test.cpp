@@ -166,7 +166,8 @@ std::vector<Snippet> snippets()
         {"noSuchCommand 1", {nullptr, Value(), "Cannot find procedure \"noSuchCommand\"."}},
         // A mistyped name gets the names near it.
         {"selct -cl", {nullptr, Value(), "Cannot find procedure \"selct\". Did you mean \"select\"?"}},
-        {"createnode testMix", {nullptr, Value(), "Cannot find procedure \"createnode\". Did you mean \"createNode\"?"}},
+        {"createnode testMix",
+         {nullptr, Value(), "Cannot find procedure \"createnode\". Did you mean \"createNode\"?"}},
         {"if (0) noSuchCommand; 3", {nullptr, Value(3), nullptr}},
         {"print", {nullptr, Value(), "print: Give one value to print."}},
         {"undo 1", {nullptr, Value(), "undo: takes no arguments."}},

@@ -519,6 +519,16 @@ TEST_F(MeshSdkTest, ReaderGivesWhatTheIteratorGivesFromSeveralThreads)
         EXPECT_TRUE(reader.normalsKept(2));
         EXPECT_FALSE(reader.normalsKept(3));
     }
+    {
+        // Those of a component's faces, kept at once: of those faces alone.
+        const HItMeshPolygonReader reader(HItMeshPolygon(path, component(HFn::typeMeshFaceComponent, {3, 0, 3})));
+        ASSERT_TRUE(reader.keepNormals());
+        for (int k = 0; k < reader.count(); ++k) EXPECT_TRUE(reader.normalsKept(k)) << k;
+        const HItMeshPolygonReader whole(HItMeshPolygon(path), HSpace::spaceWorld);
+        EXPECT_TRUE(whole.normalsKept(0));
+        EXPECT_FALSE(whole.normalsKept(1));
+        EXPECT_TRUE(whole.normalsKept(3));
+    }
     for (const Case& c : table) {
         const HObject comp = c.faces.length() ? component(HFn::typeMeshFaceComponent, c.faces) : HObject();
         HItMeshPolygon it(path, comp);
