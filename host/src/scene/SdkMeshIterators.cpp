@@ -231,7 +231,7 @@ WALK_READ MeshSource sourceOf(const MeshWalk& w)
         MeshSource s;
         MeshShapeNode* shape = static_cast<MeshShapeNode*>(w.m_sourceShape);
         // Without incoming connections the shape shows its own mesh.
-        s.mesh = n->totalIn ? &shape->current() : shape->mesh.get();
+        s.mesh = n->totalIn ? &shape->current() : &shape->mesh();
         s.shape = n;
         return s;
     }
