@@ -192,8 +192,10 @@ inline std::vector<std::string> joined(std::initializer_list<std::vector<std::st
 // the light element's direction and intensity, the tangents, the light flags.
 inline std::vector<std::string> frameAndLightCreationOrder()
 {
-    return joined({madeTriple("normalCamera", "XYZ"), madeTriple("lightDirection", "XYZ"),
-                   madeTriple("lightIntensity"), madeTriple("tangentUCamera", "XYZ"),
+    return joined({madeTriple("normalCamera", "XYZ"),
+                   madeTriple("lightDirection", "XYZ"),
+                   madeTriple("lightIntensity"),
+                   madeTriple("tangentUCamera", "XYZ"),
                    madeTriple("tangentVCamera", "XYZ"),
                    {"lightAmbient", "lightDiffuse", "lightSpecular", "lightShadowFraction", "preShadowIntensity"}});
 }

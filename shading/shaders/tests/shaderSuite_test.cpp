@@ -71,8 +71,7 @@ TEST_P(ShaderPlugin, NumericAttributesCreatedInOrder)
 {
     const ShaderCase& c = *GetParam();
     std::string error;
-    EXPECT_EQ(creationOrder(c.plugin.plugin, c.plugin.typeName, "HFnNumericAttribute::create", &error),
-              c.numericOrder)
+    EXPECT_EQ(creationOrder(c.plugin.plugin, c.plugin.typeName, "HFnNumericAttribute::create", &error), c.numericOrder)
         << error;
     for (const std::string& call : c.otherCreateCalls)
         EXPECT_EQ(creationOrder(c.plugin.plugin, c.plugin.typeName, call, &error).size(), 1u) << call << error;
@@ -158,7 +157,8 @@ TEST_P(ShaderPlugin, LightWalkEmptyThreeAmbientAndNextFailingEarly)
         if (failingNext) hevra::hooks::arm("HArrayDataHandle::next", failingNext);
         ASSERT_TRUE(s.run());
         hevra::hooks::disarmAll();
-        const HFloatVector want = d.ambientOf(std::vector<int>(all.begin(), all.begin() + (failingNext ? failingNext : 3)));
+        const HFloatVector want =
+            d.ambientOf(std::vector<int>(all.begin(), all.begin() + (failingNext ? failingNext : 3)));
         EXPECT_GT(want.x, 0.0f);
         EXPECT_EQ(s.float3("outColor"), want);
     }

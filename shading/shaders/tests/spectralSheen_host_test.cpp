@@ -154,8 +154,13 @@ const ShaderCase kSheenCase{
     67,
     // All 67 but method (an enum), blindLightData (an address) and
     // lightDataArray, which the other calls make.
-    joined({madeTriple("color"), {"ambient"}, madeTriple("outColor"), madeTriple("outGlowColor"),
-            madeTriple("outTransparency"), madeTriple("pointCamera", "XYZ"), madeTriple("transparency"),
+    joined({madeTriple("color"),
+            {"ambient"},
+            madeTriple("outColor"),
+            madeTriple("outGlowColor"),
+            madeTriple("outTransparency"),
+            madeTriple("pointCamera", "XYZ"),
+            madeTriple("transparency"),
             madeTriple("reflectedColor"),
             {"index", "height", "width", "length", "reflectivity", "separation", "twist", "brightness", "highlight",
              "glow"},
