@@ -56,6 +56,13 @@ bool stepsFit(const std::vector<VertexSources>& steps, int from, int to)
 struct Rows {
     std::vector<double> values;
     std::vector<char> known;
+
+    // `count` rows of 0, not known.
+    void reset(size_t count, size_t width)
+    {
+        values.assign(count * width, 0.0);
+        known.assign(count, 0);
+    }
 };
 
 // The rows of a step's source read back from the rows of what it made:
@@ -63,8 +70,7 @@ struct Rows {
 Rows backThrough(const VertexSources& step, const Rows& made, size_t width)
 {
     Rows out;
-    out.values.assign(static_cast<size_t>(step.sourceCount) * width, 0.0);
-    out.known.assign(static_cast<size_t>(step.sourceCount), 0);
+    out.reset(static_cast<size_t>(step.sourceCount), width);
     auto copy = [&](int to, int from) {
         if (out.known[static_cast<size_t>(to)] || !made.known[static_cast<size_t>(from)]) return;
         std::copy_n(made.values.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(from) * width), width,
@@ -82,9 +88,7 @@ Rows forwardThrough(const VertexSources& step, const Rows& source, size_t width,
                     const std::function<void(double*)>& mix)
 {
     Rows out;
-    const size_t count = static_cast<size_t>(step.count());
-    out.values.assign(count * width, 0.0);
-    out.known.assign(count, 0);
+    out.reset(static_cast<size_t>(step.count()), width);
     std::copy_n(source.values.begin(), static_cast<size_t>(step.kept) * width, out.values.begin());
     std::copy_n(source.known.begin(), static_cast<size_t>(step.kept), out.known.begin());
     for (size_t i = 0; i + 1 < step.offsets.size(); ++i) {
@@ -131,9 +135,9 @@ bool followLineage(const Mesh& before, const std::shared_ptr<const MeshLineage>&
 
     // Back from `before` to the tie.
     Rows rows;
-    rows.values.assign(static_cast<size_t>(before.numVertices()) * width, 0.0);
+    rows.reset(static_cast<size_t>(before.numVertices()), width);
     std::copy_n(values.begin(), std::min(values.size(), rows.values.size()), rows.values.begin());
-    rows.known.assign(static_cast<size_t>(before.numVertices()), 1);
+    std::fill(rows.known.begin(), rows.known.end(), 1);
     for (size_t j = 1; j <= bj; ++j) {
         const std::vector<VertexSources>& steps = *b[j].stepsToPrevious;
         if (!stepsFit(steps, b[j].mesh->numVertices(), b[j - 1].mesh->numVertices())) return false;

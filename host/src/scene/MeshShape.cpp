@@ -229,8 +229,8 @@ bool MeshShapeNode::followInputs(InputFollower follower)
 void MeshShapeNode::adopt(const std::shared_ptr<geometry::Mesh>& shown,
                           std::shared_ptr<const geometry::MeshLineage> lineage)
 {
-    std::shared_ptr<geometry::Mesh> before = std::move(mesh);
     std::shared_ptr<const geometry::MeshLineage> beforeLineage = this->lineage();
+    std::shared_ptr<geometry::Mesh> before = std::move(mesh);
     mesh = shown;
     sharedWithInput = true;
     m_lineage = std::move(lineage);

@@ -708,6 +708,7 @@ size_t fillUnknownRows(const SkinClusterNode* skin, const MeshShapeNode& shape, 
                        const std::vector<char>& known)
 {
     const size_t n = skin->influenceCount();
+    if (std::find(known.begin(), known.end(), 0) == known.end()) return 0;
     std::unordered_map<PlaceKey, int, PlaceHash> places;
     places.reserve(static_cast<size_t>(before.numVertices()));
     for (int v = 0; v < before.numVertices(); ++v) {

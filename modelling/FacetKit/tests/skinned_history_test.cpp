@@ -162,6 +162,12 @@ TEST_F(SkinnedHistory, NewVerticesOfASubdivisionMixTheirSourcesRows)
 
 TEST_F(SkinnedHistory, WeightsFollowEveryEvaluationOfTheHistory)
 {
+    // The table of two rounds made at once.
+    skinnedGrid();
+    ASSERT_TRUE(run("polySubdivideFaceAny -dv 2 g"));
+    const std::vector<double> direct = table("sk");
+    hevra::engine::resetSession();
+
     skinnedGrid();
     const std::vector<double> start = table("sk");
     ASSERT_TRUE(run("select -r g; polySubdivideFaceAny -dv 1"));
@@ -172,6 +178,8 @@ TEST_F(SkinnedHistory, WeightsFollowEveryEvaluationOfTheHistory)
     ASSERT_EQ(twice.size(), 169u * 3);
     EXPECT_EQ(offSums(twice), 0);
     EXPECT_TRUE(std::equal(start.begin(), start.end(), twice.begin()));
+    EXPECT_EQ(warningsNaming("gShape"), 0);
+    EXPECT_TRUE(sameBits(twice, direct));
     ASSERT_TRUE(run("setAttr polySubdFaceAny1.divisions 1"));
     EXPECT_TRUE(sameBits(table("sk"), once));
     // A weight edit made on the subdivided mesh stays while its vertices do.
