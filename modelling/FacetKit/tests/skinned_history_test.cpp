@@ -3,6 +3,7 @@
 // bit, and baking the history keeps the skinning.
 #include "FacetKitHost.h"
 
+#include "scene/Edit.h"
 #include "scene/Skin.h"
 
 #include <algorithm>
@@ -66,10 +67,11 @@ protected:
     {
         auto& scene = hevra::scene::Scene::active();
         Node* t = hevra::scene::createDagNode(scene, "transform", nullptr, "ref");
-        Node* s = hevra::scene::createDagNode(scene, "mesh", t, "refShape");
-        auto* m = hevra::scene::MeshShapeNode::of(s);
-        m->mesh = std::make_shared<hevra::geometry::Mesh>(shown(shape));
-        m->refresh();
+        hevra::scene::edit::ShapeGeometry geometry;
+        geometry.mesh = std::make_shared<hevra::geometry::Mesh>(shown(shape));
+        hevra::scene::Unrecorded sdk;
+        Node* s = nullptr;
+        EXPECT_TRUE(hevra::scene::edit::createDagNode("mesh", t, "refShape", &s, nullptr, std::move(geometry)));
         // Off the undo queue: the test's undo steps are the history's.
         EXPECT_TRUE(hevra::engine::runText("skinCluster -n refSk j1 j2 j3 ref", "t", false, false).status);
         std::vector<double> out = table("refSk");
