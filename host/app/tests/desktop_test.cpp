@@ -268,8 +268,19 @@ TEST_F(Desktop, ClickAndMarqueeSelectEachPickOneUndoStepTheMarqueeShowsOnAnyColo
     EXPECT_EQ(field(state(), "sel"), "");
 
     // A marquee whose top edge crosses the ball: each channel under it moves
-    // by half its range, whatever the colour.
-    Shot before = viewShot();
+    // by half its range, whatever the colour. Taken once the view has painted
+    // the emptied selection (a slow build paints it after the command's
+    // output shows): no edge in the selection's colour.
+    Shot before;
+    ASSERT_TRUE(x.waitFor(
+        [&] {
+            before = viewShot();
+            for (size_t i = 0; i + 2 < before.rgb.size(); i += 3)
+                if (before.rgb[i] == 255 && before.rgb[i + 1] == 140 && before.rgb[i + 2] == 26) return false;
+            return true;
+        },
+        &hevra))
+        << "the view still shows a selection";
     moveTo(100, 200);
     x.button(1, true);
     dragTo(560, 420);
