@@ -7,7 +7,10 @@
 # (scene/SceneWrites.h) or the path's private header (scene/EditSteps.h):
 # every other change of the scene goes through the edit path's operations
 # (scene/Edit.h). The private header of the class Scene (scene/ScenePrivate.h)
-# belongs to the class's own files alone.
+# belongs to the class's own files alone. And when a plug-in's source (tests
+# aside) includes a host header other than the SDK's (hevra/), the big
+# blocks' (bigblocks/) and, for FacetKit, the internal framework's
+# (internal/).
 cmake_minimum_required(VERSION 3.18)
 include(${TABLE})
 set(problems "")
@@ -68,6 +71,36 @@ if(SOURCE)
   endforeach()
   if(problems)
     message(FATAL_ERROR "Files that include a private header of the scene (scene/SceneWrites.h, scene/EditSteps.h, scene/ScenePrivate.h) outside the files it is for:\n${problems}")
+  endif()
+endif()
+# Plug-ins see the host through the SDK (hevra/) and the process's big
+# memory (bigblocks/); FacetKit, built on the internal modelling framework,
+# through the framework's headers (internal/) too. No source of a plug-in
+# (its tests and their fixtures aside) includes a header of another folder
+# of the host: its layers, the framework, the Qt library (ui/) or the test
+# fixtures (testing/). A plug-in's own folders (table/, common/, ...) are
+# its business.
+if(SOURCE)
+  set(hostFolders ${HEVRA_LAYERS} internal ui testing)
+  foreach(folder shading skin_weights modelling importer)
+    file(GLOB_RECURSE files ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp)
+    list(FILTER files EXCLUDE REGEX "/tests?/|/testing/")
+    foreach(file IN LISTS files)
+      set(allowed "")
+      if(file MATCHES "^${SOURCE}/modelling/FacetKit/")
+        set(allowed internal)
+      endif()
+      file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+[\"<][A-Za-z_]+/")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+[\"<]([A-Za-z_]+)/.*" "\\1" used "${line}")
+        if(used IN_LIST hostFolders AND NOT used IN_LIST allowed)
+          string(APPEND problems "  ${file}: ${line}\n")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "Plug-in sources that include host headers other than hevra/, bigblocks/ and (FacetKit) internal/:\n${problems}")
   endif()
 endif()
 list(LENGTH HEVRA_LAYERS count)

@@ -6,7 +6,8 @@
 // -c texts and typed lines to standard output. The first error ends the run
 // with exit status 1; a bad option gives 2. Without scripts or -c texts the
 // program reads command text from standard input: with a prompt, line by
-// line, when that is a terminal; as one script otherwise.
+// line, when that is a terminal (`quit`, `exit` or the end of input ends
+// it); as one script otherwise.
 #include "engine/Engine.h"
 #include "engine/CommandDoor.h"
 #include "engine/Plugins.h"
@@ -133,8 +134,16 @@ int openCount(const std::string& text)
     return open + (inString || inBackquote ? 1 : 0);
 }
 
+// Said once when the prompt starts: how to end it, and that an entry's
+// declarations do not outlive it.
+const char* const kGreeting =
+    "hevra: `quit`, `exit` or Ctrl+D ends the prompt; `help` lists the commands.\n"
+    "Each entry is a text of its own: variables and procedures it declares are gone after it\n"
+    "(declare it global to keep it).\n";
+
 void interactive()
 {
+    std::fputs(kGreeting, stdout);
     std::string pending, line;
     int number = 0;
     for (;;) {

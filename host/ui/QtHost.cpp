@@ -110,33 +110,63 @@ bool waylandPlatformInstalled()
 
 enum class Display { Chosen, X, Wayland, None };
 
-Display findDisplay()
+struct DisplayAnswer {
+    Display display = Display::None;
+    std::string problem;  // why no window can be shown ("" when one can)
+};
+
+int probes = 0;
+
+DisplayAnswer probeDisplay()
 {
-    if (isSet("QT_QPA_PLATFORM")) return Display::Chosen;
-    if (isSet("DISPLAY") && xDisplayOpens()) return Display::X;
-    if (isSet("WAYLAND_DISPLAY") && waylandPlatformInstalled()) return Display::Wayland;
-    return Display::None;
+    ++probes;
+    DisplayAnswer a;
+    if (isSet("QT_QPA_PLATFORM"))
+        a.display = Display::Chosen;
+    else if (isSet("DISPLAY") && xDisplayOpens())
+        a.display = Display::X;
+    else if (isSet("WAYLAND_DISPLAY") && waylandPlatformInstalled())
+        a.display = Display::Wayland;
+    else if (isSet("DISPLAY"))
+        a.problem = std::string("the X display \"") + std::getenv("DISPLAY") + "\" does not open";
+    else if (isSet("WAYLAND_DISPLAY"))
+        a.problem = "WAYLAND_DISPLAY is set but Qt's Wayland platform is not installed";
+    else
+        a.problem = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return a;
+}
+
+// The display is asked about once; every later question gets that answer,
+// so the program never opens the viewport on a platform it chose because a
+// second look found no display (an X server can refuse one connection and
+// take the next).
+const DisplayAnswer& display()
+{
+    static const DisplayAnswer answer = probeDisplay();
+    return answer;
 }
 
 }  // namespace
 
 bool displayAvailable()
 {
-    return findDisplay() != Display::None;
+    return display().display != Display::None;
 }
 
 std::string displayProblem()
 {
-    if (findDisplay() != Display::None) return {};
-    if (isSet("DISPLAY")) return std::string("the X display \"") + std::getenv("DISPLAY") + "\" does not open";
-    if (isSet("WAYLAND_DISPLAY")) return "WAYLAND_DISPLAY is set but Qt's Wayland platform is not installed";
-    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return display().problem;
+}
+
+int displayProbes()
+{
+    return probes;
 }
 
 void ensureApplication(int* argc, char** argv)
 {
     if (QApplication::instance()) return;
-    switch (findDisplay()) {
+    switch (display().display) {
         case Display::Chosen:
         case Display::X:
             break;
@@ -147,7 +177,7 @@ void ensureApplication(int* argc, char** argv)
             // Without a display windows still exist, drawn offscreen (scripts
             // grab and drive them); a display named but not opening is said.
             if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
-                std::fprintf(stderr, "hevra: %s: windows are drawn offscreen.\n", displayProblem().c_str());
+                std::fprintf(stderr, "hevra: %s: windows are drawn offscreen.\n", display().problem.c_str());
             qputenv("QT_QPA_PLATFORM", "offscreen");
             break;
     }

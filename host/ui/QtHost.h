@@ -20,10 +20,14 @@ namespace hevra::ui {
 
 // Whether windows can be shown to a person: a platform chosen by
 // QT_QPA_PLATFORM, an X display (DISPLAY) that opens, or a Wayland display
-// (WAYLAND_DISPLAY) with Qt's Wayland platform installed.
+// (WAYLAND_DISPLAY) with Qt's Wayland platform installed. The display is
+// probed once, at the first question (of these two or of
+// ensureApplication); every later one gets the same answer.
 bool displayAvailable();
 // Why no window can be shown, in a sentence (empty when one can).
 std::string displayProblem();
+// How many times the display was probed (tests: at most once).
+int displayProbes();
 // Makes the application when there is none (the program's arguments are
 // used when given). Safe to call again.
 void ensureApplication(int* argc = nullptr, char** argv = nullptr);

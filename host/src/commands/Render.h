@@ -1,7 +1,9 @@
 // What renderShader draws, for the command and for the tests of the shader
-// plug-ins, which check the pictures the command makes.
+// plug-ins, which check the pictures the command makes; the size of
+// contactSheet's labels.
 #pragma once
 
+#include "geometry/ImageText.h"
 #include "scene/NodeSampler.h"
 #include "scene/Scene.h"
 
@@ -15,6 +17,13 @@
 #include <vector>
 
 namespace hevra::commands {
+
+// contactSheet's label band under each image: the text, kLabelScale times
+// the font's size, starts kLabelPadding pixels under the image and leaves
+// as much under its descenders.
+constexpr int kLabelScale = 2;
+constexpr int kLabelPadding = 6;
+constexpr int kLabelBand = kLabelPadding + geometry::kGlyphHeight * kLabelScale + kLabelPadding;
 
 // One light: an element of the shader's lightDataArray.
 struct ShaderLight {

@@ -10,6 +10,8 @@
 #include "scene/MeshShape.h"
 #include "scene/SdkAccess.h"
 
+#include <hevra/HFnData.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -203,8 +205,18 @@ bool meshColor(Invocation& c)
     return true;
 }
 
-// The nodes whose outputs reach `shape` through connections (not the shape).
-std::vector<Node*> upstreamOf(Node* shape)
+// Whether the plug holds a mesh (the links of a mesh's history).
+bool holdsMesh(const scene::PlugRef& plug)
+{
+    return plug.attr && plug.attr->kind == scene::AttrKind::typed && plug.attr->dataType == HFnData::dataMesh;
+}
+
+// The history that fed the shape's inMesh: going upstream along mesh
+// connections, the nodes outside the DAG and the intermediate shapes, up to
+// a shape that is no intermediate one (another object). What only drives
+// an attribute of the shape or of a history node (a skin cluster's set, a
+// texture, an animated value) is not history of the mesh.
+std::vector<Node*> meshHistoryOf(Node* shape)
 {
     std::vector<Node*> found, work{shape};
     std::set<Node*> seen{shape};
@@ -212,11 +224,15 @@ std::vector<Node*> upstreamOf(Node* shape)
     while (!work.empty()) {
         Node* n = work.back();
         work.pop_back();
-        for (const scene::Connection& con : connections)
-            if (con.dst.node == n && seen.insert(con.src.node).second) {
-                found.push_back(con.src.node);
-                work.push_back(con.src.node);
-            }
+        for (const scene::Connection& con : connections) {
+            if (con.dst.node != n || !holdsMesh(con.dst) || !holdsMesh(con.src)) continue;
+            Node* from = con.src.node;
+            if (from->defaultNode || !seen.insert(from).second) continue;
+            MeshShapeNode* m = MeshShapeNode::of(from);
+            if (scene::isDagNode(from) && !(m && m->isIntermediate())) continue;
+            found.push_back(from);
+            work.push_back(from);
+        }
     }
     return found;
 }
@@ -237,7 +253,7 @@ bool bakeHistory(Invocation& c)
     MeshShapeNode* s = MeshShapeNode::of(shape);
     if (!s->inputConnected()) return true;  // no history: nothing to do
     geometry::Mesh shown = s->current();
-    std::vector<Node*> upstream = upstreamOf(shape);
+    std::vector<Node*> history = meshHistoryOf(shape);
     scene::Scene& sc = activeScene();
     scene::PlugRef inMesh;
     std::string error;
@@ -250,16 +266,10 @@ bool bakeHistory(Invocation& c)
     // History nodes (not in the DAG) and intermediate shapes go; a transform
     // left empty by its intermediate shape goes with it.
     std::vector<Node*> doomed;
-    for (Node* n : upstream) {
-        if (n->defaultNode) continue;
-        MeshShapeNode* m = MeshShapeNode::of(n);
-        if (!scene::isDagNode(n))
-            doomed.push_back(n);
-        else if (m && m->isIntermediate()) {
-            Node* parent = scene::dagParent(n);
-            bool alone = parent && scene::dagChildren(parent).size() == 1 && parent != scene::dagParent(shape);
-            doomed.push_back(alone ? parent : n);
-        }
+    for (Node* n : history) {
+        Node* parent = scene::isDagNode(n) ? scene::dagParent(n) : nullptr;
+        bool alone = parent && scene::dagChildren(parent).size() == 1 && parent != scene::dagParent(shape);
+        doomed.push_back(alone ? parent : n);
     }
     for (Node* n : doomed)
         if (!n->dead && !scene::edit::deleteNode(n, &error)) return c.fail(error);

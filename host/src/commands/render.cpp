@@ -41,14 +41,20 @@
 //         -light 0 0 1 0.2 0.2 0.2 1 0 0      // ambient
 //         -light -1 1 1 1 1 1 0 1 1;          // from the upper left, front
 //
-// contactSheet -file PATH [-columns N] IMAGE ...
+// contactSheet -file PATH [-columns N] [-label TEXT ...] IMAGE ...
 //
 //   Tiles PNG images into one image, in the order given: row by row, left
 //   to right, N per row (default: the smallest N with N x N >= the number of
 //   images). Every cell is the size of the largest image, which sits
 //   centred in it; cells are 8 pixels apart and from the edge, on dark grey
-//   (0.1). Grey images come out grey; alpha is dropped. Format of PATH by
-//   extension; result: the path written. Changes nothing in the scene.
+//   (0.1). Grey images come out grey; alpha is dropped. With labels (one
+//   per image, in the images' order: -label is repeatable and a string
+//   array gives one label per element) every cell has a band of
+//   kLabelBand pixels under its image, in which the image's label is
+//   written in light grey (0.85), centred, in the host's bitmap font at
+//   twice its size (geometry/ImageText.h); a label wider than the cell ends
+//   in "...". Format of PATH by extension; result: the path written.
+//   Changes nothing in the scene.
 //   Each image and the sheet may have at most 2^27 pixels (the host's image
 //   limit, geometry::Image::kMaxPixels): the sizes come from the images'
 //   headers and are checked before any image is decoded.
@@ -56,6 +62,7 @@
 
 #include "commands/Builtins.h"
 #include "geometry/Image.h"
+#include "geometry/ImageText.h"
 #include "geometry/SphereView.h"
 #include "scene/NodeSampler.h"
 
@@ -220,7 +227,7 @@ bool renderShader(Invocation& c)
 bool contactSheet(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"f", "file", 1}, {"c", "columns", 1}}, f)) return false;
+    if (!readFlags(c, {{"f", "file", 1}, {"c", "columns", 1}, {"l", "label", 1}}, f)) return false;
     if (!f.has("file") || f.text("file").empty()) return c.fail("Give the sheet's image file with -file.");
     const std::string path = f.text("file");
     if (geometry::Image::formatOf(path).empty())
@@ -234,6 +241,17 @@ bool contactSheet(Invocation& c)
     if (columns < 1) return c.fail("-columns must be at least 1.");
     columns = std::min(columns, count);
     const int rows = (count + columns - 1) / columns;
+    std::vector<std::string> labels;
+    if (f.has("label"))
+        for (const std::vector<lang::Value>& use : f.uses.at("label")) {
+            const lang::Value& v = use[0];
+            if (!v.isArray()) labels.push_back(v.toString());
+            for (size_t k = 0; v.isArray() && k < v.arraySize(); ++k) labels.push_back(v.element(k).toString());
+        }
+    if (f.has("label") && labels.size() != f.objects.size())
+        return c.fail("Give one -label per image: " + std::to_string(count) + (count == 1 ? " image, " : " images, ") +
+                      std::to_string(labels.size()) + (labels.size() == 1 ? " label." : " labels."));
+    const int band = labels.empty() ? 0 : kLabelBand;
 
     // Sizes from the headers first: an image or a sheet beyond the pixel
     // limit is refused before a pixel is decoded, and the images are then
@@ -251,7 +269,7 @@ bool contactSheet(Invocation& c)
     }
     constexpr int kGap = 8;
     const long long width = static_cast<long long>(columns) * (cellW + kGap) + kGap;
-    const long long height = static_cast<long long>(rows) * (cellH + kGap) + kGap;
+    const long long height = static_cast<long long>(rows) * (cellH + band + kGap) + kGap;
     std::string tooLarge;
     if (width > 65536 || height > 65536 || !geometry::Image::checkSize(width, height, "The sheet", &tooLarge))
         return c.fail(tooLarge.empty() ? "The sheet would be too large." : tooLarge);
@@ -266,13 +284,19 @@ bool contactSheet(Invocation& c)
             im.height() != headers[static_cast<size_t>(i)].height)
             return c.fail("\"" + f.objects[static_cast<size_t>(i)].toString() + "\" changed while it was read.");
         const int left = kGap + (i % columns) * (cellW + kGap) + (cellW - im.width()) / 2;
-        const int top = kGap + (i / columns) * (cellH + kGap) + (cellH - im.height()) / 2;
+        const int cellTop = kGap + (i / columns) * (cellH + band + kGap);
+        const int top = cellTop + (cellH - im.height()) / 2;
         const bool grey = im.channels() < 3;
         for (int y = 0; y < im.height(); ++y)
             for (int x = 0; x < im.width(); ++x) {
                 const float r = im.channel(x, y, 0);
                 sheet.setPixel(left + x, top + y, r, grey ? r : im.channel(x, y, 1), grey ? r : im.channel(x, y, 2));
             }
+        if (labels.empty()) continue;
+        const std::string text = geometry::fitText(labels[static_cast<size_t>(i)], kLabelScale, cellW);
+        const int cellLeft = kGap + (i % columns) * (cellW + kGap);
+        geometry::drawText(sheet, cellLeft + (cellW - geometry::textWidth(text, kLabelScale)) / 2,
+                           cellTop + cellH + kLabelPadding, text, kLabelScale, 0.85f, 0.85f, 0.85f);
     }
     std::string error;
     if (!sheet.write(path, "", &error)) return c.fail(error);

@@ -21,6 +21,7 @@ class Host : public lang::CommandHost {
 public:
     lang::CallStatus call(const std::string& name, const std::vector<lang::Arg>& args, lang::Value& result,
                           std::string& error) override;
+    std::vector<std::string> commandNames() const override { return engine::commandNames(); }
 };
 
 struct State {

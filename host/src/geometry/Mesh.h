@@ -38,6 +38,8 @@
 // The mesh knows nothing of the scene; the mesh shape node owns one.
 #pragma once
 
+#include "geometry/MeshEdge.h"
+
 #include <hevra/HMath.h>
 
 #include <algorithm>
@@ -51,11 +53,6 @@
 namespace hevra::geometry {
 
 struct MeshAccess;
-
-struct MeshEdge {
-    int v0 = 0, v1 = 0;  // as first met: v0 is the loop vertex the edge starts from
-    bool smooth = false;
-};
 
 struct UVSet {
     std::string name;

@@ -2,6 +2,7 @@
 
 #include "internal/TmeshData.h"
 
+#include "geometry/Mesh.h"
 #include "scene/NodeType.h"
 #include "scene/Scene.h"
 #include "scene/SdkAccess.h"

@@ -1,11 +1,13 @@
 // Host mesh data objects (the values of mesh attributes) for the framework.
 #pragma once
 
-#include "geometry/Mesh.h"
-
 #include <hevra/HObject.h>
 
 #include <memory>
+
+namespace hevra::geometry {
+class Mesh;
+}
 
 namespace hevra::internal {
 

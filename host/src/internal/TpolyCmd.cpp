@@ -151,7 +151,9 @@ void pythonDispatchHevraCommand(void* arguments, void* result, TmetaCommand* com
 // ---------------------------------------------------------------------------
 // History commands
 
-TbaseHistoryCmdBase::TbaseHistoryCmdBase(TdependNode* node) : m_node(node) {}
+TbaseHistoryCmdBase::TbaseHistoryCmdBase(TdependNode* node)
+    : m_record(std::make_unique<scene::EditRecord>()), m_node(node)
+{}
 
 TbaseHistoryCmdBase::~TbaseHistoryCmdBase() = default;
 
@@ -160,8 +162,8 @@ HStatus TbaseHistoryCmdBase::fail(const std::string& message)
     HPxCommand::displayError(HString((m_name + ": " + message).c_str()));
     // Nothing of a refused command stays.
     std::string ignored;
-    m_record.undo(ignored);
-    m_record = scene::EditRecord();
+    m_record->undo(ignored);
+    *m_record = scene::EditRecord();
     m_undoable = false;
     return HStatus::statusFailure;
 }
@@ -177,7 +179,7 @@ TdependNode* TbaseHistoryCmdBase::makeNode(Tmetaclass* metaclass, const std::str
 HStatus TbaseHistoryCmdBase::doIt(const HArgList& args)
 {
     // Changes go through the edit path into this command's own record.
-    scene::RecordingScope recording(&m_record);
+    scene::RecordingScope recording(m_record.get());
     Tmetaclass* meta = commandMetaclass();
     const TnodeTypeAttributes* attributes = meta ? nodeTypeAttributes(meta->name()) : nullptr;
     if (!attributes) return fail("the node type is not registered.");
@@ -240,7 +242,7 @@ HStatus TbaseHistoryCmdBase::doIt(const HArgList& args)
     }
     if (editMode) return edit(objects);
     const HStatus status = makeHistory(objects);
-    m_undoable = static_cast<bool>(status) && !m_record.empty();
+    m_undoable = static_cast<bool>(status) && !m_record->empty();
     return status;
 }
 
@@ -281,7 +283,7 @@ HStatus TbaseHistoryCmdBase::edit(const std::vector<std::string>& objects)
             if (!plug.valid() || !scene::edit::setNumbers(plug, &value, 1, &error)) return fail(error);
         }
     }
-    m_undoable = !m_record.empty();
+    m_undoable = !m_record->empty();
     return HStatus::statusSuccess;
 }
 
@@ -324,7 +326,7 @@ bool TbaseHistoryCmdBase::applyFlags(TdependNode* node, std::string& error)
 HStatus TbaseHistoryCmdBase::undoIt()
 {
     std::string error;
-    if (m_record.undo(error)) return HStatus::statusSuccess;
+    if (m_record->undo(error)) return HStatus::statusSuccess;
     HPxCommand::displayError(HString((m_name + ": " + error).c_str()));
     return HStatus::statusFailure;
 }
@@ -332,7 +334,7 @@ HStatus TbaseHistoryCmdBase::undoIt()
 HStatus TbaseHistoryCmdBase::redoIt()
 {
     std::string error;
-    if (m_record.redo(error)) return HStatus::statusSuccess;
+    if (m_record->redo(error)) return HStatus::statusSuccess;
     HPxCommand::displayError(HString((m_name + ": " + error).c_str()));
     return HStatus::statusFailure;
 }

@@ -13,7 +13,6 @@
 #pragma once
 
 #include "internal/Tdepend.h"
-#include "scene/Edit.h"
 
 #include <hevra/HFnPlugin.h>
 #include <hevra/HPxCommand.h>
@@ -22,6 +21,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace hevra::scene {
+class EditRecord;
+}
 
 namespace hevra::internal {
 
@@ -146,7 +149,9 @@ protected:
     HStatus fail(const std::string& message);
 
     std::vector<std::pair<Tattribute*, double>> m_values;  // flags with values, in order
-    scene::EditRecord m_record;                            // what doIt did, to take back
+    // What doIt did, to take back: the edit path's record, whose type this
+    // header (which plug-ins include) leaves incomplete.
+    std::unique_ptr<scene::EditRecord> m_record;
 
 private:
     HStatus edit(const std::vector<std::string>& objects);

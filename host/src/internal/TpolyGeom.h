@@ -14,7 +14,7 @@
 // own. `buffer` on an array only reserves; appending grows.
 #pragma once
 
-#include "geometry/Mesh.h"
+#include "geometry/MeshEdge.h"
 
 #include <hevra/HMath.h>
 
@@ -22,6 +22,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace hevra::geometry {
+class Mesh;
+}
 
 namespace hevra::internal {
 

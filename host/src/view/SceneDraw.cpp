@@ -216,7 +216,7 @@ double headlight(const HVector& worldNormal, const HVector& viewDirection)
     HVector n = worldNormal, l = -viewDirection;
     const double nl = n.length() * l.length();
     const double d = nl > 0.0 && std::isfinite(nl) ? (n * l) / nl : 0.0;
-    return kAmbient + (1.0 - kAmbient) * std::max(0.0, d);
+    return kAmbient + (1.0 - kAmbient) * std::abs(d);
 }
 
 bool cameraView(scene::Node* camera, CameraView& out, std::string* error)

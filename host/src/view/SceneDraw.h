@@ -33,7 +33,7 @@ extern const HColor kBackground;    // the cleared framebuffer
 extern const HColor kSurface;       // a face without colours, fully lit
 extern const HColor kEdge;          // the edge lines
 extern const HColor kCurve;         // curves, drawn as lines
-constexpr double kAmbient = 0.2;    // the light a face turned away still gets
+constexpr double kAmbient = 0.2;    // the light a face seen edge-on still gets
 constexpr int kCheckerPerUnit = 8;  // checker squares per uv unit
 
 // What a camera sees: its world-to-eye matrix and projection.
@@ -51,7 +51,8 @@ struct CameraView {
 bool cameraView(scene::Node* camera, CameraView& out, std::string* error);
 
 // The shading of a face under the headlight: kAmbient + (1 - kAmbient) *
-// max(0, normal . towards the eye).
+// |normal . towards the eye|. The light comes from the eye, so the side of a
+// face the eye sees is the side it lights, whichever way the face is wound.
 double headlight(const HVector& worldNormal, const HVector& viewDirection);
 
 // Draws into the bound framebuffer of the current context (width x height).

@@ -1,6 +1,7 @@
 // The Qt side of the host: the main window, text conversions, and a test
 // window driven by command text as a script drives it.
 #include "testing/EngineFixture.h"
+#include "ui/QtHost.h"
 
 #include <hevra/HQtUtil.h>
 
@@ -42,6 +43,20 @@ TEST_F(QtHostTest, MainWindowIsOneHiddenWindowAndTextRoundTrips)
     HString h = HQtUtil::toHString(text);
     EXPECT_EQ(h.str(), "vtx[12] \xC3\xA9\xE2\x82\xAC");
     EXPECT_EQ(HQtUtil::toQString(h), text);
+}
+
+TEST(QtHostDisplay, IsProbedOnceAndEveryQuestionGetsThatAnswer)
+{
+    // The test main made the application, which asked first.
+    const bool available = ui::displayAvailable();
+    const std::string problem = ui::displayProblem();
+    ui::ensureApplication();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ui::displayAvailable(), available);
+        EXPECT_EQ(ui::displayProblem(), problem);
+    }
+    EXPECT_EQ(ui::displayProbes(), 1);
+    EXPECT_EQ(problem.empty(), available);
 }
 
 TEST_F(QtHostTest, ClickRunsTheButtonsTextAsAUsersAction)

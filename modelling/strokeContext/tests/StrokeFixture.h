@@ -1,11 +1,10 @@
-// A fixture for the stroke tools' host tests: a fresh session per test with
-// the tool's plug-in loaded, strokes played through toolEvent, and the texts
-// the tool ran read back from the journal.
+// A fixture for the stroke tools' host tests, on the engine fixture (a fresh
+// session per test, command text run as a script runs it): the tool's
+// plug-in loaded, strokes played through toolEvent, and the texts the tool
+// ran read back from the journal.
 #pragma once
 
-#include "engine/CommandDoor.h"
-#include "engine/Engine.h"
-#include "engine/Plugins.h"
+#include "testing/EngineFixture.h"
 #include "engine/Contexts.h"
 #include "engine/Tools.h"
 #include "engine/UndoQueue.h"
@@ -29,57 +28,31 @@
 namespace strokeTest {
 
 using hevra::lang::Value;
-using Strings = std::vector<std::string>;
+using hevra::testing::Ran;
+using hevra::testing::Strings;
 namespace engine = hevra::engine;
 namespace scene = hevra::scene;
 namespace geometry = hevra::geometry;
-
-struct Ran {
-    bool ok = false;
-    Value result;
-    std::string error;
-};
 
 struct Point {
     int x, y;
 };
 
-class StrokeFixture : public ::testing::Test {
+class StrokeFixture : public hevra::testing::EngineTest {
 protected:
+    // The tool's plug-in, loaded unless it is (for a suite's SetUpTestSuite
+    // and for tests that unloaded it); messages are not echoed.
     static void loadPlugin(const char* name)
     {
         engine::setMessageEcho(false);
-        if (!engine::plugins().isLoaded(name)) {
-            std::string error;
-            ASSERT_TRUE(engine::plugins().load(name, nullptr, &error)) << error;
-        }
-    }
-    void SetUp() override
-    {
-        engine::resetSession();
-        engine::clearMessages();
-        engine::clearJournal();
-        output.clear();
-        engine::setOutput([this](const std::string& text) { output += text; });
+        loadPlugins({name});
     }
     void TearDown() override
     {
         hevra::hooks::disarmAll();
-        engine::setOutput(nullptr);
-        engine::resetSession();
+        EngineTest::TearDown();
     }
 
-    static Ran run(const std::string& text, bool undo = true)
-    {
-        engine::TextOutcome o = engine::runText(text, "t", false, undo);
-        return Ran{static_cast<bool>(o.status), o.result, o.error};
-    }
-    static Value value(const std::string& text)
-    {
-        Ran r = run(text, false);
-        EXPECT_TRUE(r.ok) << text << ": " << r.error;
-        return r.result;
-    }
     static void must(const std::string& text)
     {
         Ran r = run(text);
@@ -203,8 +176,6 @@ protected:
         for (size_t i = 0; i < size_t(image.width()) * image.height(); ++i) n += image.bytes()[i * 4] != 0;
         return n;
     }
-
-    std::string output;
 };
 
 }  // namespace strokeTest

@@ -1,8 +1,8 @@
-// The dermalSurface plug-in loaded in the host: registration as data, the
-// plug dispatch, the light walk, edge cases, mended faults, the shared
-// coefficient blocks against plain per-light calls, and golden scenes.
-#include "goldenScenes.h"
-#include "shaderExpected.h"
+// The dermalSurface plug-in loaded in the host: its descriptor for the
+// checks every shader passes (shaderSuite.h: registration as data, the plug
+// dispatch, the light walk, golden scenes), and its own edge cases, mended
+// faults and the shared coefficient blocks against plain per-light calls.
+#include "shaderSuite.h"
 
 #include "skin/skin_model.h"
 
@@ -21,28 +21,39 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 using DermalTest = ShaderHostTest;
 
+void headOn(Sampler& s)
+{
+    s.setFloat3("pointCamera", 0.0f, 0.0f, -3.0f);
+    s.setFloat3("normalCamera", 0.0f, 0.0f, 1.0f);
+}
+
+const HFloatVector kObliqueLight(-0.48f, 0.36f, 0.8f);  // unit length
+
+// The ambient reflectance of channel c seen head-on with the node's defaults
+// (epidermis 1, SubSurface 10, roughness 0.5).
+float headOnAmbient(double dermis, float anisotropy)
+{
+    return static_cast<float>(hevra::skin::amb_BRDF(1.0, dermis, anisotropy * 0.9f, 0.5, 10.0, 0.0));
+}
+const float kDermisDefault[3] = {0.993f, 0.979f, 0.943f};
+const float kAnisotropyDefault[3] = {0.955f, 0.949f, 0.914f};
+
+// The ambient sum of the visited lights (intensities 1, 2, 4).
+HFloatVector ambientSum(const std::vector<int>& visited)
+{
+    float S[3] = {0, 0, 0};
+    const float intensity[3] = {1.0f, 2.0f, 4.0f};
+    for (int i : visited)
+        for (int c = 0; c < 3; ++c)
+            S[c] += headOnAmbient(kDermisDefault[c], kAnisotropyDefault[c]) * 0.5f * intensity[i];
+    return HFloatVector(S[0], S[1], S[2]);
+}
+
 // ---------------------------------------------------------------------------
-// Registration
+// The checks every shader passes
 
-TEST_F(DermalTest, RegistrationValuesAndRefreshText)
+Rows dermalAttributes()
 {
-    expectRegistrationAndRefresh(kDermal);
-}
-
-TEST_F(DermalTest, FailedRegistrationIsReturnedWithoutRefresh)
-{
-    expectRegistrationFailuresPassedOn(kDermal);
-}
-
-TEST_F(DermalTest, LightElementDefault)
-{
-    expectLightElementDefault(kDermal);
-}
-
-TEST_F(DermalTest, AttributesAsTheHostHoldsThem)
-{
-    PluginScope p(kDermal.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
     Rows want;
     pointCameraRows(want);
     lightRows(want, 1.0);
@@ -65,85 +76,13 @@ TEST_F(DermalTest, AttributesAsTheHostHoldsThem)
     outColorRows(want);
     outTransparencyRows(want);
     transparencyRows(want, "R");
-    ASSERT_EQ(want.size(), 64u);
-    expectAttributes(attributes(kDermal.typeName), want);
+    return want;
 }
 
-TEST_F(DermalTest, NumericAttributesCreatedInOrder)
+// The standard inputs without the shadow fraction (it affects nothing),
+// then the node's own.
+Pairs dermalAffects()
 {
-    // All 64 but blindLightData (an address) and lightDataArray.
-    const std::vector<std::string> want = {"outColorR",
-                                           "outColorG",
-                                           "outColorB",
-                                           "outColor",
-                                           "outTransparencyR",
-                                           "outTransparencyG",
-                                           "outTransparencyB",
-                                           "outTransparency",
-                                           "pointCameraX",
-                                           "pointCameraY",
-                                           "pointCameraZ",
-                                           "pointCamera",
-                                           "transparencyR",
-                                           "transparencyG",
-                                           "transparencyB",
-                                           "transparency",
-                                           "epidermisR",
-                                           "epidermisG",
-                                           "epidermisB",
-                                           "epidermis",
-                                           "dermisR",
-                                           "dermisG",
-                                           "dermisB",
-                                           "dermis",
-                                           "anisotropyR",
-                                           "anisotropyG",
-                                           "anisotropyB",
-                                           "anisotropy",
-                                           "roughness",
-                                           "Ambient",
-                                           "SubSurface",
-                                           "Surface",
-                                           "reflectivity",
-                                           "reflectedColorR",
-                                           "reflectedColorG",
-                                           "reflectedColorB",
-                                           "reflectedColor",
-                                           "normalCameraX",
-                                           "normalCameraY",
-                                           "normalCameraZ",
-                                           "normalCamera",
-                                           "lightDirectionX",
-                                           "lightDirectionY",
-                                           "lightDirectionZ",
-                                           "lightDirection",
-                                           "lightIntensityR",
-                                           "lightIntensityG",
-                                           "lightIntensityB",
-                                           "lightIntensity",
-                                           "tangentUCameraX",
-                                           "tangentUCameraY",
-                                           "tangentUCameraZ",
-                                           "tangentUCamera",
-                                           "tangentVCameraX",
-                                           "tangentVCameraY",
-                                           "tangentVCameraZ",
-                                           "tangentVCamera",
-                                           "lightAmbient",
-                                           "lightDiffuse",
-                                           "lightSpecular",
-                                           "lightShadowFraction",
-                                           "preShadowIntensity"};
-    std::string error;
-    EXPECT_EQ(creationOrder(kDermal.plugin, kDermal.typeName, "HFnNumericAttribute::create", &error), want) << error;
-    for (const char* call : {"HFnNumericAttribute::createAddr", "HFnLightDataAttribute::create"})
-        EXPECT_EQ(creationOrder(kDermal.plugin, kDermal.typeName, call, &error).size(), 1u) << call << error;
-}
-
-TEST_F(DermalTest, AffectsInDeclarationOrder)
-{
-    // The standard inputs without the shadow fraction (it affects nothing),
-    // then the node's own.
     Pairs want;
     for (const std::string& in : frameAndLightInputs(false)) want.emplace_back(in, "outColor");
     for (const char* in :
@@ -154,111 +93,90 @@ TEST_F(DermalTest, AffectsInDeclarationOrder)
         want.emplace_back(in, "outColor");
     for (const char* in : {"transparencyR", "transparencyG", "transparencyB", "transparency"})
         want.emplace_back(in, "outTransparency");
-    ASSERT_EQ(want.size(), 55u);
-    std::string error;
-    EXPECT_EQ(declaredAffects(kDermal.plugin, kDermal.typeName, &error), want) << error;
+    return want;
 }
+
+std::vector<GoldenScene> dermalGoldenScenes()
+{
+    const Light ambient = goldenAmbientLight(), key = goldenKeyLight();
+    Light shiny = key;
+    shiny.specular = true;
+    return {
+        {"defaults", [](Node*) {}, {ambient, key}},
+        {"specular",
+         [](Node* n) {
+             setValues(n, "roughness", {0.3});
+             setValues(n, "reflectedColor", {0.1, 0.1, 0.12});
+             setValues(n, "SubSurface", {6});
+         },
+         {ambient, shiny}},
+        {"pale",
+         [](Node* n) {
+             setValues(n, "dermis", {0.999, 0.8, 0.6});
+             setValues(n, "anisotropy", {0.2, 0.5, 0.8});
+             setValues(n, "epidermis", {0.9, 0.7, 0.6});
+             setValues(n, "Ambient", {0.8});
+         },
+         {ambient, shiny}},
+    };
+}
+
+const std::vector<std::string> kColourAll = withChildren("outColor");
+const std::vector<std::string> kTransparencyAll = withChildren("outTransparency");
+
+const ShaderCase kDermalCase{
+    kDermal,
+    dermalAttributes,
+    64,
+    // All 64 but blindLightData (an address) and lightDataArray.
+    joined({madeTriple("outColor"),
+            madeTriple("outTransparency"),
+            madeTriple("pointCamera", "XYZ"),
+            madeTriple("transparency"),
+            madeTriple("epidermis"),
+            madeTriple("dermis"),
+            madeTriple("anisotropy"),
+            {"roughness", "Ambient", "SubSurface", "Surface", "reflectivity"},
+            madeTriple("reflectedColor"),
+            frameAndLightCreationOrder()}),
+    {"HFnNumericAttribute::createAddr", "HFnLightDataAttribute::create"},
+    dermalAffects,
+    55,
+    headOn,
+    {"outColor", "outTransparency"},
+    {},
+    {{"transparency", HFloatVector(0.25f, 0.5f, 0.75f)}},
+    {
+        // Black whatever the transparency holds; only the requested plug is cleaned.
+        {"outTransparencyG", {}, HStatus::statusSuccess, {"outTransparency"}, {"outTransparencyG"}},
+        {"outTransparency", {}, HStatus::statusSuccess, {"outTransparency"}, kTransparencyAll},
+        // Plugs it does not compute: success, nothing written or cleaned.
+        {"roughness", {}, HStatus::statusSuccess, {}, {}},
+        {"transparency", {}, HStatus::statusSuccess, {}, {}},
+        {"lightDataArray", {}, HStatus::statusSuccess, {}, {}},
+        {"outColorR", {}, HStatus::statusSuccess, {"outColor"}, kColourAll},
+        {"outColor", {}, HStatus::statusSuccess, {"outColor"}, kColourAll},
+    },
+    {{"outTransparency", HFloatVector()}},
+    {},  // the default reflected colour is black: the lights' ambient terms alone
+    ambientSum,
+    "dermalSurface.txt",
+    "# DermalSurface golden scenes: a unit sphere at (0, 0, -3) in camera space, 12 x 12 pixels,\n"
+    "# 40 degree field of view, u tangent around the vertical axis. Lights: ambient only, intensity\n"
+    "# 0.3; directional towards (-0.5, 0.6, 0.6245), intensity (1, 0.95, 0.9), diffuse only\n"
+    "# (defaults) or diffuse and specular (specular, pale).\n"
+    "# defaults: the node's defaults.\n"
+    "# specular: roughness 0.3, reflected colour (0.1, 0.1, 0.12), SubSurface 6.\n"
+    "# pale: dermis (0.999, 0.8, 0.6), anisotropy (0.2, 0.5, 0.8), epidermis (0.9, 0.7, 0.6),\n"
+    "#   Ambient 0.8.\n"
+    "# Each line: x y and outColor r g b.\n",
+    dermalGoldenScenes,
+};
+
+INSTANTIATE_TEST_SUITE_P(DermalSurface, ShaderPlugin, testing::Values(&kDermalCase), caseName);
 
 // ---------------------------------------------------------------------------
-// Compute
-
-void headOn(Sampler& s)
-{
-    s.setFloat3("pointCamera", 0.0f, 0.0f, -3.0f);
-    s.setFloat3("normalCamera", 0.0f, 0.0f, 1.0f);
-}
-
-const HFloatVector kObliqueLight(-0.48f, 0.36f, 0.8f);  // unit length
-
-TEST_F(DermalTest, PlugDispatch)
-{
-    PluginScope p(kDermal.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
-    Node* n = createNode(kDermal.typeName);
-    const std::vector<std::string> colourAll = {"outColor", "outColorR", "outColorG", "outColorB"};
-    const std::vector<std::string> transparencyAll = {"outTransparency", "outTransparencyR", "outTransparencyG",
-                                                      "outTransparencyB"};
-    struct Case {
-        const char* plug;
-        HStatus::StatusCode status;
-        std::vector<std::string> written, cleaned;
-    } cases[] = {
-        // Black whatever the transparency holds; only the requested plug is cleaned.
-        {"outTransparencyG", HStatus::statusSuccess, {"outTransparency"}, {"outTransparencyG"}},
-        {"outTransparency", HStatus::statusSuccess, {"outTransparency"}, transparencyAll},
-        // Plugs it does not compute: success, nothing written or cleaned.
-        {"roughness", HStatus::statusSuccess, {}, {}},
-        {"transparency", HStatus::statusSuccess, {}, {}},
-        {"lightDataArray", HStatus::statusSuccess, {}, {}},
-        {"outColorR", HStatus::statusSuccess, {"outColor"}, colourAll},
-        {"outColor", HStatus::statusSuccess, {"outColor"}, colourAll},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.plug);
-        Sampler s(n, c.plug);
-        ASSERT_TRUE(s.ok()) << s.error();
-        headOn(s);
-        s.setFloat3("transparency", 0.25f, 0.5f, 0.75f);
-        for (const char* out : {"outColor", "outTransparency"}) s.setFloat3(out, 7.0f, 7.0f, 7.0f);
-        EXPECT_EQ(s.run().statusCode(), c.status);
-        EXPECT_EQ(s.written(), c.written);
-        EXPECT_EQ(s.cleaned(), c.cleaned);
-        if (c.written == std::vector<std::string>{"outTransparency"}) {
-            EXPECT_EQ(s.float3("outTransparency"), HFloatVector());
-        }
-    }
-}
-
-// The ambient reflectance of channel c seen head-on with the node's defaults
-// (epidermis 1, SubSurface 10, roughness 0.5).
-float headOnAmbient(double dermis, float anisotropy)
-{
-    return static_cast<float>(hevra::skin::amb_BRDF(1.0, dermis, anisotropy * 0.9f, 0.5, 10.0, 0.0));
-}
-const float kDermisDefault[3] = {0.993f, 0.979f, 0.943f};
-const float kAnisotropyDefault[3] = {0.955f, 0.949f, 0.914f};
-
-// The ambient sums of lights of intensities 1, 2, 4 (the first `visited`).
-HFloatVector ambientSum(int visited)
-{
-    float S[3] = {0, 0, 0};
-    const float intensity[3] = {1.0f, 2.0f, 4.0f};
-    for (int i = 0; i < visited; ++i)
-        for (int c = 0; c < 3; ++c)
-            S[c] += headOnAmbient(kDermisDefault[c], kAnisotropyDefault[c]) * 0.5f * intensity[i];
-    return HFloatVector(S[0], S[1], S[2]);
-}
-
-TEST_F(DermalTest, LightWalkEmptyThreeAmbientAndNextFailingEarly)
-{
-    PluginScope p(kDermal.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
-    Node* empty = createNode(kDermal.typeName);
-    Sampler e(empty, "outColor");
-    headOn(e);
-    ASSERT_TRUE(e.run());
-    EXPECT_EQ(e.float3("outColor"), HFloatVector());  // the default reflected colour is black
-
-    Node* n = createNode(kDermal.typeName);
-    std::vector<Light> lights(3);
-    for (int i = 0; i < 3; ++i) {
-        lights[i].intensity = HFloatVector(1.0f, 1.0f, 1.0f) * static_cast<float>(1 << i);
-        lights[i].diffuse = lights[i].specular = false;
-        lights[i].direction = HFloatVector(kNaN, kNaN, kNaN);  // never read
-    }
-    ASSERT_TRUE(setLights(n, lights));
-    Sampler s(n, "outColor");
-    headOn(s);
-    for (int failingNext : {0, 1, 2}) {
-        SCOPED_TRACE(failingNext);
-        if (failingNext) hevra::hooks::arm("HArrayDataHandle::next", failingNext);
-        ASSERT_TRUE(s.run());
-        hevra::hooks::disarmAll();
-        const HFloatVector want = ambientSum(failingNext ? failingNext : 3);
-        EXPECT_GT(want.x, 0.0f);
-        EXPECT_EQ(s.float3("outColor"), want);
-    }
-}
+// DermalSurface's own
 
 // Without lights: the reflected colour times the Fresnel factor of the view
 // (index 1.4), head-on and from behind (taken as grazing).
@@ -315,7 +233,7 @@ TEST_F(DermalTest, LightsThatAddOnlyTheirAmbientTerm)
         Sampler s(n, "outColor");
         headOn(s);
         ASSERT_TRUE(s.run());
-        EXPECT_EQ(s.float3("outColor"), ambientSum(1));
+        EXPECT_EQ(s.float3("outColor"), ambientSum({0}));
     }
 }
 
@@ -384,7 +302,7 @@ TEST_F(DermalTest, LightAlongTheNormalStaysFinite)
     ASSERT_TRUE(s.run());
     const HFloatVector c = s.float3("outColor");
     EXPECT_TRUE(finite(c)) << c;
-    EXPECT_GT(c.x, ambientSum(1).x);
+    EXPECT_GT(c.x, ambientSum({0}).x);
 }
 
 // Anisotropy and roughness through a connection are not held to any range:
@@ -532,51 +450,6 @@ TEST_F(DermalTest, SharedBlocksGiveThePerLightResultsBitForBit)
     }
     EXPECT_EQ(compared, 24 * 12);
     EXPECT_GT(lit, compared / 2);
-}
-
-// ---------------------------------------------------------------------------
-// Golden scenes
-
-TEST_F(DermalTest, GoldenScenes)
-{
-    Light ambient;
-    ambient.diffuse = false;
-    ambient.intensity = HFloatVector(0.3f, 0.3f, 0.3f);
-    Light key;
-    key.ambient = false;
-    key.direction = HFloatVector(-0.5f, 0.6f, 0.62449980f);
-    key.intensity = HFloatVector(1.0f, 0.95f, 0.9f);
-    Light shiny = key;
-    shiny.specular = true;
-    const std::vector<GoldenScene> scenes = {
-        {"defaults", [](Node*) {}, {ambient, key}},
-        {"specular",
-         [](Node* n) {
-             setValues(n, "roughness", {0.3});
-             setValues(n, "reflectedColor", {0.1, 0.1, 0.12});
-             setValues(n, "SubSurface", {6});
-         },
-         {ambient, shiny}},
-        {"pale",
-         [](Node* n) {
-             setValues(n, "dermis", {0.999, 0.8, 0.6});
-             setValues(n, "anisotropy", {0.2, 0.5, 0.8});
-             setValues(n, "epidermis", {0.9, 0.7, 0.6});
-             setValues(n, "Ambient", {0.8});
-         },
-         {ambient, shiny}},
-    };
-    const std::string header =
-        "# DermalSurface golden scenes: a unit sphere at (0, 0, -3) in camera space, 12 x 12 pixels,\n"
-        "# 40 degree field of view, u tangent around the vertical axis. Lights: ambient only, intensity\n"
-        "# 0.3; directional towards (-0.5, 0.6, 0.6245), intensity (1, 0.95, 0.9), diffuse only\n"
-        "# (defaults) or diffuse and specular (specular, pale).\n"
-        "# defaults: the node's defaults.\n"
-        "# specular: roughness 0.3, reflected colour (0.1, 0.1, 0.12), SubSurface 6.\n"
-        "# pale: dermis (0.999, 0.8, 0.6), anisotropy (0.2, 0.5, 0.8), epidermis (0.9, 0.7, 0.6),\n"
-        "#   Ambient 0.8.\n"
-        "# Each line: x y and outColor r g b.\n";
-    expectGolden(kDermal.plugin, kDermal.typeName, "dermalSurface.txt", header, scenes);
 }
 
 }  // namespace

@@ -29,6 +29,24 @@ struct GoldenScene {
 
 constexpr int kGoldenSize = 12;
 
+// The lights of the golden scenes: ambient only, intensity 0.3; and a key
+// light towards (-0.5, 0.6, 0.6245), intensity (1, 0.95, 0.9), diffuse only.
+inline Light goldenAmbientLight()
+{
+    Light ambient;
+    ambient.diffuse = false;
+    ambient.intensity = HFloatVector(0.3f, 0.3f, 0.3f);
+    return ambient;
+}
+inline Light goldenKeyLight()
+{
+    Light key;
+    key.ambient = false;
+    key.direction = HFloatVector(-0.5f, 0.6f, 0.62449980f);
+    key.intensity = HFloatVector(1.0f, 0.95f, 0.9f);
+    return key;
+}
+
 inline std::string goldenPath(const std::string& file)
 {
     return std::string(HEVRA_TEST_SOURCE_DIR) + "/shading/shaders/tests/golden/" + file;

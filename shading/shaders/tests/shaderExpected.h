@@ -1,7 +1,7 @@
 // Expectations shared by the two shader plug-ins' host tests: attribute rows
 // as the host holds them (the flags are the host's values: an explicit
 // setting, or its default where the node makes no call), the standard
-// surface shader rows, the registration values and refresh texts.
+// surface shader rows, what a shader plug-in registers and its refresh text.
 #pragma once
 
 #include "hostExpect.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -166,6 +167,39 @@ inline std::vector<std::string> frameAndLightInputs(bool shadowFraction)
     return inputs;
 }
 
+// A float triple's long names as HFnNumericAttribute::create makes them:
+// the children, then the compound.
+inline std::vector<std::string> madeTriple(const std::string& name, const char* axes = "RGB")
+{
+    return {name + axes[0], name + axes[1], name + axes[2], name};
+}
+
+// A compound and its children, as the host lists them.
+inline std::vector<std::string> withChildren(const std::string& name, const char* axes = "RGB")
+{
+    return {name, name + axes[0], name + axes[1], name + axes[2]};
+}
+
+// Lists of names one after the other.
+inline std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// The numeric attributes both shaders make last, in their order: the normal,
+// the light element's direction and intensity, the tangents, the light flags.
+inline std::vector<std::string> frameAndLightCreationOrder()
+{
+    return joined({madeTriple("normalCamera", "XYZ"),
+                   madeTriple("lightDirection", "XYZ"),
+                   madeTriple("lightIntensity"),
+                   madeTriple("tangentUCamera", "XYZ"),
+                   madeTriple("tangentVCamera", "XYZ"),
+                   {"lightAmbient", "lightDiffuse", "lightSpecular", "lightShadowFraction", "preShadowIntensity"}});
+}
+
 // What a shader plug-in registers.
 struct Plugin {
     std::string plugin, typeName;
@@ -179,51 +213,6 @@ inline std::string refreshText(int blanks)
 {
     return "if( `window -exists createRenderNodeWindow` )" + std::string(static_cast<size_t>(blanks), ' ') +
            "{refreshCreateRenderNodeWindow(\"shader/surface\");}\n";
-}
-
-// Registration values, and the refresh text run once after registering and
-// once after deregistering (display and undo off), byte for byte. The node
-// does not declare itself safe for parallel evaluation.
-inline void expectRegistrationAndRefresh(const Plugin& d)
-{
-    shadingtest::RegistrationWant w;
-    w.plugin = d.plugin, w.typeName = d.typeName, w.typeId = d.typeId;
-    w.classification = "shader/surface", w.vendor = "Corlen|Stelvane", w.version = "1.0", w.apiVersion = d.apiVersion;
-    w.loadText = refreshText(d.loadBlanks);
-    w.unloadText = refreshText(d.unloadBlanks);
-    w.checkNode = [](Node* n) { EXPECT_FALSE(n->mpSafe); };
-    shadingtest::expectRegistrationAndRefresh(w);
-}
-
-// A failed registration is returned (the plug-in does not load) and runs no
-// refresh text; a failed deregistration keeps the plug-in loaded, likewise
-// without the text.
-inline void expectRegistrationFailuresPassedOn(const Plugin& d)
-{
-    shadingtest::expectRegistrationFailuresPassedOn(d.plugin, d.typeName);
-}
-
-// Every element of the light array that was never set holds the element
-// default.
-inline void expectLightElementDefault(const Plugin& d)
-{
-    PluginScope p(d.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
-    Node* n = createNode(d.typeName);
-    ASSERT_NE(n, nullptr);
-    const struct {
-        const char* child;
-        std::vector<double> want;
-    } cases[] = {
-        {"lightDirection", {0, 0, 0}},
-        {"lightIntensity", {0, 0, 0}},
-        {"lightAmbient", {1}},
-        {"lightDiffuse", {1}},
-        {"lightSpecular", {0}},
-        {"lightShadowFraction", {0}},
-        {"preShadowIntensity", {d.preShadow}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(values(n, std::string("lightDataArray[3].") + c.child), c.want) << c.child;
 }
 
 using shadingtest::sameBits;

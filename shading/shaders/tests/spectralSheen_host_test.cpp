@@ -1,7 +1,8 @@
-// The spectralSheen plug-in loaded in the host: registration as data, the
-// plug dispatch, the light walk, edge cases, mended faults and golden scenes.
-#include "goldenScenes.h"
-#include "shaderExpected.h"
+// The spectralSheen plug-in loaded in the host: its descriptor for the
+// checks every shader passes (shaderSuite.h: registration as data, the plug
+// dispatch, the light walk, golden scenes), and its own edge cases and
+// mended faults.
+#include "shaderSuite.h"
 
 #include "optics/grating_optics.h"
 
@@ -20,31 +21,34 @@ const float kInf = std::numeric_limits<float>::infinity();
 
 using SheenTest = ShaderHostTest;
 
+// A node seen head-on: the eye on the normal, the relief's u axis along x.
+void headOn(Sampler& s)
+{
+    s.setFloat3("pointCamera", 0.0f, 0.0f, -3.0f);
+    s.setFloat3("normalCamera", 0.0f, 0.0f, 1.0f);
+    s.setFloat3("tangentUCamera", 1.0f, 0.0f, 0.0f);
+    s.setFloat3("tangentVCamera", 0.0f, 1.0f, 0.0f);
+}
+
+// An oblique view and an oblique light that give diffraction in green and
+// blue (the red colour-matching function is negative there).
+void obliqueView(Sampler& s)
+{
+    s.setFloat3("pointCamera", 1.2f, 0.4f, -3.0f);
+    s.setFloat3("normalCamera", 0.0f, 0.0f, 1.0f);
+    s.setFloat3("tangentUCamera", 1.0f, 0.0f, 0.0f);
+    s.setFloat3("tangentVCamera", 0.0f, 1.0f, 0.0f);
+}
+const HFloatVector kObliqueLight(-0.6f, 0.3f, 0.75f);
+
 // ---------------------------------------------------------------------------
-// Registration
+// The checks every shader passes
 
-TEST_F(SheenTest, RegistrationValuesAndRefreshText)
+// The children's own defaults (0, 0.58824, 0.644) come first; the
+// compound's (1, 1, 1), set afterwards, is the one that stands.
+Rows sheenAttributes()
 {
-    expectRegistrationAndRefresh(kSheen);
-}
-
-TEST_F(SheenTest, FailedRegistrationIsReturnedWithoutRefresh)
-{
-    expectRegistrationFailuresPassedOn(kSheen);
-}
-
-TEST_F(SheenTest, LightElementDefault)
-{
-    expectLightElementDefault(kSheen);
-}
-
-TEST_F(SheenTest, AttributesAsTheHostHoldsThem)
-{
-    PluginScope p(kSheen.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
     Rows want;
-    // The children's own defaults (0, 0.58824, 0.644) come first; the
-    // compound's (1, 1, 1), set afterwards, is the one that stands.
     const char* const colour[4][2] = {{"color", "c"}, {"colorR", "cr"}, {"colorG", "cg"}, {"colorB", "cb"}};
     triple(want, colour, {1, 1, 1}, "SRWC", "SRW");
     want.push_back(ranged(row("ambient", "amb", "float", {0}, "SRW"), 0, 1));
@@ -71,83 +75,7 @@ TEST_F(SheenTest, AttributesAsTheHostHoldsThem)
     outTransparencyRows(want);
     transparencyRows(want, "SRWC");
     reflectionRows(want);
-    ASSERT_EQ(want.size(), 67u);
-    expectAttributes(attributes(kSheen.typeName), want);
-}
-
-TEST_F(SheenTest, NumericAttributesCreatedInOrder)
-{
-    // All 67 but method (an enum), blindLightData (an address) and
-    // lightDataArray, which other calls make.
-    const std::vector<std::string> want = {"colorR",
-                                           "colorG",
-                                           "colorB",
-                                           "color",
-                                           "ambient",
-                                           "outColorR",
-                                           "outColorG",
-                                           "outColorB",
-                                           "outColor",
-                                           "outGlowColorR",
-                                           "outGlowColorG",
-                                           "outGlowColorB",
-                                           "outGlowColor",
-                                           "outTransparencyR",
-                                           "outTransparencyG",
-                                           "outTransparencyB",
-                                           "outTransparency",
-                                           "pointCameraX",
-                                           "pointCameraY",
-                                           "pointCameraZ",
-                                           "pointCamera",
-                                           "transparencyR",
-                                           "transparencyG",
-                                           "transparencyB",
-                                           "transparency",
-                                           "reflectedColorR",
-                                           "reflectedColorG",
-                                           "reflectedColorB",
-                                           "reflectedColor",
-                                           "index",
-                                           "height",
-                                           "width",
-                                           "length",
-                                           "reflectivity",
-                                           "separation",
-                                           "twist",
-                                           "brightness",
-                                           "highlight",
-                                           "glow",
-                                           "normalCameraX",
-                                           "normalCameraY",
-                                           "normalCameraZ",
-                                           "normalCamera",
-                                           "lightDirectionX",
-                                           "lightDirectionY",
-                                           "lightDirectionZ",
-                                           "lightDirection",
-                                           "lightIntensityR",
-                                           "lightIntensityG",
-                                           "lightIntensityB",
-                                           "lightIntensity",
-                                           "tangentUCameraX",
-                                           "tangentUCameraY",
-                                           "tangentUCameraZ",
-                                           "tangentUCamera",
-                                           "tangentVCameraX",
-                                           "tangentVCameraY",
-                                           "tangentVCameraZ",
-                                           "tangentVCamera",
-                                           "lightAmbient",
-                                           "lightDiffuse",
-                                           "lightSpecular",
-                                           "lightShadowFraction",
-                                           "preShadowIntensity"};
-    std::string error;
-    EXPECT_EQ(creationOrder(kSheen.plugin, kSheen.typeName, "HFnNumericAttribute::create", &error), want) << error;
-    for (const char* call :
-         {"HFnEnumAttribute::create", "HFnNumericAttribute::createAddr", "HFnLightDataAttribute::create"})
-        EXPECT_EQ(creationOrder(kSheen.plugin, kSheen.typeName, call, &error).size(), 1u) << call << error;
+    return want;
 }
 
 // The 51 inputs of the standard lists, then the transparency: the colour
@@ -169,136 +97,115 @@ Pairs sheenAffects()
     return out;
 }
 
-TEST_F(SheenTest, AffectsInDeclarationOrder)
+// The ambient sum of the visited lights (intensities 1, 2, 4) with colour
+// (1, 0.5, 0.25) and ambient 0.5.
+HFloatVector sheenAmbient(const std::vector<int>& visited)
 {
-    const Pairs want = sheenAffects();
-    ASSERT_EQ(want.size(), 114u);
-    std::string error;
-    EXPECT_EQ(declaredAffects(kSheen.plugin, kSheen.typeName, &error), want) << error;
+    const float intensity[3] = {1.0f, 2.0f, 4.0f};
+    const float colour[3] = {1.0f, 0.5f, 0.25f};
+    float sum[3] = {0, 0, 0};
+    for (int c = 0; c < 3; ++c)
+        for (int i : visited) sum[c] += 0.5f * intensity[i] * colour[c];
+    return HFloatVector(sum[0], sum[1], sum[2]);
 }
+
+std::vector<GoldenScene> sheenGoldenScenes()
+{
+    const Light ambient = goldenAmbientLight(), key = goldenKeyLight();
+    return {
+        {"defaults", [](Node*) {}, {ambient, key}},
+        {"disc",
+         [](Node* n) {
+             setValues(n, "ambient", {0.4});
+             setValues(n, "reflectedColor", {0.2, 0.3, 0.4});
+             setValues(n, "separation", {1.6});
+             setValues(n, "glow", {1});
+         },
+         {ambient, key}},
+        {"grating",
+         [](Node* n) {
+             setValues(n, "method", {1});
+             setValues(n, "twist", {0.25});
+             setValues(n, "color", {0.9, 0.7, 0.5});
+             setValues(n, "brightness", {3});
+             setValues(n, "highlight", {0.05});
+             setValues(n, "transparency", {0.1, 0.2, 0.3});
+         },
+         {ambient, key}},
+        {"relief",
+         [](Node* n) {
+             setValues(n, "height", {0.3});
+             setValues(n, "width", {1.2});
+             setValues(n, "length", {2.5});
+             setValues(n, "reflectivity", {0.5});
+             setValues(n, "reflectedColor", {0.2, 0.3, 0.4});
+         },
+         {ambient, key}},
+    };
+}
+
+const std::vector<std::string> kGlowAll = withChildren("outGlowColor");
+const std::vector<std::string> kColourAll = withChildren("outColor");
+const std::vector<std::string> kTransparencyAll = withChildren("outTransparency");
+
+const ShaderCase kSheenCase{
+    kSheen,
+    sheenAttributes,
+    67,
+    // All 67 but method (an enum), blindLightData (an address) and
+    // lightDataArray, which the other calls make.
+    joined({madeTriple("color"),
+            {"ambient"},
+            madeTriple("outColor"),
+            madeTriple("outGlowColor"),
+            madeTriple("outTransparency"),
+            madeTriple("pointCamera", "XYZ"),
+            madeTriple("transparency"),
+            madeTriple("reflectedColor"),
+            {"index", "height", "width", "length", "reflectivity", "separation", "twist", "brightness", "highlight",
+             "glow"},
+            frameAndLightCreationOrder()}),
+    {"HFnEnumAttribute::create", "HFnNumericAttribute::createAddr", "HFnLightDataAttribute::create"},
+    sheenAffects,
+    114,
+    headOn,
+    {"outColor", "outGlowColor", "outTransparency"},
+    {{"transparency", {0.25, 0.5, 0.75}}},
+    {},
+    {
+        {"outTransparencyG", {{"glow", 0}}, HStatus::statusSuccess, {"outTransparency"}, kTransparencyAll},
+        {"outTransparency", {{"glow", 1}}, HStatus::statusSuccess, {"outTransparency"}, kTransparencyAll},
+        {"color", {{"glow", 1}}, HStatus::statusFailure, {}, {}},
+        {"transparency", {{"glow", 1}}, HStatus::statusFailure, {}, {}},
+        {"glow", {{"glow", 1}}, HStatus::statusFailure, {}, {}},
+        // No glow: black written and cleaned, and failure reported.
+        {"outGlowColorR", {{"glow", 0}}, HStatus::statusFailure, {"outGlowColor"}, kGlowAll},
+        {"outGlowColor", {{"glow", 0}}, HStatus::statusFailure, {"outGlowColor"}, kGlowAll},
+        {"outGlowColorB", {{"glow", 2}}, HStatus::statusSuccess, {"outGlowColor"}, kGlowAll},
+        {"outColorB", {{"glow", 0}}, HStatus::statusSuccess, {"outColor"}, kColourAll},
+        {"outColor", {{"glow", 2}}, HStatus::statusSuccess, {"outColor"}, kColourAll},
+    },
+    // The transparency passes through; the glow, written alone, is black.
+    {{"outTransparency", HFloatVector(0.25f, 0.5f, 0.75f)}, {"outGlowColor", HFloatVector()}},
+    {{"color", {1.0, 0.5, 0.25}}, {"ambient", {0.5}}},
+    sheenAmbient,
+    "spectralSheen.txt",
+    "# SpectralSheen golden scenes: a unit sphere at (0, 0, -3) in camera space, 12 x 12 pixels,\n"
+    "# 40 degree field of view, u tangent around the vertical axis. Lights: ambient only, intensity\n"
+    "# 0.3; directional towards (-0.5, 0.6, 0.6245), intensity (1, 0.95, 0.9), diffuse only.\n"
+    "# defaults: the node's defaults (ambient 0: only diffraction shows).\n"
+    "# disc: ambient 0.4, reflected colour (0.2, 0.3, 0.4), separation 1.6.\n"
+    "# grating: method Grating, twist 0.25, colour (0.9, 0.7, 0.5), brightness 3, highlight 0.05,\n"
+    "#   transparency (0.1, 0.2, 0.3).\n"
+    "# relief: height 0.3, width 1.2, length 2.5, reflectivity 0.5, reflected colour (0.2, 0.3, 0.4).\n"
+    "# Each line: x y and outColor r g b.\n",
+    sheenGoldenScenes,
+};
+
+INSTANTIATE_TEST_SUITE_P(SpectralSheen, ShaderPlugin, testing::Values(&kSheenCase), caseName);
 
 // ---------------------------------------------------------------------------
-// Compute
-
-// A node seen head-on: the eye on the normal, the relief's u axis along x.
-void headOn(Sampler& s)
-{
-    s.setFloat3("pointCamera", 0.0f, 0.0f, -3.0f);
-    s.setFloat3("normalCamera", 0.0f, 0.0f, 1.0f);
-    s.setFloat3("tangentUCamera", 1.0f, 0.0f, 0.0f);
-    s.setFloat3("tangentVCamera", 0.0f, 1.0f, 0.0f);
-}
-
-// An oblique view and an oblique light that give diffraction in green and
-// blue (the red colour-matching function is negative there).
-void obliqueView(Sampler& s)
-{
-    s.setFloat3("pointCamera", 1.2f, 0.4f, -3.0f);
-    s.setFloat3("normalCamera", 0.0f, 0.0f, 1.0f);
-    s.setFloat3("tangentUCamera", 1.0f, 0.0f, 0.0f);
-    s.setFloat3("tangentVCamera", 0.0f, 1.0f, 0.0f);
-}
-const HFloatVector kObliqueLight(-0.6f, 0.3f, 0.75f);
-
-TEST_F(SheenTest, PlugDispatch)
-{
-    PluginScope p(kSheen.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
-    Node* n = createNode(kSheen.typeName);
-    ASSERT_TRUE(setValues(n, "transparency", {0.25, 0.5, 0.75}));
-    const std::vector<std::string> glowAll = {"outGlowColor", "outGlowColorR", "outGlowColorG", "outGlowColorB"};
-    const std::vector<std::string> colourAll = {"outColor", "outColorR", "outColorG", "outColorB"};
-    const std::vector<std::string> transparencyAll = {"outTransparency", "outTransparencyR", "outTransparencyG",
-                                                      "outTransparencyB"};
-    struct Case {
-        const char* plug;
-        float glow;
-        HStatus::StatusCode status;
-        std::vector<std::string> written, cleaned;
-    } cases[] = {
-        {"outTransparencyG", 0, HStatus::statusSuccess, {"outTransparency"}, transparencyAll},
-        {"outTransparency", 1, HStatus::statusSuccess, {"outTransparency"}, transparencyAll},
-        {"color", 1, HStatus::statusFailure, {}, {}},
-        {"transparency", 1, HStatus::statusFailure, {}, {}},
-        {"glow", 1, HStatus::statusFailure, {}, {}},
-        // No glow: black written and cleaned, and failure reported.
-        {"outGlowColorR", 0, HStatus::statusFailure, {"outGlowColor"}, glowAll},
-        {"outGlowColor", 0, HStatus::statusFailure, {"outGlowColor"}, glowAll},
-        {"outGlowColorB", 2, HStatus::statusSuccess, {"outGlowColor"}, glowAll},
-        {"outColorB", 0, HStatus::statusSuccess, {"outColor"}, colourAll},
-        {"outColor", 2, HStatus::statusSuccess, {"outColor"}, colourAll},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.plug << " glow " << c.glow);
-        Sampler s(n, c.plug);
-        ASSERT_TRUE(s.ok()) << s.error();
-        headOn(s);
-        s.setFloat("glow", c.glow);
-        for (const char* out : {"outColor", "outGlowColor", "outTransparency"}) s.setFloat3(out, 7.0f, 7.0f, 7.0f);
-        EXPECT_EQ(s.run().statusCode(), c.status);
-        EXPECT_EQ(s.written(), c.written);
-        EXPECT_EQ(s.cleaned(), c.cleaned);
-        if (c.written == std::vector<std::string>{"outTransparency"}) {
-            EXPECT_EQ(s.float3("outTransparency"), HFloatVector(0.25f, 0.5f, 0.75f));
-        }
-        if (c.written == std::vector<std::string>{"outGlowColor"}) {
-            EXPECT_EQ(s.float3("outGlowColor"), HFloatVector());
-        }
-    }
-}
-
-// Three ambient lights of intensities 1, 2 and 4 (no diffuse part): the
-// ambient sum counts the lights the walk visits.
-TEST_F(SheenTest, LightWalkEmptyThreeAmbientAndNextFailingEarly)
-{
-    PluginScope p(kSheen.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
-    auto ambientSum = [](float c, int visited) {
-        float sum = 0.0f;
-        const float intensity[3] = {1.0f, 2.0f, 4.0f};
-        for (int i = 0; i < visited; ++i) sum += 0.5f * intensity[i] * c;
-        return HFloatVector(sum, sum, sum);
-    };
-    auto prepare = [&](Node* n) {
-        EXPECT_TRUE(setValues(n, "color", {1.0, 0.5, 0.25}));
-        EXPECT_TRUE(setValues(n, "ambient", {0.5}));
-    };
-
-    Node* empty = createNode(kSheen.typeName);
-    prepare(empty);
-    Sampler e(empty, "outColor");
-    headOn(e);
-    ASSERT_TRUE(e.run());
-    EXPECT_EQ(e.float3("outColor"), HFloatVector(0, 0, 0));
-
-    Node* n = createNode(kSheen.typeName);
-    prepare(n);
-    std::vector<Light> lights(3);
-    for (int i = 0; i < 3; ++i) {
-        lights[i].intensity = HFloatVector(1.0f, 1.0f, 1.0f) * static_cast<float>(1 << i);
-        lights[i].diffuse = false;
-        lights[i].direction = HFloatVector(kNaN, kNaN, kNaN);  // never read
-    }
-    ASSERT_TRUE(setLights(n, lights));
-    Sampler s(n, "outColor");
-    headOn(s);
-    for (int failingNext : {0, 1, 2}) {
-        SCOPED_TRACE(failingNext);
-        if (failingNext) hevra::hooks::arm("HArrayDataHandle::next", failingNext);
-        ASSERT_TRUE(s.run());
-        hevra::hooks::disarmAll();
-        const int visited = failingNext ? failingNext : 3;
-        const HFloatVector a = ambientSum(1.0f, visited), b = ambientSum(0.5f, visited), c = ambientSum(0.25f, visited);
-        EXPECT_EQ(s.float3("outColor"), HFloatVector(a.x, b.x, c.x));
-    }
-    // An element the block cannot give (its read fails) adds nothing; the
-    // walk goes on to the next.
-    hevra::hooks::arm("HArrayDataHandle::inputValue", 2);
-    ASSERT_TRUE(s.run());
-    hevra::hooks::disarmAll();
-    const float firstAndThird = 0.5f * 1.0f * 0.5f + 0.5f * 4.0f * 0.5f;
-    EXPECT_EQ(s.float3("outColor").y, firstAndThird);
-}
+// SpectralSheen's own
 
 // What an element holds beyond its intensity, flags and direction changes
 // nothing; an element with neither flag adds nothing.
@@ -610,61 +517,6 @@ TEST_F(SheenTest, TransparencyDirtiesTheColourOutputs)
         EXPECT_EQ(static_cast<float>(values(n, "outColor")[0]), static_cast<float>(colour[0]) * keep);
         EXPECT_EQ(static_cast<float>(values(n, "outGlowColor")[1]), static_cast<float>(glow[1]) * 0.5f);
     }
-}
-
-// ---------------------------------------------------------------------------
-// Golden scenes
-
-TEST_F(SheenTest, GoldenScenes)
-{
-    Light ambient;
-    ambient.diffuse = false;
-    ambient.intensity = HFloatVector(0.3f, 0.3f, 0.3f);
-    Light key;
-    key.ambient = false;
-    key.direction = HFloatVector(-0.5f, 0.6f, 0.62449980f);
-    key.intensity = HFloatVector(1.0f, 0.95f, 0.9f);
-    const std::vector<GoldenScene> scenes = {
-        {"defaults", [](Node*) {}, {ambient, key}},
-        {"disc",
-         [](Node* n) {
-             setValues(n, "ambient", {0.4});
-             setValues(n, "reflectedColor", {0.2, 0.3, 0.4});
-             setValues(n, "separation", {1.6});
-             setValues(n, "glow", {1});
-         },
-         {ambient, key}},
-        {"grating",
-         [](Node* n) {
-             setValues(n, "method", {1});
-             setValues(n, "twist", {0.25});
-             setValues(n, "color", {0.9, 0.7, 0.5});
-             setValues(n, "brightness", {3});
-             setValues(n, "highlight", {0.05});
-             setValues(n, "transparency", {0.1, 0.2, 0.3});
-         },
-         {ambient, key}},
-        {"relief",
-         [](Node* n) {
-             setValues(n, "height", {0.3});
-             setValues(n, "width", {1.2});
-             setValues(n, "length", {2.5});
-             setValues(n, "reflectivity", {0.5});
-             setValues(n, "reflectedColor", {0.2, 0.3, 0.4});
-         },
-         {ambient, key}},
-    };
-    const std::string header =
-        "# SpectralSheen golden scenes: a unit sphere at (0, 0, -3) in camera space, 12 x 12 pixels,\n"
-        "# 40 degree field of view, u tangent around the vertical axis. Lights: ambient only, intensity\n"
-        "# 0.3; directional towards (-0.5, 0.6, 0.6245), intensity (1, 0.95, 0.9), diffuse only.\n"
-        "# defaults: the node's defaults (ambient 0: only diffraction shows).\n"
-        "# disc: ambient 0.4, reflected colour (0.2, 0.3, 0.4), separation 1.6.\n"
-        "# grating: method Grating, twist 0.25, colour (0.9, 0.7, 0.5), brightness 3, highlight 0.05,\n"
-        "#   transparency (0.1, 0.2, 0.3).\n"
-        "# relief: height 0.3, width 1.2, length 2.5, reflectivity 0.5, reflected colour (0.2, 0.3, 0.4).\n"
-        "# Each line: x y and outColor r g b.\n";
-    expectGolden(kSheen.plugin, kSheen.typeName, "spectralSheen.txt", header, scenes);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // file read back.
 #include "testing/EngineFixture.h"
 
+#include "commands/Render.h"
 #include "geometry/Image.h"
 #include "scene/Scene.h"
 
@@ -270,6 +271,53 @@ TEST_F(ContactSheet, TilesImagesInOrder)
     EXPECT_EQ(s.height(), 2 * (2 + 8) + 8);
 }
 
+// With labels every cell has a band of kLabelBand pixels under its image,
+// the label written in it in light grey, centred and inside the cell; an
+// empty label leaves its band empty.
+TEST_F(ContactSheet, WritesALabelUnderEachImage)
+{
+    const std::string a = tempPath("la.png"), b = tempPath("lb.png"), c = tempPath("lc.png");
+    geometry::Image red(40, 20, 3), green(30, 30, 3);
+    red.fill(1.0f, 0.0f, 0.0f);
+    green.fill(0.0f, 1.0f, 0.0f);
+    ASSERT_TRUE(red.write(a));
+    ASSERT_TRUE(green.write(b));
+    ASSERT_TRUE(red.write(c));
+    const std::string sheet = tempPath("labelSheet.png");
+    // -label repeated, or a string array; a label wider than the cell (40) is cut.
+    for (const std::string& labels :
+         {std::string("-label \"red\" -label \"\" -label \"a long name\""),
+          std::string("-label $labels")}) {
+        SCOPED_TRACE(labels);
+        ASSERT_TRUE(run("string $labels[] = {\"red\", \"\", \"a long name\"}; contactSheet -file \"" + sheet +
+                        "\" -columns 2 " + labels + " \"" + a + "\" \"" + b + "\" \"" + c + "\"")
+                        .ok);
+        const geometry::Image s = readBack(sheet);
+        const int cellW = 40, cellH = 30, row = cellH + commands::kLabelBand + 8;
+        ASSERT_EQ(s.width(), 2 * (cellW + 8) + 8);
+        ASSERT_EQ(s.height(), 2 * row + 8);
+        // Light pixels in each band, by cell; none beside the cells or above the text.
+        auto light = [&](int x0, int x1, int y0, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) n += byteAt(s, x, y, 0) == 217 && byteAt(s, x, y, 2) == 217;
+            return n;
+        };
+        const int band0 = 8 + cellH, band1 = 8 + row + cellH;
+        EXPECT_GT(light(8, 8 + cellW, band0, band0 + commands::kLabelBand), 0);
+        EXPECT_EQ(light(56, 56 + cellW, band0, band0 + commands::kLabelBand), 0);
+        EXPECT_GT(light(8, 8 + cellW, band1, band1 + commands::kLabelBand), 0);
+        EXPECT_EQ(light(0, s.width(), 0, band0 + commands::kLabelPadding), 0);
+        EXPECT_EQ(light(0, 8, 0, s.height()) + light(8 + cellW, 56, 0, s.height()), 0);
+        // "red" (17 font pixels at twice the size) centred under the first image.
+        EXPECT_EQ(light(8, 8 + 3, band0, band0 + commands::kLabelBand), 0);
+        EXPECT_GT(light(8 + 3, 8 + 5, band0, band0 + commands::kLabelBand), 0);
+        // The image keeps its place above its band.
+        EXPECT_EQ(byteAt(s, 8, 8 + 5, 0), 255);
+        EXPECT_EQ(byteAt(s, 8, band0, 0), 26);
+    }
+}
+
 // A PNG file whose header declares width x height pixels while it holds the
 // data of one pixel: its header reads, its pixels do not decode.
 std::string declaredPng(const std::string& name, uint32_t width, uint32_t height)
@@ -346,6 +394,7 @@ TEST_F(ContactSheet, RefusesBadArguments)
         {"contactSheet" + file + " -columns 0 \"" + a + "\"", "-columns must be at least 1"},
         {"contactSheet" + file + " \"" + a + "\" \"" + tempPath("none.png") + "\"", tempPath("none.png")},
         {"contactSheet -file \"x.gif\" \"" + a + "\"", "Cannot tell the image format"},
+        {"contactSheet" + file + " -label one -label two \"" + a + "\"", "Give one -label per image: 1 image, 2 labels."},
     };
     for (const auto& k : cases) {
         const Ran r = run(k.text);

@@ -41,6 +41,7 @@ protected:
     static void loadContextPlugin()
     {
         if (engine::plugins().isLoaded("testContext")) return;
+        searchTestPlugins();
         std::string error;
         ASSERT_TRUE(engine::plugins().load("testContext", nullptr, &error)) << error;
     }

@@ -1,11 +1,10 @@
 // Undo and redo: of the built-ins, of a plug-in's undoable command, the
-// nesting rule on both sides, and what empties or trims the queues. Also
-// the idle queue, event callbacks and command results through HGlobal.
+// nesting rule on both sides, and what empties or trims the queues (a new
+// scene, a plug-in unloaded).
 #include "testing/EngineFixture.h"
 #include "engine/Events.h"
 #include "scene/Scene.h"
 
-#include <hevra/HEventMessage.h>
 #include <hevra/HFnMesh.h>
 #include <hevra/HGlobal.h>
 
@@ -26,12 +25,6 @@ struct UndoCase {
     const char* probe;   // its result is compared
     Value before, after;
 };
-
-Strings names(const char* type = "testMix")
-{
-    Value v = EngineTest::run(std::string("ls -type ") + type, false).result;
-    return v.kind() == lang::Kind::StringArray ? v.stringArray() : Strings{};
-}
 
 void PrintTo(const UndoCase& c, std::ostream* out)
 {
@@ -148,7 +141,7 @@ TEST_F(EngineTest, AFailedBuiltinChangesNothingAndIsNotQueued)
 {
     ASSERT_TRUE(run("createNode testMix -n u; createNode testMix -n v", false).ok);
     EXPECT_FALSE(run("delete u nothere").ok);
-    EXPECT_EQ(names(), (Strings{"u", "v"}));
+    EXPECT_EQ(namesOfType("testMix"), (Strings{"u", "v"}));
     EXPECT_FALSE(run("select -r u nothere").ok);
     EXPECT_EQ(value("ls -sl"), Value(kNone));
     EXPECT_FALSE(run("setAttr -lock on u.inputA nonsense").ok);
@@ -171,9 +164,9 @@ TEST_F(EngineTest, NewCommandsClearRedoAndUndoOffTextsAreNotQueued)
     ASSERT_TRUE(run("undo; undo; undo").ok);
     EXPECT_EQ(engine::messages().back().kind, engine::MessageKind::warning);
     EXPECT_EQ(lastMessage(), "There are no more commands to undo.");
-    EXPECT_TRUE(names().empty());
+    EXPECT_TRUE(namesOfType("testMix").empty());
     ASSERT_TRUE(engine::redo());
-    EXPECT_EQ(names(), Strings{"u"});
+    EXPECT_EQ(namesOfType("testMix"), Strings{"u"});
 }
 
 TEST_F(EngineTest, AnUndoThatCannotBeDoneSaysWhyAndDropsItsEntry)
@@ -195,7 +188,7 @@ TEST_F(EngineTest, FileNewEmptiesTheSceneAndBothQueues)
     ASSERT_FALSE(engine::undoQueue().empty());
     ASSERT_FALSE(engine::redoQueue().empty());
     ASSERT_TRUE(run("file -new -f").ok);
-    EXPECT_TRUE(names().empty());
+    EXPECT_TRUE(namesOfType("testMix").empty());
     EXPECT_TRUE(engine::undoQueue().empty());
     EXPECT_TRUE(engine::redoQueue().empty());
 }
@@ -228,29 +221,6 @@ TEST_F(EngineTest, PluginCommandsGoOnTheQueueWhenUndoableAndRunWithUndoOn)
     // Not undoable: not queued.
     ASSERT_TRUE(run("testCounter").ok);
     EXPECT_EQ(engine::undoQueue().size(), 2u);
-}
-
-TEST_F(EngineTest, TheSyntaxIsCheckedBeforeDoIt)
-{
-    int start = value("testCounter").intValue();
-    struct {
-        const char* text;
-        const char* error;
-    } cases[] = {
-        {"testCount -nope", "testCount: Invalid flag: -nope"},
-        {"testCount -by", "testCount: Flag -by needs 1 argument."},
-        {"testCount -by x", "testCount: Flag -by needs 1 argument; \"x\" does not fit."},
-        {"testCount -by 1.5", "does not fit"},
-        {"testCount -q", "has no query form"},
-    };
-    for (auto& c : cases) {
-        Ran r = run(c.text);
-        EXPECT_FALSE(r.ok) << c.text;
-        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.text << ": " << r.error;
-    }
-    EXPECT_EQ(value("testCounter"), Value(start));
-    // A command without a syntax function parses by hand.
-    EXPECT_EQ(value("testResult -int"), Value(42));
 }
 
 TEST_F(EngineTest, NestedTextIsNotQueuedAndUndoCallsOnlyTheOuterUndoIt)
@@ -289,15 +259,8 @@ TEST_F(EngineTest, UndoIsRefusedFromInsideACommand)
 {
     ASSERT_TRUE(run("createNode testMix -n n").ok);
     EXPECT_EQ(value("testUndoInside"), Value(1));
-    EXPECT_EQ(names(), Strings{"n"});
+    EXPECT_EQ(namesOfType("testMix"), Strings{"n"});
     EXPECT_EQ(engine::undoQueue().size(), 1u);
-}
-
-TEST_F(EngineTest, APluginCannotBeUnloadedNorItsCommandRemovedWhileTheCommandRuns)
-{
-    EXPECT_EQ(value("testUnloadSelf"), Value("1 1"));
-    EXPECT_TRUE(engine::plugins().isLoaded("testCommands"));
-    EXPECT_NE(engine::findCommand("testUnloadSelf"), nullptr);
 }
 
 TEST_F(EngineTest, UnloadingDropsTheEntriesOfItsCommandsAndItsCallbacks)
@@ -325,161 +288,6 @@ TEST_F(EngineTest, UnloadingANodeTypeDropsEntriesThatHoldItsNodes)
     ASSERT_TRUE(run("unloadPlugin testNodes").ok) << lastMessage();
     EXPECT_TRUE(engine::undoQueue().empty());
     ASSERT_TRUE(run("loadPlugin testNodes").ok);
-}
-
-TEST_F(EngineTest, RegistryRefusesCommandNamesInUse)
-{
-    auto creator = []() -> void* { return nullptr; };
-    std::string error;
-    EXPECT_FALSE(engine::registerPluginCommand(nullptr, "setAttr", creator, nullptr, &error));
-    EXPECT_EQ(error, "Cannot register command \"setAttr\": the host has a command of that name.");
-    EXPECT_FALSE(engine::registerPluginCommand(nullptr, "testCount", creator, nullptr, &error));
-    EXPECT_EQ(error, "Cannot register command \"testCount\": plug-in \"testCommands\" has a command of that name.");
-    EXPECT_FALSE(engine::registerPluginCommand(nullptr, "", creator, nullptr, &error));
-    for (const char* name :
-         {"loadPlugin",     "unloadPlugin", "createNode", "delete",      "rename",         "ls",
-          "select",         "setAttr",      "getAttr",    "connectAttr", "disconnectAttr", "listAttr",
-          "attributeQuery", "optionVar",    "undo",       "redo",        "print",          "file",
-          "window",         "refresh"})
-        EXPECT_NE(engine::findCommand(name), nullptr) << name;
-}
-
-TEST_F(EngineTest, ATexturePluginsRefreshTextDoesNothingInAHostWithoutTheWindow)
-{
-    for (const char* text : {"loadPlugin shellArcs", "unloadPlugin shellArcs"}) {
-        engine::clearJournal();
-        ASSERT_TRUE(run(text).ok) << lastMessage();
-        bool refreshed = false;
-        for (auto& j : engine::journal())
-            if (j.text.rfind("if( `window -exists createRenderNodeWindow` )", 0) == 0) {
-                refreshed = true;
-                EXPECT_TRUE(j.status) << j.text;
-                EXPECT_GT(j.depth, 0);
-            }
-        EXPECT_TRUE(refreshed) << text;
-        EXPECT_TRUE(engine::messages().empty()) << lastMessage();
-        EXPECT_TRUE(engine::undoQueue().empty());
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Results through HGlobal
-
-TEST_F(EngineTest, ExecuteCommandGivesEveryKindOfResult)
-{
-    int i = 0;
-    double d = 0;
-    HString s;
-    HStringArray sa;
-    HIntArray ia;
-    HDoubleArray da;
-    EXPECT_TRUE(HGlobal::executeCommand("testResult -int", i));
-    EXPECT_EQ(i, 42);
-    EXPECT_TRUE(HGlobal::executeCommand("testResult -double", d));
-    EXPECT_EQ(d, 0.25);
-    EXPECT_TRUE(HGlobal::executeCommand("testResult -int", d));
-    EXPECT_EQ(d, 42.0);
-    EXPECT_TRUE(HGlobal::executeCommand("testResult -string", s));
-    EXPECT_EQ(s, "text \"quoted\"");
-    EXPECT_TRUE(HGlobal::executeCommand("testResult -strings", sa));
-    ASSERT_EQ(sa.length(), 2u);
-    EXPECT_EQ(sa[1], "b c");
-    EXPECT_TRUE(HGlobal::executeCommand("testResult -ints", ia));
-    ASSERT_EQ(ia.length(), 2u);
-    EXPECT_EQ(ia[1], -2);
-    EXPECT_TRUE(HGlobal::executeCommand("testResult -doubles", da));
-    ASSERT_EQ(da.length(), 2u);
-    EXPECT_EQ(da[1], 1e-05);
-    EXPECT_EQ(HGlobal::executeCommandStringResult("testResult -strings"), "a");
-    EXPECT_EQ(HGlobal::executeCommandStringResult("testResult -double"), "0.25");
-    HStatus st;
-    EXPECT_EQ(HGlobal::executeCommandStringResult("testResult -error", false, false, &st), "");
-    EXPECT_FALSE(st);
-    EXPECT_EQ(engine::messages().front().text, "testResult: an error of testResult");
-    EXPECT_FALSE(HGlobal::executeCommand("testResult -string", i)) << "text is not a number";
-    // Backquotes and the last statement's value.
-    EXPECT_TRUE(HGlobal::executeCommand("string $r[] = `testResult -strings`; size($r) * 10", i));
-    EXPECT_EQ(i, 20);
-}
-
-// ---------------------------------------------------------------------------
-// Idle queue
-
-TEST_F(EngineTest, IdleTextsRunWhenTheQueueRunsInOrderAndAfterAnError)
-{
-    ASSERT_TRUE(run("testIdle \"createNode testMix -n idle1\"; testIdle \"setAttr nothere.x 1\"; "
-                    "testIdle \"createNode testMix -n idle2; testIdle \\\"print done\\\"\"")
-                    .ok);
-    EXPECT_TRUE(names().empty()) << "nothing runs before the queue does";
-    EXPECT_EQ(engine::idleQueueSize(), 3u);
-    EXPECT_EQ(engine::runIdleQueue(), 4u) << "a text queued by an idle text runs in the same call";
-    EXPECT_EQ(names(), (Strings{"idle1", "idle2"}));
-    EXPECT_EQ(output, "done");
-    bool errorShown = false;
-    for (auto& m : engine::messages()) errorShown = errorShown || m.text.find("<idle>:1:1: setAttr") == 0;
-    EXPECT_TRUE(errorShown);
-    EXPECT_TRUE(engine::undoQueue().size() == 0) << "idle texts run with undo off";
-    EXPECT_TRUE(HGlobal::executeCommandOnIdle("createNode testMix -n idle3"));
-    EXPECT_EQ(engine::runIdleQueue(), 1u);
-    EXPECT_EQ(engine::runIdleQueue(), 0u);
-}
-
-// ---------------------------------------------------------------------------
-// Events
-
-TEST_F(EngineTest, SelectionAndSceneEventsReachPluginCallbacks)
-{
-    ASSERT_TRUE(run("createNode testMix -n a; testWatch").ok);
-    ASSERT_TRUE(run("select a; select -add a; select -cl; undo").ok);
-    EXPECT_EQ(value("testWatch -counts"), Value("4 0")) << "three selects and the undo of one";
-    ASSERT_TRUE(run("file -new").ok);
-    EXPECT_EQ(value("testWatch -counts"), Value("5 1")) << "a non-empty selection emptied, then the new scene";
-    ASSERT_TRUE(run("file -new").ok);
-    EXPECT_EQ(value("testWatch -counts"), Value("5 2"));
-    ASSERT_TRUE(run("testWatch -stop").ok);
-    ASSERT_TRUE(run("file -new").ok);
-    EXPECT_EQ(value("testWatch -counts"), Value("5 2"));
-    EXPECT_FALSE(run("testWatch -stop").ok) << "the ids are gone";
-}
-
-int g_calls[3];
-HCallbackId g_ids[3];
-void first(void*)
-{
-    ++g_calls[0];
-    HMessage::removeCallback(g_ids[1]);  // the next one is not called any more
-}
-void second(void*)
-{
-    ++g_calls[1];
-}
-void third(void*)
-{
-    ++g_calls[2];
-    g_ids[2] = 0;
-}
-
-TEST_F(EngineTest, CallbacksRunInOrderAndARemovedOneIsSkipped)
-{
-    HStatus st;
-    g_ids[0] = HEventMessage::addEventCallback("SceneOpened", first, nullptr, &st);
-    EXPECT_TRUE(st);
-    g_ids[1] = HEventMessage::addEventCallback("SceneOpened", second, nullptr, &st);
-    g_ids[2] = HEventMessage::addEventCallback("SceneOpened", third, nullptr, &st);
-    engine::newScene();
-    EXPECT_EQ(g_calls[0], 1);
-    EXPECT_EQ(g_calls[1], 0);
-    EXPECT_EQ(g_calls[2], 1);
-    EXPECT_TRUE(HMessage::removeCallback(g_ids[0]));
-    EXPECT_FALSE(HMessage::removeCallback(g_ids[0]));
-    EXPECT_FALSE(HMessage::removeCallback(0));
-    EXPECT_EQ(HEventMessage::addEventCallback("NoSuchEvent", first, nullptr, &st), 0u);
-    EXPECT_FALSE(st);
-    EXPECT_EQ(HEventMessage::addEventCallback("SceneOpened", nullptr, nullptr, &st), 0u);
-    HStringArray events;
-    HEventMessage::getEventNames(events);
-    EXPECT_EQ(events.length(), 2u);
-    for (HCallbackId id : g_ids) HMessage::removeCallback(id);
 }
 
 }  // namespace

@@ -62,6 +62,25 @@ TEST_F(RenderScene, CubeFromTheTopCamera)
     std::remove(uv.c_str());
 }
 
+// The headlight lights a face on the side the camera sees, whichever way its
+// normal points: a plane turned over is drawn as bright as the right way up
+// (flat polygons wound either way, such as seven-segment digits, read alike).
+TEST_F(RenderScene, FacesAreLitOnTheSideTheCameraSees)
+{
+    ASSERT_TRUE(run("meshPlane -w 4 -h 4 -n floor").ok);
+    const std::string file = path("turned.png");
+    hevra::geometry::Image image;
+    std::string error;
+    for (const char* rotate : {"0", "180"}) {
+        ASSERT_TRUE(run(std::string("setAttr floor.rotateX ") + rotate).ok);
+        ASSERT_TRUE(run("renderScene -file \"" + file + "\" -camera topCam -size 100 100 -wire false").ok);
+        ASSERT_TRUE(hevra::geometry::Image::readPng(file, image, &error)) << error;
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(byte(image.channel(50, 50, ch)), byte(hevra::view::kSurface[ch]), 1) << rotate << " " << ch;
+    }
+    std::remove(file.c_str());
+}
+
 TEST_F(RenderScene, BadInputIsRefused)
 {
     ASSERT_TRUE(run("meshCube -n box").ok);

@@ -11,13 +11,14 @@
 //    MeshChange to fill and the error text.
 // 2. Write it in edits/<name>.cpp and list the file in
 //    geometry/CMakeLists.txt.
-// 3. Check every input first (kernel/EditSteps.h has the id checks) and
+// 3. Check every input first (kernel/Toolkit.h has the id checks) and
 //    fail with a message that names the bad one, before anything changes.
 // 4. Make the change on a MeshEditor (kernel/MeshEditor.h) and end with its
-//    commit(), which checks the touched faces, numbers the elements, writes
-//    the mesh and gives the undo data and the map. The steps several
+//    commit(), which checks what the edit touched, records it as it was,
+//    numbers the elements, writes the mesh, lets the object groups follow
+//    their faces and gives the undo data and the map. What several
 //    operations share (vertices on edges, cutting faces, welding vertices,
-//    joining faces) are in kernel/EditSteps.h.
+//    joining faces) is in kernel/Toolkit.h.
 // 5. Test it in edits/tests/mesh_edits_test.cpp (the table of edits checks
 //    the mesh stays consistent and undo and redo give it back bit for bit)
 //    and through the command that runs it.

@@ -1,6 +1,6 @@
 // Edge collapse: each connected group of edges becomes one vertex.
 #include "geometry/edits/MeshEdits.h"
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 // Uv cut: edges made seams in every uv set.
 #include "geometry/edits/MeshEdits.h"
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
 // Vertex merge: vertices closer than a distance become one.
 #include "geometry/edits/MeshEdits.h"
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 #include <algorithm>
 #include <cmath>

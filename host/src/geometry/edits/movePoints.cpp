@@ -1,6 +1,6 @@
 // Point moves: new positions for some vertices.
 #include "geometry/edits/MeshEdits.h"
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Parallel cuts along a chain of edges.
 #include "geometry/edits/MeshEdits.h"
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 #include <algorithm>
 #include <cmath>

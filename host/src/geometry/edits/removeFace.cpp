@@ -1,6 +1,6 @@
 // Removing one face with what only it used.
 #include "geometry/edits/MeshEdits.h"
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 #include "geometry/edits/kernel/WholeMeshUndo.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Whole-mesh replacement.
 #include "geometry/edits/MeshEdits.h"
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 #include "geometry/edits/kernel/WholeMeshUndo.h"
 
 #include <algorithm>

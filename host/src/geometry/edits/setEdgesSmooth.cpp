@@ -1,6 +1,6 @@
 // Soft and hard edges.
 #include "geometry/edits/MeshEdits.h"
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 namespace hevra::geometry {
 

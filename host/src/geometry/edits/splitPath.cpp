@@ -1,6 +1,6 @@
 // Splitting along a path of points on edges and inside faces.
 #include "geometry/edits/MeshEdits.h"
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Evenly spaced vertices on edges.
 #include "geometry/edits/MeshEdits.h"
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 #include <set>
 

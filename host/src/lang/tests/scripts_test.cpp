@@ -7,6 +7,7 @@
 
 #include "FakeHost.h"
 #include "lang/Interpreter.h"
+#include "strokeOptionTable.h"
 #include "base/text.h"
 
 using namespace hevra::lang;
@@ -253,68 +254,36 @@ namespace {
 
 // The stroke tools' reset texts: each statement after 13 blanks, 16 blanks
 // between an if test and the statement it guards, 11 blanks at the end.
-std::string layout(const std::vector<std::pair<std::string, std::string>>& entries)
+std::string layout(strokeTableRange<strokeGuardedStatement> statements)
 {
     std::string s;
-    for (const auto& [test, statement] : entries) {
+    for (const strokeGuardedStatement& g : statements) {
         s += std::string(13, ' ');
-        if (!test.empty()) s += test + std::string(16, ' ');
-        s += statement;
+        if (*g.test) s += std::string(g.test) + std::string(16, ' ');
+        s += g.statement;
     }
     return s + std::string(11, ' ');
 }
 
-std::pair<std::string, std::string> guarded(const std::string& queryKind, const std::string& editKind,
-                                            const std::string& control, const std::string& edit)
+// The defaults text: "optionVar -iv ZR_drawSplitMinSampleSize 25;" and so
+// on, laid out as above.
+std::string defaultsText(const strokeToolOptions& tool)
 {
-    return {"if (`" + queryKind + " -ex " + control + "`)", editKind + " -e " + edit + " " + control + ";"};
+    std::string s;
+    for (const strokeOptionDefault& o : tool.defaults)
+        s += std::string(13, ' ') + "optionVar -" + o.kind + "v ZR_" + tool.className + o.setting + " " + o.value + ";";
+    return s + std::string(11, ' ');
 }
 
 }  // namespace
 
+// The split tool's texts from the plug-ins' own table, run as its context
+// command runs them.
 TEST(LangScripts, StrokeToolOptionReset)
 {
-    std::string defaults = layout({
-        {"", "optionVar -iv ZR_drawSplitMinSampleSize 25;"},
-        {"", "optionVar -iv ZR_drawSplitMultiSlices 1;"},
-        {"", "optionVar -fv ZR_drawSplitMultiSliceDropoffPower 1;"},
-        {"", "optionVar -iv ZR_drawSplitSubdivisions 1;"},
-        {"", "optionVar -iv ZR_drawSplitEdgeSnapping 0;"},
-        {"", "optionVar -iv ZR_drawSplitEdgeSnappingType 1;"},
-        {"", "optionVar -fv ZR_drawSplitEdgeSnappingOffset 0.5;"},
-        {"", "optionVar -iv ZR_drawSplitEdgeSnappingIntervals 2;"},
-        {"", "optionVar -iv ZR_drawSplitSelectNewVertsUponExit 1;"},
-        {"", "optionVar -iv ZR_drawSplitAutoBackfaceCulling 1;"},
-    });
-    std::string first = layout({
-        guarded("intSliderGrp", "intSliderGrp", "ZR_drawSplitMinSampleSizeIntSliderGrp",
-                "-value `optionVar -q ZR_drawSplitMinSampleSize`"),
-        guarded("intSliderGrp", "intSliderGrp", "ZR_drawSplitMultiSlicesIntSliderGrp",
-                "-value `optionVar -q ZR_drawSplitMultiSlices`"),
-        guarded("floatSlider", "floatSliderGrp", "ZR_drawSplitMultiSliceDropoffPowerFloatSliderGrp",
-                "-value `optionVar -q ZR_drawSplitMultiSliceDropoffPower`"),
-        guarded("intSliderGrp", "intSliderGrp", "ZR_drawSplitSubdivisionsIntSliderGrp",
-                "-value `optionVar -q ZR_drawSplitSubdivisions`"),
-    });
-    std::string second = layout({
-        guarded("checkBox", "checkBox", "ZR_drawSplitEdgeSnappingCheckBox",
-                "-value `optionVar -q ZR_drawSplitEdgeSnapping`"),
-        guarded("radioButtonGrp", "radioButtonGrp", "ZR_drawSplitEdgeSnappingTypeRadioButtonGrp",
-                "-en `optionVar -q ZR_drawSplitEdgeSnapping` -select `optionVar -q ZR_drawSplitEdgeSnappingType`"),
-        guarded("floatSlider", "floatSliderGrp", "ZR_drawSplitEdgeSnappingOffsetFloatSliderGrp",
-                "-en (`optionVar -q ZR_drawSplitEdgeSnapping`&&(`optionVar -q ZR_drawSplitEdgeSnappingType`==1)) "
-                "-value `optionVar -q ZR_drawSplitEdgeSnappingOffset`"),
-        guarded("intSliderGrp", "intSliderGrp", "ZR_drawSplitEdgeSnappingIntervalsIntSliderGrp",
-                "-en (`optionVar -q ZR_drawSplitEdgeSnapping`&&(`optionVar -q ZR_drawSplitEdgeSnappingType`==2)) "
-                "-value `optionVar -q ZR_drawSplitEdgeSnappingIntervals`"),
-        guarded("radioButtonGrp", "radioButtonGrp", "ZR_drawSplitSelectNewVertsUponExitRadioButtonGrp",
-                "-select (`optionVar -q ZR_drawSplitSelectNewVertsUponExit`+1)"),
-        guarded("checkBox", "checkBox", "ZR_drawSplitAutoBackfaceCullingCheckBox",
-                "-value `optionVar -q ZR_drawSplitAutoBackfaceCulling`"),
-        {"", "deleteUI toolProperties;"},
-        {"", "toolPropertyWindow;"},
-        {"", "polyOptions -global -fullBack;"},
-    });
+    const std::string defaults = defaultsText(kSplitOptions);
+    const std::string first = layout(kSplitOptions.windowTexts[0]);
+    const std::string second = layout(kSplitOptions.windowTexts[1]);
     ASSERT_EQ(first.find('\n'), std::string::npos);  // one line each
 
     ScriptHost host;

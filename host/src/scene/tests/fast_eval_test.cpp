@@ -7,9 +7,7 @@
 #include "scene/FastEvaluator.h"
 #include "scene/Hooks.h"
 #include "scene/NodeSampler.h"
-#include "scene/NodeType.h"
-#include "scene/Scene.h"
-#include "scene/SceneWrites.h"
+#include "SceneFixture.h"
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnNumericAttribute.h>
@@ -19,23 +17,10 @@
 #include <gtest/gtest.h>
 
 using namespace hevra::scene;
+using hevra::scene::scenetest::registerType;
+using hevra::scene::scenetest::SceneFixture;
 
 namespace {
-
-NodeType* registerType(const char* name, unsigned id, HCreatorFunction creator, HInitializeFunction init)
-{
-    if (NodeType* t = registry().find(name)) return t;
-    auto type = std::make_unique<NodeType>(name, id);
-    type->creator = creator;
-    type->initializer = init;
-    NodeType* raw = type.get();
-    NodeTypeRegistry::current() = raw;
-    HStatus st = init();
-    NodeTypeRegistry::current() = nullptr;
-    if (!st) return nullptr;
-    raw->finalize();
-    return registry().add(std::move(type), nullptr) ? raw : nullptr;
-}
 
 // What the last compute saw (the tests run on one thread).
 struct Seen {
@@ -126,7 +111,7 @@ public:
     }
 };
 
-struct FastEvaluation : testing::Test {
+struct FastEvaluation : SceneFixture {
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(registerType("blockOther", 0x7E0A1, Other::creator, Other::initialize));
@@ -134,8 +119,9 @@ struct FastEvaluation : testing::Test {
     }
     void SetUp() override
     {
+        node = create("blockProbe", "p");
+        ASSERT_NE(node, nullptr);
         std::string error;
-        ASSERT_TRUE(writes.createNode("blockProbe", "p", &node, &error)) << error;
         eval = FastEvaluator::prepare(node, BlockProbe::aOutF, &error);
         ASSERT_TRUE(eval) << error;
         scratch = eval->makeScratch();
@@ -153,8 +139,6 @@ struct FastEvaluation : testing::Test {
     float outF() const { return scratch->get<float>(eval->slot(BlockProbe::aOutF)); }
     bool clean(const HObject& a) const { return scratch->isClean(eval->slot(a)); }
 
-    Scene scene;
-    SceneWrites writes{scene};
     Node* node = nullptr;
     std::unique_ptr<FastEvaluator> eval;
     std::unique_ptr<FastEvaluator::Scratch> scratch;

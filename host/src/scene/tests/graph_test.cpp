@@ -2,9 +2,7 @@
 // and fast evaluation, driven through in-process node types.
 #include "scene/FastEvaluator.h"
 #include "scene/Hooks.h"
-#include "scene/NodeType.h"
-#include "scene/Scene.h"
-#include "scene/SceneWrites.h"
+#include "SceneFixture.h"
 
 #include <hevra/HArrayDataHandle.h>
 #include <hevra/HDataBlock.h>
@@ -22,23 +20,10 @@
 #include <thread>
 
 using namespace hevra::scene;
+using hevra::scene::scenetest::registerType;
+using hevra::scene::scenetest::SceneFixture;
 
 namespace {
-
-NodeType* registerType(const char* name, unsigned id, HCreatorFunction creator, HInitializeFunction init)
-{
-    if (NodeType* t = registry().find(name)) return t;
-    auto type = std::make_unique<NodeType>(name, id);
-    type->creator = creator;
-    type->initializer = init;
-    NodeType* raw = type.get();
-    NodeTypeRegistry::current() = raw;
-    HStatus st = init();
-    NodeTypeRegistry::current() = nullptr;
-    if (!st) return nullptr;
-    raw->finalize();
-    return registry().add(std::move(type), nullptr) ? raw : nullptr;
-}
 
 // What the probe's last compute saw.
 struct Seen {
@@ -168,42 +153,13 @@ public:
     }
 };
 
-struct SceneTest : testing::Test {
+struct SceneTest : SceneFixture {
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(registerType("probe", 0x7E001, Probe::creator, Probe::initialize));
         ASSERT_TRUE(registerType("defaults", 0x7E002, Defaults::creator, Defaults::initialize));
     }
     void SetUp() override { seen = Seen{}; }
-
-    Node* create(const char* type, const char* name = "")
-    {
-        Node* n = nullptr;
-        std::string error;
-        EXPECT_TRUE(writes.createNode(type, name, &n, &error)) << error;
-        return n;
-    }
-    PlugRef plug(const std::string& path)
-    {
-        PlugRef p;
-        std::string error;
-        EXPECT_TRUE(scene.findPlug(path, &p, &error)) << error;
-        return p;
-    }
-    std::vector<double> get(const std::string& path)
-    {
-        std::vector<double> v;
-        std::string error;
-        EXPECT_TRUE(scene.getNumbers(plug(path), v, &error)) << error;
-        return v;
-    }
-    HStatus set(const std::string& path, std::vector<double> v, std::string* error = nullptr)
-    {
-        return writes.setNumbers(plug(path), v.data(), v.size(), error);
-    }
-
-    Scene scene;
-    SceneWrites writes{scene};
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // text, reference values and the pattern step through the node with local on
 // and identity placement, filter sizes per evaluation, parallel evaluation.
 #include <textureCases.h>
+#include <textureSuite.h>
 
 #include "corrosionPattern.h"
 
@@ -21,20 +22,8 @@ CommonBlock block()
     return b;
 }
 
-TEST(OxideBloom, RegistrationAndRefreshText)
+std::vector<AttributeData> expectedAttributes()
 {
-    expectRegistrationAndRefresh(kCorrosion);
-}
-
-TEST(OxideBloom, RegistrationFailuresPassedOn)
-{
-    expectRegistrationFailuresPassedOn(kCorrosion);
-}
-
-TEST(OxideBloom, Attributes)
-{
-    PluginScope p(kCorrosion.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
     std::vector<AttributeData> want = commonRows(block());
     const char* const mc[3][2] = {{"metalColorR", "mcr"}, {"metalColorG", "mcg"}, {"metalColorB", "mcb"}};
     const char* const rc[3][2] = {{"rustColorR", "rcr"}, {"rustColorG", "rcg"}, {"rustColorB", "rcb"}};
@@ -45,17 +34,12 @@ TEST(OxideBloom, Attributes)
     want.push_back(soft(row("contrast", "con", "float", {0}, "SKRW", 1), 0, 1));
     want.push_back(soft(row("moreRust", "mr", "float", {0}, "SKRW", 1), 0, 1));
     want.push_back(soft(row("moreMetal", "mm", "float", {0}, "SKRW", 1), 0, 1));
-    expectAttributes(attributes(kCorrosion.typeName), want);
+    return want;
 }
 
-TEST(OxideBloom, AffectsInDeclarationOrder)
-{
-    auto want = commonAffects(block());
-    ownAffects(want, {"metalColorR", "metalColorG", "metalColorB", "metalColor", "rustColorR", "rustColorG",
-                      "rustColorB", "rustColor", "octaves", "turbulence", "contrast", "moreRust", "moreMetal"});
-    std::string error;
-    EXPECT_EQ(declaredAffects(kCorrosion.plugin, kCorrosion.typeName, &error), want) << error;
-}
+const TextureCase kOxideBloomCase{kCorrosion, block(), expectedAttributes, {}};
+
+INSTANTIATE_TEST_SUITE_P(OxideBloom, TexturePlugin, testing::Values(&kOxideBloomCase), caseName);
 
 // Reference values through the node (local on, identity placement), and
 // every row against the pattern step at the same point (filter sizes 0). A
@@ -148,11 +132,6 @@ TEST(OxideBloom, FilterSizesPerEvaluation)
         EXPECT_EQ(again.alpha, first.alpha);
     }
     EXPECT_EQ(values(n, "uvFilterSize"), (std::vector<double>{static_cast<float>(0.1), static_cast<float>(0.1)}));
-}
-
-TEST(OxideBloom, OneAndEightThreadsAgree)
-{
-    expectThreadCountInvariance(kCorrosion);
 }
 
 }  // namespace

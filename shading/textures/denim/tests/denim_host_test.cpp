@@ -3,6 +3,7 @@
 // of failed host calls in initialize, values through the node against the
 // pattern step, parallel evaluation.
 #include <textureCases.h>
+#include <textureSuite.h>
 
 #include "denimPattern.h"
 
@@ -14,16 +15,6 @@ namespace texhost {
 namespace {
 
 const Plugin kDenim{"twillCloth", "denim", 0x105349, "texture/2d", "Corlen", "Hevra4.0", "201600", 1};
-
-TEST(TwillCloth, RegistrationAndRefreshText)
-{
-    expectRegistrationAndRefresh(kDenim);
-}
-
-TEST(TwillCloth, RegistrationFailuresPassedOn)
-{
-    expectRegistrationFailuresPassedOn(kDenim);
-}
 
 AttributeData* find(std::vector<AttributeData>& rows, const std::string& name)
 {
@@ -86,27 +77,11 @@ std::vector<AttributeData> expectedAttributes()
     return want;
 }
 
-TEST(TwillCloth, Attributes)
-{
-    PluginScope p(kDenim.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
-    expectAttributes(attributes(kDenim.typeName), expectedAttributes());
-}
+// Every load of the affects check fails one declaration: denim reports each.
+const TextureCase kTwillClothCase{
+    kDenim, CommonBlock(), expectedAttributes, {{"uFrequency", {8}}, {"vFrequency", {4}}}, true};
 
-TEST(TwillCloth, AffectsInDeclarationOrder)
-{
-    auto want = commonAffects(CommonBlock());
-    ownAffects(want, {"vColorR",        "vColorG",        "vColorB",     "vColor",           "uColorR",
-                      "uColorG",        "uColorB",        "uColor",      "creaseColorR",     "creaseColorG",
-                      "creaseColorB",   "creaseColor",    "stainColorR", "stainColorG",      "stainColorB",
-                      "stainColor",     "vFrequency",     "uFrequency",  "vWidth",           "uWidth",
-                      "stainIntensity", "stainFrequency", "hueOffset",   "saturationOffset", "brightnessOffset"});
-    std::string error;
-    testing::internal::CaptureStderr();  // every load fails one declaration: denim reports each
-    const auto got = declaredAffects(kDenim.plugin, kDenim.typeName, &error);
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(got, want) << error;
-}
+INSTANTIATE_TEST_SUITE_P(TwillCloth, TexturePlugin, testing::Values(&kTwillClothCase), caseName);
 
 // ---------------------------------------------------------------------------
 // Reports of failed host calls
@@ -366,11 +341,6 @@ TEST(TwillCloth, EdgeCasesThroughTheNode)
     EXPECT_EQ(r.g, 0.3f * 2.0f);
     EXPECT_EQ(r.b, 0.4f * 2.0f);
     EXPECT_EQ(r.alpha, 0.5f);
-}
-
-TEST(TwillCloth, OneAndEightThreadsAgree)
-{
-    expectThreadCountInvariance(kDenim, {{"uFrequency", {8}}, {"vFrequency", {4}}});
 }
 
 }  // namespace

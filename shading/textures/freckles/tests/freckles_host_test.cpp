@@ -3,6 +3,7 @@
 // pattern step, the layer cap, a fresh alpha after a colour change, parallel
 // evaluation.
 #include <textureCases.h>
+#include <textureSuite.h>
 
 #include "frecklesPattern.h"
 
@@ -13,20 +14,8 @@ namespace {
 
 const Plugin kFreckles{"maculeDots", "freckles", 0x105342, "texture/2d", "Corlen", "Hevra4.0", "201600", 2};
 
-TEST(MaculeDots, RegistrationAndRefreshText)
+std::vector<AttributeData> expectedAttributes()
 {
-    expectRegistrationAndRefresh(kFreckles);
-}
-
-TEST(MaculeDots, RegistrationFailuresPassedOn)
-{
-    expectRegistrationFailuresPassedOn(kFreckles);
-}
-
-TEST(MaculeDots, Attributes)
-{
-    PluginScope p(kFreckles.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
     std::vector<AttributeData> want = commonRows(CommonBlock());
     const char* const bg[3][2] = {
         {"backgroundColorR", "bgr"}, {"backgroundColorG", "bgg"}, {"backgroundColorB", "bgb"}};
@@ -45,8 +34,16 @@ TEST(MaculeDots, Attributes)
     want.push_back(hard(row("percentage", "pct", "float", {0.5}, "SKRW", 1), 0, 1));
     want.push_back(softFloat("edgeFalloff", "ef", 0.1, 0, 1));
     want.push_back(row("uniformFalloff", "ufa", "bool", {1}, "SKRW", 1));
-    expectAttributes(attributes(kFreckles.typeName), want);
+    return want;
 }
+
+// The colours and their children affect outAlpha as well as outColor, as
+// every own input does: with alpha-is-luminance the alpha is the luminance
+// of the mixed colour.
+const TextureCase kMaculeDotsCase{
+    kFreckles, CommonBlock(), expectedAttributes, {{"uFrequency", {4}}, {"vFrequency", {4}}}};
+
+INSTANTIATE_TEST_SUITE_P(MaculeDots, TexturePlugin, testing::Values(&kMaculeDotsCase), caseName);
 
 TEST(MaculeDots, BackgroundColourLeavesReadableAndWritableToTheHost)
 {
@@ -59,19 +56,6 @@ TEST(MaculeDots, BackgroundColourLeavesReadableAndWritableToTheHost)
         EXPECT_EQ(hevra::hooks::callsSeen("HFnAttribute::setReadable"), 13 + 1 + 11);
     }
     hevra::hooks::disarmAll();
-}
-
-TEST(MaculeDots, AffectsInDeclarationOrder)
-{
-    // The colours and their children affect outAlpha as well as outColor:
-    // with alpha-is-luminance the alpha is the luminance of the mixed colour.
-    auto want = commonAffects(CommonBlock());
-    ownAffects(want, {"backgroundColorR", "backgroundColorG", "backgroundColorB", "backgroundColor", "frecklesColorR",
-                      "frecklesColorG", "frecklesColorB", "frecklesColor", "uFrequency", "vFrequency", "uOffset",
-                      "vOffset", "maxRadius", "frecklesSizeRate", "seedValue", "numberOfSizes", "percentage",
-                      "edgeFalloff", "uniformFalloff"});
-    std::string error;
-    EXPECT_EQ(declaredAffects(kFreckles.plugin, kFreckles.typeName, &error), want) << error;
 }
 
 TEST(MaculeDots, ColourChangeRefreshesTheLuminanceAlpha)
@@ -203,11 +187,6 @@ TEST(MaculeDots, HugeLayerCountThroughTheNode)
     expectHugeSizeCountEndsAtTheCap(
         kFreckles, [&](float u, float v) { return freckles::pattern(u, v, atCap); },
         [](const Result& r, const texnode::Sample& want) { return sameBits(r.g, want.color.y); });
-}
-
-TEST(MaculeDots, OneAndEightThreadsAgree)
-{
-    expectThreadCountInvariance(kFreckles, {{"uFrequency", {4}}, {"vFrequency", {4}}});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // values through the node against the pattern step, the size cap, parallel
 // evaluation.
 #include <textureCases.h>
+#include <textureSuite.h>
 
 #include "ringsPattern.h"
 
@@ -14,20 +15,8 @@ namespace {
 
 const Plugin kRings{"hoopBands", "rings", 0x105343, "texture/2d", "Corlen", "Hevra4.0", "201600", 2};
 
-TEST(HoopBands, RegistrationAndRefreshText)
+std::vector<AttributeData> expectedAttributes()
 {
-    expectRegistrationAndRefresh(kRings);
-}
-
-TEST(HoopBands, RegistrationFailuresPassedOn)
-{
-    expectRegistrationFailuresPassedOn(kRings);
-}
-
-TEST(HoopBands, Attributes)
-{
-    PluginScope p(kRings.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
     std::vector<AttributeData> want = commonRows(CommonBlock());
     const char* const bg[3][2] = {
         {"backgroundColorR", "bgr"}, {"backgroundColorG", "bgg"}, {"backgroundColorB", "bgb"}};
@@ -47,20 +36,12 @@ TEST(HoopBands, Attributes)
     want.push_back(softFloat("vOffset", "voff", 0.1, 0, 1));
     want.push_back(softFloat("edgeFalloff", "ef", 0.5, 0, 1));
     want.push_back(row("uniformFalloff", "uf", "bool", {1}, "SKRW", 1));
-    expectAttributes(attributes(kRings.typeName), want);
+    return want;
 }
 
-TEST(HoopBands, AffectsInDeclarationOrder)
-{
-    auto want = commonAffects(CommonBlock());
-    ownAffects(want, {"backgroundColorR", "backgroundColorG", "backgroundColorB", "backgroundColor", "ringColorR",
-                      "ringColorG",       "ringColorB",       "ringColor",        "numberOfSizes",   "percentage",
-                      "maxRadius",        "ringSizeRate",     "seedValue",        "maxWidth",        "uniformWidth",
-                      "uFrequency",       "vFrequency",       "uOffset",          "vOffset",         "edgeFalloff",
-                      "uniformFalloff"});
-    std::string error;
-    EXPECT_EQ(declaredAffects(kRings.plugin, kRings.typeName, &error), want) << error;
-}
+const TextureCase kHoopBandsCase{kRings, CommonBlock(), expectedAttributes, {{"uFrequency", {4}}, {"vFrequency", {4}}}};
+
+INSTANTIATE_TEST_SUITE_P(HoopBands, TexturePlugin, testing::Values(&kHoopBandsCase), caseName);
 
 using Case = Case2D<rings::Params>;
 
@@ -189,11 +170,6 @@ TEST(HoopBands, HugeSizeCountThroughTheNode)
     expectHugeSizeCountEndsAtTheCap(
         kRings, [&](float u, float v) { return rings::pattern(u, v, atCap); },
         [](const Result& r, const texnode::Sample& want) { return sameBits(r.r, want.color.x); });
-}
-
-TEST(HoopBands, OneAndEightThreadsAgree)
-{
-    expectThreadCountInvariance(kRings, {{"uFrequency", {4}}, {"vFrequency", {4}}});
 }
 
 }  // namespace

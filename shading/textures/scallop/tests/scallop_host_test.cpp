@@ -2,6 +2,7 @@
 // reference values and the pattern step through the node, parallel
 // evaluation.
 #include <textureCases.h>
+#include <textureSuite.h>
 
 #include "scallopPattern.h"
 
@@ -15,20 +16,8 @@ namespace {
 
 const Plugin kScallop{"shellArcs", "scallop", 0x105344, "texture/2d", "Corlen", "Hevra4.0", "201650", 2};
 
-TEST(ShellArcs, RegistrationAndRefreshText)
+std::vector<AttributeData> expectedAttributes()
 {
-    expectRegistrationAndRefresh(kScallop);
-}
-
-TEST(ShellArcs, RegistrationFailuresPassedOn)
-{
-    expectRegistrationFailuresPassedOn(kScallop);
-}
-
-TEST(ShellArcs, Attributes)
-{
-    PluginScope p(kScallop.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
     std::vector<AttributeData> want = commonRows(CommonBlock());
     const char* const bg[3][2] = {
         {"backgroundColorR", "bgr"}, {"backgroundColorG", "bgg"}, {"backgroundColorB", "bgb"}};
@@ -40,18 +29,12 @@ TEST(ShellArcs, Attributes)
     want.push_back(soft(row("radius", "rad", "float", {0.5}, "SKRW", 1), 0, 1));
     want.push_back(soft(row("width", "wid", "float", {0.2}, "SKRW", 1), 0, 1));
     want.push_back(soft(row("edgeFalloff", "ef", "float", {0.3}, "SKRW", 1), 0, 1));
-    expectAttributes(attributes(kScallop.typeName), want);
+    return want;
 }
 
-TEST(ShellArcs, AffectsInDeclarationOrder)
-{
-    auto want = commonAffects(CommonBlock());
-    ownAffects(want, {"backgroundColorR", "backgroundColorG", "backgroundColorB", "backgroundColor", "scallopColorR",
-                      "scallopColorG", "scallopColorB", "scallopColor", "uFrequency", "vFrequency", "radius", "width",
-                      "edgeFalloff"});
-    std::string error;
-    EXPECT_EQ(declaredAffects(kScallop.plugin, kScallop.typeName, &error), want) << error;
-}
+const TextureCase kShellArcsCase{kScallop, CommonBlock(), expectedAttributes, {}};
+
+INSTANTIATE_TEST_SUITE_P(ShellArcs, TexturePlugin, testing::Values(&kShellArcsCase), caseName);
 
 // Reference values through the node, and every row against the pattern step
 // (through the 2D skeleton). A reference alpha of -1 is not checked: those
@@ -133,11 +116,6 @@ TEST(ShellArcs, HugeAndNaNRowsThroughNode)
     s.setFloat2("uvCoord", 0.3f, std::numeric_limits<float>::quiet_NaN());
     EXPECT_TRUE(s.run());
     EXPECT_TRUE(std::isnan(s.result().alpha));
-}
-
-TEST(ShellArcs, OneAndEightThreadsAgree)
-{
-    expectThreadCountInvariance(kScallop);
 }
 
 }  // namespace

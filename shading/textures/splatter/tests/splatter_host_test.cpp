@@ -1,7 +1,7 @@
 // The blotchField plug-in loaded in the host: registration data, refresh
 // text, the diameter guard and splats through the node, parallel evaluation.
 #include <splatterPattern.h>
-#include <textureExpected.h>
+#include <textureSuite.h>
 
 #include <gtest/gtest.h>
 
@@ -14,20 +14,8 @@ namespace {
 
 const Plugin kSplatter{"blotchField", "splatter", 0x10534A, "texture/2d", "Corlen", "1.0", "201650", 2};
 
-TEST(BlotchField, RegistrationAndRefreshText)
+std::vector<AttributeData> expectedAttributes()
 {
-    expectRegistrationAndRefresh(kSplatter);
-}
-
-TEST(BlotchField, RegistrationFailuresPassedOn)
-{
-    expectRegistrationFailuresPassedOn(kSplatter);
-}
-
-TEST(BlotchField, Attributes)
-{
-    PluginScope p(kSplatter.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
     std::vector<AttributeData> want = commonRows(CommonBlock());
     const char* const bg[3][2] = {
         {"backgroundColorR", "bgr"}, {"backgroundColorG", "bgg"}, {"backgroundColorB", "bgb"}};
@@ -41,18 +29,12 @@ TEST(BlotchField, Attributes)
     // The soft minimum is the float 0.001 passed on in double.
     want.push_back(soft(row("minDiameter", "mind", "float", {0.01}, "SKRW", 1), 0.0010000000474974513, 1));
     want.push_back(hard(row("threshold", "thr", "float", {0.7}, "SKRW", 1), 0, 1));
-    expectAttributes(attributes(kSplatter.typeName), want);
+    return want;
 }
 
-TEST(BlotchField, AffectsInDeclarationOrder)
-{
-    auto want = commonAffects(CommonBlock());
-    ownAffects(want,
-               {"backgroundColorR", "backgroundColorG", "backgroundColorB", "backgroundColor", "splatterColorR",
-                "splatterColorG", "splatterColorB", "splatterColor", "numberOfSizes", "minDiameter", "threshold"});
-    std::string error;
-    EXPECT_EQ(declaredAffects(kSplatter.plugin, kSplatter.typeName, &error), want) << error;
-}
+const TextureCase kBlotchFieldCase{kSplatter, CommonBlock(), expectedAttributes, {{"minDiameter", {0.05}}}};
+
+INSTANTIATE_TEST_SUITE_P(BlotchField, TexturePlugin, testing::Values(&kBlotchFieldCase), caseName);
 
 // (0, 0) samples the lattice point at every scale, where the noise is 0.5.
 TEST(BlotchField, LatticeOriginThroughNode)
@@ -176,11 +158,6 @@ TEST(BlotchField, NodeMatchesPatternStep)
         }
     EXPECT_GT(splats, 0);
     EXPECT_LT(splats, 24 * 24);
-}
-
-TEST(BlotchField, OneAndEightThreadsAgree)
-{
-    expectThreadCountInvariance(kSplatter, {{"minDiameter", {0.05}}});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // through the node against the pattern step, the filter-size update,
 // parallel evaluation.
 #include <textureCases.h>
+#include <textureSuite.h>
 #include "scene/Edit.h"
 
 #include "streaksPattern.h"
@@ -17,20 +18,8 @@ using hevra::scene::Scene;
 
 const Plugin kStreaks{"dripLines", "streaks", 0x105345, "texture/2d", "Corlen", "Hevra4.0", "201600", 2};
 
-TEST(DripLines, RegistrationAndRefreshText)
+std::vector<AttributeData> expectedAttributes()
 {
-    expectRegistrationAndRefresh(kStreaks);
-}
-
-TEST(DripLines, RegistrationFailuresPassedOn)
-{
-    expectRegistrationFailuresPassedOn(kStreaks);
-}
-
-TEST(DripLines, Attributes)
-{
-    PluginScope p(kStreaks.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
     std::vector<AttributeData> want = commonRows(CommonBlock());
     const char* const bg[3][2] = {
         {"backgroundColorR", "bgr"}, {"backgroundColorG", "bgg"}, {"backgroundColorB", "bgb"}};
@@ -43,8 +32,13 @@ TEST(DripLines, Attributes)
     want.push_back(soft(row("octaves", "oct", "int", {6}, "SKRW", 1), 1, 6));
     want.push_back(soft(row("moreStreaks", "st", "float", {0.0}, "SKRW", 1), 0, 1));
     want.push_back(soft(row("moreSpace", "sp", "float", {0.0}, "SKRW", 1), 0, 1));
-    expectAttributes(attributes(kStreaks.typeName), want);
+    return want;
 }
+
+const TextureCase kDripLinesCase{
+    kStreaks, CommonBlock(), expectedAttributes, {{"frequency", {10}}, {"length", {3}}, {"moreSpace", {0.4}}}};
+
+INSTANTIATE_TEST_SUITE_P(DripLines, TexturePlugin, testing::Values(&kDripLinesCase), caseName);
 
 TEST(DripLines, CoordinatesAreGivenDisconnectBehavior2)
 {
@@ -82,16 +76,6 @@ TEST(DripLines, DisconnectedCoordinateKeepsItsLastValue)
     // back to its default.
     EXPECT_EQ(values(dst, "uCoord"), std::vector<double>{0.375});
     EXPECT_EQ(values(dst, "filter"), std::vector<double>{1.0});
-}
-
-TEST(DripLines, AffectsInDeclarationOrder)
-{
-    auto want = commonAffects(CommonBlock());
-    ownAffects(want, {"backgroundColorR", "backgroundColorG", "backgroundColorB", "backgroundColor", "streakColorR",
-                      "streakColorG", "streakColorB", "streakColor", "frequency", "length", "octaves", "moreStreaks",
-                      "moreSpace"});
-    std::string error;
-    EXPECT_EQ(declaredAffects(kStreaks.plugin, kStreaks.typeName, &error), want) << error;
 }
 
 using Case = Case2D<streaks::Params>;
@@ -181,11 +165,6 @@ TEST(DripLines, FilterSizeUpdateReachesThePattern)
         nonZero += evaluate(n).alpha != 0.0f;
     }
     EXPECT_GT(nonZero, 0);
-}
-
-TEST(DripLines, OneAndEightThreadsAgree)
-{
-    expectThreadCountInvariance(kStreaks, {{"frequency", {10}}, {"length", {3}}, {"moreSpace", {0.4}}});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // text, values through the node against the pattern step, clean furrows at
 // the default filter sizes, parallel evaluation.
 #include <textureCases.h>
+#include <textureSuite.h>
 
 #include "treeBarkPattern.h"
 
@@ -11,16 +12,6 @@ namespace texhost {
 namespace {
 
 const Plugin kTreeBark{"rindPattern", "treeBark", 0x105346, "texture/2d", "Corlen", "1.0", "201600", 2};
-
-TEST(RindPattern, RegistrationAndRefreshText)
-{
-    expectRegistrationAndRefresh(kTreeBark);
-}
-
-TEST(RindPattern, RegistrationFailuresPassedOn)
-{
-    expectRegistrationFailuresPassedOn(kTreeBark);
-}
 
 std::vector<AttributeData> expectedAttributes()
 {
@@ -47,18 +38,24 @@ std::vector<AttributeData> expectedAttributes()
     return want;
 }
 
-TEST(RindPattern, Attributes)
+const TextureCase kRindPatternCase{
+    kTreeBark, CommonBlock(), expectedAttributes, {{"frequency", {4}}, {"hueOffset", {40}}}};
+
+INSTANTIATE_TEST_SUITE_P(RindPattern, TexturePlugin, testing::Values(&kRindPatternCase), caseName);
+
+// The colour defaults go through the double form of setDefault.
+TEST(RindPattern, ColourDefaultsKeepTheirDoubles)
 {
     PluginScope p(kTreeBark.plugin);
     ASSERT_TRUE(p.loaded()) << p.error();
-    const std::vector<AttributeData> got = attributes(kTreeBark.typeName);
-    expectAttributes(got, expectedAttributes());
-    // The colour defaults go through the double form of setDefault.
-    for (const AttributeData& a : got) {
+    int seen = 0;
+    for (const AttributeData& a : attributes(kTreeBark.typeName)) {
         if (a.name == "barkColor") {
+            ++seen;
             EXPECT_EQ(a.def, (std::vector<double>{0.6, 0.3, 0.1}));
         }
     }
+    EXPECT_EQ(seen, 1);
 }
 
 TEST(RindPattern, FourColoursAreMadeStorable)
@@ -72,19 +69,6 @@ TEST(RindPattern, FourColoursAreMadeStorable)
         EXPECT_EQ(hevra::hooks::callsSeen("HFnAttribute::setStorable"), 13 + 4);
     }
     hevra::hooks::disarmAll();
-}
-
-TEST(RindPattern, AffectsInDeclarationOrder)
-{
-    auto want = commonAffects(CommonBlock());
-    ownAffects(want,
-               {"barkColorR",   "barkColorG",       "barkColorB",      "barkColor",    "mottleColorR",  "mottleColorG",
-                "mottleColorB", "mottleColor",      "furrowColorR",    "furrowColorG", "furrowColorB",  "furrowColor",
-                "crackColorR",  "crackColorG",      "crackColorB",     "crackColor",   "frequency",     "uWidth",
-                "vWidth",       "mottling",         "mottleFrequency", "furrowWidth",  "edgeVariation", "edgeFrequency",
-                "hueOffset",    "saturationOffset", "brightnessOffset"});
-    std::string error;
-    EXPECT_EQ(declaredAffects(kTreeBark.plugin, kTreeBark.typeName, &error), want) << error;
 }
 
 using Case = Case2D<treeBark::Params>;
@@ -215,11 +199,6 @@ TEST(RindPattern, CleanPlatesAndFurrowsThroughTheNode)
     EXPECT_EQ(plates + furrows, 64 * 64);
     EXPECT_GT(furrows, 64 * 64 / 4);
     EXPECT_GT(plates, 64 * 64 / 2);
-}
-
-TEST(RindPattern, OneAndEightThreadsAgree)
-{
-    expectThreadCountInvariance(kTreeBark, {{"frequency", {4}}, {"hueOffset", {40}}});
 }
 
 }  // namespace

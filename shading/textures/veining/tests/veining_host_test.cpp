@@ -1,7 +1,7 @@
 // The lodeThreads plug-in loaded in the host: registration data, refresh
 // text, the strict outside test, filter attributes never read, parallel
 // evaluation.
-#include <textureExpected.h>
+#include <textureSuite.h>
 #include <veiningPattern.h>
 
 #include <gtest/gtest.h>
@@ -19,20 +19,8 @@ CommonBlock block()
     return b;
 }
 
-TEST(LodeThreads, RegistrationAndRefreshText)
+std::vector<AttributeData> expectedAttributes()
 {
-    expectRegistrationAndRefresh(kVeining);
-}
-
-TEST(LodeThreads, RegistrationFailuresPassedOn)
-{
-    expectRegistrationFailuresPassedOn(kVeining);
-}
-
-TEST(LodeThreads, Attributes)
-{
-    PluginScope p(kVeining.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
     std::vector<AttributeData> want = commonRows(block());
     // veinColor is added before backgroundColor.
     const char* const vc[3][2] = {{"veinColorR", "vr"}, {"veinColorG", "vg"}, {"veinColorB", "vb"}};
@@ -45,18 +33,12 @@ TEST(LodeThreads, Attributes)
     want.push_back(soft(row("veinWidth", "ww", "float", {0.2}, "SKRW", 1), 0, 1));
     want.push_back(soft(row("veinDepth", "wd", "float", {20}, "SKRW", 1), 0, 100));
     want.push_back(soft(row("veinFalloff", "vf", "float", {0.1}, "SKRW", 1), 0, 0.5));
-    expectAttributes(attributes(kVeining.typeName), want);
+    return want;
 }
 
-TEST(LodeThreads, AffectsInDeclarationOrder)
-{
-    auto want = commonAffects(block());
-    ownAffects(
-        want, {"veinColorR", "veinColorG", "veinColorB", "veinColor", "backgroundColorR", "backgroundColorG",
-               "backgroundColorB", "backgroundColor", "octaves", "frequency", "veinWidth", "veinDepth", "veinFalloff"});
-    std::string error;
-    EXPECT_EQ(declaredAffects(kVeining.plugin, kVeining.typeName, &error), want) << error;
-}
+const TextureCase kLodeThreadsCase{kVeining, block(), expectedAttributes, {{"veinWidth", {0.5}}}};
+
+INSTANTIATE_TEST_SUITE_P(LodeThreads, TexturePlugin, testing::Values(&kLodeThreadsCase), caseName);
 
 // A face of the unit cube is inside: with a fade it is fully faded; just
 // beyond it the outside output with a luminance alpha.
@@ -154,11 +136,6 @@ TEST(LodeThreads, NodeMatchesPatternStep)
         }
     }
     EXPECT_GT(veined, 0);
-}
-
-TEST(LodeThreads, OneAndEightThreadsAgree)
-{
-    expectThreadCountInvariance(kVeining, {{"veinWidth", {0.5}}});
 }
 
 }  // namespace

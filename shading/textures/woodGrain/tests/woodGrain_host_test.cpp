@@ -1,7 +1,7 @@
 // The lumberFiber plug-in loaded in the host: registration data, refresh
 // text, reference values through the node, the grain axis through the
 // placement, parallel evaluation.
-#include <textureExpected.h>
+#include <textureSuite.h>
 #include <woodGrainPattern.h>
 
 #include <gtest/gtest.h>
@@ -20,20 +20,8 @@ CommonBlock block()
     return b;
 }
 
-TEST(LumberFiber, RegistrationAndRefreshText)
+std::vector<AttributeData> expectedAttributes()
 {
-    expectRegistrationAndRefresh(kWood);
-}
-
-TEST(LumberFiber, RegistrationFailuresPassedOn)
-{
-    expectRegistrationFailuresPassedOn(kWood);
-}
-
-TEST(LumberFiber, Attributes)
-{
-    PluginScope p(kWood.plugin);
-    ASSERT_TRUE(p.loaded()) << p.error();
     std::vector<AttributeData> want = commonRows(block());
     const char* const wd[3][2] = {{"woodColorR", "wdr"}, {"woodColorG", "wdg"}, {"woodColorB", "wdb"}};
     const char* const rg[3][2] = {{"ringColorR", "rgr"}, {"ringColorG", "rgg"}, {"ringColorB", "rgb"}};
@@ -47,18 +35,12 @@ TEST(LumberFiber, Attributes)
     want.push_back(soft(row("swirlFrequency", "freq", "float", {2}, "SKRW", 1), 0, 20));
     want.push_back(soft(row("swirlSize", "size", "float", {0.5}, "SKRW", 1), 0, 10));
     want.push_back(soft(row("contrast", "cont", "float", {0}, "SKRW", 1), 0, 1));
-    expectAttributes(attributes(kWood.typeName), want);
+    return want;
 }
 
-TEST(LumberFiber, AffectsInDeclarationOrder)
-{
-    auto want = commonAffects(block());
-    ownAffects(want, {"woodColorR", "woodColorG", "woodColorB", "woodColor", "ringColorR", "ringColorG", "ringColorB",
-                      "ringColor", "grainAxisX", "grainAxisY", "grainAxisZ", "numberOfRings", "amountOfSwirl",
-                      "swirlFrequency", "swirlSize", "contrast"});
-    std::string error;
-    EXPECT_EQ(declaredAffects(kWood.plugin, kWood.typeName, &error), want) << error;
-}
+const TextureCase kLumberFiberCase{kWood, block(), expectedAttributes, {}};
+
+INSTANTIATE_TEST_SUITE_P(LumberFiber, TexturePlugin, testing::Values(&kLumberFiberCase), caseName);
 
 TEST(LumberFiber, ReferenceValuesThroughNode)
 {
@@ -156,11 +138,6 @@ TEST(LumberFiber, UvNeverRead)
     const Result after = evaluate(n);
     EXPECT_EQ(after.r, before.r);
     EXPECT_EQ(after.alpha, before.alpha);
-}
-
-TEST(LumberFiber, OneAndEightThreadsAgree)
-{
-    expectThreadCountInvariance(kWood);
 }
 
 }  // namespace

@@ -65,6 +65,24 @@ std::size_t MeshSide::bytes() const
 
 namespace {
 
+// Face f of the mesh as a loop.
+FaceLoop loopOf(const Mesh& mesh, int f)
+{
+    FaceLoop loop;
+    const int n = mesh.faceSize(f), s = mesh.faceOffset(f);
+    loop.verts.assign(mesh.faceVertices(f), mesh.faceVertices(f) + n);
+    loop.edges.assign(mesh.faceEdges(f), mesh.faceEdges(f) + n);
+    for (int i = 0; i < mesh.numUVSets(); ++i) {
+        const std::vector<int>& ids = mesh.uvSet(i).faceVertexUV;
+        loop.uvs.emplace_back(ids.begin() + s, ids.begin() + s + n);
+    }
+    for (int i = 0; i < mesh.numColorSets(); ++i) {
+        const std::vector<float>& rgba = mesh.colorSet(i).rgba;
+        loop.colors.emplace_back(rgba.begin() + 4 * s, rgba.begin() + 4 * (s + n));
+    }
+    return loop;
+}
+
 // Makes `n` slots from `first` on holes.
 void clearSlots(Mesh& mesh, size_t first, size_t n)
 {
@@ -552,19 +570,7 @@ const FaceLoop& MeshEditor::face(int f)
     if (f >= m_nF) return m_newFaces[static_cast<size_t>(f - m_nF)];
     auto it = m_faces.find(f);
     if (it != m_faces.end()) return it->second;
-    FaceLoop loop;
-    const int n = m_mesh.faceSize(f), s = m_mesh.faceOffset(f);
-    loop.verts.assign(m_mesh.faceVertices(f), m_mesh.faceVertices(f) + n);
-    loop.edges.assign(m_mesh.faceEdges(f), m_mesh.faceEdges(f) + n);
-    for (int i = 0; i < m_mesh.numUVSets(); ++i) {
-        const std::vector<int>& ids = m_mesh.uvSet(i).faceVertexUV;
-        loop.uvs.emplace_back(ids.begin() + s, ids.begin() + s + n);
-    }
-    for (int i = 0; i < m_mesh.numColorSets(); ++i) {
-        const std::vector<float>& rgba = m_mesh.colorSet(i).rgba;
-        loop.colors.emplace_back(rgba.begin() + 4 * s, rgba.begin() + 4 * (s + n));
-    }
-    return m_faces.emplace(f, std::move(loop)).first->second;
+    return m_faces.emplace(f, loopOf(m_mesh, f)).first->second;
 }
 
 FaceLoop& MeshEditor::editFace(int f)
@@ -615,6 +621,48 @@ int renumber(int id, int oldCount, const std::vector<int>& gone)
     return id - static_cast<int>(std::lower_bound(gone.begin(), gone.end(), id) - gone.begin());
 }
 
+// The ids after the commit of an edit's working ids, told by the side
+// before it (its counts and what goes).
+struct Numbering {
+    const MeshSide& before;
+
+    int vertex(int v) const { return renumber(v, before.nV, before.goneV); }
+    int edge(int e) const { return renumber(e, before.nE, before.goneE); }
+    int face(int f) const { return renumber(f, before.nF, before.goneF); }
+    MeshEdge edgeRecord(MeshEdge e) const
+    {
+        e.v0 = vertex(e.v0);
+        e.v1 = vertex(e.v1);
+        return e;
+    }
+    FaceLoop faceRecord(FaceLoop loop) const
+    {
+        for (int& v : loop.verts) v = vertex(v);
+        for (int& e : loop.edges) e = edge(e);
+        return loop;
+    }
+};
+
+bool untouchedFaceUsesGone(std::string* error, int f)
+{
+    return editFailed(error, "internal: untouched face " + std::to_string(f) + " uses a removed element");
+}
+
+bool edgeKeepsGone(std::string* error, int e)
+{
+    return editFailed(error, "internal: edge " + std::to_string(e) + " keeps a removed vertex");
+}
+
+// The undo data of a commit: its two sides, applied one way or the other.
+struct SideUndo : MeshUndo {
+    std::shared_ptr<MeshSide> before, after;
+
+    SideUndo(std::shared_ptr<MeshSide> b, std::shared_ptr<MeshSide> a) : before(std::move(b)), after(std::move(a)) {}
+    void revert(Mesh& mesh) const override { applyMeshSide(mesh, *after, *before, nullptr); }
+    void reapply(Mesh& mesh) const override { applyMeshSide(mesh, *before, *after, nullptr); }
+    std::size_t bytes() const override { return sizeof(*this) + before->bytes() + after->bytes(); }
+};
+
 }  // namespace
 
 bool MeshEditor::topologyChanged() const
@@ -654,152 +702,167 @@ bool MeshEditor::aroundHoldsWhatGoes() const
     return true;
 }
 
+// The commit, phase by phase. Each phase reads the editor and the mesh as
+// the edit left them; only write() changes the mesh.
 bool MeshEditor::commit(MeshChange& out, std::string* error)
 {
-    auto fail = [&](std::string text) {
-        if (error) *error = std::move(text);
-        return false;
-    };
-    const int sets = m_mesh.numUVSets();
-    for (int v : m_goneV)
-        if (v >= m_nV) return fail("internal: a new vertex was removed");
-    for (int e : m_goneE)
-        if (e >= m_nE) return fail("internal: a new edge was removed");
-    for (int f : m_goneF)
-        if (f >= m_nF) return fail("internal: a new face was removed");
-
-    // Every face that stays and was touched must be a proper loop.
-    auto checkFace = [&](int f, const FaceLoop& loop) -> bool {
-        const int n = loop.size();
-        if (n < 3) return fail("The edit would leave face " + std::to_string(f) + " with fewer than 3 vertices.");
-        if (static_cast<int>(loop.edges.size()) != n || static_cast<int>(loop.uvs.size()) != sets)
-            return fail("internal: face " + std::to_string(f) + " has inconsistent tables");
-        std::vector<int> vs(loop.verts);
-        std::sort(vs.begin(), vs.end());
-        if (std::adjacent_find(vs.begin(), vs.end()) != vs.end())
-            return fail("The edit would make face " + std::to_string(f) + " use a vertex twice.");
-        for (int k = 0; k < n; ++k) {
-            const int a = loop.verts[static_cast<size_t>(k)], b = loop.verts[static_cast<size_t>(loop.next(k))];
-            const int e = loop.edges[static_cast<size_t>(k)];
-            if (a < 0 || a >= numVertices() || m_goneV.count(a) || e < 0 || e >= numEdges() || m_goneE.count(e))
-                return fail("internal: face " + std::to_string(f) + " uses a removed element");
-            const MeshEdge me = edge(e);
-            if (!((me.v0 == a && me.v1 == b) || (me.v0 == b && me.v1 == a)))
-                return fail("internal: face " + std::to_string(f) + " edge " + std::to_string(e) +
-                            " does not join its vertices");
-            for (int s = 0; s < sets; ++s)
-                if (static_cast<int>(loop.uvs[static_cast<size_t>(s)].size()) != n)
-                    return fail("internal: face " + std::to_string(f) + " uv ids");
-            if (static_cast<int>(loop.colors.size()) != m_mesh.numColorSets())
-                return fail("internal: face " + std::to_string(f) + " colour sets");
-            for (const auto& c : loop.colors)
-                if (c.size() != 4 * static_cast<size_t>(n))
-                    return fail("internal: face " + std::to_string(f) + " colours");
-        }
-        return true;
-    };
-    for (int f : m_dirtyFaces)
-        if (!m_goneF.count(f) && !checkFace(f, m_faces[f])) return false;
-    for (size_t i = 0; i < m_newFaces.size(); ++i)
-        if (!checkFace(m_nF + static_cast<int>(i), m_newFaces[i])) return false;
-    // Untouched faces and edges must not use what goes: looked up around
-    // what goes when the adjacency is built, else in one pass.
-    if (const MeshAdjacency* adj = m_mesh.adjacencyIfBuilt(); adj && (!m_goneV.empty() || !m_goneE.empty())) {
-        auto untouched = [&](int f) { return !m_goneF.count(f) && !m_dirtyFaces.count(f); };
-        for (int v : m_goneV) {
-            for (int f : adj->facesOfVertex(v))
-                if (untouched(f))
-                    return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
-            for (int e : adj->edgesOfVertex(v))
-                if (!m_goneE.count(e) && !m_edges.count(e))
-                    return fail("internal: edge " + std::to_string(e) + " keeps a removed vertex");
-        }
-        for (int e : m_goneE)
-            for (int f : adj->facesOfEdge(e))
-                if (untouched(f))
-                    return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
-        for (const auto& changed : m_edges)
-            if (!m_goneE.count(changed.first) && (m_goneV.count(changed.second.v0) || m_goneV.count(changed.second.v1)))
-                return fail("internal: edge " + std::to_string(changed.first) + " keeps a removed vertex");
-    } else if ((!m_goneV.empty() || !m_goneE.empty()) && aroundHoldsWhatGoes()) {
-        // What would still use a removed element touches one of the
-        // vertices the edit looked around.
-        auto keepsGone = [&](const MeshEdge& me) { return m_goneV.count(me.v0) || m_goneV.count(me.v1); };
-        for (int f : m_aroundFaces) {
-            if (m_goneF.count(f) || m_dirtyFaces.count(f)) continue;
-            const int* fv = m_mesh.faceVertices(f);
-            const int* fe = m_mesh.faceEdges(f);
-            for (int k = 0, n = m_mesh.faceSize(f); k < n; ++k)
-                if (m_goneV.count(fv[k]) || m_goneE.count(fe[k]))
-                    return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
-        }
-        for (int e : m_aroundEdges)
-            if (!m_goneE.count(e) && !m_edges.count(e) && keepsGone(m_mesh.edge(e)))
-                return fail("internal: edge " + std::to_string(e) + " keeps a removed vertex");
-        for (const auto& changed : m_edges)
-            if (!m_goneE.count(changed.first) && keepsGone(changed.second))
-                return fail("internal: edge " + std::to_string(changed.first) + " keeps a removed vertex");
-    } else if (!m_goneV.empty() || !m_goneE.empty()) {
-        std::vector<char> goneV(static_cast<size_t>(m_nV), 0), goneE(static_cast<size_t>(m_nE), 0),
-            skipF(static_cast<size_t>(m_nF), 0);
-        for (int v : m_goneV) goneV[static_cast<size_t>(v)] = 1;
-        for (int e : m_goneE) goneE[static_cast<size_t>(e)] = 1;
-        for (int f : m_goneF) skipF[static_cast<size_t>(f)] = 1;
-        for (int f : m_dirtyFaces) skipF[static_cast<size_t>(f)] = 1;
-        const Mesh& mesh = m_mesh;  // read: what the mesh keeps stays
-        const std::vector<int>& start = MeshAccess::faceStart(mesh);
-        const std::vector<int>& size = MeshAccess::faceSize(mesh);
-        const std::vector<int>& fv = MeshAccess::faceVertices(mesh);
-        const std::vector<int>& fe = MeshAccess::faceEdges(mesh);
-        for (int f = 0; f < m_nF; ++f) {
-            if (skipF[static_cast<size_t>(f)]) continue;
-            for (int k = start[static_cast<size_t>(f)], end = k + size[static_cast<size_t>(f)]; k < end; ++k)
-                if (goneV[static_cast<size_t>(fv[static_cast<size_t>(k)])] ||
-                    goneE[static_cast<size_t>(fe[static_cast<size_t>(k)])])
-                    return fail("internal: untouched face " + std::to_string(f) + " uses a removed element");
-        }
-        // Changed edges are checked in their new form, the others as they are.
-        for (const auto& changed : m_edges) goneE[static_cast<size_t>(changed.first)] |= 2;
-        auto keepsGone = [&](const MeshEdge& me) {
-            return goneV[static_cast<size_t>(me.v0)] || goneV[static_cast<size_t>(me.v1)];
-        };
-        for (int e = 0; e < m_nE; ++e)
-            if (!goneE[static_cast<size_t>(e)] && keepsGone(m_mesh.edge(e)))
-                return fail("internal: edge " + std::to_string(e) + " keeps a removed vertex");
-        for (const auto& changed : m_edges)
-            if (!(goneE[static_cast<size_t>(changed.first)] & 1) && keepsGone(changed.second))
-                return fail("internal: edge " + std::to_string(changed.first) + " keeps a removed vertex");
-    }
-
+    if (!checkTouched(error) || !checkUntouched(error)) return false;
     auto before = std::make_shared<MeshSide>();
     auto after = std::make_shared<MeshSide>();
-    MeshSide& b = *before;
-    MeshSide& a = *after;
+    recordBefore(*before);
+    const std::vector<int> oldOf = numberAfter(*before, *after);
+    placeFaces(oldOf, *before, *after);
+    followGroups(*before, *after);
+    write(*before, *after, out);
+    out.undo = std::make_unique<SideUndo>(std::move(before), std::move(after));
+    return true;
+}
+
+// Check what is touched: removals name old elements only, and every face
+// that stays and was touched, and every new one, is a proper loop.
+bool MeshEditor::checkTouched(std::string* error) const
+{
+    for (int v : m_goneV)
+        if (v >= m_nV) return editFailed(error, "internal: a new vertex was removed");
+    for (int e : m_goneE)
+        if (e >= m_nE) return editFailed(error, "internal: a new edge was removed");
+    for (int f : m_goneF)
+        if (f >= m_nF) return editFailed(error, "internal: a new face was removed");
+    for (int f : m_dirtyFaces)
+        if (!m_goneF.count(f) && !checkLoop(f, m_faces.at(f), error)) return false;
+    for (size_t i = 0; i < m_newFaces.size(); ++i)
+        if (!checkLoop(m_nF + static_cast<int>(i), m_newFaces[i], error)) return false;
+    return true;
+}
+
+bool MeshEditor::checkLoop(int f, const FaceLoop& loop, std::string* error) const
+{
+    const int n = loop.size();
+    const size_t sets = static_cast<size_t>(m_mesh.numUVSets());
+    auto bad = [&](const std::string& what) { return editFailed(error, "internal: face " + std::to_string(f) + what); };
+    if (n < 3)
+        return editFailed(error, "The edit would leave face " + std::to_string(f) + " with fewer than 3 vertices.");
+    if (static_cast<int>(loop.edges.size()) != n || loop.uvs.size() != sets) return bad(" has inconsistent tables");
+    std::vector<int> vs(loop.verts);
+    std::sort(vs.begin(), vs.end());
+    if (std::adjacent_find(vs.begin(), vs.end()) != vs.end())
+        return editFailed(error, "The edit would make face " + std::to_string(f) + " use a vertex twice.");
+    for (int k = 0; k < n; ++k) {
+        const int a = loop.verts[static_cast<size_t>(k)], b = loop.verts[static_cast<size_t>(loop.next(k))];
+        const int e = loop.edges[static_cast<size_t>(k)];
+        if (a < 0 || a >= numVertices() || m_goneV.count(a) || e < 0 || e >= numEdges() || m_goneE.count(e))
+            return bad(" uses a removed element");
+        const MeshEdge me = edge(e);
+        if (!((me.v0 == a && me.v1 == b) || (me.v0 == b && me.v1 == a)))
+            return bad(" edge " + std::to_string(e) + " does not join its vertices");
+        for (size_t s = 0; s < sets; ++s)
+            if (static_cast<int>(loop.uvs[s].size()) != n) return bad(" uv ids");
+        if (static_cast<int>(loop.colors.size()) != m_mesh.numColorSets()) return bad(" colour sets");
+        for (const auto& c : loop.colors)
+            if (c.size() != 4 * static_cast<size_t>(n)) return bad(" colours");
+    }
+    return true;
+}
+
+// Check what is not touched: no face or edge the edit leaves as it was may
+// use what goes. Looked up around what goes in the adjacency when it is
+// built, else among what knowAround named, else in one pass over the mesh.
+bool MeshEditor::checkUntouched(std::string* error) const
+{
+    if (m_goneV.empty() && m_goneE.empty()) return true;
+    bool ok;
+    if (const MeshAdjacency* adj = m_mesh.adjacencyIfBuilt())
+        ok = untouchedByAdjacency(*adj, error);
+    else if (aroundHoldsWhatGoes())
+        ok = untouchedAround(error);
+    else
+        ok = untouchedByPass(error);
+    if (!ok) return false;
+    // Changed edges are checked in their new form.
+    for (const auto& changed : m_edges)
+        if (!m_goneE.count(changed.first) && (m_goneV.count(changed.second.v0) || m_goneV.count(changed.second.v1)))
+            return edgeKeepsGone(error, changed.first);
+    return true;
+}
+
+bool MeshEditor::untouchedByAdjacency(const MeshAdjacency& adj, std::string* error) const
+{
+    auto untouched = [&](int f) { return !m_goneF.count(f) && !m_dirtyFaces.count(f); };
+    for (int v : m_goneV) {
+        for (int f : adj.facesOfVertex(v))
+            if (untouched(f)) return untouchedFaceUsesGone(error, f);
+        for (int e : adj.edgesOfVertex(v))
+            if (!m_goneE.count(e) && !m_edges.count(e)) return edgeKeepsGone(error, e);
+    }
+    for (int e : m_goneE)
+        for (int f : adj.facesOfEdge(e))
+            if (untouched(f)) return untouchedFaceUsesGone(error, f);
+    return true;
+}
+
+// What would still use a removed element touches one of the vertices the
+// edit looked around.
+bool MeshEditor::untouchedAround(std::string* error) const
+{
+    for (int f : m_aroundFaces) {
+        if (m_goneF.count(f) || m_dirtyFaces.count(f)) continue;
+        const int* fv = m_mesh.faceVertices(f);
+        const int* fe = m_mesh.faceEdges(f);
+        for (int k = 0, n = m_mesh.faceSize(f); k < n; ++k)
+            if (m_goneV.count(fv[k]) || m_goneE.count(fe[k])) return untouchedFaceUsesGone(error, f);
+    }
+    for (int e : m_aroundEdges) {
+        const MeshEdge& me = m_mesh.edge(e);
+        if (!m_goneE.count(e) && !m_edges.count(e) && (m_goneV.count(me.v0) || m_goneV.count(me.v1)))
+            return edgeKeepsGone(error, e);
+    }
+    return true;
+}
+
+bool MeshEditor::untouchedByPass(std::string* error) const
+{
+    std::vector<char> goneV(static_cast<size_t>(m_nV), 0), skipE(static_cast<size_t>(m_nE), 0),
+        skipF(static_cast<size_t>(m_nF), 0);
+    for (int v : m_goneV) goneV[static_cast<size_t>(v)] = 1;
+    for (int e : m_goneE) skipE[static_cast<size_t>(e)] = 1;
+    for (int f : m_goneF) skipF[static_cast<size_t>(f)] = 1;
+    for (int f : m_dirtyFaces) skipF[static_cast<size_t>(f)] = 1;
+    const Mesh& mesh = m_mesh;  // read: what the mesh keeps stays
+    const std::vector<int>& start = MeshAccess::faceStart(mesh);
+    const std::vector<int>& size = MeshAccess::faceSize(mesh);
+    const std::vector<int>& fv = MeshAccess::faceVertices(mesh);
+    const std::vector<int>& fe = MeshAccess::faceEdges(mesh);
+    for (int f = 0; f < m_nF; ++f) {
+        if (skipF[static_cast<size_t>(f)]) continue;
+        for (int k = start[static_cast<size_t>(f)], end = k + size[static_cast<size_t>(f)]; k < end; ++k)
+            if (goneV[static_cast<size_t>(fv[static_cast<size_t>(k)])] ||
+                skipE[static_cast<size_t>(fe[static_cast<size_t>(k)])])
+                return untouchedFaceUsesGone(error, f);
+    }
+    // Edges that go or change are not looked at as they are.
+    for (const auto& changed : m_edges) skipE[static_cast<size_t>(changed.first)] = 1;
+    for (int e = 0; e < m_nE; ++e) {
+        const MeshEdge& me = m_mesh.edge(e);
+        if (!skipE[static_cast<size_t>(e)] && (goneV[static_cast<size_t>(me.v0)] || goneV[static_cast<size_t>(me.v1)]))
+            return edgeKeepsGone(error, e);
+    }
+    return true;
+}
+
+// Record the before: the counts, what goes, and the old records of what goes
+// or changes, with the slots of the faces.
+void MeshEditor::recordBefore(MeshSide& b) const
+{
     b.nV = m_nV;
     b.nE = m_nE;
     b.nF = m_nF;
     b.goneV = sorted(m_goneV);
     b.goneE = sorted(m_goneE);
     b.goneF = sorted(m_goneF);
-    a.nV = numVertices() - static_cast<int>(b.goneV.size());
-    a.nE = numEdges() - static_cast<int>(b.goneE.size());
-    a.nF = numFaces() - static_cast<int>(b.goneF.size());
-    for (int i = a.nV - static_cast<int>(m_newPoints.size()); i < a.nV; ++i) a.goneV.push_back(i);
-    for (int i = a.nE - static_cast<int>(m_newEdges.size()); i < a.nE; ++i) a.goneE.push_back(i);
-    for (int i = a.nF - static_cast<int>(m_newFaces.size()); i < a.nF; ++i) a.goneF.push_back(i);
-    for (int s = 0; s < sets; ++s) {
-        const int count = static_cast<int>(m_mesh.uvSet(s).u.size());
-        b.uvCount.push_back(count);
+    for (int s = 0; s < m_mesh.numUVSets(); ++s) {
+        b.uvCount.push_back(static_cast<int>(m_mesh.uvSet(s).u.size()));
         b.uvTail.emplace_back();
-        a.uvCount.push_back(count + static_cast<int>(m_newUVs[static_cast<size_t>(s)].size() / 2));
-        a.uvTail.push_back(m_newUVs[static_cast<size_t>(s)]);
     }
-
-    auto rv = [&](int v) { return renumber(v, m_nV, b.goneV); };
-    auto re = [&](int e) { return renumber(e, m_nE, b.goneE); };
-    auto rf = [&](int f) { return renumber(f, m_nF, b.goneF); };
-
-    // Before: the old records of what goes or changes.
     std::unordered_set<int> vIds(m_goneV);
     for (const auto& p : m_points) vIds.insert(p.first);
     for (int v : sorted(vIds)) b.points.emplace_back(v, m_mesh.point(v));
@@ -808,65 +871,61 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
     for (int e : sorted(eIds)) b.edges.emplace_back(e, m_mesh.edge(e));
     std::unordered_set<int> fIds(m_goneF);
     for (int f : m_dirtyFaces) fIds.insert(f);
-    for (int f : sorted(fIds)) {
-        FaceLoop loop;
-        const int n = m_mesh.faceSize(f), s0 = m_mesh.faceOffset(f);
-        loop.verts.assign(m_mesh.faceVertices(f), m_mesh.faceVertices(f) + n);
-        loop.edges.assign(m_mesh.faceEdges(f), m_mesh.faceEdges(f) + n);
-        for (int s = 0; s < sets; ++s) {
-            const std::vector<int>& ids = m_mesh.uvSet(s).faceVertexUV;
-            loop.uvs.emplace_back(ids.begin() + s0, ids.begin() + s0 + n);
-        }
-        for (int s = 0; s < m_mesh.numColorSets(); ++s) {
-            const std::vector<float>& rgba = m_mesh.colorSet(s).rgba;
-            loop.colors.emplace_back(rgba.begin() + 4 * s0, rgba.begin() + 4 * (s0 + n));
-        }
-        b.faces.emplace_back(f, std::move(loop));
-    }
-
-    // After: the new records of what changes or comes, renumbered.
-    for (const auto& p : m_points)
-        if (!m_goneV.count(p.first)) a.points.emplace_back(rv(p.first), p.second);
-    for (size_t i = 0; i < m_newPoints.size(); ++i)
-        a.points.emplace_back(rv(m_nV + static_cast<int>(i)), m_newPoints[i]);
-    std::sort(a.points.begin(), a.points.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    auto edgeRecord = [&](MeshEdge e) {
-        e.v0 = rv(e.v0);
-        e.v1 = rv(e.v1);
-        return e;
-    };
-    for (const auto& e : m_edges)
-        if (!m_goneE.count(e.first)) a.edges.emplace_back(re(e.first), edgeRecord(e.second));
-    for (size_t i = 0; i < m_newEdges.size(); ++i)
-        a.edges.emplace_back(re(m_nE + static_cast<int>(i)), edgeRecord(m_newEdges[i]));
-    // Kept edges whose vertices are renumbered are rewritten by the pass itself.
-    std::sort(a.edges.begin(), a.edges.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    auto faceRecord = [&](FaceLoop loop) {
-        for (int& v : loop.verts) v = rv(v);
-        for (int& e : loop.edges) e = re(e);
-        return loop;
-    };
-    // In ascending order on both sides: kept ids keep their order and new
-    // faces follow them. `oldOf` is the id before the edit (-1: new).
-    std::vector<int> oldOf;
-    for (int f : sorted(m_dirtyFaces))
-        if (!m_goneF.count(f)) {
-            a.faces.emplace_back(rf(f), faceRecord(m_faces[f]));
-            oldOf.push_back(f);
-        }
-    for (size_t i = 0; i < m_newFaces.size(); ++i) {
-        a.faces.emplace_back(rf(m_nF + static_cast<int>(i)), faceRecord(m_newFaces[i]));
-        oldOf.push_back(-1);
-    }
-
-    // Face slots: the faces are written in place. A face that does not grow
-    // keeps its slots, one that grows and every new face go to the end of
-    // the tables, and the slots of faces that go become holes. Once the
-    // holes would outnumber the face-vertices every face is written again,
-    // packed (the side before keeps its layout to go back to).
+    for (int f : sorted(fIds)) b.faces.emplace_back(f, loopOf(m_mesh, f));
     b.nFV = m_mesh.numFaceVertices();
     b.slots = m_mesh.numFaceVertexSlots();
     for (const auto& r : b.faces) b.faceSlots.push_back(m_mesh.faceOffset(r.first));
+}
+
+// Number: the counts after the edit, its new ids, and the new records of
+// what changes or comes in the numbering after it. Faces lie in ascending
+// order on both sides: kept ids keep their order and new faces follow them.
+// Returns the id before the edit of each face record (-1: new).
+std::vector<int> MeshEditor::numberAfter(const MeshSide& b, MeshSide& a) const
+{
+    const Numbering to{b};
+    a.nV = numVertices() - static_cast<int>(b.goneV.size());
+    a.nE = numEdges() - static_cast<int>(b.goneE.size());
+    a.nF = numFaces() - static_cast<int>(b.goneF.size());
+    for (int i = a.nV - static_cast<int>(m_newPoints.size()); i < a.nV; ++i) a.goneV.push_back(i);
+    for (int i = a.nE - static_cast<int>(m_newEdges.size()); i < a.nE; ++i) a.goneE.push_back(i);
+    for (int i = a.nF - static_cast<int>(m_newFaces.size()); i < a.nF; ++i) a.goneF.push_back(i);
+    for (size_t s = 0; s < m_newUVs.size(); ++s) {
+        a.uvCount.push_back(b.uvCount[s] + static_cast<int>(m_newUVs[s].size() / 2));
+        a.uvTail.push_back(m_newUVs[s]);
+    }
+    auto byId = [](const auto& x, const auto& y) { return x.first < y.first; };
+    for (const auto& p : m_points)
+        if (!m_goneV.count(p.first)) a.points.emplace_back(to.vertex(p.first), p.second);
+    for (size_t i = 0; i < m_newPoints.size(); ++i)
+        a.points.emplace_back(to.vertex(m_nV + static_cast<int>(i)), m_newPoints[i]);
+    std::sort(a.points.begin(), a.points.end(), byId);
+    // Kept edges whose vertices are renumbered are rewritten by the pass itself.
+    for (const auto& e : m_edges)
+        if (!m_goneE.count(e.first)) a.edges.emplace_back(to.edge(e.first), to.edgeRecord(e.second));
+    for (size_t i = 0; i < m_newEdges.size(); ++i)
+        a.edges.emplace_back(to.edge(m_nE + static_cast<int>(i)), to.edgeRecord(m_newEdges[i]));
+    std::sort(a.edges.begin(), a.edges.end(), byId);
+    std::vector<int> oldOf;
+    for (int f : sorted(m_dirtyFaces))
+        if (!m_goneF.count(f)) {
+            a.faces.emplace_back(to.face(f), to.faceRecord(m_faces.at(f)));
+            oldOf.push_back(f);
+        }
+    for (size_t i = 0; i < m_newFaces.size(); ++i) {
+        a.faces.emplace_back(to.face(m_nF + static_cast<int>(i)), to.faceRecord(m_newFaces[i]));
+        oldOf.push_back(-1);
+    }
+    return oldOf;
+}
+
+// Face slots: the faces are written in place. A face that does not grow
+// keeps its slots, one that grows and every new face go to the end of the
+// tables, and the slots of faces that go become holes. Once the holes would
+// outnumber the face-vertices every face is written again, packed (the side
+// before keeps its layout to go back to).
+void MeshEditor::placeFaces(const std::vector<int>& oldOf, MeshSide& b, MeshSide& a) const
+{
     a.nFV = b.nFV;
     for (const auto& r : b.faces) a.nFV -= r.second.size();
     for (const auto& r : a.faces) a.nFV += r.second.size();
@@ -888,37 +947,36 @@ bool MeshEditor::commit(MeshChange& out, std::string* error)
         a.slots = a.nFV;
         if (!m_mesh.isPacked()) b.layout = MeshAccess::faceStart(std::as_const(m_mesh));
     }
+}
 
-    // Object groups follow their faces when faces go.
-    if (!b.goneF.empty() && m_mesh.numObjectGroups() > 0) {
-        b.hasGroups = a.hasGroups = true;
-        for (int i = 0; i < m_mesh.numObjectGroups(); ++i) {
-            const ObjectGroup& g = m_mesh.objectGroup(i);
-            b.groups.push_back(g);
-            ObjectGroup kept{g.id, {}};
-            for (int f : g.faces)
-                if (!m_goneF.count(f)) kept.faces.push_back(rf(f));
-            a.groups.push_back(std::move(kept));
-        }
+// Follow groups: when faces go, the object groups lose them and renumber
+// the others (both sides keep all the groups).
+void MeshEditor::followGroups(MeshSide& b, MeshSide& a) const
+{
+    if (b.goneF.empty() || m_mesh.numObjectGroups() == 0) return;
+    const Numbering to{b};
+    b.hasGroups = a.hasGroups = true;
+    for (int i = 0; i < m_mesh.numObjectGroups(); ++i) {
+        const ObjectGroup& g = m_mesh.objectGroup(i);
+        b.groups.push_back(g);
+        ObjectGroup kept{g.id, {}};
+        for (int f : g.faces)
+            if (!m_goneF.count(f)) kept.faces.push_back(to.face(f));
+        a.groups.push_back(std::move(kept));
     }
+}
 
+// Write: the mesh turns from the side before into the side after; the
+// change gets the map, with the origins of the new vertices.
+void MeshEditor::write(const MeshSide& b, const MeshSide& a, MeshChange& out)
+{
     out.topology = topologyChanged();
     applyMeshSide(m_mesh, b, a, &out.map);
+    const Numbering to{b};
     for (size_t i = 0; i < m_newPoints.size(); ++i)
         if (!m_newOrigins[i].empty())
-            out.map.madeVertices.push_back(MadeVertex{rv(m_nV + static_cast<int>(i)), std::move(m_newOrigins[i])});
-
-    struct SideUndo : MeshUndo {
-        std::shared_ptr<MeshSide> before, after;
-        void revert(Mesh& mesh) const override { applyMeshSide(mesh, *after, *before, nullptr); }
-        void reapply(Mesh& mesh) const override { applyMeshSide(mesh, *before, *after, nullptr); }
-        std::size_t bytes() const override { return sizeof(*this) + before->bytes() + after->bytes(); }
-    };
-    auto undo = std::make_unique<SideUndo>();
-    undo->before = std::move(before);
-    undo->after = std::move(after);
-    out.undo = std::move(undo);
-    return true;
+            out.map.madeVertices.push_back(
+                MadeVertex{to.vertex(m_nV + static_cast<int>(i)), std::move(m_newOrigins[i])});
 }
 
 }  // namespace hevra::geometry

@@ -68,6 +68,13 @@ struct MeshSide {
 // old-to-new map when given.
 void applyMeshSide(Mesh& mesh, const MeshSide& from, const MeshSide& to, MeshIndexMap* map);
 
+// Sets the message and returns false, for `return editFailed(error, ...)`.
+inline bool editFailed(std::string* error, std::string text)
+{
+    if (error) *error = std::move(text);
+    return false;
+}
+
 inline std::vector<int> idList(IdRange r)
 {
     return std::vector<int>(r.begin(), r.end());
@@ -140,6 +147,23 @@ public:
     bool commit(MeshChange& out, std::string* error);
 
 private:
+    // The phases of commit(), in order: check what the edit touched (each
+    // face a proper loop) and that nothing it left alone uses what goes (by
+    // the adjacency, around the vertices knowAround named, or in a pass);
+    // record the before; number the after; place the faces in the slot
+    // tables; let the object groups follow; write the mesh.
+    bool checkTouched(std::string* error) const;
+    bool checkLoop(int f, const FaceLoop& loop, std::string* error) const;
+    bool checkUntouched(std::string* error) const;
+    bool untouchedByAdjacency(const MeshAdjacency& adj, std::string* error) const;
+    bool untouchedAround(std::string* error) const;
+    bool untouchedByPass(std::string* error) const;
+    void recordBefore(MeshSide& b) const;
+    std::vector<int> numberAfter(const MeshSide& b, MeshSide& a) const;
+    void placeFaces(const std::vector<int>& oldOf, MeshSide& b, MeshSide& a) const;
+    void followGroups(MeshSide& b, MeshSide& a) const;
+    void write(const MeshSide& b, const MeshSide& a, MeshChange& out);
+
     // True when the edit adds or removes elements or changes how they join
     // (read before the commit writes the mesh).
     bool topologyChanged() const;

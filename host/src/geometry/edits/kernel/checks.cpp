@@ -1,5 +1,5 @@
 // The ids an operation is given, checked before anything changes.
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 namespace hevra::geometry {
 

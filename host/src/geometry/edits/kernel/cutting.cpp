@@ -1,6 +1,6 @@
 // Cutting: vertices inserted on edges (with their uvs and colours) and
 // faces cut in two along paths of vertices.
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 #include <algorithm>
 #include <cmath>

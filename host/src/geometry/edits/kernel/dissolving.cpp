@@ -1,6 +1,6 @@
 // Dissolving: faces joined across edges and vertices taken out, the step
 // under edge and vertex deletion.
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 #include <algorithm>
 #include <set>

@@ -4,7 +4,7 @@
 // lanes (geometry/CMakeLists.txt compiles this file for them), a block of
 // entries holding none of them passed over at that speed; more ids go
 // through a table of flags. A big mesh shares the pass with other threads.
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 #include "geometry/Parallel.h"
 

@@ -1,6 +1,6 @@
 // Welding: groups of vertices made one vertex, the step under edge
 // collapse and vertex merge.
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 
 #include <algorithm>
 #include <map>

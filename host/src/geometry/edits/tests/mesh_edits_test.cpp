@@ -1,6 +1,6 @@
 // The pure polygon edits: counts, positions, consistency and exact undo/redo.
 #include "geometry/edits/MeshEdits.h"
-#include "geometry/edits/kernel/EditSteps.h"
+#include "geometry/edits/kernel/Toolkit.h"
 #include "geometry/edits/kernel/Renumbering.h"
 
 #include <gtest/gtest.h>

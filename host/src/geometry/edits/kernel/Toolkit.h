@@ -1,8 +1,8 @@
-// Steps shared by the mesh operations, over a MeshEditor: checking the ids
-// an operation is given, finding what lies around vertices (passes.cpp),
-// inserting vertices on edges, cutting faces along paths (cutting.cpp),
-// welding groups of vertices into one (welding.cpp) and joining faces
-// across edges or taking out vertices (dissolving.cpp).
+// The toolkit the mesh operations build on, over a MeshEditor: checking the
+// ids an operation is given (checks.cpp), finding what lies around vertices
+// (passes.cpp), inserting vertices on edges, cutting faces along paths
+// (cutting.cpp), welding groups of vertices into one (welding.cpp) and
+// joining faces across edges or taking out vertices (dissolving.cpp).
 #pragma once
 
 #include "geometry/edits/kernel/MeshEditor.h"
@@ -18,13 +18,6 @@ namespace hevra::geometry {
 
 // The largest vertex count an edit may leave.
 constexpr long long kMaxEditVertices = 16000000;
-
-// Sets the message and returns false, for `return editFailed(error, ...)`.
-inline bool editFailed(std::string* error, std::string text)
-{
-    if (error) *error = std::move(text);
-    return false;
-}
 
 // True when every id names an edge (a vertex) of the mesh; otherwise the
 // message names the first that does not.
