@@ -3,7 +3,10 @@
 // which evaluates the history):
 //
 // - BM_SubdivideOneFace: `polySubdivideFaceAny -dv 1` of one face of a grid
-//   of n x n quads; BM_SubdivideOneFaceUndo: its undo.
+//   of n x n quads; BM_SubdivideOneFaceUndo: its undo. Each grid is newly
+//   made; the first_ms of the million quads, in the whole program (after
+//   the evaluations of the smaller grid), is what a person meets on a new
+//   mesh in a session that has done other work (goal: under 100 ms).
 // - BM_SubdivideAllFaces: the whole grid subdivided once (100,000 and
 //   1,000,000 quads: the time should grow linearly). Its counter x_peer is
 //   the time over that of one Catmull-Clark step of the OpenMesh library

@@ -73,30 +73,49 @@ struct Job {
 };
 
 // Threads that fault in the spans of one job at a time with its caller.
+// The caller waits only for the threads that took the job up: one the
+// machine has not got round to running by the time the spans are done
+// finds the job withdrawn and goes back to sleep (on a busy machine the
+// caller would otherwise wait for every thread to get a core).
 struct Faulters {
     std::mutex callers;  // one job at a time; other callers touch alone
     std::mutex lock;
     std::condition_variable start, done;
-    Job* job = nullptr;
+    Job* job = nullptr;  // null: none, or withdrawn
     uint64_t generation = 0;
-    int pending = 0;
+    int inside = 0;  // threads running the job
     int threads = 0;
 
     void work()
     {
         uint64_t seen = 0;
+        std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            Job* mine;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                start.wait(hold, [&] { return generation != seen; });
-                seen = generation;
-                mine = job;
-            }
+            start.wait(hold, [&] { return generation != seen; });
+            seen = generation;
+            Job* mine = job;
+            if (!mine) continue;
+            ++inside;
+            hold.unlock();
             mine->run();
-            std::lock_guard<std::mutex> hold(lock);
-            if (--pending == 0) done.notify_one();
+            hold.lock();
+            if (--inside == 0) done.notify_one();
         }
+    }
+
+    // Runs `job` on the caller and the threads that get to it.
+    void run(Job& j)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            job = &j;
+            ++generation;
+        }
+        start.notify_all();
+        j.run();
+        std::unique_lock<std::mutex> hold(lock);
+        job = nullptr;
+        done.wait(hold, [&] { return inside == 0; });
     }
 };
 
@@ -387,17 +406,7 @@ void faultIn(const Range* ranges, size_t count) noexcept
     } catch (...) {
         return alone();
     }
-    {
-        std::lock_guard<std::mutex> hold(pool.lock);
-        pool.job = &job;
-        pool.pending = pool.threads;
-        ++pool.generation;
-    }
-    pool.start.notify_all();
-    job.run();
-    std::unique_lock<std::mutex> hold(pool.lock);
-    pool.done.wait(hold, [&] { return pool.pending == 0; });
-    pool.job = nullptr;
+    pool.run(job);
 }
 
 void keep(const void* kind, std::shared_ptr<void> object, size_t bytes)

@@ -446,7 +446,7 @@ HStatus TpolyModifierCmd::makeHistory(const std::vector<std::string>& objects)
             // the connection into the shape gives the shape its mesh back).
             // The two shapes share it: each copies it before changing it.
             scene::edit::ShapeGeometry geometry;
-            geometry.mesh = scene::MeshShapeNode::of(t.shape)->mesh;
+            geometry.mesh = scene::MeshShapeNode::of(t.shape)->sharedMesh();
             scene::Node* orig =
                 makeDagNode("mesh", scene::dagParent(t.shape), t.shape->name + "Orig", error, std::move(geometry));
             if (!orig) return fail(error);

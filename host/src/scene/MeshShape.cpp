@@ -145,14 +145,14 @@ const geometry::Mesh& MeshShapeNode::current()
         m_pulling = true;
         if (n->scene->findPlug(n, "inMesh", &plug) && n->scene->evaluate(plug, value))
             if (MeshDataRecord* d = meshDataOf(value.data.data))
-                if (d->mesh && d->mesh != mesh) {
-                    mesh = d->mesh;
+                if (d->mesh && d->mesh != m_mesh) {
+                    m_mesh = d->mesh;
                     sharedWithInput = true;
                     refresh();
                 }
         m_pulling = false;
     }
-    return *mesh;
+    return *m_mesh;
 }
 
 HStatus MeshShapeNode::compute(const HPlug& plug, HDataBlock& block)
@@ -160,15 +160,15 @@ HStatus MeshShapeNode::compute(const HPlug& plug, HDataBlock& block)
     const bool counts =
         plug == aVertexCount || plug == aEdgeCount || plug == aFaceCount || plug == aUVCount || plug == aSoftEdgeCount;
     if (plug != aOutMesh && plug != aWorldOutMesh && !counts) return HStatus::statusUnknownParameter;
-    std::shared_ptr<geometry::Mesh> shown = mesh;
+    std::shared_ptr<geometry::Mesh> shown = m_mesh;
     if (inputConnected()) {
         HStatus st;
         HObject in = block.inputValue(aInMesh, &st).data();
         MeshDataRecord* d = meshDataOf(in);
         if (!st || !d || !d->mesh) return HStatus::statusFailure;
         shown = d->mesh;
-        if (shown != mesh && !m_pulling) {
-            mesh = shown;
+        if (shown != m_mesh && !m_pulling) {
+            m_mesh = shown;
             sharedWithInput = true;
         }
     }
@@ -204,7 +204,7 @@ void MeshShapeNode::refresh()
 {
     Node* n = self();
     if (!n) return;
-    const geometry::Mesh& m = *mesh;
+    const geometry::Mesh& m = *m_mesh;
     int uvs = m.numUVSets() ? static_cast<int>(m.uvSet(m.currentUVSet()).u.size()) : 0;
     edit::setDerived(n, "vertexCount", {double(m.numVertices())});
     edit::setDerived(n, "edgeCount", {double(m.numEdges())});
@@ -215,12 +215,12 @@ void MeshShapeNode::refresh()
 
 geometry::Mesh& MeshShapeNode::writableMesh()
 {
-    if (!mesh)
-        mesh = std::make_shared<geometry::Mesh>();
-    else if (sharedWithInput && mesh.use_count() > 1)
-        mesh = std::make_shared<geometry::Mesh>(*mesh);
+    if (!m_mesh)
+        m_mesh = std::make_shared<geometry::Mesh>();
+    else if (sharedWithInput && m_mesh.use_count() > 1)
+        m_mesh = std::make_shared<geometry::Mesh>(*m_mesh);
     sharedWithInput = false;
-    return *mesh;
+    return *m_mesh;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "scene/Edit.h"
 #include "scene/MeshShape.h"
 #include "scene/NodeType.h"
+#include "scene/NodeWrites.h"
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HFnCompoundAttribute.h>
@@ -159,15 +160,15 @@ Node* SkinClusterNode::shape() const
 
 Node* SkinClusterNode::influence(size_t i) const
 {
-    if (i >= influences.size()) return nullptr;
-    auto j = influences[i].lock();
+    if (i >= m_influences.size()) return nullptr;
+    auto j = m_influences[i].lock();
     return j && !j->dead ? j.get() : nullptr;
 }
 
 int SkinClusterNode::vertexCount() const
 {
     MeshShapeNode* m = MeshShapeNode::of(shape());
-    return m ? m->mesh->numVertices() : 0;
+    return m ? m->mesh().numVertices() : 0;
 }
 
 bool SkinClusterNode::normalizing() const
@@ -310,7 +311,7 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
             return nullptr;
         }
     }
-    const geometry::Mesh& m = *MeshShapeNode::of(shape)->mesh;
+    const geometry::Mesh& m = MeshShapeNode::of(shape)->mesh();
     HMatrix toWorld = worldMatrix(shape);
     std::vector<HPoint> points(static_cast<size_t>(m.numVertices()));
     for (int v = 0; v < m.numVertices(); ++v) {
@@ -377,8 +378,8 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
     SkinClusterNode* skin = SkinClusterNode::of(skinNode);
     skin->shapeNode = shape->self;
     skin->setNode = setNode->self;
-    for (Node* j : joints) skin->influences.push_back(j->self);
-    skin->weights = std::move(weights);
+    for (Node* j : joints) NodeWrites::influences(*skin).push_back(j->self);
+    NodeWrites::weights(*skin) = std::move(weights);
     if (made) *made = {skinNode, setNode};
     return skin;
 }
@@ -411,7 +412,7 @@ int fitTable(SkinClusterNode* skin)
 {
     int count = skin->vertexCount();
     size_t rows = size_t(count) * skin->influenceCount();
-    if (skin->weights.size() < rows) skin->weights.resize(rows, 0.0);
+    if (skin->weights().size() < rows) NodeWrites::weights(*skin).resize(rows, 0.0);
     return count;
 }
 
@@ -440,7 +441,7 @@ bool readWeights(const SkinClusterNode* skin, const std::vector<int>& vertices, 
             return false;
         }
         size_t at = size_t(v) * n;
-        for (size_t i = 0; i < n; ++i) out[k * n + i] = at + i < skin->weights.size() ? skin->weights[at + i] : 0.0;
+        for (size_t i = 0; i < n; ++i) out[k * n + i] = at + i < skin->weights().size() ? skin->weights()[at + i] : 0.0;
     }
     return true;
 }
@@ -481,7 +482,7 @@ bool writeWeights(SkinClusterNode* skin, const std::vector<int>& vertices, const
     for (int i : influences) written[static_cast<size_t>(i)] = 1;
     size_t m = influences.size();
     for (size_t k = 0; k < vertices.size(); ++k) {
-        double* w = skin->weights.data() + size_t(vertices[k]) * n;
+        double* w = NodeWrites::weights(*skin).data() + size_t(vertices[k]) * n;
         for (size_t q = 0; q < m; ++q) w[influences[q]] = std::max(0.0, values[k * m + q]);
         if (normalize) normalizeVertex(w, n, written, locked);
     }
@@ -493,7 +494,7 @@ std::vector<std::vector<int>> vertexNeighbours(const SkinClusterNode* skin)
     std::vector<std::vector<int>> out;
     MeshShapeNode* shape = MeshShapeNode::of(skin->shape());
     if (!shape) return out;
-    const geometry::Mesh& m = *shape->mesh;
+    const geometry::Mesh& m = shape->mesh();
     out.resize(static_cast<size_t>(m.numVertices()));
     for (int e = 0; e < m.numEdges(); ++e) {
         const geometry::MeshEdge& edge = m.edge(e);
@@ -527,7 +528,7 @@ void smoothWeights(SkinClusterNode* skin, const std::vector<int>& given, double 
         double largest = 0.0;
         for (size_t k = 0; k < vertices.size(); ++k) {
             int v = vertices[k];
-            const double* own = skin->weights.data() + size_t(v) * n;
+            const double* own = skin->weights().data() + size_t(v) * n;
             double* w = next.data() + k * n;
             const std::vector<int>& around = neighbours[static_cast<size_t>(v)];
             for (size_t i = 0; i < n; ++i) {
@@ -536,7 +537,7 @@ void smoothWeights(SkinClusterNode* skin, const std::vector<int>& given, double 
                     continue;
                 }
                 double sum = own[i];
-                for (int u : around) sum += skin->weights[size_t(u) * n + i];
+                for (int u : around) sum += skin->weights()[size_t(u) * n + i];
                 w[i] = sum / static_cast<double>(around.size() + 1);
             }
             renormalizeUnlocked(w, n, locked);
@@ -544,7 +545,7 @@ void smoothWeights(SkinClusterNode* skin, const std::vector<int>& given, double 
         // Written after the whole iteration: every vertex read the weights
         // as they were before it.
         for (size_t k = 0; k < vertices.size(); ++k) {
-            double* w = skin->weights.data() + size_t(vertices[k]) * n;
+            double* w = NodeWrites::weights(*skin).data() + size_t(vertices[k]) * n;
             for (size_t i = 0; i < n; ++i) {
                 largest = std::max(largest, std::fabs(w[i] - next[k * n + i]));
                 w[i] = next[k * n + i];
@@ -557,7 +558,7 @@ void smoothWeights(SkinClusterNode* skin, const std::vector<int>& given, double 
     if (limit >= n) return;
     std::vector<size_t> order(n);
     for (int v : vertices) {
-        double* w = skin->weights.data() + size_t(v) * n;
+        double* w = NodeWrites::weights(*skin).data() + size_t(v) * n;
         std::iota(order.begin(), order.end(), size_t(0));
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return w[a] > w[b]; });
         bool dropped = false;
@@ -582,18 +583,18 @@ void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& given, size_
     std::vector<double> target(vertices.size());
     for (size_t k = 0; k < vertices.size(); ++k) {
         size_t v = static_cast<size_t>(vertices[k]);
-        double own = skin->weights[v * n + influence];
+        double own = skin->weights()[v * n + influence];
         const std::vector<int>& around = neighbours[v];
         if (around.empty()) {
             target[k] = own;
             continue;
         }
         double sum = 0.0;
-        for (int u : around) sum += skin->weights[size_t(u) * n + influence];
+        for (int u : around) sum += skin->weights()[size_t(u) * n + influence];
         target[k] = own + opacity * (sum / static_cast<double>(around.size()) - own);
     }
     for (size_t k = 0; k < vertices.size(); ++k) {
-        double* w = skin->weights.data() + size_t(vertices[k]) * n;
+        double* w = NodeWrites::weights(*skin).data() + size_t(vertices[k]) * n;
         w[influence] = std::max(0.0, target[k]);
         normalizeVertex(w, n, written, locked);
     }
@@ -621,8 +622,8 @@ void followMesh(const Change& change)
     const size_t n = skin ? skin->influenceCount() : 0;
     if (!skin || skin->shape() != shape || n == 0) return;
     const geometry::MeshIndexMap& map = *change.map;
-    const int vertexCount = mesh->mesh->numVertices();
-    const std::vector<double>& before = skin->weights;
+    const int vertexCount = mesh->mesh().numVertices();
+    const std::vector<double>& before = skin->weights();
     const int rows = static_cast<int>(before.size() / n);
     if (map.vertices.identity() && map.madeVertices.empty() && rows == vertexCount) return;
     std::vector<double> after(static_cast<size_t>(std::max(0, vertexCount)) * n, 0.0);

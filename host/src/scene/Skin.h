@@ -62,18 +62,27 @@ public:
     // holds the mesh (null when gone).
     Node* shape() const;
     Node* influence(size_t i) const;
-    size_t influenceCount() const { return influences.size(); }
+    size_t influenceCount() const { return m_influences.size(); }
     int vertexCount() const;
     bool normalizing() const;
     int maxInfluences() const;
     // Whether the joint of influence i has lockInfluenceWeights 1.
     bool influenceLocked(size_t i) const;
 
+    const std::vector<std::weak_ptr<Node>>& influences() const { return m_influences; }
+    // Vertex-major: weights()[v * influenceCount() + i].
+    const std::vector<double>& weights() const { return m_weights; }
+
     std::weak_ptr<Node> shapeNode, setNode;
-    std::vector<std::weak_ptr<Node>> influences;
-    std::vector<double> weights;  // vertex-major: weights[v * influenceCount() + i]
 
     static HObject aMessage, aNormalizeWeights, aMaxInfluences, aLockVertex;
+
+private:
+    // Written by the edit path and the scene's own files alone
+    // (scene/NodeWrites.h).
+    friend class NodeWrites;
+    std::vector<std::weak_ptr<Node>> m_influences;
+    std::vector<double> m_weights;
 };
 
 // The skin cluster that deforms a mesh shape (or the one mesh below a
