@@ -20,7 +20,8 @@
 //   back (each evaluation follows from the rows of the mesh before).
 // - BM_TriPatchCube: `polyTriPatch -dv 1000` of a cube (12 M triangles);
 //   its counter peak_MB is the most memory the process held meanwhile
-//   (first_peak_MB: during the first run).
+//   (first_peak_MB: during the first run, in the whole program after the
+//   evaluations above have left memory kept for reuse; goal: under 1 GB).
 //
 // Each runs once before it is timed; that first run's time is the counter
 // first_ms (its result goes into memory the system maps afresh, which is
