@@ -166,7 +166,10 @@ protected:
         bool focused = false;
         // Waited for: a window being resized shows its new layout a little
         // later, and a click that the window manager was busy with is given
-        // again, until the line shows its focus frame.
+        // again, until the line shows its focus frame and the main window
+        // has the keyboard (a frame still painted from before another
+        // window took the focus does not say the click was taken: the keys
+        // would go to that window).
         int clicks = 0;
         x.waitFor([&] {
             w = x.rectOf(window);
@@ -181,7 +184,7 @@ protected:
             if (cy < 2) return false;
             // Clicked at least once: the pointer over the line, not the view.
             const uint8_t* frame = s.at(cx, cy - 2);
-            focused = clicks > 0 && frame[2] > frame[0] + 60;
+            focused = clicks > 0 && frame[2] > frame[0] + 60 && x.hasFocus(window);
             if (!focused && clicks++ % 50 == 0) {
                 x.moveTo(w.x + cx, w.y + cy + 3);
                 x.button(1, true);
@@ -575,7 +578,7 @@ TEST_F(Desktop, TheWeightEditorShowsItsErrorsAndItsCtrlZWorksWhereverTheFocusIs)
     // focus a little after the click).
     auto clickInEditor = [&](int sx, int sy) {
         clickAt(sx, sy);
-        ASSERT_TRUE(x.waitFor([&] { return x.focusWindow() == editor; }, &hevra)) << "the editor took no focus";
+        ASSERT_TRUE(x.waitFor([&] { return x.hasFocus(editor); }, &hevra)) << "the editor took no focus";
     };
     // What shows of a rectangle on the screen (the editor may reach past
     // its right edge).
