@@ -3,10 +3,11 @@
 # Fails when a header or source of a host layer (its folder and the folders
 # in it, tests aside) includes a header of a layer that is not under it
 # ("#include "engine/Engine.h"" in the scene, say), and when any file of the
-# tree outside the edit path includes the scene's mutators
-# (scene/SceneWrites.h) or the path's private header (scene/EditSteps.h):
-# every other change of the scene goes through the edit path's operations
-# (scene/Edit.h). The private header of the class Scene (scene/ScenePrivate.h)
+# tree, tests included, outside the edit path includes the scene's mutators
+# (scene/SceneWrites.h) or the path's private header (scene/EditSteps.h), or
+# outside the scene's folder the writers of the data nodes keep
+# (scene/NodeWrites.h): every other change of the scene goes through the
+# edit path's operations (scene/Edit.h). The private header of the class Scene (scene/ScenePrivate.h)
 # belongs to the class's own files alone. And when a plug-in's source (tests
 # aside) includes a host header other than the SDK's (hevra/), the big
 # blocks' (bigblocks/) and, for FacetKit, the internal framework's
@@ -39,20 +40,26 @@ endif()
 # The scene's mutators (scene/SceneWrites.h): the edit path (its private
 # header scene/EditSteps.h and its three files), the parent links it makes
 # (Dag.cpp), the default nodes of a new scene (BuiltinNodes.cpp), and the
-# scene's own unit tests. The edit path's private header: its own files. What
-# the files of the class Scene share (scene/ScenePrivate.h): those files.
+# scene's own unit tests. The writers of names, values, locks, shapes'
+# geometry and skin weights (scene/NodeWrites.h): the scene's files and
+# unit tests. The edit path's private header: its own files. What the files
+# of the class Scene share (scene/ScenePrivate.h): those files. A test
+# elsewhere that must change the scene does so through the edit path.
 if(SOURCE)
   set(files "")
   foreach(folder host shading skin_weights modelling importer bench fuzz)
     file(GLOB_RECURSE found ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp)
     list(APPEND files ${found})
   endforeach()
-  list(FILTER files EXCLUDE REGEX "/tests/")
+  # Each entry is a regular expression over the path under host/src/.
   set(editPath scene/Edit.cpp scene/EditSteps.cpp scene/EditRecords.cpp)
-  set(private_SceneWrites ${editPath} scene/EditSteps.h scene/Dag.cpp scene/BuiltinNodes.cpp scene/SceneWrites.h)
+  set(sceneTests "scene/tests/[^/]+")
+  set(private_SceneWrites ${editPath} scene/EditSteps.h scene/Dag.cpp scene/BuiltinNodes.cpp scene/SceneWrites.h
+      ${sceneTests})
+  set(private_NodeWrites "scene/[^/]+" ${sceneTests})
   set(private_EditSteps ${editPath} scene/EditSteps.h)
   set(private_ScenePrivate scene/Scene.cpp scene/SceneEvaluation.cpp scene/SceneUndo.cpp scene/ScenePrivate.h)
-  foreach(header SceneWrites EditSteps ScenePrivate)
+  foreach(header SceneWrites NodeWrites EditSteps ScenePrivate)
     foreach(file IN LISTS files)
       file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"scene/${header}\\.h\"")
       if(NOT includes)
@@ -70,7 +77,7 @@ if(SOURCE)
     endforeach()
   endforeach()
   if(problems)
-    message(FATAL_ERROR "Files that include a private header of the scene (scene/SceneWrites.h, scene/EditSteps.h, scene/ScenePrivate.h) outside the files it is for:\n${problems}")
+    message(FATAL_ERROR "Files that include a private header of the scene (scene/SceneWrites.h, scene/NodeWrites.h, scene/EditSteps.h, scene/ScenePrivate.h) outside the files it is for:\n${problems}")
   endif()
 endif()
 # Plug-ins see the host through the SDK (hevra/) and the process's big

@@ -19,9 +19,21 @@ function(hevra_add_plugin name)
   set_property(GLOBAL APPEND PROPERTY HEVRA_PLUGINS ${name})
 endfunction()
 
+# hevra_add_test_plugin(<name> SOURCES <files...> [LIBS <libs...>])
+# A plug-in for the host's own tests: built like a plug-in of the suite, but
+# into HEVRA_TESTPLUGINS_DIR, which loadPlugin does not search by default.
+function(hevra_add_test_plugin name)
+  # A build tree made before they had a folder of their own.
+  file(REMOVE ${HEVRA_PLUGIN_DIR}/${name}.so)
+  hevra_add_plugin(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${HEVRA_TESTPLUGINS_DIR})
+endfunction()
+
 # hevra_add_test(<name> SOURCES <files...> [LIBS <libs...>] [PLUGINS <plug-ins...>] [QT])
 # A GoogleTest executable registered with CTest. PLUGINS are built first; the
-# test finds them in HEVRA_TEST_PLUGIN_DIR. With QT the program's main makes
+# test finds them in HEVRA_TEST_PLUGIN_DIR, the host's test plug-ins in
+# HEVRA_TESTPLUGINS_DIR (testing/EngineFixture.h adds it to the plug-in
+# path). With QT the program's main makes
 # the host's Qt application first (host/ui) and links the UI library.
 function(hevra_add_test name)
   if(NOT HEVRA_BUILD_TESTS)
@@ -36,6 +48,7 @@ function(hevra_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
     HEVRA_TEST_PLUGIN_DIR="${HEVRA_PLUGIN_DIR}"
+    HEVRA_TESTPLUGINS_DIR="${HEVRA_TESTPLUGINS_DIR}"
     HEVRA_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
     HEVRA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(T_PLUGINS)
@@ -56,6 +69,7 @@ function(hevra_add_benchmark name)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
   target_compile_definitions(${name} PRIVATE
     HEVRA_TEST_PLUGIN_DIR="${HEVRA_PLUGIN_DIR}"
+    HEVRA_TESTPLUGINS_DIR="${HEVRA_TESTPLUGINS_DIR}"
     HEVRA_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

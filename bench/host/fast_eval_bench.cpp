@@ -37,7 +37,7 @@ struct Setup {
     scene::FastEvaluator::Slot uv, out;
     Setup()
     {
-        engine::plugins().setSearchPath({HEVRA_TEST_PLUGIN_DIR});
+        engine::plugins().setSearchPath({HEVRA_TESTPLUGINS_DIR});
         std::string error;
         if (!engine::plugins().load("testNodes", nullptr, &error)) {
             std::fprintf(stderr, "%s\n", error.c_str());

@@ -201,7 +201,7 @@ const Mesh* gridSession(int n)
     fn.create(g.numVertices(), g.numFaces(), *points, faces.first, faces.second, HObject::kNullObj, &st);
     scene::Node* shape = scene::Scene::active().findNode("mesh1Shape");
     if (!st || !shape) return nullptr;
-    return scene::MeshShapeNode::of(shape)->mesh.get();
+    return &scene::MeshShapeNode::of(shape)->mesh();
 }
 
 // The `polySplit` text of the middle row's split on "mesh1", whose mesh is g.

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "geometry/Primitives.h"
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 #include "scene/MeshData.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
@@ -117,13 +118,19 @@ void BM_RenderScene(benchmark::State& state)
     engine::resetSession();
     scene::Scene& sc = scene::Scene::active();
     scene::Node* t = scene::createDagNode(sc, "transform", nullptr, "grid");
-    scene::Node* shape = scene::createDagNode(sc, "mesh", t, "gridShape");
-    auto* s = scene::MeshShapeNode::of(shape);
     // 708 x 708 quads: 1,002,528 triangles.
-    s->mesh = std::make_shared<geometry::Mesh>(geometry::makePlane(6, 6, 708, 708));
-    s->refresh();
-    geometry::Image image;
+    scene::edit::ShapeGeometry geometry;
+    geometry.mesh = std::make_shared<geometry::Mesh>(geometry::makePlane(6, 6, 708, 708));
+    scene::Node* shape = nullptr;
     std::string error;
+    {
+        scene::Unrecorded sdk;
+        if (!scene::edit::createDagNode("mesh", t, "gridShape", &shape, &error, std::move(geometry))) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    geometry::Image image;
     view::DrawOptions options;
     options.wire = state.range(0) != 0;
     for (auto _ : state) {

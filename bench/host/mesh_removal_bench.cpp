@@ -407,7 +407,7 @@ const Mesh* commandMesh()
     fn.create(g.numVertices(), g.numFaces(), points, counts, ids, HObject::kNullObj, &st);
     scene::Node* shape = scene::Scene::active().findNode("mesh1Shape");
     if (!st || !shape) return nullptr;
-    made = scene::MeshShapeNode::of(shape)->mesh.get();
+    made = &scene::MeshShapeNode::of(shape)->mesh();
     made->adjacency();
     return made;
 }

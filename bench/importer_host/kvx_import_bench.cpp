@@ -130,7 +130,7 @@ void importThroughHost(benchmark::State& state, const std::string& path)
     for (hevra::scene::Node* n : hevra::scene::Scene::active().nodes())
         if (auto* m = hevra::scene::MeshShapeNode::of(n)) {
             ++meshes;
-            faces += static_cast<size_t>(m->mesh->numFaces());
+            faces += static_cast<size_t>(m->mesh().numFaces());
         }
     state.counters["meshes"] = static_cast<double>(meshes);
     state.counters["faces"] = static_cast<double>(faces);

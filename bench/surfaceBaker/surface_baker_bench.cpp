@@ -139,7 +139,9 @@ BENCHMARK_CAPTURE(Bake, normal, "normal")->Unit(benchmark::kMillisecond)->UseRea
 // what a face costs when faces are many and small (goal: 80 M pixels a
 // second or more). The mesh works out its corner normals for the first
 // bake and keeps them: BakeNormalMillion times the bakes after an untimed
-// first one, BakeNormalMillionFirst the first bake of a newly made grid.
+// first one, BakeNormalMillionFirst the first bake of a newly made grid in
+// a process that has baked other meshes before, what a person meets on a
+// new mesh (goal: 50 M pixels a second or more).
 void BakeNormalMillion(benchmark::State& state, bool first)
 {
     const char* text = "surfaceBaker -wt 2048 -ht 2048 -cf false -fo none -at normal";

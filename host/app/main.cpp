@@ -137,7 +137,7 @@ int openCount(const std::string& text)
 // Said once when the prompt starts: how to end it, and that an entry's
 // declarations do not outlive it.
 const char* const kGreeting =
-    "hevra: `quit`, `exit` or Ctrl+D ends the prompt.\n"
+    "hevra: `quit`, `exit` or Ctrl+D ends the prompt; `help` lists the commands.\n"
     "Each entry is a text of its own: variables and procedures it declares are gone after it\n"
     "(declare it global to keep it).\n";
 

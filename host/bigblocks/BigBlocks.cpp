@@ -3,6 +3,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -73,30 +77,49 @@ struct Job {
 };
 
 // Threads that fault in the spans of one job at a time with its caller.
+// The caller waits only for the threads that took the job up: one the
+// machine has not got round to running by the time the spans are done
+// finds the job withdrawn and goes back to sleep (on a busy machine the
+// caller would otherwise wait for every thread to get a core).
 struct Faulters {
     std::mutex callers;  // one job at a time; other callers touch alone
     std::mutex lock;
     std::condition_variable start, done;
-    Job* job = nullptr;
+    Job* job = nullptr;  // null: none, or withdrawn
     uint64_t generation = 0;
-    int pending = 0;
+    int inside = 0;  // threads running the job
     int threads = 0;
 
     void work()
     {
         uint64_t seen = 0;
+        std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            Job* mine;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                start.wait(hold, [&] { return generation != seen; });
-                seen = generation;
-                mine = job;
-            }
+            start.wait(hold, [&] { return generation != seen; });
+            seen = generation;
+            Job* mine = job;
+            if (!mine) continue;
+            ++inside;
+            hold.unlock();
             mine->run();
-            std::lock_guard<std::mutex> hold(lock);
-            if (--pending == 0) done.notify_one();
+            hold.lock();
+            if (--inside == 0) done.notify_one();
         }
+    }
+
+    // Runs `job` on the caller and the threads that get to it.
+    void run(Job& j)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            job = &j;
+            ++generation;
+        }
+        start.notify_all();
+        j.run();
+        std::unique_lock<std::mutex> hold(lock);
+        job = nullptr;
+        done.wait(hold, [&] { return inside == 0; });
     }
 };
 
@@ -119,6 +142,10 @@ Faulters& faulters()
     }();
     return *f;
 }
+
+// From this much fresh memory on, the C library's free memory is given
+// back before it is written.
+constexpr size_t kTrimBefore = size_t(256) << 20;
 
 // Below this a range is faulted in by the caller alone (a fault of a small
 // page can cost tens of microseconds: a few MB are worth sharing).
@@ -220,6 +247,30 @@ struct Facility {
         for (size_t k = 0; k < i; ++k) gone.push_back(std::move(kept[k]));
         kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i));
         keptBytes = bytes;
+    }
+
+    // Lets go of the oldest kept entries holding `bytes` or more in all
+    // (all of them when they hold less): fresh memory of that size is
+    // about to be written, and what is still kept after the caller took
+    // what it could reuse is not what it needs.
+    void makeRoom(size_t bytes) noexcept
+    {
+        std::vector<Entry> gone;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            size_t freed = 0, i = 0;
+            for (; i < kept.size() && freed < bytes; ++i) freed += kept[i].bytes;
+            if (i == 0) return;
+            try {
+                gone.reserve(i);
+            } catch (...) {
+                return;  // kept as it was: the policy lets it go in time
+            }
+            for (size_t k = 0; k < i; ++k) gone.push_back(std::move(kept[k]));
+            kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i));
+            keptBytes -= freed;
+        }
+        for (Entry& e : gone) drop(e);
     }
 
     // The keeper: lets go of what was kept too long, off the callers' threads.
@@ -370,6 +421,14 @@ void faultIn(const Range* ranges, size_t count) noexcept
         markHuge(first, first + ranges[i].bytes);
         total += ranges[i].bytes;
     }
+    // What is kept for reuse goes before fresh memory is written, so that
+    // the process does not hold both: the facility's oldest, and before
+    // much fresh memory the free memory the C library keeps (giving that
+    // back costs milliseconds, small beside writing that much).
+    if (total >= kBigBlock) facility().makeRoom(total);
+#if defined(__GLIBC__)
+    if (total >= kTrimBefore) ::malloc_trim(0);
+#endif
     auto alone = [&] {
         for (size_t i = 0; i < count; ++i)
             if (ranges[i].p)
@@ -387,17 +446,7 @@ void faultIn(const Range* ranges, size_t count) noexcept
     } catch (...) {
         return alone();
     }
-    {
-        std::lock_guard<std::mutex> hold(pool.lock);
-        pool.job = &job;
-        pool.pending = pool.threads;
-        ++pool.generation;
-    }
-    pool.start.notify_all();
-    job.run();
-    std::unique_lock<std::mutex> hold(pool.lock);
-    pool.done.wait(hold, [&] { return pool.pending == 0; });
-    pool.job = nullptr;
+    pool.run(job);
 }
 
 void keep(const void* kind, std::shared_ptr<void> object, size_t bytes)

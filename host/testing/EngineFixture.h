@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -29,9 +30,19 @@ public:
         engine::setMessageEcho(false);
         loadPlugins({"testNodes", "testCommands"});
     }
+    // The host's test plug-ins are in a folder of their own, which loadPlugin
+    // does not search by default: the suite adds it to the plug-in path.
+    static void searchTestPlugins()
+    {
+        std::vector<std::string> path = engine::plugins().searchPath();
+        if (std::find(path.begin(), path.end(), HEVRA_TESTPLUGINS_DIR) != path.end()) return;
+        path.push_back(HEVRA_TESTPLUGINS_DIR);
+        engine::plugins().setSearchPath(path);
+    }
     // Loads the plug-ins not loaded yet (for a suite's SetUpTestSuite).
     static void loadPlugins(std::initializer_list<const char*> names)
     {
+        searchTestPlugins();
         for (const char* name : names)
             if (!engine::plugins().isLoaded(name)) {
                 std::string error;

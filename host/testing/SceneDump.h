@@ -109,9 +109,9 @@ inline std::string snapshot()
             for (scene::Node* g : d->faceShadingGroups) o << ',' << (g ? g->name : "");
         }
         if (scene::MeshShapeNode* m = scene::MeshShapeNode::of(n)) {
-            o << describeMesh(m->inputConnected() ? m->current() : *m->mesh);
-            for (size_t v = 0; v < m->tweaks.size(); ++v) {
-                const HVector& t = m->tweaks[v];
+            o << describeMesh(m->inputConnected() ? m->current() : m->mesh());
+            for (size_t v = 0; v < m->tweaks().size(); ++v) {
+                const HVector& t = m->tweaks()[v];
                 if (t.x != 0.0 || t.y != 0.0 || t.z != 0.0)
                     o << " pt" << v << '=' << bits(t.x) << ',' << bits(t.y) << ',' << bits(t.z);
             }

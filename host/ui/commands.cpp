@@ -15,7 +15,9 @@
 // or a query: -q with -exists, -text, -value, -checked, -visible or
 // -geometry (the widget's rectangle on the screen: x y width height).
 // Everything a driving command delivers runs as from the event loop, outside
-// any command: texts run with undo on are queued as a user's are.
+// any command: texts run with undo on are queued as a user's are. Each
+// action is a row of kActions (its flag, the check of its arguments before
+// anything is delivered, the delivery), each query a row of kQueries.
 #include "ui/QtHost.h"
 
 #include "commands/Builtins.h"
@@ -212,6 +214,228 @@ bool grabWindow(Invocation& c)
     return true;
 }
 
+// What driveWindow's action works on: found and checked before anything is
+// delivered.
+struct Target {
+    const char* action = nullptr;  // the action's flag (long name)
+    QWidget* window = nullptr;
+    QWidget* widget = nullptr;  // for the table actions: the item view
+    int number = 0;             // -slider's position, -pick's entry
+    std::vector<int> list;      // -cells, -rows, -columns, -fitColumns
+};
+
+// One action of driveWindow: its flag (long name), the check of its
+// arguments and widget (which fails the command and delivers nothing), and
+// the delivery, run as from the event loop.
+struct Action {
+    const char* flag;
+    bool (*check)(Invocation& c, const Flags& f, Target& t);
+    void (*deliver)(Invocation& c, const Flags& f, Target& t);
+};
+
+template <class Widget>
+bool widgetIs(Invocation& c, Target& t, const char* refusal)
+{
+    return qobject_cast<Widget*>(t.widget) ? true : c.fail(refusal);
+}
+
+bool checkSlider(Invocation& c, const Flags& f, Target& t)
+{
+    if (!commands::toInt(c, f.value("slider"), "The -slider value", t.number)) return false;
+    return widgetIs<QAbstractSlider>(c, t, "The widget is no slider.");
+}
+
+bool checkPick(Invocation& c, const Flags& f, Target& t)
+{
+    auto* box = qobject_cast<QComboBox*>(t.widget);
+    if (!box) return c.fail("The widget is no combo box.");
+    t.number = box->findText(QString::fromStdString(f.text("pick")));
+    if (t.number < 0) return c.fail("The combo box has no entry \"" + f.text("pick") + "\".");
+    return true;
+}
+
+// -cells, -rows, -columns and -fitColumns: numbers inside the window's table.
+bool checkTable(Invocation& c, const Flags& f, Target& t)
+{
+    const std::string action = t.action;
+    if (!readInts(c, f.value(action), "The -" + action + " value", t.list)) return false;
+    QAbstractItemView* view = itemView(t.widget, t.window);
+    if (!view || !view->model()) return c.fail("The window has no table.");
+    if (action == "cells" && t.list.size() % 2) return c.fail("-cells takes pairs of row and column.");
+    if (action != "cells" && !qobject_cast<QTableView*>(view)) return c.fail("The view has no headers.");
+    QAbstractItemModel* m = view->model();
+    for (size_t i = 0; i < t.list.size(); ++i) {
+        bool row = action == "rows" || (action == "cells" && i % 2 == 0);
+        int limit = row ? m->rowCount() : m->columnCount();
+        if (t.list[i] < 0 || t.list[i] >= limit)
+            return c.fail(std::string(row ? "Row " : "Column ") + std::to_string(t.list[i]) + " is outside the table.");
+    }
+    t.widget = view;
+    return true;
+}
+
+QAction* menuAction(QWidget* window, const std::string& text)
+{
+    for (QAction* a : window->findChildren<QAction*>())
+        if (plainText(a->text()).toStdString() == text) return a;
+    return nullptr;
+}
+
+bool checkMenuAction(Invocation& c, const Flags& f, Target& t)
+{
+    return menuAction(t.window, f.text("action")) ? true
+                                                  : c.fail("The window has no action \"" + f.text("action") + "\".");
+}
+
+bool checkKeys(Invocation& c, const Flags& f, Target&)
+{
+    if (QKeySequence::fromString(QString::fromStdString(f.text("keys")), QKeySequence::PortableText).isEmpty())
+        return c.fail("\"" + f.text("keys") + "\" is no key sequence.");
+    return true;
+}
+
+bool anyWidget(Invocation&, const Flags&, Target&)
+{
+    return true;
+}
+
+// Keys go to the widget named, or to the window's focus widget when only
+// the window is.
+QWidget* keyTarget(const Target& t)
+{
+    return t.widget == t.window && t.window->focusWidget() ? t.window->focusWidget() : t.widget;
+}
+
+// -rows and -columns: the first header section clicked alone, the others
+// with Ctrl.
+void clickSections(const Target& t, Qt::Orientation orientation)
+{
+    auto* view = qobject_cast<QTableView*>(t.widget);
+    view->setFocus();
+    for (size_t i = 0; i < t.list.size(); ++i)
+        clickSection(view, orientation, t.list[i], i ? Qt::ControlModifier : Qt::NoModifier);
+}
+
+// In the order a second action given is reported in.
+const Action kActions[] = {
+    {"click",
+     [](Invocation& c, const Flags&, Target& t) {
+         return widgetIs<QAbstractButton>(c, t, "The widget is no button to click.");
+     },
+     [](Invocation&, const Flags&, Target& t) { qobject_cast<QAbstractButton*>(t.widget)->click(); }},
+    {"setText",
+     [](Invocation& c, const Flags&, Target& t) { return widgetIs<QLineEdit>(c, t, "The widget is no line edit."); },
+     [](Invocation&, const Flags& f, Target& t) {
+         auto* edit = qobject_cast<QLineEdit*>(t.widget);
+         edit->setFocus();
+         edit->setText(QString::fromStdString(f.text("setText")));
+         QTest::keyClick(edit, Qt::Key_Return);
+     }},
+    {"slider", checkSlider,
+     [](Invocation&, const Flags&, Target& t) {
+         auto* s = qobject_cast<QAbstractSlider*>(t.widget);
+         s->setSliderDown(true);
+         s->setSliderPosition(t.number);
+         s->setSliderDown(false);
+     }},
+    {"pick", checkPick,
+     [](Invocation&, const Flags&, Target& t) {
+         auto* box = qobject_cast<QComboBox*>(t.widget);
+         box->setCurrentIndex(t.number);
+         QMetaObject::invokeMethod(box, "activated", Q_ARG(int, t.number));
+         QMetaObject::invokeMethod(box, "textActivated", Q_ARG(QString, box->itemText(t.number)));
+     }},
+    {"cells", checkTable,
+     [](Invocation&, const Flags&, Target& t) {
+         auto* view = qobject_cast<QAbstractItemView*>(t.widget);
+         view->setFocus();
+         for (size_t i = 0; i + 1 < t.list.size(); i += 2)
+             clickIndex(view, view->model()->index(t.list[i], t.list[i + 1]), i ? Qt::ControlModifier : Qt::NoModifier);
+     }},
+    {"rows", checkTable, [](Invocation&, const Flags&, Target& t) { clickSections(t, Qt::Vertical); }},
+    {"columns", checkTable, [](Invocation&, const Flags&, Target& t) { clickSections(t, Qt::Horizontal); }},
+    {"fitColumns", checkTable,
+     [](Invocation&, const Flags&, Target& t) {
+         for (int column : t.list) fitColumn(qobject_cast<QTableView*>(t.widget), column);
+     }},
+    {"keys", checkKeys,
+     [](Invocation& c, const Flags& f, Target& t) {
+         Invocation ignored(c.name, c.args);
+         sendKeys(ignored, keyTarget(t), f.text("keys"));
+     }},
+    {"type", anyWidget,
+     [](Invocation&, const Flags& f, Target& t) {
+         QTest::keyClicks(keyTarget(t), QString::fromStdString(f.text("type")));
+     }},
+    {"action", checkMenuAction,
+     [](Invocation&, const Flags& f, Target& t) {
+         if (QAction* a = menuAction(t.window, f.text("action"))) a->trigger();
+     }},
+};
+
+// One query of driveWindow -q: its flag and the answer it sets (or fails
+// the command for a widget without it). Without one of them -q gives the
+// widget's text.
+struct Query {
+    const char* flag;
+    bool (*answer)(Invocation& c, QWidget* w);
+};
+
+// The first given in this order answers.
+const Query kQueries[] = {
+    {"value",
+     [](Invocation& c, QWidget* w) {
+         if (auto* s = qobject_cast<QAbstractSlider*>(w))
+             c.result = lang::Value(s->value());
+         else if (auto* b = qobject_cast<QComboBox*>(w))
+             c.result = lang::Value(b->currentIndex());
+         else
+             return c.fail("The widget has no value to query.");
+         return true;
+     }},
+    {"checked",
+     [](Invocation& c, QWidget* w) {
+         auto* b = qobject_cast<QAbstractButton*>(w);
+         if (!b) return c.fail("The widget is no button.");
+         c.result = lang::Value(b->isChecked() ? 1 : 0);
+         return true;
+     }},
+    {"visible",
+     [](Invocation& c, QWidget* w) {
+         c.result = lang::Value(w->isVisible() ? 1 : 0);
+         return true;
+     }},
+    {"geometry",
+     [](Invocation& c, QWidget* w) {
+         const QPoint at = w->mapToGlobal(QPoint(0, 0));
+         c.result = lang::Value(std::vector<int>{at.x(), at.y(), w->width(), w->height()});
+         return true;
+     }},
+};
+
+bool queryWindow(Invocation& c, const Flags& f, const std::string& title)
+{
+    ensureApplication();
+    std::vector<QWidget*> windows = windowsTitled(title);
+    if (f.has("exists") && windows.empty()) {
+        c.result = lang::Value(0);
+        return true;
+    }
+    QWidget* window = nullptr;
+    if (!findWindow(c, title, window)) return false;
+    if (f.has("exists")) {
+        Invocation probe(c.name, c.args);
+        c.result = lang::Value(findWidget(probe, window, f) ? 1 : 0);
+        return true;
+    }
+    QWidget* w = findWidget(c, window, f);
+    if (!w) return false;
+    for (const Query& q : kQueries)
+        if (f.has(q.flag)) return q.answer(c, w);
+    c.result = lang::Value(widgetText(w).toStdString());
+    return true;
+}
+
 bool driveWindow(Invocation& c)
 {
     Flags f;
@@ -227,154 +451,26 @@ bool driveWindow(Invocation& c)
     if (f.objects.size() != 1) return c.fail("Name one window by its title.");
     if (f.has("name") + f.has("text") + f.has("class") > 1) return c.fail("Use one of -name, -text and -class.");
     if (f.has("index") && !f.has("class")) return c.fail("-index goes with -class.");
-    std::string title = f.objects[0].toString();
+    const std::string title = f.objects[0].toString();
+    if (f.has("query")) return queryWindow(c, f, title);
 
-    if (f.has("query")) {
-        ensureApplication();
-        std::vector<QWidget*> windows = windowsTitled(title);
-        if (f.has("exists") && windows.empty()) {
-            c.result = lang::Value(0);
-            return true;
+    const Action* action = nullptr;
+    for (const Action& a : kActions)
+        if (f.has(a.flag)) {
+            if (action)
+                return c.fail(std::string("Give one action (-") + action->flag + " and -" + a.flag + " were given).");
+            action = &a;
         }
-        QWidget* window = nullptr;
-        if (!findWindow(c, title, window)) return false;
-        if (f.has("exists")) {
-            Invocation probe(c.name, c.args);
-            c.result = lang::Value(findWidget(probe, window, f) ? 1 : 0);
-            return true;
-        }
-        QWidget* w = findWidget(c, window, f);
-        if (!w) return false;
-        if (f.has("value")) {
-            if (auto* s = qobject_cast<QAbstractSlider*>(w))
-                c.result = lang::Value(s->value());
-            else if (auto* b = qobject_cast<QComboBox*>(w))
-                c.result = lang::Value(b->currentIndex());
-            else
-                return c.fail("The widget has no value to query.");
-        } else if (f.has("checked")) {
-            auto* b = qobject_cast<QAbstractButton*>(w);
-            if (!b) return c.fail("The widget is no button.");
-            c.result = lang::Value(b->isChecked() ? 1 : 0);
-        } else if (f.has("visible")) {
-            c.result = lang::Value(w->isVisible() ? 1 : 0);
-        } else if (f.has("geometry")) {
-            const QPoint at = w->mapToGlobal(QPoint(0, 0));
-            c.result = lang::Value(std::vector<int>{at.x(), at.y(), w->width(), w->height()});
-        } else {
-            c.result = lang::Value(widgetText(w).toStdString());
-        }
-        return true;
-    }
+    if (!action) return c.fail("Give an action (-click, -setText, -slider, -pick, -cells, ...) or -q.");
 
-    static const char* const actions[] = {"click",   "setText",    "slider", "pick", "cells", "rows",
-                                          "columns", "fitColumns", "keys",   "type", "action"};
-    std::string action;
-    for (const char* a : actions)
-        if (f.has(a)) {
-            if (!action.empty()) return c.fail("Give one action (-" + action + " and -" + a + " were given).");
-            action = a;
-        }
-    if (action.empty()) return c.fail("Give an action (-click, -setText, -slider, -pick, -cells, ...) or -q.");
-
-    QWidget* window = nullptr;
-    if (!findWindow(c, title, window)) return false;
-    QWidget* w = findWidget(c, window, f);
-    if (!w) return false;
-
-    // Arguments are checked before anything is delivered.
-    int number = 0;
-    std::vector<int> list;
-    if (action == "slider") {
-        if (!commands::toInt(c, f.value("slider"), "The -slider value", number)) return false;
-        if (!qobject_cast<QAbstractSlider*>(w)) return c.fail("The widget is no slider.");
-    } else if (action == "click") {
-        if (!qobject_cast<QAbstractButton*>(w)) return c.fail("The widget is no button to click.");
-    } else if (action == "setText") {
-        if (!qobject_cast<QLineEdit*>(w)) return c.fail("The widget is no line edit.");
-    } else if (action == "pick") {
-        auto* box = qobject_cast<QComboBox*>(w);
-        if (!box) return c.fail("The widget is no combo box.");
-        number = box->findText(QString::fromStdString(f.text("pick")));
-        if (number < 0) return c.fail("The combo box has no entry \"" + f.text("pick") + "\".");
-    } else if (action == "cells" || action == "rows" || action == "columns" || action == "fitColumns") {
-        if (!readInts(c, f.value(action), "The -" + action + " value", list)) return false;
-        QAbstractItemView* view = itemView(w, window);
-        if (!view || !view->model()) return c.fail("The window has no table.");
-        if (action == "cells" && list.size() % 2) return c.fail("-cells takes pairs of row and column.");
-        if (action != "cells" && !qobject_cast<QTableView*>(view)) return c.fail("The view has no headers.");
-        QAbstractItemModel* m = view->model();
-        for (size_t i = 0; i < list.size(); ++i) {
-            bool row = action == "rows" || (action == "cells" && i % 2 == 0);
-            int limit = row ? m->rowCount() : m->columnCount();
-            if (list[i] < 0 || list[i] >= limit)
-                return c.fail(std::string(row ? "Row " : "Column ") + std::to_string(list[i]) +
-                              " is outside the table.");
-        }
-        w = view;
-    } else if (action == "action") {
-        QAction* found = nullptr;
-        for (QAction* a : window->findChildren<QAction*>())
-            if (plainText(a->text()).toStdString() == f.text("action")) {
-                found = a;
-                break;
-            }
-        if (!found) return c.fail("The window has no action \"" + f.text("action") + "\".");
-    } else if (action == "keys") {
-        if (QKeySequence::fromString(QString::fromStdString(f.text("keys")), QKeySequence::PortableText).isEmpty())
-            return c.fail("\"" + f.text("keys") + "\" is no key sequence.");
-    }
-
-    std::string error;
+    Target t;
+    t.action = action->flag;
+    if (!findWindow(c, title, t.window)) return false;
+    t.widget = findWidget(c, t.window, f);
+    if (!t.widget || !action->check(c, f, t)) return false;
     engine::runAsFromEventLoop([&] {
         processEvents();
-        if (action == "click") {
-            qobject_cast<QAbstractButton*>(w)->click();
-        } else if (action == "setText") {
-            auto* edit = qobject_cast<QLineEdit*>(w);
-            edit->setFocus();
-            edit->setText(QString::fromStdString(f.text("setText")));
-            QTest::keyClick(edit, Qt::Key_Return);
-        } else if (action == "slider") {
-            auto* s = qobject_cast<QAbstractSlider*>(w);
-            s->setSliderDown(true);
-            s->setSliderPosition(number);
-            s->setSliderDown(false);
-        } else if (action == "pick") {
-            auto* box = qobject_cast<QComboBox*>(w);
-            box->setCurrentIndex(number);
-            QMetaObject::invokeMethod(box, "activated", Q_ARG(int, number));
-            QMetaObject::invokeMethod(box, "textActivated", Q_ARG(QString, box->itemText(number)));
-        } else if (action == "cells") {
-            auto* view = qobject_cast<QAbstractItemView*>(w);
-            view->setFocus();
-            for (size_t i = 0; i + 1 < list.size(); i += 2)
-                clickIndex(view, view->model()->index(list[i], list[i + 1]), i ? Qt::ControlModifier : Qt::NoModifier);
-        } else if (action == "fitColumns") {
-            auto* view = qobject_cast<QTableView*>(w);
-            for (int column : list) fitColumn(view, column);
-        } else if (action == "rows" || action == "columns") {
-            auto* view = qobject_cast<QTableView*>(w);
-            view->setFocus();
-            for (size_t i = 0; i < list.size(); ++i)
-                clickSection(view, action == "rows" ? Qt::Vertical : Qt::Horizontal, list[i],
-                             i ? Qt::ControlModifier : Qt::NoModifier);
-        } else if (action == "keys" || action == "type") {
-            QWidget* target = w;
-            if (target == window && window->focusWidget()) target = window->focusWidget();
-            if (action == "keys") {
-                Invocation ignored(c.name, c.args);
-                sendKeys(ignored, target, f.text("keys"));
-            } else {
-                QTest::keyClicks(target, QString::fromStdString(f.text("type")));
-            }
-        } else if (action == "action") {
-            for (QAction* a : window->findChildren<QAction*>())
-                if (plainText(a->text()).toStdString() == f.text("action")) {
-                    a->trigger();
-                    break;
-                }
-        }
+        action->deliver(c, f, t);
         processEvents();
     });
     return true;

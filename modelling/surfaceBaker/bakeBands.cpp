@@ -227,20 +227,6 @@ void drawAll(const HItMeshPolygonReader& faces, const ScreenMap& map, const Poly
     drawer.scanner.finish();
 }
 
-// Whether the mesh keeps most faces' normals worked out, judged by some
-// faces spread over the bake's. The first bake of a mesh works them out as
-// it reads them, one face at a time under the mesh's lock: threads would
-// wait on one another (one thread draws it, in face order).
-bool normalsKept(const HItMeshPolygonReader& faces)
-{
-    constexpr int kSamples = 64;
-    const int count = faces.count();
-    int kept = 0;
-    for (int i = 0; i < kSamples; ++i)
-        kept += faces.normalsKept(static_cast<int>(static_cast<long long>(count - 1) * i / (kSamples - 1)));
-    return kept * 4 >= kSamples * 3;
-}
-
 }  // namespace
 
 unsigned normalBakeThreads(int faces, int width, int height)
@@ -254,7 +240,11 @@ void bakeNormalsInBands(const HItMeshPolygonReader& faces, const ScreenMap& map,
 {
     const int count = faces.count();
     const int rows = window.y1 - window.y0 + 1;
-    if (threads <= 1 || count <= 0 || rows <= 0 || !normalsKept(faces)) {
+    // The faces' normals, worked out for the first bake of a mesh, are
+    // worked out at once (on threads of the host's) before the threads
+    // here read them: one at a time, each read would work them out under
+    // the mesh's lock, the threads waiting on one another.
+    if (threads <= 1 || count <= 0 || rows <= 0 || !faces.keepNormals()) {
         drawAll(faces, map, window);
         return;
     }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace shadingtest {
 
@@ -21,8 +23,9 @@ namespace {
 void usePluginDir()
 {
     auto& loader = hevra::engine::plugins();
-    const std::string dir = HEVRA_TEST_PLUGIN_DIR;
-    if (loader.searchPath().empty() || loader.searchPath().front() != dir) loader.setSearchPath({dir});
+    // The suite's plug-ins, and the host's test plug-ins in their own folder.
+    const std::vector<std::string> path{HEVRA_TEST_PLUGIN_DIR, HEVRA_TESTPLUGINS_DIR};
+    if (loader.searchPath() != path) loader.setSearchPath(path);
 }
 
 HStatus plugOf(Node* node, const std::string& path, PlugRef& plug, std::string* error)

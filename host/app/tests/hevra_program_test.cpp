@@ -99,6 +99,28 @@ Proc hevraAtThePrompt(const std::string& input)
     return r;
 }
 
+// The host's test plug-ins are not in the folder hevra searches by default.
+const std::vector<std::string> kTestPlugins{"-p", HEVRA_TESTPLUGINS_DIR};
+
+std::vector<std::string> withTestPlugins(std::vector<std::string> args)
+{
+    args.insert(args.begin(), kTestPlugins.begin(), kTestPlugins.end());
+    return args;
+}
+
+// Standard error without the lines loadPlugin says of each plug-in loaded.
+std::string withoutLoadLines(const std::string& err)
+{
+    std::string out;
+    for (size_t start = 0; start < err.size();) {
+        size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        if (err.compare(start, 26, "// Info: Loaded plug-in te") != 0) out += err.substr(start, end - start);
+        start = end;
+    }
+    return out;
+}
+
 class HevraProgram : public ::testing::Test {
 protected:
     void SetUp() override { std::system(("mkdir -p " + shellQuote(dir())).c_str()); }
@@ -116,7 +138,7 @@ TEST_F(HevraProgram, RunsAScriptWithUndoAndTheIdleQueueAfterIt)
                                "undo;\n"
                                "print (\"after undo \" + `getAttr demo.inputA` + \"\\n\");\n");
     std::string second = write("second.hev", "print (size(`ls -type testMix`) + \" node\\n\");\n");
-    Proc r = hevra({script, second});
+    Proc r = hevra(withTestPlugins({script, second}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "value 2\nafter undo 1\nidle ran\n1 node\n");
     EXPECT_NE(r.err.find("// Info: Undo: setAttr demo.inputA 2\n"), std::string::npos) << r.err;
@@ -132,6 +154,13 @@ TEST_F(HevraProgram, StopsAtTheFirstErrorAndSaysWhereItHappened)
     EXPECT_NE(r.err.find("// Error: " + script + ":3:3: setAttr: No node named \"nothere\".\n"), std::string::npos)
         << r.err;
 
+    // A mistyped command is told the names near it.
+    Proc typo = hevra({"-c", "selct -cl"});
+    EXPECT_EQ(typo.status, 1);
+    EXPECT_NE(typo.err.find("// Error: -c:1:1: Cannot find procedure \"selct\". Did you mean \"select\"?\n"),
+              std::string::npos)
+        << typo.err;
+
     Proc syntax = hevra({"-c", "print (1 +;"});
     EXPECT_EQ(syntax.status, 1);
     EXPECT_NE(syntax.err.find("// Error: -c:1:"), std::string::npos) << syntax.err;
@@ -141,8 +170,8 @@ TEST_F(HevraProgram, StopsAtTheFirstErrorAndSaysWhereItHappened)
 TEST_F(HevraProgram, CommandTextsPrintTheirResultsInOrderWithScripts)
 {
     std::string script = write("mid.hev", "setAttr m.count 9;\n");
-    Proc r = hevra({"-l", "testNodes", "-c", "createNode testMix -n m", script, "-c", "getAttr m.count", "-c",
-                    "optionVar -iv ZR_x 1"});
+    Proc r = hevra(withTestPlugins({"-l", "testNodes", "-c", "createNode testMix -n m", script, "-c", "getAttr m.count",
+                                    "-c", "optionVar -iv ZR_x 1"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "// Result: m\n// Result: 9\n");
 }
@@ -163,7 +192,7 @@ TEST_F(HevraProgram, ReadsStandardInputWhenNoScriptIsGiven)
 TEST_F(HevraProgram, ThePromptSaysHowToEndItAndThatDeclarationsEndWithTheirEntry)
 {
     const std::string greeting =
-        "hevra: `quit`, `exit` or Ctrl+D ends the prompt.\n"
+        "hevra: `quit`, `exit` or Ctrl+D ends the prompt; `help` lists the commands.\n"
         "Each entry is a text of its own: variables and procedures it declares are gone after it\n"
         "(declare it global to keep it).\n";
     struct Case {
@@ -203,8 +232,16 @@ TEST_F(HevraProgram, OptionsAndTheirErrors)
     }
 
     // A plug-in folder given first; the build tree's is still searched.
-    Proc path = hevra({"-p", dir(), "-c", "loadPlugin testNodes"});
+    Proc path = hevra({"-p", dir(), "-c", "loadPlugin shellArcs"});
     EXPECT_EQ(path.status, 0) << path.err;
+    EXPECT_EQ(path.err, "// Info: Loaded plug-in shellArcs: node scallop.\n");
+    // The host's test plug-ins are not in it: a test names their folder.
+    Proc testPlugin = hevra({"-c", "loadPlugin testNodes"});
+    EXPECT_EQ(testPlugin.status, 1);
+    EXPECT_NE(testPlugin.err.find("Cannot find plug-in \"testNodes\""), std::string::npos) << testPlugin.err;
+    Proc byPath = hevra({"-c", "loadPlugin \"" + std::string(HEVRA_TESTPLUGINS_DIR) + "/testNodes.so\""});
+    EXPECT_EQ(byPath.status, 0) << byPath.err;
+    EXPECT_EQ(byPath.err, "// Info: Loaded plug-in testNodes: node testMix.\n");
     Proc notFound = hevra({"-p", dir(), "-c", "loadPlugin noSuchPlugin"});
     EXPECT_EQ(notFound.status, 1);
     EXPECT_NE(notFound.err.find("Cannot find plug-in \"noSuchPlugin\" on the plug-in path (" + dir()),
@@ -225,7 +262,7 @@ TEST_F(HevraProgram, DrivesAndGrabsAWindow)
         "undo; print (`testCounter` + \"\\n\");\n"
         "grabWindow \"Test Window\" -file \"" +
         png + "\";\n";
-    Proc p = hevra({write("window.hev", script)});
+    Proc p = hevra(withTestPlugins({write("window.hev", script)}));
     EXPECT_EQ(p.status, 0) << p.err;
     EXPECT_EQ(p.out, "edit:0.5 click:Apply 1\n0\n");
     EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
@@ -243,10 +280,10 @@ TEST_F(HevraProgram, WithoutADisplayTheViewportIsRefusedAndQtKeepsQuiet)
     // what the scripts print and nothing of Qt's.
     std::string script = "loadPlugin testCommands; loadPlugin testWindow; testWindow; print \"ran\\n\";";
     for (const std::string& env : {noDisplay, noDisplay + "QT_QPA_PLATFORM=offscreen "}) {
-        Proc quiet = hevra({"-c", script}, "", env);
+        Proc quiet = hevra(withTestPlugins({"-c", script}), "", env);
         EXPECT_EQ(quiet.status, 0) << env;
         EXPECT_EQ(quiet.out, "ran\n") << env;
-        EXPECT_EQ(quiet.err, "") << env;
+        EXPECT_EQ(withoutLoadLines(quiet.err), "") << env;
     }
     // A display that does not open (a stale DISPLAY) refuses the viewport
     // with the reason and leaves batch runs on the offscreen platform; Qt's
@@ -255,10 +292,11 @@ TEST_F(HevraProgram, WithoutADisplayTheViewportIsRefusedAndQtKeepsQuiet)
     Proc deadView = hevra({"--viewport", "-c", "print \"ran\\n\""}, "", deadDisplay);
     EXPECT_EQ(deadView.status, 1);
     EXPECT_NE(deadView.err.find("the X display \":4095\" does not open"), std::string::npos) << deadView.err;
-    Proc deadBatch = hevra({"-c", script}, "", deadDisplay);
+    Proc deadBatch = hevra(withTestPlugins({"-c", script}), "", deadDisplay);
     EXPECT_EQ(deadBatch.status, 0) << deadBatch.err;
     EXPECT_EQ(deadBatch.out, "ran\n");
-    EXPECT_EQ(deadBatch.err, "hevra: the X display \":4095\" does not open: windows are drawn offscreen.\n");
+    EXPECT_EQ(withoutLoadLines(deadBatch.err),
+              "hevra: the X display \":4095\" does not open: windows are drawn offscreen.\n");
 
     // quit ends the program after the text that runs it.
     Proc quit = hevra({"-c", "print \"one\\n\"; quit; print \"two\\n\"", "-c", "print \"three\\n\""}, "", noDisplay);

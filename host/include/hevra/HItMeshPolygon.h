@@ -119,8 +119,14 @@ public:
     // Whether the mesh keeps face k's vertex normals worked out. The first
     // read of a face's normals works them out (and its neighbours' face
     // normals) under a lock of the mesh: readers on several threads that
-    // read many such faces wait on one another.
+    // read many such faces wait on one another (keepNormals first).
     bool normalsKept(int k) const;
+    // Works out what getNormals and getTriangleCorners read for every face
+    // of the reader at once (on several threads when the faces are many)
+    // and keeps it with the mesh, as the first read of each face would:
+    // reads on several threads then wait on no lock. Call it on one thread
+    // before them; fails (keeping less) when memory runs out.
+    HStatus keepNormals() const;
     // Face k's triangles (what HItMeshPolygon::getTriangles gives), each
     // corner as its face-relative vertex (0 to the face's vertex count - 1)
     // rather than a mesh vertex id

@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -191,6 +192,70 @@ bool decodeEscape(std::string_view in, std::string& out, size_t& consumed)
             out += in[0];
             return true;
     }
+}
+
+namespace {
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Edits (replace, insert, delete, swap of neighbours) from a to b, case
+// aside; stops early with limit + 1 once every way costs more than limit.
+size_t editDistance(std::string_view a, std::string_view b, size_t limit)
+{
+    const size_t n = a.size(), m = b.size();
+    if ((n > m ? n - m : m - n) > limit) return limit + 1;
+    std::vector<size_t> before(m + 1), previous(m + 1), row(m + 1);
+    for (size_t j = 0; j <= m; ++j) previous[j] = j;
+    for (size_t i = 1; i <= n; ++i) {
+        row[0] = i;
+        size_t best = row[0];
+        for (size_t j = 1; j <= m; ++j) {
+            const bool same = lower(a[i - 1]) == lower(b[j - 1]);
+            size_t d = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+                d = std::min(d, before[j - 2] + 1);
+            row[j] = d;
+            best = std::min(best, d);
+        }
+        if (best > limit) return limit + 1;
+        before.swap(previous);
+        previous.swap(row);
+    }
+    return previous[m];
+}
+
+}  // namespace
+
+std::vector<std::string> nearNames(std::string_view name, const std::vector<std::string>& candidates, size_t most)
+{
+    const size_t limit = name.size() <= 4 ? 1 : name.size() <= 8 ? 2 : 3;
+    size_t best = limit + 1;
+    std::vector<std::string> found;
+    for (const std::string& candidate : candidates) {
+        if (candidate == name) continue;
+        const size_t d = editDistance(name, candidate, limit);
+        if (d > limit || d >= candidate.size() || d > best) continue;
+        if (d < best) found.clear(), best = d;
+        found.push_back(candidate);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    if (found.size() > most) found.resize(most);
+    return found;
+}
+
+std::string didYouMean(const std::vector<std::string>& names)
+{
+    if (names.empty()) return std::string();
+    std::string out = " Did you mean ";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) out += i + 1 == names.size() ? " or " : ", ";
+        out += "\"" + names[i] + "\"";
+    }
+    return out + "?";
 }
 
 }  // namespace hevra::text

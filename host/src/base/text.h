@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hevra::text {
 
@@ -46,5 +47,17 @@ std::string escapeNonUtf8(std::string_view text);
 // Unknown escapes keep the escaped character (\q -> q). Returns false when
 // the escape is incomplete (end of text, or \x without two hex digits).
 bool decodeEscape(std::string_view in, std::string& out, size_t& consumed);
+
+// The candidates nearest to a name that is not known (a mistyped command):
+// those fewest edits away (a letter typed wrong, left out, added, or two
+// swapped; case does not count), when that is at most 1 for a name of up
+// to four letters, 2 up to eight and 3 beyond, and fewer than the
+// candidate's length. At most `most` of them, in alphabetical order; none
+// when no candidate is that near.
+std::vector<std::string> nearNames(std::string_view name, const std::vector<std::string>& candidates, size_t most = 3);
+
+// " Did you mean \"a\"?" (or "\"a\", \"b\" or \"c\"") for nearNames' answer;
+// "" when it found none.
+std::string didYouMean(const std::vector<std::string>& names);
 
 }  // namespace hevra::text

@@ -60,7 +60,7 @@ bool closeCurve(Invocation& c)
         for (const engine::SelectionItem& item : engine::activeSelection())
             if (Node* n = scene::liveNode(item.node); n && item.component.isNull()) addCurves(n, curves);
     for (Node* shape : curves) {
-        geometry::NurbsCurve closed = CurveShapeNode::of(shape)->curve;
+        geometry::NurbsCurve closed = CurveShapeNode::of(shape)->curve();
         closed.close();
         std::string error;
         if (!scene::edit::setCurve(shape, std::move(closed), &error)) return c.fail(error);

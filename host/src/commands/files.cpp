@@ -1,5 +1,6 @@
 // Built-in commands of files and plug-ins: loadPlugin, unloadPlugin, file.
 #include "commands/Builtins.h"
+#include "commands/Help.h"
 #include "engine/Plugins.h"
 #include "engine/Translators.h"
 
@@ -13,7 +14,7 @@ namespace hevra::commands {
 
 namespace {
 
-// loadPlugin NAME|PATH: the plug-in's name.
+// loadPlugin NAME|PATH: the plug-in's name; says in one line what it added.
 bool loadPlugin(Invocation& c)
 {
     Flags f;
@@ -21,6 +22,8 @@ bool loadPlugin(Invocation& c)
     if (f.objects.size() != 1) return c.fail("Name one plug-in (loadPlugin NAME).");
     std::string name, error;
     if (!engine::plugins().load(f.objects[0].toString(), &name, &error)) return c.fail(error);
+    engine::postMessage(engine::MessageKind::info,
+                        "Loaded plug-in " + name + ": " + pluginAdditions(*engine::plugins().find(name)) + ".");
     c.result = lang::Value(std::vector<std::string>{name});
     return true;
 }

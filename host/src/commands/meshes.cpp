@@ -189,7 +189,7 @@ bool meshColor(Invocation& c)
                        static_cast<float>(rgba[3]));
     for (const ColorTarget& t : targets) {
         MeshShapeNode* s = MeshShapeNode::of(t.shape);
-        geometry::Mesh coloured = *s->mesh;
+        geometry::Mesh coloured = s->mesh();
         int set = coloured.currentColorSet();
         if (set < 0) set = coloured.createColorSet("colours");
         if (t.all) {

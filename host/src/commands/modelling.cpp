@@ -67,7 +67,7 @@ bool meshTargets(Invocation& c, const Flags& f, std::vector<MeshTarget>& out)
 // those of faces, or edges; ascending.
 bool targetEdges(Invocation& c, const MeshTarget& t, std::vector<int>& edges)
 {
-    const geometry::Mesh& m = *scene::MeshShapeNode::of(t.shape)->mesh;
+    const geometry::Mesh& m = scene::MeshShapeNode::of(t.shape)->mesh();
     scene::ComponentRecord* rec = scene::componentOf(t.component);
     edges.clear();
     if (!rec || (rec->complete && rec->kind() != scene::ComponentKind::vertex)) {
@@ -116,7 +116,7 @@ bool polySoftEdge(Invocation& c)
         if (!targetEdges(c, targets[i], edgeLists[i])) return false;
     const double limit = angle * (3.14159265358979323846 / 180.0);
     for (size_t i = 0; i < targets.size(); ++i) {
-        const geometry::Mesh& m = *scene::MeshShapeNode::of(targets[i].shape)->mesh;
+        const geometry::Mesh& m = scene::MeshShapeNode::of(targets[i].shape)->mesh();
         std::vector<double> angles = angle >= 180.0 ? std::vector<double>() : m.edgeAngles();
         std::vector<char> soft;
         soft.reserve(edgeLists[i].size());

@@ -125,7 +125,7 @@ std::vector<int> allOf(int n)
 
 const geometry::Mesh& meshOf(Node* shape)
 {
-    return *MeshShapeNode::of(shape)->mesh;
+    return MeshShapeNode::of(shape)->mesh();
 }
 
 // Edges of a pick: the edges named, those of the faces named; all for a whole mesh.
@@ -478,10 +478,10 @@ bool moveVertices(Invocation& c, Node* shape, const std::vector<int>& vertices, 
     std::vector<HVector> offsets;
     for (size_t i = 0; i < vertices.size(); ++i) {
         const size_t v = static_cast<size_t>(vertices[i]);
-        HVector offset = v < s->tweaks.size() ? s->tweaks[v] : HVector();
+        HVector offset = v < s->tweaks().size() ? s->tweaks()[v] : HVector();
         for (size_t j = 0; j < i; ++j)
             if (vertices[j] == vertices[i]) offset = offsets[j];
-        offsets.push_back(offset + (positions[i] - s->mesh->point(vertices[i])));
+        offsets.push_back(offset + (positions[i] - s->mesh().point(vertices[i])));
     }
     if (!runEdit(c, shape, [&](geometry::Mesh& m, geometry::MeshChange& ch, std::string* e) {
             return geometry::movePoints(m, vertices, positions, ch, e);
@@ -726,7 +726,7 @@ bool isVertexOffsetName(const std::string& text, Node*& shape, int& vertex)
 bool setVertexOffset(Invocation& c, Node* shape, int vertex, const std::vector<lang::Value>& values)
 {
     MeshShapeNode* s = MeshShapeNode::of(shape);
-    if (vertex >= s->mesh->numVertices())
+    if (vertex >= s->mesh().numVertices())
         return c.fail("\"" + shape->name + "\" has no vertex " + std::to_string(vertex) + ".");
     if (values.size() != 3) return c.fail("A vertex offset takes three values (x y z).");
     double xyz[3];
@@ -736,19 +736,19 @@ bool setVertexOffset(Invocation& c, Node* shape, int vertex, const std::vector<l
     }
     if (!meshIsEditable(c, shape)) return false;
     const HVector old =
-        static_cast<size_t>(vertex) < s->tweaks.size() ? s->tweaks[static_cast<size_t>(vertex)] : HVector();
+        static_cast<size_t>(vertex) < s->tweaks().size() ? s->tweaks()[static_cast<size_t>(vertex)] : HVector();
     const HVector now(xyz[0], xyz[1], xyz[2]);
-    const HPoint p = s->mesh->point(vertex);
+    const HPoint p = s->mesh().point(vertex);
     return moveVertices(c, shape, {vertex}, {p + (now - old)});
 }
 
 bool getVertexOffset(Invocation& c, Node* shape, int vertex)
 {
     MeshShapeNode* s = MeshShapeNode::of(shape);
-    if (vertex >= s->mesh->numVertices())
+    if (vertex >= s->mesh().numVertices())
         return c.fail("\"" + shape->name + "\" has no vertex " + std::to_string(vertex) + ".");
     const HVector o =
-        static_cast<size_t>(vertex) < s->tweaks.size() ? s->tweaks[static_cast<size_t>(vertex)] : HVector();
+        static_cast<size_t>(vertex) < s->tweaks().size() ? s->tweaks()[static_cast<size_t>(vertex)] : HVector();
     c.result = lang::Value(std::vector<double>{o.x, o.y, o.z});
     return true;
 }

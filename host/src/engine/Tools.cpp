@@ -192,6 +192,11 @@ HStatus registerContextCommand(PluginRecord* plugin, const std::string& name, HC
     return st;
 }
 
+bool isContextCommand(const std::string& name)
+{
+    return tools().commands.count(name) != 0;
+}
+
 HStatus deregisterContextCommand(PluginRecord* plugin, const std::string& name, std::string* error)
 {
     auto it = tools().commands.find(name);

@@ -35,6 +35,8 @@ extern const char* const kSelectTool;
 HStatus registerContextCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
                                std::string* error);
 HStatus deregisterContextCommand(PluginRecord* plugin, const std::string& name, std::string* error);
+// Whether `name` is a context command of a plug-in.
+bool isContextCommand(const std::string& name);
 
 // The plug-in context of that name (nullptr for the host's tools and unknown names).
 HPxContext* pluginContext(const std::string& contextName);

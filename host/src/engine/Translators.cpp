@@ -129,6 +129,14 @@ std::vector<std::string> translatorNames()
     return out;
 }
 
+std::vector<std::string> translatorsOf(const PluginRecord* plugin)
+{
+    std::vector<std::string> out;
+    for (const Registration& r : liveRegistry())
+        if (r.plugin.lock().get() == static_cast<const scene::ObjectRecord*>(plugin)) out.push_back(r.name);
+    return out;
+}
+
 std::unique_ptr<HPxFileTranslator> makeTranslator(const std::string& name)
 {
     for (const Registration& r : liveRegistry())

@@ -11,8 +11,12 @@
 
 namespace hevra::engine {
 
+class PluginRecord;
+
 // Names of the registered translators, in registration order.
 std::vector<std::string> translatorNames();
+// Those of them that `plugin` registered.
+std::vector<std::string> translatorsOf(const PluginRecord* plugin);
 
 // A new translator object of the registration named `name` (null when there
 // is none); the caller owns it.

@@ -41,9 +41,9 @@ bool addShapePoints(scene::Node* n, const std::vector<int>* vertices, std::vecto
         if (mesh->isIntermediate() && !vertices) return false;
         points = &mesh->current().points();
     } else if (scene::CurveShapeNode* curve = scene::CurveShapeNode::of(n)) {
-        points = &curve->curve.points;
+        points = &curve->curve().points;
     } else if (scene::SurfaceShapeNode* surface = scene::SurfaceShapeNode::of(n)) {
-        if (surface->surface) points = &surface->surface->points;
+        if (surface->surface()) points = &surface->surface()->points;
     }
     if (!points) return false;
     const HMatrix world = scene::worldMatrix(n);

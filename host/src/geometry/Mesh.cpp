@@ -1,6 +1,7 @@
 #include "geometry/Mesh.h"
 
 #include "geometry/FaceTree.h"
+#include "geometry/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -677,15 +678,31 @@ void Mesh::faceVertexNormals(int f, std::vector<HVector>& normals) const
         normals[static_cast<size_t>(k)] = normalAroundCorner(*this, f, k, normalOf, reached, stack);
 }
 
+// Faces a piece of FaceCache::keep's passes: below twice this the caller
+// works alone.
+constexpr size_t kKeepGrain = 2048;
+
+// Scratch of the corner normals' flood and of triangulate.
+struct FaceScratch {
+    std::vector<char> reached;
+    std::vector<int> stack, corners;
+    std::vector<HVector> normals;
+};
+
 // What a FaceCache keeps: per face a state (which of its normals and
 // triangles are worked out), its normal, its corners' normals by slot and
 // its triangles' corners (three slots' worth by slot). Each is written
 // once, under `fill`, before its state says it is there. Corners of one
-// normal keep it once (kOne); a face split as the fan (0, k, k + 1) keeps
-// nothing but kFan, its corners read from one table of fans: faces read
-// face after face touch little memory.
+// normal keep it once (kOne), or not at all when it is the face's normal
+// (kFaceOne: the corners of a face with hard edges); a face split as the
+// fan (0, k, k + 1) keeps nothing but kFan, its corners read from one table
+// of fans: faces read face after face touch little memory.
 struct FaceTable {
     static constexpr unsigned char kFace = 1, kCorners = 2, kTriangles = 4, kOne = 8, kFan = 16;
+    // Taken by one worker of FaceCache::keep for a face listed more than
+    // once: its face normal, its corners and triangles.
+    static constexpr unsigned char kFaceTaken = 32, kCornersTaken = 64;
+    static constexpr unsigned char kFaceOne = 128;
     static constexpr int kFanTriangles = 62;  // faces of up to 64 corners
 
     // The fan's corners, 0 1 2, 0 2 3, 0 3 4...: a face of n corners takes
@@ -708,9 +725,8 @@ struct FaceTable {
     HVector* face = nullptr;
     HVector* corner = nullptr;
     std::unique_ptr<int[]> triangles;
-    std::vector<char> reached;  // scratch of the flood and of triangulate (under `fill`)
-    std::vector<int> stack, corners;
-    std::vector<HVector> normals;
+    FaceScratch scratch;               // under `fill`
+    std::atomic<bool> allKept{false};  // every face's normals and triangles
 
     explicit FaceTable(const Mesh& mesh)
         : state(new std::atomic<unsigned char>[static_cast<size_t>(mesh.numFaces())]()),
@@ -726,6 +742,11 @@ struct FaceTable {
 
     unsigned char stateOf(int f) const { return state[static_cast<size_t>(f)].load(std::memory_order_acquire); }
     bool has(int f, unsigned char what) const { return (stateOf(f) & what) != 0; }
+    // Whether the caller is the first to take `what` of face f.
+    bool take(int f, unsigned char what)
+    {
+        return (state[static_cast<size_t>(f)].fetch_or(what, std::memory_order_relaxed) & what) == 0;
+    }
     // Under `fill`.
     const HVector& faceNormal(const Mesh& mesh, int f)
     {
@@ -734,6 +755,50 @@ struct FaceTable {
             state[static_cast<size_t>(f)].fetch_or(kFace, std::memory_order_release);
         }
         return face[f];
+    }
+    // Publishes `bits` of face f (what it keeps is written); its state.
+    unsigned char publish(int f, unsigned char bits)
+    {
+        return static_cast<unsigned char>(state[static_cast<size_t>(f)].fetch_or(bits, std::memory_order_release) |
+                                          bits);
+    }
+    // Works out face f's corner normals (as Mesh::faceVertexNormals(f,
+    // ...) does, the faces' normals given by normalOf) and keeps them; the
+    // state bits to publish. The face's own normal must be kept (face[f]).
+    // Under `fill`, or by the one worker that took f.
+    template <class NormalOf>
+    unsigned char keepCorners(const Mesh& mesh, int f, NormalOf&& normalOf, FaceScratch& s)
+    {
+        const int n = mesh.faceSize(f);
+        const int* edges = mesh.faceEdges(f);
+        bool hard = true;
+        for (int k = 0; k < n && hard; ++k) hard = !mesh.edge(edges[k]).smooth;
+        // Each corner between two hard edges has the face's normal.
+        if (hard) return kCorners | kOne | kFaceOne;
+        s.normals.resize(static_cast<size_t>(n));
+        bool one = true;
+        for (int k = 0; k < n; ++k) {
+            HVector& c = s.normals[static_cast<size_t>(k)];
+            c = normalAroundCorner(mesh, f, k, normalOf, s.reached, s.stack);
+            one = one && std::memcmp(&c, &s.normals[0], sizeof c) == 0;
+        }
+        HVector* out = corner + mesh.faceOffset(f);
+        for (int k = 0; k < (one ? 1 : n); ++k) new (out + k) HVector(s.normals[static_cast<size_t>(k)]);
+        return static_cast<unsigned char>(kCorners | (one ? kOne : 0));
+    }
+    // The same for face f's triangles.
+    unsigned char keepTriangles(const Mesh& mesh, int f, FaceScratch& s)
+    {
+        // What triangulate gives a triangle.
+        if (mesh.faceSize(f) == 3) return kTriangles | kFan;
+        // A face of n corners has n - 2 triangles: 3 (n - 2) corners,
+        // within its 3 n slots' worth.
+        s.corners.clear();
+        mesh.triangulate(f, s.corners);
+        const bool isFan = s.corners.size() <= 3 * static_cast<size_t>(kFanTriangles) &&
+                           std::equal(s.corners.begin(), s.corners.end(), fan());
+        if (!isFan) std::copy(s.corners.begin(), s.corners.end(), triangles.get() + 3 * size_t(mesh.faceOffset(f)));
+        return static_cast<unsigned char>(kTriangles | (isFan ? kFan : 0));
     }
 };
 
@@ -759,30 +824,64 @@ const HVector& FaceCache::faceNormal(const Mesh& mesh, int f) const
 const HVector* FaceCache::faceVertexNormals(const Mesh& mesh, int f, int& count) const
 {
     FaceTable& t = table(mesh);
-    HVector* out = t.corner + mesh.faceOffset(f);
     unsigned char state = t.stateOf(f);
     if (!(state & FaceTable::kCorners)) {
         std::lock_guard<std::mutex> lock(t.fill);
         state = t.stateOf(f);
         if (!(state & FaceTable::kCorners)) {
-            // As Mesh::faceVertexNormals(f, ...) works them out, the faces'
-            // normals from the table.
-            auto normalOf = [&](int g) { return t.faceNormal(mesh, g); };
-            const int n = mesh.faceSize(f);
-            t.normals.resize(static_cast<size_t>(n));
-            bool one = true;
-            for (int k = 0; k < n; ++k) {
-                HVector& c = t.normals[static_cast<size_t>(k)];
-                c = normalAroundCorner(mesh, f, k, normalOf, t.reached, t.stack);
-                one = one && std::memcmp(&c, &t.normals[0], sizeof c) == 0;
-            }
-            for (int k = 0; k < (one ? 1 : n); ++k) new (out + k) HVector(t.normals[static_cast<size_t>(k)]);
-            state = static_cast<unsigned char>(FaceTable::kCorners | (one ? FaceTable::kOne : 0));
-            t.state[static_cast<size_t>(f)].fetch_or(state, std::memory_order_release);
+            t.faceNormal(mesh, f);
+            state = t.publish(f, t.keepCorners(
+                                     mesh, f, [&](int g) { return t.faceNormal(mesh, g); }, t.scratch));
         }
     }
     count = (state & FaceTable::kOne) ? 1 : mesh.faceSize(f);
-    return out;
+    return (state & FaceTable::kFaceOne) ? t.face + f : t.corner + mesh.faceOffset(f);
+}
+
+void FaceCache::keep(const Mesh& mesh, const int* faces, size_t count) const
+{
+    // The corners' floods look their faces up across soft edges.
+    const bool soft = mesh.countSmoothEdges() > 0;
+    if (soft) mesh.adjacency();
+    FaceTable& t = table(mesh);
+    if (!faces && t.allKept.load(std::memory_order_acquire)) return;
+    auto faceAt = [faces](size_t i) { return faces ? faces[i] : static_cast<int>(i); };
+    // Readers that find a face not kept wait for the whole pass.
+    std::lock_guard<std::mutex> lock(t.fill);
+    // Across soft edges the corners' floods read their neighbours' normals:
+    // those first, in a pass of their own. Without soft edges a face's
+    // corners need its own normal alone.
+    if (soft)
+        forPieces(count, kKeepGrain, [&](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) {
+                const int f = faceAt(i);
+                if (t.take(f, FaceTable::kFaceTaken) && !t.has(f, FaceTable::kFace)) {
+                    new (t.face + f) HVector(mesh.faceNormal(f));
+                    t.publish(f, FaceTable::kFace);
+                }
+            }
+        });
+    forPieces(count, kKeepGrain, [&](size_t first, size_t last) {
+        FaceScratch scratch;
+        // A neighbour outside the list is not kept: its normal worked out
+        // where it is needed, the same as the kept one.
+        auto normalOf = [&](int g) { return t.has(g, FaceTable::kFace) ? t.face[g] : mesh.faceNormal(g); };
+        for (size_t i = first; i < last; ++i) {
+            const int f = faceAt(i);
+            // A face listed twice is worked on by the first to take it.
+            if (faces && !t.take(f, FaceTable::kCornersTaken)) continue;
+            const unsigned char state = t.stateOf(f);
+            unsigned char bits = 0;
+            if (!(state & FaceTable::kFace)) {
+                new (t.face + f) HVector(mesh.faceNormal(f));
+                bits = FaceTable::kFace;
+            }
+            if (!(state & FaceTable::kCorners)) bits |= t.keepCorners(mesh, f, normalOf, scratch);
+            if (!(state & FaceTable::kTriangles)) bits |= t.keepTriangles(mesh, f, scratch);
+            if (bits) t.publish(f, bits);
+        }
+    });
+    if (!faces) t.allKept.store(true, std::memory_order_release);
 }
 
 bool FaceCache::hasFaceVertexNormals(int f) const
@@ -826,24 +925,14 @@ void FaceTreeCache::keep(std::shared_ptr<FaceTree> tree)
 const int* FaceCache::triangles(const Mesh& mesh, int f) const
 {
     FaceTable& t = table(mesh);
-    int* out = t.triangles.get() + 3 * static_cast<size_t>(mesh.faceOffset(f));
     unsigned char state = t.stateOf(f);
     if (!(state & FaceTable::kTriangles)) {
         std::lock_guard<std::mutex> lock(t.fill);
         state = t.stateOf(f);
-        if (!(state & FaceTable::kTriangles)) {
-            // A face of n corners has n - 2 triangles: 3 (n - 2) corners,
-            // within its 3 n slots' worth.
-            t.corners.clear();
-            mesh.triangulate(f, t.corners);
-            const bool fan = t.corners.size() <= 3 * static_cast<size_t>(FaceTable::kFanTriangles) &&
-                             std::equal(t.corners.begin(), t.corners.end(), FaceTable::fan());
-            if (!fan) std::copy(t.corners.begin(), t.corners.end(), out);
-            state = static_cast<unsigned char>(FaceTable::kTriangles | (fan ? FaceTable::kFan : 0));
-            t.state[static_cast<size_t>(f)].fetch_or(state, std::memory_order_release);
-        }
+        if (!(state & FaceTable::kTriangles)) state = t.publish(f, t.keepTriangles(mesh, f, t.scratch));
     }
-    return (state & FaceTable::kFan) ? FaceTable::fan() : out;
+    return (state & FaceTable::kFan) ? FaceTable::fan()
+                                     : t.triangles.get() + 3 * static_cast<size_t>(mesh.faceOffset(f));
 }
 
 void Mesh::faceVertexNormals(std::vector<HVector>& normals) const

@@ -214,6 +214,10 @@ public:
     bool hasFaceVertexNormals(int f) const;
     // 3 (mesh.faceSize(f) - 2) corners, valid until the mesh changes.
     const int* triangles(const Mesh& mesh, int f) const;
+    // Works out the normals and triangles of the `count` faces listed
+    // (faces 0 to count - 1 when `faces` is null) that are not kept yet, on
+    // worker threads when they are many (Parallel.h), and keeps them.
+    void keep(const Mesh& mesh, const int* faces, size_t count) const;
     // The hierarchy of boxes over the faces, built on the first call.
     const FaceTree& faceTree(const Mesh& mesh) const { return m_tree.get(mesh); }
     // Drops what is kept. Only while nothing reads it; cheap when nothing is.
@@ -369,6 +373,16 @@ public:
     // Whether keptFaceVertexNormals(f, ...) has been worked out: readers on
     // several threads that would each work out many wait for one another.
     bool hasKeptFaceVertexNormals(int f) const { return m_kept.hasFaceVertexNormals(f); }
+    // Works out at once what keptFaceVertexNormals and keptTriangles give
+    // for the `count` faces listed (every face when `faces` is null), on
+    // worker threads when they are many, and keeps it: readers of many
+    // faces on several threads then take no lock (the first read of each
+    // would work it out under one lock of the mesh). The adjacency is built
+    // first when an edge is soft.
+    void keepFaceVertexNormals(const int* faces = nullptr, size_t count = 0) const
+    {
+        m_kept.keep(*this, faces, faces ? count : static_cast<size_t>(numFaces()));
+    }
     void keptChanged() { m_kept.clear(); }
 
     // Triangles of a face by ear clipping in the plane of its Newell normal,

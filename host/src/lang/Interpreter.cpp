@@ -956,10 +956,23 @@ private:
         }
         if (proc) return callProc(proc, args, pos);
         if (name == "size") return size(args, pos);
-        return callHost(name, args, pos);
+        return callHost(name, args, pos, f);
     }
 
-    [[gnu::noinline]] Value callHost(const std::string& name, const std::vector<Arg>& args, const Pos& pos)
+    // " Did you mean ...?" with the names near an unknown one: the host's
+    // commands, the procedures the call could reach, `size`.
+    std::string nearNameHint(const std::string& name, const Frame& f) const
+    {
+        std::vector<std::string> known = st_.host.commandNames();
+        known.push_back("size");
+        for (const auto& [procName, proc] : st_.globalProcs) known.push_back(procName);
+        if (f.module)
+            for (const auto& [procName, proc] : f.module->procs) known.push_back(procName);
+        return text::didYouMean(text::nearNames(name, known));
+    }
+
+    [[gnu::noinline]] Value callHost(const std::string& name, const std::vector<Arg>& args, const Pos& pos,
+                                     const Frame& f)
     {
         Value result;
         std::string error;
@@ -968,7 +981,7 @@ private:
             case CallStatus::Ok:
                 return result;
             case CallStatus::Unknown:
-                fail(pos, "Cannot find procedure \"" + name + "\".");
+                fail(pos, "Cannot find procedure \"" + name + "\"." + nearNameHint(name, f));
             case CallStatus::Error:
                 break;
         }

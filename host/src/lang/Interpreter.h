@@ -94,6 +94,8 @@ public:
     // global procedures.
     virtual CallStatus call(const std::string& name, const std::vector<Arg>& args, Value& result,
                             std::string& error) = 0;
+    // The names `call` knows, for the hint after a name it does not know.
+    virtual std::vector<std::string> commandNames() const { return {}; }
 };
 
 // The outcome of running a text.

@@ -41,8 +41,8 @@ void CurveShapeNode::refresh()
 {
     Node* n = self();
     if (!n) return;
-    const int spans = curve.points.empty() ? 0 : static_cast<int>(curve.points.size()) - curve.degree;
-    edit::setDerived(n, "degree", {double(curve.degree)});
+    const int spans = m_curve.points.empty() ? 0 : static_cast<int>(m_curve.points.size()) - m_curve.degree;
+    edit::setDerived(n, "degree", {double(m_curve.degree)});
     edit::setDerived(n, "spans", {double(spans)});
 }
 

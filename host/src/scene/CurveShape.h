@@ -17,9 +17,15 @@ public:
 
     void refresh();
 
-    geometry::NurbsCurve curve;
+    const geometry::NurbsCurve& curve() const { return m_curve; }
 
     static HObject aVisibility, aDegree, aSpans;
+
+private:
+    // Written by the edit path and the scene's own files alone
+    // (scene/NodeWrites.h).
+    friend class NodeWrites;
+    geometry::NurbsCurve m_curve;
 };
 
 }  // namespace hevra::scene

@@ -160,7 +160,7 @@ HStatus changeConnection(const PlugRef src, const PlugRef dst, bool make, std::s
         before = sc.saveStored(dst);
         // Kept, not copied: from the connection on, the shape copies its
         // mesh before changing it while others hold it (writableMesh).
-        if (shape && shape->mesh) ownMesh = shape->mesh;
+        if (shape && NodeWrites::mesh(*shape)) ownMesh = NodeWrites::mesh(*shape);
         if (!make) place = sc.connectionPlace(src, dst);
     }
     HStatus st = make ? writes(sc).connect(src, dst, error) : writes(sc).disconnect(src, dst, error);
@@ -254,7 +254,7 @@ HStatus replaceMesh(Node* shape, geometry::Mesh mesh, std::string* error)
         return HStatus::statusInvalidParameter;
     }
     geometry::MeshChange change;
-    if (!geometry::replaceMesh(s->writableMesh(), std::move(mesh), change, error)) return HStatus::statusFailure;
+    if (!geometry::replaceMesh(NodeWrites::writableMesh(*s), std::move(mesh), change, error)) return HStatus::statusFailure;
     return changeMesh(shape, std::move(change), error);
 }
 
@@ -266,7 +266,7 @@ HStatus editMesh(Node* shape, const MeshOperation& operation, std::string* error
         return HStatus::statusInvalidParameter;
     }
     geometry::MeshChange change;
-    if (!operation(s->writableMesh(), change, error)) return HStatus::statusFailure;
+    if (!operation(NodeWrites::writableMesh(*s), change, error)) return HStatus::statusFailure;
     return changeMesh(shape, std::move(change), error);
 }
 
@@ -279,14 +279,14 @@ HStatus writeMesh(Node* shape, const std::function<bool(geometry::Mesh&)>& write
     }
     if (currentRecord()) {
         // Recorded: the write goes to a copy that replaces the mesh whole.
-        geometry::Mesh written = *s->mesh;
+        geometry::Mesh written = s->mesh();
         if (!write(written)) {
             fail(error, "The mesh cannot be written so.");
             return HStatus::statusInvalidParameter;
         }
         return replaceMesh(shape, std::move(written), error);
     }
-    if (!write(s->writableMesh())) {
+    if (!write(NodeWrites::writableMesh(*s))) {
         fail(error, "The mesh cannot be written so.");
         return HStatus::statusInvalidParameter;
     }
@@ -326,12 +326,14 @@ HStatus createDagNode(const std::string& typeName, Node* parent, const std::stri
     std::string why;
     if (!linkParent(node, parent, &why)) return takeBack(why);
     if (MeshShapeNode* m = MeshShapeNode::of(node); m && geometry.mesh) {
-        m->mesh = std::move(geometry.mesh);
+        // The shape writes it only once no one else holds it (writableMesh
+        // copies a shared one first).
+        NodeWrites::mesh(*m) = std::const_pointer_cast<geometry::Mesh>(std::move(geometry.mesh));
         // A mesh held elsewhere too is copied before the shape changes it.
-        m->sharedWithInput = m->mesh.use_count() > 1;
+        m->sharedWithInput = NodeWrites::mesh(*m).use_count() > 1;
         m->refresh();
     } else if (CurveShapeNode* c = CurveShapeNode::of(node); c && geometry.curve) {
-        c->curve = std::move(*geometry.curve);
+        NodeWrites::curve(*c) = std::move(*geometry.curve);
         c->refresh();
     } else if (SurfaceShapeNode* f = SurfaceShapeNode::of(node); f && geometry.surface) {
         f->setSurface(std::move(*geometry.surface));
@@ -396,25 +398,26 @@ HStatus setTweaks(Node* shape, const std::vector<int>& vertices, const std::vect
         fail(error, "One offset per vertex is needed.");
         return HStatus::statusInvalidParameter;
     }
-    const int count = s->mesh->numVertices();
+    const int count = s->mesh().numVertices();
     for (int v : vertices)
         if (v < 0 || v >= count) {
             fail(error, "\"" + shape->name + "\" has no vertex " + std::to_string(v) + ".");
             return HStatus::statusInvalidParameter;
         }
-    const size_t sizeBefore = s->tweaks.size();
+    std::vector<HVector>& tweaks = NodeWrites::tweaks(*s);
+    const size_t sizeBefore = tweaks.size();
     std::vector<HVector> before;
     if (currentRecord()) {
         before.reserve(vertices.size());
         for (int v : vertices)
-            before.push_back(static_cast<size_t>(v) < sizeBefore ? s->tweaks[static_cast<size_t>(v)] : HVector());
+            before.push_back(static_cast<size_t>(v) < sizeBefore ? tweaks[static_cast<size_t>(v)] : HVector());
     }
     for (size_t k = 0; k < vertices.size(); ++k) {
         const size_t v = static_cast<size_t>(vertices[k]);
-        if (s->tweaks.size() <= v) s->tweaks.resize(v + 1);
-        s->tweaks[v] = offsets[k];
+        if (tweaks.size() <= v) tweaks.resize(v + 1);
+        tweaks[v] = offsets[k];
     }
-    recordStep<TweaksStep>(shape, shape, vertices, std::move(before), offsets, sizeBefore, s->tweaks.size());
+    recordStep<TweaksStep>(shape, shape, vertices, std::move(before), offsets, sizeBefore, tweaks.size());
     notifyNode(Change::tweaks, shape);
     return HStatus::statusSuccess;
 }
@@ -423,9 +426,10 @@ HStatus clearTweaks(Node* shape)
 {
     MeshShapeNode* s = tweakable(shape, nullptr);
     if (!s) return HStatus::statusInvalidParameter;
-    if (s->tweaks.empty()) return HStatus::statusSuccess;
-    std::vector<HVector> before = std::move(s->tweaks);
-    s->tweaks.clear();
+    if (s->tweaks().empty()) return HStatus::statusSuccess;
+    std::vector<HVector>& tweaks = NodeWrites::tweaks(*s);
+    std::vector<HVector> before = std::move(tweaks);
+    tweaks.clear();
     const size_t sizeBefore = before.size();
     recordStep<TweaksStep>(shape, shape, std::vector<int>(), std::move(before), std::vector<HVector>(), sizeBefore,
                            size_t(0));
@@ -440,10 +444,10 @@ HStatus setCurve(Node* shape, geometry::NurbsCurve curve, std::string* error)
         fail(error, "Only curve shapes have a curve.");
         return HStatus::statusInvalidParameter;
     }
-    geometry::NurbsCurve before = currentRecord() ? c->curve : geometry::NurbsCurve();
-    c->curve = std::move(curve);
+    geometry::NurbsCurve before = currentRecord() ? c->curve() : geometry::NurbsCurve();
+    NodeWrites::curve(*c) = std::move(curve);
     c->refresh();
-    recordStep<CurveStep>(shape, shape, std::move(before), c->curve);
+    recordStep<CurveStep>(shape, shape, std::move(before), c->curve());
     notifyGeometry(shape, nullptr);
     return HStatus::statusSuccess;
 }
@@ -527,9 +531,10 @@ HStatus setWeightTable(Node* skinCluster, std::vector<double> weights, std::stri
         fail(error, "A weight table holds one weight per influence for each vertex.");
         return HStatus::statusInvalidParameter;
     }
-    std::vector<double> before = currentRecord() ? skin->weights : std::vector<double>();
-    skin->weights = std::move(weights);
-    recordStep<WeightsStep>(skinCluster, skinCluster, std::vector<int>(), std::move(before), skin->weights);
+    // The table replaced goes whole into the step.
+    std::vector<double> before = currentRecord() ? std::move(NodeWrites::weights(*skin)) : std::vector<double>();
+    NodeWrites::weights(*skin) = std::move(weights);
+    recordStep<WeightsStep>(skinCluster, skinCluster, std::vector<int>(), std::move(before), skin->weights());
     notifyNode(Change::weights, skinCluster);
     return HStatus::statusSuccess;
 }

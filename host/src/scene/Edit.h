@@ -234,8 +234,10 @@ HStatus renameNode(Node* node, const std::string& requestedName, std::string* er
 
 // The geometry a new shape starts with: a mesh for "mesh", a curve for
 // "nurbsCurve", a surface for "nurbsSurface".
+// A mesh held elsewhere too is shared, never written: the shape copies it
+// before its first change.
 struct ShapeGeometry {
-    std::shared_ptr<geometry::Mesh> mesh;
+    std::shared_ptr<const geometry::Mesh> mesh;
     std::optional<geometry::NurbsCurve> curve;
     std::optional<geometry::NurbsSurface> surface;
 };

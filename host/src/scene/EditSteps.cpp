@@ -228,7 +228,7 @@ bool ConnectionStep::breakIt(std::string& error)
     MeshShapeNode* shape = m_made ? meshInputOf(m_connection.dst) : nullptr;
     if (shape && m_ownMesh) {
         // Kept by this step for redo too: the shape copies it before a change.
-        shape->mesh = m_ownMesh;
+        NodeWrites::mesh(*shape) = m_ownMesh;
         shape->sharedWithInput = true;
         shape->refresh();
         notifyGeometry(m_connection.dst.node, nullptr);
@@ -335,7 +335,7 @@ bool MeshStep::undo(std::string& error)
     MeshShapeNode* s = live(error);
     if (!s) return false;
     int edited[3], before[3];
-    geometry::Mesh& mesh = s->writableMesh();  // a copy while others hold it
+    geometry::Mesh& mesh = NodeWrites::writableMesh(*s);  // a copy while others hold it
     counts(mesh, edited);
     m_undo->revert(mesh);
     counts(mesh, before);
@@ -348,7 +348,7 @@ bool MeshStep::redo(std::string& error)
 {
     MeshShapeNode* s = live(error);
     if (!s) return false;
-    m_undo->reapply(s->writableMesh());
+    m_undo->reapply(NodeWrites::writableMesh(*s));
     s->refresh();
     notifyGeometry(m_shape, m_map);
     return true;
@@ -369,12 +369,13 @@ bool TweaksStep::put(const std::vector<HVector>& values, size_t size, std::strin
 {
     MeshShapeNode* s = m_shape->dead ? nullptr : MeshShapeNode::of(m_shape);
     if (!s) return gone(error);
+    std::vector<HVector>& tweaks = NodeWrites::tweaks(*s);
     if (m_vertices.empty()) {
-        s->tweaks = values;
+        tweaks = values;
     } else {
-        s->tweaks.resize(std::max(s->tweaks.size(), size));
-        for (size_t k = 0; k < m_vertices.size(); ++k) s->tweaks[static_cast<size_t>(m_vertices[k])] = values[k];
-        s->tweaks.resize(size);
+        tweaks.resize(std::max(tweaks.size(), size));
+        for (size_t k = 0; k < m_vertices.size(); ++k) tweaks[static_cast<size_t>(m_vertices[k])] = values[k];
+        tweaks.resize(size);
     }
     notifyNode(Change::tweaks, m_shape);
     return true;
@@ -390,7 +391,7 @@ bool CurveStep::put(const geometry::NurbsCurve& curve, std::string& error)
 {
     CurveShapeNode* c = m_shape->dead ? nullptr : CurveShapeNode::of(m_shape);
     if (!c) return gone(error);
-    c->curve = curve;
+    NodeWrites::curve(*c) = curve;
     c->refresh();
     notifyGeometry(m_shape, nullptr);
     return true;
@@ -409,15 +410,16 @@ bool WeightsStep::put(const std::vector<double>& values, std::string& error)
 {
     SkinClusterNode* skin = m_skin->dead ? nullptr : SkinClusterNode::of(m_skin);
     if (!skin) return gone(error);
+    std::vector<double>& weights = NodeWrites::weights(*skin);
     if (m_vertices.empty()) {
-        skin->weights = values;
+        weights = values;
     } else {
         const size_t n = skin->influenceCount();
         for (size_t k = 0; k < m_vertices.size(); ++k) {
             const size_t at = static_cast<size_t>(m_vertices[k]) * n;
-            if (skin->weights.size() < at + n) skin->weights.resize(at + n, 0.0);
+            if (weights.size() < at + n) weights.resize(at + n, 0.0);
             std::copy(values.begin() + static_cast<long>(k * n), values.begin() + static_cast<long>((k + 1) * n),
-                      skin->weights.begin() + static_cast<long>(at));
+                      weights.begin() + static_cast<long>(at));
         }
     }
     notifyNode(Change::weights, m_skin);

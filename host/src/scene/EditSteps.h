@@ -14,6 +14,7 @@
 #pragma once
 
 #include "scene/Edit.h"
+#include "scene/NodeWrites.h"
 #include "scene/SceneWrites.h"
 
 #include <hevra/HMath.h>

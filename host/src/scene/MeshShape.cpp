@@ -11,6 +11,8 @@
 #include <hevra/HFnTypedAttribute.h>
 #include <hevra/HPlug.h>
 
+#include <algorithm>
+
 namespace hevra::scene {
 
 namespace {
@@ -145,14 +147,13 @@ const geometry::Mesh& MeshShapeNode::current()
         m_pulling = true;
         if (n->scene->findPlug(n, "inMesh", &plug) && n->scene->evaluate(plug, value))
             if (MeshDataRecord* d = meshDataOf(value.data.data))
-                if (d->mesh && d->mesh != mesh) {
-                    mesh = d->mesh;
-                    sharedWithInput = true;
+                if (d->mesh && d->mesh != m_mesh) {
+                    adopt(d->mesh, d->lineage);
                     refresh();
                 }
         m_pulling = false;
     }
-    return *mesh;
+    return *m_mesh;
 }
 
 HStatus MeshShapeNode::compute(const HPlug& plug, HDataBlock& block)
@@ -160,17 +161,14 @@ HStatus MeshShapeNode::compute(const HPlug& plug, HDataBlock& block)
     const bool counts =
         plug == aVertexCount || plug == aEdgeCount || plug == aFaceCount || plug == aUVCount || plug == aSoftEdgeCount;
     if (plug != aOutMesh && plug != aWorldOutMesh && !counts) return HStatus::statusUnknownParameter;
-    std::shared_ptr<geometry::Mesh> shown = mesh;
+    std::shared_ptr<geometry::Mesh> shown = m_mesh;
     if (inputConnected()) {
         HStatus st;
         HObject in = block.inputValue(aInMesh, &st).data();
         MeshDataRecord* d = meshDataOf(in);
         if (!st || !d || !d->mesh) return HStatus::statusFailure;
         shown = d->mesh;
-        if (shown != mesh && !m_pulling) {
-            mesh = shown;
-            sharedWithInput = true;
-        }
+        if (shown != m_mesh && !m_pulling) adopt(shown, d->lineage);
     }
     if (counts) {
         const geometry::Mesh& m = *shown;
@@ -204,7 +202,7 @@ void MeshShapeNode::refresh()
 {
     Node* n = self();
     if (!n) return;
-    const geometry::Mesh& m = *mesh;
+    const geometry::Mesh& m = *m_mesh;
     int uvs = m.numUVSets() ? static_cast<int>(m.uvSet(m.currentUVSet()).u.size()) : 0;
     edit::setDerived(n, "vertexCount", {double(m.numVertices())});
     edit::setDerived(n, "edgeCount", {double(m.numEdges())});
@@ -213,14 +211,48 @@ void MeshShapeNode::refresh()
     edit::setDerived(n, "softEdgeCount", {double(m.countSmoothEdges())});
 }
 
+namespace {
+std::vector<MeshShapeNode::InputFollower>& inputFollowers()
+{
+    static auto* list = new std::vector<MeshShapeNode::InputFollower>;  // lives as long as the process
+    return *list;
+}
+}  // namespace
+
+bool MeshShapeNode::followInputs(InputFollower follower)
+{
+    auto& list = inputFollowers();
+    if (follower && std::find(list.begin(), list.end(), follower) == list.end()) list.push_back(follower);
+    return true;
+}
+
+void MeshShapeNode::adopt(const std::shared_ptr<geometry::Mesh>& shown,
+                          std::shared_ptr<const geometry::MeshLineage> lineage)
+{
+    std::shared_ptr<const geometry::MeshLineage> beforeLineage = this->lineage();
+    std::shared_ptr<geometry::Mesh> before = std::move(m_mesh);
+    m_mesh = shown;
+    sharedWithInput = true;
+    m_lineage = std::move(lineage);
+    m_lineageOf = m_mesh.get();
+    for (InputFollower follow : inputFollowers()) follow(*this, before, beforeLineage);
+}
+
+std::shared_ptr<const geometry::MeshLineage> MeshShapeNode::lineage() const
+{
+    return m_mesh && m_mesh.get() == m_lineageOf ? m_lineage : nullptr;
+}
+
 geometry::Mesh& MeshShapeNode::writableMesh()
 {
-    if (!mesh)
-        mesh = std::make_shared<geometry::Mesh>();
-    else if (sharedWithInput && mesh.use_count() > 1)
-        mesh = std::make_shared<geometry::Mesh>(*mesh);
+    m_lineage.reset();
+    m_lineageOf = nullptr;
+    if (!m_mesh)
+        m_mesh = std::make_shared<geometry::Mesh>();
+    else if (sharedWithInput && m_mesh.use_count() > 1)
+        m_mesh = std::make_shared<geometry::Mesh>(*m_mesh);
     sharedWithInput = false;
-    return *mesh;
+    return *m_mesh;
 }
 
 // ---------------------------------------------------------------------------

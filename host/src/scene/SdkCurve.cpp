@@ -83,8 +83,8 @@ HObject HFnNurbsCurve::create(const HPointArray& controlVertices, const HDoubleA
 HStatus HFnNurbsCurve::getPointAtParam(double param, HPoint& point, HSpace::Space space) const
 {
     CurveShapeNode* c = curveOf(m_object);
-    if (!c || c->curve.points.empty()) return HStatus::statusFailure;
-    point = c->curve.pointAt(param);
+    if (!c || c->curve().points.empty()) return HStatus::statusFailure;
+    point = c->curve().pointAt(param);
     if (space == HSpace::spaceWorld) point = point * worldMatrix(c->self());
     return HStatus::statusSuccess;
 }
@@ -92,31 +92,31 @@ HStatus HFnNurbsCurve::getPointAtParam(double param, HPoint& point, HSpace::Spac
 int HFnNurbsCurve::numCVs(HStatus* st) const
 {
     CURVE_OR(0);
-    return static_cast<int>(c->curve.points.size());
+    return static_cast<int>(c->curve().points.size());
 }
 
 int HFnNurbsCurve::numKnots(HStatus* st) const
 {
     CURVE_OR(0);
-    return static_cast<int>(c->curve.knots.size());
+    return static_cast<int>(c->curve().knots.size());
 }
 
 int HFnNurbsCurve::numSpans(HStatus* st) const
 {
     CURVE_OR(0);
-    return static_cast<int>(c->curve.points.size()) - c->curve.degree;
+    return static_cast<int>(c->curve().points.size()) - c->curve().degree;
 }
 
 int HFnNurbsCurve::degree(HStatus* st) const
 {
     CURVE_OR(0);
-    return c->curve.degree;
+    return c->curve().degree;
 }
 
 HFnNurbsCurve::Form HFnNurbsCurve::form(HStatus* st) const
 {
     CURVE_OR(formInvalid);
-    return static_cast<Form>(c->curve.form);
+    return static_cast<Form>(c->curve().form);
 }
 
 HStatus HFnNurbsCurve::getCVs(HPointArray& points, HSpace::Space space) const
@@ -125,7 +125,7 @@ HStatus HFnNurbsCurve::getCVs(HPointArray& points, HSpace::Space space) const
     if (!c) return HStatus::statusFailure;
     const HMatrix w = space == HSpace::spaceWorld ? worldMatrix(c->self()) : HMatrix();
     points.clear();
-    for (const HPoint& p : c->curve.points) points.append(space == HSpace::spaceWorld ? p * w : p);
+    for (const HPoint& p : c->curve().points) points.append(space == HSpace::spaceWorld ? p * w : p);
     return HStatus::statusSuccess;
 }
 
@@ -134,15 +134,15 @@ HStatus HFnNurbsCurve::getKnots(HDoubleArray& knots) const
     CurveShapeNode* c = curveOf(m_object);
     if (!c) return HStatus::statusFailure;
     knots.clear();
-    for (double k : c->curve.knots) knots.append(k);
+    for (double k : c->curve().knots) knots.append(k);
     return HStatus::statusSuccess;
 }
 
 HStatus HFnNurbsCurve::getKnotDomain(double& start, double& end) const
 {
     CurveShapeNode* c = curveOf(m_object);
-    if (!c || c->curve.knots.empty()) return HStatus::statusFailure;
-    start = c->curve.minParam();
-    end = c->curve.maxParam();
+    if (!c || c->curve().knots.empty()) return HStatus::statusFailure;
+    start = c->curve().minParam();
+    end = c->curve().maxParam();
     return HStatus::statusSuccess;
 }

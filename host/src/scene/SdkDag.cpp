@@ -391,7 +391,7 @@ HBoundingBox HFnDagNode::boundingBox(HStatus* st) const
     setStatus(st, n ? HStatus::statusSuccess : HStatus::statusFailure);
     HBoundingBox box;
     if (MeshShapeNode* m = MeshShapeNode::of(n))
-        for (const HPoint& p : m->mesh->points()) box.expand(p);
+        for (const HPoint& p : m->mesh().points()) box.expand(p);
     return box;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -230,7 +231,7 @@ WALK_READ MeshSource sourceOf(const MeshWalk& w)
         MeshSource s;
         MeshShapeNode* shape = static_cast<MeshShapeNode*>(w.m_sourceShape);
         // Without incoming connections the shape shows its own mesh.
-        s.mesh = n->totalIn ? &shape->current() : shape->mesh.get();
+        s.mesh = n->totalIn ? &shape->current() : &shape->mesh();
         s.shape = n;
         return s;
     }
@@ -919,6 +920,21 @@ bool HItMeshPolygonReader::normalsKept(int k) const
     if (k < 0 || k >= m_count) return false;
     const geometry::Mesh& m = *static_cast<const geometry::Mesh*>(m_mesh);
     return m.hasKeptFaceVertexNormals(m_whole ? m_first + k : m_items[static_cast<size_t>(k)]);
+}
+
+HStatus HItMeshPolygonReader::keepNormals() const
+{
+    if (!m_mesh) return HStatus::statusFailure;
+    const geometry::Mesh& m = *static_cast<const geometry::Mesh*>(m_mesh);
+    try {
+        if (m_whole)
+            m.keepFaceVertexNormals(nullptr, 0);
+        else
+            m.keepFaceVertexNormals(m_items.data(), m_items.size());
+    } catch (const std::bad_alloc&) {
+        return HStatus::statusInsufficientMemory;
+    }
+    return HStatus::statusSuccess;
 }
 
 HStatus HItMeshPolygonReader::getTriangleCorners(int k, HIntArray& corners) const

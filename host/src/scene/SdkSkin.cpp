@@ -279,7 +279,7 @@ HItGeometry::HItGeometry(const HDagPath& shape, const HObject& component, HStatu
     if (c && c->kind() == ComponentKind::vertex) {
         m_indices = c->resolved(n);
     } else {
-        m_indices.resize(static_cast<size_t>(MeshShapeNode::of(n)->mesh->numVertices()));
+        m_indices.resize(static_cast<size_t>(MeshShapeNode::of(n)->mesh().numVertices()));
         std::iota(m_indices.begin(), m_indices.end(), 0);
     }
     setStatus(st, HStatus::statusSuccess);
@@ -320,11 +320,11 @@ int HItGeometry::count(HStatus* st) const
 HPoint HItGeometry::position(HSpace::Space space, HStatus* st) const
 {
     Node* n = geometryShape(m_path);
-    if (!n || m_at >= m_indices.size() || m_indices[m_at] >= MeshShapeNode::of(n)->mesh->numVertices()) {
+    if (!n || m_at >= m_indices.size() || m_indices[m_at] >= MeshShapeNode::of(n)->mesh().numVertices()) {
         setStatus(st, HStatus::statusFailure);
         return HPoint();
     }
     setStatus(st, HStatus::statusSuccess);
-    HPoint p = MeshShapeNode::of(n)->mesh->point(m_indices[m_at]);
+    HPoint p = MeshShapeNode::of(n)->mesh().point(m_indices[m_at]);
     return space == HSpace::spaceWorld ? p * worldMatrix(n) : p;
 }

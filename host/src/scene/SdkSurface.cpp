@@ -31,7 +31,7 @@ SurfaceSource sourceOf(const HObject& object)
     if (SurfaceDataRecord* d = surfaceDataOf(object)) {
         s.surface = d->surface.get();
     } else if (SurfaceShapeNode* n = SurfaceShapeNode::of(liveNode(object))) {
-        s.surface = n->surface.get();
+        s.surface = n->surface().get();
         s.shape = n->self();
     }
     if (s.surface && s.surface->points.empty()) s.surface = nullptr;

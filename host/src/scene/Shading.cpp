@@ -332,7 +332,7 @@ bool forceFaces(Node* group, Node* mesh, const std::vector<int>& faces, std::str
         fail(error, "\"" + (mesh ? mesh->name : std::string()) + "\" is not a mesh.");
         return false;
     }
-    const int count = m->mesh->numFaces();
+    const int count = m->mesh().numFaces();
     for (int f : faces)
         if (f < 0 || f >= count) {
             fail(error, "\"" + mesh->name + "\" has no face " + std::to_string(f) + " (it has " +
@@ -373,8 +373,8 @@ Node* shadingGroupOf(Node* shape, int face)
 const std::vector<Node*>* faceShading(Node* shape)
 {
     MeshShapeNode* m = MeshShapeNode::of(shape);
-    if (!m || m->faceShadingGroups.empty() || !m->mesh ||
-        m->faceShadingGroups.size() != static_cast<size_t>(m->mesh->numFaces()))
+    if (!m || m->faceShadingGroups.empty() ||
+        m->faceShadingGroups.size() != static_cast<size_t>(m->mesh().numFaces()))
         return nullptr;
     return &m->faceShadingGroups;
 }

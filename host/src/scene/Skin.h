@@ -54,6 +54,8 @@ public:
 
 class SkinClusterNode : public BuiltinNode {
 public:
+    SkinClusterNode();
+    ~SkinClusterNode() override;
     static void* creator();
     static HStatus initialize();
     static SkinClusterNode* of(const Node* node);
@@ -62,18 +64,27 @@ public:
     // holds the mesh (null when gone).
     Node* shape() const;
     Node* influence(size_t i) const;
-    size_t influenceCount() const { return influences.size(); }
+    size_t influenceCount() const { return m_influences.size(); }
     int vertexCount() const;
     bool normalizing() const;
     int maxInfluences() const;
     // Whether the joint of influence i has lockInfluenceWeights 1.
     bool influenceLocked(size_t i) const;
 
+    const std::vector<std::weak_ptr<Node>>& influences() const { return m_influences; }
+    // Vertex-major: weights()[v * influenceCount() + i].
+    const std::vector<double>& weights() const { return m_weights; }
+
     std::weak_ptr<Node> shapeNode, setNode;
-    std::vector<std::weak_ptr<Node>> influences;
-    std::vector<double> weights;  // vertex-major: weights[v * influenceCount() + i]
 
     static HObject aMessage, aNormalizeWeights, aMaxInfluences, aLockVertex;
+
+private:
+    // Written by the edit path and the scene's own files alone
+    // (scene/NodeWrites.h).
+    friend class NodeWrites;
+    std::vector<std::weak_ptr<Node>> m_influences;
+    std::vector<double> m_weights;
 };
 
 // The skin cluster that deforms a mesh shape (or the one mesh below a
@@ -112,6 +123,28 @@ bool writeWeights(SkinClusterNode* skin, const std::vector<int>& vertices, const
 // Normalises one vertex's weights (see above); `written` and `locked` mark
 // influences, one entry per influence.
 void normalizeVertex(double* weights, size_t count, const std::vector<char>& written, const std::vector<char>& locked);
+
+// Whether a skin cluster exists (held by the scene or an undo record):
+// history then says where the vertices of its outputs come from.
+bool skinClustersExist();
+
+// Skin weights through history. A skinned mesh shape whose inMesh is
+// connected shows what its history evaluates to; each time it takes a new
+// mesh from there, the weight table follows: kept vertices keep their rows,
+// a vertex the history made from others mixes their rows as its position
+// mixes theirs (normalised with locked influences kept, while the cluster
+// normalises), a vertex at the very place of one before takes its row, and
+// the others, whose sources the history does not say, are weighted as a
+// bind weighs (by distance to the joints, at most maxInfluences each), with
+// one warning naming the mesh. Written through the path's own weight
+// operation.
+//
+// Evaluates the input of every skinned mesh shape with history, so that its
+// table follows within the command that changed the history, recorded with
+// it. After an undo, a redo or a failure taken back (`replayed`), the
+// records put the tables back: the meshes are evaluated and the tables left
+// as they are.
+void settleSkinnedHistory(bool replayed);
 
 // Edge neighbours of each vertex of the cluster's mesh.
 std::vector<std::vector<int>> vertexNeighbours(const SkinClusterNode* skin);

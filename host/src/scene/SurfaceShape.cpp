@@ -37,7 +37,7 @@ HObject SurfaceShapeNode::aVisibility, SurfaceShapeNode::aDegreeU, SurfaceShapeN
     SurfaceShapeNode::aSpansU, SurfaceShapeNode::aSpansV, SurfaceShapeNode::aOutSurface,
     SurfaceShapeNode::aWorldSurface;
 
-SurfaceShapeNode::SurfaceShapeNode() : surface(std::make_shared<geometry::NurbsSurface>()) {}
+SurfaceShapeNode::SurfaceShapeNode() : m_surface(std::make_shared<geometry::NurbsSurface>()) {}
 
 void* SurfaceShapeNode::creator()
 {
@@ -85,7 +85,7 @@ HStatus SurfaceShapeNode::compute(const HPlug& plug, HDataBlock& block)
 {
     // Not marked clean: transforms above move the surface, so every read
     // gives it as it is now.
-    if (plug == aOutSurface) return block.outputValue(aOutSurface).setHObject(makeSurfaceData(surface));
+    if (plug == aOutSurface) return block.outputValue(aOutSurface).setHObject(makeSurfaceData(m_surface));
     if (plug == aWorldSurface) return block.outputValue(aWorldSurface).setHObject(makeSurfaceData(worldSurface()));
     return HStatus::statusUnknownParameter;
 }
@@ -93,21 +93,21 @@ HStatus SurfaceShapeNode::compute(const HPlug& plug, HDataBlock& block)
 std::shared_ptr<const geometry::NurbsSurface> SurfaceShapeNode::worldSurface() const
 {
     Node* n = self();
-    if (!n || surface->points.empty()) return surface;
-    return std::make_shared<geometry::NurbsSurface>(transformed(*surface, worldMatrix(n)));
+    if (!n || m_surface->points.empty()) return m_surface;
+    return std::make_shared<geometry::NurbsSurface>(transformed(*m_surface, worldMatrix(n)));
 }
 
 void SurfaceShapeNode::setSurface(geometry::NurbsSurface s)
 {
     s.prepare();
-    surface = std::make_shared<const geometry::NurbsSurface>(std::move(s));
+    m_surface = std::make_shared<const geometry::NurbsSurface>(std::move(s));
     Node* n = self();
     if (!n) return;
-    const bool empty = surface->points.empty();
-    edit::setDerived(n, "degreeU", {double(empty ? 0 : surface->degreeU)});
-    edit::setDerived(n, "degreeV", {double(empty ? 0 : surface->degreeV)});
-    edit::setDerived(n, "spansU", {double(empty ? 0 : surface->spansU())});
-    edit::setDerived(n, "spansV", {double(empty ? 0 : surface->spansV())});
+    const bool empty = m_surface->points.empty();
+    edit::setDerived(n, "degreeU", {double(empty ? 0 : m_surface->degreeU)});
+    edit::setDerived(n, "degreeV", {double(empty ? 0 : m_surface->degreeV)});
+    edit::setDerived(n, "spansU", {double(empty ? 0 : m_surface->spansU())});
+    edit::setDerived(n, "spansV", {double(empty ? 0 : m_surface->spansV())});
 }
 
 }  // namespace hevra::scene

@@ -43,9 +43,15 @@ public:
     // The surface with its points through the shape's world matrix.
     std::shared_ptr<const geometry::NurbsSurface> worldSurface() const;
 
-    std::shared_ptr<const geometry::NurbsSurface> surface;
+    const std::shared_ptr<const geometry::NurbsSurface>& surface() const { return m_surface; }
 
     static HObject aVisibility, aDegreeU, aDegreeV, aSpansU, aSpansV, aOutSurface, aWorldSurface;
+
+private:
+    // Written by setSurface, the edit path and the scene's own files alone
+    // (scene/NodeWrites.h).
+    friend class NodeWrites;
+    std::shared_ptr<const geometry::NurbsSurface> m_surface;
 };
 
 // The surface with every point through the matrix (weights kept).

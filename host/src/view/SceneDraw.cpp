@@ -187,7 +187,7 @@ void drawMesh(const geometry::Mesh& m, scene::Node* node, const CameraView& came
 // each span.
 void drawCurve(scene::CurveShapeNode* shape, scene::Node* node, const CameraView& camera)
 {
-    const geometry::NurbsCurve& c = shape->curve;
+    const geometry::NurbsCurve& c = shape->curve();
     if (c.points.size() < 2 || c.knots.empty()) return;
     glMatrixMode(GL_MODELVIEW);
     loadMatrix(scene::worldMatrix(node) * camera.worldToEye);
@@ -270,7 +270,7 @@ void drawScene(scene::Scene& scene, const CameraView& camera, int width, int hei
         } else if (scene::SurfaceShapeNode* surface = scene::SurfaceShapeNode::of(n)) {
             // Surfaces are drawn as a grid of quads, 8 by 8 per patch, their
             // parameters as uvs.
-            drawMesh(geometry::tessellate(*surface->surface, 8), n, camera, options);
+            drawMesh(geometry::tessellate(*surface->surface(), 8), n, camera, options);
         }
     }
     for (scene::Node* n : scene.nodes()) {

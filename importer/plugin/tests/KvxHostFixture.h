@@ -84,10 +84,10 @@ protected:
         Node* n = node(name);
         return n ? n->type->name : std::string("<none>");
     }
-    static hevra::geometry::Mesh* meshOf(const std::string& name)
+    static const hevra::geometry::Mesh* meshOf(const std::string& name)
     {
         auto* m = hevra::scene::MeshShapeNode::of(node(name));
-        return m ? m->mesh.get() : nullptr;
+        return m ? &m->mesh() : nullptr;
     }
     static std::vector<double> numbers(const std::string& plug)
     {
@@ -116,7 +116,7 @@ protected:
     {
         Strings out;
         Node* n = node(shape);
-        hevra::geometry::Mesh* m = meshOf(shape);
+        const hevra::geometry::Mesh* m = meshOf(shape);
         for (int f = 0; m && f < m->numFaces(); ++f) {
             Node* g = hevra::scene::shadingGroupOf(n, f);
             out.push_back(g ? g->name : std::string());

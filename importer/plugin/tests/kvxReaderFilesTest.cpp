@@ -220,7 +220,7 @@ TEST_F(KvxHostTest, StayChunksWhoseLengthEndsInTheirHeaderAreReadOn)
             Ran r = import(file(stayChunkFile(id, length)));
             ASSERT_TRUE(r.ok) << r.error;
             EXPECT_TRUE(hevra::engine::messages().empty()) << hevra::engine::messages().front().text;
-            hevra::geometry::Mesh* m = meshOf("triShape");
+            const hevra::geometry::Mesh* m = meshOf("triShape");
             ASSERT_NE(m, nullptr);
             EXPECT_EQ(m->numVertices(), 3);
             EXPECT_EQ(m->point(2), HPoint(-7, 10, 8));

@@ -63,7 +63,7 @@ TEST_F(KvxHostTest, OneTexturedTriangle)
     EXPECT_EQ(parentOf("triShape"), "tri");
     EXPECT_EQ(parentOf("tri"), "transform1");
     EXPECT_EQ(parentOf("transform1"), "");
-    hevra::geometry::Mesh* m = meshOf("triShape");
+    const hevra::geometry::Mesh* m = meshOf("triShape");
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->numVertices(), 3);
     ASSERT_EQ(m->numFaces(), 1);
@@ -113,7 +113,7 @@ TEST_F(KvxHostTest, OneGroupIsAssignedThroughTheModifierOnly)
     s.materials = {namedMaterial("red")};
     s.meshes = {degenerate({{"red", {0, 1, 2}}})};
     ASSERT_TRUE(import(file(kvxFile(s))).ok);
-    hevra::geometry::Mesh* m = meshOf("objShape");
+    const hevra::geometry::Mesh* m = meshOf("objShape");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->numVertices(), 6);
     EXPECT_EQ(m->numFaces(), 2);
@@ -318,7 +318,7 @@ TEST_F(KvxHostTest, FacesBeyondTheVertexListAreDropped)
     m.groups = {{"", {0, 1}}};
     s.meshes = {m};
     ASSERT_TRUE(import(file(kvxFile(s))).ok);
-    hevra::geometry::Mesh* mesh = meshOf("tShape");
+    const hevra::geometry::Mesh* mesh = meshOf("tShape");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->numVertices(), 3);
     EXPECT_EQ(mesh->numFaces(), 1);
@@ -350,7 +350,7 @@ TEST_F(KvxHostTest, UvsShorterThanTheVerticesAreNotUsed)
     m.uvs.pop_back();
     s.meshes = {m};
     ASSERT_TRUE(import(file(kvxFile(s))).ok);
-    hevra::geometry::Mesh* mesh = meshOf("tShape");
+    const hevra::geometry::Mesh* mesh = meshOf("tShape");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->numFaces(), 1);
     EXPECT_TRUE(mesh->uvSet(0).u.empty());

@@ -5,6 +5,7 @@
 #include "internal/TmeshData.h"
 #include "internal/tests/meshFixtures.h"
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 
 using namespace facetkit_test;
 namespace fixtures = hevra::internal::fixtures;
@@ -20,11 +21,12 @@ protected:
         auto& scene = hevra::scene::Scene::active();
         Node* t = hevra::scene::createDagNode(scene, "transform", nullptr, name);
         ASSERT_NE(t, nullptr);
-        Node* s = hevra::scene::createDagNode(scene, "mesh", t, name + "Shape");
-        ASSERT_NE(s, nullptr);
-        auto* shape = hevra::scene::MeshShapeNode::of(s);
-        shape->mesh = std::make_shared<Mesh>(mesh);
-        shape->refresh();
+        // The shape made with the mesh, through the edit path as an SDK call.
+        hevra::scene::edit::ShapeGeometry geometry;
+        geometry.mesh = std::make_shared<Mesh>(mesh);
+        hevra::scene::Unrecorded sdk;
+        Node* s = nullptr;
+        ASSERT_TRUE(hevra::scene::edit::createDagNode("mesh", t, name + "Shape", &s, nullptr, std::move(geometry)));
     }
     // The mesh a shape shows now (evaluated).
     static Mesh shown(const std::string& shape)
@@ -40,7 +42,7 @@ protected:
     }
     static std::vector<int> counts(const Mesh& m) { return {m.numVertices(), m.numEdges(), m.numFaces()}; }
     // The mesh a shape holds itself (not evaluated).
-    static const Mesh& held(const std::string& shape) { return *hevra::scene::MeshShapeNode::of(node(shape))->mesh; }
+    static const Mesh& held(const std::string& shape) { return hevra::scene::MeshShapeNode::of(node(shape))->mesh(); }
     static std::string undoCount() { return std::to_string(hevra::engine::undoQueue().size()); }
 };
 

@@ -9,6 +9,7 @@
 #include "geometry/Mesh.h"
 #include "scene/Attribute.h"
 #include "scene/Dag.h"
+#include "scene/Edit.h"
 #include "scene/Hooks.h"
 #include "scene/MeshData.h"
 #include "scene/MeshShape.h"
@@ -80,7 +81,7 @@ protected:
         ASSERT_TRUE(r.ok) << text << ": " << r.error;
     }
     static Node* node(const std::string& name) { return scene::Scene::active().findNode(name); }
-    static geometry::Mesh& shapeMesh(const std::string& shape) { return *scene::MeshShapeNode::of(node(shape))->mesh; }
+    static const geometry::Mesh& shapeMesh(const std::string& shape) { return scene::MeshShapeNode::of(node(shape))->mesh(); }
 
     // Evaluates a plug; the mesh it gives (null on failure) and the status.
     static std::shared_ptr<geometry::Mesh> evaluate(const std::string& plugName, HStatus* status = nullptr)
@@ -259,8 +260,12 @@ TEST_F(SplineCasterHost, GroupIdChoosesTheFaces)
 {
     makeFlatSetup();
     // Object group 0 holds faces 1 and 6 of the grid.
-    geometry::MeshAccess::groups(scene::MeshShapeNode::of(node("gridShape"))->writableMesh())
-        .push_back(geometry::ObjectGroup{0, {1, 6}});
+    ASSERT_TRUE(scene::edit::writeMesh(node("gridShape"),
+                                       [](geometry::Mesh& mesh) {
+                                           geometry::MeshAccess::groups(mesh).push_back(geometry::ObjectGroup{0, {1, 6}});
+                                           return true;
+                                       },
+                                       false));
     must("setAttr gridShape.intermediate 0");  // touch the shape so the graph reads it again
     const geometry::Mesh before = shapeMesh("gridShape");
     for (int group : {-1, 0}) {

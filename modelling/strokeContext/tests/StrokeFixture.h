@@ -158,7 +158,7 @@ protected:
 
     static const geometry::Mesh& mesh(const std::string& shape)
     {
-        return *scene::MeshShapeNode::of(scene::Scene::active().findNode(shape))->mesh;
+        return scene::MeshShapeNode::of(scene::Scene::active().findNode(shape))->mesh();
     }
     // The edge between two vertices, -1 when there is none.
     static int edgeBetween(const std::string& shape, int a, int b)

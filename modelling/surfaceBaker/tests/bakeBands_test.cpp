@@ -86,9 +86,19 @@ TEST_F(BakeBands, EveryBandingDrawsTheBytesOfOneThread)
         {"faces past every side", 200, 160, {0.2f, 0.3f, 400, 320}},
         {"fewer rows than bands", 64, 5, {0, 0, 64, 5}},
     };
+    {
+        // The first bake of a mesh on several threads works its normals
+        // out before drawing: the bytes of the first bake of the same mesh
+        // on one thread, which works them out face by face as it draws.
+        const HItMeshPolygonReader twin(HItMeshPolygon(makeSoup(3000, 11)), HSpace::spaceWorld);
+        const Case& c = table[2];
+        EXPECT_FALSE(faces.normalsKept(0));
+        const std::vector<unsigned char> several = bake(faces, c.map, c.width, c.height, 8);
+        EXPECT_TRUE(faces.normalsKept(0) && faces.normalsKept(2999));
+        EXPECT_FALSE(twin.normalsKept(0));
+        EXPECT_TRUE(bake(twin, c.map, c.width, c.height, 1) == several);
+    }
     for (const Case& c : table) {
-        // (One thread first: a mesh's normals are worked out by its first
-        // bake, which then runs on one thread whatever it is given.)
         const std::vector<unsigned char> one = bake(faces, c.map, c.width, c.height, 1);
         size_t drawn = 0;
         for (size_t i = 0; i < one.size(); i += 4) drawn += one[i + 3] != 7;

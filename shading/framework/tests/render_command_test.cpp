@@ -38,7 +38,7 @@ int toByte(float v)
 
 class RenderCommand : public testing::Test {
 protected:
-    void SetUp() override { hevra::engine::plugins().setSearchPath({HEVRA_TEST_PLUGIN_DIR}); }
+    void SetUp() override { hevra::engine::plugins().setSearchPath({HEVRA_TEST_PLUGIN_DIR, HEVRA_TESTPLUGINS_DIR}); }
     HStatus run(const std::string& text) { return HGlobal::executeCommand(text); }
 };
 

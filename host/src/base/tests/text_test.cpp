@@ -152,3 +152,30 @@ TEST(MessageText, BytesThatAreNotUtf8AreEscaped)
     };
     for (const Case& c : cases) EXPECT_EQ(escapeNonUtf8(c.in), c.out) << c.out;
 }
+
+TEST(NearNames, OnlyNamesAFewEditsAwayAreOffered)
+{
+    const std::vector<std::string> known{
+        "polyDual", "polyDigits", "polyTriPatch", "select", "setAttr", "getAttr", "ls", "help", "influenceSheetCmd",
+    };
+    struct Case {
+        const char* typed;
+        std::vector<std::string> offered;
+    } cases[] = {
+        {"polydual", {"polyDual"}},                   // case does not count
+        {"polyDaul", {"polyDual"}},                   // two letters swapped
+        {"slect", {"select"}},                        // one left out
+        {"etAttr", {"getAttr", "setAttr"}},           // ties: all of them, in order
+        {"infuenceSheetCmd", {"influenceSheetCmd"}},  // long names allow more
+        {"influenceSheetCommand", {}},                // but not as many as a new word
+        {"lx", {"ls"}},
+        {"nothere", {}},
+        {"hlep", {"help"}},
+        {"xyz", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hevra::text::nearNames(c.typed, known), c.offered) << c.typed;
+    EXPECT_EQ(hevra::text::nearNames("ab", {"ac", "ad", "ae", "af"}, 3), (std::vector<std::string>{"ac", "ad", "ae"}));
+    EXPECT_EQ(hevra::text::didYouMean({}), "");
+    EXPECT_EQ(hevra::text::didYouMean({"a"}), " Did you mean \"a\"?");
+    EXPECT_EQ(hevra::text::didYouMean({"a", "b", "c"}), " Did you mean \"a\", \"b\" or \"c\"?");
+}

@@ -25,9 +25,9 @@ protected:
         HFnMesh fn;
         fn.create(6, 2, p, HIntArray{4, 4}, HIntArray{0, 1, 4, 3, 1, 2, 5, 4});
     }
-    static geometry::Mesh& fold()
+    static const geometry::Mesh& fold()
     {
-        return *scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh;
+        return scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh();
     }
     static Strings strings(const Value& v) { return v.toStringArray(); }
     static std::vector<std::string> groups()

@@ -35,9 +35,16 @@ void makeFold()
     fn.create(6, 2, p, HIntArray{4, 4}, HIntArray{0, 1, 4, 3, 1, 2, 5, 4});
 }
 
-geometry::Mesh& foldMesh()
+const geometry::Mesh& foldMesh()
 {
-    return *scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh;
+    return scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh();
+}
+
+scene::edit::MeshOperation removeFaceOperation(int face)
+{
+    return [face](geometry::Mesh& mesh, geometry::MeshChange& change, std::string* error) {
+        return geometry::removeFace(mesh, face, change, error);
+    };
 }
 
 // Built-ins of the test: several edits then a failure; a face removed
@@ -62,10 +69,7 @@ bool editsThenFail(engine::Invocation& c)
     if (!scene::edit::deleteNode(sc.findNode("a"), &error)) return c.fail(error);
     if (!scene::edit::setVisible(sc.findNode("mesh1"), false, &error)) return c.fail(error);
     engine::setActiveSelection({engine::SelectionItem{n->handle(), HObject()}});
-    geometry::MeshChange change;
-    if (!geometry::removeFace(foldMesh(), 1, change, &error) ||
-        !scene::edit::changeMesh(sc.findNode("mesh1Shape"), std::move(change), &error))
-        return c.fail(error);
+    if (!scene::edit::editMesh(sc.findNode("mesh1Shape"), removeFaceOperation(1), &error)) return c.fail(error);
     return c.fail("failed on purpose.");
 }
 
@@ -76,9 +80,7 @@ bool removeFace(engine::Invocation& c)
     scene::Node* shape = scene::Scene::active().findNode(c.args.at(0).value.toString());
     auto* s = scene::MeshShapeNode::of(shape);
     if (!s) return c.fail("no mesh");
-    geometry::MeshChange change;
-    if (!geometry::removeFace(*s->mesh, face, change, &error)) return c.fail(error);
-    if (!scene::edit::changeMesh(shape, std::move(change), &error)) return c.fail(error);
+    if (!scene::edit::editMesh(shape, removeFaceOperation(face), &error)) return c.fail(error);
     return true;
 }
 

@@ -158,7 +158,7 @@ protected:
         std::vector<int> vertices{0, 1, 2, 3, 4, 5};
         ASSERT_TRUE(scene::edit::writeWeights(node("sc"), vertices, {0, 1}, rows.data(), rows.size(), false));
     }
-    static std::vector<double> table() { return scene::SkinClusterNode::of(node("sc"))->weights; }
+    static std::vector<double> table() { return scene::SkinClusterNode::of(node("sc"))->weights(); }
     static std::vector<double> row(int v)
     {
         std::vector<double> w = table();

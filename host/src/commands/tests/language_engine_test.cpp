@@ -164,6 +164,10 @@ std::vector<Snippet> snippets()
         {"proc string make(string $n) { return `createNode testMix -n $n`; } make(\"r\")",
          {nullptr, Value("r"), nullptr}},
         {"noSuchCommand 1", {nullptr, Value(), "Cannot find procedure \"noSuchCommand\"."}},
+        // A mistyped name gets the names near it.
+        {"selct -cl", {nullptr, Value(), "Cannot find procedure \"selct\". Did you mean \"select\"?"}},
+        {"createnode testMix",
+         {nullptr, Value(), "Cannot find procedure \"createnode\". Did you mean \"createNode\"?"}},
         {"if (0) noSuchCommand; 3", {nullptr, Value(3), nullptr}},
         {"print", {nullptr, Value(), "print: Give one value to print."}},
         {"undo 1", {nullptr, Value(), "undo: takes no arguments."}},

@@ -63,6 +63,7 @@ TEST_F(EngineTest, ATexturePluginsRefreshTextDoesNothingInAHostWithoutTheWindow)
 {
     for (const char* text : {"loadPlugin shellArcs", "unloadPlugin shellArcs"}) {
         engine::clearJournal();
+        engine::clearMessages();
         ASSERT_TRUE(run(text).ok) << lastMessage();
         bool refreshed = false;
         for (auto& j : engine::journal())
@@ -72,7 +73,9 @@ TEST_F(EngineTest, ATexturePluginsRefreshTextDoesNothingInAHostWithoutTheWindow)
                 EXPECT_GT(j.depth, 0);
             }
         EXPECT_TRUE(refreshed) << text;
-        EXPECT_TRUE(engine::messages().empty()) << lastMessage();
+        // Nothing but what loadPlugin says of the plug-in.
+        for (const engine::Message& m : engine::messages())
+            EXPECT_EQ(m.text, "Loaded plug-in shellArcs: node scallop.") << text;
         EXPECT_TRUE(engine::undoQueue().empty());
     }
 }

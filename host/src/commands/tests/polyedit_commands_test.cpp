@@ -35,9 +35,9 @@ protected:
                   &st);
         ASSERT_TRUE(st);
     }
-    static geometry::Mesh& mesh()
+    static const geometry::Mesh& mesh()
     {
-        return *scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh;
+        return scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh();
     }
     static int edge(int a, int b)
     {
@@ -488,7 +488,7 @@ TEST_F(PolyEdit, DeletingAPlanesInnerEdgesCleanVerticesLeavesTheQuadInAnyOrder)
         SCOPED_TRACE(i);
         const std::string name = "p" + std::to_string(i);
         ASSERT_TRUE(run("meshPlane -n " + name + " -sx 3 -sy 3").ok);
-        const geometry::Mesh& m = *scene::MeshShapeNode::of(scene::Scene::active().findNode(name + "Shape"))->mesh;
+        const geometry::Mesh& m = scene::MeshShapeNode::of(scene::Scene::active().findNode(name + "Shape"))->mesh();
         std::string text = "polyDelEdge -cv on";
         for (int e : orders[i]) text += " " + name + ".e[" + std::to_string(e) + "]";
         ASSERT_TRUE(run(text).ok) << text;
@@ -510,7 +510,7 @@ TEST_F(PolyEdit, DeletingAPlanesInnerEdgesCleanVerticesLeavesTheQuadInAnyOrder)
 TEST_F(PolyEdit, CollapseMovesTheUVsWithThePoint)
 {
     ASSERT_TRUE(run("meshPlane -n c -sx 2 -sy 2").ok);
-    const geometry::Mesh& m = *scene::MeshShapeNode::of(scene::Scene::active().findNode("cShape"))->mesh;
+    const geometry::Mesh& m = scene::MeshShapeNode::of(scene::Scene::active().findNode("cShape"))->mesh();
     const geometry::UVSet& uvs = m.uvSet(0);
     auto uvAt = [&](int v) {  // the one uv value of a vertex over its faces
         std::set<std::pair<float, float>> values;

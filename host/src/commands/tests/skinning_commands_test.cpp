@@ -1,9 +1,9 @@
 // Skinning through command text: binding, smoothing, the weight-painting
 // tool's script, selection types and tool contexts, with effect and undo.
+#include "testing/CellLocks.h"
 #include "testing/EngineFixture.h"
 
 #include "scene/Scene.h"
-#include "scene/SceneWrites.h"
 #include "scene/Skin.h"
 
 #include <cmath>
@@ -39,7 +39,7 @@ protected:
     }
     static std::vector<double> all()
     {
-        return scene::SkinClusterNode::of(scene::Scene::active().findNode("bodySkin"))->weights;
+        return scene::SkinClusterNode::of(scene::Scene::active().findNode("bodySkin"))->weights();
     }
     static double sum(const std::vector<double>& w)
     {
@@ -403,21 +403,9 @@ TEST_F(SkinningCommands, ArraysAndStringsInsideArrayElements)
 {
     bindBody();
     HFnDependencyNode fn(scene::Scene::active().findNode("bodySkin")->handle());
-    HFnTypedAttribute typed;
-    HObject joints = typed.create("lockedLocalJoints", "lockedLocalJoints", HFnData::dataString);
-    typed.setArray(true);
-    HFnCompoundAttribute compound;
-    HObject cells = compound.create("lockedCellIndices", "lockedCellIndices");
-    compound.addChild(joints);
-    compound.setArray(true);
-    HObject noteNames = typed.create("noteNames", "nn", HFnData::dataStringArray);
-    HObject noteText = typed.create("noteText", "nt", HFnData::dataString);
-    HObject notes = compound.create("lockNotes", "lno");
-    compound.addChild(noteNames);
-    compound.addChild(noteText);
-    compound.setArray(true);
-    ASSERT_TRUE(fn.addAttribute(cells));
-    ASSERT_TRUE(fn.addAttribute(notes));
+    const CellLocks locksMade = addCellLocks(fn);
+    ASSERT_TRUE(locksMade.added);
+    const HObject cells = locksMade.cells, notes = locksMade.notes;
 
     // Appending at n = the element count under each vertex, through plugs.
     struct Lock {
@@ -546,24 +534,8 @@ TEST_F(SkinningCommands, ArraysAndStringsInsideArrayElements)
     EXPECT_FALSE(bad.selectAncestorLogicalIndex(1, notes));
     EXPECT_TRUE(outer.child(0).isNull());
     EXPECT_TRUE(outer[1].child(0)[5].isNull());
-
-    // Removing an outer element takes its inner arrays and strings with it.
-    scene::Scene& sc = scene::Scene::active();
-    scene::PlugRef seven;
-    ASSERT_TRUE(sc.findPlug("bodySkin.lockedCellIndices[7]", &seven));
-    ASSERT_TRUE(scene::SceneWrites(sc).removeElement(seven));
-    EXPECT_EQ(outer.numElements(), 3u);
-    EXPECT_EQ(get("lockedCellIndices[7].lockedLocalJoints[1]"), "");
-    HPlug gone = fn.findPlug("lockedLocalJoints", false);
-    ASSERT_TRUE(gone.selectAncestorLogicalIndex(7, cells));
-    EXPECT_EQ(gone.numElements(), 0u);
-    EXPECT_EQ(get("lockedCellIndices[3].lockedLocalJoints[0]"), "|root");
-    scene::PlugRef four;
-    ASSERT_TRUE(sc.findPlug("bodySkin.lockNotes[4].noteText", &four));
-    ASSERT_TRUE(scene::SceneWrites(sc).removeElement(four));
-    EXPECT_EQ(get("lockNotes[4].noteText"), "");
-    EXPECT_EQ(value("getAttr bodySkin.lockNotes[4].noteNames").toStringArray(), Strings{});
-    EXPECT_EQ(get("lockNotes[9].noteText"), "nine");
+    // Removing an outer element with what is inside it: the scene's tests
+    // (skin_test.cpp).
 }
 
 }  // namespace

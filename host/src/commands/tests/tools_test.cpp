@@ -41,6 +41,7 @@ protected:
     static void loadContextPlugin()
     {
         if (engine::plugins().isLoaded("testContext")) return;
+        searchTestPlugins();
         std::string error;
         ASSERT_TRUE(engine::plugins().load("testContext", nullptr, &error)) << error;
     }
@@ -357,7 +358,7 @@ TEST_F(Tools, BoxPicksEdgesOfHilitedMeshes)
         return out;
     };
     auto edge = [](int a, int b) {
-        const geometry::Mesh& m = *scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh;
+        const geometry::Mesh& m = scene::MeshShapeNode::of(scene::Scene::active().findNode("mesh1Shape"))->mesh();
         for (int e = 0; e < m.numEdges(); ++e)
             if ((m.edge(e).v0 == a && m.edge(e).v1 == b) || (m.edge(e).v0 == b && m.edge(e).v1 == a)) return e;
         return -1;

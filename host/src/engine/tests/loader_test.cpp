@@ -28,7 +28,7 @@ using scene::Scene;
 
 namespace {
 
-const std::string kDir = HEVRA_TEST_PLUGIN_DIR;
+const std::string kDir = HEVRA_TESTPLUGINS_DIR;  // the host's test plug-ins
 
 // Calls a function the test plug-in exports for tests.
 int pluginCounter(const char* function)
@@ -141,6 +141,24 @@ TEST_F(LoaderTest, LoadsRegistersEvaluatesThroughAConnectionAndUnloads)
     // And again, by path.
     ASSERT_TRUE(load(kDir + "/testNodes.so", &error)) << error;
     EXPECT_TRUE(scene::registry().find("testMix"));
+}
+
+TEST_F(LoaderTest, TestPluginsAreNotFoundByNameInTheDefaultFolderButLoadByPath)
+{
+    PluginLoader fresh;  // the default plug-in path
+    ASSERT_EQ(fresh.searchPath(), std::vector<std::string>{HEVRA_TEST_PLUGIN_DIR});
+    std::string path, name, error;
+    EXPECT_TRUE(fresh.resolve("rindPattern", path, name, &error)) << error;  // a plug-in of the suite
+    for (const char* test :
+         {"testNodes", "testNodesDup", "noEntryPoints", "futureApi", "testCommands", "testWindow", "testContext"}) {
+        EXPECT_FALSE(fresh.resolve(test, path, name, &error)) << test;
+        EXPECT_EQ(error, "Cannot find plug-in \"" + std::string(test) + "\" on the plug-in path (" +
+                             HEVRA_TEST_PLUGIN_DIR + ").");
+        EXPECT_TRUE(fresh.resolve(kDir + "/" + test + ".so", path, name, &error)) << error;
+        EXPECT_EQ(name, test);
+    }
+    EXPECT_TRUE(fresh.load(kDir + "/testNodes.so", &name, &error)) << error;
+    EXPECT_TRUE(fresh.unload("testNodes", &error)) << error;
 }
 
 TEST_F(LoaderTest, EvaluatesOnManyThreadsWithIdenticalResults)

@@ -386,6 +386,73 @@ TEST(MeshModel, KeptNormalsFollowEveryChange)
     expectKeptNormalsFresh(other, "swapped back");
 }
 
+// n x n bumpy quads, every seventh split into two triangles; the edges
+// soft where soft(e).
+Mesh bumpyGrid(int n, bool (*soft)(int))
+{
+    unsigned seed = 7;
+    auto random = [&] { return (seed = seed * 1103515245u + 12345u) / 4294967296.0; };
+    std::vector<HPoint> points;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) points.emplace_back(i + 0.6 * random(), j + 0.6 * random(), 2.0 * random());
+    std::vector<int> counts, ids;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            if ((j * n + i) % 7 == 3) {
+                counts.insert(counts.end(), {3, 3});
+                ids.insert(ids.end(), {a, a + 1, a + n + 2, a, a + n + 2, a + n + 1});
+            } else {
+                counts.push_back(4);
+                ids.insert(ids.end(), {a, a + 1, a + n + 2, a + n + 1});
+            }
+        }
+    Mesh m;
+    EXPECT_TRUE(m.build(points, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr));
+    for (int e = 0; e < m.numEdges(); ++e) m.setEdgeSmooth(e, soft(e));
+    return m;
+}
+
+// Normals and triangles kept for many faces at once (on worker threads)
+// are those each face's first read works out, bit for bit; a list keeps
+// its faces' (a face listed twice too) and no others'.
+TEST(MeshModel, NormalsKeptAtOnceAreThoseOfFirstReads)
+{
+    struct Case {
+        const char* what;
+        bool (*soft)(int);
+        bool list;
+    };
+    const Case cases[] = {
+        {"hard edges", [](int) { return false; }, false},
+        {"soft and hard edges", [](int e) { return e % 3 != 0; }, false},
+        {"soft edges", [](int) { return true; }, false},
+        {"a list, soft and hard edges", [](int e) { return e % 3 != 0; }, true},
+        {"a list, hard edges", [](int) { return false; }, true},
+    };
+    for (const Case& c : cases) {
+        Mesh m = bumpyGrid(80, c.soft);  // 7,314 faces: several pieces
+        std::vector<int> listed;
+        for (int f = 0; f < m.numFaces(); f += 2) listed.push_back(f);
+        for (int f = 0; f < m.numFaces(); f += 6) listed.push_back(f);
+        if (c.list)
+            m.keepFaceVertexNormals(listed.data(), listed.size());
+        else
+            m.keepFaceVertexNormals();
+        int kept = 0, fans = 0;
+        for (int f = 0; f < m.numFaces(); ++f) {
+            kept += m.hasKeptFaceVertexNormals(f);
+            fans += m.faceSize(f) == 4 && m.keptTriangles(f)[0] == 0 && m.keptTriangles(f)[3] == 0;
+        }
+        EXPECT_EQ(kept, c.list ? (m.numFaces() + 1) / 2 : m.numFaces()) << c.what;
+        EXPECT_GT(fans, 0) << c.what;
+        EXPECT_LT(fans, m.numFaces() * 6 / 7) << c.what << ": some quads are concave";
+        expectKeptNormalsFresh(m, c.what);
+        m.keepFaceVertexNormals();
+        expectKeptNormalsFresh(m, c.what);
+    }
+}
+
 double area2(const std::vector<HPoint>& p, int a, int b, int c)
 {
     HVector n = (p[static_cast<size_t>(b)] - p[static_cast<size_t>(a)]) ^

@@ -454,6 +454,24 @@ TEST(LangRun, ErrorEndsTheTextAndSaysWhere)
     EXPECT_EQ(out.error, "lib.mel:3:3: Cannot find procedure \"undefinedCmd\".");
 }
 
+TEST(LangRun, AMistypedNameIsToldTheProceduresNearIt)
+{
+    FakeHost host;
+    host.unknown = {"nxet", "lcoal", "szie", "quiteUnknown"};
+    Interpreter interp(host);
+    ASSERT_TRUE(interp.run("global proc int next() { return 1; }", "a").ok);
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"nxet()", "b:1:1: Cannot find procedure \"nxet\". Did you mean \"next\"?"},
+        {"proc int local() { return 2; } lcoal()", "b:1:32: Cannot find procedure \"lcoal\". Did you mean \"local\"?"},
+        {"szie({1})", "b:1:1: Cannot find procedure \"szie\". Did you mean \"size\"?"},
+        {"quiteUnknown()", "b:1:1: Cannot find procedure \"quiteUnknown\"."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(interp.run(c.text, "b").error, c.error) << c.text;
+}
+
 TEST(LangRun, GlobalsAndGlobalProceduresOutliveARun)
 {
     FakeHost host;

@@ -1,6 +1,7 @@
 // The mesh iterators and mesh function set over shapes in a scene.
 #include "testing/SessionFixture.h"
 #include "scene/MeshShape.h"
+#include "scene/NodeWrites.h"
 #include "scene/SdkAccess.h"
 
 #include <hevra/HDagPath.h>
@@ -429,15 +430,15 @@ TEST_F(MeshSdkTest, TrianglesFollowPointsMovedUnderALiveIterator)
 
     MeshShapeNode* shape = MeshShapeNode::of(liveNode(fn.object()));
     ASSERT_NE(shape, nullptr);
-    shape->writableMesh().points()[1] = HPoint(1, 1.5, 0);
+    NodeWrites::writableMesh(*shape).points()[1] = HPoint(1, 1.5, 0);
     std::vector<int> corners;
     for (int k = 0; k < 2; ++k) {
         ASSERT_TRUE(it.getTriangle(k, points, ids));
         corners.insert(corners.end(), ids.vector().begin(), ids.vector().end());
-        EXPECT_EQ(points[0], shape->mesh->point(ids[0]));
+        EXPECT_EQ(points[0], shape->mesh().point(ids[0]));
     }
     std::vector<int> expected;
-    shape->mesh->triangulate(0, expected);
+    shape->mesh().triangulate(0, expected);
     EXPECT_EQ(corners, expected);
     for (int k = 0; k < 2; ++k)
         EXPECT_FALSE(corners[3 * k] == 0 && corners[3 * k + 1] == 1 && corners[3 * k + 2] == 2)
@@ -517,6 +518,16 @@ TEST_F(MeshSdkTest, ReaderGivesWhatTheIteratorGivesFromSeveralThreads)
         ASSERT_TRUE(reader.getNormals(2, normals));
         EXPECT_TRUE(reader.normalsKept(2));
         EXPECT_FALSE(reader.normalsKept(3));
+    }
+    {
+        // Those of a component's faces, kept at once: of those faces alone.
+        const HItMeshPolygonReader reader(HItMeshPolygon(path, component(HFn::typeMeshFaceComponent, {3, 0, 3})));
+        ASSERT_TRUE(reader.keepNormals());
+        for (int k = 0; k < reader.count(); ++k) EXPECT_TRUE(reader.normalsKept(k)) << k;
+        const HItMeshPolygonReader whole(HItMeshPolygon(path), HSpace::spaceWorld);
+        EXPECT_TRUE(whole.normalsKept(0));
+        EXPECT_FALSE(whole.normalsKept(1));
+        EXPECT_TRUE(whole.normalsKept(3));
     }
     for (const Case& c : table) {
         const HObject comp = c.faces.length() ? component(HFn::typeMeshFaceComponent, c.faces) : HObject();

@@ -1,8 +1,11 @@
 // Skin clusters through the SDK: weights and their normalisation, refused
 // writes, the plug walk from a mesh to its cluster, iterators, the merged
 // active selection and the hilite list, DAG path names.
+#include "testing/CellLocks.h"
 #include "testing/SessionFixture.h"
+#include "scene/Edit.h"
 #include "scene/Scene.h"
+#include "scene/SceneWrites.h"
 #include "scene/SdkAccess.h"
 #include "scene/Skin.h"
 
@@ -179,10 +182,10 @@ TEST_F(SkinTest, FailedWritesChangeNothing)
              return fn.setWeights(shape, faces, 0, 0.5);
          }},
     };
-    std::vector<double> before = g.skin->weights;
+    std::vector<double> before = g.skin->weights();
     for (const Case& c : cases) {
         EXPECT_FALSE(c.write()) << c.what;
-        EXPECT_EQ(g.skin->weights, before) << c.what;
+        EXPECT_EQ(g.skin->weights(), before) << c.what;
     }
 }
 
@@ -413,6 +416,63 @@ TEST_F(SkinTest, PlugsByPositionAncestorIndexAndDataObjects)
     ASSERT_TRUE(name.setValue(HObject::kNullObj));  // keeps the plug, with no name
     EXPECT_EQ(name.asString().str(), "");
     EXPECT_FALSE(name.setValue(HFnStringArrayData().create(HStringArray())));
+}
+
+// The weight editor's cell locks and notes (strings in arrays inside the
+// elements of other arrays): removing an outer element takes its inner
+// arrays and strings with it, and leaves its neighbours as they were.
+TEST_F(SkinTest, RemovingAnOuterElementTakesWhatIsInsideIt)
+{
+    SkinnedGrid g = grid({});
+    const std::string skin = g.skin->self()->name;
+    HFnDependencyNode fn(g.skin->self()->handle());
+    const hevra::testing::CellLocks locks = hevra::testing::addCellLocks(fn);
+    ASSERT_TRUE(locks.added);
+    const HObject cells = locks.cells;
+
+    Scene& sc = Scene::active();
+    auto plug = [&](const std::string& path) {
+        PlugRef ref;
+        EXPECT_TRUE(sc.findPlug(skin + "." + path, &ref)) << path;
+        return ref;
+    };
+    auto set = [&](const std::string& path, const char* text, std::vector<const char*> texts = {}) {
+        PlugValue v;
+        v.kind = PlugValue::kTyped;
+        v.data.str = HString(text);
+        for (const char* t : texts) v.data.strings.append(HString(t));
+        std::string error;
+        EXPECT_TRUE(edit::setValue(plug(path), v, &error)) << path << ": " << error;
+    };
+    auto get = [&](const std::string& path) {
+        PlugValue v;
+        std::string error;
+        EXPECT_TRUE(sc.evaluate(plug(path), v, &error)) << path << ": " << error;
+        return v;
+    };
+    set("lockedCellIndices[3].lockedLocalJoints[0]", "|root");
+    set("lockedCellIndices[7].lockedLocalJoints[0]", "|root|joint2");
+    set("lockedCellIndices[7].lockedLocalJoints[1]", "x");
+    set("lockedCellIndices[12].lockedLocalJoints[0]", "|root");
+    set("lockNotes[4].noteNames", "", {"a", "b c"});
+    set("lockNotes[4].noteText", "four");
+    set("lockNotes[9].noteText", "nine");
+    HPlug outer = fn.findPlug("lockedCellIndices", false);
+    ASSERT_EQ(outer.numElements(), 3u);
+    EXPECT_EQ(get("lockedCellIndices[7].lockedLocalJoints[1]").data.str.str(), "x");
+
+    ASSERT_TRUE(SceneWrites(sc).removeElement(plug("lockedCellIndices[7]")));
+    EXPECT_EQ(outer.numElements(), 2u);
+    EXPECT_EQ(get("lockedCellIndices[7].lockedLocalJoints[1]").data.str.str(), "");
+    HPlug gone = fn.findPlug("lockedLocalJoints", false);
+    ASSERT_TRUE(gone.selectAncestorLogicalIndex(7, cells));
+    EXPECT_EQ(gone.numElements(), 0u);
+    EXPECT_EQ(get("lockedCellIndices[3].lockedLocalJoints[0]").data.str.str(), "|root");
+
+    ASSERT_TRUE(SceneWrites(sc).removeElement(plug("lockNotes[4].noteText")));
+    EXPECT_EQ(get("lockNotes[4].noteText").data.str.str(), "");
+    EXPECT_EQ(get("lockNotes[4].noteNames").data.strings.length(), 0u);
+    EXPECT_EQ(get("lockNotes[9].noteText").data.str.str(), "nine");
 }
 
 }  // namespace

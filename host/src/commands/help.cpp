@@ -1,0 +1,240 @@
+// help [NAME]: the commands there are, and what one command, plug-in or
+// node type is.
+//
+//   help         the commands, grouped: the host's own by area, then each
+//                loaded plug-in's (with the nodes it registered), then the
+//                plug-ins on the plug-in path that are not loaded
+//   help NAME    a command: who registered it and, when it declares a
+//                syntax, its flags (short and long name, the types of their
+//                arguments) and its query and edit forms; a plug-in: what it
+//                registered (or that it is not loaded); a node type: the
+//                plug-in that registered it
+//
+// The text is printed as `print` prints; the command returns nothing. An
+// unknown NAME fails the command with the names near it.
+#include "commands/Help.h"
+
+#include "base/text.h"
+#include "commands/Builtins.h"
+#include "engine/Plugins.h"
+#include "engine/Tools.h"
+#include "engine/Translators.h"
+#include "scene/NodeType.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+
+namespace hevra::commands {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& names, const char* separator = ", ")
+{
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : separator) + n;
+    return out;
+}
+
+// "node treeBark", "nodes a, b".
+std::string counted(const char* one, const char* many, const std::vector<std::string>& names)
+{
+    return std::string(names.size() == 1 ? one : many) + " " + joined(names);
+}
+
+// A text in lines of at most 100 columns, broken at spaces; the lines after
+// the first indented by four spaces.
+std::string wrapped(const std::string& text)
+{
+    std::string out, line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start + 1);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);  // with the space before it
+        if (line.size() + word.size() > 100 && line.find_first_not_of(' ') != std::string::npos) {
+            out += line + "\n";
+            line = "   ";
+        }
+        line += word;
+        start = end;
+    }
+    return out + line + "\n";
+}
+
+engine::PluginRecord* pluginOfType(const scene::NodeType& type)
+{
+    return static_cast<engine::PluginRecord*>(type.plugin);
+}
+
+// Plug-in files on the plug-in path whose plug-ins are not loaded, by name.
+std::vector<std::string> pluginsNotLoaded()
+{
+    std::vector<std::string> names;
+    for (const std::string& dir : engine::plugins().searchPath()) {
+        DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+        if (!d) continue;
+        while (dirent* e = ::readdir(d)) {
+            std::string file = e->d_name;
+            if (file.size() <= 3 || file.compare(file.size() - 3, 3, ".so") != 0) continue;
+            struct stat st;
+            if (::stat((dir + "/" + file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            std::string name = file.substr(0, file.size() - 3);
+            if (!engine::plugins().isLoaded(name)) names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+std::string overview()
+{
+    std::map<std::string, std::vector<std::string>> builtins;  // by area
+    for (const std::string& name : engine::commandNames()) {
+        const engine::CommandRegistration* reg = engine::findCommand(name);
+        if (reg && !reg->plugin) builtins[reg->area].push_back(name);
+    }
+    std::string out = "Commands (help NAME says more of a command, plug-in or node type):\n";
+    for (const auto& [area, names] : builtins) out += wrapped("built-in, " + area + ": " + joined(names));
+    for (const std::string& name : engine::plugins().loaded())
+        out += wrapped("plug-in " + name + ": " + pluginAdditions(*engine::plugins().find(name)));
+    std::vector<std::string> others = pluginsNotLoaded();
+    if (!others.empty()) out += wrapped("Plug-ins not loaded (loadPlugin NAME): " + joined(others));
+    return out;
+}
+
+const char* argumentType(HSyntax::ArgType type)
+{
+    switch (type) {
+        case HSyntax::argBoolean:
+            return "boolean";
+        case HSyntax::argLong:
+            return "int";
+        case HSyntax::argUnsigned:
+            return "unsigned";
+        case HSyntax::argDouble:
+            return "float";
+        case HSyntax::argDistance:
+            return "distance";
+        case HSyntax::argAngle:
+            return "angle";
+        case HSyntax::argTime:
+            return "time";
+        case HSyntax::argString:
+            return "string";
+        case HSyntax::argSelectionItem:
+            return "object";
+        default:
+            return "?";
+    }
+}
+
+// One line a flag: short name, long name and argument types in columns.
+std::string flagTable(const std::vector<HSyntax::Flag>& flags)
+{
+    size_t shortWidth = 0, longWidth = 0;
+    for (const HSyntax::Flag& f : flags) {
+        shortWidth = std::max(shortWidth, f.shortName.size());
+        longWidth = std::max(longWidth, f.longName.size());
+    }
+    std::string out;
+    for (const HSyntax::Flag& f : flags) {
+        std::vector<std::string> types;
+        for (HSyntax::ArgType t : f.args) types.push_back(argumentType(t));
+        out += "  -" + f.shortName + std::string(shortWidth - f.shortName.size() + 2, ' ') + "-" + f.longName +
+               std::string(longWidth - f.longName.size() + 2, ' ') +
+               (types.empty() ? std::string("(no argument)") : joined(types, " ")) + "\n";
+    }
+    return out;
+}
+
+std::string aboutCommand(const engine::CommandRegistration& reg)
+{
+    const std::string who = reg.plugin ? "command of plug-in " + reg.plugin->name : "built-in command, " + reg.area;
+    std::string out = reg.name + " (" + who + ")";
+    if (engine::isContextCommand(reg.name)) {
+        return out + ": " + reg.name + " [NAME] makes a tool context (named " + reg.name + "1, 2, ... without NAME)\n" +
+               flagTable({{"e", "edit", {HSyntax::argString}},
+                          {"q", "query", {HSyntax::argString}},
+                          {"ex", "exists", {HSyntax::argString}}});
+    }
+    if (!reg.plugin) return out + ": its flags are read by the command itself\n";
+    if (!reg.syntaxFunction) return out + ": it declares no syntax; its flags are read by the command itself\n";
+    const HSyntax& syntax = reg.syntax;
+    std::vector<std::string> forms;
+    if (syntax.canQuery()) forms.push_back("-q (-query)");
+    if (syntax.canEdit()) forms.push_back("-e (-edit)");
+    out += syntax.flags().empty() ? ": no flags" : ", flags:";
+    out += forms.empty() ? "\n" : "; with " + joined(forms, " or ") + "\n";
+    return out + flagTable(syntax.flags());
+}
+
+std::string aboutPlugin(const engine::PluginRecord& p)
+{
+    std::string out = "plug-in " + p.name + " (" + p.path;
+    if (!p.vendor.empty()) out += "; " + p.vendor;
+    if (!p.version.empty()) out += ", " + p.version;
+    return out + "): " + pluginAdditions(p) + "\n";
+}
+
+std::string aboutNodeType(const scene::NodeType& type)
+{
+    engine::PluginRecord* p = pluginOfType(type);
+    std::string out = "node type " + type.name + " (" + (p ? "plug-in " + p->name : std::string("built-in"));
+    if (!type.classification.empty()) out += "; " + type.classification;
+    return out + ")\n";
+}
+
+bool help(Invocation& c)
+{
+    Flags f;
+    if (!readFlags(c, {}, f)) return false;
+    if (f.objects.size() > 1) return c.fail("Name at most one command, plug-in or node type (help [NAME]).");
+    if (f.objects.empty()) {
+        engine::writeOutput(overview());
+        return true;
+    }
+    const std::string name = f.objects[0].toString();
+    std::string out;
+    if (const engine::CommandRegistration* reg = engine::findCommand(name)) out += aboutCommand(*reg);
+    if (const engine::PluginRecord* p = engine::plugins().find(name)) out += aboutPlugin(*p);
+    if (const scene::NodeType* t = scene::registry().find(name)) out += aboutNodeType(*t);
+    std::vector<std::string> notLoaded = pluginsNotLoaded();
+    if (std::find(notLoaded.begin(), notLoaded.end(), name) != notLoaded.end())
+        out += "plug-in " + name + ": not loaded (loadPlugin " + name + " loads it and says what it adds)\n";
+    if (out.empty()) {
+        std::vector<std::string> known = engine::commandNames();
+        for (const std::string& p : engine::plugins().loaded()) known.push_back(p);
+        for (const scene::NodeType* t : scene::registry().all()) known.push_back(t->name);
+        known.insert(known.end(), notLoaded.begin(), notLoaded.end());
+        std::string hint = text::didYouMean(text::nearNames(name, known));
+        if (hint.empty() && !notLoaded.empty()) hint = " A plug-in not loaded may add it (help lists them).";
+        return c.fail("No command, plug-in or node type is named \"" + name + "\"." + hint);
+    }
+    engine::writeOutput(out);
+    return true;
+}
+
+[[maybe_unused]] const bool registered = engine::addBuiltins("help", {{"help", help}});
+
+}  // namespace
+
+std::string pluginAdditions(const engine::PluginRecord& p)
+{
+    std::vector<std::string> commands, tools, nodes;
+    for (const std::string& name : p.commands) (engine::isContextCommand(name) ? tools : commands).push_back(name);
+    for (const scene::NodeType* t : p.nodeTypes) nodes.push_back(t->name);
+    const std::vector<std::string> translators = engine::translatorsOf(&p);
+    std::vector<std::string> parts;
+    if (!commands.empty()) parts.push_back(counted("command", "commands", commands));
+    if (!tools.empty()) parts.push_back(counted("tool context command", "tool context commands", tools));
+    if (!nodes.empty()) parts.push_back(counted("node", "nodes", nodes));
+    if (!translators.empty()) parts.push_back(counted("file translator", "file translators", translators));
+    return parts.empty() ? "nothing" : joined(parts, "; ");
+}
+
+}  // namespace hevra::commands

@@ -1,0 +1,35 @@
+// The data nodes keep, to write: shapes' geometry (a mesh shape's mesh and
+// tweaks, a curve shape's curve, a surface shape's surface) and a skin
+// cluster's influences and weights. For the edit path (scene/Edit*.cpp)
+// and the scene's own files (host/src/scene/, its unit tests included):
+// everything else reads them through the nodes' const readers and changes
+// them through the path's operations (scene/Edit.h), which record the
+// inverse and post a notice. The test hevra.layers fails when any other file
+// includes this.
+#pragma once
+
+#include "scene/CurveShape.h"
+#include "scene/MeshShape.h"
+#include "scene/Skin.h"
+#include "scene/SurfaceShape.h"
+
+#include <memory>
+#include <vector>
+
+namespace hevra::scene {
+
+class NodeWrites {
+public:
+    // The mesh to change in place: copied first while the shape shares it
+    // (with its input, an intermediate shape, an undo step).
+    static geometry::Mesh& writableMesh(MeshShapeNode& shape) { return shape.writableMesh(); }
+    // The pointer itself, to share the mesh or put another in its place.
+    static std::shared_ptr<geometry::Mesh>& mesh(MeshShapeNode& shape) { return shape.m_mesh; }
+    static std::vector<HVector>& tweaks(MeshShapeNode& shape) { return shape.m_tweaks; }
+    static geometry::NurbsCurve& curve(CurveShapeNode& shape) { return shape.m_curve; }
+    static std::shared_ptr<const geometry::NurbsSurface>& surface(SurfaceShapeNode& shape) { return shape.m_surface; }
+    static std::vector<std::weak_ptr<Node>>& influences(SkinClusterNode& cluster) { return cluster.m_influences; }
+    static std::vector<double>& weights(SkinClusterNode& cluster) { return cluster.m_weights; }
+};
+
+}  // namespace hevra::scene
