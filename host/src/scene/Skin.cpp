@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace hevra::scene {
@@ -687,18 +686,55 @@ void noteChange(const Change& change)
 
 [[maybe_unused]] const bool g_notesChanges = watchChanges(noteChange);
 
-// The bits of a point, to find a vertex at the very same place.
-struct PlaceKey {
-    double x, y, z;
-    bool operator==(const PlaceKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
-};
-struct PlaceHash {
-    size_t operator()(const PlaceKey& k) const
+// The vertices of a mesh by their places, bit for bit (open addressing over
+// one flat table): the vertex at a place, when only one is there.
+class Places {
+public:
+    explicit Places(const geometry::Mesh& mesh)
+        : m_mesh(mesh), m_shared(static_cast<size_t>(mesh.numVertices()), 0)
+    {
+        size_t size = 16;
+        while (size < 2 * static_cast<size_t>(mesh.numVertices())) size *= 2;
+        m_slots.assign(size, -1);
+        for (int v = 0; v < mesh.numVertices(); ++v) {
+            int& slot = slotOf(mesh.point(v));
+            if (slot >= 0)
+                m_shared[static_cast<size_t>(slot)] = 1;  // two at one place: neither is the one there
+            else
+                slot = v;
+        }
+    }
+    int find(const HPoint& p)
+    {
+        const int v = slotOf(p);
+        return v >= 0 && !m_shared[static_cast<size_t>(v)] ? v : -1;
+    }
+
+private:
+    // The slot of the vertex at `p`, or the empty slot where it would go.
+    int& slotOf(const HPoint& p)
     {
         uint64_t b[3];
-        std::memcpy(b, &k, sizeof b);
-        return std::hash<uint64_t>()(b[0] ^ (b[1] * 0x9e3779b97f4a7c15ULL) ^ (b[2] * 0xc2b2ae3d27d4eb4fULL));
+        std::memcpy(b, &p, sizeof b);
+        uint64_t h = 0;
+        for (uint64_t x : b) {
+            // Each coordinate's bits mixed in full (grid coordinates differ
+            // in a few high bits only).
+            x += h + 0x9e3779b97f4a7c15ULL;
+            x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+            x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+            h = x ^ (x >> 31);
+        }
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = static_cast<size_t>(h) & mask;; at = (at + 1) & mask) {
+            int& slot = m_slots[at];
+            if (slot < 0 || std::memcmp(&m_mesh.point(slot), &p, sizeof p) == 0) return slot;
+        }
     }
+
+    const geometry::Mesh& m_mesh;
+    std::vector<int> m_slots;
+    std::vector<char> m_shared;
 };
 
 // Rows for the vertices of `after` not `known`: the row of the vertex of
@@ -710,13 +746,7 @@ size_t fillUnknownRows(const SkinClusterNode* skin, const MeshShapeNode& shape, 
 {
     const size_t n = skin->influenceCount();
     if (std::find(known.begin(), known.end(), 0) == known.end()) return 0;
-    std::unordered_map<PlaceKey, int, PlaceHash> places;
-    places.reserve(static_cast<size_t>(before.numVertices()));
-    for (int v = 0; v < before.numVertices(); ++v) {
-        const HPoint& p = before.point(v);
-        auto [at, made] = places.emplace(PlaceKey{p.x, p.y, p.z}, v);
-        if (!made) at->second = -1;  // two vertices there: neither
-    }
+    Places places(before);
     std::vector<HPoint> joints;
     std::vector<size_t> live;
     for (size_t i = 0; i < n; ++i)
@@ -734,9 +764,9 @@ size_t fillUnknownRows(const SkinClusterNode* skin, const MeshShapeNode& shape, 
         double* row = table.data() + static_cast<size_t>(v) * n;
         std::fill(row, row + n, 0.0);
         const HPoint& p = after.point(v);
-        auto same = places.find(PlaceKey{p.x, p.y, p.z});
-        if (same != places.end() && same->second >= 0) {
-            const size_t from = static_cast<size_t>(same->second) * n;
+        const int same = places.find(p);
+        if (same >= 0) {
+            const size_t from = static_cast<size_t>(same) * n;
             for (size_t i = 0; i < n && from + i < beforeRows.size(); ++i) row[i] = beforeRows[from + i];
             continue;
         }

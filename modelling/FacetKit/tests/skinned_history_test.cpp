@@ -134,7 +134,11 @@ TEST_F(SkinnedHistory, NewVerticesOfASubdivisionMixTheirSourcesRows)
     ASSERT_TRUE(run("gridMesh -n g -sx 1 -sy 1; createNode joint -n j1; skinCluster -n sk j1 g; "
                     "select -r g; polySubdivideFaceAny -dv 1"));
     EXPECT_EQ(table("sk"), std::vector<double>(9, 1.0));
+    // Followed within the history command: a query after it changes nothing
+    // and queues nothing.
+    const size_t undos = hevra::engine::undoQueue().size();
     for (int v : {0, 4, 8}) EXPECT_EQ(result("skinCluster -q -vw " + std::to_string(v) + " sk"), "1");
+    EXPECT_EQ(hevra::engine::undoQueue().size(), undos);
 
     hevra::engine::resetSession();
     skinnedGrid();
@@ -233,7 +237,7 @@ TEST_F(SkinnedHistory, EveryVertexSumsToOneAfterEveryHistoryCommand)
     ASSERT_TRUE(run("setAttr j2.lockInfluenceWeights 1"));
     const char* commands[] = {"polySubdivideFaceAny -dv 1 g.f[0:1]", "polyTriPatch -dv 2 g.f[3:5]",
                               "polySubdivideFaceAny -dv 2 g", "polyDual -nb 2 g", "polySubdivideFaceAny g",
-                              "polyTriPatch -h true g"};
+                              "polyTriPatch -h true g", "polyTriPatch -e -dv 3 polyTriPatch1"};
     std::vector<std::vector<double>> tables{table("sk")};
     for (const char* command : commands) {
         SCOPED_TRACE(command);
