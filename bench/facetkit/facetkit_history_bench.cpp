@@ -13,9 +13,15 @@
 //   on the same grid, run as many times right after the timed rounds
 //   (BM_PeerCatmullClark alone): the rounds run back to back, as a user's
 //   evaluations do, and the peer sees about the same load.
+// - BM_SubdivideSkinnedGrid: the same on the grid bound to three joints (its
+//   skin weights follow the new vertices; the time over
+//   BM_SubdivideAllFaces' is what following them costs), and
+//   BM_SubdivideSkinnedGridAgain: the node's divisions set from 1 to 2 and
+//   back (each evaluation follows from the rows of the mesh before).
 // - BM_TriPatchCube: `polyTriPatch -dv 1000` of a cube (12 M triangles);
 //   its counter peak_MB is the most memory the process held meanwhile
-//   (first_peak_MB: during the first run).
+//   (first_peak_MB: during the first run, in the whole program after the
+//   evaluations above have left memory kept for reuse; goal: under 1 GB).
 //
 // Each runs once before it is timed; that first run's time is the counter
 // first_ms (its result goes into memory the system maps afresh, which is
@@ -178,6 +184,35 @@ void BM_SubdivideAllFaces(benchmark::State& state)
     hevra::engine::resetSession();
 }
 BENCHMARK(BM_SubdivideAllFaces)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The grid of setUpGrid bound to three joints.
+bool setUpSkinnedGrid(int n)
+{
+    return setUpGrid(n) && run("createNode joint -n j1; createNode joint -n j2; createNode joint -n j3; "
+                               "setAttr j1.translate -0.5 0 0; setAttr j3.translate 0.5 0 1; "
+                               "skinCluster -n sk j1 j2 j3 pl");
+}
+
+void BM_SubdivideSkinnedGrid(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    if (!setUpSkinnedGrid(n)) return state.SkipWithError("set-up failed");
+    timeEach(state, "", "polySubdivideFaceAny -dv 1 pl; getAttr plShape.faceCount", "undo");
+    state.counters["faces"] = static_cast<double>(n) * n;
+    hevra::engine::resetSession();
+}
+BENCHMARK(BM_SubdivideSkinnedGrid)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_SubdivideSkinnedGridAgain(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    if (!setUpSkinnedGrid(n) || !run("polySubdivideFaceAny -dv 1 pl; getAttr plShape.faceCount"))
+        return state.SkipWithError("set-up failed");
+    timeEach(state, "", "setAttr polySubdFaceAny1.divisions 2; getAttr plShape.faceCount", "undo");
+    state.counters["faces"] = static_cast<double>(n) * n;
+    hevra::engine::resetSession();
+}
+BENCHMARK(BM_SubdivideSkinnedGridAgain)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The process's peak resident memory in MB since the last reset.
 double peakMegabytes()

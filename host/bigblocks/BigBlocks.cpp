@@ -3,6 +3,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -139,6 +143,10 @@ Faulters& faulters()
     return *f;
 }
 
+// From this much fresh memory on, the C library's free memory is given
+// back before it is written.
+constexpr size_t kTrimBefore = size_t(256) << 20;
+
 // Below this a range is faulted in by the caller alone (a fault of a small
 // page can cost tens of microseconds: a few MB are worth sharing).
 constexpr size_t kSharedFaulting = size_t(1) << 20;
@@ -239,6 +247,30 @@ struct Facility {
         for (size_t k = 0; k < i; ++k) gone.push_back(std::move(kept[k]));
         kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i));
         keptBytes = bytes;
+    }
+
+    // Lets go of the oldest kept entries holding `bytes` or more in all
+    // (all of them when they hold less): fresh memory of that size is
+    // about to be written, and what is still kept after the caller took
+    // what it could reuse is not what it needs.
+    void makeRoom(size_t bytes) noexcept
+    {
+        std::vector<Entry> gone;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            size_t freed = 0, i = 0;
+            for (; i < kept.size() && freed < bytes; ++i) freed += kept[i].bytes;
+            if (i == 0) return;
+            try {
+                gone.reserve(i);
+            } catch (...) {
+                return;  // kept as it was: the policy lets it go in time
+            }
+            for (size_t k = 0; k < i; ++k) gone.push_back(std::move(kept[k]));
+            kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i));
+            keptBytes -= freed;
+        }
+        for (Entry& e : gone) drop(e);
     }
 
     // The keeper: lets go of what was kept too long, off the callers' threads.
@@ -389,6 +421,14 @@ void faultIn(const Range* ranges, size_t count) noexcept
         markHuge(first, first + ranges[i].bytes);
         total += ranges[i].bytes;
     }
+    // What is kept for reuse goes before fresh memory is written, so that
+    // the process does not hold both: the facility's oldest, and before
+    // much fresh memory the free memory the C library keeps (giving that
+    // back costs milliseconds, small beside writing that much).
+    if (total >= kBigBlock) facility().makeRoom(total);
+#if defined(__GLIBC__)
+    if (total >= kTrimBefore) ::malloc_trim(0);
+#endif
     auto alone = [&] {
         for (size_t i = 0; i < count; ++i)
             if (ranges[i].p)

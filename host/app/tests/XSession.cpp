@@ -268,6 +268,19 @@ Window XSession::focusWindow()
     return focus > 1 ? focus : 0;  // None and PointerRoot are no window
 }
 
+bool XSession::hasFocus(Window top)
+{
+    Window w = focusWindow();
+    while (w && w != top) {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_dpy, w, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        w = parent == root ? 0 : parent;
+    }
+    return w != 0;
+}
+
 Window XSession::findWindow(const std::string& title)
 {
     std::function<Window(Window, int)> search = [&](Window w, int depth) -> Window {

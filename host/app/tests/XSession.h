@@ -83,6 +83,10 @@ public:
     Window findWindow(const std::string& title);
     // The window that has the keyboard's focus (0 for none).
     Window focusWindow();
+    // Whether the keyboard's focus is on `top` or on a window inside it
+    // (the program gives it to a window of its own once it has taken the
+    // click that asked for it; keys sent before go where the focus was).
+    bool hasFocus(Window top);
     // The largest window inside `top` (the view, which has its own X window).
     Window largestChild(Window top);
     Rect rectOf(Window w);

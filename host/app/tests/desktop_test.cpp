@@ -84,6 +84,14 @@ std::vector<double> numbers(const std::string& text)
     return out;
 }
 
+// Whether each channel of the pixel moved by half its range from `before`.
+bool inverted(const Shot& shot, const Shot& before, int x, int y)
+{
+    for (int c = 0; c < 3; ++c)
+        if (shot.at(x, y)[c] != (before.at(x, y)[c] ^ 0x80)) return false;
+    return true;
+}
+
 class Desktop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -127,6 +135,38 @@ protected:
 
     Rect viewRect() { return x.rectOf(view); }
     Shot viewShot() { return x.grab(viewRect()); }
+    // What `pixels` reads once the program has painted all it was asked
+    // to: read after the answer to a text and again after the answer to the
+    // next, until two readings agree. A loaded machine may paint a change
+    // after the program has answered a later text, and in more than one
+    // step (the new text first, then the new layout).
+    std::vector<uint8_t> settled(const std::function<std::vector<uint8_t>()>& pixels)
+    {
+        std::vector<uint8_t> last;
+        for (int answers = 0; answers < 50 && !HasFatalFailure(); ++answers) {
+            state();
+            std::vector<uint8_t> now = pixels();
+            if (answers > 0 && now == last) return now;
+            last = std::move(now);
+        }
+        ADD_FAILURE() << "the screen did not settle";
+        return last;
+    }
+    Shot settledView()
+    {
+        Shot shot;
+        settled([&] { return (shot = viewShot()).rgb; });
+        return shot;
+    }
+    // The view once it shows what `shows` looks for, while a mouse button
+    // is held (a loaded machine may show a change in more than one paint);
+    // the last shot when it never does.
+    Shot viewOnceItShows(const std::function<bool(const Shot&)>& shows)
+    {
+        Shot shot;
+        x.waitFor([&] { return shows(shot = viewShot()); }, &hevra);
+        return shot;
+    }
     void save(const std::string& name)
     {
         const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -166,7 +206,10 @@ protected:
         bool focused = false;
         // Waited for: a window being resized shows its new layout a little
         // later, and a click that the window manager was busy with is given
-        // again, until the line shows its focus frame.
+        // again, until the line shows its focus frame and the main window
+        // has the keyboard (a frame still painted from before another
+        // window took the focus does not say the click was taken: the keys
+        // would go to that window).
         int clicks = 0;
         x.waitFor([&] {
             w = x.rectOf(window);
@@ -181,7 +224,7 @@ protected:
             if (cy < 2) return false;
             // Clicked at least once: the pointer over the line, not the view.
             const uint8_t* frame = s.at(cx, cy - 2);
-            focused = clicks > 0 && frame[2] > frame[0] + 60;
+            focused = clicks > 0 && frame[2] > frame[0] + 60 && x.hasFocus(window);
             if (!focused && clicks++ % 50 == 0) {
                 x.moveTo(w.x + cx, w.y + cy + 3);
                 x.button(1, true);
@@ -269,14 +312,15 @@ TEST_F(Desktop, ClickAndMarqueeSelectEachPickOneUndoStepTheMarqueeShowsOnAnyColo
 
     // A marquee whose top edge crosses the ball: each channel under it moves
     // by half its range, whatever the colour.
-    Shot before = viewShot();
+    Shot before = settledView();
     moveTo(100, 200);
     x.button(1, true);
     dragTo(560, 420);
-    // A loaded machine may show the view's change in more than one paint:
-    // wait until the marquee's top edge shows.
-    x.waitFor([&] { return viewShot().at(330, 200)[0] == (before.at(330, 200)[0] ^ 0x80); }, &hevra);
-    Shot during = viewShot();
+    const Shot during = viewOnceItShows([&](const Shot& s) {
+        for (int vx = 101; vx < 560; ++vx)
+            if (!inverted(s, before, vx, 200)) return false;
+        return true;
+    });
     save("marquee");
     int crossed = 0;
     for (int vx = 101; vx < 560; ++vx)  // the corners are drawn twice
@@ -289,7 +333,7 @@ TEST_F(Desktop, ClickAndMarqueeSelectEachPickOneUndoStepTheMarqueeShowsOnAnyColo
     EXPECT_EQ(field(state(), "sel"), "ball,box");
     // Gone after the release (where the background showed before, it shows
     // again; the picked objects now show their selection).
-    Shot after = viewShot();
+    Shot after = settledView();
     for (int vx = 101; vx < 560; ++vx) {
         if (std::memcmp(before.at(vx, 200), before.at(20, 20), 3) == 0) {
             EXPECT_EQ(std::memcmp(after.at(vx, 200), before.at(vx, 200), 3), 0) << "the marquee stays at " << vx;
@@ -400,11 +444,11 @@ TEST_F(Desktop, StrokesOfBothToolsChangeTheMeshCtrlZUndoesThemAndNothingIsLeftBe
     EXPECT_EQ(field(state(), "gridShape"), "25");
 
     // A split across the grid; the stroke shows on the grey surface.
-    Shot before = viewShot();
+    Shot before = settledView();
     moveTo(230, 200);
     x.button(1, true);
     for (int vx = 270; vx <= 430; vx += 40) dragTo(vx, 200);
-    Shot during = viewShot();
+    const Shot during = viewOnceItShows([&](const Shot& s) { return inverted(s, before, 300, 200); });
     save("cleaver_stroke");
     for (int c = 0; c < 3; ++c) EXPECT_EQ(during.at(300, 200)[c], before.at(300, 200)[c] ^ 0x80) << c;
     x.button(1, false);
@@ -449,7 +493,7 @@ TEST_F(Desktop, StrokesOfBothToolsChangeTheMeshCtrlZUndoesThemAndNothingIsLeftBe
     click(64, 240);
     EXPECT_EQ(field(state(), "sel"), "other");
     auto hilitePixels = [&](int x0, int x1) {
-        Shot s = viewShot();
+        const Shot s = settledView();
         int n = 0;
         for (int y = 0; y < s.height; ++y)
             for (int vx = x0; vx < x1; ++vx) {
@@ -460,7 +504,6 @@ TEST_F(Desktop, StrokesOfBothToolsChangeTheMeshCtrlZUndoesThemAndNothingIsLeftBe
     };
     EXPECT_EQ(hilitePixels(190, 450), 0) << "the grid keeps its hilite";
     enter("setToolTo $gSelect");
-    state();
     EXPECT_EQ(hilitePixels(0, 640), 0);
     save("after_tools");
 }
@@ -475,7 +518,7 @@ TEST_F(Desktop, TheViewFollowsTheWindowAndClosingItEndsTheProgram)
     EXPECT_EQ(field(state(), "view"), "640x480");
     // The ball's box on the screen: round and in the middle, whatever the size.
     auto checkBall = [&](const std::string& name) {
-        Shot s = viewShot();
+        const Shot s = settledView();
         save(name);
         const uint8_t* bg = s.at(2, 2);
         int x0 = s.width, x1 = -1, y0 = s.height, y1 = -1;
@@ -575,7 +618,7 @@ TEST_F(Desktop, TheWeightEditorShowsItsErrorsAndItsCtrlZWorksWhereverTheFocusIs)
     // focus a little after the click).
     auto clickInEditor = [&](int sx, int sy) {
         clickAt(sx, sy);
-        ASSERT_TRUE(x.waitFor([&] { return x.focusWindow() == editor; }, &hevra)) << "the editor took no focus";
+        ASSERT_TRUE(x.waitFor([&] { return x.hasFocus(editor); }, &hevra)) << "the editor took no focus";
     };
     // What shows of a rectangle on the screen (the editor may reach past
     // its right edge).
@@ -739,16 +782,15 @@ TEST_F(Desktop, TheCurrentToolShowsAndItsKeysWorkFromTheEmptyCommandLine)
          "createNode transform -n " +
          std::string(120, 'n') + ";");
     ASSERT_FALSE(HasFatalFailure());
-    // Each line's pixels are taken once the program has answered a text
-    // typed after the change: it has painted the change by then.
+    // Each line's pixels are taken once the program has painted the change.
     enter("toolLine");
     EXPECT_EQ(nextLine("tool: "),
               "tool: Select Tool | Click an object to select it or drag a box over objects; Shift adds to the selection.");
-    const std::vector<uint8_t> selectLine = toolLinePixels();
+    const std::vector<uint8_t> selectLine = settled([&] { return toolLinePixels(); });
     enter("setToolTo strokeCleaverContext1");
     enter("toolLine");
     EXPECT_EQ(nextLine("tool: "), "tool: Stroke Cleaver | draw over a selected mesh to split it with the drawn line.");
-    const std::vector<uint8_t> cleaverLine = toolLinePixels();
+    const std::vector<uint8_t> cleaverLine = settled([&] { return toolLinePixels(); });
     EXPECT_TRUE(cleaverLine != selectLine) << "the tool line did not change";
     save("stroke_cleaver");
 
@@ -772,7 +814,7 @@ TEST_F(Desktop, TheCurrentToolShowsAndItsKeysWorkFromTheEmptyCommandLine)
     x.type("\n");
     EXPECT_EQ(nextLine("kept"), "kept");
     EXPECT_EQ(field(state(), "tool"), "strokeCleaverContext1");
-    EXPECT_TRUE(toolLinePixels() == cleaverLine) << "the tool line changed";
+    EXPECT_TRUE(settled([&] { return toolLinePixels(); }) == cleaverLine) << "the tool line changed";
 
     // "Undo: createNode transform -n nnn...", cut with an ellipsis.
     enter("undo; messageLine");

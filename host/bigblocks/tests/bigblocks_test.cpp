@@ -63,9 +63,11 @@ TEST_F(BigBlocks, AGivenBackBlockServesTheNextRequestOfAboutItsSize)
             EXPECT_GE(again, c.asked);
             EXPECT_EQ(again % (2 * MB), 0u);
         }
-        // Given back with the size asked for, the block is kept whole.
+        // Given back with the size asked for, the block is kept whole (a
+        // fresh one in place of the one kept before, which went before it
+        // was written).
         bigblocks::give(next, c.asked);
-        EXPECT_EQ(bigblocks::keptBytes(), c.reused ? 8 * MB : 8 * MB + again);
+        EXPECT_EQ(bigblocks::keptBytes(), c.reused ? 8 * MB : again);
         bigblocks::letGoOfKept();
     }
 }
@@ -97,6 +99,38 @@ TEST_F(BigBlocks, FaultingInKeepsTheContents)
         bigblocks::faultIn(ranges, 3);
         EXPECT_TRUE(bytes == before);
     }
+}
+
+TEST_F(BigBlocks, KeptMemoryGoesBeforeFreshMemoryIsWritten)
+{
+    bigblocks::setPolicy({100 * MB, std::chrono::minutes(10)});
+    std::atomic<int> gone[4] = {{0}, {0}, {0}, {0}};
+    for (int i = 0; i < 3; ++i) bigblocks::keep(&kKind, std::make_unique<Held>(gone[i]), 4 * MB);
+
+    // 6 MB about to be written: the oldest kept, 6 MB or more of them, go.
+    std::vector<unsigned char> fresh(6 * MB);
+    bigblocks::faultIn(fresh.data(), fresh.size());
+    EXPECT_EQ(gone[0] + gone[1], 2);
+    EXPECT_EQ(gone[2], 0);
+    EXPECT_EQ(bigblocks::keptBytes(), 4 * MB);
+    // Less than a big block leaves what is kept.
+    bigblocks::faultIn(fresh.data(), MB);
+    EXPECT_EQ(gone[2], 0);
+
+    // A fresh big block: the rest goes; given back, the block is kept.
+    size_t bytes = 4 * MB;
+    void* block = bigblocks::take(bytes);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(gone[2], 1);
+    EXPECT_EQ(bigblocks::keptBytes(), 0u);
+    bigblocks::give(block, bytes);
+    EXPECT_EQ(bigblocks::keptBytes(), 4 * MB);
+    // A block served from what is kept is no fresh memory: nothing goes.
+    bigblocks::keep(&kKind, std::make_unique<Held>(gone[3]), 4 * MB);
+    EXPECT_EQ(bigblocks::take(bytes), block);
+    EXPECT_EQ(gone[3], 0);
+    EXPECT_EQ(bigblocks::keptBytes(), 4 * MB);
+    bigblocks::give(block, bytes);
 }
 
 TEST_F(BigBlocks, TheOldestGoesFirstBeyondTheBudget)

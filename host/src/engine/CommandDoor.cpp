@@ -30,7 +30,8 @@ void trim(std::vector<T>& log, size_t keep)
 {
     if (log.size() > 2 * keep) log.erase(log.begin(), log.end() - static_cast<long>(keep));
 }
-// The scene's warnings (a dependency cycle met while evaluating) go to the message log.
+// The scene's warnings (a dependency cycle met while evaluating, skin weights bound by
+// distance where a history does not say where vertices came from) go to the message log.
 void sceneWarning(const std::string& text)
 {
     postMessage(MessageKind::warning, text);

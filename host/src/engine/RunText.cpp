@@ -6,6 +6,7 @@
 #include "engine/Commands.h"
 #include "engine/Notices.h"
 #include "engine/UndoQueue.h"
+#include "scene/Skin.h"
 
 #include <hevra/HArgList.h>
 #include <hevra/HArgParser.h>
@@ -95,11 +96,14 @@ lang::CallStatus callBuiltin(CommandRegistration* reg, const std::vector<lang::A
         {
             scene::RecordingScope recording(&c.record());
             ok = reg->builtin(c);
+            // Skin weights follow the history the command changed, with it.
+            if (ok) scene::settleSkinnedHistory(false);
         }
         if (!ok && c.hasSteps()) {
             // Take back what the command changed before it failed.
             std::string ignored;
             c.record().undo(ignored);
+            scene::settleSkinnedHistory(true);
         }
     }
     if (!ok) {
@@ -138,6 +142,7 @@ lang::CallStatus callPlugin(CommandRegistration* reg, const std::vector<lang::Ar
         RunningCommand running(reg);
         scene::RecordingScope none(nullptr);  // the command owns its undo
         st = command->doIt(list);
+        scene::settleSkinnedHistory(false);
         commandResult = std::move(running.result());
     }
     if (!st) {

@@ -5,6 +5,7 @@
 #include "engine/Commands.h"
 #include "engine/Notices.h"
 #include "engine/PluginRecord.h"
+#include "scene/Skin.h"
 
 #include <hevra/HPxCommand.h>
 
@@ -139,6 +140,8 @@ HStatus moveEntry(bool undoing, std::string* error)
     from.pop_back();
     std::string why;
     bool ok = undoing ? entry->undo(why) : entry->redo(why);
+    // The entry put the skin weights back with what they followed.
+    scene::settleSkinnedHistory(true);
     if (!ok) {
         // The entry's state is unknown now: it is dropped.
         return fail(std::string(undoing ? "Undo" : "Redo") + " of \"" + entry->description + "\" failed: " + why);

@@ -6,6 +6,7 @@
 #include "scene/NodeType.h"
 #include "scene/Scene.h"
 #include "scene/SdkAccess.h"
+#include "scene/Skin.h"
 
 #include <hevra/HFnNumericAttribute.h>
 #include <hevra/HFnTypedAttribute.h>
@@ -361,9 +362,10 @@ bool TdataHandle::set(const Tdata& data)
     // A mesh the body passed through unchanged stays shared with the input;
     // whoever changes it copies it first.
     std::shared_ptr<const geometry::Mesh> result = body ? body->takeMesh() : nullptr;
+    std::shared_ptr<const geometry::MeshLineage> lineage = result ? body->takeLineage() : nullptr;
     std::shared_ptr<geometry::Mesh> mesh =
         result ? std::const_pointer_cast<geometry::Mesh>(std::move(result)) : std::make_shared<geometry::Mesh>();
-    HStatus status = m_handle.setHObject(meshDataObject(std::move(mesh)));
+    HStatus status = m_handle.setHObject(meshDataObject(std::move(mesh), std::move(lineage)));
     if (status) m_handle.setClean();
     return static_cast<bool>(status);
 }
@@ -575,8 +577,10 @@ HStatus TdnMidModifier::computePlug(const Tplug& plug, TdataBlock& block)
     HObject input = block.readData(base->inMesh);
     std::shared_ptr<const geometry::Mesh> source = meshOfData(input);
 
-    // The body reads the input, which it never changes.
+    // The body reads the input, which it never changes. Where the output's
+    // vertices come from is followed while skinned meshes may read it.
     auto body = source ? new TmidBody(source) : new TmidBody();
+    body->traceVertices(scene::skinClustersExist(), lineageOfData(input));
     std::vector<int> faces;
     const std::string components = block.readString(base->inputComponents);
     if (!components.empty() && parseFaceComponents(components, faces)) body->setFaceGroup(faces);
@@ -587,8 +591,9 @@ HStatus TdnMidModifier::computePlug(const Tplug& plug, TdataBlock& block)
         HGlobal::displayWarning(
             HString((name().asChar() + std::string(": the input mesh passes through unchanged.")).c_str()));
         // Shared with the input; whoever changes it copies it first.
-        HStatus status = out.host().setHObject(meshDataObject(source ? std::const_pointer_cast<geometry::Mesh>(source)
-                                                                     : std::make_shared<geometry::Mesh>()));
+        HStatus status = out.host().setHObject(
+            source ? meshDataObject(std::const_pointer_cast<geometry::Mesh>(source), lineageOfData(input))
+                   : meshDataObject(std::make_shared<geometry::Mesh>()));
         out.host().setClean();
         return status;
     }

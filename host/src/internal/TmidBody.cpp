@@ -3,6 +3,7 @@
 #include "internal/TresultMesh.h"
 
 #include "geometry/Mesh.h"
+#include "geometry/MeshLineage.h"
 
 #include <algorithm>
 
@@ -17,8 +18,33 @@ TpolyGeom* TmidBody::geom() const
     if (!m_geom && m_mesh) {
         m_geom = TpolyGeom::fromMesh(*m_mesh);
         m_mesh.reset();
+        m_traced = false;
     }
     return m_geom.get();
+}
+
+void TmidBody::setHostMesh(std::shared_ptr<const Mesh> mesh, geometry::VertexSources* steps, size_t count)
+{
+    const bool traced = m_traced;
+    setHostMesh(std::move(mesh));
+    m_traced = traced;
+    if (m_trace)
+        for (size_t i = 0; i < count; ++i) m_trace->steps.push_back(std::move(steps[i]));
+}
+
+void TmidBody::traceVertices(bool on, std::shared_ptr<const geometry::MeshLineage> sourceLineage)
+{
+    m_trace.reset();
+    if (!on || !m_mesh) return;
+    m_trace = std::make_shared<geometry::MeshLineage>();
+    m_trace->source = m_mesh;
+    m_trace->sourceLineage = std::move(sourceLineage);
+}
+
+std::shared_ptr<const geometry::MeshLineage> TmidBody::takeLineage()
+{
+    if (!tracesVertices()) return nullptr;
+    return std::move(m_trace);
 }
 
 int TmidBody::faceCount() const
@@ -111,7 +137,7 @@ class Subdivision {
 public:
     Subdivision(const Mesh& source, const std::vector<char>& inGroup) : m_src(source), m_inGroup(inGroup) {}
 
-    std::shared_ptr<Mesh> run(std::vector<char>& outGroup);
+    std::shared_ptr<Mesh> run(std::vector<char>& outGroup, geometry::VertexSources* sources);
 
 private:
     // Uvs of one set, and colours of one set, as they are being made.
@@ -133,6 +159,9 @@ private:
 
     void findMidpoints();
     void makePoints();
+    // The new vertices' sources: the ends of each midpoint's edge, the
+    // corners of each centre's face.
+    void traceSources(geometry::VertexSources& out) const;
     void copyFace(int f);
     // Faces first to last - 1, none of them touched.
     void copyFaces(int first, int last);
@@ -216,6 +245,20 @@ void Subdivision::findMidpoints()
             m_midEdges.push_back(edges[k]);
         }
     }
+}
+
+void Subdivision::traceSources(geometry::VertexSources& out) const
+{
+    out = geometry::VertexSources();
+    out.sourceCount = out.kept = m_src.numVertices();
+    out.offsets.reserve(m_midEdges.size() + static_cast<size_t>(m_groupFaces) + 1);
+    out.from.reserve(2 * m_midEdges.size() + m_groupCorners);
+    for (int e : m_midEdges) {
+        const int ends[2] = {m_src.edge(e).v0, m_src.edge(e).v1};
+        out.add(ends, 2);
+    }
+    for (int f = 0; f < m_src.numFaces(); ++f)
+        if (m_inGroup[static_cast<size_t>(f)]) out.add(m_src.faceVertices(f), m_src.faceSize(f));
 }
 
 void Subdivision::makePoints()
@@ -449,9 +492,10 @@ void Subdivision::cutFace(int f, int centre)
     }
 }
 
-std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
+std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup, geometry::VertexSources* sources)
 {
     findMidpoints();
+    if (sources) traceSources(*sources);
     const int nf = m_src.numFaces();
     const size_t facesOut = static_cast<size_t>(nf - m_groupFaces) + m_groupCorners;
     // Each group corner makes a quad; other faces gain a corner per
@@ -552,9 +596,9 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup)
 }  // namespace
 
 std::shared_ptr<Mesh> TpolySubdFaceAnyFty::subdivideOnce(const Mesh& source, const std::vector<char>& inGroup,
-                                                         std::vector<char>& outGroup)
+                                                         std::vector<char>& outGroup, geometry::VertexSources* sources)
 {
-    return Subdivision(source, inGroup).run(outGroup);
+    return Subdivision(source, inGroup).run(outGroup, sources);
 }
 
 int TpolySubdFaceAnyFty::action(TmidBody* body, const void*)
@@ -576,11 +620,20 @@ int TpolySubdFaceAnyFty::action(TmidBody* body, const void*)
     predictCounts(*mesh, marks, m_divisions, vertices, faces);
     if (vertices > kMaxResultElements || faces > kMaxResultElements) return -1;
     std::vector<char> next;
-    for (int r = 0; r < m_divisions; ++r) {
-        mesh = subdivideOnce(*mesh, marks, next);
+    // Rounds after the first over an empty group copy the mesh as it is.
+    const bool any = std::find(marks.begin(), marks.end(), 1) != marks.end();
+    const int rounds = any ? m_divisions : std::min(m_divisions, 1);
+    // Where the new vertices came from, round by round, while followed.
+    std::vector<geometry::VertexSources> steps;
+    for (int r = 0; r < rounds; ++r) {
+        if (body->tracesVertices()) steps.emplace_back();
+        mesh = subdivideOnce(*mesh, marks, next, steps.empty() ? nullptr : &steps.back());
         marks.swap(next);
     }
-    body->setHostMesh(std::move(mesh));
+    if (body->tracesVertices())
+        body->setHostMesh(std::move(mesh), steps.data(), steps.size());
+    else
+        body->setHostMesh(std::move(mesh));
     std::vector<int> faceList;
     for (size_t f = 0; f < marks.size(); ++f)
         if (marks[f]) faceList.push_back(static_cast<int>(f));

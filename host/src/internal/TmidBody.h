@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+namespace hevra::geometry {
+struct MeshLineage;
+struct VertexSources;
+}  // namespace hevra::geometry
+
 namespace hevra::internal {
 
 // Component groups a modifier command asks for.
@@ -34,6 +39,8 @@ public:
     explicit TmidBody(std::shared_ptr<const geometry::Mesh> mesh) : m_mesh(std::move(mesh)) {}
 
     // The geometry, made from the host mesh on the first call; null for none.
+    // Which vertices it holds is not followed from then on (it may be
+    // changed in place).
     TpolyGeom* geom() const;
     bool hasGeometry() const { return m_geom || m_mesh; }
     int faceCount() const;
@@ -42,6 +49,7 @@ public:
     {
         m_geom = std::move(geom);
         m_mesh.reset();
+        m_traced = false;
     }
     void setMidBody(TpolyGeom* geom) { setMidBody(std::unique_ptr<TpolyGeom>(geom)); }
     std::unique_ptr<TpolyGeom> releaseGeom()
@@ -57,7 +65,22 @@ public:
     {
         m_mesh = std::move(mesh);
         m_geom.reset();
+        m_traced = false;
     }
+    // The same, for a factory that says where the new mesh's vertices came
+    // from: `steps` (`count` of them) lead from what the body held to `mesh`.
+    void setHostMesh(std::shared_ptr<const geometry::Mesh> mesh, geometry::VertexSources* steps, size_t count);
+
+    // Where the vertices come from (geometry/MeshLineage.h). Followed while
+    // asked for (a skinned mesh may read the result: scene/Skin.h) and while
+    // every factory that changed the body said it. A body starts over the
+    // input mesh it was made with, which `sourceLineage` says how it was
+    // made.
+    void traceVertices(bool on, std::shared_ptr<const geometry::MeshLineage> sourceLineage);
+    bool tracesVertices() const { return m_trace && m_traced; }
+    // The lineage of what the body holds now (null when not followed); it
+    // moves out of the body.
+    std::shared_ptr<const geometry::MeshLineage> takeLineage();
     // The host mesh of what the body holds (its geometry moves into it):
     // null when the body has no geometry or the geometry is malformed.
     std::shared_ptr<const geometry::Mesh> takeMesh(std::string* error = nullptr);
@@ -80,6 +103,8 @@ public:
 private:
     mutable std::unique_ptr<TpolyGeom> m_geom;
     mutable std::shared_ptr<const geometry::Mesh> m_mesh;
+    std::shared_ptr<geometry::MeshLineage> m_trace;  // while followed: the steps so far
+    mutable bool m_traced = true;
     std::vector<int> m_faces;
     bool m_hasFaces = false;
 };
@@ -137,8 +162,10 @@ public:
     // made from group faces are marked in `outGroup`. Faces keep their order,
     // each group face replaced by its quads in place; new vertices follow
     // the old ones, the edges' midpoints first.
+    // With `sources`, it is told where the new vertices came from.
     static std::shared_ptr<geometry::Mesh> subdivideOnce(const geometry::Mesh& source, const std::vector<char>& inGroup,
-                                                         std::vector<char>& outGroup);
+                                                         std::vector<char>& outGroup,
+                                                         geometry::VertexSources* sources = nullptr);
     // The vertex and face counts `rounds` rounds give (exact).
     static void predictCounts(const geometry::Mesh& source, const std::vector<char>& inGroup, int rounds,
                               long double& vertices, long double& faces);

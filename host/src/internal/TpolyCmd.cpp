@@ -9,6 +9,7 @@
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
 #include "scene/SdkAccess.h"
+#include "scene/Skin.h"
 
 #include <hevra/HGlobal.h>
 
@@ -163,6 +164,7 @@ HStatus TbaseHistoryCmdBase::fail(const std::string& message)
     // Nothing of a refused command stays.
     std::string ignored;
     m_record->undo(ignored);
+    scene::settleSkinnedHistory(true);
     *m_record = scene::EditRecord();
     m_undoable = false;
     return HStatus::statusFailure;
@@ -242,6 +244,8 @@ HStatus TbaseHistoryCmdBase::doIt(const HArgList& args)
     }
     if (editMode) return edit(objects);
     const HStatus status = makeHistory(objects);
+    // Skin weights follow the new history, recorded with it.
+    if (status) scene::settleSkinnedHistory(false);
     m_undoable = static_cast<bool>(status) && !m_record->empty();
     return status;
 }
@@ -283,6 +287,7 @@ HStatus TbaseHistoryCmdBase::edit(const std::vector<std::string>& objects)
             if (!plug.valid() || !scene::edit::setNumbers(plug, &value, 1, &error)) return fail(error);
         }
     }
+    scene::settleSkinnedHistory(false);
     m_undoable = !m_record->empty();
     return HStatus::statusSuccess;
 }

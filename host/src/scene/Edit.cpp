@@ -531,7 +531,8 @@ HStatus setWeightTable(Node* skinCluster, std::vector<double> weights, std::stri
         fail(error, "A weight table holds one weight per influence for each vertex.");
         return HStatus::statusInvalidParameter;
     }
-    std::vector<double> before = currentRecord() ? skin->weights() : std::vector<double>();
+    // The table replaced goes whole into the step.
+    std::vector<double> before = currentRecord() ? std::move(NodeWrites::weights(*skin)) : std::vector<double>();
     NodeWrites::weights(*skin) = std::move(weights);
     recordStep<WeightsStep>(skinCluster, skinCluster, std::vector<int>(), std::move(before), skin->weights());
     notifyNode(Change::weights, skinCluster);

@@ -4,6 +4,7 @@ namespace hevra::scene {
 
 geometry::Mesh& MeshDataRecord::writable()
 {
+    lineage.reset();
     if (!mesh)
         mesh = std::make_shared<geometry::Mesh>();
     else if (mesh.use_count() > 1)
@@ -17,9 +18,11 @@ MeshDataRecord* meshDataOf(const HObject& object)
     return d && d->type == HFn::typeMeshData ? static_cast<MeshDataRecord*>(d) : nullptr;
 }
 
-HObject makeMeshData(std::shared_ptr<geometry::Mesh> mesh)
+HObject makeMeshData(std::shared_ptr<geometry::Mesh> mesh, std::shared_ptr<const geometry::MeshLineage> lineage)
 {
-    return HObject(std::make_shared<MeshDataRecord>(std::move(mesh)));
+    auto record = std::make_shared<MeshDataRecord>(std::move(mesh));
+    record->lineage = std::move(lineage);
+    return HObject(record);
 }
 
 void privatiseMeshData(HObject& value, const void* block)
@@ -27,6 +30,7 @@ void privatiseMeshData(HObject& value, const void* block)
     MeshDataRecord* r = meshDataOf(value);
     if (!r || r->block == block) return;
     auto own = std::make_shared<MeshDataRecord>(r->mesh);
+    own->lineage = r->lineage;
     own->block = block;
     value = HObject(own);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "geometry/Mesh.h"
+#include "geometry/MeshLineage.h"
 #include "scene/DataRecord.h"
 
 #include <memory>
@@ -19,15 +20,20 @@ public:
     explicit MeshDataRecord(std::shared_ptr<geometry::Mesh> m) : DataRecord(HFn::typeMeshData), mesh(std::move(m)) {}
 
     // The mesh to change: a mesh shared with another holder is copied first
-    // (a record without a mesh gets an empty one).
+    // (a record without a mesh gets an empty one). The lineage goes: it
+    // no longer says how the mesh was made.
     geometry::Mesh& writable();
 
     std::shared_ptr<geometry::Mesh> mesh;  // null for an empty data object
+    // How a history node made the mesh from the meshes upstream (null: not
+    // known, geometry/MeshLineage.h).
+    std::shared_ptr<const geometry::MeshLineage> lineage;
     const void* block = nullptr;           // the data block this record was made for, if any
 };
 
 MeshDataRecord* meshDataOf(const HObject& object);
-HObject makeMeshData(std::shared_ptr<geometry::Mesh> mesh);
+HObject makeMeshData(std::shared_ptr<geometry::Mesh> mesh,
+                     std::shared_ptr<const geometry::MeshLineage> lineage = nullptr);
 
 // Gives a data block its own record for a mesh value read from an input
 // (sharing the mesh), unless it has one already.

@@ -11,6 +11,8 @@
 #include <hevra/HFnTypedAttribute.h>
 #include <hevra/HPlug.h>
 
+#include <algorithm>
+
 namespace hevra::scene {
 
 namespace {
@@ -146,8 +148,7 @@ const geometry::Mesh& MeshShapeNode::current()
         if (n->scene->findPlug(n, "inMesh", &plug) && n->scene->evaluate(plug, value))
             if (MeshDataRecord* d = meshDataOf(value.data.data))
                 if (d->mesh && d->mesh != m_mesh) {
-                    m_mesh = d->mesh;
-                    sharedWithInput = true;
+                    adopt(d->mesh, d->lineage);
                     refresh();
                 }
         m_pulling = false;
@@ -167,10 +168,7 @@ HStatus MeshShapeNode::compute(const HPlug& plug, HDataBlock& block)
         MeshDataRecord* d = meshDataOf(in);
         if (!st || !d || !d->mesh) return HStatus::statusFailure;
         shown = d->mesh;
-        if (shown != m_mesh && !m_pulling) {
-            m_mesh = shown;
-            sharedWithInput = true;
-        }
+        if (shown != m_mesh && !m_pulling) adopt(shown, d->lineage);
     }
     if (counts) {
         const geometry::Mesh& m = *shown;
@@ -213,8 +211,42 @@ void MeshShapeNode::refresh()
     edit::setDerived(n, "softEdgeCount", {double(m.countSmoothEdges())});
 }
 
+namespace {
+std::vector<MeshShapeNode::InputFollower>& inputFollowers()
+{
+    static auto* list = new std::vector<MeshShapeNode::InputFollower>;  // lives as long as the process
+    return *list;
+}
+}  // namespace
+
+bool MeshShapeNode::followInputs(InputFollower follower)
+{
+    auto& list = inputFollowers();
+    if (follower && std::find(list.begin(), list.end(), follower) == list.end()) list.push_back(follower);
+    return true;
+}
+
+void MeshShapeNode::adopt(const std::shared_ptr<geometry::Mesh>& shown,
+                          std::shared_ptr<const geometry::MeshLineage> lineage)
+{
+    std::shared_ptr<const geometry::MeshLineage> beforeLineage = this->lineage();
+    std::shared_ptr<geometry::Mesh> before = std::move(m_mesh);
+    m_mesh = shown;
+    sharedWithInput = true;
+    m_lineage = std::move(lineage);
+    m_lineageOf = m_mesh.get();
+    for (InputFollower follow : inputFollowers()) follow(*this, before, beforeLineage);
+}
+
+std::shared_ptr<const geometry::MeshLineage> MeshShapeNode::lineage() const
+{
+    return m_mesh && m_mesh.get() == m_lineageOf ? m_lineage : nullptr;
+}
+
 geometry::Mesh& MeshShapeNode::writableMesh()
 {
+    m_lineage.reset();
+    m_lineageOf = nullptr;
     if (!m_mesh)
         m_mesh = std::make_shared<geometry::Mesh>();
     else if (sharedWithInput && m_mesh.use_count() > 1)

@@ -3,6 +3,7 @@
 
 #include "scene/Dag.h"
 #include "geometry/Mesh.h"
+#include "geometry/MeshLineage.h"
 
 #include <memory>
 
@@ -44,6 +45,19 @@ public:
     // missing entries are 0). A topology edit sets them all back to 0.
     const std::vector<HVector>& tweaks() const { return m_tweaks; }
 
+    // How the history made the mesh the shape shows from its input (null:
+    // not known, or the shape's own mesh): valid while the shape shows that
+    // very mesh unchanged.
+    std::shared_ptr<const geometry::MeshLineage> lineage() const;
+
+    // Told each time the shape takes a new mesh from its evaluated input,
+    // with the mesh it showed before and that mesh's lineage (what is kept
+    // per vertex beside the mesh follows it: skin weights, scene/Skin.cpp).
+    using InputFollower = void (*)(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& before,
+                                   const std::shared_ptr<const geometry::MeshLineage>& beforeLineage);
+    // Returns true (for static registration).
+    static bool followInputs(InputFollower follower);
+
     // The mesh came from the evaluated inMesh or is held elsewhere too (an
     // intermediate shape, an undo step): writableMesh copies it first while
     // others hold it.
@@ -53,6 +67,9 @@ public:
         aWorldOutMesh, aIntermediate, aInstObjGroups;
 
 private:
+    // Shows the mesh of the evaluated input.
+    void adopt(const std::shared_ptr<geometry::Mesh>& shown, std::shared_ptr<const geometry::MeshLineage> lineage);
+
     // Written by the class, the edit path and the scene's own files alone
     // (scene/NodeWrites.h).
     friend class NodeWrites;
@@ -63,6 +80,8 @@ private:
     std::shared_ptr<geometry::Mesh> m_mesh;
     std::vector<HVector> m_tweaks;
     bool m_pulling = false;
+    std::shared_ptr<const geometry::MeshLineage> m_lineage;
+    const geometry::Mesh* m_lineageOf = nullptr;  // the mesh m_lineage describes
 };
 
 // A camera shape: lens and film settings; where it stands and looks comes

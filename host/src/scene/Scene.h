@@ -243,6 +243,8 @@ public:
     // its message log (null puts standard error back).
     using WarningSink = void (*)(const std::string& text);
     static void setWarningSink(WarningSink sink);
+    // A warning of the scene's own (what follows a change says so there).
+    static void warn(const std::string& text);
 
     // The place of a connection in connections(), or SIZE_MAX.
     size_t connectionPlace(const PlugRef& src, const PlugRef& dst) const;

@@ -238,6 +238,11 @@ void Scene::setWarningSink(WarningSink sink)
     g_warningSink = sink ? sink : warnOnStandardError;
 }
 
+void Scene::warn(const std::string& text)
+{
+    g_warningSink(text);
+}
+
 void Scene::noteCycle(const PlugRef& plug)
 {
     if (m_cycleWarned) return;

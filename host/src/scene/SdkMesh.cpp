@@ -120,6 +120,7 @@ HObject createMesh(HFnMesh& fn, int numVertices, int numPolygons, std::vector<HP
     }
     if (MeshDataRecord* data = meshDataOf(parent)) {
         data->mesh = std::move(mesh);
+        data->lineage.reset();
         fn.setObject(parent);
         setStatus(st, HStatus::statusSuccess);
         return parent;

@@ -54,6 +54,8 @@ public:
 
 class SkinClusterNode : public BuiltinNode {
 public:
+    SkinClusterNode();
+    ~SkinClusterNode() override;
     static void* creator();
     static HStatus initialize();
     static SkinClusterNode* of(const Node* node);
@@ -121,6 +123,28 @@ bool writeWeights(SkinClusterNode* skin, const std::vector<int>& vertices, const
 // Normalises one vertex's weights (see above); `written` and `locked` mark
 // influences, one entry per influence.
 void normalizeVertex(double* weights, size_t count, const std::vector<char>& written, const std::vector<char>& locked);
+
+// Whether a skin cluster exists (held by the scene or an undo record):
+// history then says where the vertices of its outputs come from.
+bool skinClustersExist();
+
+// Skin weights through history. A skinned mesh shape whose inMesh is
+// connected shows what its history evaluates to; each time it takes a new
+// mesh from there, the weight table follows: kept vertices keep their rows,
+// a vertex the history made from others mixes their rows as its position
+// mixes theirs (normalised with locked influences kept, while the cluster
+// normalises), a vertex at the very place of one before takes its row, and
+// the others, whose sources the history does not say, are weighted as a
+// bind weighs (by distance to the joints, at most maxInfluences each), with
+// one warning naming the mesh. Written through the path's own weight
+// operation.
+//
+// Evaluates the input of every skinned mesh shape with history, so that its
+// table follows within the command that changed the history, recorded with
+// it. After an undo, a redo or a failure taken back (`replayed`), the
+// records put the tables back: the meshes are evaluated and the tables left
+// as they are.
+void settleSkinnedHistory(bool replayed);
 
 // Edge neighbours of each vertex of the cluster's mesh.
 std::vector<std::vector<int>> vertexNeighbours(const SkinClusterNode* skin);

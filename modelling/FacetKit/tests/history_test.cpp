@@ -176,6 +176,17 @@ TEST_F(History, SubdivisionAndPatchesKeepColoursAndSharedUvs)
     }
 }
 
+TEST_F(History, AnEmptyFaceGroupIsCopiedOnceWhateverTheDivisions)
+{
+    // The faces named are not there: further rounds would copy the same
+    // mesh again, two billion times here.
+    addMesh("pl", fixtures::grid(2, 2));
+    ASSERT_TRUE(run("polySubdivideFaceAny -dv 1 pl.f[0]"));
+    ASSERT_TRUE(run("setAttr polySubdFaceAny1.inputComponents -type \"string\" \"f[99]\"; "
+                    "setAttr polySubdFaceAny1.divisions 2000000000"));
+    EXPECT_EQ(counts(shown("plShape")), counts(fixtures::grid(2, 2)));
+}
+
 TEST_F(History, TheDualAlwaysTakesTheWholeMesh)
 {
     addMesh("box", fixtures::cube());

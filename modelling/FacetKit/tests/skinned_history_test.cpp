@@ -3,9 +3,11 @@
 // bit, and baking the history keeps the skinning.
 #include "FacetKitHost.h"
 
+#include "scene/Edit.h"
 #include "scene/Skin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -32,6 +34,58 @@ protected:
     static bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
     {
         return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    }
+    // The mesh a shape shows now.
+    static const hevra::geometry::Mesh& shown(const std::string& shape)
+    {
+        return hevra::scene::MeshShapeNode::of(node(shape))->current();
+    }
+    // The grid `g` of sides x sides quads, 3 wide, bound to three joints j1
+    // to j3 by the cluster `sk`.
+    static void skinnedGrid(int sides = 3)
+    {
+        const std::string n = std::to_string(sides);
+        ASSERT_TRUE(run("gridMesh -n g -sx " + n + " -sy " + n + " -w 3 -h 3; createNode joint -n j1; "
+                        "createNode joint -n j2; createNode joint -n j3; setAttr j1.translate -1.2 -1.1 0; "
+                        "setAttr j2.translate 0.3 0.2 0.5; setAttr j3.translate 1.4 1.3 -0.2; "
+                        "skinCluster -n sk j1 j2 j3 g"));
+    }
+    // The vertices whose weights do not sum to 1.
+    static int offSums(const std::vector<double>& weights, size_t influences = 3)
+    {
+        int off = 0;
+        for (size_t v = 0; v < weights.size() / influences; ++v) {
+            double sum = 0.0;
+            for (size_t i = 0; i < influences; ++i) sum += weights[v * influences + i];
+            off += std::fabs(sum - 1.0) > 1e-12 ? 1 : 0;
+        }
+        return off;
+    }
+    // The weights a bind gives the points of the mesh `shape` shows (a
+    // copy of it bound to the same joints, undo off).
+    static std::vector<double> boundAsABind(const std::string& shape)
+    {
+        auto& scene = hevra::scene::Scene::active();
+        Node* t = hevra::scene::createDagNode(scene, "transform", nullptr, "ref");
+        hevra::scene::edit::ShapeGeometry geometry;
+        geometry.mesh = std::make_shared<hevra::geometry::Mesh>(shown(shape));
+        hevra::scene::Unrecorded sdk;
+        Node* s = nullptr;
+        EXPECT_TRUE(hevra::scene::edit::createDagNode("mesh", t, "refShape", &s, nullptr, std::move(geometry)));
+        // Off the undo queue: the test's undo steps are the history's.
+        EXPECT_TRUE(hevra::engine::runText("skinCluster -n refSk j1 j2 j3 ref", "t", false, false).status);
+        std::vector<double> out = table("refSk");
+        EXPECT_TRUE(hevra::engine::runText("delete refSk ref", "t", false, false).status);
+        return out;
+    }
+    static int warningsNaming(const std::string& shape)
+    {
+        int count = 0;
+        for (const hevra::engine::Message& m : hevra::engine::messages())
+            if (m.kind == hevra::engine::MessageKind::warning && m.text.find("\"" + shape + "\"") != std::string::npos &&
+                m.text.find("distance") != std::string::npos)
+                ++count;
+        return count;
     }
     // Every node name and connection of the scene.
     static std::set<std::string> sceneGraph()
@@ -61,7 +115,7 @@ TEST_F(SkinnedHistory, BakingKeepsTheSkinningAndWhatDrivesTheShape)
     EXPECT_EQ(node("gShapeOrig"), nullptr);
     for (const char* kept : {"sk", "skSet", "tex", "j1"}) EXPECT_NE(node(kept), nullptr) << kept;
     std::set<std::string> after = sceneGraph();
-    for (const std::string& link : {"tex.outAlpha -> gShape.backfaceCulling", "sk.message -> skSet.usedBy[0]",
+    for (const char* link : {"tex.outAlpha -> gShape.backfaceCulling", "sk.message -> skSet.usedBy[0]",
                                     "skSet.memberColor -> gShape.instObjGroups[0].objectGroups[0].objectGroupColor"})
         EXPECT_EQ(after.count(link), 1u) << link;
     EXPECT_EQ(result("skinCluster -q -g sk"), "gShape");
@@ -73,6 +127,134 @@ TEST_F(SkinnedHistory, BakingKeepsTheSkinningAndWhatDrivesTheShape)
     ASSERT_TRUE(run("redo"));
     EXPECT_EQ(sceneGraph(), after);
     EXPECT_TRUE(sameBits(table("sk"), weights));
+}
+
+TEST_F(SkinnedHistory, NewVerticesOfASubdivisionMixTheirSourcesRows)
+{
+    ASSERT_TRUE(run("gridMesh -n g -sx 1 -sy 1; createNode joint -n j1; skinCluster -n sk j1 g; "
+                    "select -r g; polySubdivideFaceAny -dv 1"));
+    EXPECT_EQ(table("sk"), std::vector<double>(9, 1.0));
+    // Followed within the history command: a query after it changes nothing
+    // and queues nothing.
+    const size_t undos = hevra::engine::undoQueue().size();
+    for (int v : {0, 4, 8}) EXPECT_EQ(result("skinCluster -q -vw " + std::to_string(v) + " sk"), "1");
+    EXPECT_EQ(hevra::engine::undoQueue().size(), undos);
+
+    hevra::engine::resetSession();
+    skinnedGrid();
+    const std::vector<double> before = table("sk");
+    ASSERT_TRUE(run("select -r g; polySubdivideFaceAny -dv 2"));
+    const std::vector<double> after = table("sk");
+    ASSERT_EQ(after.size(), 169u * 3);
+    EXPECT_EQ(offSums(after), 0);
+    // The grid's vertices keep their rows; the first midpoint (of the edge
+    // from vertex 0 to 1) and the first face's centre mix theirs.
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    const hevra::geometry::Mesh& m = shown("gShape");
+    ASSERT_EQ(m.point(16), HPoint(-1, -1.5, 0));
+    ASSERT_EQ(m.point(40), HPoint(-1, -1, 0));
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(after[16 * 3 + i], (before[0 * 3 + i] + before[1 * 3 + i]) / 2, 1e-15);
+        const double centre = (before[0 * 3 + i] + before[1 * 3 + i] + before[5 * 3 + i] + before[4 * 3 + i]) / 4;
+        EXPECT_NEAR(after[40 * 3 + i], centre, 1e-15);
+    }
+    EXPECT_EQ(warningsNaming("gShape"), 0);
+    // Undo and redo give the tables back bit for bit.
+    ASSERT_TRUE(run("undo"));
+    EXPECT_TRUE(sameBits(table("sk"), before));
+    ASSERT_TRUE(run("redo"));
+    EXPECT_TRUE(sameBits(table("sk"), after));
+}
+
+TEST_F(SkinnedHistory, WeightsFollowEveryEvaluationOfTheHistory)
+{
+    // The table of two rounds made at once.
+    skinnedGrid();
+    ASSERT_TRUE(run("polySubdivideFaceAny -dv 2 g"));
+    const std::vector<double> direct = table("sk");
+    hevra::engine::resetSession();
+
+    skinnedGrid();
+    const std::vector<double> start = table("sk");
+    ASSERT_TRUE(run("select -r g; polySubdivideFaceAny -dv 1"));
+    const std::vector<double> once = table("sk");
+    // The node evaluated again with other divisions: from the input's rows.
+    ASSERT_TRUE(run("setAttr polySubdFaceAny1.divisions 2"));
+    const std::vector<double> twice = table("sk");
+    ASSERT_EQ(twice.size(), 169u * 3);
+    EXPECT_EQ(offSums(twice), 0);
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), twice.begin()));
+    EXPECT_EQ(warningsNaming("gShape"), 0);
+    EXPECT_TRUE(sameBits(twice, direct));
+    ASSERT_TRUE(run("setAttr polySubdFaceAny1.divisions 1"));
+    EXPECT_TRUE(sameBits(table("sk"), once));
+    // A weight edit made on the subdivided mesh stays while its vertices do.
+    ASSERT_TRUE(run("select -r g.vtx[20]"));
+    ASSERT_TRUE(run("skinCluster -e -sw 0 -swi 1 sk"));
+    const std::vector<double> edited = table("sk");
+    EXPECT_FALSE(sameBits(edited, once));
+    ASSERT_TRUE(run("setAttr polySubdFaceAny1.inputComponents -type \"string\" \"\""));
+    EXPECT_TRUE(sameBits(table("sk"), edited));
+    // Undo, one command at a time (the selection is one too).
+    for (const std::vector<double>* expected : {&edited, &once, &once, &twice, &once, &start}) {
+        ASSERT_TRUE(run("undo"));
+        EXPECT_TRUE(sameBits(table("sk"), *expected));
+    }
+    EXPECT_EQ(node("polySubdFaceAny1"), nullptr);
+    for (const std::vector<double>* expected : {&once, &twice, &once}) {
+        ASSERT_TRUE(run("redo"));
+        EXPECT_TRUE(sameBits(table("sk"), *expected));
+    }
+}
+
+TEST_F(SkinnedHistory, VerticesOfUnknownSourcesAreBoundByDistanceWithOneWarning)
+{
+    // Patches and the dual make new points of the faces: each row is what a
+    // bind gives that point, and every row sums to 1.
+    for (const char* command : {"polyTriPatch", "polyTriPatch -h true", "polyDual", "polyTriPatch -dv 3"}) {
+        SCOPED_TRACE(command);
+        hevra::engine::resetSession();
+        skinnedGrid();
+        hevra::engine::clearMessages();
+        const std::vector<double> before = table("sk");
+        ASSERT_TRUE(run(std::string("select -r g; ") + command));
+        const std::vector<double> after = table("sk");
+        EXPECT_EQ(after.size(), static_cast<size_t>(shown("gShape").numVertices()) * 3);
+        EXPECT_EQ(offSums(after), 0);
+        EXPECT_EQ(warningsNaming("gShape"), 1);
+        EXPECT_EQ(after, boundAsABind("gShape"));
+        ASSERT_TRUE(run("undo"));
+        EXPECT_TRUE(sameBits(table("sk"), before));
+        ASSERT_TRUE(run("redo"));
+        EXPECT_TRUE(sameBits(table("sk"), after));
+    }
+}
+
+TEST_F(SkinnedHistory, EveryVertexSumsToOneAfterEveryHistoryCommand)
+{
+    skinnedGrid(2);
+    // Locked influences keep their weight while new rows are normalised.
+    ASSERT_TRUE(run("setAttr j2.lockInfluenceWeights 1"));
+    const char* commands[] = {"polySubdivideFaceAny -dv 1 g.f[0:1]", "polyTriPatch -dv 2 g.f[3:5]",
+                              "polySubdivideFaceAny -dv 2 g", "polyDual -nb 2 g", "polySubdivideFaceAny g",
+                              "polyTriPatch -h true g", "polyTriPatch -e -dv 3 polyTriPatch1"};
+    std::vector<std::vector<double>> tables{table("sk")};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(run(command));
+        tables.push_back(table("sk"));
+        EXPECT_EQ(offSums(tables.back()), 0);
+        EXPECT_EQ(tables.back().size(), static_cast<size_t>(shown("gShape").numVertices()) * 3);
+    }
+    // Back to the start and forward again, each table bit for bit.
+    for (size_t k = tables.size() - 1; k-- > 0;) {
+        ASSERT_TRUE(run("undo"));
+        EXPECT_TRUE(sameBits(table("sk"), tables[k])) << k;
+    }
+    for (size_t k = 1; k < tables.size(); ++k) {
+        ASSERT_TRUE(run("redo"));
+        EXPECT_TRUE(sameBits(table("sk"), tables[k])) << k;
+    }
 }
 
 }  // namespace

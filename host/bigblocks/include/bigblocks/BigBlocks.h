@@ -12,7 +12,11 @@
 // - what is given back is kept for the next request of about its size,
 //   under one policy: at most `Policy::keptBytes` kept in all (the oldest
 //   goes first), and nothing kept longer than `Policy::keptFor` unused
-//   (let go of on a thread of the facility's own).
+//   (let go of on a thread of the facility's own);
+// - what is kept goes before fresh memory is written: faulting in N bytes
+//   (a fresh big block, or faultIn) first lets go of the oldest kept
+//   things, N bytes or more of them, so that the process does not hold
+//   both (much fresh memory also gives the C library's free memory back).
 //
 // Besides raw blocks, holders of big memory that is not one block (a
 // mesh's tables) keep whole objects through keep() / reclaim(), under the
@@ -43,7 +47,8 @@ void give(void* block, size_t bytes) noexcept;
 // Makes every page of [p, p + bytes) present and writable without
 // changing its contents, on several threads when it is big; spans of 2 MB
 // inside it are marked for huge pages first. For memory just allocated
-// that is about to be written (a table reserved and then filled).
+// that is about to be written (a table reserved and then filled): from a
+// big block's size on, kept memory of that size goes first (see above).
 void faultIn(void* p, size_t bytes) noexcept;
 // The same for several ranges at once (one pass of the threads over all).
 struct Range {

@@ -2,12 +2,13 @@
 //
 // An edit reads the mesh, makes its changes on a MeshEditor (touched faces
 // are copied out as loops, new elements are appended, removed ones marked)
-// and commits once. Commit checks every touched face, works out the
-// numbering (removals close the gaps, new elements follow the kept ones),
-// writes the mesh in place (the tables and a built adjacency renumbered
-// where they lie, kernel/Renumbering.h) and returns the change: both sides
-// of every touched element, so that undo and redo are the same pass run the
-// other way.
+// and commits once. Commit checks every touched face and that nothing left
+// alone uses what goes, records the touched elements as they were, works
+// out the numbering (removals close the gaps, new elements follow the kept
+// ones), lets the object groups follow their faces, writes the mesh in
+// place (the tables and a built adjacency renumbered where they lie,
+// kernel/Renumbering.h) and returns the change: both sides of every touched
+// element, so that undo and redo are the same pass run the other way.
 #pragma once
 
 #include "geometry/Mesh.h"
