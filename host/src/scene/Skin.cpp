@@ -814,10 +814,10 @@ void followInput(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& be
     const size_t bound = fillUnknownRows(skin, shape, old, rows, now, table, known);
     edit::setWeightTable(skin->self(), std::move(table));
     if (bound > 0)
-        Scene::warn("\"" + node->name + "\": " + std::to_string(bound) +
+        Scene::warn("\"" + node->name() + "\": " + std::to_string(bound) +
                     (bound == 1 ? " vertex" : " vertices") +
                     " from its history came from no vertex known before; weighted by distance to the joints of \"" +
-                    skin->self()->name + "\".");
+                    skin->self()->name() + "\".");
 }
 
 [[maybe_unused]] const bool g_followsInputs = MeshShapeNode::followInputs(followInput);
