@@ -11,7 +11,7 @@
 # belongs to the class's own files alone. And when a plug-in's source (tests
 # aside) includes a host header other than the SDK's (hevra/), the big
 # blocks' (bigblocks/) and, for FacetKit, the internal framework's
-# (internal/).
+# (internal/). And when a part of the engine includes a part built on it.
 cmake_minimum_required(VERSION 3.18)
 include(${TABLE})
 set(problems "")
@@ -108,6 +108,29 @@ if(SOURCE)
   endforeach()
   if(problems)
     message(FATAL_ERROR "Plug-in sources that include host headers other than hevra/, bigblocks/ and (FacetKit) internal/:\n${problems}")
+  endif()
+endif()
+# The engine's own order, where a part lies under others: the command
+# registry under the undo queues (the loader drops a command's entries before
+# the registry deregisters it), the loader and the engine as a whole
+# (engine/Engine.h); the events under the loader (they read its plug-in
+# record, engine/PluginRecord.h) and the engine as a whole; view picking too
+# (it reaches the scene through the edit path, scene/Edit.h).
+if(SOURCE)
+  set(above_Commands UndoQueue Plugins Engine)
+  set(above_Events Plugins Engine)
+  set(above_ViewPicking Plugins Engine)
+  foreach(part Commands Events ViewPicking)
+    string(REPLACE ";" "|" above "${above_${part}}")
+    foreach(file ${SOURCE}/host/src/engine/${part}.h ${SOURCE}/host/src/engine/${part}.cpp)
+      file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"engine/(${above})\\.h\"")
+      foreach(line IN LISTS includes)
+        string(APPEND problems "  ${file}: ${line}\n")
+      endforeach()
+    endforeach()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "Parts of the engine that include a part built on them:\n${problems}")
   endif()
 endif()
 list(LENGTH HEVRA_LAYERS count)

@@ -30,7 +30,9 @@ if(HEVRA_FUZZ_COVERAGE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 # Older clang leaves sized deallocation off by default; the tree's aligned
-# allocators call the sized operator delete.
+# allocators call the sized operator delete. (The clang check of a g++ build,
+# cmake/CheckClang.cmake, adds the same flags.)
+set(HEVRA_CLANG_CXX_FLAGS -fsized-deallocation)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:${HEVRA_CLANG_CXX_FLAGS}>)
 endif()

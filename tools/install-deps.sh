@@ -15,6 +15,9 @@ packages=(
   # a virtual X server (xvfb-run needs xauth), X input sent from the tests
   # (XTest), a small window manager.
   libxcb1-dev xvfb xauth libx11-dev libxtst-dev openbox
+  # The clang check of the tests (hevra.clang.<n>) and the fuzz build:
+  # clang, and its runtimes (libFuzzer, the sanitizers).
+  clang libclang-rt-dev
 )
 
 missing=()

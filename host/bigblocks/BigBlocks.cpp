@@ -151,13 +151,6 @@ constexpr size_t kTrimBefore = size_t(256) << 20;
 // page can cost tens of microseconds: a few MB are worth sharing).
 constexpr size_t kSharedFaulting = size_t(1) << 20;
 
-void markHuge(char* first, char* last)
-{
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(first) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
-    const uintptr_t to = reinterpret_cast<uintptr_t>(last) & ~uintptr_t(kHugePage - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 // ---- Mapping -------------------------------------------------------------------
 
 // A block of `size` bytes (whole huge pages) aligned to 2 MB, or nullptr.
@@ -417,8 +410,6 @@ void faultIn(const Range* ranges, size_t count) noexcept
     size_t total = 0;
     for (size_t i = 0; i < count; ++i) {
         if (!ranges[i].p || ranges[i].bytes == 0) continue;
-        char* const first = static_cast<char*>(ranges[i].p);
-        markHuge(first, first + ranges[i].bytes);
         total += ranges[i].bytes;
     }
     // What is kept for reuse goes before fresh memory is written, so that

@@ -1,7 +1,6 @@
 #include "engine/Commands.h"
 
 #include "engine/PluginRecord.h"
-#include "engine/UndoQueue.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -129,7 +128,6 @@ HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, s
         if (error) *error = "Cannot deregister command \"" + name + "\" while it runs.";
         return HStatus::statusFailure;
     }
-    dropEntriesOfCommand(reg);
     s.byName.erase(it);
     auto& mine = plugin->commands;
     mine.erase(std::remove(mine.begin(), mine.end(), name), mine.end());

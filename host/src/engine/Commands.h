@@ -91,8 +91,9 @@ std::vector<std::string> commandNames();
 
 HStatus registerPluginCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
                               HCreateSyntaxFunction syntaxFunction, std::string* error);
-// Refused while the command runs; drops the command's entries from the undo
-// and redo queues.
+// Refused while the command runs. The command's entries in the undo and redo
+// queues must be gone first: plug-in commands are deregistered through the
+// loader (Plugins.h: deregisterCommandOf), which drops them.
 HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, std::string* error);
 // A command of a plug-in that the host runs as a built-in (a context
 // command): deregistered like the plug-in's other commands.

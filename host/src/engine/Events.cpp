@@ -1,6 +1,6 @@
 #include "engine/Events.h"
 
-#include "engine/Plugins.h"
+#include "engine/PluginRecord.h"
 
 #include <hevra/HEventMessage.h>
 

@@ -299,7 +299,7 @@ HStatus PluginLoader::load(const std::string& nameOrPath, std::string* loadedNam
         // Take back whatever it registered before failing.
         dropEntriesOf(record.get());
         for (std::string command : std::vector<std::string>(record->commands))
-            deregisterPluginCommand(record.get(), command, nullptr);
+            deregisterCommandOf(record.get(), command, nullptr);
         removeCallbacksOf(record.get());
         runRemovers(record.get());
         for (scene::NodeType* t : record->nodeTypes) {
@@ -359,7 +359,7 @@ HStatus PluginLoader::unload(const std::string& name, std::string* error)
     dropEntriesOf(record.get());
     for (std::string command : std::vector<std::string>(record->commands)) {
         logRegistration(RegistrationEntry{"deregisterCommand", name, command, 0, HStatus()});
-        deregisterPluginCommand(record.get(), command, nullptr);
+        deregisterCommandOf(record.get(), command, nullptr);
     }
     removeCallbacksOf(record.get());
     runRemovers(record.get());
@@ -431,6 +431,15 @@ HStatus registerNodeType(PluginRecord* p, const std::string& typeName, unsigned 
     }
     if (p) p->nodeTypes.push_back(raw);
     return HStatus::statusSuccess;
+}
+
+HStatus deregisterCommandOf(PluginRecord* plugin, const std::string& name, std::string* error)
+{
+    // Dropped only when the deregistration below goes through: a refused one
+    // leaves the command and its entries as they were.
+    const CommandRegistration* reg = findCommand(name);
+    if (plugin && reg && reg->plugin == plugin && !reg->running) dropEntriesOfCommand(reg);
+    return deregisterPluginCommand(plugin, name, error);
 }
 
 HStatus deregisterBuiltinType(const std::string& typeName, std::string* error)
@@ -592,7 +601,7 @@ HStatus HFnPlugin::deregisterCommand(const HString& commandName)
     else if (!p)
         st = HStatus::statusFailure, why = "deregisterCommand needs the plug-in object of a loaded plug-in.";
     else
-        st = deregisterPluginCommand(p, commandName.str(), &why);
+        st = deregisterCommandOf(p, commandName.str(), &why);
     entry.status = st;
     logRegistration(entry);
     if (!st && !why.empty()) postMessage(MessageKind::error, why);

@@ -66,6 +66,11 @@ bool addPluginLeaver(PluginRemover leaver);
 HStatus registerNodeType(PluginRecord* plugin, const std::string& typeName, unsigned int typeId,
                          HCreatorFunction creator, HInitializeFunction initializer, int kind,
                          const std::string& classification, std::string* error);
+// Deregisters a command of the plug-in (Commands.h), its entries in the undo
+// and redo queues dropped first. Refused, with nothing dropped, when the
+// plug-in did not register it or while it runs.
+HStatus deregisterCommandOf(PluginRecord* plugin, const std::string& name, std::string* error);
+
 // Removes a type of the host's own (refused while nodes of it exist).
 HStatus deregisterBuiltinType(const std::string& typeName, std::string* error = nullptr);
 

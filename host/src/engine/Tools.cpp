@@ -206,7 +206,7 @@ HStatus deregisterContextCommand(PluginRecord* plugin, const std::string& name, 
                      "\": " + (plugin ? "plug-in \"" + plugin->name + "\" did not register it." : "no plug-in.");
         return HStatus::statusInvalidParameter;
     }
-    HStatus st = deregisterPluginCommand(plugin, name, error);
+    HStatus st = deregisterCommandOf(plugin, name, error);
     if (st) tools().commands.erase(it);
     return st;
 }

@@ -1,6 +1,5 @@
 #include "engine/ViewPicking.h"
 
-#include "engine/Engine.h"
 #include "geometry/FaceTree.h"
 #include "scene/BuiltinNodes.h"
 #include "scene/Dag.h"

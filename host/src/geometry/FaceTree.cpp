@@ -454,7 +454,9 @@ bool FaceTree::update(const Mesh& mesh, const Change& change)
     if (change.moved.size() > static_cast<size_t>(mesh.numVertices()) / 16 + 64) {
         for (size_t leaf = 0; leaf < m_count.size(); ++leaf) dirty.push_back(leaf);
     } else {
-        for (const auto& [v, before] : change.moved) {
+        for (const auto& entry : change.moved) {
+            const int v = entry.first;  // named, not bound: lambdas below capture it
+            const HPoint& before = entry.second;
             auto mark = [&](int f) { dirty.push_back(leafOf(m_slotOf[static_cast<size_t>(f)])); };
             if (adjacency) {
                 for (int f : adjacency->facesOfVertex(v)) mark(f);

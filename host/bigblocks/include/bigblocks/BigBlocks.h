@@ -6,9 +6,12 @@
 // in runs of one size: bake after bake, evaluation after evaluation, edit
 // after edit of one table. So:
 //
-// - a fresh big block is mapped on its own, aligned to 2 MB and marked for
-//   huge pages, and faulted in on several threads at once before it is
-//   handed out (page faults run in parallel in the kernel);
+// - a fresh big block is mapped on its own, aligned to 2 MB, and faulted
+//   in on several threads at once before it is handed out (page faults run
+//   in parallel in the kernel). It is not marked for huge pages: on a
+//   virtual machine a fresh huge page can cost milliseconds on its first
+//   write (128 MB: 450 ms against 50 ms in small pages), and what is in use
+//   gains little from them;
 // - what is given back is kept for the next request of about its size,
 //   under one policy: at most `Policy::keptBytes` kept in all (the oldest
 //   goes first), and nothing kept longer than `Policy::keptFor` unused
@@ -45,10 +48,10 @@ void* take(size_t& bytes) noexcept;
 void give(void* block, size_t bytes) noexcept;
 
 // Makes every page of [p, p + bytes) present and writable without
-// changing its contents, on several threads when it is big; spans of 2 MB
-// inside it are marked for huge pages first. For memory just allocated
-// that is about to be written (a table reserved and then filled): from a
-// big block's size on, kept memory of that size goes first (see above).
+// changing its contents, on several threads when it is big. For memory
+// just allocated that is about to be written (a table reserved and then
+// filled): from a big block's size on, kept memory of that size goes
+// first (see above).
 void faultIn(void* p, size_t bytes) noexcept;
 // The same for several ranges at once (one pass of the threads over all).
 struct Range {

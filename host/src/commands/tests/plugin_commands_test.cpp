@@ -1,5 +1,6 @@
 // A plug-in's commands in the registry and the runner: names in use refused,
 // the syntax checked before doIt, no unloading while one of them runs, a
+// deregistered command's undo and redo entries gone with it, a
 // texture plug-in's refresh text on load and unload, and their results of
 // every kind through HGlobal.
 #include "testing/EngineFixture.h"
@@ -57,6 +58,28 @@ TEST_F(EngineTest, APluginCannotBeUnloadedNorItsCommandRemovedWhileTheCommandRun
     EXPECT_EQ(value("testUnloadSelf"), Value("1 1"));
     EXPECT_TRUE(engine::plugins().isLoaded("testCommands"));
     EXPECT_NE(engine::findCommand("testUnloadSelf"), nullptr);
+}
+
+TEST_F(EngineTest, ADeregisteredCommandTakesItsQueuedEntriesAlongARefusedOneNone)
+{
+    ASSERT_TRUE(run("createNode testMix -n n; testCount; testCount; undo").ok);
+    const engine::CommandRegistration* count = engine::findCommand("testCount");
+    ASSERT_NE(count, nullptr);
+    const HCreatorFunction creator = count->creator;
+    const HCreateSyntaxFunction syntax = count->syntaxFunction;
+    engine::PluginRecord* commands = engine::plugins().find("testCommands");
+    std::string error;
+    EXPECT_FALSE(engine::deregisterCommandOf(engine::plugins().find("testNodes"), "testCount", &error));
+    EXPECT_EQ(engine::undoQueue(), (Strings{"createNode testMix -n n", "testCount"}));
+    EXPECT_EQ(engine::redoQueue(), Strings{"testCount"});
+
+    ASSERT_TRUE(engine::deregisterCommandOf(commands, "testCount", &error)) << error;
+    EXPECT_EQ(engine::undoQueue(), Strings{"createNode testMix -n n"});
+    EXPECT_TRUE(engine::redoQueue().empty());
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_TRUE(namesOfType("testMix").empty());
+    // Back for the plug-in's own deregistration when it unloads.
+    ASSERT_TRUE(engine::registerPluginCommand(commands, "testCount", creator, syntax, &error)) << error;
 }
 
 TEST_F(EngineTest, ATexturePluginsRefreshTextDoesNothingInAHostWithoutTheWindow)

@@ -12,8 +12,12 @@ constexpr size_t kMaxThresholds = 8;
 
 // The passes over whole tables below are compiled twice on x86-64, for the
 // baseline and for AVX2 (twice the lanes), the one for the machine chosen
-// when the library loads.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// when the library loads. With g++ only: clang refuses the clones on
+// templates, and under ThreadSanitizer the resolver that picks a clone runs
+// instrumented before the sanitizer's runtime is up (the program crashes
+// before main); those builds take the baseline.
+#if defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && defined(__x86_64__) && \
+    defined(__linux__)
 #define HEVRA_WIDE_LANES __attribute__((target_clones("avx2", "default")))
 #else
 #define HEVRA_WIDE_LANES
