@@ -70,19 +70,19 @@ inline std::string snapshot()
     std::vector<std::string> lines;
     for (scene::Node* n : sc.nodes()) {
         std::ostringstream o;
-        o << n->name << ':' << n->type->name;
+        o << n->name() << ':' << n->type->name;
         for (const scene::Attribute* a : n->type->attributes) {
             if (a->hasChildren() || a->arrayRoot || a->kind == scene::AttrKind::typed || n->type->computed[a->slot])
                 continue;
             scene::PlugValue v;
-            sc.readStored(n->values, *n->type, scene::PlugRef{n, a, -1}, v);
+            sc.readStored(n->values(), *n->type, scene::PlugRef{n, a, -1}, v);
             o << ' ' << a->shortName << '=';
             for (double d : v.numbers) o << bits(d) << ',';
             if (v.kind == scene::PlugValue::kMatrix)
                 for (int r = 0; r < 4; ++r)
                     for (int k = 0; k < 4; ++k) o << bits(v.matrix[r][k]) << ',';
         }
-        for (const scene::TypedValue& t : n->values.typed) {
+        for (const scene::TypedValue& t : n->values().typed) {
             o << " \"" << t.str.str() << '"';
             for (unsigned i = 0; i < t.strings.length(); ++i) o << ",\"" << t.strings[i].str() << '"';
         }
@@ -92,21 +92,21 @@ inline std::string snapshot()
             for (double w : a.words) o << bits(w) << ' ';
             o << ']';
         };
-        for (const scene::ArrayValue& a : n->values.arrays) array(a);
-        for (const auto& [key, a] : n->values.innerArrays)
+        for (const scene::ArrayValue& a : n->values().arrays) array(a);
+        for (const auto& [key, a] : n->values().innerArrays)
             if (!a.indices.empty()) {
                 o << " inner" << key.first << '/' << key.second;
                 array(a);
             }
-        auto locked = n->locked;
+        auto locked = n->locked();
         std::sort(locked.begin(), locked.end());
         for (auto& [slot, element] : locked) o << " lock" << slot << '/' << element;
         if (scene::isDagNode(n)) {
             scene::DagNode* d = scene::DagNode::of(n);
             o << " visible" << scene::isVisible(n)
-              << " parent:" << (scene::dagParent(n) ? scene::dagParent(n)->name : "");
-            o << " sg:" << (d->shadingGroup ? d->shadingGroup->name : "");
-            for (scene::Node* g : d->faceShadingGroups) o << ',' << (g ? g->name : "");
+              << " parent:" << (scene::dagParent(n) ? scene::dagParent(n)->name() : "");
+            o << " sg:" << (d->shadingGroup ? d->shadingGroup->name() : "");
+            for (scene::Node* g : d->faceShadingGroups) o << ',' << (g ? g->name() : "");
         }
         if (scene::MeshShapeNode* m = scene::MeshShapeNode::of(n)) {
             o << describeMesh(m->inputConnected() ? m->current() : m->mesh());
@@ -119,7 +119,7 @@ inline std::string snapshot()
         if (scene::SkinClusterNode* skin = scene::SkinClusterNode::of(n)) {
             o << " influences";
             for (size_t i = 0; i < skin->influenceCount(); ++i)
-                o << ' ' << (skin->influence(i) ? skin->influence(i)->name : "");
+                o << ' ' << (skin->influence(i) ? skin->influence(i)->name() : "");
             std::vector<int> all(static_cast<size_t>(skin->vertexCount()));
             for (size_t v = 0; v < all.size(); ++v) all[v] = static_cast<int>(v);
             std::vector<double> w;

@@ -313,7 +313,7 @@ bool attributeQuery(Invocation& c)
         c.result = lang::Value(exists ? 1 : 0);
         return true;
     }
-    if (!exists) return c.fail("Node \"" + node->name + "\" has no attribute \"" + name + "\".");
+    if (!exists) return c.fail("Node \"" + node->name() + "\" has no attribute \"" + name + "\".");
     const Attribute* a = plug.attr;
     auto flag = [&](bool v) { c.result = lang::Value(v ? 1 : 0); };
     std::vector<const Attribute*> leaves;

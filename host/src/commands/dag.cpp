@@ -27,7 +27,7 @@ bool dagTargets(Invocation& c, const Flags& f, std::vector<Node*>& out, bool all
     if (names.empty())
         for (const engine::SelectionItem& item : engine::activeSelection()) {
             Node* n = scene::liveNode(item.node);
-            if (n) names.push_back(n->name);
+            if (n) names.push_back(n->name());
         }
     for (const std::string& name : names) {
         Node* n = nullptr;
@@ -103,7 +103,7 @@ bool listRelatives(Invocation& c)
         }
     }
     std::vector<std::string> out;
-    for (Node* n : found) out.push_back(f.has("fullPath") ? scene::fullPathName(n) : n->name);
+    for (Node* n : found) out.push_back(f.has("fullPath") ? scene::fullPathName(n) : n->name());
     c.result = lang::Value(std::move(out));
     return true;
 }

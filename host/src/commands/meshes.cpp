@@ -51,9 +51,10 @@ bool makeMeshObject(Invocation& c, const Flags& f, const std::string& fallbackNa
     scene::edit::ShapeGeometry geometry;
     geometry.mesh = std::make_shared<geometry::Mesh>(std::move(mesh));
     if (!scene::edit::createDagNode("transform", nullptr, name, &transform, &error) ||
-        !scene::edit::createDagNode("mesh", transform, transform->name + "Shape", &shape, &error, std::move(geometry)))
+        !scene::edit::createDagNode("mesh", transform, transform->name() + "Shape", &shape, &error,
+                                    std::move(geometry)))
         return c.fail(error);
-    c.result = lang::Value(std::vector<std::string>{transform->name, shape->name});
+    c.result = lang::Value(std::vector<std::string>{transform->name(), shape->name()});
     return true;
 }
 
@@ -170,7 +171,7 @@ bool meshColor(Invocation& c)
     if (f.objects.empty()) {
         for (const engine::SelectionItem& item : engine::activeSelection()) {
             Node* n = scene::liveNode(item.node);
-            if (n && !addColorTarget(c, n->name, n, item.component, targets)) return false;
+            if (n && !addColorTarget(c, n->name(), n, item.component, targets)) return false;
         }
         if (targets.empty()) return c.fail("Name the meshes or vertices to colour, or select them.");
     }
@@ -249,7 +250,7 @@ bool bakeHistory(Invocation& c)
     Node* shape = nullptr;
     for (Node* s : scene::shapesOf(named))
         if (MeshShapeNode::of(s) && !MeshShapeNode::of(s)->isIntermediate()) shape = s;
-    if (!shape) return c.fail("\"" + named->name + "\" is not a mesh.");
+    if (!shape) return c.fail("\"" + named->name() + "\" is not a mesh.");
     MeshShapeNode* s = MeshShapeNode::of(shape);
     if (!s->inputConnected()) return true;  // no history: nothing to do
     geometry::Mesh shown = s->current();

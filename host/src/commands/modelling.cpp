@@ -46,7 +46,7 @@ bool meshTargets(Invocation& c, const Flags& f, std::vector<MeshTarget>& out)
     if (f.objects.empty()) {
         for (const engine::SelectionItem& item : engine::activeSelection()) {
             Node* n = scene::liveNode(item.node);
-            if (n && !addTarget(c, n->name, n, item.component, out)) return false;
+            if (n && !addTarget(c, n->name(), n, item.component, out)) return false;
         }
         if (out.empty()) return c.fail("Name the meshes, or select them.");
         return true;
@@ -80,12 +80,12 @@ bool targetEdges(Invocation& c, const MeshTarget& t, std::vector<int>& edges)
     for (int x : rec->elements) {
         if (rec->kind() == scene::ComponentKind::edge) {
             if (x < 0 || x >= m.numEdges())
-                return c.fail("\"" + t.shape->name + "\" has no edge " + std::to_string(x) + ".");
+                return c.fail("\"" + t.shape->name() + "\" has no edge " + std::to_string(x) + ".");
             marked[static_cast<size_t>(x)] = 1;
             continue;
         }
         if (x < 0 || x >= m.numFaces())
-            return c.fail("\"" + t.shape->name + "\" has no face " + std::to_string(x) + ".");
+            return c.fail("\"" + t.shape->name() + "\" has no face " + std::to_string(x) + ".");
         const int* fe = m.faceEdges(x);
         for (int k = 0; k < m.faceSize(x); ++k) marked[static_cast<size_t>(fe[k])] = 1;
     }

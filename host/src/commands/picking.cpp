@@ -162,7 +162,7 @@ void selectToolEvent(engine::ToolEvent kind, const HEvent::State& e)
     std::vector<engine::SelectionItem> after = e.shift ? before : std::vector<engine::SelectionItem>{};
     std::string text = e.shift ? "select -add" : hits.empty() ? "select -cl" : "select -r";
     for (scene::Node* hit : hits) {
-        text += " " + scene::liveNode(objectOf(hit))->name;
+        text += " " + scene::liveNode(objectOf(hit))->name();
         after.push_back(engine::SelectionItem{objectOf(hit), HObject()});
     }
     if (sameSelection(engine::mergeItems(after), before)) return;

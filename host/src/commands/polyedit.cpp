@@ -162,7 +162,7 @@ bool meshIsEditable(Invocation& c, Node* shape)
     scene::PlugRef plug;
     scene::Scene& sc = activeScene();
     if (sc.findPlug(shape, "inMesh", &plug, nullptr) && sc.incoming(plug))
-        return c.fail("\"" + shape->name +
+        return c.fail("\"" + shape->name() +
                       "\" takes its geometry from a connected inMesh: run bakeHistory on it before editing it.");
     return true;
 }
@@ -340,7 +340,7 @@ bool polyDelEdge(Invocation& c)
             return false;
         for (int e : skipped)
             engine::postMessage(engine::MessageKind::warning,
-                                "Edge " + std::to_string(e) + " of " + t.first->name +
+                                "Edge " + std::to_string(e) + " of " + t.first->name() +
                                     " does not lie between two faces that can be joined; it stays.");
     }
     return true;
@@ -367,7 +367,7 @@ bool polyDelVertex(Invocation& c)
             return false;
         for (int v : skipped)
             engine::postMessage(engine::MessageKind::warning,
-                                "Vertex " + std::to_string(v) + " of " + t.first->name +
+                                "Vertex " + std::to_string(v) + " of " + t.first->name() +
                                     " has neither two edges nor one closed fan of faces; it stays.");
     }
     return true;
@@ -572,12 +572,12 @@ bool move(Invocation& c)
     }
     for (Node* n : objects) {
         Node* t = scene::isTransform(n) ? n : scene::dagParent(n);
-        if (!t || !scene::isTransform(t)) return c.fail("\"" + n->name + "\" cannot be moved.");
+        if (!t || !scene::isTransform(t)) return c.fail("\"" + n->name() + "\" cannot be moved.");
         scene::PlugRef plug;
-        if (!findPlug(c, t->name + ".translate", plug)) return false;
+        if (!findPlug(c, t->name() + ".translate", plug)) return false;
         std::vector<double> old;
         if (!activeScene().getNumbers(plug, old) || old.size() != 3)
-            return c.fail("Cannot read " + t->name + ".translate.");
+            return c.fail("Cannot read " + t->name() + ".translate.");
         HVector d = value;
         const HMatrix parent = scene::dagParent(t) ? scene::worldMatrix(scene::dagParent(t)) : HMatrix();
         const HMatrix toParent = parent.inverse();
@@ -727,7 +727,7 @@ bool setVertexOffset(Invocation& c, Node* shape, int vertex, const std::vector<l
 {
     MeshShapeNode* s = MeshShapeNode::of(shape);
     if (vertex >= s->mesh().numVertices())
-        return c.fail("\"" + shape->name + "\" has no vertex " + std::to_string(vertex) + ".");
+        return c.fail("\"" + shape->name() + "\" has no vertex " + std::to_string(vertex) + ".");
     if (values.size() != 3) return c.fail("A vertex offset takes three values (x y z).");
     double xyz[3];
     for (int i = 0; i < 3; ++i) {
@@ -746,7 +746,7 @@ bool getVertexOffset(Invocation& c, Node* shape, int vertex)
 {
     MeshShapeNode* s = MeshShapeNode::of(shape);
     if (vertex >= s->mesh().numVertices())
-        return c.fail("\"" + shape->name + "\" has no vertex " + std::to_string(vertex) + ".");
+        return c.fail("\"" + shape->name() + "\" has no vertex " + std::to_string(vertex) + ".");
     const HVector o =
         static_cast<size_t>(vertex) < s->tweaks().size() ? s->tweaks()[static_cast<size_t>(vertex)] : HVector();
     c.result = lang::Value(std::vector<double>{o.x, o.y, o.z});

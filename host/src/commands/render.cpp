@@ -116,7 +116,7 @@ bool renderTexture(Invocation& c)
     const scene::Attribute* where = node->type->findAttribute(solid ? "refPointObj" : "uvCoord");
     const scene::Attribute* local = solid ? node->type->findAttribute("local") : nullptr;
     if ((kind != "texture/2d" && !solid) || !color || !alpha || !where || (solid && !local))
-        return c.fail("\"" + node->name + "\" is not a texture node.");
+        return c.fail("\"" + node->name() + "\" is not a texture node.");
 
     std::string error;
     std::unique_ptr<scene::NodeSampler> sampler = scene::NodeSampler::prepare(node, color->longName, &error);
@@ -126,7 +126,7 @@ bool renderTexture(Invocation& c)
     const scene::NodeSampler::Slot colorSlot = sampler->slot(color->longName);
     const scene::NodeSampler::Slot alphaSlot = sampler->slot(alpha->longName);
     if (!whereSlot.valid() || !colorSlot.valid() || !alphaSlot.valid() || (solid && !localSlot.valid()))
-        return c.fail("\"" + node->name + "\" is not a texture node.");
+        return c.fail("\"" + node->name() + "\" is not a texture node.");
     if (!sampler->parallel()) threads = 1;
 
     if (!geometry::Image::checkSize(2LL * size, size, "The image", &error)) return c.fail(error);
@@ -152,7 +152,7 @@ bool renderTexture(Invocation& c)
         }
         return HStatus(HStatus::statusSuccess);
     });
-    if (!rendered) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
+    if (!rendered) return c.fail("The compute of \"" + node->name() + ".outColor\" failed.");
 
     if (!image.write(path, "", &error)) return c.fail(error);
     c.result = lang::Value(path);
@@ -214,7 +214,7 @@ bool renderShader(Invocation& c)
     const HStatus shaded = shader->shade(size, size, threads, [&image](int x, int y, const HFloatVector& rgb) {
         image.setPixel(x, y, rgb.x, rgb.y, rgb.z);
     });
-    if (!shaded) return c.fail("The compute of \"" + node->name + ".outColor\" failed.");
+    if (!shaded) return c.fail("The compute of \"" + node->name() + ".outColor\" failed.");
 
     if (!image.write(path, "", &error)) return c.fail(error);
     c.result = lang::Value(path);
@@ -323,7 +323,7 @@ std::unique_ptr<SphereShader> SphereShader::prepare(scene::Node* node, const std
         return std::unique_ptr<SphereShader>();
     };
     const scene::NodeType& type = *node->type;
-    const std::string notShader = "\"" + node->name + "\" is not a surface shader.";
+    const std::string notShader = "\"" + node->name() + "\" is not a surface shader.";
     if (type.classification.rfind("shader/surface", 0) != 0) return fail(notShader);
     const scene::Attribute* array = type.findAttribute("lightDataArray");
     if (!type.findAttribute("outColor") || !type.findAttribute("pointCamera") || !type.findAttribute("normalCamera") ||
@@ -332,7 +332,7 @@ std::unique_ptr<SphereShader> SphereShader::prepare(scene::Node* node, const std
         return fail(notShader);
     for (const scene::Connection& k : node->scene->connections())
         if (k.dst.node == node && k.dst.attr && k.dst.attr->arrayRoot == array)
-            return fail("\"" + node->name +
+            return fail("\"" + node->name() +
                         ".lightDataArray\" has an incoming connection: renderShader sets the lights itself.");
 
     std::unique_ptr<SphereShader> shader(new SphereShader);

@@ -31,7 +31,7 @@ bool createNode(Invocation& c)
     if (!(parent ? scene::edit::createDagNode(type, parent, name, &node, &error)
                  : scene::edit::createNode(type, name, &node, &error)))
         return c.fail(error);
-    c.result = lang::Value(node->name);
+    c.result = lang::Value(node->name());
     return true;
 }
 
@@ -99,7 +99,7 @@ bool renameNode(Invocation& c)
     if (wanted.empty()) return c.fail("A node's name cannot be empty.");
     std::string error;
     if (!scene::edit::renameNode(node, wanted, &error)) return c.fail(error);
-    c.result = lang::Value(node->name);
+    c.result = lang::Value(node->name());
     return true;
 }
 
@@ -129,7 +129,7 @@ bool listNodes(Invocation& c)
         if (!types.empty() && std::find(types.begin(), types.end(), n->type->name) == types.end()) continue;
         if (!f.objects.empty()) {
             bool match = false;
-            for (const lang::Value& p : f.objects) match = match || engine::matchesPattern(p.toString(), n->name);
+            for (const lang::Value& p : f.objects) match = match || engine::matchesPattern(p.toString(), n->name());
             if (!match) continue;
         }
         if (i < components.size() && !components[i].isNull()) {
@@ -137,7 +137,7 @@ bool listNodes(Invocation& c)
             for (const std::string& s : scene::selectionItemNames(n->handle(), components[i])) out.push_back(s);
             continue;
         }
-        if (std::find(out.begin(), out.end(), n->name) == out.end()) out.push_back(n->name);
+        if (std::find(out.begin(), out.end(), n->name()) == out.end()) out.push_back(n->name());
     }
     c.result = lang::Value(std::move(out));
     return true;

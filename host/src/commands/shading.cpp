@@ -40,7 +40,7 @@ bool shadingNode(Invocation& c)
     std::string error;
     if (!scene::edit::createNode(type, f.has("name") ? f.text("name") : std::string(), &node, &error))
         return c.fail(error);
-    c.result = lang::Value(node->name);
+    c.result = lang::Value(node->name());
     return true;
 }
 
@@ -121,9 +121,9 @@ bool sets(Invocation& c)
         std::vector<std::string> out;
         for (const scene::SetMember& m : scene::membersOf(group)) {
             if (m.whole) {
-                out.push_back(m.shape->name);
+                out.push_back(m.shape->name());
             } else {
-                for (const std::string& s : scene::componentNames(m.shape->name, scene::ComponentKind::face, m.faces))
+                for (const std::string& s : scene::componentNames(m.shape->name(), scene::ComponentKind::face, m.faces))
                     out.push_back(s);
             }
         }
@@ -156,7 +156,7 @@ bool sets(Invocation& c)
     if (!scene::edit::createNode("shadingEngine", f.has("name") ? f.text("name") : std::string(), &group, &error))
         return c.fail(error);
     if (!applyMembers(c, group, members)) return false;
-    c.result = lang::Value(group->name);
+    c.result = lang::Value(group->name());
     return true;
 }
 
@@ -229,7 +229,7 @@ bool defaultNavigation(Invocation& c)
         }
     }
     if (!activeScene().findPlug(src, "outColor", &from, nullptr))
-        return c.fail("\"" + src->name + "\" has no outColor to connect.");
+        return c.fail("\"" + src->name() + "\" has no outColor to connect.");
     if (dest.find('.') != std::string::npos) {
         if (!findPlug(c, dest, to)) return false;
         return connectWithUndo(c, from, to, force);
@@ -242,13 +242,13 @@ bool defaultNavigation(Invocation& c)
             shader = activeScene().incoming(surface);
         if (!group || !shader) {
             engine::postMessage(engine::MessageKind::warning,
-                                "defaultNavigation: \"" + mesh->name + "\" has " +
-                                    (group ? "no surface shader in \"" + group->name + "\"" : "no shading group") +
+                                "defaultNavigation: \"" + mesh->name() + "\" has " +
+                                    (group ? "no surface shader in \"" + group->name() + "\"" : "no shading group") +
                                     "; nothing connected.");
             return true;
         }
         if (!activeScene().findPlug(shader->src.node, "color", &to, nullptr))
-            return c.fail("\"" + shader->src.node->name + "\" has no color to connect.");
+            return c.fail("\"" + shader->src.node->name() + "\" has no color to connect.");
         return connectWithUndo(c, from, to, true);
     }
     if (!scene::isShadingEngine(d)) return c.fail("\"" + dest + "\" is not a shading group; name its attribute.");

@@ -72,7 +72,7 @@ bool bind(Invocation& c, const Flags& f)
     SkinClusterNode* skin = scene::bindSkin(activeScene(), joints, mesh, limit,
                                             f.has("name") ? f.text("name") : std::string(), nullptr, &error);
     if (!skin) return c.fail(error);
-    c.result = lang::Value(skin->self()->name);
+    c.result = lang::Value(skin->self()->name());
     return true;
 }
 
@@ -98,7 +98,7 @@ bool smooth(Invocation& c, const Flags& f)
     if (f.has("obeyMaxInfluences") && !toBool(c, f.value("obeyMaxInfluences"), "The -omi value", keepMax)) return false;
     std::vector<int> vertices = selectedVertices(skin);
     if (vertices.empty())
-        return c.fail("Select vertices of \"" + (skin->shape() ? skin->shape()->name : std::string()) +
+        return c.fail("Select vertices of \"" + (skin->shape() ? skin->shape()->name() : std::string()) +
                       "\" to smooth.");
     if (!scene::edit::smoothWeights(skin->self(), vertices, maxChange, iterations, keepMax))
         return c.fail("The selected vertices are not all on the cluster's mesh.");
@@ -113,10 +113,10 @@ bool query(Invocation& c, const Flags& f)
     if (f.has("influence")) {
         std::vector<std::string> names;
         for (size_t i = 0; i < skin->influenceCount(); ++i)
-            names.push_back(skin->influence(i) ? skin->influence(i)->name : std::string());
+            names.push_back(skin->influence(i) ? skin->influence(i)->name() : std::string());
         c.result = lang::Value(names);
     } else if (f.has("geometry")) {
-        c.result = lang::Value(skin->shape() ? skin->shape()->name : std::string());
+        c.result = lang::Value(skin->shape() ? skin->shape()->name() : std::string());
     } else if (f.has("vertexWeights")) {
         int v = 0;
         if (!toInt(c, f.value("vertexWeights"), "The -vw value", v)) return false;
@@ -191,7 +191,7 @@ bool gridMesh(Invocation& c)
     Node* transform = scene::createGrid(activeScene(), f.has("name") ? f.text("name") : std::string("grid"), sx, sy,
                                         width, height, &error);
     if (!transform) return c.fail(error);
-    c.result = lang::Value(transform->name);
+    c.result = lang::Value(transform->name());
     return true;
 }
 
@@ -299,10 +299,10 @@ bool selectInfluence(Invocation& c)
         return c.fail("Give the painting command and the influence's name.");
     Node* joint = nullptr;
     if (!findNode(c, c.args[1].value.toString(), joint)) return false;
-    if (!scene::JointNode::of(joint)) return c.fail("\"" + joint->name + "\" is no joint to paint.");
+    if (!scene::JointNode::of(joint)) return c.fail("\"" + joint->name() + "\" is no joint to paint.");
     engine::ToolContext* ctx = paintContext(c, kPaintContext);
     if (!ctx) return false;
-    ctx->settings["influence"] = lang::Value(joint->name);
+    ctx->settings["influence"] = lang::Value(joint->name());
     return true;
 }
 
@@ -364,7 +364,7 @@ bool paintCtx(Invocation& c)
                 influence = i;
                 found = true;
             }
-        if (!found) return c.fail("\"" + jointName + "\" is no influence of \"" + skin->self()->name + "\".");
+        if (!found) return c.fail("\"" + jointName + "\" is no influence of \"" + skin->self()->name() + "\".");
     }
     if (f.has("opacity")) ctx->settings["opacity"] = lang::Value(opacity);
     if (f.has("skinPaintMode")) ctx->settings["skinPaintMode"] = lang::Value(mode);

@@ -24,10 +24,10 @@ bool makeSurfaceObject(Invocation& c, const Flags& f, const std::string& fallbac
     scene::edit::ShapeGeometry geometry;
     geometry.surface = std::move(surface);
     if (!scene::edit::createDagNode("transform", nullptr, name, &transform, &error) ||
-        !scene::edit::createDagNode("nurbsSurface", transform, transform->name + "Shape", &shape, &error,
+        !scene::edit::createDagNode("nurbsSurface", transform, transform->name() + "Shape", &shape, &error,
                                     std::move(geometry)))
         return c.fail(error);
-    c.result = lang::Value(std::vector<std::string>{transform->name, shape->name});
+    c.result = lang::Value(std::vector<std::string>{transform->name(), shape->name()});
     return true;
 }
 

@@ -168,7 +168,8 @@ bool viewCamera(Invocation& c)
 {
     if (c.args.empty()) {
         scene::Node* cam = engine::activeViewCamera();
-        c.result = lang::Value(cam ? (scene::dagParent(cam) ? scene::dagParent(cam)->name : cam->name) : std::string());
+        c.result =
+            lang::Value(cam ? (scene::dagParent(cam) ? scene::dagParent(cam)->name() : cam->name()) : std::string());
         return true;
     }
     if (c.args.size() != 1 || c.args[0].isFlag) return c.fail("Name one camera.");
@@ -177,11 +178,11 @@ bool viewCamera(Invocation& c)
     scene::Node* shape = n->type && n->type->name == "camera" ? n : nullptr;
     for (scene::Node* s : scene::shapesOf(n))
         if (!shape && s->type && s->type->name == "camera") shape = s;
-    if (!shape) return c.fail("\"" + n->name + "\" is not a camera.");
+    if (!shape) return c.fail("\"" + n->name() + "\" is not a camera.");
     // The view moves and locks a camera through its transform.
     if (!scene::dagParent(shape))
-        return c.fail("The camera \"" + n->name + "\" has no transform; a view looks through a camera below one.");
-    engine::activeViewSettings().camera = n->name;
+        return c.fail("The camera \"" + n->name() + "\" has no transform; a view looks through a camera below one.");
+    engine::activeViewSettings().camera = n->name();
     return true;
 }
 

@@ -320,7 +320,7 @@ HStatus resolveSelectionName(const std::string& name, std::vector<SelectionItem>
     size_t before = out.size();
     if (pattern) {
         for (scene::Node* n : sc.nodes())
-            if (matchesPattern(name, n->name)) out.push_back(SelectionItem{n->handle(), HObject()});
+            if (matchesPattern(name, n->name())) out.push_back(SelectionItem{n->handle(), HObject()});
     } else if (scene::Node* n = sc.findNode(name)) {
         out.push_back(SelectionItem{n->handle(), HObject()});
     }
@@ -334,7 +334,7 @@ HStatus resolveSelectionName(const std::string& name, std::vector<SelectionItem>
 std::string selectionItemName(const SelectionItem& item)
 {
     scene::Node* n = nodeOf(item.node);
-    return n ? n->name : std::string();
+    return n ? n->name() : std::string();
 }
 
 }  // namespace hevra::engine

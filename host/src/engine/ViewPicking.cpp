@@ -452,7 +452,7 @@ scene::Node* movableViewCamera(std::string* error)
         scene::PlugRef plug;
         if (sc.findPlug(transform, attribute, &plug) && sc.isLocked(plug)) {
             if (error)
-                *error = "The camera \"" + transform->name + "\" is locked: its " + attribute + " cannot change.";
+                *error = "The camera \"" + transform->name() + "\" is locked: its " + attribute + " cannot change.";
             return nullptr;
         }
     }

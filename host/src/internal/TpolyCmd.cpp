@@ -276,7 +276,7 @@ bool nodesOfType(const std::vector<std::string>& objects, const Tmetaclass* meta
 HStatus TbaseHistoryCmdBase::edit(const std::vector<std::string>& objects)
 {
     std::vector<std::string> names(objects);
-    if (names.empty() && m_node && m_node->hostNode()) names.push_back(m_node->hostNode()->name);
+    if (names.empty() && m_node && m_node->hostNode()) names.push_back(m_node->hostNode()->name());
     if (names.empty()) return fail("Name the node to edit.");
     std::vector<scene::Node*> nodes;
     std::string error;
@@ -295,7 +295,7 @@ HStatus TbaseHistoryCmdBase::edit(const std::vector<std::string>& objects)
 HStatus TbaseHistoryCmdBase::query(Tattribute* flag, const std::vector<std::string>& objects)
 {
     std::vector<std::string> names(objects);
-    if (names.empty() && m_node && m_node->hostNode()) names.push_back(m_node->hostNode()->name);
+    if (names.empty() && m_node && m_node->hostNode()) names.push_back(m_node->hostNode()->name());
     if (names.size() != 1) return fail("Name one node to query.");
     std::vector<scene::Node*> nodes;
     std::string error;
@@ -430,7 +430,7 @@ HStatus TpolyModifierCmd::makeHistory(const std::vector<std::string>& objects)
     HStringArray made;
     for (const MeshTarget& t : targets) {
         scene::PlugRef shapeIn = plugOf(t.shape, "inMesh");
-        if (!shapeIn.valid()) return fail("\"" + t.shape->name + "\" has no mesh input.");
+        if (!shapeIn.valid()) return fail("\"" + t.shape->name() + "\" has no mesh input.");
         TdependNode* node = createNode();
         if (!node || !node->hostNode()) return fail("cannot make a " + commandMetaclass()->name() + " node.");
         scene::Node* hn = node->hostNode();
@@ -453,14 +453,14 @@ HStatus TpolyModifierCmd::makeHistory(const std::vector<std::string>& objects)
             scene::edit::ShapeGeometry geometry;
             geometry.mesh = scene::MeshShapeNode::of(t.shape)->sharedMesh();
             scene::Node* orig =
-                makeDagNode("mesh", scene::dagParent(t.shape), t.shape->name + "Orig", error, std::move(geometry));
+                makeDagNode("mesh", scene::dagParent(t.shape), t.shape->name() + "Orig", error, std::move(geometry));
             if (!orig) return fail(error);
             const double on = 1.0;
             if (!scene::edit::setNumbers(plugOf(orig, "intermediate"), &on, 1, &error)) return fail(error);
             if (!scene::edit::connect(plugOf(orig, "outMesh"), nodeIn, &error)) return fail(error);
         }
         if (!scene::edit::connect(nodeOut, shapeIn, &error)) return fail(error);
-        made.append(HString(hn->name.c_str()));
+        made.append(HString(hn->name().c_str()));
     }
     setResult(made);
     return HStatus::statusSuccess;
@@ -479,7 +479,7 @@ HStatus TpolyCreateCmd::makeHistory(const std::vector<std::string>& objects)
     scene::Node* transform = makeDagNode("transform", nullptr, stem + "1", error);
     if (!transform) return fail(error);
     // The shape takes the transform's number: "Digits3", "DigitsShape3".
-    const std::string number = transform->name.substr(std::min(stem.size(), transform->name.size()));
+    const std::string number = transform->name().substr(std::min(stem.size(), transform->name().size()));
     scene::Node* shape = makeDagNode("mesh", transform, stem + "Shape" + number, error);
     if (!shape) return fail(error);
     TdependNode* node = createNode();
@@ -490,8 +490,8 @@ HStatus TpolyCreateCmd::makeHistory(const std::vector<std::string>& objects)
     if (!in.valid()) return fail("the mesh shape has no mesh input.");
     if (!scene::edit::connect(out, in, &error)) return fail(error);
     HStringArray made;
-    made.append(HString(transform->name.c_str()));
-    made.append(HString(hn->name.c_str()));
+    made.append(HString(transform->name().c_str()));
+    made.append(HString(hn->name().c_str()));
     setResult(made);
     return HStatus::statusSuccess;
 }

@@ -195,26 +195,27 @@ bool linkParent(Node* child, Node* parent, std::string* error)
 {
     DagNode* c = DagNode::of(child);
     if (!c) {
-        fail(error, "\"" + (child ? child->name : std::string()) + "\" is not a DAG node.");
+        fail(error, "\"" + (child ? child->name() : std::string()) + "\" is not a DAG node.");
         return false;
     }
     if (parent) {
         DagNode* p = DagNode::of(parent);
         if (!p) {
-            fail(error, "\"" + parent->name + "\" is not a DAG node.");
+            fail(error, "\"" + parent->name() + "\" is not a DAG node.");
             return false;
         }
         if (p->isShape()) {
-            fail(error, "\"" + parent->name + "\" is a shape; nothing can go under it.");
+            fail(error, "\"" + parent->name() + "\" is a shape; nothing can go under it.");
             return false;
         }
         for (Node* up = parent; up; up = dagParent(up))
             if (up == child) {
-                fail(error, "\"" + child->name + "\" cannot go under \"" + parent->name + "\", which lies below it.");
+                fail(error,
+                     "\"" + child->name() + "\" cannot go under \"" + parent->name() + "\", which lies below it.");
                 return false;
             }
     } else if (c->isShape()) {
-        fail(error, "The shape \"" + child->name + "\" needs a transform above it.");
+        fail(error, "The shape \"" + child->name() + "\" needs a transform above it.");
         return false;
     }
     if (c->parent == parent) return true;
@@ -237,7 +238,7 @@ Node* createDagNode(Scene& scene, const std::string& typeName, Node* parent, con
 {
     ensureBuiltinTypes();
     if (parent && (!isDagNode(parent) || isShape(parent))) {
-        fail(error, "\"" + parent->name + "\" cannot hold a DAG node.");
+        fail(error, "\"" + parent->name() + "\" cannot hold a DAG node.");
         return nullptr;
     }
     if (&scene != &Scene::active()) {
@@ -272,7 +273,7 @@ HTransformationMatrix transformationOf(Node* node)
 bool setTransformation(Node* node, const HTransformationMatrix& xform, std::string* error)
 {
     if (!isTransform(node)) {
-        fail(error, "\"" + (node ? node->name : std::string()) + "\" is not a transform.");
+        fail(error, "\"" + (node ? node->name() : std::string()) + "\" is not a transform.");
         return false;
     }
     HVector t = xform.getTranslation();
@@ -283,7 +284,7 @@ bool setTransformation(Node* node, const HTransformationMatrix& xform, std::stri
     bool ok = writeNumbers(node, "translate", {t.x, t.y, t.z}) &&
               writeNumbers(node, "rotate", {rad[0] * kDegrees, rad[1] * kDegrees, rad[2] * kDegrees}) &&
               writeNumbers(node, "scale", {s[0], s[1], s[2]}) && writeNumbers(node, "shear", {h[0], h[1], h[2]});
-    if (!ok) fail(error, "The transformation of \"" + node->name + "\" cannot be set (an input is connected).");
+    if (!ok) fail(error, "The transformation of \"" + node->name() + "\" cannot be set (an input is connected).");
     return ok;
 }
 
@@ -332,7 +333,7 @@ std::vector<Node*> pathTo(Node* node)
 std::string fullPathName(const Node* node)
 {
     std::string out;
-    for (Node* n : pathTo(const_cast<Node*>(node))) out += "|" + n->name;
+    for (Node* n : pathTo(const_cast<Node*>(node))) out += "|" + n->name();
     return out;
 }
 

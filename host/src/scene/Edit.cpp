@@ -63,10 +63,10 @@ HStatus renameNode(Node* node, const std::string& requestedName, std::string* er
         fail(error, "No such node.");
         return HStatus::statusInvalidParameter;
     }
-    std::string before = node->name;
+    std::string before = node->name();
     HStatus st = writes(node).renameNode(node, requestedName, error);
-    if (!st || node->name == before) return st;
-    recordStep<RenameStep>(node, node, before, node->name);
+    if (!st || node->name() == before) return st;
+    recordStep<RenameStep>(node, node, before, node->name());
     notifyNode(Change::nodeRenamed, node, before);
     return st;
 }
@@ -80,7 +80,7 @@ HStatus setValue(const PlugRef& plug, const PlugValue& value, std::string* error
     Scene& sc = sceneOf(plug.node);
     const int made = madeBy(sc, plug);
     PlugValue before;
-    if (currentRecord()) sc.readStored(plug.node->values, *plug.node->type, plug, before);
+    if (currentRecord()) sc.readStored(plug.node->values(), *plug.node->type, plug, before);
     HStatus st;
     switch (value.kind) {
         case PlugValue::kNumbers:
@@ -99,7 +99,7 @@ HStatus setValue(const PlugRef& plug, const PlugValue& value, std::string* error
     if (!st) return st;
     if (currentRecord()) {
         PlugValue after;
-        sc.readStored(plug.node->values, *plug.node->type, plug, after);
+        sc.readStored(plug.node->values(), *plug.node->type, plug, after);
         const size_t n = after.kind == PlugValue::kNumbers && before.numbers.size() == after.numbers.size()
                              ? after.numbers.size()
                              : 0;
@@ -133,7 +133,7 @@ HStatus setLocked(const PlugRef& plug, bool locked)
     Scene& sc = sceneOf(plug.node);
     // The lock the plug itself carries (not one inherited from a parent).
     auto key = std::make_pair(plug.attr->slot, plug.attr->arrayRoot ? plug.element : -1);
-    auto& list = plug.node->locked;
+    auto& list = NodeWrites::locked(*plug.node);
     bool before = std::find(list.begin(), list.end(), key) != list.end();
     if (before == locked) return HStatus::statusSuccess;
     writes(sc).setLocked(plug, locked);
@@ -214,7 +214,7 @@ HStatus setVisible(Node* node, bool visible, std::string* error)
     bool before = isVisible(node);
     if (before == visible) return HStatus::statusSuccess;
     if (!writeVisibility(node, visible)) {
-        fail(error, "The visibility of \"" + node->name + "\" cannot be set.");
+        fail(error, "The visibility of \"" + node->name() + "\" cannot be set.");
         return HStatus::statusFailure;
     }
     recordStep<VisibilityStep>(node, node, before);
@@ -401,7 +401,7 @@ HStatus setTweaks(Node* shape, const std::vector<int>& vertices, const std::vect
     const int count = s->mesh().numVertices();
     for (int v : vertices)
         if (v < 0 || v >= count) {
-            fail(error, "\"" + shape->name + "\" has no vertex " + std::to_string(v) + ".");
+            fail(error, "\"" + shape->name() + "\" has no vertex " + std::to_string(v) + ".");
             return HStatus::statusInvalidParameter;
         }
     std::vector<HVector>& tweaks = NodeWrites::tweaks(*s);

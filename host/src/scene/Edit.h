@@ -2,7 +2,10 @@
 // operations below. Each operation makes the change (with the checks the
 // scene makes), records its own inverse into the undo record of the built-in
 // command running now, and posts a change notice. The scene's mutators are
-// private (scene/SceneWrites.h): nothing else can write the scene.
+// private (scene/SceneWrites.h), and so is the data nodes keep (a node's
+// name, values and locks, shapes' geometry, skin weights: const readers for
+// all, writers in scene/NodeWrites.h for the scene's own files): nothing
+// else can write the scene.
 //
 // How a built-in uses it: check the arguments first, then call the
 // operations; return c.fail(...) on an error at any point. Nothing else is
@@ -47,7 +50,8 @@
 // A new kind of scene change, step by step:
 //   1. The step (scene/EditSteps.h, .cpp): a class over EditStep that keeps
 //      what undo and redo need (the state before and after, or the undo data
-//      of a pure operation), puts it through SceneWrites and posts the notice
+//      of a pure operation), puts it through SceneWrites (a node's data
+//      through NodeWrites) and posts the notice
 //      of what it changed; bytes() counts what it holds.
 //   2. The operation (here, defined in scene/Edit.cpp): check the arguments
 //      (and fail with a message, changing nothing), read the state before

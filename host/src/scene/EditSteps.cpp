@@ -154,7 +154,7 @@ void PresenceStep::notifyIn(const Scene::Detached& d)
 
 bool RenameStep::to(const std::string& name, std::string& error)
 {
-    std::string was = m_node->name;
+    std::string was = m_node->name();
     if (!writes(m_node).renameNode(m_node, name, &error)) return false;
     notifyNode(Change::nodeRenamed, m_node, was);
     return true;
@@ -266,7 +266,7 @@ bool MembershipStep::set(const Assignment& a, std::string& error)
 bool VisibilityStep::set(bool visible, std::string& error)
 {
     if (m_node->dead || !writeVisibility(m_node, visible)) {
-        error = "the visibility of \"" + m_node->name + "\" cannot be set.";
+        error = "the visibility of \"" + m_node->name() + "\" cannot be set.";
         return false;
     }
     notifyNode(Change::visibility, m_node);

@@ -24,7 +24,7 @@ std::unique_ptr<FastEvaluator> FastEvaluator::prepare(Node* node, const HObject&
     e->m_type = node->type;
     e->m_plug = HPlug(node->handle(), output, -1);
     e->m_parallel = node->mpSafe;
-    e->m_template.assign(node->values);
+    e->m_template.assign(node->values());
     // Bring every connected input into the template, evaluating upstream nodes once.
     const NodeType& type = *node->type;
     if (node->totalIn) {

@@ -1,25 +1,34 @@
-// The data nodes keep, to write: shapes' geometry (a mesh shape's mesh and
-// tweaks, a curve shape's curve, a surface shape's surface) and a skin
-// cluster's influences and weights. For the edit path (scene/Edit*.cpp)
-// and the scene's own files (host/src/scene/, its unit tests included):
-// everything else reads them through the nodes' const readers and changes
-// them through the path's operations (scene/Edit.h), which record the
-// inverse and post a notice. The test hevra.layers fails when any other file
-// includes this.
+// The data nodes keep, to write: a node's name, values and locks, shapes'
+// geometry (a mesh shape's mesh and tweaks, a curve shape's curve, a
+// surface shape's surface) and a skin cluster's influences and weights. For
+// the edit path (scene/Edit*.cpp) and the scene's own files (host/src/scene/,
+// its unit tests included): everything else reads them through the nodes'
+// const readers and changes them through the path's operations
+// (scene/Edit.h), which record the inverse and post a notice. The writers
+// return the data itself, so that evaluation and the path's steps work on it
+// as fast as on a public member. The test hevra.layers fails when any other
+// file includes this.
 #pragma once
 
 #include "scene/CurveShape.h"
 #include "scene/MeshShape.h"
+#include "scene/Scene.h"
 #include "scene/Skin.h"
 #include "scene/SurfaceShape.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace hevra::scene {
 
 class NodeWrites {
 public:
+    static std::string& name(Node& node) { return node.m_name; }
+    static ValueStore& values(Node& node) { return node.m_values; }
+    static std::vector<std::pair<int, int>>& locked(Node& node) { return node.m_locked; }
+
     // The mesh to change in place: copied first while the shape shares it
     // (with its input, an intermediate shape, an undo step).
     static geometry::Mesh& writableMesh(MeshShapeNode& shape) { return shape.writableMesh(); }

@@ -7,6 +7,7 @@
 #include "scene/BuiltinNodes.h"
 #include "scene/Dag.h"
 #include "scene/DataRecord.h"
+#include "scene/NodeWrites.h"
 #include "scene/SdkAccess.h"
 #include "scene/Skin.h"
 #include "base/text.h"
@@ -213,8 +214,8 @@ HStatus Scene::createNode(const std::string& typeName, const std::string& reques
     node->type = type;
     node->impl = static_cast<HPxNode*>(raw);
     node->scene = this;
-    node->name = uniqueName(requestedName, typeName, nullptr);
-    node->values.assign(type->defaults);
+    NodeWrites::name(*node) = uniqueName(requestedName, typeName, nullptr);
+    NodeWrites::values(*node).assign(type->defaults);
     node->dirty.assign(type->slotCount(), 0);
     for (int s = 0; s < type->slotCount(); ++s) node->dirty[s] = type->computed[s];
     node->inCount.assign(type->slotCount(), 0);
@@ -223,7 +224,7 @@ HStatus Scene::createNode(const std::string& typeName, const std::string& reques
     ++type->liveNodes;
     node->sceneIndex = m_nodes.size();
     m_nodes.push_back(node);
-    m_byName[node->name] = node.get();
+    m_byName[node->name()] = node.get();
     node->impl->postConstructor();
     if (created) *created = node.get();
     return HStatus::statusSuccess;
@@ -237,7 +238,7 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
         return HStatus::statusInvalidParameter;
     }
     if (node->defaultNode && !m_clearing) {
-        fail(error, "\"" + node->name + "\" is a default node; it cannot be deleted.");
+        fail(error, "\"" + node->name() + "\" is a default node; it cannot be deleted.");
         return HStatus::statusFailure;
     }
     if (!m_clearing && bindingHolds(node, error)) return HStatus::statusFailure;
@@ -256,7 +257,7 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
     std::shared_ptr<Node> keep = m_nodes[node->sceneIndex];
     m_nodes[node->sceneIndex] = nullptr;
     ++m_deleted;
-    forgetName(node->name);
+    forgetName(node->name());
     node->dead = true;
     HPxNode* impl = node->impl;
     node->impl = nullptr;
@@ -287,13 +288,13 @@ HStatus Scene::renameNode(Node* node, const std::string& requestedName, std::str
         return HStatus::statusInvalidParameter;
     }
     if (node->defaultNode) {
-        fail(error, "\"" + node->name + "\" is a default node; it cannot be renamed.");
+        fail(error, "\"" + node->name() + "\" is a default node; it cannot be renamed.");
         return HStatus::statusFailure;
     }
     std::string name = uniqueName(requestedName, node->type->name, node);
-    if (name == node->name) return HStatus::statusSuccess;
-    forgetName(node->name);
-    node->name = name;
+    if (name == node->name()) return HStatus::statusSuccess;
+    forgetName(node->name());
+    NodeWrites::name(*node) = name;
     m_byName[name] = node;
     return HStatus::statusSuccess;
 }
@@ -316,7 +317,7 @@ Node* Scene::findNode(const std::string& name) const
         std::string part =
             name.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
         at = dagParent(at);
-        if (!at || part.empty() || at->name != part) return nullptr;
+        if (!at || part.empty() || at->name() != part) return nullptr;
         if (start == std::string::npos) return node;
         end = start;
     }
@@ -447,7 +448,7 @@ HStatus Scene::findPlug(Node* node, const std::string& attributePath, PlugRef* p
             }
         }
         if (!found) {
-            fail(error, "No attribute \"" + part + "\" on node \"" + node->name + "\".");
+            fail(error, "No attribute \"" + part + "\" on node \"" + node->name() + "\".");
             return HStatus::statusAttributeNotFound;
         }
         if (index >= 0) {
@@ -489,7 +490,7 @@ std::string Scene::plugName(const PlugRef& plug, bool includeNode, bool longName
     } else {
         out = nm(plug.attr);
     }
-    return includeNode && plug.node ? plug.node->name + "." + out : out;
+    return includeNode && plug.node ? plug.node->name() + "." + out : out;
 }
 
 // ---------------------------------------------------------------------------
@@ -501,7 +502,7 @@ namespace {
 // type's) kept, what the new type adds at its defaults.
 void relayout(Node* node, NodeType* type)
 {
-    ValueStore& v = node->values;
+    ValueStore& v = NodeWrites::values(*node);
     const ValueStore& d = type->defaults;
     size_t words = v.words.size();
     v.words.resize(d.words.size());
@@ -542,7 +543,7 @@ HStatus Scene::addDynamicAttribute(Node* node, const std::shared_ptr<Attribute>&
     names(a.get(), wanted);
     for (const std::string& n : wanted)
         if (node->type->findAttribute(n)) {
-            fail(error, "The node \"" + node->name + "\" has an attribute named \"" + n + "\" already.");
+            fail(error, "The node \"" + node->name() + "\" has an attribute named \"" + n + "\" already.");
             return HStatus::statusInvalidParameter;
         }
     std::vector<std::shared_ptr<Attribute>> all = node->type->dynamic;
@@ -622,7 +623,7 @@ bool Scene::hasElement(const PlugRef& plug) const
     if (!plug.valid()) return false;
     const Attribute* root = plug.attr->arrayRoot;
     if (!root) return true;
-    const ArrayValue* arr = arrayValue(plug.node->values, root, plug.outer);
+    const ArrayValue* arr = arrayValue(plug.node->values(), root, plug.outer);
     return plug.element >= 0 && arr && arr->find(plug.element) >= 0;
 }
 
@@ -634,7 +635,7 @@ HStatus Scene::removeElement(const PlugRef& plug, std::string* error)
         return HStatus::statusInvalidParameter;
     }
     Node* n = plug.node;
-    ArrayValue* found = arrayValue(n->values, root, plug.outer, false);
+    ArrayValue* found = arrayValue(NodeWrites::values(*n), root, plug.outer, false);
     int pos = found ? found->find(plug.element) : -1;
     if (pos < 0) return HStatus::statusSuccess;
     ArrayValue& arr = *found;
@@ -653,7 +654,7 @@ HStatus Scene::removeElement(const PlugRef& plug, std::string* error)
                 fail(error, "\"" + name + "\" is connected; the element cannot be removed.");
                 return HStatus::statusFailure;
             }
-    for (const auto& [slot, element] : n->locked)
+    for (const auto& [slot, element] : n->locked())
         if (element == plug.element && n->type->attributes[slot]->arrayRoot == root) {
             fail(error, "\"" + name + "\" is locked; the element cannot be removed.");
             return HStatus::statusFailure;
@@ -661,9 +662,9 @@ HStatus Scene::removeElement(const PlugRef& plug, std::string* error)
     int words = n->type->arrays[root->arrayIndex].elementWords;
     arr.indices.erase(arr.indices.begin() + pos);
     arr.words.erase(arr.words.begin() + pos * words, arr.words.begin() + (pos + 1) * words);
-    if (arr.indices.empty() && plug.outer > 0) n->values.innerArrays.erase({root->arrayIndex, plug.outer});
+    if (arr.indices.empty() && plug.outer > 0) NodeWrites::values(*n).innerArrays.erase({root->arrayIndex, plug.outer});
     // The strings it held, and the arrays inside it with theirs.
-    ValueStore& v = n->values;
+    ValueStore& v = NodeWrites::values(*n);
     for (auto it = v.typedElements.begin(); it != v.typedElements.end();) {
         const Attribute* a = n->type->attributes[std::get<0>(it->first)];
         if (inElement(PlugRef{n, a, std::get<2>(it->first), std::get<1>(it->first)}))
@@ -682,7 +683,7 @@ HStatus Scene::removeElement(const PlugRef& plug, std::string* error)
     return HStatus::statusSuccess;
 }
 
-void Scene::readStored(ValueStore& store, const NodeType& type, const PlugRef& plug, PlugValue& value) const
+void Scene::readStored(const ValueStore& store, const NodeType& type, const PlugRef& plug, PlugValue& value) const
 {
     const Attribute* a = plug.attr;
     value = PlugValue{};
@@ -696,7 +697,8 @@ void Scene::readStored(ValueStore& store, const NodeType& type, const PlugRef& p
         }
         return;
     }
-    unsigned char* base = storageFor(store, type, a, plug.element, false, plug.outer);
+    // Not made when missing (create false): nothing of the store is written.
+    const unsigned char* base = storageFor(const_cast<ValueStore&>(store), type, a, plug.element, false, plug.outer);
     if (a->kind == AttrKind::matrix) {
         value.kind = PlugValue::kMatrix;
         if (a->floatMatrix)
@@ -809,7 +811,7 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
     PlugValue v;
     v.kind = PlugValue::kNumbers;
     v.numbers.assign(values, values + count);
-    writeValue(plug.node->values, *plug.node->type, plug, v, true);
+    writeValue(NodeWrites::values(*plug.node), *plug.node->type, plug, v, true);
     dirtyFrom(plug.node, a->slot, false);
     return HStatus::statusSuccess;
 }
@@ -844,7 +846,7 @@ HStatus Scene::setTyped(const PlugRef& plug, const TypedValue& value, std::strin
         fail(error, "\"" + plugName(plug) + "\" has an incoming connection; its value cannot be set.");
         return HStatus::statusFailure;
     }
-    ValueStore& store = plug.node->values;
+    ValueStore& store = NodeWrites::values(*plug.node);
     if (plug.attr->arrayRoot) storageFor(store, *plug.node->type, plug.attr, plug.element, true, plug.outer);
     TypedValue& t = plug.attr->typedIndex >= 0
                         ? store.typed[plug.attr->typedIndex]
@@ -876,7 +878,7 @@ HStatus Scene::setMatrix(const PlugRef& plug, const HMatrix& value, std::string*
     PlugValue v;
     v.kind = PlugValue::kMatrix;
     v.matrix = value;
-    writeValue(plug.node->values, *plug.node->type, plug, v, false);
+    writeValue(NodeWrites::values(*plug.node), *plug.node->type, plug, v, false);
     dirtyFrom(plug.node, plug.attr->slot, false);
     return HStatus::statusSuccess;
 }
@@ -958,7 +960,8 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
     ++dst.node->inCount[dst.attr->slot];
     ++dst.node->totalIn;
     dst.node->pullTemplateValid = false;
-    if (dst.attr->arrayRoot) storageFor(dst.node->values, *dst.node->type, dst.attr, dst.element, true, dst.outer);
+    if (dst.attr->arrayRoot)
+        storageFor(NodeWrites::values(*dst.node), *dst.node->type, dst.attr, dst.element, true, dst.outer);
     dirtyFrom(dst.node, dst.attr->slot, true);
     return HStatus::statusSuccess;
 }
@@ -969,9 +972,9 @@ void Scene::resetToDefault(const PlugRef& plug)
     const Attribute* a = plug.attr;
     if (a->kind == AttrKind::typed) {
         if (a->typedIndex >= 0)
-            plug.node->values.typed[a->typedIndex] = type.defaults.typed[a->typedIndex];
+            NodeWrites::values(*plug.node).typed[a->typedIndex] = type.defaults.typed[a->typedIndex];
         else if (a->arrayRoot)
-            plug.node->values.typedElements.erase(typedKey(plug));
+            NodeWrites::values(*plug.node).typedElements.erase(typedKey(plug));
         return;
     }
     if (a->offset < 0 || a->byteSize <= 0) return;
@@ -980,7 +983,7 @@ void Scene::resetToDefault(const PlugRef& plug)
         from = reinterpret_cast<const unsigned char*>(type.arrays[a->arrayRoot->arrayIndex].elementDefault.data());
     else
         from = type.defaults.bytes();
-    unsigned char* to = storageFor(plug.node->values, type, a, plug.element, true, plug.outer);
+    unsigned char* to = storageFor(NodeWrites::values(*plug.node), type, a, plug.element, true, plug.outer);
     std::memcpy(to + a->offset, from + a->offset, a->byteSize);
 }
 
@@ -1009,9 +1012,9 @@ HStatus Scene::removeConnection(size_t index, std::string* error)
     c.dst.node->pullTemplateValid = false;
     if (c.dst.node->dead) return HStatus::statusSuccess;
     if (behaviour == 2) {
-        if (keepLast) writeValue(c.dst.node->values, *c.dst.node->type, c.dst, last, false);
+        if (keepLast) writeValue(NodeWrites::values(*c.dst.node), *c.dst.node->type, c.dst, last, false);
     } else if (behaviour == 0 && c.dst.attr->array && c.dst.element >= 0) {
-        ArrayValue& arr = c.dst.node->values.arrays[c.dst.attr->arrayIndex];
+        ArrayValue& arr = NodeWrites::values(*c.dst.node).arrays[c.dst.attr->arrayIndex];
         int pos = arr.find(c.dst.element);
         if (pos >= 0) {
             int words = c.dst.node->type->arrays[c.dst.attr->arrayIndex].elementWords;
@@ -1038,8 +1041,8 @@ HStatus Scene::disconnect(const PlugRef& src, const PlugRef& dst, std::string* e
 
 bool Scene::isLocked(const PlugRef& plug) const
 {
-    if (!plug.valid() || plug.node->locked.empty()) return false;
-    const auto& locked = plug.node->locked;
+    if (!plug.valid() || plug.node->locked().empty()) return false;
+    const auto& locked = plug.node->locked();
     auto has = [&](int slot, int element) {
         return std::find(locked.begin(), locked.end(), std::make_pair(slot, element)) != locked.end();
     };
@@ -1062,8 +1065,8 @@ bool Scene::isLocked(const PlugRef& plug) const
 
 PlugRef Scene::lockedBelow(const PlugRef& plug) const
 {
-    if (!plug.valid() || plug.node->locked.empty()) return PlugRef{};
-    for (const auto& [slot, element] : plug.node->locked) {
+    if (!plug.valid() || plug.node->locked().empty()) return PlugRef{};
+    for (const auto& [slot, element] : plug.node->locked()) {
         const Attribute* x = plug.node->type->attributes[slot];
         if (!plug.attr->isAncestorOf(x)) continue;
         // Under an array element: a lock of that element's plug counts.
@@ -1077,7 +1080,7 @@ void Scene::setLocked(const PlugRef& plug, bool lock)
 {
     if (!plug.valid()) return;
     auto key = std::make_pair(plug.attr->slot, plug.attr->arrayRoot ? plug.element : -1);
-    auto& locked = plug.node->locked;
+    auto& locked = NodeWrites::locked(*plug.node);
     auto it = std::find(locked.begin(), locked.end(), key);
     if (lock && it == locked.end()) locked.push_back(key);
     if (!lock && it != locked.end()) locked.erase(it);

@@ -42,9 +42,7 @@ public:
     NodeType* type = nullptr;  // its registered type, or its own (ownType) once attributes were added to it
     std::shared_ptr<NodeType> ownType;
     HPxNode* impl = nullptr;
-    std::string name;
     Scene* scene = nullptr;
-    ValueStore values;               // set values, defaults and computed outputs
     std::vector<uint8_t> dirty;      // per slot
     std::vector<uint16_t> inCount;   // incoming connections per slot
     std::vector<uint16_t> outCount;  // outgoing connections per slot
@@ -54,8 +52,6 @@ public:
     std::weak_ptr<Node> self;
     size_t sceneIndex = 0;     // position in the scene's node list
     bool defaultNode = false;  // one of the nodes every scene has: not deleted or renamed
-    // Locked plugs as (slot, element) pairs; element -1 outside arrays.
-    std::vector<std::pair<int, int>> locked;
     // While detached (Scene::detachNode): the Detached record that took it
     // out; only that record's destroyDetached ends the node.
     const void* detachedBy = nullptr;
@@ -64,7 +60,20 @@ public:
     const std::vector<uint8_t>& pullTemplate();
     bool pullTemplateValid = false;
 
+    // Its unique name (scene/Scene.h says the naming rule).
+    const std::string& name() const { return m_name; }
+    // Set values, defaults and computed outputs.
+    const ValueStore& values() const { return m_values; }
+    // Locked plugs as (slot, element) pairs; element -1 outside arrays.
+    const std::vector<std::pair<int, int>>& locked() const { return m_locked; }
+
 private:
+    // Written by the edit path and the scene's own files alone
+    // (scene/NodeWrites.h).
+    friend class NodeWrites;
+    std::string m_name;
+    ValueStore m_values;
+    std::vector<std::pair<int, int>> m_locked;
     std::vector<uint8_t> m_pullTemplate;
 };
 
@@ -201,7 +210,7 @@ public:
     static const Attribute* outerArray(const Attribute* root);
     void writeValue(ValueStore& store, const NodeType& type, const PlugRef& plug, const PlugValue& value,
                     bool clampToHardRange) const;
-    void readStored(ValueStore& store, const NodeType& type, const PlugRef& plug, PlugValue& value) const;
+    void readStored(const ValueStore& store, const NodeType& type, const PlugRef& plug, PlugValue& value) const;
 
     // Array elements: whether the element the plug lies in exists (true for
     // a plug outside arrays).

@@ -5,6 +5,7 @@
 #include "scene/ScenePrivate.h"
 #include "scene/Dag.h"
 #include "scene/DataBlock.h"
+#include "scene/NodeWrites.h"
 
 #include <hevra/HDataBlock.h>
 #include <hevra/HPlug.h>
@@ -186,7 +187,7 @@ HStatus Scene::evaluateImpl(const PlugRef& start, PlugValue& value, std::string*
             HStatus st = compute(n, plug, error, depth);
             if (!st) return st;
         }
-        readStored(n->values, *n->type, plug, value);
+        readStored(n->values(), *n->type, plug, value);
     }
 
     for (size_t i = hops.size(); i-- > 0;) {
@@ -348,7 +349,7 @@ HStatus Scene::compute(Node* n, const PlugRef& plug, std::string* error, int dep
     const NodeType& type = *n->type;
     const int slots = type.slotCount();
     ValueStore values;
-    values.assign(n->values);
+    values.assign(n->values());
     std::vector<uint8_t> clean(slots, 0), touched(slots, 0);
     std::vector<uint8_t> pulled = n->pullTemplate();
     DataBlock block(&type, n, this, &values, clean.data(), pulled.data(), touched.data());
@@ -375,13 +376,13 @@ HStatus Scene::compute(Node* n, const PlugRef& plug, std::string* error, int dep
         if (a->arrayRoot) {
             int idx = a->arrayRoot->arrayIndex;
             if (!copiedArray[idx]) {
-                n->values.arrays[idx] = values.arrays[idx];
+                NodeWrites::values(*n).arrays[idx] = values.arrays[idx];
                 copiedArray[idx] = 1;
             }
         } else if (a->kind == AttrKind::typed) {
-            if (a->typedIndex >= 0) n->values.typed[a->typedIndex] = values.typed[a->typedIndex];
+            if (a->typedIndex >= 0) NodeWrites::values(*n).typed[a->typedIndex] = values.typed[a->typedIndex];
         } else if (a->offset >= 0 && a->byteSize > 0) {
-            std::memcpy(n->values.bytes() + a->offset, values.bytes() + a->offset, a->byteSize);
+            std::memcpy(NodeWrites::values(*n).bytes() + a->offset, values.bytes() + a->offset, a->byteSize);
         }
     }
     if (!st) {

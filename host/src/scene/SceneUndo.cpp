@@ -4,6 +4,7 @@
 #include "scene/Scene.h"
 #include "scene/ScenePrivate.h"
 #include "scene/Dag.h"
+#include "scene/NodeWrites.h"
 #include "scene/SdkAccess.h"
 #include "scene/Skin.h"
 
@@ -45,7 +46,7 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
         return HStatus::statusInvalidParameter;
     }
     if (node->defaultNode) {
-        fail(error, "\"" + node->name + "\" is a default node; it cannot be deleted.");
+        fail(error, "\"" + node->name() + "\" is a default node; it cannot be deleted.");
         return HStatus::statusFailure;
     }
     if (bindingHolds(node, error)) return HStatus::statusFailure;
@@ -78,7 +79,7 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
     for (Node* n : group) {
         m_nodes[n->sceneIndex] = nullptr;
         ++m_deleted;
-        forgetName(n->name);
+        forgetName(n->name());
         n->dead = true;
         n->detachedBy = &out;
         if (n->type) --n->type->root()->liveNodes;
@@ -110,7 +111,7 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
             return HStatus::statusFailure;
         }
     for (auto& n : group) {
-        n->name = uniqueName(n->name, n->type->name, n.get());
+        NodeWrites::name(*n) = uniqueName(n->name(), n->type->name, n.get());
         n->dead = false;
         n->detachedBy = nullptr;
         ++n->type->root()->liveNodes;
@@ -122,7 +123,7 @@ HStatus Scene::reattachNode(const Detached& d, std::string* error)
             n->sceneIndex = m_nodes.size();
             m_nodes.push_back(n);
         }
-        m_byName[n->name] = n.get();
+        m_byName[n->name()] = n.get();
         for (int s = 0; s < n->type->slotCount(); ++s)
             if (n->type->computed[s]) n->dirty[s] = 1;
     }
@@ -141,19 +142,19 @@ Scene::SavedPlug Scene::saveStored(const PlugRef& plug) const
     SavedPlug saved;
     if (!plug.valid()) return saved;
     if (const Attribute* root = plug.attr->arrayRoot) {
-        const ArrayValue* arr = arrayValue(plug.node->values, root, plug.outer);
+        const ArrayValue* arr = arrayValue(plug.node->values(), root, plug.outer);
         int pos = arr ? arr->find(plug.element) : -1;
         saved.hadElement = pos >= 0;
         if (const Attribute* around = outerArray(root)) {
-            const ArrayValue* outerArr = arrayValue(plug.node->values, around, -1);
+            const ArrayValue* outerArr = arrayValue(plug.node->values(), around, -1);
             saved.hadOuterElement = outerArr && outerArr->find(plug.outerIndex()) >= 0;
         }
         int size = plug.node->type->arrays[root->arrayIndex].elementWords;
         if (pos >= 0) saved.elementWords.assign(arr->words.begin() + pos * size, arr->words.begin() + (pos + 1) * size);
-        if (plug.attr->kind == AttrKind::typed) readStored(plug.node->values, *plug.node->type, plug, saved.value);
+        if (plug.attr->kind == AttrKind::typed) readStored(plug.node->values(), *plug.node->type, plug, saved.value);
         return saved;
     }
-    readStored(plug.node->values, *plug.node->type, plug, saved.value);
+    readStored(plug.node->values(), *plug.node->type, plug, saved.value);
     return saved;
 }
 
@@ -161,7 +162,7 @@ void Scene::restoreSaved(const PlugRef& plug, const SavedPlug& saved)
 {
     if (!plug.valid()) return;
     if (const Attribute* root = plug.attr->arrayRoot) {
-        ValueStore& store = plug.node->values;
+        ValueStore& store = NodeWrites::values(*plug.node);
         int size = plug.node->type->arrays[root->arrayIndex].elementWords;
         ArrayValue* arr = arrayValue(store, root, plug.outer, false);
         int pos = arr ? arr->find(plug.element) : -1;
@@ -192,14 +193,15 @@ void Scene::restoreSaved(const PlugRef& plug, const SavedPlug& saved)
         dirtyFrom(plug.node, root->slot, false);
         return;
     }
-    if (saved.value.kind != PlugValue::kNone) writeValue(plug.node->values, *plug.node->type, plug, saved.value, false);
+    if (saved.value.kind != PlugValue::kNone)
+        writeValue(NodeWrites::values(*plug.node), *plug.node->type, plug, saved.value, false);
     dirtyFrom(plug.node, plug.attr->slot, false);
 }
 
 void Scene::restoreStored(const PlugRef& plug, const PlugValue& value)
 {
     if (!plug.valid()) return;
-    writeValue(plug.node->values, *plug.node->type, plug, value, false);
+    writeValue(NodeWrites::values(*plug.node), *plug.node->type, plug, value, false);
     dirtyFrom(plug.node, plug.attr->slot, false);
 }
 
@@ -226,7 +228,7 @@ HStatus Scene::restoreConnection(const Connection& c, std::string* error, size_t
     ++c.dst.node->totalIn;
     c.dst.node->pullTemplateValid = false;
     if (c.dst.attr->arrayRoot)
-        storageFor(c.dst.node->values, *c.dst.node->type, c.dst.attr, c.dst.element, true, c.dst.outer);
+        storageFor(NodeWrites::values(*c.dst.node), *c.dst.node->type, c.dst.attr, c.dst.element, true, c.dst.outer);
     dirtyFrom(c.dst.node, c.dst.attr->slot, true);
     return HStatus::statusSuccess;
 }

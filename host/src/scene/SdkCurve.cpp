@@ -65,7 +65,7 @@ HObject HFnNurbsCurve::create(const HPointArray& controlVertices, const HDoubleA
     Unrecorded sdk;
     Node* shape = nullptr;
     if (!owner ||
-        !edit::createDagNode("nurbsCurve", owner, owner->name + "Shape", &shape, nullptr, std::move(geometry))) {
+        !edit::createDagNode("nurbsCurve", owner, owner->name() + "Shape", &shape, nullptr, std::move(geometry))) {
         if (transform) edit::deleteNode(transform);
         setStatus(st, HStatus::statusFailure);
         return HObject();

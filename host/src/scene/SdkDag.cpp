@@ -192,7 +192,7 @@ HString HDagPath::fullPathName(HStatus* st) const
     }
     setStatus(st, HStatus::statusSuccess);
     std::string out;
-    for (const HObject& o : m_nodes) out += "|" + liveNode(o)->name;
+    for (const HObject& o : m_nodes) out += "|" + liveNode(o)->name();
     return HString(out);
 }
 
@@ -200,7 +200,7 @@ HString HDagPath::partialPathName(HStatus* st) const
 {
     Node* n = endOf(*this);
     setStatus(st, n ? HStatus::statusSuccess : HStatus::statusFailure);
-    return n ? HString(n->name) : HString();
+    return n ? HString(n->name()) : HString();
 }
 
 HMatrix HDagPath::inclusiveMatrix(HStatus* st) const
@@ -375,7 +375,7 @@ HString HFnDagNode::partialPathName(HStatus* st) const
 {
     Node* n = liveNode(m_object);
     setStatus(st, n ? HStatus::statusSuccess : HStatus::statusFailure);
-    return n ? HString(n->name) : HString();
+    return n ? HString(n->name()) : HString();
 }
 
 HMatrix HFnDagNode::transformationMatrix(HStatus* st) const

@@ -197,7 +197,7 @@ HPlug HPlug::elementByPhysicalIndex(unsigned int physicalIndex, HStatus* st) con
         setStatus(st, HStatus::statusFailure);
         return HPlug();
     }
-    const ArrayValue* arr = Scene::arrayValue(r.node->values, r.attr, r.outer);
+    const ArrayValue* arr = Scene::arrayValue(r.node->values(), r.attr, r.outer);
     if (!arr || physicalIndex >= arr->indices.size()) {
         setStatus(st, HStatus::statusFailure);
         return HPlug();
@@ -236,7 +236,7 @@ unsigned int HPlug::numElements(HStatus* st) const
         return 0;
     }
     setStatus(st, HStatus::statusSuccess);
-    const ArrayValue* arr = Scene::arrayValue(r.node->values, r.attr, r.outer);
+    const ArrayValue* arr = Scene::arrayValue(r.node->values(), r.attr, r.outer);
     return arr ? static_cast<unsigned int>(arr->indices.size()) : 0;
 }
 
@@ -245,7 +245,7 @@ HStatus HPlug::getExistingArrayAttributeIndices(HIntArray& indices) const
     PlugRef r = refOf(*this);
     if (!r.valid() || !r.attr->array) return HStatus::statusFailure;
     indices.clear();
-    if (const ArrayValue* arr = Scene::arrayValue(r.node->values, r.attr, r.outer))
+    if (const ArrayValue* arr = Scene::arrayValue(r.node->values(), r.attr, r.outer))
         for (int i : arr->indices) indices.append(i);
     return HStatus::statusSuccess;
 }
@@ -488,7 +488,7 @@ HObject HPxNode::thisHObject() const
 }
 HString HPxNode::name() const
 {
-    return m_node ? HString(m_node->name) : HString();
+    return m_node ? HString(m_node->name()) : HString();
 }
 HTypeId HPxNode::typeId() const
 {
@@ -574,7 +574,7 @@ Node* fnNode(const HObject& o, HStatus* st)
 HString HFnDependencyNode::name(HStatus* st) const
 {
     Node* n = fnNode(m_object, st);
-    return n ? HString(n->name) : HString();
+    return n ? HString(n->name()) : HString();
 }
 
 HString HFnDependencyNode::setName(const HString& name, HStatus* st)
@@ -588,7 +588,7 @@ HString HFnDependencyNode::setName(const HString& name, HStatus* st)
     Unrecorded sdk;
     HStatus s = edit::renameNode(n, name.str());
     setStatus(st, s);
-    return HString(n->name);
+    return HString(n->name());
 }
 
 HTypeId HFnDependencyNode::typeId(HStatus* st) const

@@ -47,7 +47,7 @@ bool makeShape(const char* shapeType, const char* transformName, const HObject& 
         p = made;
     }
     Unrecorded sdk;
-    if (!edit::createDagNode(shapeType, p, p->name + "Shape", &shape, nullptr, std::move(geometry))) {
+    if (!edit::createDagNode(shapeType, p, p->name() + "Shape", &shape, nullptr, std::move(geometry))) {
         if (made) edit::deleteNode(made);
         status = HStatus::statusFailure;
         return false;

@@ -246,8 +246,8 @@ std::vector<std::string> selectionItemNames(const HObject& node, const HObject& 
     Node* n = liveNode(node);
     if (!n) return {};
     ComponentRecord* c = componentOf(component);
-    if (!c) return {n->name};
-    return componentNames(n->name, c->kind(), c->resolved(n));
+    if (!c) return {n->name()};
+    return componentNames(n->name(), c->kind(), c->resolved(n));
 }
 
 }  // namespace hevra::scene

@@ -115,7 +115,7 @@ HObject HFnNurbsSurface::create(const HPointArray& controlVertices, const HDoubl
     Unrecorded sdk;
     Node* shape = nullptr;
     if (!owner ||
-        !edit::createDagNode("nurbsSurface", owner, owner->name + "Shape", &shape, nullptr, std::move(geometry))) {
+        !edit::createDagNode("nurbsSurface", owner, owner->name() + "Shape", &shape, nullptr, std::move(geometry))) {
         if (transform) edit::deleteNode(transform);
         setStatus(st, HStatus::statusFailure);
         return HObject();

@@ -302,12 +302,12 @@ bool forceWhole(Node* group, Node* shape, std::string* error)
 {
     ShadingEngineNode* g = ShadingEngineNode::of(group);
     if (!g) {
-        fail(error, "\"" + (group ? group->name : std::string()) + "\" is not a shading group.");
+        fail(error, "\"" + (group ? group->name() : std::string()) + "\" is not a shading group.");
         return false;
     }
     std::vector<Node*> shapes = shapesOf(shape);
     if (shapes.empty()) {
-        fail(error, "\"" + (shape ? shape->name : std::string()) + "\" has no shape to shade.");
+        fail(error, "\"" + (shape ? shape->name() : std::string()) + "\" has no shape to shade.");
         return false;
     }
     for (Node* s : shapes) {
@@ -325,17 +325,17 @@ bool forceFaces(Node* group, Node* mesh, const std::vector<int>& faces, std::str
     ShadingEngineNode* g = ShadingEngineNode::of(group);
     MeshShapeNode* m = MeshShapeNode::of(mesh);
     if (!g) {
-        fail(error, "\"" + (group ? group->name : std::string()) + "\" is not a shading group.");
+        fail(error, "\"" + (group ? group->name() : std::string()) + "\" is not a shading group.");
         return false;
     }
     if (!m) {
-        fail(error, "\"" + (mesh ? mesh->name : std::string()) + "\" is not a mesh.");
+        fail(error, "\"" + (mesh ? mesh->name() : std::string()) + "\" is not a mesh.");
         return false;
     }
     const int count = m->mesh().numFaces();
     for (int f : faces)
         if (f < 0 || f >= count) {
-            fail(error, "\"" + mesh->name + "\" has no face " + std::to_string(f) + " (it has " +
+            fail(error, "\"" + mesh->name() + "\" has no face " + std::to_string(f) + " (it has " +
                             std::to_string(count) + ").");
             return false;
         }

@@ -239,7 +239,7 @@ bool bindingHolds(const Node* node, std::string* error)
             bool held = s->shape() == n;
             for (size_t i = 0; !held && i < s->influenceCount(); ++i) held = s->influence(i) == n;
             if (held) {
-                fail(error, "\"" + n->name + "\" is bound by the skin cluster \"" + s->self()->name +
+                fail(error, "\"" + n->name() + "\" is bound by the skin cluster \"" + s->self()->name() +
                                 "\"; delete the skin cluster first.");
                 return true;
             }
@@ -298,11 +298,11 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
 {
     Node* shape = meshShapeOf(mesh);
     if (!shape) {
-        fail(error, "\"" + (mesh ? mesh->name : std::string()) + "\" is no mesh to bind.");
+        fail(error, "\"" + (mesh ? mesh->name() : std::string()) + "\" is no mesh to bind.");
         return nullptr;
     }
     if (SkinClusterNode* bound = skinClusterOf(shape)) {
-        fail(error, "\"" + shape->name + "\" is bound already (by \"" + bound->self()->name + "\").");
+        fail(error, "\"" + shape->name() + "\" is bound already (by \"" + bound->self()->name() + "\").");
         return nullptr;
     }
     if (joints.empty()) {
@@ -311,12 +311,12 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
     }
     for (size_t i = 0; i < joints.size(); ++i) {
         if (!JointNode::of(joints[i])) {
-            fail(error, "\"" + (joints[i] ? joints[i]->name : std::string()) + "\" is no joint.");
+            fail(error, "\"" + (joints[i] ? joints[i]->name() : std::string()) + "\" is no joint.");
             return nullptr;
         }
         for (size_t k = 0; k < i; ++k)
             if (joints[k] == joints[i]) {
-                fail(error, "The joint \"" + joints[i]->name + "\" is named twice.");
+                fail(error, "The joint \"" + joints[i]->name() + "\" is named twice.");
                 return nullptr;
             }
     }
@@ -328,7 +328,8 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
         HMatrix w = worldMatrix(j);
         places.push_back(HPoint(w[3][0], w[3][1], w[3][2]));
         if (!finitePoint(places.back())) {
-            fail(error, "The joint \"" + j->name + "\" is not at a finite position; its weights cannot be worked out.");
+            fail(error,
+                 "The joint \"" + j->name() + "\" is not at a finite position; its weights cannot be worked out.");
             return nullptr;
         }
     }
@@ -338,7 +339,7 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
     for (int v = 0; v < m.numVertices(); ++v) {
         HPoint p = m.point(v) * toWorld;
         if (!finitePoint(p)) {
-            fail(error, "The vertex " + shape->name + ".vtx[" + std::to_string(v) +
+            fail(error, "The vertex " + shape->name() + ".vtx[" + std::to_string(v) +
                             "] is not at a finite position; its weights cannot be worked out.");
             return nullptr;
         }
@@ -350,7 +351,7 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
         double* w = weights.data() + v * n;
         distanceWeights(points[v], places, maxInfluences, w);
         if (!std::all_of(w, w + n, [](double x) { return std::isfinite(x); })) {
-            fail(error, "The vertex " + shape->name + ".vtx[" + std::to_string(v) +
+            fail(error, "The vertex " + shape->name() + ".vtx[" + std::to_string(v) +
                             "] is too far from the joints for its weights to be worked out.");
             return nullptr;
         }
@@ -362,7 +363,7 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
     Node* setNode = nullptr;
     std::string skinName = name.empty() ? std::string("skinCluster") : name;
     if (!edit::createNode("skinCluster", skinName, &skinNode, error)) return nullptr;
-    if (!edit::createNode("objectSet", skinNode->name + "Set", &setNode, error)) {
+    if (!edit::createNode("objectSet", skinNode->name() + "Set", &setNode, error)) {
         edit::deleteNode(skinNode);
         return nullptr;
     }
@@ -813,10 +814,10 @@ void followInput(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& be
     const size_t bound = fillUnknownRows(skin, shape, old, rows, now, table, known);
     edit::setWeightTable(skin->self(), std::move(table));
     if (bound > 0)
-        Scene::warn("\"" + node->name + "\": " + std::to_string(bound) +
+        Scene::warn("\"" + node->name() + "\": " + std::to_string(bound) +
                     (bound == 1 ? " vertex" : " vertices") +
                     " from its history came from no vertex known before; weighted by distance to the joints of \"" +
-                    skin->self()->name + "\".");
+                    skin->self()->name() + "\".");
 }
 
 [[maybe_unused]] const bool g_followsInputs = MeshShapeNode::followInputs(followInput);
@@ -887,7 +888,7 @@ Node* createGrid(Scene&, const std::string& name, int sx, int sy, double width, 
     // A new shape with its mesh: its undo is the node's.
     edit::ShapeGeometry geometry;
     geometry.mesh = std::move(mesh);
-    if (!createDagNodeEdited("mesh", transform, transform->name + "Shape", error, std::move(geometry))) {
+    if (!createDagNodeEdited("mesh", transform, transform->name() + "Shape", error, std::move(geometry))) {
         edit::deleteNode(transform);
         return nullptr;
     }
@@ -907,7 +908,7 @@ bool makeSkinnedGrid(Scene& scene, const SkinnedGridSettings& setup, SkinnedGrid
     std::vector<Node*> joints;
     Node* parent = nullptr;
     for (int i = 0; i < setup.influences; ++i) {
-        Node* j = createDagNodeEdited("joint", parent, transform->name + "Joint" + std::to_string(i + 1), error);
+        Node* j = createDagNodeEdited("joint", parent, transform->name() + "Joint" + std::to_string(i + 1), error);
         if (!j) {
             edit::deleteNode(transform);
             if (!joints.empty()) edit::deleteNode(joints.front());
@@ -920,7 +921,7 @@ bool makeSkinnedGrid(Scene& scene, const SkinnedGridSettings& setup, SkinnedGrid
         parent = j;
     }
     SkinClusterNode* skin =
-        bindSkin(scene, joints, transform, setup.maxInfluences, transform->name + "Skin", nullptr, error);
+        bindSkin(scene, joints, transform, setup.maxInfluences, transform->name() + "Skin", nullptr, error);
     if (!skin) {
         edit::deleteNode(transform);
         edit::deleteNode(joints.front());

@@ -223,7 +223,7 @@ bool cameraView(scene::Node* camera, CameraView& out, std::string* error)
 {
     scene::Node* shape = cameraShapeOf(camera);
     if (!shape) {
-        if (error) *error = "\"" + (camera ? camera->name : std::string()) + "\" is not a camera.";
+        if (error) *error = "\"" + (camera ? camera->name() : std::string()) + "\" is not a camera.";
         return false;
     }
     HFnCamera fn(shape->handle());

@@ -119,7 +119,7 @@ protected:
         const hevra::geometry::Mesh* m = meshOf(shape);
         for (int f = 0; m && f < m->numFaces(); ++f) {
             Node* g = hevra::scene::shadingGroupOf(n, f);
-            out.push_back(g ? g->name : std::string());
+            out.push_back(g ? g->name() : std::string());
         }
         return out;
     }
@@ -127,13 +127,13 @@ protected:
     {
         Strings out;
         for (Node* n : scene().nodes())
-            if (n->type->name == type) out.push_back(n->name);
+            if (n->type->name == type) out.push_back(n->name());
         return out;
     }
     static std::string parentOf(const std::string& name)
     {
         Node* p = hevra::scene::dagParent(node(name));
-        return p ? p->name : std::string();
+        return p ? p->name() : std::string();
     }
 
 private:

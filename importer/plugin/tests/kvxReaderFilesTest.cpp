@@ -169,7 +169,7 @@ TEST_F(KvxHostTest, DamagedFileKeepsWhatWasReadAndWarns)
         ASSERT_TRUE(run("createNode transform -n keep; select -r keep").ok);
         const std::string before = hevra::testing::snapshot();
         Strings had;
-        for (Node* n : scene().nodes()) had.push_back(n->name);
+        for (Node* n : scene().nodes()) had.push_back(n->name());
         std::string path = file(c.bytes);
         Ran r = import(path);
         EXPECT_EQ(r.ok, c.ok) << r.error;

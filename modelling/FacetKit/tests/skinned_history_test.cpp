@@ -92,7 +92,7 @@ protected:
     {
         auto& scene = hevra::scene::Scene::active();
         std::set<std::string> out;
-        for (Node* n : scene.nodes()) out.insert(n->name);
+        for (Node* n : scene.nodes()) out.insert(n->name());
         for (const hevra::scene::Connection& c : scene.connections())
             out.insert(scene.plugName(c.src) + " -> " + scene.plugName(c.dst));
         return out;

@@ -73,7 +73,7 @@ protected:
         scene::PlugRef p;
         EXPECT_TRUE(scene::Scene::active().findPlug(arrayPlug, &p));
         if (!p.attr || !p.attr->arrayRoot) return {};
-        return p.node->values.arrays[p.attr->arrayRoot->arrayIndex].indices;
+        return p.node->values().arrays[p.attr->arrayRoot->arrayIndex].indices;
     }
 };
 
@@ -219,7 +219,7 @@ TEST_F(AttributeCommands, NewShadingGroupWithMembersUndoesAndRedoes)
     scene::Node* shape = scene::Scene::active().findNode("mesh1Shape");
     auto groupOf = [&] {
         scene::Node* g = scene::shadingGroupOf(shape, 0);
-        return g ? g->name : std::string();
+        return g ? g->name() : std::string();
     };
     ASSERT_TRUE(
         run("sets -renderable true -noSurfaceShader true -empty -name red; sets -edit -forceElement red mesh1", false)

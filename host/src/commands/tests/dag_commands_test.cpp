@@ -36,7 +36,7 @@ protected:
         scene::Node* n = scene::Scene::active().findNode("mesh1Shape");
         for (int f = 0; f < 2; ++f) {
             scene::Node* g = scene::shadingGroupOf(n, f);
-            out.push_back(g ? g->name : "");
+            out.push_back(g ? g->name() : "");
         }
         return out;
     }

@@ -121,7 +121,7 @@ protected:
                 if (c.plug.node && !c.plug.node->dead)
                     text += " " + sc.plugName(c.plug);
                 else if (c.node)
-                    text += " " + c.node->name;
+                    text += " " + c.node->name();
                 if (c.kind == scene::Change::nodeRenamed) text += " from " + c.name;
                 if (c.source.node) text += " from " + sc.plugName(c.source);
                 batch.push_back(text);

@@ -73,7 +73,7 @@ private:
         for (scene::Node* n : scene::Scene::active().nodes()) {
             if (n->defaultNode) continue;
             for (const char* t : types)
-                if (n->type->name == t) out.push_back(n->name);
+                if (n->type->name == t) out.push_back(n->name());
         }
         return out;
     }
@@ -90,7 +90,7 @@ private:
             scene::MeshShapeNode* m = scene::MeshShapeNode::of(n);
             if (!m || m->isIntermediate()) continue;
             const geometry::Mesh& g = m->current();
-            out.push_back({n->name, g.numVertices(), g.numEdges(), g.numFaces(), m->inputConnected()});
+            out.push_back({n->name(), g.numVertices(), g.numEdges(), g.numFaces(), m->inputConnected()});
         }
         return out;
     }

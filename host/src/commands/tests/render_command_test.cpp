@@ -74,7 +74,7 @@ protected:
     {
         scene::Node* n = scene::Scene::active().findNode(name);
         const scene::Attribute* a = n->type->findAttribute("lightDataArray");
-        const scene::ArrayValue& v = n->values.arrays[static_cast<size_t>(a->arrayIndex)];
+        const scene::ArrayValue& v = n->values().arrays[static_cast<size_t>(a->arrayIndex)];
         return {v.indices, v.words};
     }
 };

@@ -533,7 +533,7 @@ TEST_F(Tools, TreePicksEqualPicksOfEveryFace)
     // of a random sequence (point moves, splits, collapses, deletions,
     // undos and redos) still equal those of every face.
     makeCamera("near", HPoint(0.5, 0.3, 6), HVector(-0.1, -0.05, -1), HVector(0, 1, 0), false);
-    const std::string gridName = scene::dagParent(shapes[2])->name;
+    const std::string gridName = scene::dagParent(shapes[2])->name();
     int applied = 0, kept = 0;
     for (int step = 0; step < 80; ++step) {
         const bool onGrid = random(0, 1) < 0.7;

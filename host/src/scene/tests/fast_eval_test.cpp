@@ -148,7 +148,7 @@ struct FastEvaluation : SceneFixture {
 
 TEST_F(FastEvaluation, EachEvaluationStartsFromTheNodesValues)
 {
-    const std::vector<double> before = node->values.words;
+    const std::vector<double> before = node->values().words;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(run(0));
         EXPECT_EQ(outF(), 2.5f) << i;    // 1.5 + 1 each time: the write never leaks on
@@ -158,7 +158,7 @@ TEST_F(FastEvaluation, EachEvaluationStartsFromTheNodesValues)
     ASSERT_TRUE(run(1));  // writes nothing: the outputs are the node's again
     EXPECT_EQ(outF(), -1.0f);
     EXPECT_EQ(scratch->get<float>(eval->slot(BlockProbe::aIn)), 1.5f);
-    EXPECT_EQ(node->values.words, before);  // the stored scene never changes
+    EXPECT_EQ(node->values().words, before);  // the stored scene never changes
 }
 
 TEST_F(FastEvaluation, CleanMarksCoverChildrenAndLastOneEvaluation)
@@ -228,7 +228,7 @@ TEST_F(FastEvaluation, ArmedFailureInjectionReachesReadsAndCleanMarks)
 // are refused.
 TEST_F(FastEvaluation, SamplerOverridesNeverReachTheNode)
 {
-    const std::vector<double> before = node->values.words;
+    const std::vector<double> before = node->values().words;
     std::string error;
     std::unique_ptr<NodeSampler> s = NodeSampler::prepare(node, "outF", &error);
     ASSERT_TRUE(s) << error;
@@ -250,7 +250,7 @@ TEST_F(FastEvaluation, SamplerOverridesNeverReachTheNode)
         ASSERT_TRUE(s->run(*block));
         EXPECT_EQ(block->get<float>(s->slot("outF")), 5.0f) << i;  // 4 stored, + 1 by the compute
     }
-    EXPECT_EQ(node->values.words, before);
+    EXPECT_EQ(node->values().words, before);
 }
 
 // Every row once, in a block of its own thread; the first failure of a row

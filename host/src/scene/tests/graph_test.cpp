@@ -320,11 +320,11 @@ TEST_F(SceneTest, NamesFollowTheNamingRule)
     for (const Case& c : cases) {
         Node* n = create("probe", c.requested);
         ASSERT_TRUE(n);
-        EXPECT_EQ(n->name, c.given) << c.requested;
+        EXPECT_EQ(n->name(), c.given) << c.requested;
     }
     Node* n = scene.findNode("my_node");
     ASSERT_TRUE(writes.renameNode(n, "probe2"));
-    EXPECT_EQ(n->name, "probe4");
+    EXPECT_EQ(n->name(), "probe4");
     std::string error;
     Node* none = nullptr;
     EXPECT_FALSE(writes.createNode("noSuchType", "", &none, &error));

@@ -401,7 +401,7 @@ TEST_F(SkinTest, PlugsByPositionAncestorIndexAndDataObjects)
     HObject outer = HFnDependencyNode(g.shape->handle()).attribute("instObjGroups");
     EXPECT_TRUE(color.selectAncestorLogicalIndex(0, outer));
     EXPECT_TRUE(color.selectAncestorLogicalIndex(3, outer));
-    EXPECT_EQ(color.name().str(), g.shape->name + ".instObjGroups[3].objectGroups[0].objectGroupColor");
+    EXPECT_EQ(color.name().str(), g.shape->name() + ".instObjGroups[3].objectGroups[0].objectGroupColor");
     EXPECT_FALSE(color.selectAncestorLogicalIndex(3, skin.attribute("lockVertex")));
 
     Node* file = nullptr;
@@ -424,7 +424,7 @@ TEST_F(SkinTest, PlugsByPositionAncestorIndexAndDataObjects)
 TEST_F(SkinTest, RemovingAnOuterElementTakesWhatIsInsideIt)
 {
     SkinnedGrid g = grid({});
-    const std::string skin = g.skin->self()->name;
+    const std::string skin = g.skin->self()->name();
     HFnDependencyNode fn(g.skin->self()->handle());
     const hevra::testing::CellLocks locks = hevra::testing::addCellLocks(fn);
     ASSERT_TRUE(locks.added);
