@@ -120,10 +120,13 @@ std::vector<int> glyphsOf(const std::string& text)
 
 bool lit(int glyph, int row, int column)
 {
+    // A glyph's text ends after its last lit row (the space's is empty):
+    // nothing is read past its end.
     const char* g = kGlyphs[glyph];
-    for (int i = 0; i < row * (kGlyphWidth + 1); ++i)
+    const int at = row * (kGlyphWidth + 1) + column;
+    for (int i = 0; i < at; ++i)
         if (!g[i]) return false;
-    return g[row * (kGlyphWidth + 1) + column] == '#';
+    return g[at] == '#';
 }
 
 }  // namespace
