@@ -131,6 +131,9 @@ TEST_F(BigBlocks, KeptMemoryGoesBeforeFreshMemoryIsWritten)
     EXPECT_EQ(gone[3], 0);
     EXPECT_EQ(bigblocks::keptBytes(), 4 * MB);
     bigblocks::give(block, bytes);
+    // What is kept goes while the counters it writes to still live.
+    bigblocks::letGoOfKept();
+    EXPECT_EQ(gone[3], 1);
 }
 
 TEST_F(BigBlocks, TheOldestGoesFirstBeyondTheBudget)
