@@ -336,7 +336,7 @@ HStatus createDagNode(const std::string& typeName, Node* parent, const std::stri
         NodeWrites::curve(*c) = std::move(*geometry.curve);
         c->refresh();
     } else if (SurfaceShapeNode* f = SurfaceShapeNode::of(node); f && geometry.surface) {
-        f->setSurface(std::move(*geometry.surface));
+        NodeWrites::setSurface(*f, std::move(*geometry.surface));
     }
     if (created) *created = node;
     madeNode(node);
