@@ -254,7 +254,8 @@ HStatus replaceMesh(Node* shape, geometry::Mesh mesh, std::string* error)
         return HStatus::statusInvalidParameter;
     }
     geometry::MeshChange change;
-    if (!geometry::replaceMesh(NodeWrites::writableMesh(*s), std::move(mesh), change, error)) return HStatus::statusFailure;
+    if (!geometry::replaceMesh(NodeWrites::writableMesh(*s), std::move(mesh), change, error))
+        return HStatus::statusFailure;
     return changeMesh(shape, std::move(change), error);
 }
 
