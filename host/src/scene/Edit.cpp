@@ -254,7 +254,8 @@ HStatus replaceMesh(Node* shape, geometry::Mesh mesh, std::string* error)
         return HStatus::statusInvalidParameter;
     }
     geometry::MeshChange change;
-    if (!geometry::replaceMesh(NodeWrites::writableMesh(*s), std::move(mesh), change, error)) return HStatus::statusFailure;
+    if (!geometry::replaceMesh(NodeWrites::writableMesh(*s), std::move(mesh), change, error))
+        return HStatus::statusFailure;
     return changeMesh(shape, std::move(change), error);
 }
 
@@ -336,7 +337,7 @@ HStatus createDagNode(const std::string& typeName, Node* parent, const std::stri
         NodeWrites::curve(*c) = std::move(*geometry.curve);
         c->refresh();
     } else if (SurfaceShapeNode* f = SurfaceShapeNode::of(node); f && geometry.surface) {
-        f->setSurface(std::move(*geometry.surface));
+        NodeWrites::setSurface(*f, std::move(*geometry.surface));
     }
     if (created) *created = node;
     madeNode(node);

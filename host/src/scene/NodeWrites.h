@@ -36,7 +36,12 @@ public:
     static std::shared_ptr<geometry::Mesh>& mesh(MeshShapeNode& shape) { return shape.m_mesh; }
     static std::vector<HVector>& tweaks(MeshShapeNode& shape) { return shape.m_tweaks; }
     static geometry::NurbsCurve& curve(CurveShapeNode& shape) { return shape.m_curve; }
-    static std::shared_ptr<const geometry::NurbsSurface>& surface(SurfaceShapeNode& shape) { return shape.m_surface; }
+    // A new surface, prepared for closest-point queries, with the shape's
+    // read-only attributes brought up to date.
+    static void setSurface(SurfaceShapeNode& shape, geometry::NurbsSurface surface)
+    {
+        shape.setSurface(std::move(surface));
+    }
     static std::vector<std::weak_ptr<Node>>& influences(SkinClusterNode& cluster) { return cluster.m_influences; }
     static std::vector<double>& weights(SkinClusterNode& cluster) { return cluster.m_weights; }
 };

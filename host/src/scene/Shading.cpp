@@ -373,8 +373,7 @@ Node* shadingGroupOf(Node* shape, int face)
 const std::vector<Node*>* faceShading(Node* shape)
 {
     MeshShapeNode* m = MeshShapeNode::of(shape);
-    if (!m || m->faceShadingGroups.empty() ||
-        m->faceShadingGroups.size() != static_cast<size_t>(m->mesh().numFaces()))
+    if (!m || m->faceShadingGroups.empty() || m->faceShadingGroups.size() != static_cast<size_t>(m->mesh().numFaces()))
         return nullptr;
     return &m->faceShadingGroups;
 }

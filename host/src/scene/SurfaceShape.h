@@ -37,9 +37,6 @@ public:
     static SurfaceShapeNode* of(const Node* node);
     HStatus compute(const HPlug& plug, HDataBlock& block) override;
 
-    // Replaces the surface (prepared for closest-point queries) and brings
-    // the read-only attributes up to date.
-    void setSurface(geometry::NurbsSurface surface);
     // The surface with its points through the shape's world matrix.
     std::shared_ptr<const geometry::NurbsSurface> worldSurface() const;
 
@@ -48,9 +45,13 @@ public:
     static HObject aVisibility, aDegreeU, aDegreeV, aSpansU, aSpansV, aOutSurface, aWorldSurface;
 
 private:
-    // Written by setSurface, the edit path and the scene's own files alone
+    // Written by the edit path and the scene's own files alone
     // (scene/NodeWrites.h).
     friend class NodeWrites;
+    // Replaces the surface (prepared for closest-point queries) and brings
+    // the read-only attributes up to date.
+    void setSurface(geometry::NurbsSurface surface);
+
     std::shared_ptr<const geometry::NurbsSurface> m_surface;
 };
 

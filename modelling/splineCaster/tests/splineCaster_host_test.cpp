@@ -81,7 +81,10 @@ protected:
         ASSERT_TRUE(r.ok) << text << ": " << r.error;
     }
     static Node* node(const std::string& name) { return scene::Scene::active().findNode(name); }
-    static const geometry::Mesh& shapeMesh(const std::string& shape) { return scene::MeshShapeNode::of(node(shape))->mesh(); }
+    static const geometry::Mesh& shapeMesh(const std::string& shape)
+    {
+        return scene::MeshShapeNode::of(node(shape))->mesh();
+    }
 
     // Evaluates a plug; the mesh it gives (null on failure) and the status.
     static std::shared_ptr<geometry::Mesh> evaluate(const std::string& plugName, HStatus* status = nullptr)
@@ -260,12 +263,13 @@ TEST_F(SplineCasterHost, GroupIdChoosesTheFaces)
 {
     makeFlatSetup();
     // Object group 0 holds faces 1 and 6 of the grid.
-    ASSERT_TRUE(scene::edit::writeMesh(node("gridShape"),
-                                       [](geometry::Mesh& mesh) {
-                                           geometry::MeshAccess::groups(mesh).push_back(geometry::ObjectGroup{0, {1, 6}});
-                                           return true;
-                                       },
-                                       false));
+    ASSERT_TRUE(scene::edit::writeMesh(
+        node("gridShape"),
+        [](geometry::Mesh& mesh) {
+            geometry::MeshAccess::groups(mesh).push_back(geometry::ObjectGroup{0, {1, 6}});
+            return true;
+        },
+        false));
     must("setAttr gridShape.intermediate 0");  // touch the shape so the graph reads it again
     const geometry::Mesh before = shapeMesh("gridShape");
     for (int group : {-1, 0}) {
