@@ -53,7 +53,7 @@ private:
 };
 
 // The bits of v (kAxisBits of them) spread to every third bit.
-uint64_t spread(uint64_t v)
+constexpr uint32_t spread(uint32_t v)
 {
     v &= 0x3ff;
     v = (v | (v << 16)) & 0x30000ff;
@@ -63,55 +63,67 @@ uint64_t spread(uint64_t v)
     return v;
 }
 
-// The float next to f towards -infinity (f neither NaN nor -infinity), as
-// std::nextafter gives it, without the call.
-float floatBelow(float f)
+// spread(v) for every v, looked up three times per face.
+struct SpreadTable {
+    uint32_t of[1 << kAxisBits] = {};
+    constexpr SpreadTable()
+    {
+        for (uint32_t v = 0; v < (1u << kAxisBits); ++v) of[v] = spread(v);
+    }
+};
+constexpr SpreadTable kSpread;
+
+// The largest float not above x (x not NaN), without branches that
+// depend on the value: the float nearest to x, or the one below it when
+// that is above x.
+inline float roundedDown(double x)
 {
-    if (f == 0.0f) return -std::numeric_limits<float>::denorm_min();
+    const float f = static_cast<float>(x);
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    bits = f > 0.0f ? bits - 1 : bits + 1;  // the magnitude down or up by one step
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
+    // The float next to f towards -infinity: the magnitude down or up by one
+    // step (bits - 1 or + 1 by the sign), or the negative float nearest to 0
+    // below a zero. Masks, not branches: which way a coordinate rounds is
+    // anyone's guess.
+    const uint32_t step = ((bits >> 31) << 1) - 1;
+    const uint32_t isZero = 0u - static_cast<uint32_t>((bits << 1) == 0);
+    const uint32_t below = ((bits + step) & ~isZero) | (0x80000001u & isZero);
+    const uint32_t above = 0u - static_cast<uint32_t>(static_cast<double>(f) > x);
+    bits = (below & above) | (bits & ~above);
+    float out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
 }
 
-float roundedDown(double x)
+// The smallest float not below x (x not NaN).
+inline float roundedUp(double x)
 {
-    const float f = static_cast<float>(x);
-    return static_cast<double>(f) > x ? floatBelow(f) : f;
+    return -roundedDown(-x);
 }
 
-float roundedUp(double x)
+// The box of a face's n vertices, in doubles; false when a coordinate is
+// not a number or a point's w is not 1 (a box of x, y and z would not hold
+// what such a point becomes under a matrix). Without `checked` the points
+// are known to be numbers with w 1.
+template <bool checked = true>
+inline bool faceBox(const HPoint* points, const int* fv, int n, double lo[3], double hi[3])
 {
-    const float f = static_cast<float>(x);
-    return static_cast<double>(f) < x ? -floatBelow(-f) : f;
-}
-
-// The box of a face's vertices, in doubles; false when a coordinate is not
-// a number or a point's w is not 1 (a box of x, y and z would not hold what
-// such a point becomes under a matrix).
-bool faceBox(const Mesh& mesh, int f, double lo[3], double hi[3])
-{
-    const int* fv = mesh.faceVertices(f);
-    const HPoint& first = mesh.point(fv[0]);
-    lo[0] = hi[0] = first.x;
-    lo[1] = hi[1] = first.y;
-    lo[2] = hi[2] = first.z;
-    bool numbers = !std::isnan(first.x) && !std::isnan(first.y) && !std::isnan(first.z) && first.w == 1.0;
-    for (int k = 1, n = mesh.faceSize(f); k < n; ++k) {
-        const HPoint& p = mesh.point(fv[k]);
-        const double c[3] = {p.x, p.y, p.z};
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], c[a]);
-            hi[a] = std::max(hi[a], c[a]);
-            numbers = numbers && !std::isnan(c[a]);
-        }
-        numbers = numbers && p.w == 1.0;
+    const HPoint& first = points[fv[0]];
+    double lx = first.x, ly = first.y, lz = first.z, hx = lx, hy = ly, hz = lz;
+    bool numbers = !checked || (!std::isnan(lx) & !std::isnan(ly) & !std::isnan(lz) & (first.w == 1.0));
+    for (int k = 1; k < n; ++k) {
+        const HPoint& p = points[fv[k]];
+        lx = std::min(lx, p.x), ly = std::min(ly, p.y), lz = std::min(lz, p.z);
+        hx = std::max(hx, p.x), hy = std::max(hy, p.y), hz = std::max(hz, p.z);
+        if (checked) numbers = numbers & !std::isnan(p.x) & !std::isnan(p.y) & !std::isnan(p.z) & (p.w == 1.0);
     }
+    lo[0] = lx, lo[1] = ly, lo[2] = lz;
+    hi[0] = hx, hi[1] = hy, hi[2] = hz;
     return numbers;
 }
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr FaceTree::Box kEmpty = {{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
 constexpr FaceTree::Box kEverything = {{-kInf, -kInf, -kInf}, {kInf, kInf, kInf}};
 
@@ -123,18 +135,20 @@ void grow(FaceTree::Box& box, const FaceTree::Box& by)
     }
 }
 
-// A face's box rounded outwards, or one that holds everything (faceBox
-// false); lo and hi get its box in doubles. Rounding is monotonic, so the
-// union of such boxes is the rounded box of their faces' points.
-FaceTree::Box faceBoxOf(const Mesh& mesh, int f, double lo[3], double hi[3])
+// A face's box rounded outwards into `box`, or one that holds everything
+// (faceBox false); lo and hi get its box in doubles. Rounding is monotonic,
+// so the union of such boxes is the rounded box of their faces' points.
+template <bool checked = true>
+inline void faceBoxOf(const Mesh& mesh, int f, FaceTree::Box& box, double lo[3], double hi[3])
 {
-    if (!faceBox(mesh, f, lo, hi)) return kEverything;
-    FaceTree::Box box;
+    if (!faceBox<checked>(mesh.points().data(), mesh.faceVertices(f), mesh.faceSize(f), lo, hi)) {
+        box = kEverything;
+        return;
+    }
     for (int a = 0; a < 3; ++a) {
         box.lo[a] = roundedDown(lo[a]);
         box.hi[a] = roundedUp(hi[a]);
     }
-    return box;
 }
 
 bool sameBox(const FaceTree::Box& a, const FaceTree::Box& b)
@@ -198,8 +212,12 @@ FaceTree::Box FaceTree::leafBox(const Mesh& mesh, size_t leaf) const
     const size_t first = leaf * kLeafFaces, last = first + m_count[leaf];
     if (first == last) return kEmpty;
     double lo[3], hi[3];
-    Box box = faceBoxOf(mesh, m_faces[first], lo, hi);
-    for (size_t i = first + 1; i < last; ++i) grow(box, faceBoxOf(mesh, m_faces[i], lo, hi));
+    Box box, face;
+    faceBoxOf(mesh, m_faces[first], box, lo, hi);
+    for (size_t i = first + 1; i < last; ++i) {
+        faceBoxOf(mesh, m_faces[i], face, lo, hi);
+        grow(box, face);
+    }
     return box;
 }
 
@@ -223,70 +241,136 @@ std::vector<int> FaceTree::looseEdgesOf(const Mesh& mesh)
 
 namespace {
 
-// The box of every finite point: {lo, hi} per axis, and whether there is one.
+// The box of every finite point, and whether a point has a coordinate that
+// is not a number or a w that is not 1.
 struct PointBound {
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    bool any = false;
+    double lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+    bool odd = false;
 
     void add(const HPoint& p)
     {
-        const double c[3] = {p.x, p.y, p.z};
-        if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2])) return;
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = any ? std::min(lo[a], c[a]) : c[a];
-            hi[a] = any ? std::max(hi[a], c[a]) : c[a];
+        const double x = p.x, y = p.y, z = p.z;
+        if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
+            lo[0] = std::min(lo[0], x), lo[1] = std::min(lo[1], y), lo[2] = std::min(lo[2], z);
+            hi[0] = std::max(hi[0], x), hi[1] = std::max(hi[1], y), hi[2] = std::max(hi[2], z);
+            odd = odd | (p.w != 1.0);
+        } else {
+            odd = odd | std::isnan(x) | std::isnan(y) | std::isnan(z) | (p.w != 1.0);
         }
-        any = true;
     }
     void add(const PointBound& other)
     {
-        if (!other.any) return;
         for (int a = 0; a < 3; ++a) {
-            lo[a] = any ? std::min(lo[a], other.lo[a]) : other.lo[a];
-            hi[a] = any ? std::max(hi[a], other.hi[a]) : other.hi[a];
+            lo[a] = std::min(lo[a], other.lo[a]);
+            hi[a] = std::max(hi[a], other.hi[a]);
         }
-        any = true;
+        odd = odd || other.odd;
     }
+    // Whether there is a finite point.
+    bool any() const { return lo[0] <= hi[0]; }
 };
 
-// Sorts the keys by their bits from `shift` on (3 kAxisBits of them),
-// keeping the order of equal ones: a radix sort whose every pass counts
-// and places the keys of each piece on a thread of its own, the pieces'
-// counts added up in piece order (so that the order is the same for any
-// number of pieces).
+constexpr int kDigit = 10;
+constexpr size_t kBuckets = size_t(1) << kDigit;
+static_assert(kDigit == kAxisBits, "a place is three digits");
+
+size_t digitOf(uint64_t key, int at)
+{
+    return static_cast<size_t>((key >> at) & (kBuckets - 1));
+}
+
+// One pass of a radix sort over n keys by their digit at `at`, from `from`
+// to `to`, keeping the order of equal ones; `counts` has kBuckets places.
+void placeByDigit(const uint64_t* from, uint64_t* to, size_t n, int at, size_t* counts)
+{
+    std::fill(counts, counts + kBuckets, size_t(0));
+    for (size_t i = 0; i < n; ++i) ++counts[digitOf(from[i], at)];
+    size_t place = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+        const size_t here = counts[b];
+        counts[b] = place;
+        place += here;
+    }
+    for (size_t i = 0; i < n; ++i) to[counts[digitOf(from[i], at)]++] = from[i];
+}
+
+// Sorts the keys by their bits from `shift` on (three digits of kDigit
+// bits) keeping the order of equal ones: a radix sort whose passes over all
+// the keys count and place the keys of each piece on a thread of its own,
+// the pieces' counts added up in piece order (so that the order is the same
+// for any number of pieces).
+//
+// The first pass goes by the top digit; each run of keys with one top digit
+// (a few thousand on a mesh of a million faces) is then sorted by the other
+// two on its own, in a thread's cache, rather than in two more passes over
+// all the keys. When one top digit holds a large share of the keys (faces
+// crowded in one place) the passes over all the keys go by the bottom digit
+// up instead.
 void sortByPlace(Scratch<uint64_t>& keys, size_t n, int shift)
 {
-    constexpr int kDigit = 10, kBuckets = 1 << kDigit;
     constexpr size_t kKeysPerPiece = 32768;
     const size_t pieces = n < 2 * kKeysPerPiece ? 1 : std::min(4 * pieceThreads(), n / kKeysPerPiece);
     const size_t per = (n + pieces - 1) / pieces;
     Scratch<uint64_t> sorted(n);
     std::vector<size_t> counts(pieces * kBuckets);
-    for (int at = shift; at < shift + 3 * kAxisBits; at += kDigit) {
-        auto digit = [at](uint64_t k) { return static_cast<size_t>((k >> at) & (kBuckets - 1)); };
-        std::fill(counts.begin(), counts.end(), 0);
+    std::vector<size_t> runs(kBuckets + 1);  // where each top digit's run starts
+    auto count = [&](int at) {
+        std::fill(counts.begin(), counts.end(), size_t(0));
         forPieces(pieces, 1, [&](size_t firstPiece, size_t lastPiece) {
             for (size_t p = firstPiece; p < lastPiece; ++p) {
                 size_t* c = counts.data() + p * kBuckets;
-                for (size_t i = p * per; i < std::min(n, (p + 1) * per); ++i) ++c[digit(keys[i])];
+                for (size_t i = p * per; i < std::min(n, (p + 1) * per); ++i) ++c[digitOf(keys[i], at)];
             }
         });
         size_t place = 0;
-        for (size_t b = 0; b < kBuckets; ++b)
+        for (size_t b = 0; b < kBuckets; ++b) {
+            runs[b] = place;
             for (size_t p = 0; p < pieces; ++p) {
                 size_t& c = counts[p * kBuckets + b];
                 const size_t here = c;
                 c = place;
                 place += here;
             }
+        }
+        runs[kBuckets] = place;
+    };
+    auto place = [&](int at) {
         forPieces(pieces, 1, [&](size_t firstPiece, size_t lastPiece) {
             for (size_t p = firstPiece; p < lastPiece; ++p) {
                 size_t* c = counts.data() + p * kBuckets;
-                for (size_t i = p * per; i < std::min(n, (p + 1) * per); ++i) sorted[c[digit(keys[i])]++] = keys[i];
+                for (size_t i = p * per; i < std::min(n, (p + 1) * per); ++i)
+                    sorted[c[digitOf(keys[i], at)]++] = keys[i];
             }
         });
         keys.swap(sorted);
+    };
+
+    const int top = shift + 2 * kDigit;
+    count(top);
+    size_t largest = 0;
+    for (size_t b = 0; b < kBuckets; ++b) largest = std::max(largest, runs[b + 1] - runs[b]);
+    if (largest > std::max(n / 8, kKeysPerPiece)) {
+        for (int at = shift; at <= top; at += kDigit) {
+            count(at);
+            place(at);
+        }
+        return;
     }
+    place(top);
+    // The runs, from `keys` through `sorted` back to `keys`.
+    auto sortRuns = [&](size_t firstRun, size_t lastRun) {
+        size_t c[kBuckets];
+        for (size_t b = firstRun; b < lastRun; ++b) {
+            const size_t first = runs[b], size = runs[b + 1] - first;
+            if (size < 2) continue;
+            placeByDigit(&keys[first], &sorted[first], size, shift, c);
+            placeByDigit(&sorted[first], &keys[first], size, shift + kDigit, c);
+        }
+    };
+    if (pieces == 1)
+        sortRuns(0, kBuckets);
+    else
+        forPieces(kBuckets, 8, sortRuns);
 }
 
 }  // namespace
@@ -305,61 +389,74 @@ void FaceTree::build(const Mesh& mesh)
     const std::vector<HPoint>& points = mesh.points();
     std::vector<PointBound> pieceBounds((points.size() + kPointsPerPiece - 1) / kPointsPerPiece);
     forPieces(pieceBounds.size(), 2, [&](size_t firstPiece, size_t lastPiece) {
-        for (size_t p = firstPiece; p < lastPiece; ++p)
+        for (size_t p = firstPiece; p < lastPiece; ++p) {
+            PointBound here;
             for (size_t v = p * kPointsPerPiece; v < std::min(points.size(), (p + 1) * kPointsPerPiece); ++v)
-                pieceBounds[p].add(points[v]);
+                here.add(points[v]);
+            pieceBounds[p] = here;
+        }
     });
     PointBound bound;
     for (const PointBound& b : pieceBounds) bound.add(b);
-    double scale[3];
-    for (int a = 0; a < 3; ++a) {
-        const double extent = bound.hi[a] - bound.lo[a];
-        scale[a] = extent > 0.0 ? ((1 << kAxisBits) - 1) / extent : 0.0;
-    }
-    // The faces' boxes are kept for their leaves.
+    double low[3] = {0, 0, 0}, scale[3] = {0, 0, 0};
+    if (bound.any())
+        for (int a = 0; a < 3; ++a) {
+            const double extent = bound.hi[a] - bound.lo[a];
+            low[a] = bound.lo[a];
+            scale[a] = extent > 0.0 ? ((1 << kAxisBits) - 1) / extent : 0.0;
+        }
+    // The faces' boxes are kept for their leaves. Faces whose points are
+    // all numbers with w 1 (as a mesh's mostly are) need no checks.
     Scratch<uint64_t> keys(faces);
     Scratch<Box> boxes(faces);
-    forPieces(faces, kFacesPerPiece, [&](size_t first, size_t last) {
-        for (size_t f = first; f < last; ++f) {
-            double lo[3], hi[3];
-            boxes[f] = faceBoxOf(mesh, static_cast<int>(f), lo, hi);
-            uint64_t code = 0;
-            for (int a = 0; a < 3; ++a) {
-                const double q = ((lo[a] + hi[a]) * 0.5 - bound.lo[a]) * scale[a];
-                const uint64_t cell = q >= 0.0 ? static_cast<uint64_t>(std::min(q, double((1 << kAxisBits) - 1))) : 0;
-                code |= spread(cell) << a;
+    auto place = [&](auto checked) {
+        forPieces(faces, kFacesPerPiece, [&](size_t first, size_t last) {
+            for (size_t f = first; f < last; ++f) {
+                double lo[3], hi[3];
+                faceBoxOf<decltype(checked)::value>(mesh, static_cast<int>(f), boxes[f], lo, hi);
+                uint64_t code = 0;
+                for (int a = 0; a < 3; ++a) {
+                    const double q = ((lo[a] + hi[a]) * 0.5 - low[a]) * scale[a];
+                    const uint32_t cell =
+                        q >= 0.0 ? static_cast<uint32_t>(std::min(q, double((1 << kAxisBits) - 1))) : 0;
+                    code |= static_cast<uint64_t>(kSpread.of[cell]) << a;
+                }
+                keys[f] = code << 32 | static_cast<uint32_t>(f);
             }
-            keys[f] = code << 32 | static_cast<uint32_t>(f);
-        }
-    });
+        });
+    };
+    if (bound.odd)
+        place(std::true_type());
+    else
+        place(std::false_type());
     // Faces keep their order within a place.
     sortByPlace(keys, faces, 32);
 
+    // The leaves: their faces in the curve's order, and their boxes (every
+    // place of the tables written here, none filled before).
     const size_t leaves = (faces + kLeafFaces - 1) / kLeafFaces;
-    m_faces.assign(leaves * kLeafFaces, -1);
+    m_faces.resize(leaves * kLeafFaces);
     m_slotOf.resize(faces);
-    forPieces(faces, kFacesPerPiece, [&](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i) {
-            const int f = static_cast<int>(keys[i]);
-            m_faces[i] = f;
-            m_slotOf[static_cast<size_t>(f)] = static_cast<int>(i);
-        }
-    });
     m_count.assign(leaves, static_cast<unsigned char>(kLeafFaces));
     m_count.back() = static_cast<unsigned char>(nf - static_cast<int>(leaves - 1) * kLeafFaces);
     m_builtLeaves = leaves;
-
-    // Leaves, then each level above from the one below.
     m_levels.resize(1);
     m_levels[0].resize(leaves);
     forPieces(leaves, kFacesPerPiece / kLeafFaces, [&](size_t first, size_t last) {
         for (size_t l = first; l < last; ++l) {
-            const int* ids = m_faces.data() + l * kLeafFaces;
-            Box box = boxes[static_cast<size_t>(ids[0])];
-            for (int i = 1; i < m_count[l]; ++i) grow(box, boxes[static_cast<size_t>(ids[i])]);
+            const size_t begin = l * kLeafFaces, end = std::min(faces, begin + kLeafFaces);
+            Box box = boxes[static_cast<size_t>(static_cast<uint32_t>(keys[begin]))];
+            for (size_t i = begin; i < end; ++i) {
+                const uint32_t f = static_cast<uint32_t>(keys[i]);
+                m_faces[i] = static_cast<int>(f);
+                m_slotOf[f] = static_cast<int>(i);
+                grow(box, boxes[f]);
+            }
+            for (size_t i = end; i < begin + kLeafFaces; ++i) m_faces[i] = -1;
             m_levels[0][l] = box;
         }
     });
+    // Each level above from the one below.
     sizeLevels();
 }
 
@@ -377,11 +474,14 @@ void FaceTree::sizeLevels()
         Table<Box>& here = m_levels[level];
         const size_t had = here.size();
         here.resize(n);
-        for (size_t i = had; i < n; ++i) {
-            Box box = kEmpty;
-            for (size_t c = i * kFanOut; c < std::min(below.size(), (i + 1) * kFanOut); ++c) grow(box, below[c]);
-            here[i] = box;
-        }
+        if (n <= had) continue;
+        forPieces(n - had, kFacesPerPiece / kLeafFaces, [&](size_t first, size_t last) {
+            for (size_t i = had + first; i < had + last; ++i) {
+                Box box = kEmpty;
+                for (size_t c = i * kFanOut; c < std::min(below.size(), (i + 1) * kFanOut); ++c) grow(box, below[c]);
+                here[i] = box;
+            }
+        });
     }
     m_levels.resize(level);
 }

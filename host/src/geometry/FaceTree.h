@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,8 +54,31 @@ public:
     };
     // The tree's big tables are the process's big blocks, kept for the next
     // tree of about the size when this one goes (bigblocks/BigBlocks.h).
+    // Growing a table leaves its new places as they come when no value is
+    // given: a build writes each of them once itself.
     template <class T>
-    using Table = std::vector<T, bigblocks::Allocator<T>>;
+    struct TableAllocator : bigblocks::Allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = TableAllocator<U>;
+        };
+        TableAllocator() = default;
+        template <class U>
+        TableAllocator(const TableAllocator<U>&) noexcept
+        {}
+        template <class U>
+        void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value)
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    template <class T>
+    using Table = std::vector<T, TableAllocator<T>>;
 
     // Makes the tree of the mesh's faces.
     void build(const Mesh& mesh);

@@ -764,59 +764,69 @@ TEST(MeshModel, FaceTreeOfABigMeshIsTightAndTheSameOnAnyNumberOfThreads)
         counts.push_back(crumpled.faceSize(g));
         ids.insert(ids.end(), crumpled.faceVertices(g), crumpled.faceVertices(g) + crumpled.faceSize(g));
     }
-    Mesh m;
-    ASSERT_TRUE(m.build(crumpled.points(), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(),
-                        nullptr));
-    for (int k = 0; k < 5; ++k) MeshAccess::edges(m).push_back(MeshEdge{k * 999, k * 999 + 1, false});
-    m.topologyChanged();
-    MeshAccess::points(m)[4321].x = std::nan("");
-    MeshAccess::points(m)[8765].w = 0.5;
+    // With points that are not numbers or whose w is not 1, and without
+    // (the faces' boxes then made without looking for them).
+    for (const bool odd : {true, false}) {
+        SCOPED_TRACE(odd ? "odd points" : "no odd points");
+        std::vector<HPoint> points = crumpled.points();
+        if (odd) {
+            points[4321].x = std::nan("");
+            points[8765].w = 0.5;
+        } else {
+            points[5].y = 0.0;
+            points[7].w = 1.0;
+        }
+        Mesh m;
+        ASSERT_TRUE(m.build(points, counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr));
+        for (int k = 0; k < 5; ++k) MeshAccess::edges(m).push_back(MeshEdge{k * 999, k * 999 + 1, false});
+        m.topologyChanged();
 
-    FaceTree one;
-    oneapi::tbb::task_arena(1).execute([&] { one.build(m); });
-    const FaceTree& tree = m.faceTree();
-    ASSERT_EQ(treeDifference(m), "");
-    ASSERT_EQ(tree.levels(), one.levels());
-    for (int l = 0; l < tree.levels(); ++l)
-        ASSERT_EQ(std::memcmp(tree.level(l).data(), one.level(l).data(), tree.level(l).size() * sizeof(FaceTree::Box)),
-                  0)
-            << "level " << l;
-    std::vector<int> loose;
-    std::vector<char> used(static_cast<size_t>(m.numEdges()), 0);
-    for (int f = 0; f < m.numFaces(); ++f)
-        for (int k = 0; k < m.faceSize(f); ++k) used[static_cast<size_t>(m.faceEdges(f)[k])] = 1;
-    for (int e = 0; e < m.numEdges(); ++e)
-        if (!used[static_cast<size_t>(e)]) loose.push_back(e);
-    EXPECT_EQ(loose.size(), 5u);
-    EXPECT_EQ(tree.looseEdges(), loose);
-    EXPECT_EQ(one.looseEdges(), loose);
+        FaceTree one;
+        oneapi::tbb::task_arena(1).execute([&] { one.build(m); });
+        const FaceTree& tree = m.faceTree();
+        ASSERT_EQ(treeDifference(m), "");
+        ASSERT_EQ(tree.levels(), one.levels());
+        for (int l = 0; l < tree.levels(); ++l)
+            ASSERT_EQ(
+                std::memcmp(tree.level(l).data(), one.level(l).data(), tree.level(l).size() * sizeof(FaceTree::Box)), 0)
+                << "level " << l;
+        std::vector<int> loose;
+        std::vector<char> used(static_cast<size_t>(m.numEdges()), 0);
+        for (int f = 0; f < m.numFaces(); ++f)
+            for (int k = 0; k < m.faceSize(f); ++k) used[static_cast<size_t>(m.faceEdges(f)[k])] = 1;
+        for (int e = 0; e < m.numEdges(); ++e)
+            if (!used[static_cast<size_t>(e)]) loose.push_back(e);
+        EXPECT_EQ(loose.size(), 5u);
+        EXPECT_EQ(tree.looseEdges(), loose);
+        EXPECT_EQ(one.looseEdges(), loose);
 
-    const float inf = std::numeric_limits<float>::infinity();
-    for (int leaf = 0; leaf < static_cast<int>(tree.level(0).size()); ++leaf) {
-        int count = 0, oneCount = 0;
-        const int* faces = tree.leafFaces(leaf, count);
-        const int* oneFaces = one.leafFaces(leaf, oneCount);
-        ASSERT_TRUE(std::equal(faces, faces + count, oneFaces, oneFaces + oneCount)) << "leaf " << leaf;
-        double lo[3] = {inf, inf, inf}, hi[3] = {-inf, -inf, -inf};
-        bool everything = false;
-        for (int i = 0; i < count; ++i)
-            for (int k = 0; k < m.faceSize(faces[i]); ++k) {
-                const HPoint& p = m.point(m.faceVertices(faces[i])[k]);
-                const double c[3] = {p.x, p.y, p.z};
-                for (int a = 0; a < 3; ++a) {
-                    lo[a] = std::min(lo[a], c[a]);
-                    hi[a] = std::max(hi[a], c[a]);
-                    everything = everything || std::isnan(c[a]);
+        const float inf = std::numeric_limits<float>::infinity();
+        for (int leaf = 0; leaf < static_cast<int>(tree.level(0).size()); ++leaf) {
+            int count = 0, oneCount = 0;
+            const int* faces = tree.leafFaces(leaf, count);
+            const int* oneFaces = one.leafFaces(leaf, oneCount);
+            ASSERT_TRUE(std::equal(faces, faces + count, oneFaces, oneFaces + oneCount)) << "leaf " << leaf;
+            double lo[3] = {inf, inf, inf}, hi[3] = {-inf, -inf, -inf};
+            bool everything = false;
+            for (int i = 0; i < count; ++i)
+                for (int k = 0; k < m.faceSize(faces[i]); ++k) {
+                    const HPoint& p = m.point(m.faceVertices(faces[i])[k]);
+                    const double c[3] = {p.x, p.y, p.z};
+                    for (int a = 0; a < 3; ++a) {
+                        lo[a] = std::min(lo[a], c[a]);
+                        hi[a] = std::max(hi[a], c[a]);
+                        everything = everything || std::isnan(c[a]);
+                    }
+                    everything = everything || p.w != 1.0;
                 }
-                everything = everything || p.w != 1.0;
+            const FaceTree::Box& box = tree.level(0)[static_cast<size_t>(leaf)];
+            for (int a = 0; a < 3; ++a) {
+                float down = static_cast<float>(lo[a]), up = static_cast<float>(hi[a]);
+                if (down > lo[a]) down = std::nextafter(down, -inf);
+                if (up < hi[a]) up = std::nextafter(up, inf);
+                ASSERT_EQ(box.lo[a], everything ? -inf : down) << "leaf " << leaf;
+                ASSERT_EQ(box.hi[a], everything ? inf : up) << "leaf " << leaf;
             }
-        const FaceTree::Box& box = tree.level(0)[static_cast<size_t>(leaf)];
-        for (int a = 0; a < 3; ++a) {
-            float down = static_cast<float>(lo[a]), up = static_cast<float>(hi[a]);
-            if (down > lo[a]) down = std::nextafter(down, -inf);
-            if (up < hi[a]) up = std::nextafter(up, inf);
-            ASSERT_EQ(box.lo[a], everything ? -inf : down) << "leaf " << leaf;
-            ASSERT_EQ(box.hi[a], everything ? inf : up) << "leaf " << leaf;
         }
     }
 
