@@ -13,6 +13,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hevra::geometry {
 
 namespace {
@@ -101,6 +105,49 @@ inline float roundedUp(double x)
     return -roundedDown(-x);
 }
 
+#if defined(__SSE2__)
+// roundedDown of each float lane's double x, from f (x in the nearest float)
+// and whether the double of f is above x (a mask per lane).
+inline __m128 roundedDown(__m128 f, __m128 above)
+{
+    const __m128i bits = _mm_castps_si128(f);
+    const __m128i step = _mm_sub_epi32(_mm_slli_epi32(_mm_srli_epi32(bits, 31), 1), _mm_set1_epi32(1));
+    const __m128i zero = _mm_cmpeq_epi32(_mm_slli_epi32(bits, 1), _mm_setzero_si128());
+    const __m128i below = _mm_or_si128(_mm_andnot_si128(zero, _mm_add_epi32(bits, step)),
+                                       _mm_and_si128(zero, _mm_set1_epi32(static_cast<int>(0x80000001u))));
+    const __m128i m = _mm_castps_si128(above);
+    return _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(m, below), _mm_andnot_si128(m, bits)));
+}
+#endif
+
+// The box lo, hi in doubles rounded outwards into `box` (no coordinate NaN):
+// roundedDown of lo, roundedUp of hi, six at once where the machine can.
+inline void roundOutwards(const double lo[3], const double hi[3], FaceTree::Box& box)
+{
+#if defined(__SSE2__)
+    const __m128d a = _mm_set_pd(lo[1], lo[0]), b = _mm_set_pd(-hi[0], lo[2]), c = _mm_set_pd(-hi[2], -hi[1]);
+    const __m128 fa = _mm_cvtpd_ps(a), fb = _mm_cvtpd_ps(b), fc = _mm_cvtpd_ps(c);
+    const __m128d ga = _mm_cmpgt_pd(_mm_cvtps_pd(fa), a), gb = _mm_cmpgt_pd(_mm_cvtps_pd(fb), b),
+                  gc = _mm_cmpgt_pd(_mm_cvtps_pd(fc), c);
+    // Lanes lo0 lo1 lo2 -hi0, then -hi1 -hi2.
+    const __m128 first = roundedDown(_mm_movelh_ps(fa, fb),
+                                     _mm_shuffle_ps(_mm_castpd_ps(ga), _mm_castpd_ps(gb), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128 second =
+        roundedDown(fc, _mm_shuffle_ps(_mm_castpd_ps(gc), _mm_castpd_ps(gc), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    float out[8];
+    _mm_storeu_ps(out, _mm_xor_ps(first, _mm_castsi128_ps(_mm_set_epi32(static_cast<int>(0x80000000u), 0, 0, 0))));
+    _mm_storeu_ps(out + 4, _mm_xor_ps(second, sign));
+    static_assert(sizeof(FaceTree::Box) == 6 * sizeof(float), "a box is six floats");
+    std::memcpy(&box, out, sizeof box);
+#else
+    for (int a = 0; a < 3; ++a) {
+        box.lo[a] = roundedDown(lo[a]);
+        box.hi[a] = roundedUp(hi[a]);
+    }
+#endif
+}
+
 // The box of a face's n vertices, in doubles; false when a coordinate is
 // not a number or a point's w is not 1 (a box of x, y and z would not hold
 // what such a point becomes under a matrix). Without `checked` the points
@@ -145,10 +192,7 @@ inline void faceBoxOf(const Mesh& mesh, int f, FaceTree::Box& box, double lo[3],
         box = kEverything;
         return;
     }
-    for (int a = 0; a < 3; ++a) {
-        box.lo[a] = roundedDown(lo[a]);
-        box.hi[a] = roundedUp(hi[a]);
-    }
+    roundOutwards(lo, hi, box);
 }
 
 bool sameBox(const FaceTree::Box& a, const FaceTree::Box& b)
