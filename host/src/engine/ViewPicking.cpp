@@ -289,7 +289,7 @@ std::vector<int> edgesInBox(scene::Node* node, const geometry::ViewProjection& v
     };
     std::vector<int> out;
     if (!pm.culled)
-        for (int e : everyFace ? geometry::FaceTree::looseEdgesOf(mesh) : tree.looseEdges())
+        for (int e : everyFace ? geometry::FaceTree::looseEdgesOf(mesh) : tree.looseEdges(mesh))
             if (touches(e)) {
                 out.push_back(e);
                 if (stopAtFirst) return out;

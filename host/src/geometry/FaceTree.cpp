@@ -247,7 +247,8 @@ void FaceTree::clear()
     m_slotOf.clear();
     m_builtLeaves = 0;
     m_levels.clear();
-    m_looseEdges.clear();
+    m_loose.known.store(false, std::memory_order_relaxed);
+    m_loose.edges.clear();
     newSerial();
 }
 
@@ -422,7 +423,6 @@ void sortByPlace(Scratch<uint64_t>& keys, size_t n, int shift)
 void FaceTree::build(const Mesh& mesh)
 {
     clear();
-    m_looseEdges = looseEdgesOf(mesh);
 
     const int nf = mesh.numFaces();
     if (nf == 0) return;
@@ -633,16 +633,29 @@ bool FaceTree::update(const Mesh& mesh, const Change& change)
         dirty.resize(out);
     }
 
-    // Loose edges: those that go leave the list, the others follow the map;
-    // an edge a loop began or stopped running along, or a new one, is loose
-    // when no face runs along it now.
+    // Loose edges, once worked out: those that go leave the list, the others
+    // follow the map; an edge a loop began or stopped running along, or a
+    // new one, is loose when no face runs along it now.
+    if (m_loose.known.load(std::memory_order_relaxed)) updateLooseEdges(mesh, change);
+    newSerial();
+
+    // Poor: many faces outside the curve's order, or many empty places.
+    const size_t places = m_faces.size(), live = static_cast<size_t>(faces());
+    const size_t outside = m_count.size() > m_builtLeaves ? (m_count.size() - m_builtLeaves) * kLeafFaces : 0;
+    return !tooManyOutside(outside, faces()) && places - live <= places / 2 + 512;
+}
+
+void FaceTree::updateLooseEdges(const Mesh& mesh, const Change& change)
+{
+    const IdMap& edgeMap = change.edges;
+    const MeshAdjacency* adjacency = mesh.adjacencyIfBuilt();
     std::vector<int> check(change.edgesOfLoops);
     check.insert(check.end(), edgeMap.added().begin(), edgeMap.added().end());
     std::sort(check.begin(), check.end());
     check.erase(std::unique(check.begin(), check.end()), check.end());
     std::vector<int> loose;
     const Renumbering renumber(edgeMap);
-    for (int e : m_looseEdges)
+    for (int e : m_loose.edges)
         if (!std::binary_search(edgeMap.removed().begin(), edgeMap.removed().end(), e)) {
             const int now = renumber(e);
             if (!std::binary_search(check.begin(), check.end(), now)) loose.push_back(now);
@@ -661,18 +674,33 @@ bool FaceTree::update(const Mesh& mesh, const Change& change)
         if (!used) loose.push_back(e);
     }
     std::sort(loose.begin(), loose.end());
-    m_looseEdges.swap(loose);
-    newSerial();
+    m_loose.edges.swap(loose);
+}
 
-    // Poor: many faces outside the curve's order, or many empty places.
-    const size_t places = m_faces.size(), live = static_cast<size_t>(faces());
-    const size_t outside = m_count.size() > m_builtLeaves ? (m_count.size() - m_builtLeaves) * kLeafFaces : 0;
-    return !tooManyOutside(outside, faces()) && places - live <= places / 2 + 512;
+const std::vector<int>& FaceTree::looseEdges(const Mesh& mesh) const
+{
+    if (!m_loose.known.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> hold(m_loose.lock);
+        if (!m_loose.known.load(std::memory_order_relaxed)) {
+            m_loose.edges = looseEdgesOf(mesh);
+            m_loose.known.store(true, std::memory_order_release);
+        }
+    }
+    return m_loose.edges;
+}
+
+FaceTree::LooseEdges& FaceTree::LooseEdges::operator=(const LooseEdges& other)
+{
+    if (this == &other) return *this;
+    std::lock_guard<std::mutex> hold(other.lock);
+    edges = other.edges;
+    known.store(other.known.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    return *this;
 }
 
 size_t FaceTree::bytes() const
 {
-    size_t n = sizeof *this + (m_faces.capacity() + m_looseEdges.capacity() + m_slotOf.capacity()) * sizeof(int) +
+    size_t n = sizeof *this + (m_faces.capacity() + m_loose.edges.capacity() + m_slotOf.capacity()) * sizeof(int) +
                m_count.capacity();
     for (const auto& level : m_levels) n += sizeof level + level.capacity() * sizeof(Box);
     return n;

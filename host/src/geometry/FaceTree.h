@@ -30,8 +30,10 @@
 #include <hevra/HMath.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -117,8 +119,12 @@ public:
         return m_faces.data() + static_cast<size_t>(leaf) * kLeafFaces;
     }
 
-    // Edges of no face, ascending.
-    const std::vector<int>& looseEdges() const { return m_looseEdges; }
+    // Edges of no face, ascending, of `mesh`: the mesh the tree was built
+    // from and brought up to date with. Worked out the first time they are
+    // asked for (a click on a face needs none of them), then kept and
+    // brought up to date by update. Thread-safe like the rest of a built
+    // tree's readers.
+    const std::vector<int>& looseEdges(const Mesh& mesh) const;
     // The same worked out from the mesh.
     static std::vector<int> looseEdgesOf(const Mesh& mesh);
 
@@ -168,13 +174,25 @@ private:
     template <class Visit>
     void facesAt(const HPoint& p, Visit&& visit) const;
     void newSerial();
+    // Brings the kept loose edges up to date with an edit (update).
+    void updateLooseEdges(const Mesh& mesh, const Change& change);
 
     // Face ids in curve order, kLeafFaces places per leaf (-1: empty place).
     Table<int> m_faces;
     std::vector<unsigned char> m_count;  // faces of each leaf
     Table<int> m_slotOf;                 // the place of each face in m_faces
     size_t m_builtLeaves = 0;            // leaves made by the last build
-    std::vector<int> m_looseEdges;
+    // The loose edges once worked out.
+    struct LooseEdges {
+        mutable std::mutex lock;
+        std::atomic<bool> known{false};
+        std::vector<int> edges;
+
+        LooseEdges() = default;
+        LooseEdges(const LooseEdges& other) { *this = other; }
+        LooseEdges& operator=(const LooseEdges& other);
+    };
+    mutable LooseEdges m_loose;
     uint64_t m_serial = 0;
     std::vector<Table<Box>> m_levels;
 };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 
 using hevra::geometry::Mesh;
 
@@ -578,7 +579,7 @@ std::string treeDifference(const Mesh& m)
     using hevra::geometry::FaceTree;
     const FaceTree& tree = m.faceTree();
     if (tree.faces() != m.numFaces()) return "face count";
-    if (tree.looseEdges() != FaceTree::looseEdgesOf(m)) return "loose edges";
+    if (tree.looseEdges(m) != FaceTree::looseEdgesOf(m)) return "loose edges";
     if (m.numFaces() == 0) return "";
     if (tree.level(tree.levels() - 1).size() != 1) return "root";
     for (int l = 1; l < tree.levels(); ++l)
@@ -651,7 +652,7 @@ TEST(MeshModel, FaceTreeBoxesHoldTheirFaces)
         const Mesh m = crumpledGrid(n, 7);
         const FaceTree& tree = m.faceTree();
         EXPECT_EQ(&tree, &m.faceTree());  // kept
-        EXPECT_TRUE(tree.looseEdges().empty());
+        EXPECT_TRUE(tree.looseEdges(m).empty());
         EXPECT_EQ(treeDifference(m), "") << n;
     }
 
@@ -676,7 +677,7 @@ TEST(MeshModel, FaceTreeBoxesHoldTheirFaces)
         for (int step = 0; step < 250; ++step) {
             SCOPED_TRACE(step);
             ASSERT_EQ(treeDifference(m), "");
-            loose += !m.faceTree().looseEdges().empty();
+            loose += !m.faceTree().looseEdges(m).empty();
             std::function<bool(Mesh&, MeshChange&, std::string*)> edit;
             const int kind = rnd(8);
             const int f = rnd(m.numFaces()), e = rnd(m.numEdges()), v = rnd(m.numVertices());
@@ -746,6 +747,32 @@ TEST(MeshModel, FaceTreeBoxesHoldTheirFaces)
     EXPECT_EQ(m.faceTree().level(0)[0].hi[0], 5.0f);
 }
 
+// A tree's loose edges are worked out when first asked for, by any number
+// of readers at once; an edit the tree follows before then leaves them to
+// be worked out from the mesh as it is after the edit.
+TEST(MeshModel, FaceTreeLooseEdgesAreWorkedOutWhenAskedFor)
+{
+    using namespace hevra::geometry;
+    Mesh m = crumpledGrid(9, 5);
+    MeshAccess::edges(m).push_back(MeshEdge{0, 11, false});
+    m.topologyChanged();
+    const FaceTree* tree = &m.faceTree();
+    MeshChange change;
+    const std::vector<SplitPoint> path{SplitPoint::edgePoint(m.faceEdges(3)[0], 0.5),
+                                       SplitPoint::edgePoint(m.faceEdges(3)[2], 0.5)};
+    ASSERT_TRUE(splitPath(m, path, 1, change, nullptr));
+    ASSERT_EQ(m.faceTreeIfBuilt(), tree);  // brought up to date, not built again
+
+    std::vector<std::vector<int>> seen(4);
+    std::vector<std::thread> readers;
+    for (std::vector<int>& s : seen) readers.emplace_back([&m, &s] { s = m.faceTree().looseEdges(m); });
+    for (std::thread& t : readers) t.join();
+    const std::vector<int> loose = FaceTree::looseEdgesOf(m);
+    EXPECT_EQ(loose.size(), 1u);
+    for (const std::vector<int>& s : seen) EXPECT_EQ(s, loose);
+    EXPECT_EQ(treeDifference(m), "");
+}
+
 // A big mesh's tree is built on several threads: it is the tree one thread
 // builds, its leaves' boxes are the tightest single-precision boxes that
 // hold their faces, and its loose edges are the edges of no face. The
@@ -797,8 +824,8 @@ TEST(MeshModel, FaceTreeOfABigMeshIsTightAndTheSameOnAnyNumberOfThreads)
         for (int e = 0; e < m.numEdges(); ++e)
             if (!used[static_cast<size_t>(e)]) loose.push_back(e);
         EXPECT_EQ(loose.size(), 5u);
-        EXPECT_EQ(tree.looseEdges(), loose);
-        EXPECT_EQ(one.looseEdges(), loose);
+        EXPECT_EQ(tree.looseEdges(m), loose);
+        EXPECT_EQ(one.looseEdges(m), loose);
 
         const float inf = std::numeric_limits<float>::infinity();
         for (int leaf = 0; leaf < static_cast<int>(tree.level(0).size()); ++leaf) {
