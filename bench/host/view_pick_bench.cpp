@@ -12,7 +12,8 @@
 // BM_FirstMarquee: a 40 x 40 pixel marquee right after the camera turned a
 // little (the turn not timed), picking objects (arg 1 = 0) or the edges of
 // the hilited grid (1).
-// BM_FaceTreeBuild: building the mesh's face tree from nothing.
+// BM_FaceTreeBuild: building the mesh's face tree from nothing (also on
+// smaller grids: 32, about 1,000 faces; 100, 10,000).
 // BM_FirstClick: the first click on a newly made grid (`meshPlane`, not
 // timed, in place of the last one), in a process that has already made,
 // edited and picked other meshes: what a person meets on a new mesh.
@@ -312,7 +313,7 @@ void BM_FaceTreeBuild(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
 }
-BENCHMARK(BM_FaceTreeBuild)->Arg(316)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceTreeBuild)->Arg(32)->Arg(100)->Arg(316)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -354,6 +354,9 @@ void placeByDigit(const uint64_t* from, uint64_t* to, size_t n, int at, size_t* 
 void sortByPlace(Scratch<uint64_t>& keys, size_t n, int shift)
 {
     constexpr size_t kKeysPerPiece = 32768;
+    // Runs shorter than this are sorted by comparing keys: the two passes of
+    // a run cost kBuckets steps each however short it is.
+    constexpr size_t kSortedWhole = 256;
     const size_t pieces = n < 2 * kKeysPerPiece ? 1 : std::min(4 * pieceThreads(), n / kKeysPerPiece);
     const size_t per = (n + pieces - 1) / pieces;
     Scratch<uint64_t> sorted(n);
@@ -407,7 +410,12 @@ void sortByPlace(Scratch<uint64_t>& keys, size_t n, int shift)
         size_t c[kBuckets];
         for (size_t b = firstRun; b < lastRun; ++b) {
             const size_t first = runs[b], size = runs[b + 1] - first;
-            if (size < 2) continue;
+            if (size < kSortedWhole) {
+                // Few: compared whole (a key ends in its face's id, so the
+                // order of equal places stays).
+                std::sort(&keys[first], &keys[first] + size);
+                continue;
+            }
             placeByDigit(&keys[first], &sorted[first], size, shift, c);
             placeByDigit(&sorted[first], &keys[first], size, shift + kDigit, c);
         }
