@@ -497,15 +497,22 @@ void FaceTree::build(const Mesh& mesh)
     forPieces(leaves, kFacesPerPiece / kLeafFaces, [&](size_t first, size_t last) {
         for (size_t l = first; l < last; ++l) {
             const size_t begin = l * kLeafFaces, end = std::min(faces, begin + kLeafFaces);
+            int* ids = m_faces.data() + begin;
             Box box = boxes[static_cast<size_t>(static_cast<uint32_t>(keys[begin]))];
             for (size_t i = begin; i < end; ++i) {
                 const uint32_t f = static_cast<uint32_t>(keys[i]);
-                m_faces[i] = static_cast<int>(f);
-                m_slotOf[f] = static_cast<int>(i);
-                grow(box, boxes[f]);
+                ids[i - begin] = static_cast<int>(f);
+                const Box& b = boxes[f];
+                for (int a = 0; a < 3; ++a) {  // grow, in registers
+                    box.lo[a] = std::min(box.lo[a], b.lo[a]);
+                    box.hi[a] = std::max(box.hi[a], b.hi[a]);
+                }
             }
-            for (size_t i = end; i < begin + kLeafFaces; ++i) m_faces[i] = -1;
+            for (size_t i = end; i < begin + kLeafFaces; ++i) ids[i - begin] = -1;
             m_levels[0][l] = box;
+            // The places of the faces, in a loop of their own: scattered
+            // writes apart from the scattered reads of the boxes.
+            for (size_t i = begin; i < end; ++i) m_slotOf[static_cast<uint32_t>(ids[i - begin])] = static_cast<int>(i);
         }
     });
     // Each level above from the one below.
