@@ -277,11 +277,13 @@ protected:
             }
         return red;
     }
-    // The window's bottom rows: the tool line.
-    std::vector<uint8_t> toolLinePixels()
+    // The window's bottom rows: the tool line, and the message line above it.
+    std::vector<uint8_t> toolLinePixels() { return bottomRows(24); }
+    std::vector<uint8_t> messageLinePixels() { return bottomRows(48); }
+    std::vector<uint8_t> bottomRows(int above)
     {
         Rect w = x.rectOf(window);
-        Shot s = x.grab(Rect{w.x, w.y + w.height - 24, w.width, 24});
+        Shot s = x.grab(Rect{w.x, w.y + w.height - above, w.width, 24});
         return s.rgb;
     }
 
@@ -816,14 +818,19 @@ TEST_F(Desktop, TheCurrentToolShowsAndItsKeysWorkFromTheEmptyCommandLine)
     EXPECT_EQ(field(state(), "tool"), "strokeCleaverContext1");
     EXPECT_TRUE(settled([&] { return toolLinePixels(); }) == cleaverLine) << "the tool line changed";
 
-    // "Undo: createNode transform -n nnn...", cut with an ellipsis.
-    enter("undo; messageLine");
+    // "Undo: createNode transform -n nnn...", cut with an ellipsis; the
+    // picture is taken once the line shows it, before a query's answer
+    // takes its place.
+    const std::vector<uint8_t> before = messageLinePixels();
+    enter("undo");
+    EXPECT_TRUE(x.waitFor([&] { return messageLinePixels() != before; }, &hevra));
+    save("elided");
+    enter("messageLine");
     const std::string line = nextLine("line: ");
     const std::string ellipsis = "\xE2\x80\xA6";
     EXPECT_EQ(line.rfind("line: Undo: createNode transform -n nnnn", 0), 0u) << line;
     ASSERT_GT(line.size(), ellipsis.size());
     EXPECT_EQ(line.substr(line.size() - ellipsis.size()), ellipsis) << line;
-    save("elided");
 }
 
 // A command that succeeds without a word takes a stale error off the
