@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-HString laidOut(const std::vector<strokeGuardedStatement>& statements)
+HString strokeOptionText(strokeTableRange<strokeGuardedStatement> statements)
 {
     const char* const before = "             ";    // 13
     const char* const guard = "                ";  // 16
@@ -24,13 +22,6 @@ HString laidOut(const std::vector<strokeGuardedStatement>& statements)
     return text;
 }
 
-}  // namespace
-
-HString strokeOptionText(strokeTableRange<strokeGuardedStatement> statements)
-{
-    return laidOut(std::vector<strokeGuardedStatement>(statements.begin(), statements.end()));
-}
-
 HString strokeDefaultsText(const strokeToolOptions& tool)
 {
     std::vector<std::string> lines;
@@ -39,7 +30,7 @@ HString strokeDefaultsText(const strokeToolOptions& tool)
                         option.value + ";");
     std::vector<strokeGuardedStatement> statements;
     for (const std::string& line : lines) statements.push_back({"", line.c_str()});
-    return laidOut(statements);
+    return strokeOptionText({statements.data(), statements.size()});
 }
 
 void strokeResetOptions(const strokeToolOptions& tool)

@@ -1,36 +1,11 @@
 // The strokeDecimator plug-in: the context command "strokeDecimatorContext"
 // makes reduce tools; in edit mode it resets the tool's options.
 #include "strokeDecimator.h"
-#include "strokeOptionText.h"
+#include "strokeContextCommand.h"
 
 #include <hevra/HFnPlugin.h>
-#include <hevra/HPxContextCommand.h>
 
-namespace {
-
-class drawReduceContextCmd : public HPxContextCommand {
-public:
-    // Run in edit mode, the command resets the tool's options; the run that
-    // makes a context leaves them as they are (an option never set reads
-    // its default).
-    HStatus doEditFlags() override
-    {
-        if (!madeContext) strokeResetOptions(kReduceOptions);
-        return HStatus::statusSuccess;
-    }
-    HPxContext* makeObj() override
-    {
-        madeContext = true;
-        return new strokeDecimator;
-    }
-    static void* creator() { return new drawReduceContextCmd; }
-
-private:
-    // The host makes one command object per run: this run made a context.
-    bool madeContext = false;
-};
-
-}  // namespace
+using drawReduceContextCmd = strokeContextCommand<strokeDecimator, kReduceOptions>;
 
 HEVRA_PLUGIN_EXPORT HStatus initializePlugin(HObject obj)
 {
