@@ -73,8 +73,9 @@ engine::PluginRecord* pluginOfType(const scene::NodeType& type)
 std::vector<std::string> pluginsNotLoaded()
 {
     std::vector<std::string> names;
-    for (const std::string& dir : engine::plugins().searchPath()) {
-        DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    for (const std::string& entry : engine::plugins().searchPath()) {
+        const std::string dir = entry.empty() ? "." : entry;  // as loadPlugin reads the path
+        DIR* d = ::opendir(dir.c_str());
         if (!d) continue;
         while (dirent* e = ::readdir(d)) {
             std::string file = e->d_name;

@@ -118,17 +118,6 @@ std::vector<int> glyphsOf(const std::string& text)
     return out;
 }
 
-bool lit(int glyph, int row, int column)
-{
-    // A glyph's text ends after its last lit row (the space's is empty):
-    // nothing is read past its end.
-    const char* g = kGlyphs[glyph];
-    const int at = row * (kGlyphWidth + 1) + column;
-    for (int i = 0; i < at; ++i)
-        if (!g[i]) return false;
-    return g[at] == '#';
-}
-
 }  // namespace
 
 int textWidth(const std::string& text, int scale)
@@ -156,13 +145,16 @@ void drawText(Image& image, int x, int y, const std::string& text, int scale, fl
     const std::vector<int> glyphs = glyphsOf(text);
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const int left = x + static_cast<int>(i) * kGlyphAdvance * scale;
-        for (int row = 0; row < kGlyphHeight; ++row)
-            for (int column = 0; column < kGlyphWidth; ++column) {
-                if (!lit(glyphs[i], row, column)) continue;
-                for (int dy = 0; dy < scale; ++dy)
-                    for (int dx = 0; dx < scale; ++dx)
-                        image.setPixel(left + column * scale + dx, y + row * scale + dy, r, g, b);
-            }
+        // The glyph's text once through: a row is kGlyphWidth characters
+        // and the space after them.
+        const char* glyph = kGlyphs[glyphs[i]];
+        for (int at = 0; glyph[at]; ++at) {
+            if (glyph[at] != '#') continue;
+            const int row = at / (kGlyphWidth + 1), column = at % (kGlyphWidth + 1);
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    image.setPixel(left + column * scale + dx, y + row * scale + dy, r, g, b);
+        }
     }
 }
 

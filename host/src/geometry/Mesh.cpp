@@ -747,20 +747,20 @@ struct FaceTable {
     {
         return (state[static_cast<size_t>(f)].fetch_or(what, std::memory_order_relaxed) & what) == 0;
     }
-    // Under `fill`.
-    const HVector& faceNormal(const Mesh& mesh, int f)
-    {
-        if (!has(f, kFace)) {
-            new (face + f) HVector(mesh.faceNormal(f));
-            state[static_cast<size_t>(f)].fetch_or(kFace, std::memory_order_release);
-        }
-        return face[f];
-    }
     // Publishes `bits` of face f (what it keeps is written); its state.
     unsigned char publish(int f, unsigned char bits)
     {
         return static_cast<unsigned char>(state[static_cast<size_t>(f)].fetch_or(bits, std::memory_order_release) |
                                           bits);
+    }
+    // Under `fill`, or by the one worker that took f.
+    const HVector& faceNormal(const Mesh& mesh, int f)
+    {
+        if (!has(f, kFace)) {
+            new (face + f) HVector(mesh.faceNormal(f));
+            publish(f, kFace);
+        }
+        return face[f];
     }
     // Works out face f's corner normals (as Mesh::faceVertexNormals(f,
     // ...) does, the faces' normals given by normalOf) and keeps them; the
@@ -855,10 +855,7 @@ void FaceCache::keep(const Mesh& mesh, const int* faces, size_t count) const
         forPieces(count, kKeepGrain, [&](size_t first, size_t last) {
             for (size_t i = first; i < last; ++i) {
                 const int f = faceAt(i);
-                if (t.take(f, FaceTable::kFaceTaken) && !t.has(f, FaceTable::kFace)) {
-                    new (t.face + f) HVector(mesh.faceNormal(f));
-                    t.publish(f, FaceTable::kFace);
-                }
+                if (t.take(f, FaceTable::kFaceTaken)) t.faceNormal(mesh, f);
             }
         });
     forPieces(count, kKeepGrain, [&](size_t first, size_t last) {

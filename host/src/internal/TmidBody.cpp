@@ -23,13 +23,13 @@ TpolyGeom* TmidBody::geom() const
     return m_geom.get();
 }
 
-void TmidBody::setHostMesh(std::shared_ptr<const Mesh> mesh, geometry::VertexSources* steps, size_t count)
+void TmidBody::setHostMesh(std::shared_ptr<const Mesh> mesh, std::vector<geometry::VertexSources> steps)
 {
     const bool traced = m_traced;
     setHostMesh(std::move(mesh));
     m_traced = traced;
     if (m_trace)
-        for (size_t i = 0; i < count; ++i) m_trace->steps.push_back(std::move(steps[i]));
+        for (geometry::VertexSources& step : steps) m_trace->steps.push_back(std::move(step));
 }
 
 void TmidBody::traceVertices(bool on, std::shared_ptr<const geometry::MeshLineage> sourceLineage)
@@ -630,10 +630,7 @@ int TpolySubdFaceAnyFty::action(TmidBody* body, const void*)
         mesh = subdivideOnce(*mesh, marks, next, steps.empty() ? nullptr : &steps.back());
         marks.swap(next);
     }
-    if (body->tracesVertices())
-        body->setHostMesh(std::move(mesh), steps.data(), steps.size());
-    else
-        body->setHostMesh(std::move(mesh));
+    body->setHostMesh(std::move(mesh), std::move(steps));
     std::vector<int> faceList;
     for (size_t f = 0; f < marks.size(); ++f)
         if (marks[f]) faceList.push_back(static_cast<int>(f));

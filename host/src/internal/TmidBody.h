@@ -68,8 +68,9 @@ public:
         m_traced = false;
     }
     // The same, for a factory that says where the new mesh's vertices came
-    // from: `steps` (`count` of them) lead from what the body held to `mesh`.
-    void setHostMesh(std::shared_ptr<const geometry::Mesh> mesh, geometry::VertexSources* steps, size_t count);
+    // from: `steps` lead from what the body held to `mesh` (none while the
+    // vertices are not followed).
+    void setHostMesh(std::shared_ptr<const geometry::Mesh> mesh, std::vector<geometry::VertexSources> steps);
 
     // Where the vertices come from (geometry/MeshLineage.h). Followed while
     // asked for (a skinned mesh may read the result: scene/Skin.h) and while

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <unordered_set>
 
@@ -438,6 +439,14 @@ int fitTable(SkinClusterNode* skin)
     return count;
 }
 
+// Which influences have their weights locked (1), by influence.
+std::vector<char> lockedInfluences(const SkinClusterNode& skin)
+{
+    std::vector<char> locked(skin.influenceCount(), 0);
+    for (size_t i = 0; i < locked.size(); ++i) locked[i] = skin.influenceLocked(i);
+    return locked;
+}
+
 // The vertices of the mesh among `vertices` (the others are left alone).
 std::vector<int> verticesInside(const std::vector<int>& vertices, int count)
 {
@@ -498,9 +507,7 @@ bool writeWeights(SkinClusterNode* skin, const std::vector<int>& vertices, const
     if (old && !readWeights(skin, vertices, *old, error)) return false;
 
     normalize = normalize && skin->normalizing();
-    std::vector<char> locked(n, 0), written(n, 0);
-    if (normalize)
-        for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);
+    std::vector<char> locked = normalize ? lockedInfluences(*skin) : std::vector<char>(n, 0), written(n, 0);
     for (int i : influences) written[static_cast<size_t>(i)] = 1;
     size_t m = influences.size();
     for (size_t k = 0; k < vertices.size(); ++k) {
@@ -543,8 +550,7 @@ void smoothWeights(SkinClusterNode* skin, const std::vector<int>& given, double 
     size_t n = skin->influenceCount();
     const std::vector<int> vertices = verticesInside(given, fitTable(skin));
     std::vector<std::vector<int>> neighbours = vertexNeighbours(skin);
-    std::vector<char> locked(n, 0);
-    for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);
+    const std::vector<char> locked = lockedInfluences(*skin);
     std::vector<double> next(vertices.size() * n);
     for (int it = 0; it < iterations; ++it) {
         double largest = 0.0;
@@ -599,8 +605,7 @@ void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& given, size_
     if (influence >= n) return;
     const std::vector<int> vertices = verticesInside(given, fitTable(skin));
     std::vector<std::vector<int>> neighbours = vertexNeighbours(skin);
-    std::vector<char> locked(n, 0), written(n, 0);
-    for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);
+    std::vector<char> locked = lockedInfluences(*skin), written(n, 0);
     written[influence] = 1;
     std::vector<double> target(vertices.size());
     for (size_t k = 0; k < vertices.size(); ++k) {
@@ -626,6 +631,18 @@ void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& given, size_
 // Following the mesh
 
 namespace {
+
+// Finishes the row of a vertex made by mixing others' rows: no weight below
+// 0, normalised with locked influences kept while the cluster normalises.
+std::function<void(double*)> madeRowFinisher(const SkinClusterNode& skin)
+{
+    const size_t n = skin.influenceCount();
+    return [n, locked = lockedInfluences(skin), none = std::vector<char>(n, 0),
+            normalizing = skin.normalizing()](double* w) {
+        for (size_t i = 0; i < n; ++i) w[i] = std::max(0.0, w[i]);
+        if (normalizing) normalizeVertex(w, n, none, locked);
+    };
+}
 
 // The weights of a skin cluster follow its mesh's vertices through the index
 // map of each geometry notice: a kept vertex keeps its row under its new
@@ -656,8 +673,7 @@ void followMesh(const Change& change)
         std::copy(before.begin() + static_cast<long>(static_cast<size_t>(v) * n),
                   before.begin() + static_cast<long>(static_cast<size_t>(v + 1) * n), row(after, now));
     }
-    std::vector<char> locked(n, 0), written(n, 0);
-    for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);
+    const auto finish = madeRowFinisher(*skin);
     for (const geometry::MadeVertex& made : map.madeVertices) {
         if (made.id < 0 || made.id >= vertexCount) continue;
         double* w = row(after, made.id);
@@ -665,8 +681,7 @@ void followMesh(const Change& change)
         for (const auto& [v, weight] : made.from)
             if (v >= 0 && v < rows)
                 for (size_t i = 0; i < n; ++i) w[i] += weight * before[static_cast<size_t>(v) * n + i];
-        for (size_t i = 0; i < n; ++i) w[i] = std::max(0.0, w[i]);
-        if (skin->normalizing()) normalizeVertex(w, n, written, locked);
+        finish(w);
     }
     edit::setWeightTable(skin->self(), std::move(after));
 }
@@ -796,14 +811,7 @@ void followInput(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& be
     // The same vertices again (an evaluation that gave what was there): the
     // table stays.
     if (before && geometry::sameVertices(old, now)) return;
-    std::vector<char> locked(n, 0);
-    for (size_t i = 0; i < n; ++i) locked[i] = skin->influenceLocked(i);
-    const std::vector<char> none(n, 0);
-    const bool normalizing = skin->normalizing();
-    auto mix = [&](double* w) {
-        for (size_t i = 0; i < n; ++i) w[i] = std::max(0.0, w[i]);
-        if (normalizing) normalizeVertex(w, n, none, locked);
-    };
+    const auto mix = madeRowFinisher(*skin);
     const std::vector<double>& rows = skin->weights();
     std::vector<double> table;
     std::vector<char> known;

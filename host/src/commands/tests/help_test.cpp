@@ -2,6 +2,9 @@
 // plug-in or node type is; loadPlugin's line on what a plug-in added.
 #include "testing/EngineFixture.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace hevra::testing {
 namespace {
 
@@ -81,6 +84,23 @@ TEST_F(HelpTest, SaysWhatOneNameIs)
     };
     unloadIfLoaded("shellArcs");
     for (const Case& c : cases) EXPECT_EQ(help(c.name), c.says) << c.name;
+}
+
+// An empty folder on the plug-in path is the current one, for help as for
+// loadPlugin.
+TEST_F(HelpTest, NamesThePluginsNotLoadedOfTheCurrentFolder)
+{
+    unloadIfLoaded("shellArcs");
+    const std::vector<std::string> path = engine::plugins().searchPath();
+    char* before = ::getcwd(nullptr, 0);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(::chdir(HEVRA_TEST_PLUGIN_DIR), 0);
+    engine::plugins().setSearchPath({""});
+    const std::string says = help("shellArcs");
+    engine::plugins().setSearchPath(path);
+    EXPECT_EQ(::chdir(before), 0);
+    std::free(before);
+    EXPECT_EQ(says, "plug-in shellArcs: not loaded (loadPlugin shellArcs loads it and says what it adds)\n");
 }
 
 TEST_F(HelpTest, RefusesWhatItDoesNotKnowAndOffersTheNamesNearIt)

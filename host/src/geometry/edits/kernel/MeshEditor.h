@@ -140,7 +140,8 @@ public:
     // with a corner among `vertices`, and `edges` all its edges with an end
     // among them (ascending), as the edit found them in passes over a mesh
     // whose adjacency is not built: the commit then looks there for what
-    // would still use a removed element, not in a pass of its own.
+    // would still use a removed element, not in a pass of its own. They are
+    // read there, not copied: they live until the commit.
     void knowAround(const std::set<int>& vertices, const std::vector<int>& faces, const std::vector<int>& edges);
 
     // Checks the touched faces and writes the mesh. On failure the mesh is
@@ -189,10 +190,10 @@ private:
     std::vector<std::vector<float>> m_newUVs;  // per set: u, v pairs
     std::unordered_set<int> m_goneV, m_goneE, m_goneF;
     std::unordered_map<int, std::vector<int>> m_edgeFaces, m_vertexFaces;
-    // What knowAround was told.
-    bool m_knowsAround = false;
-    std::set<int> m_aroundVertices;
-    std::vector<int> m_aroundFaces, m_aroundEdges;
+    // What knowAround was told (null: nothing).
+    const std::set<int>* m_aroundVertices = nullptr;
+    const std::vector<int>* m_aroundFaces = nullptr;
+    const std::vector<int>* m_aroundEdges = nullptr;
 };
 
 }  // namespace hevra::geometry
