@@ -132,23 +132,136 @@ HStatus ObjectSetNode::initialize()
 HObject SkinClusterNode::aMessage, SkinClusterNode::aNormalizeWeights, SkinClusterNode::aMaxInfluences,
     SkinClusterNode::aLockVertex;
 
+// What the questions about clusters need, kept as clusters come and go so
+// that no question walks the scene's nodes: the clusters present in a scene
+// (made, or put back by a record, and not taken out since), and by node the
+// clusters that bind it (as their shape or an influence). A cluster taken
+// out by a record stays entered under the nodes it binds until it is
+// destroyed; every answer checks that the cluster is in the scene asked
+// about, so the lists may only be larger than the truth, never smaller.
+class ClusterIndex {
+public:
+    static ClusterIndex& get()
+    {
+        static auto* index = new ClusterIndex;  // lives as long as the process
+        return *index;
+    }
+
+    int alive = 0;  // SkinClusterNode objects alive
+    std::vector<SkinClusterNode*> present;
+    std::unordered_map<const Node*, std::vector<SkinClusterNode*>> binding;
+
+    void enter(SkinClusterNode& s)
+    {
+        if (s.m_presentAt != SIZE_MAX) return;
+        s.m_presentAt = present.size();
+        present.push_back(&s);
+    }
+    void leave(SkinClusterNode& s)
+    {
+        if (s.m_presentAt == SIZE_MAX) return;
+        SkinClusterNode* last = present.back();
+        present[s.m_presentAt] = last;
+        last->m_presentAt = s.m_presentAt;
+        present.pop_back();
+        s.m_presentAt = SIZE_MAX;
+    }
+    void bind(SkinClusterNode& s, const Node* node)
+    {
+        if (!node || std::find(s.m_boundNodes.begin(), s.m_boundNodes.end(), node) != s.m_boundNodes.end()) return;
+        s.m_boundNodes.push_back(node);
+        binding[node].push_back(&s);
+    }
+    void unbind(SkinClusterNode& s)
+    {
+        for (const Node* node : s.m_boundNodes) {
+            auto it = binding.find(node);
+            if (it == binding.end()) continue;
+            auto& list = it->second;
+            list.erase(std::remove(list.begin(), list.end(), &s), list.end());
+            if (list.empty()) binding.erase(it);
+        }
+        s.m_boundNodes.clear();
+    }
+
+    // Whether the cluster is in the scene now.
+    static bool in(const SkinClusterNode* s, const Scene* scene)
+    {
+        const Node* n = s->self();
+        return n && !n->dead && n->scene == scene;
+    }
+    // The clusters of the scene binding the node, in creation order.
+    std::vector<SkinClusterNode*> bindersOf(const Node* node) const
+    {
+        std::vector<SkinClusterNode*> out;
+        auto it = binding.find(node);
+        if (it == binding.end()) return out;
+        for (SkinClusterNode* s : it->second)
+            if (in(s, node->scene)) out.push_back(s);
+        inCreationOrder(out);
+        return out;
+    }
+    static void inCreationOrder(std::vector<SkinClusterNode*>& list)
+    {
+        if (list.size() > 1)
+            std::sort(list.begin(), list.end(), [](const SkinClusterNode* a, const SkinClusterNode* b) {
+                return a->self()->sceneIndex < b->self()->sceneIndex;
+            });
+    }
+};
+
 namespace {
-int g_skinClusters = 0;  // SkinClusterNode objects alive
+
+// A cluster taken out of the scene by a record leaves the list of those
+// present; put back, it comes in again.
+void followPresence(const Change& change)
+{
+    if (change.kind != Change::nodeAdded && change.kind != Change::nodeRemoved) return;
+    Node* node = change.node.get();
+    auto* skin = node ? dynamic_cast<SkinClusterNode*>(node->impl) : nullptr;
+    if (!skin) return;
+    if (change.kind == Change::nodeAdded && !node->dead)
+        ClusterIndex::get().enter(*skin);
+    else if (change.kind == Change::nodeRemoved)
+        ClusterIndex::get().leave(*skin);
+}
+
+[[maybe_unused]] const bool g_followsPresence = watchChanges(followPresence);
+
 }  // namespace
 
 SkinClusterNode::SkinClusterNode()
 {
-    ++g_skinClusters;
+    ClusterIndex& index = ClusterIndex::get();
+    ++index.alive;
+    index.enter(*this);
 }
 
 SkinClusterNode::~SkinClusterNode()
 {
-    --g_skinClusters;
+    ClusterIndex& index = ClusterIndex::get();
+    --index.alive;
+    index.leave(*this);
+    index.unbind(*this);
+}
+
+void SkinClusterNode::bind(Node* shape, Node* set, const std::vector<Node*>& joints)
+{
+    ClusterIndex& index = ClusterIndex::get();
+    index.unbind(*this);
+    m_shape = shape ? shape->self : std::weak_ptr<Node>();
+    m_set = set ? set->self : std::weak_ptr<Node>();
+    m_influences.clear();
+    index.bind(*this, shape);
+    for (Node* j : joints) {
+        m_influences.push_back(j ? j->self : std::weak_ptr<Node>());
+        index.bind(*this, j);
+    }
 }
 
 bool skinClustersExist()
 {
-    return g_skinClusters > 0;
+    return ClusterIndex::get().alive > 0;
 }
 
 void* SkinClusterNode::creator()
@@ -176,7 +289,13 @@ HStatus SkinClusterNode::initialize()
 
 Node* SkinClusterNode::shape() const
 {
-    auto s = shapeNode.lock();
+    auto s = m_shape.lock();
+    return s && !s->dead ? s.get() : nullptr;
+}
+
+Node* SkinClusterNode::set() const
+{
+    auto s = m_set.lock();
     return s && !s->dead ? s.get() : nullptr;
 }
 
@@ -212,8 +331,9 @@ bool SkinClusterNode::influenceLocked(size_t i) const
 std::vector<SkinClusterNode*> skinClusters(const Scene& scene)
 {
     std::vector<SkinClusterNode*> out;
-    for (Node* n : scene.nodes())
-        if (SkinClusterNode* s = SkinClusterNode::of(n)) out.push_back(s);
+    for (SkinClusterNode* s : ClusterIndex::get().present)
+        if (ClusterIndex::in(s, &scene)) out.push_back(s);
+    ClusterIndex::inCreationOrder(out);
     return out;
 }
 
@@ -221,22 +341,18 @@ SkinClusterNode* skinClusterOf(const Node* node)
 {
     Node* shape = meshShapeOf(node);
     if (!shape) return nullptr;
-    for (SkinClusterNode* s : skinClusters(*shape->scene))
+    for (SkinClusterNode* s : ClusterIndex::get().bindersOf(shape))
         if (s->shape() == shape) return s;
     return nullptr;
 }
 
 bool bindingHolds(const Node* node, std::string* error)
 {
-    if (!node || !node->scene) return false;
-    std::vector<SkinClusterNode*> all;
-    for (Node* n : node->scene->nodes())
-        if (SkinClusterNode* s = SkinClusterNode::of(n)) all.push_back(s);
-    if (all.empty()) return false;
+    if (!node || !node->scene || ClusterIndex::get().binding.empty()) return false;
     std::vector<const Node*> group{node};
     for (Node* b : nodesBelow(node)) group.push_back(b);
     for (const Node* n : group)
-        for (SkinClusterNode* s : all) {
+        for (SkinClusterNode* s : ClusterIndex::get().bindersOf(n)) {
             bool held = s->shape() == n;
             for (size_t i = 0; !held && i < s->influenceCount(); ++i) held = s->influence(i) == n;
             if (held) {
@@ -399,9 +515,7 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
     }
 
     SkinClusterNode* skin = SkinClusterNode::of(skinNode);
-    skin->shapeNode = shape->self;
-    skin->setNode = setNode->self;
-    for (Node* j : joints) NodeWrites::influences(*skin).push_back(j->self);
+    NodeWrites::bind(*skin, shape, setNode, joints);
     NodeWrites::weights(*skin) = std::move(weights);
     if (made) *made = {skinNode, setNode};
     return skin;

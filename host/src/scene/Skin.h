@@ -20,6 +20,7 @@
 
 #include <hevra/HMath.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +62,9 @@ public:
     static SkinClusterNode* of(const Node* node);
 
     // The mesh shape it deforms, its influences in order and the set that
-    // holds the mesh (null when gone).
+    // holds the mesh (null when gone), all set once by the binding.
     Node* shape() const;
+    Node* set() const;
     Node* influence(size_t i) const;
     size_t influenceCount() const { return m_influences.size(); }
     int vertexCount() const;
@@ -75,16 +77,24 @@ public:
     // Vertex-major: weights()[v * influenceCount() + i].
     const std::vector<double>& weights() const { return m_weights; }
 
-    std::weak_ptr<Node> shapeNode, setNode;
-
     static HObject aMessage, aNormalizeWeights, aMaxInfluences, aLockVertex;
 
 private:
     // Written by the edit path and the scene's own files alone
     // (scene/NodeWrites.h).
     friend class NodeWrites;
+    friend class ClusterIndex;
+    // Sets the shape, the set and the influences, once, and enters the
+    // cluster in the index that skinClusterOf and bindingHolds read.
+    void bind(Node* shape, Node* set, const std::vector<Node*>& joints);
+
+    std::weak_ptr<Node> m_shape, m_set;
     std::vector<std::weak_ptr<Node>> m_influences;
     std::vector<double> m_weights;
+    // The index's own (scene/Skin.cpp): the place in the list of clusters
+    // present in a scene, and the nodes it is entered under as binding them.
+    size_t m_presentAt = SIZE_MAX;
+    std::vector<const Node*> m_boundNodes;
 };
 
 // The skin cluster that deforms a mesh shape (or the one mesh below a
@@ -96,6 +106,11 @@ std::vector<SkinClusterNode*> skinClusters(const Scene& scene);
 // Whether deleting the node (or a node below it) is refused because a skin
 // cluster binds it (its mesh or one of its joints); says why in `error`.
 bool bindingHolds(const Node* node, std::string* error);
+
+// These three read an index kept as clusters are made, bound, taken out,
+// put back and destroyed (not a walk over the scene's nodes): each costs
+// what it returns, or what binds the node asked about, whatever the number
+// of nodes in the scene.
 
 // Binds a mesh (shape or transform) to joints: makes the set and the skin
 // cluster named `name` (a default name when empty), wires them and weighs
