@@ -15,6 +15,7 @@
 #include "scene/Edit.h"
 #include "scene/Scene.h"
 #include "scene/Skin.h"
+#include "testing/SkinnedGrid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +30,7 @@ namespace {
 struct Meshes {
     int count = -1;
     std::vector<scene::Node*> plain;  // the shapes
-    scene::SkinnedGrid skinned;
+    testing::SkinnedGrid skinned;
 };
 
 // The scene for N meshes, made once per N (the session is reset between).
@@ -42,18 +43,18 @@ Meshes& meshes(int count)
     made.count = count;
     std::string error;
     for (int i = 0; i < count; ++i) {
-        scene::Node* t = scene::createGrid(scene::Scene::active(), "plain" + std::to_string(i), 1, 1, 1.0, 1.0, &error);
+        scene::Node* t = testing::makeGrid("plain" + std::to_string(i), 1, 1, 1.0, 1.0, &error);
         if (!t) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(1);
         }
         made.plain.push_back(scene::shapesOf(t).front());
     }
-    scene::SkinnedGridSettings setup;
+    testing::SkinnedGridSettings setup;
     setup.name = "skinned";
     setup.influences = 3;
     setup.normalizeWeights = 1;
-    if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, made.skinned, &error)) {
+    if (!testing::makeSkinnedGrid(scene::Scene::active(), setup, made.skinned, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
     }

@@ -9,7 +9,7 @@
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
 #include "scene/SdkAccess.h"
-#include "scene/Skin.h"
+#include "scene/SkinFollowing.h"
 
 #include <hevra/HGlobal.h>
 

@@ -211,21 +211,6 @@ void MeshShapeNode::refresh()
     edit::setDerived(n, "softEdgeCount", {double(m.countSmoothEdges())});
 }
 
-namespace {
-std::vector<MeshShapeNode::InputFollower>& inputFollowers()
-{
-    static auto* list = new std::vector<MeshShapeNode::InputFollower>;  // lives as long as the process
-    return *list;
-}
-}  // namespace
-
-bool MeshShapeNode::followInputs(InputFollower follower)
-{
-    auto& list = inputFollowers();
-    if (follower && std::find(list.begin(), list.end(), follower) == list.end()) list.push_back(follower);
-    return true;
-}
-
 void MeshShapeNode::adopt(const std::shared_ptr<geometry::Mesh>& shown,
                           std::shared_ptr<const geometry::MeshLineage> lineage)
 {
@@ -235,7 +220,7 @@ void MeshShapeNode::adopt(const std::shared_ptr<geometry::Mesh>& shown,
     sharedWithInput = true;
     m_lineage = std::move(lineage);
     m_lineageOf = m_mesh.get();
-    for (InputFollower follow : inputFollowers()) follow(*this, before, beforeLineage);
+    inputTaken(*this, before, beforeLineage);
 }
 
 std::shared_ptr<const geometry::MeshLineage> MeshShapeNode::lineage() const

@@ -50,14 +50,6 @@ public:
     // very mesh unchanged.
     std::shared_ptr<const geometry::MeshLineage> lineage() const;
 
-    // Told each time the shape takes a new mesh from its evaluated input,
-    // with the mesh it showed before and that mesh's lineage (what is kept
-    // per vertex beside the mesh follows it: skin weights, scene/Skin.cpp).
-    using InputFollower = void (*)(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& before,
-                                   const std::shared_ptr<const geometry::MeshLineage>& beforeLineage);
-    // Returns true (for static registration).
-    static bool followInputs(InputFollower follower);
-
     // The mesh came from the evaluated inMesh or is held elsewhere too (an
     // intermediate shape, an undo step): writableMesh copies it first while
     // others hold it.
@@ -67,7 +59,8 @@ public:
         aWorldOutMesh, aIntermediate, aInstObjGroups;
 
 private:
-    // Shows the mesh of the evaluated input.
+    // Shows the mesh of the evaluated input; the watchers hear of it
+    // (scene/Edit.h, inputTaken: what is kept per vertex follows it).
     void adopt(const std::shared_ptr<geometry::Mesh>& shown, std::shared_ptr<const geometry::MeshLineage> lineage);
 
     // Written by the class, the edit path and the scene's own files alone
