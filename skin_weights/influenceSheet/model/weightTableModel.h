@@ -44,8 +44,6 @@
 #include <functional>
 #include <vector>
 
-class weightTableView;
-
 // A row copied out of the table; the table itself (one block of doubles).
 using WeightRow = QVector<double>;
 using WeightRows = weighttable::WeightRows;
@@ -117,10 +115,6 @@ public:
     int getLastPrecision() const { return lastPrecision; }
     int getMaxInfluences() const { return maxInfluences; }
     static bool getAutoUpdate() { return autoUpdate; }
-    // The view the window shows the model in, kept for whoever asks; the
-    // model itself never looks at it.
-    weightTableView* getTableView() const { return tableView; }
-    void setTableView(weightTableView* view) { tableView = view; }
     // The selection of the window's view, reported by the window whenever
     // it changes: what the operations without a selection work on.
     void setSelection(const TableSelection& selection) { m_selection = selection; }
@@ -377,7 +371,6 @@ private:
     HString smoothCommandText;
     bool skinPaintSmoothMode = false;
     bool smoothSkinWeightsMode = false;
-    weightTableView* tableView = nullptr;
     TableSelection m_selection;
     // The lock lists, read through the names the lock operations use.
     weighttable::LockLists locks;

@@ -70,7 +70,6 @@ influenceSheetWindow::influenceSheetWindow(QWidget* parent) : QMainWindow(parent
 
     m_model = new weightTableModel(this);
     tableView->setModel(m_model);
-    m_model->setTableView(tableView);
     // The model never looks at the view: the link gives it the view's
     // selection and does on the view what the model asks.
     m_link = new TableViewLink(m_model, tableView, this);
