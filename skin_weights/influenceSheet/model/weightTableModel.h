@@ -124,6 +124,9 @@ public:
     const QList<int>& getLockedRows() const { return lockedRows; }
     const weighttable::LockLists& getLocks() const { return locks; }
     double getReplaceWeight() const { return replaceWeight; }
+    // The rows the replace floods: the vertex rows of its shape that no
+    // lock keeps.
+    const QList<int>& getReplaceRows() const { return replaceRows; }
     QList<int> getNumMaxRows() const { return numMaxRows; }
     double getColumnSliderValue() const { return columnSliderValue; }
     double getColumnShiftValue() const { return columnShiftValue; }
@@ -359,6 +362,7 @@ private:
     bool hilightOn = false;
     double origValue = 0.0;
     double replaceWeight = 0.0;
+    QList<int> replaceRows;
     QList<int> numMaxRows;
     double columnSliderValue = 0.0, columnShiftValue = 0.0;
     bool columnAbsoluteMode = false;
