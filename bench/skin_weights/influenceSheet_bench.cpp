@@ -47,7 +47,6 @@ struct BigTable {
         std::string error;
         if (!testing::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
         view.setModel(&model);
-        model.setTableView(&view);
         link = std::make_unique<TableViewLink>(&model, &view);
         view.verticalHeader()->setDefaultSectionSize(21);
         view.horizontalHeader()->setDefaultSectionSize(40);
