@@ -189,6 +189,47 @@ TEST_F(HevraProgram, ReadsStandardInputWhenNoScriptIsGiven)
     EXPECT_EQ(saved.out, "ab");
 }
 
+// Runs a shell command line with hevra in it (`{hevra}` stands for the
+// program), stopped after a minute at most.
+Proc shell(std::string line)
+{
+    const std::string program = shellQuote(std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra");
+    line.replace(line.find("{hevra}"), 7, program);
+    const std::string cmd = "timeout 60 sh -c " + shellQuote(line) + " > " + shellQuote(dir() + "out.txt") + " 2> " +
+                            shellQuote(dir() + "err.txt");
+    Proc r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(dir() + "out.txt");
+    r.err = slurp(dir() + "err.txt");
+    return r;
+}
+
+// A script or standard input that goes on past 256 MB (a stream that never
+// ends, a file that big) is refused, naming it, before anything of it runs.
+TEST_F(HevraProgram, RefusesAScriptThatGoesOnPast256MB)
+{
+    const std::string big = dir() + "big.hev";
+    ASSERT_EQ(std::system(("truncate -s 268435457 " + shellQuote(big)).c_str()), 0);
+    const std::string fits = write("fits.hev", "print \"ran\";\n");
+    const struct {
+        std::string line, named;
+    } cases[] = {
+        // The scripts before it run, none after it.
+        {"{hevra} " + shellQuote(fits) + " /dev/zero " + shellQuote(fits), "/dev/zero"},
+        {"{hevra} < /dev/zero", "standard input"},
+        {"yes 'print 1;' | {hevra} -", "standard input"},
+        {"{hevra} " + shellQuote(fits) + " " + shellQuote(big) + " " + shellQuote(fits), big},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Proc r = shell(c.line);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err, "hevra: " + c.named + " is not run: it goes on past 256 MB, more than a script may hold.\n");
+        EXPECT_EQ(r.out, c.line.find(fits) != std::string::npos ? "ran" : "");
+    }
+}
+
 TEST_F(HevraProgram, ThePromptSaysHowToEndItAndThatDeclarationsEndWithTheirEntry)
 {
     const std::string greeting =
