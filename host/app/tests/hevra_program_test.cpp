@@ -45,20 +45,31 @@ std::string shellQuote(const std::string& s)
     return out + "'";
 }
 
-// Runs hevra with the arguments; standard input from `input` (empty:
-// /dev/null); `env` goes before the program ("env -u DISPLAY ...").
-Proc hevra(const std::vector<std::string>& args, const std::string& input = "", const std::string& env = "")
+std::string program()
 {
-    std::string cmd = env + shellQuote(std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra");
-    for (const std::string& a : args) cmd += " " + shellQuote(a);
-    cmd += input.empty() ? " < /dev/null" : " < " + shellQuote(write("stdin.txt", input));
-    cmd += " > " + shellQuote(dir() + "out.txt") + " 2> " + shellQuote(dir() + "err.txt");
+    return shellQuote(std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra");
+}
+
+// Runs a shell command, its output and errors to files, and reads them.
+Proc runCommand(const std::string& cmd)
+{
     Proc r;
-    int raw = std::system(cmd.c_str());
+    int raw =
+        std::system((cmd + " > " + shellQuote(dir() + "out.txt") + " 2> " + shellQuote(dir() + "err.txt")).c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = slurp(dir() + "out.txt");
     r.err = slurp(dir() + "err.txt");
     return r;
+}
+
+// Runs hevra with the arguments; standard input from `input` (empty:
+// /dev/null); `env` goes before the program ("env -u DISPLAY ...").
+Proc hevra(const std::vector<std::string>& args, const std::string& input = "", const std::string& env = "")
+{
+    std::string cmd = env + program();
+    for (const std::string& a : args) cmd += " " + shellQuote(a);
+    cmd += input.empty() ? " < /dev/null" : " < " + shellQuote(write("stdin.txt", input));
+    return runCommand(cmd);
 }
 
 // Runs hevra with no arguments on a terminal of its own (no echo, no
@@ -193,16 +204,8 @@ TEST_F(HevraProgram, ReadsStandardInputWhenNoScriptIsGiven)
 // program), stopped after a minute at most.
 Proc shell(std::string line)
 {
-    const std::string program = shellQuote(std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra");
-    line.replace(line.find("{hevra}"), 7, program);
-    const std::string cmd = "timeout 60 sh -c " + shellQuote(line) + " > " + shellQuote(dir() + "out.txt") + " 2> " +
-                            shellQuote(dir() + "err.txt");
-    Proc r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(dir() + "out.txt");
-    r.err = slurp(dir() + "err.txt");
-    return r;
+    line.replace(line.find("{hevra}"), 7, program());
+    return runCommand("timeout 60 sh -c " + shellQuote(line));
 }
 
 // A script or standard input that goes on past 256 MB (a stream that never
