@@ -39,6 +39,7 @@
 // the two differ):
 //   scene/Dag.cpp: the world matrices of DAG nodes
 //   scene/SdkSelection.cpp: the shapes that names of components stand for
+//   scene/MeshShape.cpp: a shape whose inMesh lost its connection showing its own mesh
 //   scene/SkinCluster.cpp: the skin clusters in the scene
 //   scene/SkinFollowing.cpp: skin weights following their mesh's edits and history
 //   engine/ViewPicking.cpp: the active view's projection
