@@ -8,6 +8,8 @@
 //   engine/PluginRecord.h  what the host keeps of a loaded plug-in
 //   engine/CommandDoor.h   the journal, the message log, the registration
 //                          log, the hook that runs host command text
+//   engine/CommandSyntax.h a command's declared flags, read by the command
+//                          and printed by `help`
 //   engine/Commands.h      the command registry: built-ins (how to add one)
 //                          and plug-in commands
 //   engine/CommandStack.h  the commands and texts running now, the current
