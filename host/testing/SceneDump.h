@@ -93,14 +93,14 @@ inline std::string describeItems(const std::vector<engine::SelectionItem>& items
 // Everything a change could touch, in text: per node its stored inputs
 // (outputs hold what evaluation left), strings, arrays, locks, its place in
 // the DAG and its shading; a mesh shape's mesh as it is read (through its
-// history when its inMesh is connected) and its vertex offsets; a curve's
-// and a surface's data; a skin cluster's influences and the weights of
-// every vertex of its mesh; then the connections and the selection (the
-// hilite list is what the view shows, not recorded). A new kind of state
-// the edit path changes is printed here too, or undo tests that compare
-// dumps pass whatever undo does to it (the test
-// EditPath.EveryKindOfChangeIsHeardAndShowsInTheDump keeps a row per kind
-// of change).
+// history when its inMesh is connected; then its own mesh too) and its
+// vertex offsets; a curve's and a surface's data; a skin cluster's
+// influences and the weights of every vertex of its mesh; then the
+// connections and the selection (the hilite list is what the view shows,
+// not recorded). A new kind of state the edit path changes is printed here
+// too, or undo tests that compare dumps pass whatever undo does to it (the
+// test EditPath.EveryKindOfChangeIsHeardAndShowsInTheDump keeps a row per
+// kind of change).
 inline std::string snapshot()
 {
     scene::Scene& sc = scene::Scene::active();
@@ -147,6 +147,7 @@ inline std::string snapshot()
         }
         if (scene::MeshShapeNode* m = scene::MeshShapeNode::of(n)) {
             o << describeMesh(m->inputConnected() ? m->current() : m->mesh());
+            if (m->inputConnected()) o << " own" << describeMesh(m->ownMesh());
             for (size_t v = 0; v < m->tweaks().size(); ++v) {
                 const HVector& t = m->tweaks()[v];
                 if (t.x != 0.0 || t.y != 0.0 || t.z != 0.0)
