@@ -148,7 +148,11 @@ TEST_F(HelpTest, EveryCommandListsItsFlags)
         const engine::CommandRegistration* reg = engine::findCommand(name);
         ASSERT_NE(reg, nullptr) << name;
         std::vector<std::pair<std::string, std::string>> flags;
-        if (!declaredFlags(*reg, flags)) continue;
+        if (!declaredFlags(*reg, flags)) {
+            // Every built-in declares its syntax.
+            EXPECT_NE(reg->plugin, nullptr) << name;
+            continue;
+        }
         ++commands;
         const std::string says = help(name);
         if (flags.empty()) {
@@ -191,6 +195,28 @@ TEST_F(HelpTest, DeclaredSyntaxesAreWhole)
             EXPECT_FALSE(!s.query && f.queried());
             EXPECT_FALSE(!s.edit && (f.use & engine::kEdit));
         }
+    }
+}
+
+// A flag refused says where the flags are told; a short name that stands
+// for a flag with a value (meshCube -h is -height) says which flag it is.
+TEST_F(HelpTest, RefusedFlagsSayWhereTheFlagsAreTold)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"meshCube -h", "meshCube: Flag -height needs 1 value. \"help meshCube\" lists the flags (-h is -height)."},
+        {"createNode transform -name", "createNode: Flag -name needs 1 value. \"help createNode\" lists the flags."},
+        {"meshCube -x", "meshCube: Invalid flag: -x. \"help meshCube\" lists the flags."},
+        {"skinCluster -q -n c", "skinCluster: Flag -name cannot be queried. \"help skinCluster\" lists the flags."},
+        {"skinCluster -inf c", "skinCluster: Flag -influence goes with -q. \"help skinCluster\" lists the flags."},
+        {"selectType -ocm -bogus", "selectType: Invalid flag: -bogus. \"help selectType\" lists the flags."},
+    };
+    for (const Case& c : cases) {
+        Ran r = run(c.text);
+        EXPECT_FALSE(r.ok) << c.text;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     }
 }
 
