@@ -149,8 +149,10 @@ TEST_F(HelpTest, EveryCommandListsItsFlags)
         ASSERT_NE(reg, nullptr) << name;
         std::vector<std::pair<std::string, std::string>> flags;
         if (!declaredFlags(*reg, flags)) {
-            // Every built-in declares its syntax.
-            EXPECT_NE(reg->plugin, nullptr) << name;
+            // Every command declares its syntax, but those of the host's
+            // own test plug-ins may not.
+            ASSERT_NE(reg->plugin, nullptr) << name;
+            EXPECT_EQ(reg->plugin->path.rfind(HEVRA_TESTPLUGINS_DIR, 0), 0u) << name;
             continue;
         }
         ++commands;
@@ -166,6 +168,50 @@ TEST_F(HelpTest, EveryCommandListsItsFlags)
         }
     }
     EXPECT_GT(commands, 5u);
+}
+
+// Plug-in commands: FacetKit's flags are the attributes of the node each
+// makes (with what they do, their defaults and limits), the baker's come
+// from the table it reads them by; the border cut takes none.
+TEST_F(HelpTest, PluginCommandsListTheirFlags)
+{
+    loadPlugins({"FacetKit", "surfaceBaker", "splineCaster"});
+    struct Case {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"polyDual",
+         "polyDual (command of plug-in FacetKit): inserts a polyDual node into the history of each named (or\n"
+         "    selected) mesh; the flags set the node's attributes\n"
+         "  polyDual [flags] [MESH | MESH.f[N]]...\n"
+         "  polyDual -e [flags] NODE...\n"
+         "  polyDual -q -FLAG NODE\n"
+         "flags; with -q (-query) or -e (-edit):\n"
+         "  -nb  -nbSteps  int  C E Q  how many times the dual is taken (at most 100; 0 or less: none)\n"
+         "                             (default 1)\n"
+         "  (C: in the plain form; E: with -e (-edit); Q: with -q (-query))\n"
+         "node type polyDual (plug-in FacetKit)\n"},
+        {"polyMapCutFacesBorder",
+         "polyMapCutFacesBorder (command of plug-in splineCaster)\n"
+         "  polyMapCutFacesBorder\n"
+         "no flags\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(help(c.name), c.says) << c.name;
+    const std::string digits = help("polyDigits");
+    for (const char* line : {
+             "\n  -nd   -numDigits         int    C E Q  digit cells (default 3, 1 to 10)\n",
+             "\n  -nlz  -noLeadZero        bool   C E Q  leave leading zeros out (default true)\n",
+             "\n  -ds   -digitSpacing      float  C E Q  the gap between digit cells (default 0.1, -1 to 10)\n",
+         })
+        EXPECT_NE(digits.find(line), std::string::npos) << line << " in\n" << digits;
+    const std::string baker = help("surfaceBaker");
+    for (const char* line : {
+             "\n  -wt   -width                   int\n",
+             "\n  -cf   -createFileTextureNode   bool\n",
+             "\n  -dbc  -defaultBackgroundColor  4 floats\n",
+             "\n  -h    -help                              the command's own help text\n",
+         })
+        EXPECT_NE(baker.find(line), std::string::npos) << line << " in\n" << baker;
 }
 
 // What a built-in declares is whole: every flag named once, its arguments
