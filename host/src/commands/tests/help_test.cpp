@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -142,7 +143,21 @@ bool declaredFlags(const engine::CommandRegistration& reg, std::vector<std::pair
 // on a line of its own by its short and long name, or says it has none.
 TEST_F(HelpTest, EveryCommandListsItsFlags)
 {
-    loadPlugins({"FacetKit", "surfaceBaker", "splineCaster", "strokeCleaver", "strokeDecimator"});
+    // Every plug-in of the suite: those with commands by name, so none is
+    // missed, and whatever else the plug-in folder holds.
+    loadPlugins({"FacetKit", "surfaceBaker", "splineCaster", "strokeCleaver", "strokeDecimator", "influenceSheet"});
+    if (DIR* d = ::opendir(HEVRA_TEST_PLUGIN_DIR)) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string file = e->d_name;
+            if (file.size() <= 3 || file.compare(file.size() - 3, 3, ".so") != 0) continue;
+            const std::string name = file.substr(0, file.size() - 3);
+            std::string error;
+            if (!engine::plugins().isLoaded(name)) {
+                EXPECT_TRUE(engine::plugins().load(name, nullptr, &error)) << error;
+            }
+        }
+        ::closedir(d);
+    }
     size_t commands = 0;
     for (const std::string& name : engine::commandNames()) {
         const engine::CommandRegistration* reg = engine::findCommand(name);
