@@ -42,7 +42,8 @@ bool readCount(Invocation& c, const Flags& f, const char* name, int& out, int le
 }
 
 // Makes a transform (named as asked) with a mesh shape below it holding the
-// mesh; the result is [transform, shape]. Undo takes both out.
+// mesh, the shape in the default shading group; the result is [transform,
+// shape]. Undo takes both out.
 bool makeMeshObject(Invocation& c, const Flags& f, const std::string& fallbackName, geometry::Mesh mesh)
 {
     std::string name = f.has("name") ? f.text("name") : fallbackName;
@@ -52,7 +53,8 @@ bool makeMeshObject(Invocation& c, const Flags& f, const std::string& fallbackNa
     geometry.mesh = std::make_shared<geometry::Mesh>(std::move(mesh));
     if (!scene::edit::createDagNode("transform", nullptr, name, &transform, &error) ||
         !scene::edit::createDagNode("mesh", transform, transform->name() + "Shape", &shape, &error,
-                                    std::move(geometry)))
+                                    std::move(geometry)) ||
+        !scene::edit::joinDefaultShadingGroup(shape, &error))
         return c.fail(error);
     c.result = lang::Value(std::vector<std::string>{transform->name(), shape->name()});
     return true;

@@ -4,20 +4,21 @@
 //   skinCluster -e -sw D -swi N [-omi 1] NAME          smooths the selected vertices
 //   skinCluster -q -inf NAME | -q -g NAME | -q -vw VERTEX NAME
 //   gridMesh [-n NAME] [-sx N] [-sy N] [-w W] [-h H]  a grid of quads for fixtures
-//   selectType [-q] -ocm (-alc | -vertex) [VALUE]
-//   currentCtx, setToolTo CONTEXT
 //
 // and what the weight-painting tool's script calls: KroPaintSkinWeightsTool,
 // kroAttrSkinToolScript, kroAttrSkinJointMenu, kroAttrPaintOperation,
-// kroSkinSelectInfluence, kroAttrSkinPaintCtx. Weight changes are undoable;
-// tool state is not.
+// kroSkinSelectInfluence, kroAttrSkinPaintCtx (Return or Escape leaves the
+// painting tool). Weight changes are undoable; tool state is not.
 #include "commands/Builtins.h"
 #include "engine/Contexts.h"
 #include "engine/Selection.h"
+#include "engine/Tools.h"
 #include "scene/Components.h"
 #include "scene/MeshShape.h"
 #include "scene/SdkAccess.h"
 #include "scene/Skin.h"
+
+#include <hevra/HGlobal.h>
 
 #include <cmath>
 
@@ -191,64 +192,9 @@ bool gridMesh(Invocation& c)
     Node* transform = scene::createGrid(activeScene(), f.has("name") ? f.text("name") : std::string("grid"), sx, sy,
                                         width, height, &error);
     if (!transform) return c.fail(error);
+    for (Node* shape : scene::shapesOf(transform))
+        if (!scene::edit::joinDefaultShadingGroup(shape, &error)) return c.fail(error);
     c.result = lang::Value(transform->name());
-    return true;
-}
-
-// selectType [-q] -ocm (-alc | -vertex) [true | false | 1 | 0]
-bool selectType(Invocation& c)
-{
-    bool isQuery = false, ocm = false;
-    bool* target = nullptr;
-    const lang::Value* given = nullptr;
-    engine::SelectTypes& types = engine::selectTypes();
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        const lang::Arg& a = c.args[i];
-        std::string t = a.value.toString();
-        if (!a.isFlag) {
-            if (!given && target) {
-                given = &a.value;
-                continue;
-            }
-            return c.fail("Unexpected \"" + t + "\".");
-        }
-        if (t == "-q" || t == "-query")
-            isQuery = true;
-        else if (t == "-ocm" || t == "-objectComponent")
-            ocm = true;
-        else if (t == "-alc" || t == "-allComponents")
-            target = &types.allComponents;
-        else if (t == "-v" || t == "-vertex")
-            target = &types.vertex;
-        else
-            return c.fail("Invalid flag: " + t);
-    }
-    if (!ocm) return c.fail("Only the component selection types (-ocm) are kept by this host.");
-    if (!target) return c.fail("Name the type: -alc or -vertex.");
-    if (isQuery) {
-        if (given) return c.fail("A query takes no value.");
-        c.result = lang::Value(*target ? 1 : 0);
-        return true;
-    }
-    if (!given) return c.fail("Give the type's value (true, false, 1 or 0).");
-    bool on = false;
-    if (!toBool(c, *given, "The selection type's value", on)) return false;
-    *target = on;
-    return true;
-}
-
-bool currentCtx(Invocation& c)
-{
-    if (!c.args.empty()) return c.fail("currentCtx takes no arguments.");
-    c.result = lang::Value(engine::currentContext());
-    return true;
-}
-
-bool setToolTo(Invocation& c)
-{
-    if (c.args.size() != 1 || c.args[0].isFlag) return c.fail("Name one tool context.");
-    std::string error;
-    if (!engine::setCurrentContext(c.args[0].value.toString(), &error)) return c.fail(error);
     return true;
 }
 
@@ -377,13 +323,20 @@ bool paintCtx(Invocation& c)
     return true;
 }
 
+// The painting tool is left as the other tools are: Return or Escape
+// brings back the select tool.
+void paintToolEvent(engine::ToolEvent kind, const HEvent::State&)
+{
+    if (kind == engine::ToolEvent::completeKey || kind == engine::ToolEvent::abortKey)
+        HGlobal::executeCommand("setToolTo $gSelect");
+}
+
+[[maybe_unused]] const bool handlerSet = engine::setHostToolHandler("skinPaint", paintToolEvent);
+
 [[maybe_unused]] const bool registered =
     engine::addBuiltins("skinning", {
                                         {"skinCluster", skinCluster},
                                         {"gridMesh", gridMesh},
-                                        {"selectType", selectType},
-                                        {"currentCtx", currentCtx},
-                                        {"setToolTo", setToolTo},
                                         {"KroPaintSkinWeightsTool", paintTool},
                                         {"kroAttrSkinToolScript", nothing},
                                         {"kroAttrSkinJointMenu", nothing},

@@ -1,6 +1,7 @@
-// Built-in commands of tools and the view: toolEvent, contextInfo, hilite,
-// polyOptions, viewCamera, viewSize, viewFit, viewSnapshot, and the
-// tool-window stand-ins deleteUI and toolPropertyWindow.
+// Built-in commands of tools and the view: toolEvent, setToolTo, currentCtx,
+// selectType, contextInfo, hilite, polyOptions, viewCamera, viewSize,
+// viewFit, viewSnapshot, and the tool-window stand-ins deleteUI and
+// toolPropertyWindow.
 #include "commands/Builtins.h"
 #include "engine/ViewPicking.h"
 #include "engine/Contexts.h"
@@ -227,6 +228,63 @@ bool viewSnapshot(Invocation& c)
     return true;
 }
 
+// selectType [-q] -ocm (-alc | -vertex) [true | false | 1 | 0]
+bool selectType(Invocation& c)
+{
+    bool isQuery = false, ocm = false;
+    bool* target = nullptr;
+    const lang::Value* given = nullptr;
+    engine::SelectTypes& types = engine::selectTypes();
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const lang::Arg& a = c.args[i];
+        std::string t = a.value.toString();
+        if (!a.isFlag) {
+            if (!given && target) {
+                given = &a.value;
+                continue;
+            }
+            return c.fail("Unexpected \"" + t + "\".");
+        }
+        if (t == "-q" || t == "-query")
+            isQuery = true;
+        else if (t == "-ocm" || t == "-objectComponent")
+            ocm = true;
+        else if (t == "-alc" || t == "-allComponents")
+            target = &types.allComponents;
+        else if (t == "-v" || t == "-vertex")
+            target = &types.vertex;
+        else
+            return c.fail("Invalid flag: " + t);
+    }
+    if (!ocm) return c.fail("Only the component selection types (-ocm) are kept by this host.");
+    if (!target) return c.fail("Name the type: -alc or -vertex.");
+    if (isQuery) {
+        if (given) return c.fail("A query takes no value.");
+        c.result = lang::Value(*target ? 1 : 0);
+        return true;
+    }
+    if (!given) return c.fail("Give the type's value (true, false, 1 or 0).");
+    bool on = false;
+    if (!toBool(c, *given, "The selection type's value", on)) return false;
+    *target = on;
+    return true;
+}
+
+bool currentCtx(Invocation& c)
+{
+    if (!c.args.empty()) return c.fail("currentCtx takes no arguments.");
+    c.result = lang::Value(engine::currentContext());
+    return true;
+}
+
+bool setToolTo(Invocation& c)
+{
+    if (c.args.size() != 1 || c.args[0].isFlag) return c.fail("Name one tool context.");
+    std::string error;
+    if (!engine::setCurrentContext(c.args[0].value.toString(), &error)) return c.fail(error);
+    return true;
+}
+
 // The tool property window does not exist here: closing and opening it do
 // nothing and succeed.
 bool nothing(Invocation&)
@@ -236,6 +294,9 @@ bool nothing(Invocation&)
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("tools", {
                                                                           {"toolEvent", toolEvent},
+                                                                          {"setToolTo", setToolTo},
+                                                                          {"currentCtx", currentCtx},
+                                                                          {"selectType", selectType},
                                                                           {"contextInfo", contextInfo},
                                                                           {"hilite", hilite},
                                                                           {"polyOptions", polyOptions},
