@@ -198,7 +198,7 @@ protected:
     }
 
     // Types the text into the command line (clicked where it shows, under
-    // the view, its text selected) and presses Return.
+    // the output pane, its text selected) and presses Return.
     void enter(const std::string& text)
     {
         Rect w;
@@ -217,11 +217,30 @@ protected:
             Shot s = x.grab(w);
             cx = v.x - w.x + 40;
             cy = -1;
-            for (int y = v.y - w.y + v.height; y < s.height && cx < s.width && cy < 0; ++y) {
+            // The line is the lowest white under the view (the pane above
+            // it is white too): from its bottom up to the row under its
+            // top frame, a row of one colour that is not white (rows of
+            // its text are not of one colour).
+            auto white = [&](int y) {
                 const uint8_t* p = s.at(cx, y);
-                if (p[0] == 255 && p[1] == 255 && p[2] == 255) cy = y;
-            }
-            if (cy < 2) return false;
+                return p[0] == 255 && p[1] == 255 && p[2] == 255;
+            };
+            auto frameRow = [&](int y) {
+                if (white(y)) return false;
+                for (int dx = 1; dx < 60; ++dx)
+                    if (std::memcmp(s.at(cx + dx, y), s.at(cx, y), 3) != 0) return false;
+                return true;
+            };
+            const int top = v.y - w.y + v.height;
+            if (cx + 60 >= s.width) return false;
+            int y = s.height - 1;
+            while (y >= top && !white(y)) --y;
+            const int bottom = y;
+            while (y >= top && !frameRow(y)) --y;
+            cy = y + 1;
+            // A line's height (not the pane's, met while the window is
+            // being laid out anew).
+            if (y < top || cy < 2 || bottom - cy > 30) return false;
             // Clicked at least once: the pointer over the line, not the view.
             const uint8_t* frame = s.at(cx, cy - 2);
             focused = clicks > 0 && frame[2] > frame[0] + 60 && x.hasFocus(window);
@@ -263,19 +282,41 @@ protected:
         enter("state");
         return nextLine("state ");
     }
-    // Pixels under the view (the command line, the message line, the tool
-    // line) that show the red of an error.
-    int redPixelsUnderTheView()
+    // Pixels of the message line and the tool line that show the red of an
+    // error (the pane above keeps its red lines).
+    int redPixelsOnTheMessageLine()
     {
-        Rect w = x.rectOf(window), v = viewRect();
-        Shot s = x.grab(w);
+        Rect w = x.rectOf(window);
+        Shot s = x.grab(Rect{w.x, w.y + w.height - 48, w.width, 48});
         int red = 0;
-        for (int y = v.y - w.y + v.height; y < s.height; ++y)
+        for (int y = 0; y < s.height; ++y)
             for (int vx = 0; vx < s.width; ++vx) {
                 const uint8_t* p = s.at(vx, y);
                 red += p[0] > 150 && p[1] < 80 && p[2] < 80;
             }
         return red;
+    }
+    // What the output pane holds: printed between two marks, read back from
+    // standard output.
+    std::string paneText()
+    {
+        // Marks of their own each time: the pane holds the earlier ones.
+        const std::string open = "pane" + std::to_string(++m_panes) + "<<", close = ">>" + open;
+        enter("print (\"" + open + "\" + `driveWindow Hevra -name hevraOutputPane -q` + \"" + close + "\\n\")");
+        std::string text;
+        EXPECT_TRUE(x.waitFor(
+            [&] {
+                const std::string& out = hevra.out();
+                const size_t start = out.find(open, m_read);
+                const size_t end = start == std::string::npos ? start : out.find(close + "\n", start);
+                if (end == std::string::npos) return false;
+                text = out.substr(start + open.size(), end - start - open.size());
+                m_read = end + close.size() + 1;
+                return true;
+            },
+            &hevra))
+            << "the pane's text was not printed";
+        return text;
     }
     // The window's bottom rows: the tool line, and the message line above it.
     std::vector<uint8_t> toolLinePixels() { return bottomRows(24); }
@@ -291,6 +332,7 @@ protected:
     Child hevra;
     Window window = 0, view = 0;
     size_t m_read = 0;
+    int m_panes = 0;
 };
 
 TEST_F(Desktop, ClickAndMarqueeSelectEachPickOneUndoStepTheMarqueeShowsOnAnyColour)
@@ -454,6 +496,9 @@ TEST_F(Desktop, StrokesOfBothToolsChangeTheMeshCtrlZUndoesThemAndNothingIsLeftBe
     save("cleaver_stroke");
     for (int c = 0; c < 3; ++c) EXPECT_EQ(during.at(300, 200)[c], before.at(300, 200)[c] ^ 0x80) << c;
     x.button(1, false);
+    // The line says what the stroke did.
+    enter("messageLine");
+    EXPECT_EQ(nextLine("line: ").rfind("line: polySplit -ch on -s 1 -ep ", 0), 0u);
     std::string split = state();
     EXPECT_GT(std::atoi(field(split, "gridShape").c_str()), 25) << split;
     EXPECT_EQ(field(split, "sel").find(".e["), std::string::npos) << split;
@@ -485,6 +530,8 @@ TEST_F(Desktop, StrokesOfBothToolsChangeTheMeshCtrlZUndoesThemAndNothingIsLeftBe
     x.button(1, true);
     for (int vy = 200; vy <= 340; vy += 35) dragTo(300, vy);
     x.button(1, false);
+    enter("messageLine");
+    EXPECT_EQ(nextLine("line: "), "line: // Result: Performed a polyCollapseEdge.");
     std::string reduced = state();
     EXPECT_LT(std::atoi(field(reduced, "gridShape").c_str()), 25) << reduced;
     x.chord("Control_L+z");
@@ -754,7 +801,7 @@ TEST_F(Desktop, CommandLineKeepsHistoryAndFailedTextQuitEnds)
     // A text that fails stays, to be corrected: "prnt" becomes "print".
     enter("prnt \"two\\n\"");
     // The error shows on the message line, in red.
-    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() > 10; }, &hevra))
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsOnTheMessageLine() > 10; }, &hevra))
         << "the error is not marked on the message line";
     save("error");
     x.chord("Home");
@@ -780,14 +827,16 @@ TEST_F(Desktop, CommandLineKeepsHistoryAndFailedTextQuitEnds)
 // message too long for the window ends in an ellipsis.
 TEST_F(Desktop, TheCurrentToolShowsAndItsKeysWorkFromTheEmptyCommandLine)
 {
-    open("loadPlugin strokeCleaver; strokeCleaverContext; meshPlane -w 4 -h 4 -sx 4 -sy 4 -n grid;"
-         "createNode transform -n " +
-         std::string(120, 'n') + ";");
+    open(
+        "loadPlugin strokeCleaver; strokeCleaverContext; meshPlane -w 4 -h 4 -sx 4 -sy 4 -n grid;"
+        "createNode transform -n " +
+        std::string(120, 'n') + ";");
     ASSERT_FALSE(HasFatalFailure());
     // Each line's pixels are taken once the program has painted the change.
     enter("toolLine");
-    EXPECT_EQ(nextLine("tool: "),
-              "tool: Select Tool | Click an object to select it or drag a box over objects; Shift adds to the selection.");
+    EXPECT_EQ(
+        nextLine("tool: "),
+        "tool: Select Tool | Click an object to select it or drag a box over objects; Shift adds to the selection.");
     const std::vector<uint8_t> selectLine = settled([&] { return toolLinePixels(); });
     enter("setToolTo strokeCleaverContext1");
     enter("toolLine");
@@ -842,10 +891,10 @@ TEST_F(Desktop, SuccessClearsAStaleErrorAndAPickThatChangesNothingRecordsNothing
     open("viewCamera topCam; viewSize 640 480; meshSphere -r 1 -n ball; setAttr ball.tx -2.5; select -cl;");
     ASSERT_FALSE(HasFatalFailure());
     enter("meshCube -foo 3");
-    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() > 10; }, &hevra)) << "no error shows";
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsOnTheMessageLine() > 10; }, &hevra)) << "no error shows";
     save("stale_error");
     enter("select -r ball");
-    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() == 0; }, &hevra)) << "the error stays";
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsOnTheMessageLine() == 0; }, &hevra)) << "the error stays";
     save("error_cleared");
 
     click(160, 240);  // the ball again
@@ -856,6 +905,80 @@ TEST_F(Desktop, SuccessClearsAStaleErrorAndAPickThatChangesNothingRecordsNothing
     x.chord("Control_L+z");
     EXPECT_EQ(field(state(), "sel"), "ball");
     save("undone");
+}
+
+// The output pane under the view holds an answer whole (a two-line print,
+// `help`), the message line its last line; a failure leaves its reason on
+// the message line, not the plain "failed" after it; a plug-in's Info line
+// wins over the bare result.
+TEST_F(Desktop, ThePaneHoldsWholeAnswersAndTheLineAFailuresReason)
+{
+    open("meshCube -n c;");
+    ASSERT_FALSE(HasFatalFailure());
+    enter("print \"first line\\nsecond line\\n\"");
+    EXPECT_EQ(nextLine("second line"), "second line");
+    enter("messageLine");
+    EXPECT_EQ(nextLine("line: "), "line: second line");
+    std::string pane = paneText();
+    EXPECT_NE(pane.find("print \"first line\\nsecond line\\n\"\nfirst line\nsecond line\n"), std::string::npos) << pane;
+    save("two_lines");
+
+    enter("help");
+    const std::string helpStart = "Commands (help NAME says more";
+    nextLine(helpStart);
+    const size_t start = hevra.out().rfind(helpStart);
+    const std::string help = hevra.out().substr(start, hevra.out().find("Plug-ins not loaded", start) - start);
+    ASSERT_GT(help.size(), 300u);
+    pane = paneText();
+    EXPECT_NE(pane.find("help\n" + help), std::string::npos) << pane;
+    save("help");
+
+    enter("loadPlugin FacetKit");
+    enter("messageLine");
+    EXPECT_EQ(nextLine("line: ").rfind("line: Loaded plug-in FacetKit: ", 0), 0u);
+    // Nothing selected: the command says why it fails.
+    enter("select -cl; polySubdivideFaceAny -dv 2");
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsOnTheMessageLine() > 10; }, &hevra)) << "no error shows";
+    save("reason");
+    enter("messageLine");
+    EXPECT_EQ(nextLine("line: "), "line: Error: polySubdivideFaceAny: Select a mesh.");
+    enter("polyDigits -c -1234.5");
+    enter("messageLine");
+    const std::string digits = nextLine("line: ");
+    EXPECT_NE(digits.find("whole number"), std::string::npos) << digits;
+    pane = paneText();
+    EXPECT_NE(pane.find("// Error: polySubdivideFaceAny: Select a mesh.\n"), std::string::npos) << pane;
+}
+
+// A selected object with history shows the edges of its result alone: no
+// orange cage of the mesh it was made from around it.
+TEST_F(Desktop, ASelectedObjectWithHistoryShowsNoCageOfItsOriginalShape)
+{
+    open("loadPlugin FacetKit; meshCube -n c -w 2 -h 2 -d 2; viewCamera eyeCam; viewSize 640 480; viewFit;");
+    ASSERT_FALSE(HasFatalFailure());
+    click(320, 240);  // the cube, in the middle of the view
+    EXPECT_EQ(field(state(), "sel"), "c");
+    enter("polySubdivideFaceAny -dv 2");
+    enter("polyDual");
+    EXPECT_NE(field(state(), "cShape"), "8") << "the history did not run";
+    // Orange pixels (the selection's edges) all lie on what the view draws
+    // with nothing selected.
+    const Shot selected = settledView();
+    save("selected");
+    enter("select -cl");
+    const Shot plain = settledView();
+    save("plain");
+    const uint8_t* background = plain.at(2, 2);
+    int orange = 0, outside = 0;
+    for (int y = 0; y < selected.height; ++y)
+        for (int vx = 0; vx < selected.width; ++vx) {
+            const uint8_t* p = selected.at(vx, y);
+            if (!(p[0] > 230 && p[1] > 110 && p[1] < 170 && p[2] < 60)) continue;
+            ++orange;
+            outside += std::memcmp(plain.at(vx, y), background, 3) == 0;
+        }
+    EXPECT_GT(orange, 200) << "the selected result shows no orange edges";
+    EXPECT_EQ(outside, 0) << "orange edges where nothing is drawn: the original cube's";
 }
 
 }  // namespace
