@@ -154,22 +154,16 @@ HStatus changeConnection(const PlugRef src, const PlugRef dst, bool make, std::s
     Scene& sc = sceneOf(dst.node);
     Scene::SavedPlug before;
     size_t place = SIZE_MAX;
-    std::shared_ptr<geometry::Mesh> ownMesh;
-    MeshShapeNode* shape = make ? meshInputOf(dst) : nullptr;
     if (currentRecord()) {
         before = sc.saveStored(dst);
-        // Kept, not copied: from the connection on, the shape copies its
-        // mesh before changing it while others hold it (writableMesh).
-        if (shape && NodeWrites::mesh(*shape)) ownMesh = NodeWrites::mesh(*shape);
         if (!make) place = sc.connectionPlace(src, dst);
     }
     HStatus st = make ? writes(sc).connect(src, dst, error) : writes(sc).disconnect(src, dst, error);
     if (!st) return st;
-    if (shape) shape->sharedWithInput = true;
     if (currentRecord()) {
         if (make) place = sc.connectionPlace(src, dst);
         currentRecord()->hold(src.node);
-        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, make, std::move(before), place, std::move(ownMesh));
+        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, make, std::move(before), place);
     }
     notifyPlug(make ? Change::connected : Change::disconnected, dst, src);
     return st;
@@ -227,7 +221,11 @@ HStatus setVisible(Node* node, bool visible, std::string* error)
     return HStatus::statusSuccess;
 }
 
-HStatus changeMesh(Node* shape, geometry::MeshChange change, std::string* error)
+static HStatus clearTweaks(Node* shape);
+
+// Records an operation already run on the shape's mesh (its undo data and
+// index map in `change`), for editMesh and replaceMesh.
+static HStatus changeMesh(Node* shape, geometry::MeshChange change, std::string* error)
 {
     MeshShapeNode* s = shape && !shape->dead ? MeshShapeNode::of(shape) : nullptr;
     if (!s) {
@@ -292,7 +290,7 @@ HStatus writeMesh(Node* shape, const std::function<bool(geometry::Mesh&)>& write
         }
         return replaceMesh(shape, std::move(written), error);
     }
-    if (!write(NodeWrites::writableMesh(*s))) {
+    if (!write(NodeWrites::writableShown(*s))) {
         fail(error, "The mesh cannot be written so.");
         return HStatus::statusInvalidParameter;
     }
@@ -336,7 +334,7 @@ HStatus createDagNode(const std::string& typeName, Node* parent, const std::stri
         // copies a shared one first).
         NodeWrites::mesh(*m) = std::const_pointer_cast<geometry::Mesh>(std::move(geometry.mesh));
         // A mesh held elsewhere too is copied before the shape changes it.
-        m->sharedWithInput = NodeWrites::mesh(*m).use_count() > 1;
+        m->ownMeshShared = NodeWrites::mesh(*m).use_count() > 1;
         m->refresh();
     } else if (CurveShapeNode* c = CurveShapeNode::of(node); c && geometry.curve) {
         NodeWrites::curve(*c) = std::move(*geometry.curve);
@@ -428,7 +426,8 @@ HStatus setTweaks(Node* shape, const std::vector<int>& vertices, const std::vect
     return HStatus::statusSuccess;
 }
 
-HStatus clearTweaks(Node* shape)
+// All offsets back to 0 (a new topology keeps positions).
+static HStatus clearTweaks(Node* shape)
 {
     MeshShapeNode* s = tweakable(shape, nullptr);
     if (!s) return HStatus::statusInvalidParameter;
