@@ -33,28 +33,7 @@ constexpr size_t kEdgesPerPiece = 32768;
 // Working memory of a build: the process's big blocks (kept from earlier
 // work of about the size when there is some, faulted in on several threads
 // when fresh), its contents left as they were.
-template <class T>
-class Scratch {
-public:
-    explicit Scratch(size_t n) : m_bytes(std::max<size_t>(n, 1) * sizeof(T))
-    {
-        m_data = static_cast<T*>(bigblocks::take(m_bytes));
-        if (!m_data) throw std::bad_alloc();
-    }
-    ~Scratch() { bigblocks::give(m_data, m_bytes); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    T& operator[](size_t i) { return m_data[i]; }
-    void swap(Scratch& other)
-    {
-        std::swap(m_data, other.m_data);
-        std::swap(m_bytes, other.m_bytes);
-    }
-
-private:
-    size_t m_bytes;
-    T* m_data;
-};
+using bigblocks::Scratch;
 
 // The bits of v (kAxisBits of them) spread to every third bit.
 constexpr uint32_t spread(uint32_t v)
