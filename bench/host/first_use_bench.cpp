@@ -16,7 +16,10 @@
 // first one's.
 //
 // The counter load is the machine's load average over the last minute when
-// the run began (the machine is shared: read the times beside it).
+// the run began (the machine is shared: read the times beside it). To
+// compare with another build, HEVRA_FIRST_USE_PROGRAM names its hevra and
+// HEVRA_FIRST_USE_PLUGINS its plug-in folder (with LD_LIBRARY_PATH its
+// libraries).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -26,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -56,9 +60,13 @@ Run runHevra(const std::string& text)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const std::string program = std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra";
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
-                            const_cast<char*>(text.c_str()), nullptr};
+    // Another build's program (and plug-ins) to compare with, when given.
+    const char* other = std::getenv("HEVRA_FIRST_USE_PROGRAM");
+    const char* plugins = std::getenv("HEVRA_FIRST_USE_PLUGINS");
+    const std::string program = other ? other : std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    if (plugins) argv.insert(argv.end(), {const_cast<char*>("-p"), const_cast<char*>(plugins)});
+    argv.insert(argv.end(), {const_cast<char*>("-c"), const_cast<char*>(text.c_str()), nullptr});
     pid_t pid = 0;
     const Clock::time_point start = Clock::now();
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
