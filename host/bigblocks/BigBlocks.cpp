@@ -32,6 +32,14 @@ size_t wholeHugePages(size_t bytes)
     return (bytes + kHugePage - 1) & ~(kHugePage - 1);
 }
 
+// Blocks are handed out and kept in whole units of this size.
+constexpr size_t kUnit = size_t(64) << 10;
+
+size_t wholeUnits(size_t bytes)
+{
+    return (bytes + kUnit - 1) & ~(kUnit - 1);
+}
+
 // ---- Faulting in, on several threads ---------------------------------------
 
 // A write that changes nothing, so that the page under `p` is made present
@@ -360,7 +368,7 @@ Facility& facility()
 void* take(size_t& bytes) noexcept
 {
     if (bytes < kBigBlock) return std::malloc(bytes ? bytes : 1);
-    const size_t size = wholeHugePages(bytes);
+    const size_t size = wholeUnits(bytes);
     if (size < bytes) return nullptr;
     Facility& f = facility();
     try {
@@ -390,16 +398,26 @@ void* take(size_t& bytes) noexcept
     } catch (...) {
         return nullptr;
     }
-    void* p = mapBlock(size);
+    // Fresh memory: whole huge pages, their part beyond `size` kept for the
+    // next requests (it joins the front again when that comes back).
+    const size_t mapped = wholeHugePages(size);
+    if (mapped < size) return nullptr;
+    void* p = mapBlock(mapped);
     if (!p) return nullptr;
     try {
         std::lock_guard<std::mutex> hold(f.lock);
         f.out.emplace(p, size);
     } catch (...) {
-        ::munmap(p, size);
+        ::munmap(p, mapped);
         return nullptr;
     }
-    faultIn(p, size);
+    faultIn(p, mapped);
+    if (mapped > size) {
+        Entry rest;
+        rest.block = static_cast<char*>(p) + size;
+        rest.bytes = mapped - size;
+        f.add(rest);
+    }
     bytes = size;
     return p;
 }
@@ -414,7 +432,7 @@ void give(void* block, size_t bytes) noexcept
     Facility& f = facility();
     Entry e;
     e.block = block;
-    e.bytes = wholeHugePages(bytes);
+    e.bytes = wholeUnits(bytes);
     {
         std::lock_guard<std::mutex> hold(f.lock);
         const auto found = f.out.find(block);
@@ -458,7 +476,7 @@ void faultIn(const Range* ranges, size_t count) noexcept
     // the process does not hold both: the facility's oldest, and before
     // much fresh memory the free memory the C library keeps (giving that
     // back costs milliseconds, small beside writing that much).
-    if (total >= kBigBlock) facility().makeRoom(total);
+    if (total >= kHugePage) facility().makeRoom(total);
 #if defined(__GLIBC__)
     if (total >= kTrimBefore) ::malloc_trim(0);
 #endif

@@ -35,13 +35,15 @@ const char kKind = 0;
 
 TEST_F(BigBlocks, AGivenBackBlockServesTheRequestsItHolds)
 {
+    constexpr size_t KB = size_t(1) << 10, unit = 64 * KB;
     struct Case {
         size_t asked;
         bool reused;
     };
-    // An 8 MB block serves any request up to 8 MB (whole 2 MB pages), a
+    // An 8 MB block serves any request up to 8 MB (whole units of 64 KB), a
     // smaller one from its front, the rest staying kept.
-    const Case cases[] = {{8 * MB, true}, {5 * MB, true}, {2 * MB + 1, true}, {2 * MB, true}, {8 * MB + 1, false}};
+    const Case cases[] = {{8 * MB, true},  {5 * MB, true}, {2 * MB + 1, true},
+                          {300 * KB, true}, {8 * MB + 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         size_t bytes = 8 * MB;
@@ -57,34 +59,35 @@ TEST_F(BigBlocks, AGivenBackBlockServesTheRequestsItHolds)
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next == block, c.reused);
         EXPECT_GE(again, c.asked);
-        EXPECT_EQ(again % (2 * MB), 0u);
+        EXPECT_LT(again, c.asked + unit);
+        EXPECT_EQ(again % unit, 0u);
+        // Fresh memory comes in whole 2 MB pages, the rest of the last one
+        // kept; the smaller block kept before went before it was written.
+        const size_t rest = c.reused ? 8 * MB - again : (again + 2 * MB - 1) / (2 * MB) * (2 * MB) - again;
+        EXPECT_EQ(bigblocks::keptBytes(), rest);
         if (c.reused) {
-            EXPECT_LT(again, c.asked + 2 * MB);
             EXPECT_EQ(static_cast<unsigned char*>(next)[again - 1], 7);  // its bytes as they were
-            EXPECT_EQ(bigblocks::keptBytes(), 8 * MB - again);
-        } else {
-            EXPECT_EQ(bigblocks::keptBytes(), 0u);  // smaller: went before the fresh one was written
         }
         // Given back with the size asked for, the front joins the rest again.
         bigblocks::give(next, c.asked);
-        EXPECT_EQ(bigblocks::keptBytes(), c.reused ? 8 * MB : again);
-        if (c.reused) {
-            size_t whole = 8 * MB;
-            EXPECT_EQ(bigblocks::take(whole), block);
-            bigblocks::give(block, whole);
-        }
+        EXPECT_EQ(bigblocks::keptBytes(), again + rest);
+        size_t whole = again + rest;
+        EXPECT_EQ(bigblocks::take(whole), next);
+        bigblocks::give(next, whole);
         bigblocks::letGoOfKept();
     }
 }
 
 TEST_F(BigBlocks, SmallRequestsAreNotKept)
 {
-    size_t bytes = 100;
-    void* p = bigblocks::take(bytes);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(bytes, 100u);
-    bigblocks::give(p, bytes);
-    EXPECT_EQ(bigblocks::keptBytes(), 0u);
+    for (size_t asked : {size_t(100), bigblocks::kBigBlock - 1}) {
+        size_t bytes = asked;
+        void* p = bigblocks::take(bytes);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(bytes, asked);
+        bigblocks::give(p, bytes);
+        EXPECT_EQ(bigblocks::keptBytes(), 0u);
+    }
 }
 
 TEST_F(BigBlocks, FaultingInKeepsTheContents)

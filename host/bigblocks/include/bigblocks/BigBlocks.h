@@ -45,12 +45,13 @@
 namespace bigblocks {
 
 // Requests from this size on are big blocks; smaller ones go to malloc.
-constexpr size_t kBigBlock = size_t(2) << 20;
+constexpr size_t kBigBlock = size_t(256) << 10;
 
 // At least `bytes` bytes, or nullptr when the system has no memory. A big
-// block is whole 2 MB pages (`bytes` is then set to its size), from a kept
-// one when one holds it, its old contents left as they were (never zeroed:
-// the taker writes what it reads).
+// block is whole units of 64 KB (`bytes` is then set to its size), from a
+// kept one when one holds it, its old contents left as they were (never
+// zeroed: the taker writes what it reads); fresh memory is mapped in whole
+// 2 MB pages, the part beyond the request kept for the next ones.
 void* take(size_t& bytes) noexcept;
 // Gives back what take() gave; `bytes` is the size asked for or the size
 // take() set. Big blocks are kept under the policy.
