@@ -1,6 +1,7 @@
 // help: the commands grouped by who registered them, and what one command,
 // plug-in or node type is; loadPlugin's line on what a plug-in added.
 #include "testing/EngineFixture.h"
+#include "testing/HelpCheck.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -125,20 +126,6 @@ TEST_F(HelpTest, SaysWhatOneNameIs)
     for (const Case& c : cases) EXPECT_EQ(help(c.name), c.says) << c.name;
 }
 
-// The flags a command declared (a built-in's table, what the host derives
-// for a plug-in command, a plug-in's HSyntax); false when it declared none.
-bool declaredFlags(const engine::CommandRegistration& reg, std::vector<std::pair<std::string, std::string>>& out)
-{
-    if (reg.declared || reg.describe) {
-        const engine::CommandSyntax syntax = reg.declared ? *reg.declared : reg.describe();
-        for (const engine::FlagSyntax& f : syntax.flags) out.emplace_back(f.shortName, f.longName);
-        return true;
-    }
-    if (!reg.syntaxFunction) return false;
-    for (const HSyntax::Flag& f : reg.syntax.flags()) out.emplace_back(f.shortName, f.longName);
-    return true;
-}
-
 // Every command a person can type answers `help NAME` with its flags, each
 // on a line of its own by its short and long name, or says it has none.
 TEST_F(HelpTest, EveryCommandListsItsFlags)
@@ -158,30 +145,7 @@ TEST_F(HelpTest, EveryCommandListsItsFlags)
         }
         ::closedir(d);
     }
-    size_t commands = 0;
-    for (const std::string& name : engine::commandNames()) {
-        const engine::CommandRegistration* reg = engine::findCommand(name);
-        ASSERT_NE(reg, nullptr) << name;
-        std::vector<std::pair<std::string, std::string>> flags;
-        if (!declaredFlags(*reg, flags)) {
-            // Every command declares its syntax, but those of the host's
-            // own test plug-ins may not.
-            ASSERT_NE(reg->plugin, nullptr) << name;
-            EXPECT_EQ(reg->plugin->path.rfind(HEVRA_TESTPLUGINS_DIR, 0), 0u) << name;
-            continue;
-        }
-        ++commands;
-        const std::string says = help(name);
-        if (flags.empty()) {
-            EXPECT_NE(says.find("\nno flags\n"), std::string::npos) << says;
-        }
-        for (const auto& [shortName, longName] : flags) {
-            const size_t at = says.find("\n  -" + shortName + " ");
-            ASSERT_NE(at, std::string::npos) << name << ": -" << shortName << " in\n" << says;
-            const std::string line = says.substr(at + 1, says.find('\n', at + 1) - at - 1);
-            EXPECT_NE(line.find(" -" + longName), std::string::npos) << name << ": " << line;
-        }
-    }
+    const size_t commands = expectEveryCommandListsItsFlags([this](const std::string& name) { return help(name); });
     EXPECT_GT(commands, 5u);
 }
 
