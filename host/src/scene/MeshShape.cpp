@@ -242,8 +242,7 @@ void MeshShapeNode::showOwn()
 {
     if (!m_input || inputConnected()) return;
     std::shared_ptr<const geometry::MeshLineage> beforeLineage = lineage();
-    std::shared_ptr<geometry::Mesh> before = std::move(m_input);
-    m_input.reset();
+    std::shared_ptr<geometry::Mesh> before = std::move(m_input);  // leaves it null
     m_lineage.reset();
     m_lineageOf = nullptr;
     for (InputFollower follow : inputFollowers()) follow(*this, before, beforeLineage);
