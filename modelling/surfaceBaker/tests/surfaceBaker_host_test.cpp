@@ -1,6 +1,7 @@
 // The surfaceBaker plug-in loaded in the host: flags and their refusals,
 // every attribute's bytes on meshes made for the test, faces split into
-// triangles, file names, texture nodes, undo and redo.
+// triangles, file names and the Info line naming each file written, texture
+// nodes, undo and redo.
 #include "engine/CommandDoor.h"
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -92,6 +94,14 @@ protected:
         for (const auto& m : hevra::engine::messages())
             if (m.kind == kind && m.text.find(part) != std::string::npos) return true;
         return false;
+    }
+    // The texts of the messages of one kind, in order.
+    static std::vector<std::string> messagesOf(hevra::engine::MessageKind kind)
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : hevra::engine::messages())
+            if (m.kind == kind) texts.push_back(m.text);
+        return texts;
     }
     static bool exists(const std::string& path)
     {
@@ -398,7 +408,8 @@ TEST_F(SurfaceBakerHost, UnknownAttributeKeepsUvAndNamesFollowTheAttribute)
     hevra::engine::clearMessages();
     ASSERT_TRUE(run("surfaceBaker -wt 4 -ht 4 -cf false -at curvature").ok);
     EXPECT_TRUE(exists(m_dir + "quadShape_uv.iff"));
-    EXPECT_TRUE(hevra::engine::messages().empty()) << lastMessage();
+    EXPECT_TRUE(messagesOf(hevra::engine::MessageKind::warning).empty()) << lastMessage();
+    EXPECT_TRUE(messagesOf(hevra::engine::MessageKind::error).empty()) << lastMessage();
     for (const char* a : {"position", "normal", "color", "tangent", "binormal"}) {
         ASSERT_TRUE(run(std::string("surfaceBaker -wt 4 -ht 4 -cf false -attribute ") + a).ok);
         EXPECT_TRUE(exists(m_dir + "quadShape_" + a + ".iff")) << a;
@@ -432,6 +443,39 @@ TEST_F(SurfaceBakerHost, TwoMeshesTwoFilesTwoTextureNodesAndTheSelectionBack)
     ASSERT_TRUE(scene.findPlug("clay.color", &colour, nullptr));
     ASSERT_NE(scene.incoming(colour), nullptr);
     EXPECT_EQ(scene.plugName(scene.incoming(colour)->src), "file2.outColor");
+}
+
+// Each file written is named in one Info line; a mesh without uvs and a
+// file that cannot be written get none; a redo names its files again.
+TEST_F(SurfaceBakerHost, EachWrittenFileIsNamedInOneInfoLine)
+{
+    makeQuad("quad");
+    makeQuad("other");
+    makeQuad("blocked");
+    makeMesh("bare", HPointArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, HIntArray{3}, HIntArray{0, 1, 2}, {});
+    ASSERT_TRUE(run("select -r quadShape bareShape blockedShape otherShape").ok);
+    const std::string prefix = m_dir + "maps";
+    ASSERT_EQ(::mkdir((prefix + "_blockedShape_normal.png").c_str(), 0755), 0);
+    const std::vector<std::string> named = {
+        "surfaceBaker: Wrote the normal map of \"quadShape\" (6 x 4) to \"" + prefix + "_quadShape_normal.png\".",
+        "surfaceBaker: Wrote the normal map of \"otherShape\" (6 x 4) to \"" + prefix + "_otherShape_normal.png\".",
+    };
+    hevra::engine::clearMessages();
+    EXPECT_FALSE(run("surfaceBaker -wt 6 -ht 4 -at normal -cf false -fo png -fn \"" + prefix + "\"").ok);
+    EXPECT_EQ(messagesOf(hevra::engine::MessageKind::info), named);
+    EXPECT_TRUE(exists(prefix + "_quadShape_normal.png"));
+    EXPECT_TRUE(exists(prefix + "_otherShape_normal.png"));
+
+    ASSERT_TRUE(run("select -r otherShape").ok);
+    ASSERT_TRUE(run("surfaceBaker -wt 6 -ht 4 -at normal -cf false -fo png -fn \"" + prefix + "\"").ok);
+    hevra::engine::clearMessages();
+    ASSERT_TRUE(run("undo").ok);
+    ASSERT_TRUE(run("redo").ok);
+    const std::vector<std::string> info = messagesOf(hevra::engine::MessageKind::info);
+    EXPECT_EQ(std::count(info.begin(), info.end(), named[1]), 1);
+    EXPECT_EQ(std::count_if(info.begin(), info.end(),
+                            [](const std::string& m) { return m.find("Wrote") != std::string::npos; }),
+              1);
 }
 
 TEST_F(SurfaceBakerHost, PrefixNamesUndoAndRedoWriteTheSameFiles)
