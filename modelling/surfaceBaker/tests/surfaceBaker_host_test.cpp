@@ -13,13 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -476,6 +480,60 @@ TEST_F(SurfaceBakerHost, EachWrittenFileIsNamedInOneInfoLine)
     EXPECT_EQ(std::count_if(info.begin(), info.end(),
                             [](const std::string& m) { return m.find("Wrote") != std::string::npos; }),
               1);
+}
+
+// The names a shared library takes from others (its undefined dynamic
+// symbols); empty when the file is no 64-bit ELF file.
+std::vector<std::string> importedNames(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> names;
+    auto fits = [&](size_t at, size_t bytes) { return at <= file.size() && bytes <= file.size() - at; };
+    Elf64_Ehdr header;
+    if (!fits(0, sizeof header)) return names;
+    std::memcpy(&header, file.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) return names;
+    auto section = [&](size_t i) {
+        Elf64_Shdr s{};
+        if (fits(header.e_shoff + i * sizeof s, sizeof s))
+            std::memcpy(&s, file.data() + header.e_shoff + i * sizeof s, sizeof s);
+        return s;
+    };
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr symbols = section(i);
+        if (symbols.sh_type != SHT_DYNSYM || !fits(symbols.sh_offset, symbols.sh_size)) continue;
+        const Elf64_Shdr strings = section(symbols.sh_link);
+        for (size_t at = 0; at + sizeof(Elf64_Sym) <= symbols.sh_size; at += sizeof(Elf64_Sym)) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, file.data() + symbols.sh_offset + at, sizeof symbol);
+            if (symbol.st_shndx != SHN_UNDEF || symbol.st_name == 0 || symbol.st_name >= strings.sh_size ||
+                !fits(strings.sh_offset, strings.sh_size))
+                continue;
+            const char* name = file.data() + strings.sh_offset + symbol.st_name;
+            names.emplace_back(name, strnlen(name, strings.sh_size - symbol.st_name));
+        }
+    }
+    return names;
+}
+
+// The plug-in starts no thread: its big bakes run on the host's worker
+// threads. Its library takes none of the calls that start one.
+TEST(SurfaceBakerLibrary, StartsNoThreadOfItsOwn)
+{
+    const std::vector<std::string> imported = importedNames(HEVRA_TEST_PLUGIN_DIR "/surfaceBaker.so");
+    ASSERT_FALSE(imported.empty()) << "no dynamic symbols read";
+    EXPECT_NE(std::find(imported.begin(), imported.end(), "_ZN8HWorkers3runEjPFvPvjES0_"), imported.end())
+        << "the host's workers run its pieces";
+    auto startsAThread = [](const std::string& name) {
+        for (const char* call : {"pthread_create", "thrd_create", "clone", "clone3", "fork", "vfork"})
+            if (name == call) return true;
+        // std::thread and std::jthread.
+        for (const char* type : {"_ZNSt6thread", "_ZNSt7jthread"})
+            if (name.rfind(type, 0) == 0) return true;
+        return false;
+    };
+    for (const std::string& name : imported) EXPECT_FALSE(startsAThread(name)) << name;
 }
 
 TEST_F(SurfaceBakerHost, PrefixNamesUndoAndRedoWriteTheSameFiles)
