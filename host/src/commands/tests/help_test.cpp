@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -142,13 +143,33 @@ bool declaredFlags(const engine::CommandRegistration& reg, std::vector<std::pair
 // on a line of its own by its short and long name, or says it has none.
 TEST_F(HelpTest, EveryCommandListsItsFlags)
 {
-    loadPlugins({"FacetKit", "surfaceBaker", "splineCaster", "strokeCleaver", "strokeDecimator"});
+    // Every plug-in of the suite: those with commands by name, so none is
+    // missed, and whatever else the plug-in folder holds.
+    loadPlugins({"FacetKit", "surfaceBaker", "splineCaster", "strokeCleaver", "strokeDecimator", "influenceSheet"});
+    if (DIR* d = ::opendir(HEVRA_TEST_PLUGIN_DIR)) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string file = e->d_name;
+            if (file.size() <= 3 || file.compare(file.size() - 3, 3, ".so") != 0) continue;
+            const std::string name = file.substr(0, file.size() - 3);
+            std::string error;
+            if (!engine::plugins().isLoaded(name)) {
+                EXPECT_TRUE(engine::plugins().load(name, nullptr, &error)) << error;
+            }
+        }
+        ::closedir(d);
+    }
     size_t commands = 0;
     for (const std::string& name : engine::commandNames()) {
         const engine::CommandRegistration* reg = engine::findCommand(name);
         ASSERT_NE(reg, nullptr) << name;
         std::vector<std::pair<std::string, std::string>> flags;
-        if (!declaredFlags(*reg, flags)) continue;
+        if (!declaredFlags(*reg, flags)) {
+            // Every command declares its syntax, but those of the host's
+            // own test plug-ins may not.
+            ASSERT_NE(reg->plugin, nullptr) << name;
+            EXPECT_EQ(reg->plugin->path.rfind(HEVRA_TESTPLUGINS_DIR, 0), 0u) << name;
+            continue;
+        }
         ++commands;
         const std::string says = help(name);
         if (flags.empty()) {
@@ -162,6 +183,50 @@ TEST_F(HelpTest, EveryCommandListsItsFlags)
         }
     }
     EXPECT_GT(commands, 5u);
+}
+
+// Plug-in commands: FacetKit's flags are the attributes of the node each
+// makes (with what they do, their defaults and limits), the baker's come
+// from the table it reads them by; the border cut takes none.
+TEST_F(HelpTest, PluginCommandsListTheirFlags)
+{
+    loadPlugins({"FacetKit", "surfaceBaker", "splineCaster"});
+    struct Case {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"polyDual",
+         "polyDual (command of plug-in FacetKit): inserts a polyDual node into the history of each named (or\n"
+         "    selected) mesh; the flags set the node's attributes\n"
+         "  polyDual [flags] [MESH | MESH.f[N]]...\n"
+         "  polyDual -e [flags] NODE...\n"
+         "  polyDual -q -FLAG NODE\n"
+         "flags; with -q (-query) or -e (-edit):\n"
+         "  -nb  -nbSteps  int  C E Q  how many times the dual is taken (at most 100; 0 or less: none)\n"
+         "                             (default 1)\n"
+         "  (C: in the plain form; E: with -e (-edit); Q: with -q (-query))\n"
+         "node type polyDual (plug-in FacetKit)\n"},
+        {"polyMapCutFacesBorder",
+         "polyMapCutFacesBorder (command of plug-in splineCaster)\n"
+         "  polyMapCutFacesBorder\n"
+         "no flags\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(help(c.name), c.says) << c.name;
+    const std::string digits = help("polyDigits");
+    for (const char* line : {
+             "\n  -nd   -numDigits         int    C E Q  digit cells (default 3, 1 to 10)\n",
+             "\n  -nlz  -noLeadZero        bool   C E Q  leave leading zeros out (default true)\n",
+             "\n  -ds   -digitSpacing      float  C E Q  the gap between digit cells (default 0.1, -1 to 10)\n",
+         })
+        EXPECT_NE(digits.find(line), std::string::npos) << line << " in\n" << digits;
+    const std::string baker = help("surfaceBaker");
+    for (const char* line : {
+             "\n  -wt   -width                   int\n",
+             "\n  -cf   -createFileTextureNode   bool\n",
+             "\n  -dbc  -defaultBackgroundColor  4 floats\n",
+             "\n  -h    -help                              the command's own help text\n",
+         })
+        EXPECT_NE(baker.find(line), std::string::npos) << line << " in\n" << baker;
 }
 
 // What a built-in declares is whole: every flag named once, its arguments
@@ -191,6 +256,28 @@ TEST_F(HelpTest, DeclaredSyntaxesAreWhole)
             EXPECT_FALSE(!s.query && f.queried());
             EXPECT_FALSE(!s.edit && (f.use & engine::kEdit));
         }
+    }
+}
+
+// A flag refused says where the flags are told; a short name that stands
+// for a flag with a value (meshCube -h is -height) says which flag it is.
+TEST_F(HelpTest, RefusedFlagsSayWhereTheFlagsAreTold)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"meshCube -h", "meshCube: Flag -height needs 1 value. \"help meshCube\" lists the flags (-h is -height)."},
+        {"createNode transform -name", "createNode: Flag -name needs 1 value. \"help createNode\" lists the flags."},
+        {"meshCube -x", "meshCube: Invalid flag: -x. \"help meshCube\" lists the flags."},
+        {"skinCluster -q -n c", "skinCluster: Flag -name cannot be queried. \"help skinCluster\" lists the flags."},
+        {"skinCluster -inf c", "skinCluster: Flag -influence goes with -q. \"help skinCluster\" lists the flags."},
+        {"selectType -ocm -bogus", "selectType: Invalid flag: -bogus. \"help selectType\" lists the flags."},
+    };
+    for (const Case& c : cases) {
+        Ran r = run(c.text);
+        EXPECT_FALSE(r.ok) << c.text;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     }
 }
 
