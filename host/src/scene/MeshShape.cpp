@@ -204,11 +204,25 @@ void MeshShapeNode::refresh()
     if (!n) return;
     const geometry::Mesh& m = *m_mesh;
     int uvs = m.numUVSets() ? static_cast<int>(m.uvSet(m.currentUVSet()).u.size()) : 0;
-    edit::setDerived(n, "vertexCount", {double(m.numVertices())});
-    edit::setDerived(n, "edgeCount", {double(m.numEdges())});
-    edit::setDerived(n, "faceCount", {double(m.numFaces())});
-    edit::setDerived(n, "uvCount", {double(uvs)});
-    edit::setDerived(n, "softEdgeCount", {double(m.countSmoothEdges())});
+    const std::pair<const char*, double> counts[] = {{"vertexCount", double(m.numVertices())},
+                                                     {"edgeCount", double(m.numEdges())},
+                                                     {"faceCount", double(m.numFaces())},
+                                                     {"uvCount", double(uvs)},
+                                                     {"softEdgeCount", double(m.countSmoothEdges())}};
+    // The counts all affect the same outputs, so one write marks what reads
+    // the mesh dirty: a count is written when it changed, when something
+    // reads it through a connection, or until a write has gone through.
+    Scene& scene = *n->scene;
+    bool written = false;
+    for (const auto& [attribute, value] : counts) {
+        PlugRef plug;
+        if (!scene.findPlug(n, attribute, &plug)) continue;
+        PlugValue stored;
+        scene.readStored(n->values(), *n->type, plug, stored);
+        const bool same = stored.numbers.size() == 1 && stored.numbers[0] == value;
+        if (written && same && !n->outCount[plug.attr->slot]) continue;
+        if (edit::setDerived(n, attribute, {value})) written = true;
+    }
 }
 
 namespace {

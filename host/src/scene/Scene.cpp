@@ -29,6 +29,24 @@ using scenePrivate::typedKey;
 
 namespace {
 
+// Whether a plug holds numbers alone (a leaf, or compounds of leaves with no
+// array below the top), given its `leaves` count.
+bool holdsNumbersOnly(const Attribute* a, size_t leaves)
+{
+    if (a->kind == AttrKind::matrix || a->kind == AttrKind::typed || a->kind == AttrKind::message || leaves == 0)
+        return false;
+    if (a->children.empty()) return true;
+    std::vector<const Attribute*> stack{a};
+    while (!stack.empty()) {  // compounds of numbers only
+        const Attribute* x = stack.back();
+        stack.pop_back();
+        if (x != a && x->array) return false;
+        if (x->kind == AttrKind::matrix || x->kind == AttrKind::typed || x->kind == AttrKind::message) return false;
+        for (auto& c : x->children) stack.push_back(c.get());
+    }
+    return true;
+}
+
 bool hasSimpleValue(const Attribute* a, PlugValue::Kind& kind, size_t& leaves, int& dataType)
 {
     if (a->kind == AttrKind::matrix) {
@@ -43,17 +61,9 @@ bool hasSimpleValue(const Attribute* a, PlugValue::Kind& kind, size_t& leaves, i
     if (a->kind == AttrKind::message) return false;
     std::vector<const Attribute*> l;
     a->leaves(l);
-    std::vector<const Attribute*> stack{a};
-    while (!stack.empty()) {  // compounds of numbers only
-        const Attribute* x = stack.back();
-        stack.pop_back();
-        if (x != a && x->array) return false;
-        if (x->kind == AttrKind::matrix || x->kind == AttrKind::typed || x->kind == AttrKind::message) return false;
-        for (auto& c : x->children) stack.push_back(c.get());
-    }
     kind = PlugValue::kNumbers;
     leaves = l.size();
-    return !l.empty();
+    return holdsNumbersOnly(a, l.size());
 }
 
 // Whether a leaf can hold `v` (after the clamp to its hard range); `why`
@@ -774,10 +784,8 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
     }
     std::vector<const Attribute*> leaves;
     a->leaves(leaves);
-    PlugValue::Kind kind;
-    size_t n = 0;
-    int dataType = 0;
-    if (!hasSimpleValue(a, kind, n, dataType) || kind != PlugValue::kNumbers) {
+    const size_t n = leaves.size();
+    if (!holdsNumbersOnly(a, n)) {
         fail(error, "\"" + plugName(plug) + "\" does not hold numbers.");
         return HStatus::statusInvalidParameter;
     }
@@ -817,10 +825,14 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
             return HStatus::statusInvalidParameter;
         }
     }
-    PlugValue v;
-    v.kind = PlugValue::kNumbers;
-    v.numbers.assign(values, values + count);
-    writeValue(NodeWrites::values(*plug.node), *plug.node->type, plug, v, true);
+    unsigned char* base = storageFor(NodeWrites::values(*plug.node), *plug.node->type, a, plug.element, true, plug.outer);
+    for (size_t i = 0; i < count; ++i) {
+        const Attribute* l = leaves[i];
+        double x = values[i];
+        if (l->hasMin && x < l->minValue) x = l->minValue;
+        if (l->hasMax && x > l->maxValue) x = l->maxValue;
+        writeNumber(base + l->offset, l->valueKind, x);
+    }
     dirtyFrom(plug.node, a->slot, false);
     return HStatus::statusSuccess;
 }
