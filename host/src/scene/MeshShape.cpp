@@ -212,15 +212,12 @@ void MeshShapeNode::refresh()
     // The counts all affect the same outputs, so one write marks what reads
     // the mesh dirty: a count is written when it changed, when something
     // reads it through a connection, or until a write has gone through.
-    Scene& scene = *n->scene;
     bool written = false;
     for (const auto& [attribute, value] : counts) {
-        PlugRef plug;
-        if (!scene.findPlug(n, attribute, &plug)) continue;
-        PlugValue stored;
-        scene.readStored(n->values(), *n->type, plug, stored);
-        const bool same = stored.numbers.size() == 1 && stored.numbers[0] == value;
-        if (written && same && !n->outCount[plug.attr->slot]) continue;
+        const Attribute* a = n->type->findAttribute(attribute);
+        if (!a || a->arrayRoot || a->offset < 0) continue;
+        const bool same = readNumber(n->values().bytes() + a->offset, a->valueKind) == value;
+        if (written && same && !n->outCount[a->slot]) continue;
         if (edit::setDerived(n, attribute, {value})) written = true;
     }
 }
