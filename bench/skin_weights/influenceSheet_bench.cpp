@@ -46,7 +46,6 @@ struct BigTable {
         std::string error;
         if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
         view.setModel(&model);
-        model.setTableView(&view);
         link = std::make_unique<TableViewLink>(&model, &view);
         view.verticalHeader()->setDefaultSectionSize(21);
         view.horizontalHeader()->setDefaultSectionSize(40);

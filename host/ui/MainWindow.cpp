@@ -211,6 +211,23 @@ void clearLineUnless(unsigned writtenBefore)
     if (s.messageLine && s.written == writtenBefore) s.messageLine->setLine(QString());
 }
 
+// A window's action (an edit in a plug-in's window) that ran its texts with
+// undo on, each succeeding, without writing a line takes away what an
+// earlier one left there, as a text typed does. `ranBefore`: the journal's
+// length before the action.
+void clearLineAfterWindowAction(size_t ranBefore, unsigned writtenBefore)
+{
+    const std::vector<engine::JournalEntry>& ran = engine::journal();
+    if (ranBefore > ran.size()) return;  // the journal was shortened meanwhile
+    bool edited = false;
+    for (size_t i = ranBefore; i < ran.size(); ++i) {
+        if (ran[i].depth != 0 || !ran[i].undo) continue;
+        if (!ran[i].status) return;
+        edited = true;
+    }
+    if (edited) clearLineUnless(writtenBefore);
+}
+
 void showMessage(const engine::Message& m)
 {
     showOnActiveWindow(m);  // an error in a plug-in's window shows there too
@@ -539,7 +556,10 @@ int runViewport()
 {
     QMainWindow* main = HQtUtil::mainWindow();
     while (main->isVisible() && !quitRequested()) {
+        const size_t ran = engine::journal().size();
+        const unsigned written = viewport().written;
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        clearLineAfterWindowAction(ran, written);
         engine::runIdleQueue();
         followTool();  // a window's action may have changed the tool
     }

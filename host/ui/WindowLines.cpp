@@ -10,6 +10,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <tuple>
 
 namespace hevra::ui {
 
@@ -26,46 +27,71 @@ bool isOtherWindow(const QWidget* w)
     return w->windowType() == Qt::Window || w->windowType() == Qt::Dialog;
 }
 
-// The main window's message line on the screen; empty while it does not show.
-QRect messageLineOnScreen()
+// A line of the main window (its command line, its message line) on the
+// screen; empty while it does not show.
+QRect lineOnScreen(const char* name)
 {
     QMainWindow* main = HQtUtil::mainWindow();
-    auto* line = main->isVisible() ? main->findChild<QLabel*>("hevraMessageLine") : nullptr;
+    auto* line = main->isVisible() ? main->findChild<QWidget*>(name) : nullptr;
     if (!line || !line->isVisible()) return QRect();
     return QRect(line->mapToGlobal(QPoint(0, 0)), line->size());
 }
 
-// A window over the message line goes beside the main window, on its right
-// or its left, or above or below the line: the first place where it is
-// wholly on the screen, else the one that shows most of it.
+// How much of `line` shows from its start (its left end) with `cover`
+// over it.
+int shownFromStart(const QRect& line, const QRect& cover)
+{
+    if (!cover.intersects(line)) return line.width();
+    return std::clamp(cover.left() - line.left(), 0, line.width());
+}
+
+// A window over the main window's command line or message line is moved
+// where it covers the command line's start last: beside the main window
+// when it fits there (the side of the screen with more room first), else
+// against the screen's edge, as high or as low as keeps it off the lines.
+// Of the places wholly on the screen it takes the one that leaves most of
+// the command line in sight from its start, then most of the message line,
+// then covers least of the main window; on a tie the earlier place.
 void placeClear(QWidget* w)
 {
-    const QRect line = messageLineOnScreen();
-    const QRect frame = w->frameGeometry();
-    if (line.isEmpty() || !frame.intersects(line)) return;
+    const QRect command = lineOnScreen("hevraCommandLine"), messages = lineOnScreen("hevraMessageLine");
     QMainWindow* main = HQtUtil::mainWindow();
     const QRect beside = main->frameGeometry();
+    // A window not shown yet has no frame: it is placed with the one the
+    // window manager gave the main window.
+    QRect frame = w->frameGeometry();
+    const bool framed = frame != w->geometry();
+    const QRect inner = main->geometry();
+    if (!framed)
+        frame.adjust(beside.left() - inner.left(), beside.top() - inner.top(), beside.right() - inner.right(),
+                     beside.bottom() - inner.bottom());
+    if (!frame.intersects(command) && !frame.intersects(messages)) return;
     const QRect screen = main->screen() ? main->screen()->availableGeometry() : beside;
     const int gap = 8;
-    const int top = std::max(screen.top(), std::min(frame.top(), screen.bottom() + 1 - frame.height()));
-    const QPoint places[] = {
-        {beside.right() + 1 + gap, top},
-        {beside.left() - gap - frame.width(), top},
-        {frame.left(), line.top() - gap - frame.height()},
-        {frame.left(), line.bottom() + 1 + gap},
-    };
+    auto onScreenX = [&](int x) { return std::max(screen.left(), std::min(x, screen.right() + 1 - frame.width())); };
+    auto onScreenY = [&](int y) { return std::max(screen.top(), std::min(y, screen.bottom() + 1 - frame.height())); };
+    const int right = onScreenX(beside.right() + 1 + gap), left = onScreenX(beside.left() - gap - frame.width());
+    const bool rightFirst = screen.right() - beside.right() >= beside.left() - screen.left();
+    const QRect lines = command.united(messages);
+    const int xs[] = {rightFirst ? right : left, rightFirst ? left : right};
+    const int ys[] = {onScreenY(beside.top()), onScreenY(lines.top() - gap - frame.height()),
+                      onScreenY(lines.bottom() + 1 + gap)};
     QPoint best = frame.topLeft();
-    long shown = -1;
-    for (const QPoint& at : places) {
-        const QRect there = screen.intersected(QRect(at, frame.size()));
-        const long area = there.isEmpty() ? 0 : long(there.width()) * there.height();
-        if (area > shown) {
-            best = at;
-            shown = area;
+    std::tuple<int, int, long> bestScore(-1, -1, 0);
+    for (int x : xs)
+        for (int y : ys) {
+            const QRect there(QPoint(x, y), frame.size());
+            const QRect covered = there.intersected(beside);
+            const std::tuple<int, int, long> score(shownFromStart(command, there), shownFromStart(messages, there),
+                                                   -long(covered.width()) * covered.height());
+            if (score > bestScore) {
+                bestScore = score;
+                best = there.topLeft();
+            }
         }
-        if (there.size() == frame.size()) break;
-    }
-    w->move(best);
+    // Without a frame yet, the window's own corner goes where the frame's
+    // will be.
+    w->move(framed ? best : best + (inner.topLeft() - beside.topLeft()));
 }
 
 // The window's line in its status bar (made on request).

@@ -84,6 +84,15 @@ std::vector<double> numbers(const std::string& text)
     return out;
 }
 
+// How much of a line (the command line, the message line) shows from its
+// start (its left end) with a window over `cover`.
+int shownFromStart(const Rect& line, const Rect& cover)
+{
+    const bool over = cover.x < line.x + line.width && line.x < cover.x + cover.width &&
+                      cover.y < line.y + line.height && line.y < cover.y + cover.height;
+    return over ? std::clamp(cover.x - line.x, 0, line.width) : line.width;
+}
+
 // Whether each channel of the pixel moved by half its range from `before`.
 bool inverted(const Shot& shot, const Shot& before, int x, int y)
 {
@@ -594,8 +603,10 @@ global proc weightsOf(int $v)
 )";
 
 // The weight editor as a person meets it (hevra --viewport, the editor
-// opened from the command line): it opens clear of the main window's
-// message line; its own errors show in red on a line of its own, cleared
+// opened from the command line): it opens wholly on the screen, leaving
+// the start of the main window's command line and message line in sight
+// (here, with no window manager, the main window at the screen's top left,
+// nothing leaves them whole); its own errors show in red on a line of its own, cleared
 // by the next action; Ctrl+Z right after Round, after a slider's drag and
 // after a button takes back what they wrote, wherever the focus went.
 TEST_F(Desktop, TheWeightEditorShowsItsErrorsAndItsCtrlZWorksWhereverTheFocusIs)
@@ -634,15 +645,19 @@ TEST_F(Desktop, TheWeightEditorShowsItsErrorsAndItsCtrlZWorksWhereverTheFocusIs)
         shot.write(shotFolder() + "TheWeightEditor_" + name + ".png");
         return shot;
     };
-    enter("whereIn Hevra hevraMessageLine");
-    const Rect messages = rectOf(nextLine("where hevraMessageLine="));
+    enter("whereIn Hevra hevraCommandLine; whereIn Hevra hevraMessageLine");
+    const Rect command = rectOf(nextLine("where hevraCommandLine=")),
+               messages = rectOf(nextLine("where hevraMessageLine="));
     const Rect e = x.rectOf(editor);
+    ASSERT_GT(command.width, 0);
     ASSERT_GT(messages.width, 0);
-    EXPECT_TRUE(e.x >= messages.x + messages.width || e.x + e.width <= messages.x ||
-                e.y >= messages.y + messages.height || e.y + e.height <= messages.y)
+    EXPECT_TRUE(e.x >= 0 && e.y >= 0 && e.x + e.width <= 1280 && e.y + e.height <= 1024)
+        << "the editor at " << e.x << " " << e.y << " " << e.width << " x " << e.height << " is not wholly on the screen";
+    EXPECT_GE(shownFromStart(command, e), command.width * 3 / 4)
         << "the editor at " << e.x << " " << e.y << " " << e.width << " x " << e.height
-        << " covers the message line at " << messages.x << " " << messages.y << " " << messages.width << " x "
-        << messages.height;
+        << " covers the start of the command line at " << command.x << " " << command.y << " " << command.width;
+    EXPECT_GE(shownFromStart(messages, e), messages.width * 3 / 4)
+        << "the editor covers the start of the message line at " << messages.x << " " << messages.y;
     enter(
         "whereIn \"Influence Sheet\" LoadComponent; whereIn \"Influence Sheet\" qt_scrollarea_viewport; "
         "whereIn \"Influence Sheet\" maxInfluenceEdit; whereIn \"Influence Sheet\" RoundPrecision; "
@@ -743,6 +758,131 @@ TEST_F(Desktop, TheWeightEditorShowsItsErrorsAndItsCtrlZWorksWhereverTheFocusIs)
     EXPECT_GT(std::abs(redone[1] - beforeDrag[1]), 0.05) << "the slider wrote nothing under elbow";
     shootEditor("slider_redone");
     save("main_window");
+}
+
+// Under a window manager that centres the main window, the weight editor
+// (wider than the room on either side of it) opens wholly on the screen
+// and leaves the command line's start and the message line's start in
+// sight; the command line still takes typing. A weight typed into the
+// editor that succeeds takes the main window's stale error away.
+TEST_F(Desktop, TheWeightEditorOpensClearOfTheCommandLineAndASuccessfulEditClearsAStaleError)
+{
+    std::string error;
+    ASSERT_TRUE(x.startWindowManager(&error)) << error;
+    open(kSkinnedArm);
+    ASSERT_FALSE(HasFatalFailure());
+    auto rectOf = [&](const std::string& line) {
+        std::vector<double> n = numbers(line.substr(line.find('=') + 1));
+        return n.size() >= 4 ? Rect{int(n[0]), int(n[1]), int(n[2]), int(n[3])} : Rect{};
+    };
+    const Rect main = x.rectOf(window);
+    enter("whereIn Hevra hevraCommandLine; whereIn Hevra hevraMessageLine");
+    const Rect command = rectOf(nextLine("where hevraCommandLine=")),
+               messages = rectOf(nextLine("where hevraMessageLine="));
+    ASSERT_GT(command.width, 0);
+    ASSERT_GT(messages.width, 0);
+    // Centred, with less room on either side than the editor is wide.
+    EXPECT_LT(std::abs((main.x + main.width / 2) - 640), 40) << "main window at " << main.x << ", " << main.width;
+
+    Window editor = 0;
+    enter("influenceSheetCmd");
+    ASSERT_TRUE(x.waitFor([&] { return (editor = x.findWindow("Influence Sheet")) != 0; }, &hevra))
+        << "the editor did not show";
+    // Placed once it shows; the window manager may take a moment to put it there.
+    Rect e;
+    x.waitFor([&] {
+        Rect now = x.rectOf(editor);
+        bool same = now.x == e.x && now.y == e.y && now.width == e.width && now.height == e.height;
+        e = now;
+        return same && e.width > 0;
+    }, &hevra);
+    x.grab(Rect{0, 0, 1280, 1024}).write(shotFolder() + "TheWeightEditorPlaced_screen.png");
+    EXPECT_GT(e.width, 1280 - main.x - main.width) << "the editor fits beside the main window: nothing to show";
+    EXPECT_TRUE(e.x >= 0 && e.y >= 0 && e.x + e.width <= 1280 && e.y + e.height <= 1024)
+        << "the editor at " << e.x << " " << e.y << " " << e.width << " x " << e.height << " is not wholly on the screen";
+    EXPECT_GE(shownFromStart(command, e), command.width / 3)
+        << "the editor at " << e.x << " " << e.y << " " << e.width << " x " << e.height
+        << " covers the start of the command line at " << command.x << " " << command.y << " " << command.width;
+    EXPECT_GE(shownFromStart(messages, e), messages.width / 3) << "the editor covers the start of the message line";
+    EXPECT_FALSE(field(state(), "sel").empty()) << "the command line takes no typing";
+
+    // Load Component; an error typed into the main window, in red on its
+    // message line; then vtx[7] under elbow typed to 0.5 in the editor. A
+    // click in the main window raises it over the editor: the editor is
+    // raised again by a click on its right margin, which the main window
+    // leaves in sight.
+    auto clickAt = [&](int sx, int sy) {
+        x.moveTo(sx, sy);
+        x.button(1, true);
+        x.button(1, false);
+    };
+    // A click given again until `taken` shows it was taken (the window
+    // manager, busy raising a window, may let one go by).
+    auto clickUntil = [&](int sx, int sy, const std::function<bool()>& taken) {
+        bool ok = false;
+        for (int tries = 0; tries < 5 && !ok; ++tries) {
+            clickAt(sx, sy);
+            ok = x.waitFor(taken, &hevra, std::chrono::seconds(5));
+        }
+        return ok;
+    };
+    enter("whereIn \"Influence Sheet\" LoadComponent");
+    const Rect load = rectOf(nextLine("where LoadComponent="));
+    ASSERT_LT(load.x + load.width / 2, main.x + main.width) << "the button is not where the main window overlaps";
+    // Raised once the button shows where the main window's view was.
+    auto raiseEditor = [&] {
+        ASSERT_TRUE(clickUntil(e.x + e.width - 6, e.y + e.height / 2, [&] {
+            const Shot button = x.grab(Rect{load.x + load.width / 2, load.y + load.height / 2, 1, 1});
+            const uint8_t* p = button.at(0, 0);
+            return x.hasFocus(editor) && p[0] + p[1] + p[2] > 3 * 180;
+        })) << "the editor was not raised";
+    };
+    raiseEditor();
+    enter("whereIn \"Influence Sheet\" qt_scrollarea_viewport");
+    const Rect empty = rectOf(nextLine("where qt_scrollarea_viewport="));
+    raiseEditor();
+    const Shot before = x.grab(empty);
+    ASSERT_TRUE(clickUntil(load.x + load.width / 2, load.y + load.height / 2,
+                           [&] { return x.grab(empty).rgb != before.rgb; }))
+        << "the table did not load";
+    // The cells' area, beside the headers the load gave the table.
+    enter("whereIn \"Influence Sheet\" qt_scrollarea_viewport");
+    const Rect cells = rectOf(nextLine("where qt_scrollarea_viewport="));
+    const std::vector<double> unedited = [&] {
+        enter("weightsOf 7");
+        const std::string line = nextLine("weights7=");
+        return numbers(line.substr(line.find('=') + 1));
+    }();
+    ASSERT_EQ(unedited.size(), 3u);
+    ASSERT_GT(std::abs(unedited[1] - 0.5), 0.1);
+    auto redOnTheMessageLine = [&] {
+        Shot s = x.grab(messages);
+        int red = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int vx = 0; vx < s.width; ++vx) {
+                const uint8_t* p = s.at(vx, y);
+                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
+            }
+        return red;
+    };
+    enter("meshCube -foo 3");
+    ASSERT_TRUE(x.waitFor([&] { return redOnTheMessageLine() > 10; }, &hevra)) << "no error shows";
+    raiseEditor();
+    // The cell of vtx[7] under elbow (rows 21 pixels high, columns 40
+    // wide), clicked until it shows selected.
+    const Rect cell{cells.x + 40 + 4, cells.y + 8 * 21 + 4, 32, 13};
+    const Shot unselected = x.grab(cell);
+    ASSERT_TRUE(clickUntil(cell.x + 16, cell.y + 6, [&] { return x.grab(cell).rgb != unselected.rgb; }))
+        << "the cell was not selected";
+    x.type("0.5\n");
+    EXPECT_TRUE(x.waitFor([&] { return redOnTheMessageLine() == 0; }, &hevra))
+        << "the error stays on the main window's line after a successful edit";
+    x.grab(Rect{0, 0, 1280, 1024}).write(shotFolder() + "TheWeightEditorPlaced_edited.png");
+    enter("weightsOf 7");
+    const std::string line = nextLine("weights7=");
+    const std::vector<double> after = numbers(line.substr(line.find('=') + 1));
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_NEAR(after[1], 0.5, 1e-9) << "the edit wrote nothing under elbow";
 }
 
 TEST_F(Desktop, CommandLineKeepsHistoryAndFailedTextQuitEnds)

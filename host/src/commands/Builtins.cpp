@@ -12,29 +12,111 @@ const lang::Value& Flags::value(const std::string& longName, size_t i) const
     return it->second.back()[i];
 }
 
+namespace {
+
+// Where a person finds the flags of the command.
+std::string flagsAreTold(const Invocation& c)
+{
+    return " \"help " + c.name + "\" lists the flags.";
+}
+
+void addObject(const lang::Value& v, Flags& out)
+{
+    if (v.isArray()) {
+        for (size_t k = 0; k < v.arraySize(); ++k) out.objects.push_back(v.element(k));
+    } else if (!v.isNone()) {
+        out.objects.push_back(v);
+    }
+}
+
+bool isQueryFlag(const std::string& text)
+{
+    return text == "-q" || text == "-query";
+}
+
+}  // namespace
+
+bool failUnknownFlag(Invocation& c, const std::string& text)
+{
+    return c.fail("Invalid flag: " + text + "." + flagsAreTold(c));
+}
+
+bool failMissingValues(Invocation& c, const std::string& text, const std::string& longName, size_t count)
+{
+    std::string out = "Flag -" + longName + " needs " + std::to_string(count) + (count == 1 ? " value." : " values.");
+    out += flagsAreTold(c);
+    // "meshCube -h" asks for -height, not for help.
+    if (text != "-" + longName) out.insert(out.size() - 1, " (" + text + " is -" + longName + ")");
+    return c.fail(out);
+}
+
+const FlagSyntax* declaredFlag(const Invocation& c, const std::string& text)
+{
+    if (!c.syntax || text.size() < 2 || text[0] != '-') return nullptr;
+    return c.syntax->find(text.substr(1));
+}
+
+bool readFlags(Invocation& c, Flags& out)
+{
+    static const CommandSyntax none;
+    const CommandSyntax& syntax = c.syntax ? *c.syntax : none;
+    const auto& args = c.args;
+    // In a query a flag names what is read: known before any flag is read.
+    bool query = false;
+    if (syntax.query)
+        for (const lang::Arg& a : args) query = query || (a.isFlag && isQueryFlag(a.value.stringValue()));
+    for (size_t i = 0; i < args.size(); ++i) {
+        const lang::Arg& a = args[i];
+        if (!a.isFlag) {
+            addObject(a.value, out);
+            continue;
+        }
+        const std::string text = a.value.stringValue();
+        if (syntax.query && isQueryFlag(text)) {
+            out.query = true;
+            continue;
+        }
+        if (syntax.edit && (text == "-e" || text == "-edit")) {
+            out.edit = true;
+            continue;
+        }
+        const FlagSyntax* known = syntax.find(text.substr(1));
+        if (!known) return failUnknownFlag(c, text);
+        if (query && !known->queried())
+            return c.fail("Flag -" + known->longName + " cannot be queried." + flagsAreTold(c));
+        if (!query && !known->outsideQuery())
+            return c.fail("Flag -" + known->longName + " goes with -q." + flagsAreTold(c));
+        const size_t count = query && !(known->use & engine::kQueryArgs) ? 0 : known->argCount();
+        std::vector<lang::Value> values;
+        for (size_t k = 0; k < count; ++k) {
+            if (i + 1 >= args.size() || args[i + 1].isFlag) return failMissingValues(c, text, known->longName, count);
+            values.push_back(args[++i].value);
+        }
+        out.uses[known->longName].push_back(std::move(values));
+        out.order.push_back(known->longName);
+    }
+    return true;
+}
+
 bool readFlags(Invocation& c, std::initializer_list<FlagSpec> specs, Flags& out)
 {
     const auto& args = c.args;
     for (size_t i = 0; i < args.size(); ++i) {
         const lang::Arg& a = args[i];
         if (!a.isFlag) {
-            if (a.value.isArray()) {
-                for (size_t k = 0; k < a.value.arraySize(); ++k) out.objects.push_back(a.value.element(k));
-            } else if (!a.value.isNone()) {
-                out.objects.push_back(a.value);
-            }
+            addObject(a.value, out);
             continue;
         }
-        std::string name = a.value.stringValue().substr(1);
+        const std::string text = a.value.stringValue();
+        const std::string name = text.substr(1);
         const FlagSpec* known = nullptr;
         for (const FlagSpec& s : specs)
             if (name == s.shortName || name == s.longName) known = &s;
-        if (!known) return c.fail("Invalid flag: -" + name);
+        if (!known) return failUnknownFlag(c, text);
         std::vector<lang::Value> values;
         for (int k = 0; k < known->values; ++k) {
             if (i + 1 >= args.size() || args[i + 1].isFlag)
-                return c.fail("Flag -" + std::string(known->longName) + " needs " + std::to_string(known->values) +
-                              (known->values == 1 ? " value." : " values."));
+                return failMissingValues(c, text, known->longName, static_cast<size_t>(known->values));
             values.push_back(args[++i].value);
         }
         out.uses[known->longName].push_back(std::move(values));

@@ -4,11 +4,14 @@
 //   help         the commands, grouped: the host's own by area, then each
 //                loaded plug-in's (with the nodes it registered), then the
 //                plug-ins on the plug-in path that are not loaded
-//   help NAME    a command: who registered it and, when it declares a
-//                syntax, its flags (short and long name, the types of their
-//                arguments) and its query and edit forms; a plug-in: what it
-//                registered (or that it is not loaded); a node type: the
-//                plug-in that registered it
+//   help NAME    a command: who registered it, what it does, how it is
+//                written, its flags (short and long name, the types of
+//                their arguments, where each goes, what it does) and its
+//                query and edit forms, from the syntax it declared (a
+//                built-in's table, a plug-in's HSyntax, or what the host
+//                derives: the internal framework's flags are its node's
+//                attributes); a plug-in: what it registered (or that it is
+//                not loaded); a node type: the plug-in that registered it
 //
 // The text is printed as `print` prints; the command returns nothing. An
 // unknown NAME fails the command with the names near it.
@@ -134,44 +137,123 @@ const char* argumentType(HSyntax::ArgType type)
     }
 }
 
-// One line a flag: short name, long name and argument types in columns.
-std::string flagTable(const std::vector<HSyntax::Flag>& flags)
+// The syntax a plug-in declared through the SDK: its flags and their
+// argument types.
+CommandSyntax fromSdk(const HSyntax& syntax)
 {
-    size_t shortWidth = 0, longWidth = 0;
-    for (const HSyntax::Flag& f : flags) {
-        shortWidth = std::max(shortWidth, f.shortName.size());
-        longWidth = std::max(longWidth, f.longName.size());
-    }
-    std::string out;
-    for (const HSyntax::Flag& f : flags) {
+    CommandSyntax out;
+    out.query = syntax.canQuery();
+    out.edit = syntax.canEdit();
+    for (const HSyntax::Flag& f : syntax.flags()) {
         std::vector<std::string> types;
         for (HSyntax::ArgType t : f.args) types.push_back(argumentType(t));
-        out += "  -" + f.shortName + std::string(shortWidth - f.shortName.size() + 2, ' ') + "-" + f.longName +
-               std::string(longWidth - f.longName.size() + 2, ' ') +
-               (types.empty() ? std::string("(no argument)") : joined(types, " ")) + "\n";
+        // A flag named -help is taken to print the command's own help.
+        out.flags.push_back({f.shortName, f.longName, joined(types, " "),
+                             f.longName == "help" ? "the command's own help text" : ""});
     }
     return out;
+}
+
+std::string padded(const std::string& text, size_t width)
+{
+    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+// Where a flag goes, as letters: C plain form, E with -e, Q with -q, M
+// repeatable.
+std::string usesOf(const FlagSyntax& f)
+{
+    std::string out;
+    if (f.use & engine::kCreate) out += "C";
+    if (f.use & engine::kEdit) out += out.empty() ? "E" : " E";
+    if (f.queried()) out += out.empty() ? "Q" : " Q";
+    if (f.use & engine::kMulti) out += out.empty() ? "M" : " M";
+    return out;
+}
+
+// One line a flag: short name, long name, argument types (none for a flag
+// without arguments), where it goes (when a flag goes elsewhere than the
+// plain form, or repeats) and what it does, in columns; what it does is
+// broken at 100 columns and goes on under itself.
+std::string flagTable(const std::vector<FlagSyntax>& flags)
+{
+    size_t shortWidth = 0, longWidth = 0, typeWidth = 0, useWidth = 0;
+    bool uses = false;
+    for (const FlagSyntax& f : flags) {
+        shortWidth = std::max(shortWidth, f.shortName.size() + 1);
+        longWidth = std::max(longWidth, f.longName.size() + 1);
+        typeWidth = std::max(typeWidth, f.args.size());
+        useWidth = std::max(useWidth, usesOf(f).size());
+        uses = uses || f.use != engine::kCreate;
+    }
+    std::string out, letters;
+    for (const FlagSyntax& f : flags) {
+        std::string line = "  " + padded("-" + f.shortName, shortWidth) + "  " + padded("-" + f.longName, longWidth);
+        if (typeWidth > 0) line += "  " + padded(f.args, typeWidth);
+        if (uses) line += "  " + padded(usesOf(f), useWidth);
+        const size_t wordsAt = line.size() + 2;
+        std::string words = f.words;
+        while (!words.empty()) {
+            const size_t room = wordsAt < 100 ? 100 - wordsAt : 0;
+            size_t cut = words.size();
+            if (cut > room) {
+                cut = words.rfind(' ', room);
+                if (cut == std::string::npos || cut == 0) cut = words.find(' ');
+                if (cut == std::string::npos) cut = words.size();
+            }
+            line = padded(line, wordsAt) + words.substr(0, cut);
+            words = cut < words.size() ? words.substr(cut + 1) : std::string();
+            if (!words.empty()) {
+                out += line + "\n";
+                line.clear();
+            }
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+        for (char l : usesOf(f))
+            if (l != ' ' && letters.find(l) == std::string::npos) letters += l;
+    }
+    if (uses) {
+        std::vector<std::string> legend;
+        for (const auto& [letter, meaning] : {std::pair<char, const char*>{'C', "in the plain form"},
+                                              {'E', "with -e (-edit)"},
+                                              {'Q', "with -q (-query)"},
+                                              {'M', "may be repeated"}})
+            if (letters.find(letter) != std::string::npos) legend.push_back(std::string(1, letter) + ": " + meaning);
+        out += wrapped("  (" + joined(legend, "; ") + ")");
+    }
+    return out;
+}
+
+// What a command does, how it is written and its flags.
+std::string describe(const std::string& name, const std::string& who, const CommandSyntax& syntax)
+{
+    std::string out = wrapped(name + " (" + who + ")" + (syntax.words.empty() ? "" : ": " + syntax.words));
+    std::string usage = syntax.usage.empty() && !syntax.flags.empty() ? "[flags]" : syntax.usage;
+    for (size_t start = 0; start <= usage.size() && !usage.empty();) {
+        size_t end = usage.find('\n', start);
+        if (end == std::string::npos) end = usage.size();
+        out += wrapped("  " + name + " " + usage.substr(start, end - start));
+        start = end + 1;
+    }
+    if (syntax.usage.empty() && syntax.flags.empty()) out += "  " + name + "\n";
+    std::vector<std::string> forms;
+    if (syntax.query) forms.push_back("-q (-query)");
+    if (syntax.edit) forms.push_back("-e (-edit)");
+    if (syntax.flags.empty()) return out + "no flags\n";
+    out += "flags";
+    out += forms.empty() ? ":\n" : "; with " + joined(forms, " or ") + ":\n";
+    return out + flagTable(syntax.flags);
 }
 
 std::string aboutCommand(const engine::CommandRegistration& reg)
 {
     const std::string who = reg.plugin ? "command of plug-in " + reg.plugin->name : "built-in command, " + reg.area;
-    std::string out = reg.name + " (" + who + ")";
-    if (engine::isContextCommand(reg.name)) {
-        return out + ": " + reg.name + " [NAME] makes a tool context (named " + reg.name + "1, 2, ... without NAME)\n" +
-               flagTable({{"e", "edit", {HSyntax::argString}},
-                          {"q", "query", {HSyntax::argString}},
-                          {"ex", "exists", {HSyntax::argString}}});
-    }
-    if (!reg.plugin) return out + ": its flags are read by the command itself\n";
-    if (!reg.syntaxFunction) return out + ": it declares no syntax; its flags are read by the command itself\n";
-    const HSyntax& syntax = reg.syntax;
-    std::vector<std::string> forms;
-    if (syntax.canQuery()) forms.push_back("-q (-query)");
-    if (syntax.canEdit()) forms.push_back("-e (-edit)");
-    out += syntax.flags().empty() ? ": no flags" : ", flags:";
-    out += forms.empty() ? "\n" : "; with " + joined(forms, " or ") + "\n";
-    return out + flagTable(syntax.flags());
+    if (reg.declared) return describe(reg.name, who, *reg.declared);
+    if (reg.describe) return describe(reg.name, who, reg.describe());
+    if (reg.syntaxFunction) return describe(reg.name, who, fromSdk(reg.syntax));
+    if (!reg.plugin) return reg.name + " (" + who + "): its flags are read by the command itself\n";
+    return reg.name + " (" + who + "): it declares no syntax; its flags are read by the command itself\n";
 }
 
 std::string aboutPlugin(const engine::PluginRecord& p)
@@ -190,10 +272,16 @@ std::string aboutNodeType(const scene::NodeType& type)
     return out + ")\n";
 }
 
+const CommandSyntax kHelp{
+    "lists the commands by area and plug-in; with a name, says what that command (its flags), plug-in or "
+    "node type is",
+    "[NAME]",
+    {}};
+
 bool help(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() > 1) return c.fail("Name at most one command, plug-in or node type (help [NAME]).");
     if (f.objects.empty()) {
         engine::writeOutput(overview());
@@ -220,7 +308,7 @@ bool help(Invocation& c)
     return true;
 }
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("help", {{"help", help}});
+[[maybe_unused]] const bool registered = engine::addBuiltins("help", {{"help", help, kHelp}});
 
 }  // namespace
 

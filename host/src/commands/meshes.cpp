@@ -58,18 +58,22 @@ bool makeMeshObject(Invocation& c, const Flags& f, const std::string& fallbackNa
     return true;
 }
 
-// meshPlane [-w W] [-h H] [-sx N] [-sy N] [-n NAME]
+const CommandSyntax kMeshPlane{
+    "makes a plane mesh in the xz plane, centred on the origin, under a new transform; gives the transform and "
+    "the shape",
+    "",
+    {
+        {"w", "width", "float", "size along x (default 1)"},
+        {"h", "height", "float", "size along z (default 1)"},
+        {"sx", "subdivisionsX", "int", "faces along x (default 1)"},
+        {"sy", "subdivisionsY", "int", "faces along z (default 1)"},
+        {"n", "name", "string", "the transform's name (default plane1)"},
+    }};
+
 bool meshPlane(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"w", "width", 1},
-                    {"h", "height", 1},
-                    {"sx", "subdivisionsX", 1},
-                    {"sy", "subdivisionsY", 1},
-                    {"n", "name", 1}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     double w = 1, h = 1;
     int sx = 1, sy = 1;
     if (!readSize(c, f, "width", w) || !readSize(c, f, "height", h) || !readCount(c, f, "subdivisionsX", sx) ||
@@ -78,20 +82,23 @@ bool meshPlane(Invocation& c)
     return makeMeshObject(c, f, "plane1", geometry::makePlane(w, h, sx, sy));
 }
 
-// meshCube [-w W] [-h H] [-d D] [-sx N] [-sy N] [-sz N] [-n NAME]
+const CommandSyntax kMeshCube{
+    "makes a box mesh centred on the origin, under a new transform; gives the transform and the shape",
+    "",
+    {
+        {"w", "width", "float", "size along x (default 1)"},
+        {"h", "height", "float", "size along y (default 1)"},
+        {"d", "depth", "float", "size along z (default 1)"},
+        {"sx", "subdivisionsX", "int", "faces along x (default 1)"},
+        {"sy", "subdivisionsY", "int", "faces along y (default 1)"},
+        {"sz", "subdivisionsZ", "int", "faces along z (default 1)"},
+        {"n", "name", "string", "the transform's name (default cube1)"},
+    }};
+
 bool meshCube(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"w", "width", 1},
-                    {"h", "height", 1},
-                    {"d", "depth", 1},
-                    {"sx", "subdivisionsX", 1},
-                    {"sy", "subdivisionsY", 1},
-                    {"sz", "subdivisionsZ", 1},
-                    {"n", "name", 1}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     double w = 1, h = 1, d = 1;
     int sx = 1, sy = 1, sz = 1;
     if (!readSize(c, f, "width", w) || !readSize(c, f, "height", h) || !readSize(c, f, "depth", d) ||
@@ -101,14 +108,21 @@ bool meshCube(Invocation& c)
     return makeMeshObject(c, f, "cube1", geometry::makeCube(w, h, d, sx, sy, sz));
 }
 
-// meshSphere [-r R] [-sx N] [-sy N] [-n NAME]: sx around (3 or more), sy
-// from pole to pole (2 or more).
+const CommandSyntax kMeshSphere{
+    "makes a sphere mesh centred on the origin, poles on the y axis, under a new transform; gives the "
+    "transform and the shape",
+    "",
+    {
+        {"r", "radius", "float", "radius (default 1)"},
+        {"sx", "subdivisionsX", "int", "faces around the axis, 3 or more (default 20)"},
+        {"sy", "subdivisionsY", "int", "faces from pole to pole, 2 or more (default 20)"},
+        {"n", "name", "string", "the transform's name (default sphere1)"},
+    }};
+
 bool meshSphere(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"r", "radius", 1}, {"sx", "subdivisionsX", 1}, {"sy", "subdivisionsY", 1}, {"n", "name", 1}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     double r = 1;
     int sx = 20, sy = 20;
     if (!readSize(c, f, "radius", r) || !readCount(c, f, "subdivisionsX", sx) ||
@@ -157,10 +171,18 @@ bool addColorTarget(Invocation& c, const std::string& text, Node* node, const HO
 // meshColor -rgba R G B A [NAMES]: colours the named vertices or meshes
 // (default: the selected ones) in the current colour set of each mesh,
 // making a set "colours" where there is none.
+const CommandSyntax kMeshColor{
+    "colours the named (or selected) meshes or mesh vertices in each mesh's current colour set (made as "
+    "\"colours\" where there is none)",
+    "-rgba R G B A [MESH | MESH.vtx[N]]...",
+    {
+        {"rgba", "rgba", "float float float float", "the colour, each part from 0 to 1"},
+    }};
+
 bool meshColor(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"rgba", "rgba", 4}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (!f.has("rgba")) return c.fail("Give the colour: -rgba R G B A.");
     double rgba[4];
     for (int i = 0; i < 4; ++i) {
@@ -239,10 +261,13 @@ std::vector<Node*> meshHistoryOf(Node* shape)
 
 // bakeHistory OBJECT: the mesh keeps what it shows now; the history nodes
 // that fed its inMesh and the intermediate shapes among them go.
+const CommandSyntax kBakeHistory{
+    "keeps what a mesh shows now and deletes the history nodes that made it", "MESH", {}};
+
 bool bakeHistory(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one mesh (bakeHistory OBJECT).");
     Node* named = nullptr;
     if (!findNode(c, f.objects[0].toString(), named)) return false;
@@ -277,11 +302,11 @@ bool bakeHistory(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("modelling", {
-                                                                              {"meshPlane", meshPlane},
-                                                                              {"meshCube", meshCube},
-                                                                              {"meshSphere", meshSphere},
-                                                                              {"meshColor", meshColor},
-                                                                              {"bakeHistory", bakeHistory},
+                                                                              {"meshPlane", meshPlane, kMeshPlane},
+                                                                              {"meshCube", meshCube, kMeshCube},
+                                                                              {"meshSphere", meshSphere, kMeshSphere},
+                                                                              {"meshColor", meshColor, kMeshColor},
+                                                                              {"bakeHistory", bakeHistory, kBakeHistory},
                                                                           });
 
 }  // namespace

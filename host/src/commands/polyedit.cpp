@@ -495,17 +495,21 @@ bool moveVertices(Invocation& c, Node* shape, const std::vector<int>& vertices, 
 // move [-r | -a] [-os | -ws] X Y Z [NAMES]: vertices (also of edges and
 // faces) move; a whole object moves its transform. World space and
 // absolute by default.
+const CommandSyntax kMove{
+    "moves the named (or selected) vertices, edges and faces, or objects (their transforms), to X Y Z or by it",
+    "[flags] X Y Z [NAME]...",
+    {
+        {"r", "relative", "", "move by X Y Z"},
+        {"a", "absolute", "", "move to X Y Z (the default)"},
+        {"os", "objectSpace", "", "X Y Z in the object's own space"},
+        {"ws", "worldSpace", "", "X Y Z in world space (the default)"},
+        {"ls", "localSpace", "", "the same as -os"},
+    }};
+
 bool move(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"r", "relative", 0},
-                    {"a", "absolute", 0},
-                    {"os", "objectSpace", 0},
-                    {"ws", "worldSpace", 0},
-                    {"ls", "localSpace", 0}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (f.has("relative") && f.has("absolute")) return c.fail("Use only one of -r and -a.");
     if (f.has("objectSpace") + f.has("worldSpace") + f.has("localSpace") > 1)
         return c.fail("Use only one of -os, -ls and -ws.");
@@ -767,7 +771,7 @@ namespace {
                                                {"polyDeleteVertex", polyDelVertex},
                                                {"polyMapCut", polyMapCut},
                                                {"polyMoveVertex", polyMoveVertex},
-                                               {"move", move},
+                                               {"move", move, kMove},
                                                {"polyListComponentConversion", polyListComponentConversion},
                                            });
 

@@ -15,10 +15,18 @@ using scene::Node;
 
 // createNode TYPE [-n NAME] [-p PARENT]: the new node's name. With -p the
 // new DAG node goes under PARENT.
+const CommandSyntax kCreateNode{
+    "makes a node of a type; gives its name",
+    "[flags] TYPE",
+    {
+        {"n", "name", "string", "the node's name (default: after its type)"},
+        {"p", "parent", "name", "the DAG node to put the new one under"},
+    }};
+
 bool createNode(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"n", "name", 1}, {"p", "parent", 1}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one node type (createNode TYPE [-n NAME] [-p PARENT]).");
     std::string type = f.objects[0].toString();
     std::string name = f.has("name") ? f.text("name") : std::string();
@@ -36,10 +44,13 @@ bool createNode(Invocation& c)
 }
 
 // delete [NAME ...]: the named nodes, or the selected ones.
+const CommandSyntax kDelete{
+    "deletes the named (or selected) nodes, with the DAG nodes below them", "[NAME]...", {}};
+
 bool deleteNodes(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {}, f)) return false;
+    if (!readFlags(c, f)) return false;
     std::vector<Node*> nodes;
     // Components (faces, edges, vertices) are not deleted by this host: a
     // named or selected component is refused rather than taken for its node.
@@ -78,10 +89,13 @@ bool deleteNodes(Invocation& c)
 }
 
 // rename [OLD] NEW: the name the node got (the naming rule may change it).
+const CommandSyntax kRename{
+    "renames a node (the first selected one when OLD is left out); gives the name it got", "[OLD] NEW", {}};
+
 bool renameNode(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {}, f)) return false;
+    if (!readFlags(c, f)) return false;
     Node* node = nullptr;
     std::string wanted;
     if (f.objects.size() == 2) {
@@ -105,10 +119,19 @@ bool renameNode(Invocation& c)
 
 // ls [-sl] [-type TYPE ...] [PATTERN ...]: names of nodes, in creation
 // (or selection) order.
+const CommandSyntax kLs{
+    "gives the names of the nodes (in creation order) whose names match a pattern (* and ? wildcards), or of "
+    "all",
+    "[flags] [PATTERN]...",
+    {
+        {"sl", "selection", "", "the selected objects and components instead, in selection order"},
+        {"typ", "type", "string", "only nodes of this type (one of the types given)", engine::kCreate | engine::kMulti},
+    }};
+
 bool listNodes(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"sl", "selection", 0}, {"typ", "type", 1}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     std::vector<std::string> types;
     if (f.has("type"))
         for (auto& use : f.uses.at("type")) types.push_back(use[0].toString());
@@ -146,10 +169,10 @@ bool listNodes(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("scene", {
-                                                                          {"createNode", createNode},
-                                                                          {"delete", deleteNodes},
-                                                                          {"rename", renameNode},
-                                                                          {"ls", listNodes},
+                                                                          {"createNode", createNode, kCreateNode},
+                                                                          {"delete", deleteNodes, kDelete},
+                                                                          {"rename", renameNode, kRename},
+                                                                          {"ls", listNodes, kLs},
                                                                       });
 
 }  // namespace

@@ -13,11 +13,20 @@ using engine::SelectionItem;
 // select [-r | -add | -d | -cl] [NAME ...]; -r is the default. Undoable.
 // Components of one shape and kind load as one item (first-selection order,
 // each element once); -d takes components out element by element.
+const CommandSyntax kSelect{
+    "selects the named objects and components (undoable)",
+    "[flags] NAME...\n-cl",
+    {
+        {"r", "replace", "", "the named become the selection (the default)"},
+        {"add", "add", "", "adds the named to the selection"},
+        {"d", "deselect", "", "takes the named out of the selection"},
+        {"cl", "clear", "", "empties the selection"},
+    }};
+
 bool select(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"r", "replace", 0}, {"add", "add", 0}, {"d", "deselect", 0}, {"cl", "clear", 0}}, f))
-        return false;
+    if (!readFlags(c, f)) return false;
     int modes = f.has("replace") + f.has("add") + f.has("deselect") + f.has("clear");
     if (modes > 1) return c.fail("Use only one of -r, -add, -d and -cl.");
     if (f.has("clear") && !f.objects.empty()) return c.fail("-cl takes no names.");
@@ -44,7 +53,7 @@ bool select(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("selection", {
-                                                                              {"select", select},
+                                                                              {"select", select, kSelect},
                                                                           });
 
 }  // namespace

@@ -132,34 +132,31 @@ bool query(Invocation& c, const Flags& f)
     return true;
 }
 
+const CommandSyntax kSkinCluster{
+    "binds a mesh to joints (weights by distance); with -e smooths the weights of the selected vertices; "
+    "with -q reads the cluster",
+    "[flags] JOINT... MESH\n-e -sw CHANGE [-swi N] [-omi BOOL] CLUSTER\n-q -inf|-g|-mi|-vw VERTEX CLUSTER",
+    {
+        {"n", "name", "string", "the new skin cluster's name"},
+        {"mi", "maximumInfluences", "int", "the most joints a vertex follows (1 or more; default: all)",
+         engine::kCreate | engine::kQuery},
+        {"sw", "smoothWeights", "float", "smooth until no weight changes more than this", engine::kEdit},
+        {"swi", "smoothWeightsMaxIterations", "int", "at most this many smoothing passes, 0 to 1000 (default 1)",
+         engine::kEdit},
+        {"omi", "obeyMaxInfluences", "bool", "keep the maximum influences while smoothing", engine::kEdit},
+        {"inf", "influence", "", "the cluster's joints", engine::kQuery},
+        {"g", "geometry", "", "the cluster's mesh shape", engine::kQuery},
+        {"vw", "vertexWeights", "int", "the weights of one vertex, one per joint", engine::kQueryArgs},
+    },
+    true,
+    true};
+
 bool skinCluster(Invocation& c)
 {
-    // -mi and -vw take a value; in a query -inf, -g and -mi stand alone.
-    bool isQuery = false;
-    for (const lang::Arg& a : c.args)
-        if (a.isFlag && (a.value.toString() == "-q" || a.value.toString() == "-query")) isQuery = true;
     Flags f;
-    if (isQuery) {
-        if (!readFlags(c,
-                       {{"q", "query", 0},
-                        {"inf", "influence", 0},
-                        {"g", "geometry", 0},
-                        {"vw", "vertexWeights", 1},
-                        {"mi", "maximumInfluences", 0}},
-                       f))
-            return false;
-        return query(c, f);
-    }
-    if (!readFlags(c,
-                   {{"n", "name", 1},
-                    {"mi", "maximumInfluences", 1},
-                    {"e", "edit", 0},
-                    {"sw", "smoothWeights", 1},
-                    {"swi", "smoothWeightsMaxIterations", 1},
-                    {"omi", "obeyMaxInfluences", 1}},
-                   f))
-        return false;
-    if (f.has("edit")) return smooth(c, f);
+    if (!readFlags(c, f)) return false;
+    if (f.query) return query(c, f);
+    if (f.edit) return smooth(c, f);
     for (const char* flag : {"smoothWeights", "smoothWeightsMaxIterations", "obeyMaxInfluences"})
         if (f.has(flag)) return c.fail(std::string("-") + flag + " goes with -e.");
     return bind(c, f);
@@ -379,7 +376,7 @@ bool paintCtx(Invocation& c)
 
 [[maybe_unused]] const bool registered =
     engine::addBuiltins("skinning", {
-                                        {"skinCluster", skinCluster},
+                                        {"skinCluster", skinCluster, kSkinCluster},
                                         {"gridMesh", gridMesh},
                                         {"selectType", selectType},
                                         {"currentCtx", currentCtx},

@@ -22,7 +22,8 @@ Registry& registry()
 }
 
 HStatus addPluginRegistration(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
-                              HCreateSyntaxFunction syntaxFunction, BuiltinFunction builtin, std::string* error)
+                              HCreateSyntaxFunction syntaxFunction, BuiltinFunction builtin,
+                              const CommandSyntax* declared, std::string* error)
 {
     Registry& s = registry();
     auto fail = [&](HStatus st, const std::string& text) {
@@ -43,6 +44,7 @@ HStatus addPluginRegistration(PluginRecord* plugin, const std::string& name, HCr
     reg->creator = creator;
     reg->builtin = builtin;
     reg->syntaxFunction = syntaxFunction;
+    reg->declared = declared;
     reg->plugin = plugin;
     if (syntaxFunction) reg->syntax = syntaxFunction();
     s.byName[name] = reg.get();
@@ -77,6 +79,7 @@ bool addBuiltins(const char* area, std::initializer_list<BuiltinDefinition> comm
         reg->name = d.name;
         reg->area = area;
         reg->builtin = d.function;
+        reg->declared = d.syntax;
         s.byName[reg->name] = reg.get();
         s.commands.push_back(std::move(reg));
     }
@@ -104,13 +107,21 @@ std::vector<std::string> commandNames()
 HStatus registerPluginCommand(PluginRecord* plugin, const std::string& name, HCreatorFunction creator,
                               HCreateSyntaxFunction syntaxFunction, std::string* error)
 {
-    return addPluginRegistration(plugin, name, creator, syntaxFunction, nullptr, error);
+    return addPluginRegistration(plugin, name, creator, syntaxFunction, nullptr, nullptr, error);
 }
 
 HStatus registerPluginBuiltin(PluginRecord* plugin, const std::string& name, BuiltinFunction function,
-                              std::string* error)
+                              const CommandSyntax& syntax, std::string* error)
 {
-    return addPluginRegistration(plugin, name, nullptr, nullptr, function, error);
+    return addPluginRegistration(plugin, name, nullptr, nullptr, function, &syntax, error);
+}
+
+bool describePluginCommand(const std::string& name, std::function<CommandSyntax()> describe)
+{
+    CommandRegistration* reg = registrationToRun(name);
+    if (!reg || !reg->plugin) return false;
+    reg->describe = std::move(describe);
+    return true;
 }
 
 HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, std::string* error)

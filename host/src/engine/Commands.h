@@ -3,15 +3,18 @@
 //
 // Adding a built-in command: write one function `bool name(Invocation& c)`
 // in the area's file under host/src/commands/ (scene, attributes,
-// selection, files, ui, ...) and register it there with a static
+// selection, files, ui, ...), declare its syntax beside it (what it does,
+// how it is written, its flags: engine/CommandSyntax.h) and register both
+// there with a static
 //
 //     static const bool registered = hevra::engine::addBuiltins("scene", {
-//         {"createNode", createNode},
-//         {"delete", deleteNodes},
+//         {"createNode", createNode, kCreateNode},
+//         {"delete", deleteNodes, kDelete},
 //     });
 //
-// The function reads c.args (lang::Arg: value and whether it is a flag;
-// commands/Builtins.h has a flag reader), checks them and reports a refusal
+// The function reads its flags through the declared syntax (c.syntax;
+// commands/Builtins.h: readFlags), the same table `help NAME` prints, checks
+// them and reports a refusal
 // with `return c.fail("text")`, sets c.result, and changes the scene only
 // through the edit path (scene/Edit.h: scene::edit::createNode, setValue,
 // connect, editMesh, ...; engine::setActiveSelection for the selection).
@@ -23,6 +26,7 @@
 // operation for gets one there.
 #pragma once
 
+#include "engine/CommandSyntax.h"
 #include "lang/Interpreter.h"
 #include "scene/Edit.h"
 
@@ -43,10 +47,14 @@ class PluginRecord;
 
 class Invocation {
 public:
-    Invocation(const std::string& name, const std::vector<lang::Arg>& args) : name(name), args(args) {}
+    Invocation(const std::string& name, const std::vector<lang::Arg>& args, const CommandSyntax* syntax = nullptr)
+        : name(name), args(args), syntax(syntax)
+    {}
 
     const std::string& name;
     const std::vector<lang::Arg>& args;
+    // The syntax the command declared (null for one that declared none).
+    const CommandSyntax* syntax;
     lang::Value result;
     std::string error;
 
@@ -66,8 +74,15 @@ private:
 using BuiltinFunction = bool (*)(Invocation&);
 
 struct BuiltinDefinition {
+    BuiltinDefinition(const char* name, BuiltinFunction function, const CommandSyntax& syntax)
+        : name(name), function(function), syntax(&syntax)
+    {}
+    // Not declared yet: its flags are read by the command itself.
+    BuiltinDefinition(const char* name, BuiltinFunction function) : name(name), function(function) {}
+
     const char* name;
     BuiltinFunction function;
+    const CommandSyntax* syntax = nullptr;  // lives as long as the process
 };
 
 // Registers built-ins of one area; returns true (for static registration).
@@ -82,6 +97,11 @@ struct CommandRegistration {
     HCreatorFunction creator = nullptr;
     HCreateSyntaxFunction syntaxFunction = nullptr;
     HSyntax syntax;
+    // Built-ins (and context commands): the syntax they declared.
+    const CommandSyntax* declared = nullptr;
+    // A plug-in command whose syntax the host derives (the internal
+    // framework's commands, whose flags are their node's attributes).
+    std::function<CommandSyntax()> describe;
     PluginRecord* plugin = nullptr;
     int running = 0;  // executions (doIt, undoIt, redoIt) under way
 };
@@ -98,7 +118,10 @@ HStatus deregisterPluginCommand(PluginRecord* plugin, const std::string& name, s
 // A command of a plug-in that the host runs as a built-in (a context
 // command): deregistered like the plug-in's other commands.
 HStatus registerPluginBuiltin(PluginRecord* plugin, const std::string& name, BuiltinFunction function,
-                              std::string* error);
+                              const CommandSyntax& syntax, std::string* error);
+// Gives a registered plug-in command the syntax `help` shows, derived by the
+// host when asked; false when no plug-in command has that name.
+bool describePluginCommand(const std::string& name, std::function<CommandSyntax()> describe);
 
 // The registration to run for a name (nullptr for names not registered).
 CommandRegistration* registrationToRun(const std::string& name);

@@ -89,7 +89,7 @@ lang::CallStatus callBuiltin(CommandRegistration* reg, const std::vector<lang::A
                              std::string& error)
 {
     bool queue = queuesUndo();
-    Invocation c(reg->name, args);
+    Invocation c(reg->name, args, reg->declared);
     bool ok;
     {
         RunningCommand running(reg);

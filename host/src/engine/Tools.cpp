@@ -66,6 +66,17 @@ std::unique_ptr<HPxContextCommand> makeCommand(const ContextCommand& cc)
     return std::unique_ptr<HPxContextCommand>(static_cast<HPxContextCommand*>(made));
 }
 
+// What every context command takes.
+const CommandSyntax kContextCommand{
+    "makes a tool context (named NAME, or after the command: NAME1, NAME2, ...); with a flag, works on one "
+    "it made",
+    "[NAME]\n-e NAME\n-q NAME\n-ex NAME",
+    {
+        {"e", "edit", "", "runs the tool's edit step on the context"},
+        {"q", "query", "", "runs the tool's query step on the context"},
+        {"ex", "exists", "", "1 when a tool context of that name exists, else 0"},
+    }};
+
 // NAME [ctx] | NAME -e ctx | NAME -q ctx | NAME -ex ctx
 bool runContextCommand(Invocation& c)
 {
@@ -77,14 +88,9 @@ bool runContextCommand(Invocation& c)
         std::string t = a.value.toString();
         if (a.isFlag) {
             if (!mode.empty()) return c.fail("Use only one of -e, -q and -ex.");
-            if (t == "-e" || t == "-edit")
-                mode = "edit";
-            else if (t == "-q" || t == "-query")
-                mode = "query";
-            else if (t == "-ex" || t == "-exists")
-                mode = "exists";
-            else
-                return c.fail("Unknown flag \"" + t + "\".");
+            const FlagSyntax* flag = kContextCommand.find(t.substr(1));
+            if (!flag) return c.fail("Unknown flag \"" + t + "\".");
+            mode = flag->longName;
         } else {
             if (!target.empty()) return c.fail("Give at most one context name.");
             if (t.empty()) return c.fail("The context name is empty.");
@@ -187,7 +193,7 @@ HStatus registerContextCommand(PluginRecord* plugin, const std::string& name, HC
         if (error) *error = "Cannot register context command \"" + name + "\": it needs a creator.";
         return HStatus::statusInvalidParameter;
     }
-    HStatus st = registerPluginBuiltin(plugin, name, runContextCommand, error);
+    HStatus st = registerPluginBuiltin(plugin, name, runContextCommand, kContextCommand, error);
     if (st) tools().commands[name] = ContextCommand{plugin, creator};
     return st;
 }

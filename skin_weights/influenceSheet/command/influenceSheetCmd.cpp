@@ -30,6 +30,7 @@ namespace {
 const char* const kNotSetUp =
     "Data was not set up properly before executing this command. Please reload data into influence sheet.";
 const char* const kRange = "The value entered has to be between 0.0 and 1.0.";
+const char* const kNoList = "There is no weight list displayed in the window.";
 
 // Sets the skinCluster's "normalizeWeights" to 1 while it lives when it is 0.
 class NormalizeGuard {
@@ -247,7 +248,10 @@ HStatus influenceSheetCmd::prepareRound()
         w.vertices = std::make_shared<const std::vector<int>>(std::move(vertices));
         writes.push_back(std::move(w));
     }
-    if (writes.empty()) return HStatus::statusFailure;
+    if (writes.empty()) {
+        HGlobal::displayError(kNoList);
+        return HStatus::statusFailure;
+    }
     mode = Mode::writes;
     return HStatus::statusSuccess;
 }
@@ -261,6 +265,10 @@ HStatus influenceSheetCmd::prepareReplace()
         return HStatus::statusFailure;
     }
     const int column = editorModel->getTargetColumn();
+    // The rows the flood writes: those of its shapes that no lock keeps.
+    std::vector<char> free(static_cast<size_t>(weightRows.size()), 0);
+    for (int r : editorModel->getReplaceRows())
+        if (r >= 0 && r < weightRows.size()) free[static_cast<size_t>(r)] = 1;
     for (int s : editorModel->getTargetShapes()) {
         int e = -1;
         QVector<int> rows;
@@ -270,15 +278,23 @@ HStatus influenceSheetCmd::prepareReplace()
             HGlobal::displayInfo(kNotSetUp);
             return HStatus::statusFailure;
         }
+        std::vector<int> flooded;
+        for (int k = 0; k < rows.size(); ++k)
+            if (free[static_cast<size_t>(rows[k])]) flooded.push_back(vertices[static_cast<size_t>(k)]);
         Write w;
         w.shape = s;
         w.influences.append(e);
-        w.values.vector().assign(vertices.size(), value);
-        if (vertices.empty()) continue;
-        w.vertices = std::make_shared<const std::vector<int>>(std::move(vertices));
+        w.values.vector().assign(flooded.size(), value);
+        if (flooded.empty()) continue;
+        w.vertices = std::make_shared<const std::vector<int>>(std::move(flooded));
         writes.push_back(std::move(w));
     }
-    if (writes.empty()) return HStatus::statusFailure;
+    if (writes.empty()) {
+        HGlobal::displayError(
+            "There is no joint column to flood: select one joint column in the Influence Sheet, then Apply "
+            "Replace(Per Influence).");
+        return HStatus::statusFailure;
+    }
     mode = Mode::writes;
     return HStatus::statusSuccess;
 }
@@ -370,7 +386,10 @@ HStatus influenceSheetCmd::prepareDragSliderColumn()
         w.vertices = std::make_shared<const std::vector<int>>(std::move(vertices));
         writes.push_back(std::move(w));
     }
-    if (writes.empty()) return HStatus::statusFailure;
+    if (writes.empty()) {
+        HGlobal::displayInfo(kNotSetUp);
+        return HStatus::statusFailure;
+    }
     mode = Mode::writes;
     return HStatus::statusSuccess;
 }

@@ -12,6 +12,8 @@
 #include <hevra/HQtUtil.h>
 
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,39 @@ double clamp01(double x)
 void runCommand(const char* text)
 {
     HGlobal::executeCommand(HString(text), true, true);
+}
+
+// What a flood leaves out for one reason: how many, and the reason as said
+// of one and of several.
+struct LeftOut {
+    int count;
+    const char* one;
+    const char* many;
+};
+
+// The one warning of a flood that left out some of its `total` rows or
+// cells (`one` and `many` name them) for their locks: how many and why;
+// when it left out all of them, that nothing was changed. Nothing is said
+// when nothing was left out.
+void warnLeftOut(const QString& flood, int total, const QString& one, const QString& many,
+                 std::initializer_list<LeftOut> reasons)
+{
+    int out = 0;
+    QStringList why;
+    for (const LeftOut& r : reasons) {
+        if (r.count <= 0) continue;
+        out += r.count;
+        why.append(QString("%1 %2").arg(r.count).arg(r.count == 1 ? r.one : r.many));
+    }
+    if (out == 0) return;
+    QString text = QString("%1 left out %2 of %3 %4 (%5)")
+                       .arg(flood)
+                       .arg(out)
+                       .arg(total)
+                       .arg(total == 1 ? one : many)
+                       .arg(why.join(", "));
+    text += out >= total ? ": nothing was changed." : ".";
+    HGlobal::displayWarning(HQtUtil::toHString(text));
 }
 
 }  // namespace
@@ -201,29 +236,43 @@ void weightTableModel::replaceValue(double value)
         return;
     }
     const int c = columns.front();
+    if (lockedColumns.contains(c)) {
+        HGlobal::displayInfo("This joint column has some locked cells. Please unlock those cells.");
+        return;
+    }
     int first = -1;
     for (int r = 0; r < weightRows().size() && first < 0; ++r)
         if (weightRows()[r][0] >= 0 && weightRows()[r][c + 1] >= 0.0) first = r;
     if (first < 0) return;
     const int s = static_cast<int>(weightRows()[first][0]);
-    // The flood writes every row of the shape: any lock on it refuses.
-    bool locked = lockedColumns.contains(c);
-    for (int r = first; r < weightRows().size() && !locked; ++r) {
-        if (weightRows()[r][0] < 0 || static_cast<int>(weightRows()[r][0]) != s) continue;
-        if (lockedRows.contains(r)) locked = true;
-        for (const QList<int>& cell : lockedCells)
-            if (cell.size() == 2 && (cell[1] == c || cell[0] == r)) locked = true;
+    // The flood writes the rows of the shape that no lock keeps: a locked
+    // row, and a row with a locked cell (its weight in the column, or one
+    // that the normalisation would move), are left out.
+    const QSet<int> withLockedCells = locks.rowsWithCells();
+    QList<int> rows;
+    int total = 0, inLockedRows = 0, withLockedCell = 0;
+    std::vector<weighttable::Cell> cells;
+    for (int r = first; r < weightRows().size(); ++r) {
+        if (!isVertexRow(r) || static_cast<int>(weightRows()[r][0]) != s) continue;
+        ++total;
+        if (locks.rowLocked(r)) {
+            ++inLockedRows;
+        } else if (withLockedCells.contains(r)) {
+            ++withLockedCell;
+        } else {
+            rows.append(r);
+            cells.push_back({r, c});
+        }
     }
-    if (locked) {
-        HGlobal::displayInfo("This joint column has some locked cells. Please unlock those cells.");
-        return;
-    }
+    const QString shape = HQtUtil::toQString(HFnDependencyNode(shapePaths[s].node()).name());
+    warnLeftOut("Replace(Per Influence)", total, "vertex of " + shape, "vertices of " + shape,
+                {{inLockedRows, "in a locked row", "in locked rows"},
+                 {withLockedCell, "with a locked cell", "with locked cells"}});
+    if (rows.isEmpty()) return;
     targetShapes = {s};
     targetColumn = c;
     replaceWeight = value;
-    std::vector<weighttable::Cell> cells;
-    for (int r = first; r < weightRows().size(); ++r)
-        if (isVertexRow(r) && static_cast<int>(weightRows()[r][0]) == s) cells.push_back({r, c});
+    replaceRows = rows;
     runEdit("influenceSheetCmd -replace", std::move(cells));
     setUpColumn();
 }
@@ -357,24 +406,33 @@ void weightTableModel::applySmoothSkinWeights(double value, int numIter)
         HGlobal::displayError("Can not find valid shape for smoothing.");
         return;
     }
-    // Vertices of locked rows and rows with a locked cell keep their weights.
-    auto lockedRow = [this](int r) {
-        if (lockedRows.contains(r)) return true;
-        for (const QList<int>& cell : lockedCells)
-            if (cell.size() == 2 && cell[0] == r) return true;
-        return false;
-    };
+    // Vertices of locked rows and rows with a locked cell keep their
+    // weights: the smoothing leaves them out.
+    const QSet<int> withLockedCells = locks.rowsWithCells();
+    QSet<int> vertexRows, inLockedRows, withLockedCell;
     const HString transform = HFnDependencyNode(shapePaths[s].transform()).name();
     HString selectText = "select -r ";
     QList<QModelIndex> kept;
     for (const QModelIndex& i : all) {
-        if (lockedRow(i.row())) continue;
+        const int r = i.row();
+        vertexRows.insert(r);
+        if (locks.rowLocked(r)) {
+            inLockedRows.insert(r);
+            continue;
+        }
+        if (withLockedCells.contains(r)) {
+            withLockedCell.insert(r);
+            continue;
+        }
         kept.append(i);
         selectText += transform;
         selectText += ".";
-        selectText += HQtUtil::toHString(headerData(i.row(), Qt::Vertical).toString());
+        selectText += HQtUtil::toHString(headerData(r, Qt::Vertical).toString());
         selectText += " ";
     }
+    warnLeftOut("Smooth Skin Weight", vertexRows.size(), "selected vertex", "selected vertices",
+                {{int(inLockedRows.size()), "in a locked row", "in locked rows"},
+                 {int(withLockedCell.size()), "with a locked cell", "with locked cells"}});
     if (kept.isEmpty()) return;
     selectText += ";";
     HString smoothText = "skinCluster -e -sw ";
@@ -520,9 +578,18 @@ void weightTableModel::applySkinPaintSmooth(double value)
     }
     QList<QModelIndex> cells, weighted;
     QList<int> lockColumns, shapes;
+    int inLockedRows = 0, lockedOnes = 0;
     for (const QModelIndex& i : selected) {
         const int r = i.row();
-        if (r < 0 || r >= weightRows().size() || lockedRows.contains(r) || isLocked(r, i.column())) continue;
+        if (r < 0 || r >= weightRows().size()) continue;
+        if (locks.rowLocked(r)) {
+            ++inLockedRows;
+            continue;
+        }
+        if (isLocked(r, i.column())) {
+            ++lockedOnes;
+            continue;
+        }
         cells.append(i);
         for (const QList<int>& cell : lockedCells)
             if (cell.size() == 2 && cell[0] == r && !lockColumns.contains(cell[1])) lockColumns.append(cell[1]);
@@ -532,6 +599,8 @@ void weightTableModel::applySkinPaintSmooth(double value)
             weighted.append(i);
         }
     }
+    warnLeftOut("Smooth(Per Influence)", selected.size(), "selected cell", "selected cells",
+                {{inLockedRows, "in a locked row", "in locked rows"}, {lockedOnes, "locked", "locked"}});
     if (cells.isEmpty() || shapes.isEmpty()) return;
     paintSmoothLockedColumns = lockColumns;
     skinPaintSmoothMode = true;

@@ -323,6 +323,7 @@ QVector<int> weightTableModel::rowsOfVertex(int shape, int vertex) const
 void weightTableModel::clearEditParameters()
 {
     replaceWeight = 0.0;
+    replaceRows.clear();
     numMaxRows.clear();
     columnSliderValue = columnShiftValue = 0.0;
     columnAbsoluteMode = false;

@@ -44,8 +44,6 @@
 #include <functional>
 #include <vector>
 
-class weightTableView;
-
 // A row copied out of the table; the table itself (one block of doubles).
 using WeightRow = QVector<double>;
 using WeightRows = weighttable::WeightRows;
@@ -117,10 +115,6 @@ public:
     int getLastPrecision() const { return lastPrecision; }
     int getMaxInfluences() const { return maxInfluences; }
     static bool getAutoUpdate() { return autoUpdate; }
-    // The view the window shows the model in, kept for whoever asks; the
-    // model itself never looks at it.
-    weightTableView* getTableView() const { return tableView; }
-    void setTableView(weightTableView* view) { tableView = view; }
     // The selection of the window's view, reported by the window whenever
     // it changes: what the operations without a selection work on.
     void setSelection(const TableSelection& selection) { m_selection = selection; }
@@ -130,6 +124,9 @@ public:
     const QList<int>& getLockedRows() const { return lockedRows; }
     const weighttable::LockLists& getLocks() const { return locks; }
     double getReplaceWeight() const { return replaceWeight; }
+    // The rows the replace floods: the vertex rows of its shape that no
+    // lock keeps.
+    const QList<int>& getReplaceRows() const { return replaceRows; }
     QList<int> getNumMaxRows() const { return numMaxRows; }
     double getColumnSliderValue() const { return columnSliderValue; }
     double getColumnShiftValue() const { return columnShiftValue; }
@@ -365,6 +362,7 @@ private:
     bool hilightOn = false;
     double origValue = 0.0;
     double replaceWeight = 0.0;
+    QList<int> replaceRows;
     QList<int> numMaxRows;
     double columnSliderValue = 0.0, columnShiftValue = 0.0;
     bool columnAbsoluteMode = false;
@@ -377,7 +375,6 @@ private:
     HString smoothCommandText;
     bool skinPaintSmoothMode = false;
     bool smoothSkinWeightsMode = false;
-    weightTableView* tableView = nullptr;
     TableSelection m_selection;
     // The lock lists, read through the names the lock operations use.
     weighttable::LockLists locks;

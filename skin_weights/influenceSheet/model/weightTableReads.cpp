@@ -85,7 +85,8 @@ void weightTableModel::applyVertexWeights(const std::vector<int>& columnOf, cons
 }
 
 // ---------------------------------------------------------------------------
-// The two re-reads
+// Re-reading rows after a write: the command's reloads and the edits' reads
+// of their cells all go through rereadRows.
 
 void weightTableModel::reloadWeightRows()
 {

@@ -16,6 +16,14 @@ bool LockLists::cellInRow(int row) const
     return false;
 }
 
+QSet<int> LockLists::rowsWithCells() const
+{
+    QSet<int> rows;
+    for (const QList<int>& cell : m_cells)
+        if (cell.size() == 2) rows.insert(cell[0]);
+    return rows;
+}
+
 bool LockLists::protects(int r, ConstRow row) const
 {
     if (rowLocked(r)) return true;

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 namespace weighttable {
 
@@ -31,6 +32,8 @@ public:
     // Some locked cell entry lies in `column` / in `row`.
     bool cellInColumn(int column) const;
     bool cellInRow(int row) const;
+    // The rows in which some locked cell entry lies.
+    QSet<int> rowsWithCells() const;
     // The maximum rule leaves a row alone when the row is locked, or a
     // locked cell or column of it holds a weight above 0.
     bool protects(int r, ConstRow row) const;

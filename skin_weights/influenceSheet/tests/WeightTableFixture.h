@@ -39,7 +39,6 @@ protected:
         view = std::make_unique<weightTableView>();
         model = new weightTableModel();
         view->setModel(model);
-        model->setTableView(view.get());
         link = std::make_unique<TableViewLink>(model, view.get());
         view->horizontalHeader()->setDefaultSectionSize(40);
         QObject::connect(model, &QAbstractItemModel::modelReset, model, &weightTableModel::setUpColumn);

@@ -407,6 +407,129 @@ TEST_F(InfluenceSheetCmdTest, TwoProtectedRowsAreReportedTwice)
     expectUndoRedo("bodySkin", "bodyShape", before, after);
 }
 
+// A flood writes the rows no lock keeps and says in one warning how many it
+// left out and why; with nothing left it changes nothing and says so.
+TEST_F(InfluenceSheetCmdTest, AFloodLeavesOutLockedRowsAndSaysHowMany)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> lockedRows;       // table rows locked whole
+        bool lockedCell;                   // vtx[2] (row 3) has its cell under the third joint locked
+        std::vector<int> column;           // the joint column selected whole (replace), else none
+        std::function<bool(QObject*)> apply;
+        const char* warning;               // "" for none
+        std::vector<int> changed;          // the vertices whose weights change
+    };
+    auto replace = [](QObject* m) { return QMetaObject::invokeMethod(m, "replaceValue", Q_ARG(double, 0.9)); };
+    auto smooth = [](QObject* m) {
+        return QMetaObject::invokeMethod(m, "applySmoothSkinWeights", Q_ARG(double, 0.0001), Q_ARG(int, 5));
+    };
+    auto paint = [](QObject* m) { return QMetaObject::invokeMethod(m, "applySkinPaintSmooth", Q_ARG(double, 1.0)); };
+    const Case cases[] = {
+        {"replace, a locked row and a locked cell", {2}, true, {0}, replace,
+         "Replace(Per Influence) left out 2 of 4 vertices of bodyShape (1 in a locked row, 1 with a locked cell).",
+         {0, 3}},
+        {"replace, every row locked or with a locked cell", {1, 2, 4}, true, {0}, replace,
+         "Replace(Per Influence) left out 4 of 4 vertices of bodyShape (3 in locked rows, 1 with a locked cell): "
+         "nothing was changed.",
+         {}},
+        {"smoothing, a locked row and a locked cell", {2}, true, {}, smooth,
+         "Smooth Skin Weight left out 2 of 4 selected vertices (1 in a locked row, 1 with a locked cell).", {0, 3}},
+        {"smoothing, every row locked or with a locked cell", {1, 2, 4}, true, {}, smooth,
+         "Smooth Skin Weight left out 4 of 4 selected vertices (3 in locked rows, 1 with a locked cell): nothing was "
+         "changed.",
+         {}},
+        {"smoothing per influence, a locked row", {2}, true, {}, paint,
+         "Smooth(Per Influence) left out 1 of 4 selected cells (1 in a locked row).", {0, 2, 3}},
+        {"replace, nothing locked", {}, false, {1}, replace, "", {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        ASSERT_TRUE(run("file -f -new", false).ok);
+        grid("body", 1, 1, 3, {0.5, 0.3, 0.2, 0.6, 0.3, 0.1, 0.7, 0.2, 0.1, 0.4, 0.4, 0.2});
+        load("body");
+        select({{3, 2}});
+        if (c.lockedCell) ASSERT_TRUE(QMetaObject::invokeMethod(model, "lockCell"));
+        for (int r : c.lockedRows) {
+            view->selectionModel()->select(model->index(r, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            ASSERT_TRUE(QMetaObject::invokeMethod(model, "newLockSelected"));
+        }
+        if (c.column.empty())
+            select({{1, 0}, {2, 0}, {3, 0}, {4, 0}});
+        else
+            selectColumns({c.column[0]});
+        const std::vector<double> before = weights("bodySkin", "bodyShape");
+        const size_t queued = engine::undoQueue().size();
+        engine::clearMessages();
+        ASSERT_TRUE(c.apply(model));
+        std::vector<std::string> warnings;
+        for (const engine::Message& m : engine::messages())
+            if (m.kind != engine::MessageKind::info) warnings.push_back(m.text);
+        if (*c.warning)
+            EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+        else
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        const std::vector<double> after = weights("bodySkin", "bodyShape");
+        for (int v = 0; v < 4; ++v) {
+            const bool changed = !std::equal(after.begin() + v * 3, after.begin() + v * 3 + 3, before.begin() + v * 3);
+            const bool expected = std::find(c.changed.begin(), c.changed.end(), v) != c.changed.end();
+            EXPECT_EQ(changed, expected) << "vertex " << v;
+        }
+        if (c.changed.empty()) {
+            EXPECT_EQ(engine::undoQueue().size(), queued) << "nothing ran";
+            continue;
+        }
+        EXPECT_EQ(engine::undoQueue().size(), queued + 1);
+        expectUndoRedo("bodySkin", "bodyShape", before, after);
+    }
+}
+
+// A command run by hand with nothing prepared for it says what is missing
+// before the run fails.
+TEST_F(InfluenceSheetCmdTest, ARunWithNothingPreparedSaysWhatIsMissing)
+{
+    struct Case {
+        const char* text;
+        bool loaded;  // a table loaded first
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"influenceSheetCmd -replace", true,
+         "There is no joint column to flood: select one joint column in the Influence Sheet, then Apply "
+         "Replace(Per Influence)."},
+        {"influenceSheetCmd -re", false,
+         "There is no joint column to flood: select one joint column in the Influence Sheet, then Apply "
+         "Replace(Per Influence)."},
+        {"influenceSheetCmd -round", false, "There is no weight list displayed in the window."},
+        {"influenceSheetCmd -dragSliderColumn", false,
+         "Data was not set up properly before executing this command. Please reload data into influence sheet."},
+        {"influenceSheetCmd -setData", true,
+         "Data was not set up properly before executing this command. Please reload data into influence sheet."},
+        {"influenceSheetCmd -skinPaintSmooth", true,
+         "Data was not set up properly before executing this command. Please reload data into influence sheet."},
+        {"influenceSheetCmd -smoothSkinWeights", true, "Smooth skin weights command is not properly setup."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        tester.reset();
+        ASSERT_TRUE(run("unloadPlugin influenceSheet", false).ok);
+        ASSERT_TRUE(run("file -f -new; loadPlugin influenceSheet", false).ok);
+        open();
+        if (c.loaded) {
+            grid("body", 1, 1, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+            load("body");
+        }
+        engine::clearMessages();
+        const size_t queued = engine::undoQueue().size();
+        EXPECT_FALSE(run(c.text).ok);
+        ASSERT_FALSE(engine::messages().empty());
+        EXPECT_EQ(engine::messages().front().text, c.reason);
+        EXPECT_EQ(engine::undoQueue().size(), queued);
+    }
+}
+
 TEST_F(InfluenceSheetCmdTest, ALockedRowRefusesAColumnEdit)
 {
     open();

@@ -711,6 +711,62 @@ TEST_F(InfluenceSheetWindowTest, OneEditorWritesEverySelectedCell)
     EXPECT_EQ(std::count(qtWarnings().begin(), qtWarnings().end(), "edit: editing failed"), 0);
 }
 
+// A value typed into the editor reaches every selected cell, the value the
+// current cell shows included; an editor left as it opened writes nothing.
+TEST_F(InfluenceSheetWindowTest, ATypedValueReachesEverySelectedCellWhateverTheCellShows)
+{
+    show();
+    // vtx[0] and vtx[1] under the second joint show 0.353 and 0.543.
+    const std::vector<double> before{0.647, 0.353, 0.457, 0.543, 0.5, 0.5, 0.5, 0.5};
+    loadBody(2, before);
+    ASSERT_EQ(cell(1, 1), "0.353");
+    ASSERT_EQ(cell(2, 1), "0.543");
+    struct Case {
+        const char* what;
+        Qt::Key openKey;    // the key that opens the editor on the current cell
+        const char* typed;  // typed after it, over the whole text when the key opened it on the shown text
+        double written;     // -1: nothing written
+    };
+    const Case cases[] = {
+        {"the value vtx[1] shows", Qt::Key_0, ".543", 0.543},
+        {"the value vtx[0] shows", Qt::Key_0, ".353", 0.353},
+        {"another value", Qt::Key_0, ".4", 0.4},
+        {"the shown value typed again over it", Qt::Key_Enter, "0.543", 0.543},
+        {"the editor left as it opened", Qt::Key_Enter, "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t journalBefore = engine::journal().size();
+        select({{1, 1}, {2, 1}});
+        view->selectionModel()->setCurrentIndex(model->index(2, 1), QItemSelectionModel::NoUpdate);
+        view->setFocus();
+        QTest::keyClick(view, c.openKey, c.openKey == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor, view->indexWidget(model->index(2, 1)));
+        if (c.openKey == Qt::Key_Enter && *c.typed) editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();  // the commit is queued
+        bool ran = false;
+        for (size_t i = journalBefore; i < engine::journal().size(); ++i)
+            ran = ran || engine::journal()[i].text == "influenceSheetCmd -setData";
+        if (c.written < 0) {
+            EXPECT_FALSE(ran);
+            EXPECT_EQ(body(), before);
+            continue;
+        }
+        ASSERT_TRUE(ran);
+        const std::vector<double> w = body();
+        EXPECT_NEAR(w[1], c.written, 1e-12) << "vtx[0]";
+        EXPECT_NEAR(w[3], c.written, 1e-12) << "vtx[1]";
+        EXPECT_EQ(cell(1, 1).toDouble(), c.written);
+        EXPECT_EQ(cell(2, 1).toDouble(), c.written);
+        ASSERT_TRUE(run("undo").ok) << lastMessage();
+        EXPECT_EQ(body(), before);
+    }
+}
+
 TEST_F(InfluenceSheetWindowTest, HistoryKeysAreControlZAndYOnly)
 {
     show();

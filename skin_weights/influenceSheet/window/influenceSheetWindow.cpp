@@ -35,9 +35,11 @@ QObject* undoneActionWidget = nullptr;
 namespace {
 
 // The cell editor of the table: Qt commits an open editor when it loses
-// focus, so an editor opened by a typed key and left as it was would write
-// its text into every selected cell. A commit of the text the cell showed
-// when the editor opened writes nothing.
+// focus, so an editor opened on the cell's text (the keypad Enter, a double
+// click) and left as it was would write that text into every selected cell.
+// An editor the user typed into writes what it holds, whatever the cell
+// showed (typing the value the current cell shows writes it to the other
+// selected cells too); one untouched writes nothing.
 class weightCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -51,7 +53,7 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         const auto* line = qobject_cast<QLineEdit*>(editor);
-        if (line && line->text() == editor->property(kOpenedText).toString()) return;
+        if (line && !line->isModified() && line->text() == editor->property(kOpenedText).toString()) return;
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
@@ -68,7 +70,6 @@ influenceSheetWindow::influenceSheetWindow(QWidget* parent) : QMainWindow(parent
 
     m_model = new weightTableModel(this);
     tableView->setModel(m_model);
-    m_model->setTableView(tableView);
     // The model never looks at the view: the link gives it the view's
     // selection and does on the view what the model asks.
     m_link = new TableViewLink(m_model, tableView, this);
@@ -429,7 +430,10 @@ bool influenceSheetWindow::eventFilter(QObject* watched, QEvent* event)
     }
     tableView->edit(first);
     if (auto* editor = qobject_cast<QLineEdit*>(tableView->indexWidget(first)))
-        if (key != Qt::Key_Enter && !press->text().isEmpty()) editor->setText(press->text());
+        if (key != Qt::Key_Enter && !press->text().isEmpty()) {
+            editor->setText(press->text());
+            editor->setModified(true);  // typed by the user
+        }
     return true;
 }
 

@@ -2,7 +2,9 @@
 // plug-in or node type is; loadPlugin's line on what a plug-in added.
 #include "testing/EngineFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <unistd.h>
 
 namespace hevra::testing {
@@ -64,19 +66,55 @@ TEST_F(HelpTest, SaysWhatOneNameIs)
         std::string says;
     } cases[] = {
         {"testCount",
-         "testCount (command of plug-in testCommands), flags:\n"
-         "  -f  -fail  (no argument)\n"
+         "testCount (command of plug-in testCommands)\n"
+         "  testCount [flags]\n"
+         "flags:\n"
+         "  -f  -fail\n"
          "  -b  -by    int\n"},
         {"testCounter",
          "testCounter (command of plug-in testCommands): it declares no syntax; its flags are read by "
          "the command itself\n"},
         {"testContextCmd",
-         "testContextCmd (command of plug-in testContext): testContextCmd [NAME] makes a tool context (named "
-         "testContextCmd1, 2, ... without NAME)\n"
-         "  -e   -edit    string\n"
-         "  -q   -query   string\n"
-         "  -ex  -exists  string\n"},
-        {"createNode", "createNode (built-in command, scene): its flags are read by the command itself\n"},
+         "testContextCmd (command of plug-in testContext): makes a tool context (named NAME, or after the\n"
+         "    command: NAME1, NAME2, ...); with a flag, works on one it made\n"
+         "  testContextCmd [NAME]\n"
+         "  testContextCmd -e NAME\n"
+         "  testContextCmd -q NAME\n"
+         "  testContextCmd -ex NAME\n"
+         "flags:\n"
+         "  -e   -edit    runs the tool's edit step on the context\n"
+         "  -q   -query   runs the tool's query step on the context\n"
+         "  -ex  -exists  1 when a tool context of that name exists, else 0\n"},
+        {"createNode",
+         "createNode (built-in command, scene): makes a node of a type; gives its name\n"
+         "  createNode [flags] TYPE\n"
+         "flags:\n"
+         "  -n  -name    string  the node's name (default: after its type)\n"
+         "  -p  -parent  name    the DAG node to put the new one under\n"},
+        {"skinCluster",
+         "skinCluster (built-in command, skinning): binds a mesh to joints (weights by distance); with -e\n"
+         "    smooths the weights of the selected vertices; with -q reads the cluster\n"
+         "  skinCluster [flags] JOINT... MESH\n"
+         "  skinCluster -e -sw CHANGE [-swi N] [-omi BOOL] CLUSTER\n"
+         "  skinCluster -q -inf|-g|-mi|-vw VERTEX CLUSTER\n"
+         "flags; with -q (-query) or -e (-edit):\n"
+         "  -n    -name                        string  C    the new skin cluster's name\n"
+         "  -mi   -maximumInfluences           int     C Q  the most joints a vertex follows (1 or more;\n"
+         "                                                  default: all)\n"
+         "  -sw   -smoothWeights               float   E    smooth until no weight changes more than this\n"
+         "  -swi  -smoothWeightsMaxIterations  int     E    at most this many smoothing passes, 0 to 1000\n"
+         "                                                  (default 1)\n"
+         "  -omi  -obeyMaxInfluences           bool    E    keep the maximum influences while smoothing\n"
+         "  -inf  -influence                           Q    the cluster's joints\n"
+         "  -g    -geometry                            Q    the cluster's mesh shape\n"
+         "  -vw   -vertexWeights               int     Q    the weights of one vertex, one per joint\n"
+         "  (C: in the plain form; E: with -e (-edit); Q: with -q (-query))\n"
+         "node type skinCluster (built-in)\n"},
+        {"help",
+         "help (built-in command, help): lists the commands by area and plug-in; with a name, says what that\n"
+         "    command (its flags), plug-in or node type is\n"
+         "  help [NAME]\n"
+         "no flags\n"},
         {"testNodes", "plug-in testNodes (" + testNodesPath + "; Hevra tests, 1.0): node testMix\n"},
         {"testMix", "node type testMix (plug-in testNodes; utility/general)\n"},
         {"transform", "node type transform (built-in)\n"},
@@ -84,6 +122,76 @@ TEST_F(HelpTest, SaysWhatOneNameIs)
     };
     unloadIfLoaded("shellArcs");
     for (const Case& c : cases) EXPECT_EQ(help(c.name), c.says) << c.name;
+}
+
+// The flags a command declared (a built-in's table, what the host derives
+// for a plug-in command, a plug-in's HSyntax); false when it declared none.
+bool declaredFlags(const engine::CommandRegistration& reg, std::vector<std::pair<std::string, std::string>>& out)
+{
+    if (reg.declared || reg.describe) {
+        const engine::CommandSyntax syntax = reg.declared ? *reg.declared : reg.describe();
+        for (const engine::FlagSyntax& f : syntax.flags) out.emplace_back(f.shortName, f.longName);
+        return true;
+    }
+    if (!reg.syntaxFunction) return false;
+    for (const HSyntax::Flag& f : reg.syntax.flags()) out.emplace_back(f.shortName, f.longName);
+    return true;
+}
+
+// Every command a person can type answers `help NAME` with its flags, each
+// on a line of its own by its short and long name, or says it has none.
+TEST_F(HelpTest, EveryCommandListsItsFlags)
+{
+    loadPlugins({"FacetKit", "surfaceBaker", "splineCaster", "strokeCleaver", "strokeDecimator"});
+    size_t commands = 0;
+    for (const std::string& name : engine::commandNames()) {
+        const engine::CommandRegistration* reg = engine::findCommand(name);
+        ASSERT_NE(reg, nullptr) << name;
+        std::vector<std::pair<std::string, std::string>> flags;
+        if (!declaredFlags(*reg, flags)) continue;
+        ++commands;
+        const std::string says = help(name);
+        if (flags.empty()) {
+            EXPECT_NE(says.find("\nno flags\n"), std::string::npos) << says;
+        }
+        for (const auto& [shortName, longName] : flags) {
+            const size_t at = says.find("\n  -" + shortName + " ");
+            ASSERT_NE(at, std::string::npos) << name << ": -" << shortName << " in\n" << says;
+            const std::string line = says.substr(at + 1, says.find('\n', at + 1) - at - 1);
+            EXPECT_NE(line.find(" -" + longName), std::string::npos) << name << ": " << line;
+        }
+    }
+    EXPECT_GT(commands, 5u);
+}
+
+// What a built-in declares is whole: every flag named once, its arguments
+// of the known types, a few words on what it does, query and edit marks only
+// where the command has those forms (whose -q and -e no flag takes).
+TEST_F(HelpTest, DeclaredSyntaxesAreWhole)
+{
+    for (const std::string& name : engine::commandNames()) {
+        const engine::CommandRegistration* reg = engine::findCommand(name);
+        if (!reg || !reg->declared) continue;
+        const engine::CommandSyntax& s = *reg->declared;
+        EXPECT_FALSE(s.words.empty()) << name;
+        std::vector<std::string> names;
+        for (const engine::FlagSyntax& f : s.flags) {
+            SCOPED_TRACE(name + " -" + f.longName);
+            EXPECT_FALSE(f.shortName.empty() || f.longName.empty() || f.words.empty());
+            for (const std::string* n : {&f.shortName, &f.longName}) {
+                if (n == &f.longName && f.longName == f.shortName) continue;
+                EXPECT_EQ(std::count(names.begin(), names.end(), *n), 0) << *n;
+                names.push_back(*n);
+                EXPECT_FALSE(s.query && (*n == "q" || *n == "query"));
+                EXPECT_FALSE(s.edit && (*n == "e" || *n == "edit"));
+            }
+            std::istringstream types(f.args);
+            for (std::string t; types >> t;) EXPECT_TRUE(engine::isArgumentType(t)) << t;
+            EXPECT_NE(f.use & (engine::kCreate | engine::kEdit | engine::kQuery | engine::kQueryArgs), 0u);
+            EXPECT_FALSE(!s.query && f.queried());
+            EXPECT_FALSE(!s.edit && (f.use & engine::kEdit));
+        }
+    }
 }
 
 // An empty folder on the plug-in path is the current one, for help as for
