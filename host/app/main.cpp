@@ -7,7 +7,8 @@
 // with exit status 1; a bad option gives 2. Without scripts or -c texts the
 // program reads command text from standard input: with a prompt, line by
 // line, when that is a terminal (`quit`, `exit` or the end of input ends
-// it); as one script otherwise.
+// it); as one script otherwise. A script longer than 256 MB is refused
+// (exit status 1) before anything of it runs.
 #include "engine/Engine.h"
 #include "engine/CommandDoor.h"
 #include "engine/Plugins.h"
@@ -15,13 +16,14 @@
 #include "ui/QtHost.h"
 #include "ui/MainWindow.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <poll.h>
 #include <iostream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +39,7 @@ void usage(FILE* out)
                  "usage: hevra [options] [script ...]\n"
                  "Runs host command language scripts (\"-\" reads standard input) and -c texts in\n"
                  "the order given, with undo on; the first error ends the run (exit status 1).\n"
+                 "A script (standard input read as one too) holds at most 256 MB.\n"
                  "Without scripts it reads command text from standard input, with a prompt on a\n"
                  "terminal; there each entry is a text of its own (declare variables and procedures\n"
                  "global to keep them for later entries).\n"
@@ -77,30 +80,72 @@ bool runOne(const std::string& text, const std::string& source, bool showResult)
     return true;
 }
 
-bool readRaw(const std::string& path, std::string& text)
+// The longest script the program reads (a file, or standard input read as
+// one script): what goes on past it is taken for a stream that never ends
+// (/dev/zero, a pipe never closed) and refused before anything of it runs.
+constexpr size_t kMaxScriptBytes = size_t(256) << 20;
+constexpr const char* kMaxScriptSize = "256 MB";
+
+enum class Read { ok, cannot, tooLong };
+
+// Read in blocks and put together once whole, so that a stream refused
+// for its length costs no more than reading it.
+Read readAtMost(int fd, std::string& text)
 {
-    if (path == "-") {
-        std::stringstream all;
-        all << std::cin.rdbuf();
-        text = all.str();
-        return true;
+    constexpr size_t kBlock = size_t(1) << 20;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t total = 0, inLast = kBlock;
+    for (;;) {
+        if (inLast == kBlock) {
+            blocks.emplace_back(new char[kBlock]);  // not cleared: read into
+            inLast = 0;
+        }
+        const ssize_t got = ::read(fd, blocks.back().get() + inLast, kBlock - inLast);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return Read::cannot;
+        }
+        total += static_cast<size_t>(got);
+        inLast += static_cast<size_t>(got);
+        if (total > kMaxScriptBytes) return Read::tooLong;
     }
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+    text.reserve(total);
+    for (size_t i = 0; i < blocks.size(); ++i) text.append(blocks[i].get(), i + 1 == blocks.size() ? inLast : kBlock);
+    return Read::ok;
 }
 
-// A script file's text; a UTF-8 byte order mark at its start is dropped.
-bool readFile(const std::string& path, std::string& text)
+Read readRaw(const std::string& path, std::string& text)
 {
-    bool ok = readRaw(path, text);
-    if (ok && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    return ok;
+    if (path == "-") return readAtMost(STDIN_FILENO, text);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return Read::cannot;
+    if (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) > kMaxScriptBytes) return Read::tooLong;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Read::cannot;
+    const Read read = readAtMost(fd, text);
+    ::close(fd);
+    return read;
+}
+
+// A script's text (a file's, or standard input's for "-"); a UTF-8 byte
+// order mark at its start is dropped. Says why on standard error when it
+// cannot be had.
+bool readScript(const std::string& path, std::string& text)
+{
+    const Read read = readRaw(path, text);
+    const std::string name = path == "-" ? std::string("standard input") : path;
+    if (read == Read::cannot) {
+        std::fprintf(stderr, "hevra: cannot read %s\n", name.c_str());
+        return false;
+    }
+    if (read == Read::tooLong) {
+        std::fprintf(stderr, "hevra: %s is not run: it goes on past %s, more than a script may hold.\n", name.c_str(),
+                     kMaxScriptSize);
+        return false;
+    }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    return true;
 }
 
 // Open braces, parentheses and brackets outside strings and comments: a
@@ -226,8 +271,7 @@ int main(int argc, char** argv)
         } else {
             scripts = true;
             std::string script;
-            if (!readFile(arg, script)) {
-                std::fprintf(stderr, "hevra: cannot read %s\n", arg.c_str());
+            if (!readScript(arg, script)) {
                 status = 1;
                 break;
             }
@@ -249,8 +293,7 @@ int main(int argc, char** argv)
             interactive();
         } else {
             std::string script;
-            readFile("-", script);
-            if (!runOne(script, "<stdin>", false)) status = 1;
+            if (!readScript("-", script) || !runOne(script, "<stdin>", false)) status = 1;
         }
     }
 

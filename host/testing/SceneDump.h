@@ -62,7 +62,8 @@ inline std::string describeMesh(const geometry::Mesh& m)
 // Everything a change could touch, in text: per node its stored inputs
 // (outputs hold what evaluation left), strings, arrays, locks, its place in
 // the DAG and its shading; a mesh shape's mesh as it is read (through its
-// history when its inMesh is connected) and its vertex offsets; a skin
+// history when its inMesh is connected; then its own mesh too) and its
+// vertex offsets; a skin
 // cluster's influences and the weights of every vertex of its mesh.
 inline std::string snapshot()
 {
@@ -110,6 +111,7 @@ inline std::string snapshot()
         }
         if (scene::MeshShapeNode* m = scene::MeshShapeNode::of(n)) {
             o << describeMesh(m->inputConnected() ? m->current() : m->mesh());
+            if (m->inputConnected()) o << " own" << describeMesh(m->ownMesh());
             for (size_t v = 0; v < m->tweaks().size(); ++v) {
                 const HVector& t = m->tweaks()[v];
                 if (t.x != 0.0 || t.y != 0.0 || t.z != 0.0)

@@ -25,25 +25,28 @@ HStatus TkvxReader::readFile(const HFileObject& file, const HString&, FileAccess
     HStatus result = HStatus::statusFailure;
     TparseScene* parser = TparseScene::create(source);
     if (parser) {
-        if (parser->parse()) {
+        // The file passed the check of its first chunk id: a parse that
+        // fails found the file ending inside that chunk's header.
+        const bool parsed = parser->parse() != 0;
+        auto* kovex = dynamic_cast<TparseKovex*>(parser);
+        const bool damaged = !parsed || (kovex && !kovex->walkSucceeded());
+        if (parsed) {
             RtScene* head = RiSceneHead();
-            auto* kovex = dynamic_cast<TparseKovex*>(parser);
-            const bool damaged = kovex && !kovex->walkSucceeded();
             if (!damaged || TribRenderHevra::makesSomething(head)) {
                 TribRenderHevra renderer;
                 renderer.render(head, 0);
                 result = HStatus::statusSuccess;
             }
-            // What was read before the damage is imported and the import
-            // succeeds with it (a script goes on with the scene it changed);
-            // when the build would make nothing of what was read (no named
-            // material, mesh or camera) the scene stays as it was and the
-            // import fails.
-            if (damaged)
-                HGlobal::displayWarning(
-                    "The KVX file \"" + path + "\" is damaged; " +
-                    (result ? "only the part before the damage was imported." : "nothing in it could be imported."));
         }
+        // What was read before the damage is imported and the import
+        // succeeds with it (a script goes on with the scene it changed);
+        // when the build would make nothing of what was read (no named
+        // material, mesh or camera) the scene stays as it was and the
+        // import fails.
+        if (damaged)
+            HGlobal::displayWarning(
+                "The KVX file \"" + path + "\" is damaged; " +
+                (result ? "only the part before the damage was imported." : "nothing in it could be imported."));
         // The recording, the material list and the node tree go with the parser.
         delete parser;
     }

@@ -106,15 +106,17 @@ strokeCleaver::strokeCleaver() : strokeContext(kTexts) {}
 void strokeCleaver::readOptions()
 {
     // Each as set, its default when never set. Only values the split cannot
-    // use warn and give the default: no slice or subdivision below one, and
-    // at most 1000 of each (the host's split takes no more slices, and each
-    // subdivision is a ray cast for every face of the cut); no snapping
-    // interval count of 0 (it divides by zero); an offset from 0 to 1 (the
-    // split's edge parameters); a finite drop-off power.
+    // use warn and give the default: no slice or subdivision below one; no
+    // snapping interval count of 0 (it divides by zero); an offset from 0 to
+    // 1 (the split's edge parameters); a finite drop-off power. More than
+    // 1000 slices or subdivisions warn and are held to 1000 (the host's
+    // split takes no more slices, and each subdivision is a ray cast for
+    // every face of the cut).
+    const strokeOptionLimits count = {1, 1000, true, true};
     minSampleSize = intOption("MinSampleSize");
-    multiSlices = intOption("MultiSlices", {1, 1000});
+    multiSlices = intOption("MultiSlices", count);
     dropoffPower = floatOption("MultiSliceDropoffPower");
-    subdivisions = intOption("Subdivisions", {1, 1000});
+    subdivisions = intOption("Subdivisions", count);
     edgeSnapping = intOption("EdgeSnapping");
     edgeSnappingType = intOption("EdgeSnappingType");
     edgeSnappingIntervals = intOption("EdgeSnappingIntervals", kIntervals);

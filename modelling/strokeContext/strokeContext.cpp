@@ -48,7 +48,7 @@ HString textOf(T value)
 
 // The option's value as set; the default when it was never set. A value of
 // another kind, or one outside the limits, gives a warning naming the
-// variable, and the default.
+// variable, and the default (a value above limits held to hi: hi).
 template <class T>
 T checkedOption(const HString& name, const char* defaultText, const strokeOptionLimits& limits)
 {
@@ -62,13 +62,19 @@ T checkedOption(const HString& name, const char* defaultText, const strokeOption
     const bool inRange = std::isfinite(v) && v >= limits.lo && v <= limits.hi;
     if (number && inRange && (limits.zeroWorks || value != 0)) return value;
     HString text = name;
+    if (number && limits.heldToHi && std::isfinite(v) && v > limits.hi) {
+        const T most = static_cast<T>(limits.hi);
+        HGlobal::displayWarning(text + " holds " + textOf(value) + ", above " + textOf(most) + "; " + textOf(most) +
+                                " is used.");
+        return most;
+    }
     if (!number)
         text += " cannot be read as a number of its kind";
     else if (!std::isfinite(v))
         text += " holds " + textOf(value) + ", not a finite number";
     else if (inRange)
         text += " holds 0, which cannot be used";
-    else if (!std::isfinite(limits.hi))
+    else if (!std::isfinite(limits.hi) || limits.heldToHi)
         text += " holds " + textOf(value) + ", below " + textOf(static_cast<T>(limits.lo));
     else if (!std::isfinite(limits.lo))
         text += " holds " + textOf(value) + ", above " + textOf(static_cast<T>(limits.hi));

@@ -41,11 +41,14 @@ struct strokeToolTexts {
 };
 
 // The values of an option the tool can use: from lo to hi (for a float, a
-// finite number), and 0 unless `zeroWorks` is false.
+// finite number), and 0 unless `zeroWorks` is false. With `heldToHi` a
+// value above hi is held to hi (with a warning) instead of giving way to
+// the default.
 struct strokeOptionLimits {
     double lo = -std::numeric_limits<double>::infinity();
     double hi = std::numeric_limits<double>::infinity();
     bool zeroWorks = true;
+    bool heldToHi = false;
 };
 // A snapping interval count: any but 0.
 inline constexpr strokeOptionLimits kIntervals = {-std::numeric_limits<double>::infinity(),

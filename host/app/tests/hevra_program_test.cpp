@@ -45,20 +45,31 @@ std::string shellQuote(const std::string& s)
     return out + "'";
 }
 
-// Runs hevra with the arguments; standard input from `input` (empty:
-// /dev/null); `env` goes before the program ("env -u DISPLAY ...").
-Proc hevra(const std::vector<std::string>& args, const std::string& input = "", const std::string& env = "")
+std::string program()
 {
-    std::string cmd = env + shellQuote(std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra");
-    for (const std::string& a : args) cmd += " " + shellQuote(a);
-    cmd += input.empty() ? " < /dev/null" : " < " + shellQuote(write("stdin.txt", input));
-    cmd += " > " + shellQuote(dir() + "out.txt") + " 2> " + shellQuote(dir() + "err.txt");
+    return shellQuote(std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra");
+}
+
+// Runs a shell command, its output and errors to files, and reads them.
+Proc runCommand(const std::string& cmd)
+{
     Proc r;
-    int raw = std::system(cmd.c_str());
+    int raw =
+        std::system((cmd + " > " + shellQuote(dir() + "out.txt") + " 2> " + shellQuote(dir() + "err.txt")).c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = slurp(dir() + "out.txt");
     r.err = slurp(dir() + "err.txt");
     return r;
+}
+
+// Runs hevra with the arguments; standard input from `input` (empty:
+// /dev/null); `env` goes before the program ("env -u DISPLAY ...").
+Proc hevra(const std::vector<std::string>& args, const std::string& input = "", const std::string& env = "")
+{
+    std::string cmd = env + program();
+    for (const std::string& a : args) cmd += " " + shellQuote(a);
+    cmd += input.empty() ? " < /dev/null" : " < " + shellQuote(write("stdin.txt", input));
+    return runCommand(cmd);
 }
 
 // Runs hevra with no arguments on a terminal of its own (no echo, no
@@ -187,6 +198,39 @@ TEST_F(HevraProgram, ReadsStandardInputWhenNoScriptIsGiven)
     Proc saved = hevra({write("saved.hev", "\xEF\xBB\xBFprint \"a\";\r\nprint \"b\";\r\n")});
     EXPECT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(saved.out, "ab");
+}
+
+// Runs a shell command line with hevra in it (`{hevra}` stands for the
+// program), stopped after a minute at most.
+Proc shell(std::string line)
+{
+    line.replace(line.find("{hevra}"), 7, program());
+    return runCommand("timeout 60 sh -c " + shellQuote(line));
+}
+
+// A script or standard input that goes on past 256 MB (a stream that never
+// ends, a file that big) is refused, naming it, before anything of it runs.
+TEST_F(HevraProgram, RefusesAScriptThatGoesOnPast256MB)
+{
+    const std::string big = dir() + "big.hev";
+    ASSERT_EQ(std::system(("truncate -s 268435457 " + shellQuote(big)).c_str()), 0);
+    const std::string fits = write("fits.hev", "print \"ran\";\n");
+    const struct {
+        std::string line, named;
+    } cases[] = {
+        // The scripts before it run, none after it.
+        {"{hevra} " + shellQuote(fits) + " /dev/zero " + shellQuote(fits), "/dev/zero"},
+        {"{hevra} < /dev/zero", "standard input"},
+        {"yes 'print 1;' | {hevra} -", "standard input"},
+        {"{hevra} " + shellQuote(fits) + " " + shellQuote(big) + " " + shellQuote(fits), big},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Proc r = shell(c.line);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err, "hevra: " + c.named + " is not run: it goes on past 256 MB, more than a script may hold.\n");
+        EXPECT_EQ(r.out, c.line.find(fits) != std::string::npos ? "ran" : "");
+    }
 }
 
 TEST_F(HevraProgram, ThePromptSaysHowToEndItAndThatDeclarationsEndWithTheirEntry)

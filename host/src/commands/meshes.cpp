@@ -283,11 +283,11 @@ bool bakeHistory(Invocation& c)
     scene::PlugRef inMesh;
     std::string error;
     if (!sc.findPlug(shape, "inMesh", &inMesh, &error)) return c.fail(error);
+    // The shape's own mesh becomes what it shows, then the input goes: what
+    // it shows (and what follows its vertices) stays as it is.
+    if (!scene::edit::replaceMesh(shape, std::move(shown), &error)) return c.fail(error);
     const scene::Connection* in = sc.incoming(inMesh);
     if (in && !scene::edit::disconnect(in->src, inMesh, &error)) return c.fail(error);
-    // The shape owns its mesh from here on (the path copies the one it
-    // shared with its input before writing).
-    if (!scene::edit::replaceMesh(shape, std::move(shown), &error)) return c.fail(error);
     // History nodes (not in the DAG) and intermediate shapes go; a transform
     // left empty by its intermediate shape goes with it.
     std::vector<Node*> doomed;

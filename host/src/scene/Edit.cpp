@@ -154,22 +154,16 @@ HStatus changeConnection(const PlugRef src, const PlugRef dst, bool make, std::s
     Scene& sc = sceneOf(dst.node);
     Scene::SavedPlug before;
     size_t place = SIZE_MAX;
-    std::shared_ptr<geometry::Mesh> ownMesh;
-    MeshShapeNode* shape = make ? meshInputOf(dst) : nullptr;
     if (currentRecord()) {
         before = sc.saveStored(dst);
-        // Kept, not copied: from the connection on, the shape copies its
-        // mesh before changing it while others hold it (writableMesh).
-        if (shape && NodeWrites::mesh(*shape)) ownMesh = NodeWrites::mesh(*shape);
         if (!make) place = sc.connectionPlace(src, dst);
     }
     HStatus st = make ? writes(sc).connect(src, dst, error) : writes(sc).disconnect(src, dst, error);
     if (!st) return st;
-    if (shape) shape->sharedWithInput = true;
     if (currentRecord()) {
         if (make) place = sc.connectionPlace(src, dst);
         currentRecord()->hold(src.node);
-        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, make, std::move(before), place, std::move(ownMesh));
+        recordStep<ConnectionStep>(dst.node, Connection{src, dst}, make, std::move(before), place);
     }
     notifyPlug(make ? Change::connected : Change::disconnected, dst, src);
     return st;
@@ -287,7 +281,7 @@ HStatus writeMesh(Node* shape, const std::function<bool(geometry::Mesh&)>& write
         }
         return replaceMesh(shape, std::move(written), error);
     }
-    if (!write(NodeWrites::writableMesh(*s))) {
+    if (!write(NodeWrites::writableShown(*s))) {
         fail(error, "The mesh cannot be written so.");
         return HStatus::statusInvalidParameter;
     }
@@ -331,7 +325,7 @@ HStatus createDagNode(const std::string& typeName, Node* parent, const std::stri
         // copies a shared one first).
         NodeWrites::mesh(*m) = std::const_pointer_cast<geometry::Mesh>(std::move(geometry.mesh));
         // A mesh held elsewhere too is copied before the shape changes it.
-        m->sharedWithInput = NodeWrites::mesh(*m).use_count() > 1;
+        m->ownMeshShared = NodeWrites::mesh(*m).use_count() > 1;
         m->refresh();
     } else if (CurveShapeNode* c = CurveShapeNode::of(node); c && geometry.curve) {
         NodeWrites::curve(*c) = std::move(*geometry.curve);

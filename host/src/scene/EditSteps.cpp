@@ -67,12 +67,6 @@ int madeBy(const Scene& sc, const PlugRef& plug)
     return kMadeElement;
 }
 
-MeshShapeNode* meshInputOf(const PlugRef& dst)
-{
-    MeshShapeNode* s = MeshShapeNode::of(dst.node);
-    return s && dst.attr && dst.attr->longName == "inMesh" ? s : nullptr;
-}
-
 Assignment snapshot(Node* shape)
 {
     Assignment a;
@@ -225,14 +219,6 @@ bool ConnectionStep::breakIt(std::string& error)
     if (!writes(sc).disconnect(m_connection.src, m_connection.dst, &error)) return false;
     if (m_made) writes(sc).restoreSaved(m_connection.dst, m_before);
     notifyPlug(Change::disconnected, m_connection.dst, m_connection.src);
-    MeshShapeNode* shape = m_made ? meshInputOf(m_connection.dst) : nullptr;
-    if (shape && m_ownMesh) {
-        // Kept by this step for redo too: the shape copies it before a change.
-        NodeWrites::mesh(*shape) = m_ownMesh;
-        shape->sharedWithInput = true;
-        shape->refresh();
-        notifyGeometry(m_connection.dst.node, nullptr);
-    }
     return true;
 }
 

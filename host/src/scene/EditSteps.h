@@ -70,10 +70,6 @@ bool writeVisibility(Node* node, bool visible);
 enum : int { kMadeElement = 1, kMadeOuter = 2 };
 int madeBy(const Scene& scene, const PlugRef& plug);
 
-// The mesh shape whose inMesh the plug is (its own mesh is given back when
-// a connection into it is undone), or null.
-MeshShapeNode* meshInputOf(const PlugRef& dst);
-
 // What a shape's shading looked like: its group, or the group of each face.
 struct Assignment {
     Node* shape = nullptr;
@@ -190,9 +186,8 @@ private:
 // A connection made or broken, with what its destination stored before.
 class ConnectionStep : public EditStep {
 public:
-    ConnectionStep(const Connection& c, bool made, Scene::SavedPlug before, size_t place,
-                   std::shared_ptr<geometry::Mesh> ownMesh)
-        : m_connection(c), m_made(made), m_before(std::move(before)), m_place(place), m_ownMesh(std::move(ownMesh))
+    ConnectionStep(const Connection& c, bool made, Scene::SavedPlug before, size_t place)
+        : m_connection(c), m_made(made), m_before(std::move(before)), m_place(place)
     {}
     bool undo(std::string& error) override { return m_made ? breakIt(error) : makeIt(error); }
     bool redo(std::string& error) override { return m_made ? makeIt(error) : breakIt(error); }
@@ -204,8 +199,7 @@ private:
     Connection m_connection;
     bool m_made;
     Scene::SavedPlug m_before;
-    size_t m_place;                             // in the scene's list of connections while it is there
-    std::shared_ptr<geometry::Mesh> m_ownMesh;  // a mesh shape's own mesh before its inMesh was connected
+    size_t m_place;  // in the scene's list of connections while it is there
 };
 
 class MembershipStep : public EditStep {

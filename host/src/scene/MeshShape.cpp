@@ -140,20 +140,19 @@ bool MeshShapeNode::isIntermediate() const
 
 const geometry::Mesh& MeshShapeNode::current()
 {
-    if (!m_pulling && inputConnected()) {
+    if (!inputConnected()) {
+        showOwn();
+    } else if (!m_pulling) {
         Node* n = self();
         PlugRef plug;
         PlugValue value;
         m_pulling = true;
         if (n->scene->findPlug(n, "inMesh", &plug) && n->scene->evaluate(plug, value))
             if (MeshDataRecord* d = meshDataOf(value.data.data))
-                if (d->mesh && d->mesh != m_mesh) {
-                    adopt(d->mesh, d->lineage);
-                    refresh();
-                }
+                if (d->mesh && d->mesh != m_input) adopt(d->mesh, d->lineage);
         m_pulling = false;
     }
-    return *m_mesh;
+    return mesh();
 }
 
 HStatus MeshShapeNode::compute(const HPlug& plug, HDataBlock& block)
@@ -168,7 +167,7 @@ HStatus MeshShapeNode::compute(const HPlug& plug, HDataBlock& block)
         MeshDataRecord* d = meshDataOf(in);
         if (!st || !d || !d->mesh) return HStatus::statusFailure;
         shown = d->mesh;
-        if (shown != m_mesh && !m_pulling) adopt(shown, d->lineage);
+        if (shown != m_input && !m_pulling) adopt(shown, d->lineage);
     }
     if (counts) {
         const geometry::Mesh& m = *shown;
@@ -198,6 +197,8 @@ HStatus MeshShapeNode::compute(const HPlug& plug, HDataBlock& block)
     return HStatus::statusSuccess;
 }
 
+// The counts of the shape's own mesh (with inMesh connected, compute gives
+// those of the input).
 void MeshShapeNode::refresh()
 {
     Node* n = self();
@@ -241,29 +242,55 @@ void MeshShapeNode::adopt(const std::shared_ptr<geometry::Mesh>& shown,
                           std::shared_ptr<const geometry::MeshLineage> lineage)
 {
     std::shared_ptr<const geometry::MeshLineage> beforeLineage = this->lineage();
-    std::shared_ptr<geometry::Mesh> before = std::move(m_mesh);
-    m_mesh = shown;
-    sharedWithInput = true;
+    std::shared_ptr<geometry::Mesh> before = m_input ? std::move(m_input) : m_mesh;
+    m_input = shown;
     m_lineage = std::move(lineage);
-    m_lineageOf = m_mesh.get();
+    m_lineageOf = m_input.get();
     for (InputFollower follow : inputFollowers()) follow(*this, before, beforeLineage);
 }
 
+void MeshShapeNode::showOwn()
+{
+    if (!m_input || inputConnected()) return;
+    std::shared_ptr<const geometry::MeshLineage> beforeLineage = lineage();
+    std::shared_ptr<geometry::Mesh> before = std::move(m_input);
+    m_input.reset();
+    m_lineage.reset();
+    m_lineageOf = nullptr;
+    for (InputFollower follow : inputFollowers()) follow(*this, before, beforeLineage);
+}
+
+void MeshShapeNode::hearChange(const Change& change)
+{
+    if (change.kind != Change::disconnected) return;
+    MeshShapeNode* s = of(change.plug.node);
+    if (s && change.plug.attr == static_cast<const Attribute*>(aInMesh.layout())) s->showOwn();
+}
+
+namespace {
+[[maybe_unused]] const bool g_hearsChanges = watchChanges(MeshShapeNode::hearChange);
+}  // namespace
+
 std::shared_ptr<const geometry::MeshLineage> MeshShapeNode::lineage() const
 {
-    return m_mesh && m_mesh.get() == m_lineageOf ? m_lineage : nullptr;
+    return m_input && m_input.get() == m_lineageOf ? m_lineage : nullptr;
 }
 
 geometry::Mesh& MeshShapeNode::writableMesh()
 {
-    m_lineage.reset();
-    m_lineageOf = nullptr;
     if (!m_mesh)
         m_mesh = std::make_shared<geometry::Mesh>();
-    else if (sharedWithInput && m_mesh.use_count() > 1)
+    else if (ownMeshShared && m_mesh.use_count() > 1)
         m_mesh = std::make_shared<geometry::Mesh>(*m_mesh);
-    sharedWithInput = false;
+    ownMeshShared = false;
     return *m_mesh;
+}
+
+geometry::Mesh& MeshShapeNode::writableShown()
+{
+    if (!m_input) return writableMesh();
+    if (m_input.use_count() > 1) m_input = std::make_shared<geometry::Mesh>(*m_input);
+    return *m_input;
 }
 
 // ---------------------------------------------------------------------------

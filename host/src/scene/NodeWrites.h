@@ -29,10 +29,12 @@ public:
     static ValueStore& values(Node& node) { return node.m_values; }
     static std::vector<std::pair<int, int>>& locked(Node& node) { return node.m_locked; }
 
-    // The mesh to change in place: copied first while the shape shares it
-    // (with its input, an intermediate shape, an undo step).
+    // The shape's own mesh to change in place: copied first while others
+    // hold it (an intermediate shape, an undo step).
     static geometry::Mesh& writableMesh(MeshShapeNode& shape) { return shape.writableMesh(); }
-    // The pointer itself, to share the mesh or put another in its place.
+    // The mesh the shape shows, for the SDK's writers (MeshShapeNode).
+    static geometry::Mesh& writableShown(MeshShapeNode& shape) { return shape.writableShown(); }
+    // The pointer to its own mesh, to share it or put another in its place.
     static std::shared_ptr<geometry::Mesh>& mesh(MeshShapeNode& shape) { return shape.m_mesh; }
     static std::vector<HVector>& tweaks(MeshShapeNode& shape) { return shape.m_tweaks; }
     static geometry::NurbsCurve& curve(CurveShapeNode& shape) { return shape.m_curve; }

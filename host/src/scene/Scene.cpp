@@ -73,7 +73,7 @@ bool hasSimpleValue(const Attribute* a, PlugValue::Kind& kind, size_t& leaves, i
 // that their type holds (a bool any finite number, true when not 0); an
 // enum with fields takes only its fields' values.
 // Float and double leaves take any number their type holds. Infinity and
-// not-a-number stay allowed there: node inputs are specified for them (a
+// not-a-number stay allowed there: node inputs are made to take them (a
 // value that is not a number passes through a shader unchanged, an index
 // that is not a number must not read outside its table), and connections
 // carry them anyway. With a hard range an infinity is limited like any

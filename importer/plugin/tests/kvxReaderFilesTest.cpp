@@ -192,6 +192,46 @@ TEST_F(KvxHostTest, DamagedFileKeepsWhatWasReadAndWarns)
     }
 }
 
+// A file that ends in its first chunk's header: too short to hold the id
+// (0 or 1 byte), it is no KVX file and fails without a word of damage; with
+// the id but not the whole length (2 to 5 bytes), it is damaged like every
+// other file that ends early, and nothing in it is imported. A whole header
+// whose length holds nothing imports nothing; one whose length runs past
+// the file's end is damaged.
+TEST_F(KvxHostTest, AFileEndingInItsFirstHeaderIsDamaged)
+{
+    const std::vector<uint8_t> header = {0x4D, 0x4D, 6, 0, 0, 0};
+    struct Case {
+        std::string what;
+        std::vector<uint8_t> bytes;
+        bool ok, warns;
+    };
+    std::vector<Case> cases;
+    for (size_t n = 0; n <= header.size(); ++n)
+        cases.push_back({std::to_string(n) + " bytes", std::vector<uint8_t>(header.begin(), header.begin() + n),
+                         n == header.size(), n >= 2 && n < header.size()});
+    cases.push_back({"the other id and 1 byte", {0xAA, 0x3D, 6}, false, true});
+    cases.push_back({"length 7 in 6 bytes", {0x4D, 0x4D, 7, 0, 0, 0}, false, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hevra::engine::resetSession();
+        hevra::engine::clearMessages();
+        const std::string before = hevra::testing::snapshot();
+        const std::string path = file(c.bytes);
+        Ran r = import(path);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        if (!c.ok) {
+            EXPECT_EQ(hevra::testing::snapshot(), before);
+        }
+        Strings warnings;
+        for (const auto& m : hevra::engine::messages())
+            if (m.kind == hevra::engine::MessageKind::warning) warnings.push_back(m.text);
+        EXPECT_EQ(warnings, c.warns
+                                ? Strings{"The KVX file \"" + path + "\" is damaged; nothing in it could be imported."}
+                                : Strings{});
+    }
+}
+
 // A material "mat", a triangle "tri" of that material whose chunk `shortId`
 // has `length` as its length (writeTriangleWithLength), then a camera "cam".
 std::vector<uint8_t> stayChunkFile(uint16_t shortId, uint32_t length, uint16_t vertexCount = 3)

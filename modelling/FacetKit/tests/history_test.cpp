@@ -6,6 +6,7 @@
 #include "internal/tests/meshFixtures.h"
 #include "scene/Dag.h"
 #include "scene/Edit.h"
+#include "testing/SceneDump.h"
 
 using namespace facetkit_test;
 namespace fixtures = hevra::internal::fixtures;
@@ -42,7 +43,10 @@ protected:
     }
     static std::vector<int> counts(const Mesh& m) { return {m.numVertices(), m.numEdges(), m.numFaces()}; }
     // The mesh a shape holds itself (not evaluated).
-    static const Mesh& held(const std::string& shape) { return hevra::scene::MeshShapeNode::of(node(shape))->mesh(); }
+    static const Mesh& held(const std::string& shape)
+    {
+        return hevra::scene::MeshShapeNode::of(node(shape))->ownMesh();
+    }
     static std::string undoCount() { return std::to_string(hevra::engine::undoQueue().size()); }
 };
 
@@ -132,6 +136,49 @@ TEST_F(History, AnEditAfterTheHistoryLeavesTheKeptMeshAlone)
     EXPECT_EQ(shown("plShape").numFaces(), 9 - 1 + 4);
     ASSERT_TRUE(run("undo"));
     EXPECT_TRUE(fixtures::tableBytes(shown("plShape")) == start);
+}
+
+// A command refused on a mesh that takes its geometry from its history
+// leaves the scene as it was, the shape's own mesh included, whatever it
+// evaluated on the way: deleting the history node after it, and undo and
+// redo of all of it, give what they give without it. Nothing is read
+// between the commands (a read evaluates the history too).
+TEST_F(History, ARefusedEditLeavesNoTraceOfWhatItEvaluated)
+{
+    struct Outcome {
+        std::string afterDelete, afterUndo, afterRedo, vertexCount;
+    };
+    auto outcome = [&](const std::string& refused) {
+        hevra::engine::resetSession();
+        EXPECT_TRUE(run("meshPlane -n plane -sx 3 -sy 3; select -r plane; polyTriPatch -dv 1"));
+        if (!refused.empty()) {
+            EXPECT_NE(error(refused).find("takes its geometry from a connected inMesh"), std::string::npos);
+        }
+        EXPECT_TRUE(run("delete polyTriPatch1"));
+        Outcome o;
+        o.afterDelete = hevra::testing::snapshot();
+        o.vertexCount = result("getAttr planeShape.vertexCount");
+        EXPECT_TRUE(run("undo; undo"));
+        o.afterUndo = hevra::testing::snapshot();
+        EXPECT_TRUE(run("redo; redo"));
+        o.afterRedo = hevra::testing::snapshot();
+        return o;
+    };
+    const Outcome plain = outcome("");
+    // The history node gone, the plane shows its own mesh again.
+    EXPECT_EQ(plain.vertexCount, "16");
+    EXPECT_EQ(plain.afterRedo, plain.afterDelete);
+    for (const char* refused : {"polyCollapseEdge plane.e[0]", "polyDeleteVertex plane.vtx[5]",
+                                "polyMergeVertex -d 10 plane.vtx[0] plane.vtx[1]", "polySubdivideEdge -dv 1 plane.e[0]",
+                                "polyDelEdge -cv on plane.e[0]", "polySplit -ep 0 0.5 -ep 2 0.5 planeShape",
+                                "setAttr planeShape.pt[1] 0 1 0"}) {
+        SCOPED_TRACE(refused);
+        const Outcome o = outcome(refused);
+        EXPECT_EQ(o.vertexCount, plain.vertexCount);
+        EXPECT_TRUE(o.afterDelete == plain.afterDelete);
+        EXPECT_TRUE(o.afterUndo == plain.afterUndo);
+        EXPECT_TRUE(o.afterRedo == plain.afterRedo);
+    }
 }
 
 TEST_F(History, SelectedFacesFormTheGroup)

@@ -553,7 +553,8 @@ TEST_F(Cleaver, EventsOutOfOrderAreIgnored)
 
 // Options are read as they are set, their defaults when never set. Only a
 // value the split cannot use warns, naming the variable, and the default is
-// used; a command that fails is never reported as performed.
+// used (more than 1000 slices or subdivisions: 1000); a command that fails
+// is never reported as performed.
 TEST_F(Cleaver, OptionsAsTheToolReadsThem)
 {
     // The stroke at y = 227 crosses the strip's vertical edges at 0.296875 or
@@ -563,6 +564,7 @@ TEST_F(Cleaver, OptionsAsTheToolReadsThem)
         const char* options;
         const char* warning;
         bool atMiddles;
+        const char* head = "polySplit -ch on -s 1 -ep ";  // how the text run starts
     } rows[] = {
         {"", "", false},
         // Every value but 0 snaps.
@@ -581,12 +583,22 @@ TEST_F(Cleaver, OptionsAsTheToolReadsThem)
         {"optionVar -iv ZR_drawSplitMinSampleSize 0", "", false},
         {"optionVar -iv ZR_drawSplitMinSampleSize -5", "", false},
         {"optionVar -iv ZR_drawSplitSelectNewVertsUponExit 7", "", false},
-        {"optionVar -iv ZR_drawSplitMultiSlices 3 -fv ZR_drawSplitMultiSliceDropoffPower -2", "", false},
+        {"optionVar -iv ZR_drawSplitMultiSlices 3 -fv ZR_drawSplitMultiSliceDropoffPower -2", "", false,
+         "multiSliceSplit(\"mesh1Shape\", 3, -2, 1, {"},
+        // Slices and subdivisions: below 1 the default, above 1000 held to 1000.
+        {"optionVar -iv ZR_drawSplitMultiSlices 1000", "", false, "multiSliceSplit(\"mesh1Shape\", 1000, 1, 1, {"},
         {"optionVar -iv ZR_drawSplitMultiSlices 1000000000",
-         "ZR_drawSplitMultiSlices holds 1000000000, outside 1 to 1000; the default 1 is used.", false},
-        {"optionVar -iv ZR_drawSplitMultiSlices -5", "ZR_drawSplitMultiSlices holds -5, outside 1 to 1000", false},
-        {"optionVar -iv ZR_drawSplitMultiSlices 0", "ZR_drawSplitMultiSlices holds 0, outside 1 to 1000", false},
-        {"optionVar -iv ZR_drawSplitSubdivisions 0", "ZR_drawSplitSubdivisions holds 0, outside 1 to 1000", false},
+         "ZR_drawSplitMultiSlices holds 1000000000, above 1000; 1000 is used.", false,
+         "multiSliceSplit(\"mesh1Shape\", 1000, 1, 1, {"},
+        {"optionVar -iv ZR_drawSplitMultiSlices -5",
+         "ZR_drawSplitMultiSlices holds -5, below 1; the default 1 is used.", false},
+        {"optionVar -iv ZR_drawSplitMultiSlices 0", "ZR_drawSplitMultiSlices holds 0, below 1; the default 1 is used.",
+         false},
+        {"optionVar -iv ZR_drawSplitSubdivisions 0",
+         "ZR_drawSplitSubdivisions holds 0, below 1; the default 1 is used.", false},
+        {"optionVar -iv ZR_drawSplitMultiSlices 2 -iv ZR_drawSplitSubdivisions 1001",
+         "ZR_drawSplitSubdivisions holds 1001, above 1000; 1000 is used.", false,
+         "multiSliceSplit(\"mesh1Shape\", 2, 1, 1000, {"},
         {"optionVar -iv ZR_drawSplitEdgeSnapping 1 -fv ZR_drawSplitEdgeSnappingOffset nan",
          "ZR_drawSplitEdgeSnappingOffset holds nan, not a finite number; the default 0.5 is used.", true},
         {"optionVar -iv ZR_drawSplitEdgeSnapping 1 -fv ZR_drawSplitEdgeSnappingOffset 1.5",
@@ -610,6 +622,8 @@ TEST_F(Cleaver, OptionsAsTheToolReadsThem)
         Strings texts = modellingTexts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_GT(mesh("mesh1Shape").numVertices(), 8);
+        EXPECT_EQ(texts[0].rfind(row.head, 0), 0u) << texts[0].substr(0, 200);
+        if (texts[0].rfind("polySplit", 0) != 0) continue;
         std::vector<double> params;
         for (size_t at = texts[0].find(" -ep "); at != std::string::npos; at = texts[0].find(" -ep ", at + 1)) {
             int edge = 0;
@@ -618,9 +632,7 @@ TEST_F(Cleaver, OptionsAsTheToolReadsThem)
             params.push_back(t);
         }
         for (double t : params) EXPECT_EQ(t == 0.5, row.atMiddles) << texts[0];
-        if (!std::strstr(row.options, "MultiSlices 3")) {
-            EXPECT_EQ(params.size(), 4u) << texts[0];
-        }
+        EXPECT_EQ(params.size(), 4u) << texts[0];
     }
     // Splits the host refuses (a mesh with history) are not reported done;
     // the same strokes on a mesh of its own are.

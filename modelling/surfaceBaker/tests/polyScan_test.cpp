@@ -151,10 +151,11 @@ TEST(PolyScan, UEqualToSxIsThePixelCentre)
     }
 }
 
-// The Part of the algorithm the values must follow exactly: an edge from a
-// to b first used at row s holds step * (s + 0.5 - a.sy) + a at that row and
-// adds its step once per row; a span holds step * (lx + 0.5 - l.sx) + l at
-// its first column and adds its step once per column.
+// The stepping the values follow exactly, as the scan converter does it: an
+// edge from a to b first used at row s holds step * (s + 0.5 - a.sy) + a at
+// that row and adds its step once per row; a span holds
+// step * (lx + 0.5 - l.sx) + l at its first column and adds its step once
+// per column.
 struct RefEdge {
     double sx, u, v, dsx, du, dv;
     RefEdge(const Poly_vert& a, const Poly_vert& b, int firstRow, int row)

@@ -6,7 +6,14 @@
 // edit that fails, or that leaves no undo entry, must leave the scene as it
 // was.
 //
-// CI runs 300 sequences. A longer run:
+// A dump reads every mesh through its history, so a second mode reads
+// nothing between the edits (the sequence picks its elements from the
+// meshes as last read, without evaluating them): the scene is compared only
+// at the start, after the whole sequence, after undoing all of it and after
+// redoing all of it. What an edit evaluated then has to leave no trace that
+// a later edit, undo or redo could bring out.
+//
+// CI runs 300 sequences in each mode. A longer run:
 //
 //     HEVRA_RANDOM_EDITS=5000 build/bin/hevra_random_edits_test
 //
@@ -39,7 +46,8 @@ const char* const kStart =
 
 class Sequence {
 public:
-    explicit Sequence(unsigned seed) : m_rng(seed) {}
+    // `reads`: the meshes are read through their histories to pick elements.
+    explicit Sequence(unsigned seed, bool reads = true) : m_rng(seed), m_reads(reads) {}
 
     // One command text, or "" when the scene offers nothing to it.
     std::string nextEdit()
@@ -89,7 +97,7 @@ private:
         for (scene::Node* n : scene::Scene::active().nodes()) {
             scene::MeshShapeNode* m = scene::MeshShapeNode::of(n);
             if (!m || m->isIntermediate()) continue;
-            const geometry::Mesh& g = m->current();
+            const geometry::Mesh& g = m_reads ? m->current() : m->mesh();
             out.push_back({n->name(), g.numVertices(), g.numEdges(), g.numFaces(), m->inputConnected()});
         }
         return out;
@@ -238,6 +246,7 @@ private:
     }
 
     std::mt19937 m_rng;
+    bool m_reads;
 };
 
 int settingOf(const char* name, int fallback)
@@ -282,16 +291,19 @@ protected:
         for (int step = 0; step < length; ++step) texts.push_back("");
         return runTexts("seed " + std::to_string(seed), texts, why, &sequence);
     }
+    // A new session with the start scene.
+    bool start(std::string& why)
+    {
+        engine::resetSession();
+        Ran start = run(kStart, false);
+        if (!start.ok) why = "the start failed: " + start.error;
+        return start.ok;
+    }
     // Runs the texts (or, for each empty one, the sequence's next edit).
     bool runTexts(const std::string& name, const std::vector<std::string>& given, std::string& why,
                   Sequence* sequence = nullptr)
     {
-        engine::resetSession();
-        Ran start = run(kStart, false);
-        if (!start.ok) {
-            why = "the start failed: " + start.error;
-            return false;
-        }
+        if (!start(why)) return false;
         std::vector<std::string> dumps{snapshot()};
         std::string log;
         auto fail = [&](const std::string& what) {
@@ -328,6 +340,54 @@ protected:
         }
         return true;
     }
+    // Runs one sequence with nothing read between its edits; false (with
+    // the reason) when undoing all of it does not give the start back, or
+    // redoing all of it the scene after it.
+    bool runUnread(unsigned seed, int length, std::string& why)
+    {
+        if (!start(why)) return false;
+        const std::string first = snapshot();
+        Sequence sequence(seed, false);
+        std::string log;
+        const size_t queued = engine::undoQueue().size();
+        for (int step = 0; step < length; ++step) {
+            const std::string text = sequence.nextEdit();
+            log += "  " + text + (run(text).ok ? "\n" : "   (failed)\n");
+        }
+        const size_t entries = engine::undoQueue().size() - queued;
+        const std::string last = snapshot();
+        auto fail = [&](const std::string& what) {
+            why = "seed " + std::to_string(seed) + ", nothing read between the edits: " + what + "\ntexts run:\n" + log;
+            return false;
+        };
+        for (size_t k = 0; k < entries; ++k)
+            if (!run("undo").ok) return fail("undo failed: " + lastMessage());
+        std::string now = snapshot();
+        if (now != first) return fail("after undoing all: " + firstDifference(first, now));
+        for (size_t k = 0; k < entries; ++k)
+            if (!run("redo").ok) return fail("redo failed: " + lastMessage());
+        now = snapshot();
+        if (now != last) return fail("after redoing all: " + firstDifference(last, now));
+        return true;
+    }
+    // Runs `count` sequences of 14 edits from the first seed (the settings
+    // say otherwise), five failures at most.
+    template <class Run>
+    void runMany(Run runOne)
+    {
+        const int count = settingOf("HEVRA_RANDOM_EDITS", 300);
+        const unsigned first = static_cast<unsigned>(settingOf("HEVRA_RANDOM_EDITS_SEED", 1));
+        int failures = 0;
+        for (unsigned seed = first;
+             seed < first + static_cast<unsigned>(count) && failures < settingOf("HEVRA_RANDOM_EDITS_FAILURES", 5);
+             ++seed) {
+            std::string why;
+            if (!runOne(seed, why)) {
+                ADD_FAILURE() << why;
+                ++failures;
+            }
+        }
+    }
 };
 
 // Sequences that went wrong once, from the start scene: bakeHistory beside a
@@ -347,7 +407,7 @@ TEST_F(RandomEdits, SequencesThatWentWrong)
         {"sets -e -forceElement paintSG gridShape.f[0:0]", "delete paintSG", "sets -renderable true -empty -name sg2",
          "sets -e -forceElement sg2 gridShape.f[0:3]"},
         {"select -r gridShape.vtx[1:3]", "delete grid", "select -add planeShape.vtx[3:4]"},
-        {"polyTriPatch -dv 1 cubeShape", "delete polyTriPatch1", "meshColor -rgba 0 0.25 0.5 1 cubeShape.vtx[57]",
+        {"polyTriPatch -dv 1 cubeShape", "delete polyTriPatch1", "meshColor -rgba 0 0.25 0.5 1 cubeShape.vtx[5]",
          "polyTriPatch -dv 2 cubeShape"},
         {"polyDual planeShape", "delete polyDual1", "polyTriPatch -dv 2 planeShape"},
     };
@@ -359,18 +419,12 @@ TEST_F(RandomEdits, SequencesThatWentWrong)
 
 TEST_F(RandomEdits, UndoAndRedoGiveTheScenesBackBitForBit)
 {
-    const int count = settingOf("HEVRA_RANDOM_EDITS", 300);
-    const unsigned first = static_cast<unsigned>(settingOf("HEVRA_RANDOM_EDITS_SEED", 1));
-    int failures = 0;
-    for (unsigned seed = first;
-         seed < first + static_cast<unsigned>(count) && failures < settingOf("HEVRA_RANDOM_EDITS_FAILURES", 5);
-         ++seed) {
-        std::string why;
-        if (!runSequence(seed, 14, why)) {
-            ADD_FAILURE() << why;
-            ++failures;
-        }
-    }
+    runMany([&](unsigned seed, std::string& why) { return runSequence(seed, 14, why); });
+}
+
+TEST_F(RandomEdits, WithNothingReadBetweenTheEditsUndoAndRedoGiveTheScenesBack)
+{
+    runMany([&](unsigned seed, std::string& why) { return runUnread(seed, 14, why); });
 }
 
 }  // namespace

@@ -85,9 +85,9 @@ bool collapseEdges(Mesh& mesh, const std::vector<int>& edges, MeshChange& change
     // The faces around the edges' ends hold the edges.
     std::set<int> ends;
     for (const auto& r : root) ends.insert({r.first, r.second});
-    const Around near = around(mesh, std::move(ends));
+    Around near = around(mesh, std::move(ends));
     const UVMoves moves = uvMoves(mesh, unique, near.faces);
-    return weldVertices(mesh, root, position, change, error, &moves, &near);
+    return weldVertices(mesh, root, position, change, error, &moves, std::move(near));
 }
 
 }  // namespace hevra::geometry

@@ -1,5 +1,5 @@
 // The streaks pattern without the host: early ends, the band-limited octave
-// sum at the Part's filter widths, and the two threshold edges.
+// sum at the narrowest and a wide filter width, and the two threshold edges.
 #include "streaksPattern.h"
 
 #include <sameBits.h>

@@ -684,20 +684,20 @@ bool MeshEditor::topologyChanged() const
     return false;
 }
 
-void MeshEditor::knowAround(const std::set<int>& vertices, const std::vector<int>& faces, const std::vector<int>& edges)
+const Around& MeshEditor::knowAround(Around around)
 {
-    m_aroundVertices = &vertices;
-    m_aroundFaces = &faces;
-    m_aroundEdges = &edges;
+    m_around = std::move(around);
+    m_knowsAround = true;
+    return m_around;
 }
 
 bool MeshEditor::aroundHoldsWhatGoes() const
 {
-    if (!m_aroundVertices) return false;
+    if (!m_knowsAround) return false;
     for (int v : m_goneV)
-        if (!m_aroundVertices->count(v)) return false;
+        if (!m_around.vertices.count(v)) return false;
     for (int e : m_goneE)
-        if (!std::binary_search(m_aroundEdges->begin(), m_aroundEdges->end(), e)) return false;
+        if (!std::binary_search(m_around.edges.begin(), m_around.edges.end(), e)) return false;
     return true;
 }
 
@@ -803,14 +803,14 @@ bool MeshEditor::untouchedByAdjacency(const MeshAdjacency& adj, std::string* err
 // edit looked around.
 bool MeshEditor::untouchedAround(std::string* error) const
 {
-    for (int f : *m_aroundFaces) {
+    for (int f : m_around.faces) {
         if (m_goneF.count(f) || m_dirtyFaces.count(f)) continue;
         const int* fv = m_mesh.faceVertices(f);
         const int* fe = m_mesh.faceEdges(f);
         for (int k = 0, n = m_mesh.faceSize(f); k < n; ++k)
             if (m_goneV.count(fv[k]) || m_goneE.count(fe[k])) return untouchedFaceUsesGone(error, f);
     }
-    for (int e : *m_aroundEdges) {
+    for (int e : m_around.edges) {
         const MeshEdge& me = m_mesh.edge(e);
         if (!m_goneE.count(e) && !m_edges.count(e) && (m_goneV.count(me.v0) || m_goneV.count(me.v1)))
             return edgeKeepsGone(error, e);

@@ -81,6 +81,14 @@ inline std::vector<int> idList(IdRange r)
     return std::vector<int>(r.begin(), r.end());
 }
 
+// What lies around some vertices: the faces with a corner among them and
+// the edges with an end among them, ascending (found by `around`,
+// kernel/Toolkit.h).
+struct Around {
+    std::set<int> vertices;
+    std::vector<int> faces, edges;
+};
+
 // Weights of the vertices of face `face` that interpolate the point `p`
 // (mean value coordinates in the face's plane): a point at a vertex takes
 // that vertex alone, one on an edge its two ends.
@@ -136,13 +144,14 @@ public:
     bool edgeRemoved(int e) const { return m_goneE.count(e) != 0; }
     bool faceRemoved(int f) const { return m_goneF.count(f) != 0; }
 
-    // Tells the commit that `faces` are all the faces of the mesh as it was
-    // with a corner among `vertices`, and `edges` all its edges with an end
-    // among them (ascending), as the edit found them in passes over a mesh
-    // whose adjacency is not built: the commit then looks there for what
-    // would still use a removed element, not in a pass of its own. They are
-    // read there, not copied: they live until the commit.
-    void knowAround(const std::set<int>& vertices, const std::vector<int>& faces, const std::vector<int>& edges);
+    // Tells the commit what lies around some vertices of the mesh as it was
+    // (all the faces with a corner among them and all the edges with an end
+    // among them), as the edit found them in passes over a mesh whose
+    // adjacency is not built: the commit then looks there for what would
+    // still use a removed element, not in a pass of its own. The editor
+    // keeps what it is given (moved in, not copied) and returns it for the
+    // edit to read.
+    const Around& knowAround(Around around);
 
     // Checks the touched faces and writes the mesh. On failure the mesh is
     // unchanged and `error` says why.
@@ -190,10 +199,9 @@ private:
     std::vector<std::vector<float>> m_newUVs;  // per set: u, v pairs
     std::unordered_set<int> m_goneV, m_goneE, m_goneF;
     std::unordered_map<int, std::vector<int>> m_edgeFaces, m_vertexFaces;
-    // What knowAround was told (null: nothing).
-    const std::set<int>* m_aroundVertices = nullptr;
-    const std::vector<int>* m_aroundFaces = nullptr;
-    const std::vector<int>* m_aroundEdges = nullptr;
+    // What knowAround was told.
+    Around m_around;
+    bool m_knowsAround = false;
 };
 
 }  // namespace hevra::geometry

@@ -8,6 +8,7 @@
 #include "geometry/edits/kernel/MeshEditor.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -100,15 +101,10 @@ struct UnionFind {
 // old uv id to the (u, v) it takes there.
 using UVMoves = std::vector<std::unordered_map<int, std::pair<float, float>>>;
 
-// What lies around some vertices: the faces with a corner among them and
-// the edges with an end among them, ascending. From the adjacency when it
-// is built, else found in one pass over the faces and one over the edges,
-// which the editor is then told of (MeshEditor::knowAround), so that its
+// What lies around some vertices (MeshEditor.h). From the adjacency when
+// it is built, else found in one pass over the faces and one over the edges,
+// which the editor is then given (MeshEditor::knowAround), so that its
 // commit makes no pass of its own.
-struct Around {
-    std::set<int> vertices;
-    std::vector<int> faces, edges;
-};
 Around around(const Mesh& mesh, std::set<int> vertices);
 
 // Every vertex of `root`'s keys becomes its value; roots move to
@@ -118,10 +114,10 @@ Around around(const Mesh& mesh, std::set<int> vertices);
 // welded whose uv ids it names take new ids with the new values (one id
 // per value, so that what shared an id still shares one).
 // `known` is around(mesh, the keys and values of `root`) when the caller
-// has it already.
+// has it already (handed over: the weld keeps it until its commit).
 bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const std::unordered_map<int, HPoint>& position,
                   MeshChange& change, std::string* error, const UVMoves* uvMoves = nullptr,
-                  const Around* known = nullptr);
+                  std::optional<Around> known = std::nullopt);
 
 // Face joins and vertex removals over one editor, following where faces and
 // edges went.

@@ -63,7 +63,7 @@ std::vector<FaceLoop> simpleLoops(const FaceLoop& loop)
 }  // namespace
 
 bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const std::unordered_map<int, HPoint>& position,
-                  MeshChange& change, std::string* error, const UVMoves* uvMoves, const Around* known)
+                  MeshChange& change, std::string* error, const UVMoves* uvMoves, std::optional<Around> known)
 {
     MeshEditor ed(mesh);
     auto R = [&](int v) {
@@ -79,11 +79,10 @@ bool weldVertices(Mesh& mesh, const std::unordered_map<int, int>& root, const st
     for (int v : members)
         if (R(v) != v) ed.removeVertex(v);
 
-    // The faces and edges touching the groups.
-    Around found;
-    if (!known) found = around(mesh, members);
-    const Around& near = known ? *known : found;
-    if (!mesh.adjacencyIfBuilt()) ed.knowAround(near.vertices, near.faces, near.edges);
+    // The faces and edges touching the groups (without the adjacency, the
+    // editor keeps them for its commit).
+    Around found = known ? std::move(*known) : around(mesh, members);
+    const Around& near = mesh.adjacencyIfBuilt() ? found : ed.knowAround(std::move(found));
     const std::vector<int>& faces = near.faces;
     const std::vector<int>& edges = near.edges;
     // Edges: collapsed ones go, ones that fall together merge into the lowest.

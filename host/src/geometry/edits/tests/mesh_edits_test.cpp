@@ -1107,10 +1107,7 @@ TEST(MeshEdits, CommitRefusesToRemoveWhatStaysInUse)
             Mesh m = unshared(start);
             if (way == 0) m.adjacency();
             MeshEditor ed(m);
-            if (way == 2) {
-                const Around near = around(m, {centre});
-                ed.knowAround(near.vertices, near.faces, near.edges);
-            }
+            if (way == 2) ed.knowAround(around(m, {centre}));
             if (vertex)
                 ed.removeVertex(centre);
             else
