@@ -2,7 +2,9 @@
 #   cmake -DTABLE=<build>/hevra_layers.cmake -DSOURCE=<source tree> -P CheckLayers.cmake
 # Fails when a header or source of a host layer (its folder and the folders
 # in it, tests aside) includes a header of a layer that is not under it
-# ("#include "engine/Engine.h"" in the scene, say), and when any file of the
+# ("#include "engine/Engine.h"" in the scene, say); when a layer's tests
+# include what the layer does not build on (other than the host's test
+# fixtures, testing/, and headers beside them); and when any file of the
 # tree, tests included, outside the edit path includes the scene's mutators
 # (scene/SceneWrites.h) or the path's private header (scene/EditSteps.h), or
 # outside the scene's folder the writers of the data nodes keep
@@ -44,6 +46,32 @@ foreach(layer IN LISTS HEVRA_LAYERS)
 endforeach()
 if(problems)
   message(FATAL_ERROR "Includes of layers that are not under the including one:\n${problems}")
+endif()
+
+# A layer's tests (its tests/ folders) build on what the layer does: the
+# layer itself, the layers under it and the host's test fixtures
+# (testing/). A header named without a folder is one of the tests' own,
+# found beside the including file: what a plug-in owns is tested from the
+# plug-in's own tests.
+foreach(layer IN LISTS HEVRA_LAYERS)
+  set(allowed ${layer} ${HEVRA_LAYER_BELOW_${layer}} testing)
+  set(known ${HEVRA_LAYERS} internal ui testing)
+  file(GLOB_RECURSE files ${HEVRA_LAYER_DIR_${layer}}/*.h ${HEVRA_LAYER_DIR_${layer}}/*.cpp)
+  list(FILTER files INCLUDE REGEX "/tests/")
+  foreach(file IN LISTS files)
+    check_folder_includes(${file} "\"" known allowed " (the ${layer} layer's tests build on it, the layers under it and testing/)")
+    file(STRINGS ${file} bare REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^/\"]+\"")
+    get_filename_component(folder ${file} DIRECTORY)
+    foreach(line IN LISTS bare)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" name "${line}")
+      if(NOT EXISTS ${folder}/${name})
+        string(APPEND problems "  ${file}: ${line} (not beside it: a header of another folder is named with its folder)\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "Tests of a layer that include what the layer does not build on:\n${problems}")
 endif()
 
 # The scene's mutators (scene/SceneWrites.h): the edit path (its private
@@ -113,27 +141,40 @@ if(SOURCE)
     message(FATAL_ERROR "Plug-in sources that include host headers other than hevra/, bigblocks/ and (FacetKit) internal/:\n${problems}")
   endif()
 endif()
-# The engine's own order, where a part lies under others: the command
-# registry under the undo queues (the loader drops a command's entries before
-# the registry deregisters it), the loader and the engine as a whole
-# (engine/Engine.h); the events under the loader (they read its plug-in
-# record, engine/PluginRecord.h) and the engine as a whole; view picking too
-# (it reaches the scene through the edit path, scene/Edit.h).
+# The engine's own order: engine/Engine.h lists its files bottom to top
+# ("//   engine/NAME.h" for a header with its source, "//   engine/NAME.cpp"
+# for a source alone); each includes only the parts listed before it, and
+# every file of the engine has its place in the list.
 if(SOURCE)
-  set(above_Commands UndoQueue Plugins Engine)
-  set(above_Events Plugins Engine)
-  set(above_ViewPicking Plugins Engine)
-  foreach(part Commands Events ViewPicking)
-    string(REPLACE ";" "|" above "${above_${part}}")
-    foreach(file ${SOURCE}/host/src/engine/${part}.h ${SOURCE}/host/src/engine/${part}.cpp)
-      file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"engine/(${above})\\.h\"")
-      foreach(line IN LISTS includes)
-        string(APPEND problems "  ${file}: ${line}\n")
-      endforeach()
+  set(engineDir ${SOURCE}/host/src/engine)
+  file(STRINGS ${engineDir}/Engine.h listed REGEX "^//   engine/[A-Za-z]+\\.(h|cpp)( |$)")
+  set(order "")
+  foreach(line IN LISTS listed)
+    string(REGEX REPLACE "^//   engine/([A-Za-z]+)\\..*" "\\1" part "${line}")
+    list(APPEND order ${part})
+  endforeach()
+  if(NOT order)
+    string(APPEND problems "  ${engineDir}/Engine.h: no list of the engine's parts\n")
+  endif()
+  file(GLOB engineFiles ${engineDir}/*.h ${engineDir}/*.cpp)
+  foreach(file IN LISTS engineFiles)
+    get_filename_component(part ${file} NAME_WE)
+    list(FIND order ${part} rank)
+    if(rank EQUAL -1)
+      string(APPEND problems "  ${file}: not in engine/Engine.h's list of parts\n")
+      continue()
+    endif()
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"engine/[A-Za-z]+\\.h\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE ".*\"engine/([A-Za-z]+)\\.h\".*" "\\1" used "${line}")
+      list(FIND order ${used} usedRank)
+      if(usedRank GREATER rank)
+        string(APPEND problems "  ${file}: ${line} (listed after ${part})\n")
+      endif()
     endforeach()
   endforeach()
   if(problems)
-    message(FATAL_ERROR "Parts of the engine that include a part built on them:\n${problems}")
+    message(FATAL_ERROR "Parts of the engine that include a part listed after them in engine/Engine.h:\n${problems}")
   endif()
 endif()
 list(LENGTH HEVRA_LAYERS count)

@@ -7,10 +7,12 @@
 #include "engine/Selection.h"
 #include "geometry/Mesh.h"
 #include "scene/Components.h"
+#include "scene/CurveShape.h"
 #include "scene/Dag.h"
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
 #include "scene/Skin.h"
+#include "scene/SurfaceShape.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,12 +61,46 @@ inline std::string describeMesh(const geometry::Mesh& m)
     return o.str();
 }
 
+inline std::string describePoints(const std::vector<HPoint>& points)
+{
+    std::string o;
+    for (const HPoint& p : points) o += ' ' + bits(p.x) + ',' + bits(p.y) + ',' + bits(p.z) + ',' + bits(p.w);
+    return o;
+}
+
+inline std::string describeNumbers(const std::vector<double>& numbers)
+{
+    std::string o;
+    for (double d : numbers) o += ' ' + bits(d);
+    return o;
+}
+
+// Selected objects and components.
+inline std::string describeItems(const std::vector<engine::SelectionItem>& items)
+{
+    std::string out;
+    for (const engine::SelectionItem& item : items) {
+        out += " " + engine::selectionItemName(item);
+        if (const scene::ComponentRecord* c = scene::componentOf(item.component)) {
+            out += "." + std::to_string(static_cast<int>(c->type)) + (c->complete ? "[*" : "[");
+            for (int e : c->elements) out += " " + std::to_string(e);
+            out += "]";
+        }
+    }
+    return out;
+}
+
 // Everything a change could touch, in text: per node its stored inputs
 // (outputs hold what evaluation left), strings, arrays, locks, its place in
 // the DAG and its shading; a mesh shape's mesh as it is read (through its
 // history when its inMesh is connected; then its own mesh too) and its
-// vertex offsets; a skin
-// cluster's influences and the weights of every vertex of its mesh.
+// vertex offsets; a curve's and a surface's data; a skin cluster's
+// influences and the weights of every vertex of its mesh; then the
+// connections and the selection (the hilite list is what the view shows,
+// not recorded). A new kind of state the edit path changes is printed here
+// too, or undo tests that compare dumps pass whatever undo does to it (the
+// test EditPath.EveryKindOfChangeIsHeardAndShowsInTheDump keeps a row per
+// kind of change).
 inline std::string snapshot()
 {
     scene::Scene& sc = scene::Scene::active();
@@ -118,6 +154,17 @@ inline std::string snapshot()
                     o << " pt" << v << '=' << bits(t.x) << ',' << bits(t.y) << ',' << bits(t.z);
             }
         }
+        if (const scene::CurveShapeNode* c = scene::CurveShapeNode::of(n)) {
+            const geometry::NurbsCurve& k = c->curve();
+            o << " curve " << k.degree << '/' << k.form << '/' << k.rational << '/' << k.twoD
+              << describePoints(k.points) << " knots" << describeNumbers(k.knots);
+        }
+        if (const scene::SurfaceShapeNode* sf = scene::SurfaceShapeNode::of(n); sf && sf->surface()) {
+            const geometry::NurbsSurface& k = *sf->surface();
+            o << " surface " << k.numU << 'x' << k.numV << ' ' << k.degreeU << '/' << k.degreeV << ' ' << k.formU
+              << '/' << k.formV << '/' << k.rational << describePoints(k.points) << " knots"
+              << describeNumbers(k.knotsU) << " /" << describeNumbers(k.knotsV);
+        }
         if (scene::SkinClusterNode* skin = scene::SkinClusterNode::of(n)) {
             o << " influences";
             for (size_t i = 0; i < skin->influenceCount(); ++i)
@@ -135,15 +182,7 @@ inline std::string snapshot()
         lines.push_back(sc.plugName(c.src) + " -> " + sc.plugName(c.dst));
     std::string out;
     for (auto& l : lines) out += l + "\n";
-    out += "selection:";
-    for (auto& item : engine::activeSelection()) {
-        out += " " + engine::selectionItemName(item);
-        if (const scene::ComponentRecord* c = scene::componentOf(item.component)) {
-            out += "." + std::to_string(static_cast<int>(c->type)) + (c->complete ? "[*" : "[");
-            for (int e : c->elements) out += " " + std::to_string(e);
-            out += "]";
-        }
-    }
+    out += "selection:" + describeItems(engine::activeSelection());
     return out;
 }
 

@@ -1,10 +1,10 @@
 #include "strokeContext.h"
 
-#include <GL/gl.h>
-
 #include <hevra/HFnDagNode.h>
 #include <hevra/HGlobal.h>
 #include <hevra/HItMeshEdge.h>
+
+#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdlib>

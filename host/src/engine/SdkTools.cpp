@@ -5,8 +5,6 @@
 #include "engine/ViewPicking.h"
 #include "scene/SdkAccess.h"
 
-#include <algorithm>
-
 #include <hevra/HCursor.h>
 #include <hevra/HDagPath.h>
 #include <hevra/HEvent.h>
@@ -15,6 +13,8 @@
 #include <hevra/HPxContextCommand.h>
 #include <hevra/HSelectionList.h>
 #include <hevra/HSelectionMask.h>
+
+#include <algorithm>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Syntax tree of the host command language (internal to the interpreter).
 #pragma once
 
+#include "lang/Value.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "lang/Value.h"
 
 namespace hevra::lang::ast {
 

@@ -1,14 +1,14 @@
 #include "lang/Interpreter.h"
 
+#include "lang/Ast.h"
+#include "lang/Parser.h"
+#include "base/text.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <unordered_map>
-
-#include "lang/Ast.h"
-#include "lang/Parser.h"
-#include "base/text.h"
 
 namespace hevra::lang {
 

@@ -44,14 +44,14 @@
 // Usage: one Interpreter per session, on one thread.
 #pragma once
 
+#include "lang/Value.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "lang/Value.h"
 
 namespace hevra::lang {
 

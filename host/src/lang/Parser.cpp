@@ -1,12 +1,12 @@
 #include "lang/Parser.h"
 
+#include "base/text.h"
+
 #include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include "base/text.h"
 
 namespace hevra::lang {
 

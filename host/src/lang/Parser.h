@@ -1,10 +1,10 @@
 // Parser of the host command language (internal to the interpreter).
 #pragma once
 
+#include "lang/Ast.h"
+
 #include <string>
 #include <string_view>
-
-#include "lang/Ast.h"
 
 namespace hevra::lang {
 

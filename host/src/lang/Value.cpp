@@ -1,9 +1,9 @@
 #include "lang/Value.h"
 
+#include "base/text.h"
+
 #include <cmath>
 #include <ostream>
-
-#include "base/text.h"
 
 namespace hevra::lang {
 

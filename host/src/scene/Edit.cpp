@@ -216,7 +216,11 @@ HStatus setVisible(Node* node, bool visible, std::string* error)
     return HStatus::statusSuccess;
 }
 
-HStatus changeMesh(Node* shape, geometry::MeshChange change, std::string* error)
+static HStatus clearTweaks(Node* shape);
+
+// Records an operation already run on the shape's mesh (its undo data and
+// index map in `change`), for editMesh and replaceMesh.
+static HStatus changeMesh(Node* shape, geometry::MeshChange change, std::string* error)
 {
     MeshShapeNode* s = shape && !shape->dead ? MeshShapeNode::of(shape) : nullptr;
     if (!s) {
@@ -417,7 +421,8 @@ HStatus setTweaks(Node* shape, const std::vector<int>& vertices, const std::vect
     return HStatus::statusSuccess;
 }
 
-HStatus clearTweaks(Node* shape)
+// All offsets back to 0 (a new topology keeps positions).
+static HStatus clearTweaks(Node* shape)
 {
     MeshShapeNode* s = tweakable(shape, nullptr);
     if (!s) return HStatus::statusInvalidParameter;

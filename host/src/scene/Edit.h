@@ -58,12 +58,20 @@
 //      only while currentRecord() is set, make the change, record the step
 //      (editpath::recordStep holds the node) and post the notice.
 //   3. The change kind: a Change::Kind of its own when those who keep
-//      something worked out from the scene must tell it apart; otherwise an
-//      existing kind (valueSet, geometry, ...) with its fields set.
+//      something worked out from the scene must tell it apart (its name
+//      goes into Change::kindName's table in scene/EditRecords.cpp, whose
+//      size the compiler checks); otherwise an existing kind (valueSet,
+//      geometry, ...) with its fields set.
 //   4. A watcher, where a cache or something that follows the scene depends
 //      on the change: watchChanges from the file that owns the cache, doing
 //      its own changes through the path's operations, and nothing while
 //      replaying() (the record's own steps put it back).
+//   5. The tests: new state the step writes is printed by the scene dump
+//      (host/testing/SceneDump.h), or every undo test that compares dumps
+//      passes whatever undo does to it; a row in the table of
+//      EditPath.EveryKindOfChangeIsHeardAndShowsInTheDump makes the change,
+//      checks it is heard and shows in the dump, and undoes it (a new
+//      Change::Kind without a row fails that test).
 #pragma once
 
 #include "geometry/Curve.h"
@@ -172,7 +180,10 @@ struct Change {
         weights,    // `node`: the skin cluster whose weights changed
         tweaks,     // `node`: the mesh shape whose vertex offsets changed
         attributeAdded,  // `node`: the node that took a dynamic attribute; `name`: its long name
+        kindCount        // not a kind: how many there are (kindName's table is checked against it)
     };
+    // The kind as the enum spells it ("nodeAdded"), for tests and logs.
+    static const char* kindName(Kind kind);
     Kind kind;
     std::shared_ptr<Node> node;   // the node changed (a connection's destination node)
     std::shared_ptr<Node> other;  // a connection's source node; a membership's group
@@ -287,22 +298,20 @@ HStatus setVisible(Node* node, bool visible, std::string* error = nullptr);
 // Geometry. A pure mesh operation of geometry/ (mesh in, changed in place;
 // undo data and index map out) runs on the shape's mesh through editMesh,
 // which keeps the undo data, refreshes the shape and posts a geometry notice
-// with the index map. changeMesh records an operation already run on the
-// shape's mesh; replaceMesh swaps in a whole new mesh (the undo data is the
-// old mesh). writeMesh lets the SDK's mesh writers change the mesh in place:
-// recorded, the mesh before is kept whole; the notice keeps element ids.
+// with the index map; replaceMesh swaps in a whole new mesh (the undo data
+// is the old mesh); a new topology sets every vertex offset back to 0.
+// writeMesh lets the SDK's mesh writers change the mesh in place: recorded,
+// the mesh before is kept whole; the notice keeps element ids.
 using MeshOperation = std::function<bool(geometry::Mesh& mesh, geometry::MeshChange& change, std::string* error)>;
 HStatus editMesh(Node* shape, const MeshOperation& operation, std::string* error = nullptr);
-HStatus changeMesh(Node* shape, geometry::MeshChange change, std::string* error = nullptr);
 HStatus replaceMesh(Node* shape, geometry::Mesh mesh, std::string* error = nullptr);
 HStatus writeMesh(Node* shape, const std::function<bool(geometry::Mesh& mesh)>& write, bool refresh,
                   std::string* error = nullptr);
 
 // Vertex offsets of a mesh shape from its base positions (what MESH.pt[V]
-// reads): set for some vertices, or all back to 0.
+// reads), set for some vertices.
 HStatus setTweaks(Node* shape, const std::vector<int>& vertices, const std::vector<HVector>& offsets,
                   std::string* error = nullptr);
-HStatus clearTweaks(Node* shape);
 
 // The curve of a curve shape.
 HStatus setCurve(Node* shape, geometry::NurbsCurve curve, std::string* error = nullptr);

@@ -4,6 +4,7 @@
 #include "scene/EditSteps.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace hevra::scene {
 
@@ -27,12 +28,24 @@ void post(Change&& change)
     if (g_wanted) g_changes.push_back(std::move(change));
 }
 
+constexpr const char* kChangeKindNames[] = {
+    "nodeAdded", "nodeRemoved", "nodeRenamed", "valueSet", "lockChanged", "connected",
+    "disconnected", "membership", "visibility", "selection", "geometry", "parented",
+    "weights", "tweaks", "attributeAdded",
+};
+static_assert(std::size(kChangeKindNames) == Change::kindCount, "a name for every Change::Kind, in its order");
+
 struct Replaying {
     Replaying() { ++g_replaying; }
     ~Replaying() { --g_replaying; }
 };
 
 }  // namespace
+
+const char* Change::kindName(Kind kind)
+{
+    return kind >= 0 && kind < kindCount ? kChangeKindNames[kind] : "?";
+}
 
 // ---------------------------------------------------------------------------
 // Records

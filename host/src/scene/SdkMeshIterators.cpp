@@ -8,12 +8,11 @@
 #include "scene/MeshShape.h"
 #include "scene/SdkAccess.h"
 #include "scene/SdkMeshSource.h"
+#include "geometry/MeshQuery.h"
 
 #include <hevra/HItMeshEdge.h>
 #include <hevra/HItMeshPolygon.h>
 #include <hevra/HItMeshVertex.h>
-
-#include "geometry/MeshQuery.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The "corrosion" texture node: rust patches on metal through the unit cube.
 #pragma once
 
-#include <textureNode.h>
-
 #include "corrosionPattern.h"
+
+#include <textureNode.h>
 
 #pragma GCC visibility push(hidden)
 

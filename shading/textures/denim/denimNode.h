@@ -2,9 +2,9 @@
 // grooves, colour jitter and stains.
 #pragma once
 
-#include <textureNode.h>
-
 #include "denimPattern.h"
+
+#include <textureNode.h>
 
 #pragma GCC visibility push(hidden)
 

@@ -1,9 +1,9 @@
 // The "freckles" texture node: soft-rimmed spots in layered cell grids.
 #pragma once
 
-#include <textureNode.h>
-
 #include "frecklesPattern.h"
+
+#include <textureNode.h>
 
 #pragma GCC visibility push(hidden)
 

@@ -1,9 +1,9 @@
 // The "rings" texture node: soft-edged rings scattered over layered cell grids.
 #pragma once
 
-#include <textureNode.h>
-
 #include "ringsPattern.h"
+
+#include <textureNode.h>
 
 #pragma GCC visibility push(hidden)
 

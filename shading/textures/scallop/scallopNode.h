@@ -1,9 +1,9 @@
 // The "scallop" texture node: crescent tiles over the uv plane.
 #pragma once
 
-#include <textureNode.h>
-
 #include "scallopPattern.h"
+
+#include <textureNode.h>
 
 #pragma GCC visibility push(hidden)
 

@@ -1,9 +1,9 @@
 // The "splatter" texture node: hard-edged splats over the uv plane.
 #pragma once
 
-#include <textureNode.h>
-
 #include "splatterPattern.h"
+
+#include <textureNode.h>
 
 #pragma GCC visibility push(hidden)
 

@@ -1,9 +1,9 @@
 // The "streaks" texture node: band-limited noise streaks running along u.
 #pragma once
 
-#include <textureNode.h>
-
 #include "streaksPattern.h"
+
+#include <textureNode.h>
 
 #pragma GCC visibility push(hidden)
 

@@ -2,9 +2,9 @@
 // colour jitter, furrows and cracks.
 #pragma once
 
-#include <textureNode.h>
-
 #include "treeBarkPattern.h"
+
+#include <textureNode.h>
 
 #pragma GCC visibility push(hidden)
 

@@ -1,9 +1,9 @@
 // The "veining" texture node: branching veins through the unit cube.
 #pragma once
 
-#include <textureNode.h>
-
 #include "veiningPattern.h"
+
+#include <textureNode.h>
 
 #pragma GCC visibility push(hidden)
 

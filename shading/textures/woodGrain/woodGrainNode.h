@@ -1,9 +1,9 @@
 // The "woodGrain" texture node: wood rings around a grain axis.
 #pragma once
 
-#include <textureNode.h>
-
 #include "woodGrainPattern.h"
+
+#include <textureNode.h>
 
 #pragma GCC visibility push(hidden)
 

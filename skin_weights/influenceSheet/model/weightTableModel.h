@@ -20,18 +20,18 @@
 // through signals (rowsToSelect, columnsToHide).
 #pragma once
 
+#include "table/History.h"
+#include "table/Locks.h"
+#include "table/Rounding.h"
+#include "table/TableSelection.h"
+#include "table/WeightRows.h"
+
 #include <hevra/HArrays.h>
 #include <hevra/HDagPath.h>
 #include <hevra/HMessage.h>
 #include <hevra/HObject.h>
 #include <hevra/HSelectionList.h>
 #include <hevra/HString.h>
-
-#include "table/History.h"
-#include "table/Locks.h"
-#include "table/Rounding.h"
-#include "table/TableSelection.h"
-#include "table/WeightRows.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

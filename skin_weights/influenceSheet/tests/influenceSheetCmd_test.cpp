@@ -450,7 +450,9 @@ TEST_F(InfluenceSheetCmdTest, AFloodLeavesOutLockedRowsAndSaysHowMany)
         grid("body", 1, 1, 3, {0.5, 0.3, 0.2, 0.6, 0.3, 0.1, 0.7, 0.2, 0.1, 0.4, 0.4, 0.2});
         load("body");
         select({{3, 2}});
-        if (c.lockedCell) ASSERT_TRUE(QMetaObject::invokeMethod(model, "lockCell"));
+        if (c.lockedCell) {
+            ASSERT_TRUE(QMetaObject::invokeMethod(model, "lockCell"));
+        }
         for (int r : c.lockedRows) {
             view->selectionModel()->select(model->index(r, 0),
                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

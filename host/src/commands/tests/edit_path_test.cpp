@@ -11,12 +11,16 @@
 #include "scene/Edit.h"
 #include "scene/MeshShape.h"
 
+#include <hevra/HFnDagNode.h>
 #include <hevra/HFnDependencyNode.h>
 #include <hevra/HFnMesh.h>
+#include <hevra/HFnNumericAttribute.h>
+#include <hevra/HFnNurbsCurve.h>
 #include <hevra/HFnPhongShader.h>
 #include <hevra/HPlug.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -114,10 +118,7 @@ protected:
             std::vector<std::string> batch;
             scene::Scene& sc = scene::Scene::active();
             for (const scene::Change& c : changes) {
-                static const char* kinds[] = {"added",      "removed",   "renamed",      "value",
-                                              "lock",       "connected", "disconnected", "membership",
-                                              "visibility", "selection", "geometry"};
-                std::string text = kinds[c.kind];
+                std::string text = scene::Change::kindName(c.kind);
                 if (c.plug.node && !c.plug.node->dead)
                     text += " " + sc.plugName(c.plug);
                 else if (c.node)
@@ -259,7 +260,7 @@ TEST_F(EditPath, AFailingBuiltinAfterSeveralEditsLeavesNothingChanged)
     EXPECT_TRUE(engine::undoQueue().empty());
     // The changes and their taking back were both announced.
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].front(), "added made");
+    EXPECT_EQ(seen[0].front(), "nodeAdded made");
     // Built-ins that fail part-way.
     for (const char* text : {"sets -e -forceElement sg mesh1Shape.f[0] mesh1Shape.f[7]",
                              "connectAttr -f c.outColor b.inputA", "delete c initialShadingGroup"}) {
@@ -277,22 +278,91 @@ TEST_F(EditPath, NoticesArriveOncePerChangeInOrderAfterEachCommand)
                     "setAttr -lock true c.inputB; select e; hide mesh1; sets -e -forceElement sg mesh1; delete e")
                     .ok);
     using Batches = std::vector<std::vector<std::string>>;
-    EXPECT_EQ(seen, (Batches{{"added d"},
-                             {"value d.inputA"},
-                             {"renamed e from d"},
+    EXPECT_EQ(seen, (Batches{{"nodeAdded d"},
+                             {"valueSet d.inputA"},
+                             {"nodeRenamed e from d"},
                              {"connected c.inputA from e.outValue"},
-                             {"lock c.inputB"},
+                             {"lockChanged c.inputB"},
                              {"selection"},
                              {"visibility mesh1"},
                              {"membership mesh1Shape"},
-                             {"disconnected c.inputA from e.outValue", "removed e"}}));
+                             {"disconnected c.inputA from e.outValue", "nodeRemoved e"}}));
     seen.clear();
     ASSERT_TRUE(run("undo; undo").ok);
-    EXPECT_EQ(seen, (Batches{{"added e", "connected c.inputA from e.outValue"}, {"membership mesh1Shape"}}));
+    EXPECT_EQ(seen, (Batches{{"nodeAdded e", "connected c.inputA from e.outValue"}, {"membership mesh1Shape"}}));
     // Nothing changed, nothing sent; a subscriber that leaves gets nothing more.
     seen.clear();
     ASSERT_TRUE(run("getAttr c.inputA; ls").ok);
     EXPECT_TRUE(seen.empty());
+}
+
+// A row per kind of change: the change is heard under its kind's name, the
+// scene dump the undo tests compare shows it, and undo takes it back out of
+// the dump (an SDK attribute is not recorded). A kind without a row fails:
+// a new kind of change comes with its row, and with what the dump must print.
+TEST_F(EditPath, EveryKindOfChangeIsHeardAndShowsInTheDump)
+{
+    ASSERT_TRUE(run("gridMesh -n g -sx 1 -sy 1; createNode joint -n j; createNode joint -n k;"
+                    "skinCluster -n skin j k g; createNode transform -n t")
+                    .ok);
+    HFnNurbsCurve curve;
+    curve.create(HPointArray{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, HDoubleArray{0, 1, 2, 3}, 1,
+                 HFnNurbsCurve::curveForm1, false, false);
+    auto node = [](const char* name) { return scene::Scene::active().findNode(name)->handle(); };
+    const struct {
+        scene::Change::Kind kind;
+        const char* text;  // run with undo on; empty: `sdk` instead
+        std::function<void()> sdk;
+    } rows[] = {
+        {scene::Change::nodeAdded, "createNode testMix -n z", {}},
+        {scene::Change::nodeAdded, "surfacePlane -n sheet", {}},
+        {scene::Change::nodeRemoved, "delete c", {}},
+        {scene::Change::nodeRenamed, "rename c q", {}},
+        {scene::Change::valueSet, "setAttr c.inputA 3", {}},
+        {scene::Change::lockChanged, "setAttr -lock true c.inputA", {}},
+        {scene::Change::connected, "connectAttr a.outValue c.inputA", {}},
+        {scene::Change::disconnected, "disconnectAttr a.outValue b.inputA", {}},
+        {scene::Change::membership, "sets -e -forceElement sg mesh1Shape", {}},
+        {scene::Change::visibility, "hide mesh1", {}},
+        {scene::Change::selection, "select -r c", {}},
+        {scene::Change::geometry, "testRemoveFace mesh1Shape 0", {}},
+        {scene::Change::geometry, "closeCurve curve1", {}},
+        {scene::Change::parented, "", [&] { HFnDagNode(node("t")).addChild(node("k")); }},
+        {scene::Change::weights, "select -r g.vtx[0:1]; skinCluster -e -sw 0.0001 -swi 3 skin", {}},
+        {scene::Change::tweaks, "setAttr gShape.pt[1] 0 0.5 0", {}},
+        {scene::Change::attributeAdded, "",
+         [&] {
+             HFnNumericAttribute na;
+             HFnDependencyNode(node("c")).addAttribute(na.create("extra", "ex", HNumericTypes::numericDouble, 0.0));
+         }},
+    };
+    std::vector<bool> covered(scene::Change::kindCount, false);
+    auto& seen = listen();
+    for (const auto& row : rows) {
+        const std::string name = scene::Change::kindName(row.kind);
+        SCOPED_TRACE(name + ": " + row.text);
+        covered[row.kind] = true;
+        engine::clearUndoQueues();
+        seen.clear();
+        const std::string before = snapshot();
+        if (*row.text) {
+            ASSERT_TRUE(run(row.text).ok);
+        } else {
+            row.sdk();
+            engine::deliverChanges();
+        }
+        bool heard = false;
+        for (const auto& batch : seen)
+            for (const std::string& text : batch) heard = heard || text.rfind(name, 0) == 0;
+        EXPECT_TRUE(heard);
+        EXPECT_NE(snapshot(), before);
+        if (*row.text) {
+            while (!engine::undoQueue().empty()) ASSERT_TRUE(run("undo").ok);
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+    for (int kind = 0; kind < scene::Change::kindCount; ++kind)
+        EXPECT_TRUE(covered[kind]) << "no row for " << scene::Change::kindName(static_cast<scene::Change::Kind>(kind));
 }
 
 TEST_F(EditPath, NothingIsRecordedOutsideABuiltinOrInsideAPluginCommand)
@@ -305,7 +375,7 @@ TEST_F(EditPath, NothingIsRecordedOutsideABuiltinOrInsideAPluginCommand)
     ASSERT_TRUE(scene::edit::setNumbers(plug, std::vector<double>{5}.data(), 1));
     EXPECT_TRUE(engine::undoQueue().empty());
     engine::deliverChanges();
-    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"value c.inputA"}}));
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"valueSet c.inputA"}}));
     // SDK calls go through the path too: announced, never recorded.
     seen.clear();
     HFnDependencyNode fn(scene::Scene::active().findNode("c")->handle());
@@ -317,7 +387,7 @@ TEST_F(EditPath, NothingIsRecordedOutsideABuiltinOrInsideAPluginCommand)
     engine::deliverChanges();
     EXPECT_EQ(
         seen,
-        (std::vector<std::vector<std::string>>{{"value sdkName.inputB", "renamed sdkName from c", "added phong1"}}));
+        (std::vector<std::vector<std::string>>{{"valueSet sdkName.inputB", "nodeRenamed sdkName from c", "nodeAdded phong1"}}));
     ASSERT_TRUE(run("rename sdkName c", false).ok);
     // A plug-in command whose doIt runs setAttr: only the plug-in command is
     // queued and its undo (which restores nothing without -restore) is all

@@ -83,6 +83,16 @@ public:
         }
         return out;
     }
+
+    // The calls named `name`, as lines.
+    std::vector<std::string> linesOf(const std::string& name) const
+    {
+        std::vector<std::string> out;
+        std::vector<std::string> all = lines();
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].name == name) out.push_back(all[i]);
+        return out;
+    }
 };
 
 }  // namespace hevra::lang::testing

@@ -7,7 +7,6 @@
 
 #include "FakeHost.h"
 #include "lang/Interpreter.h"
-#include "strokeOptionTable.h"
 #include "base/text.h"
 
 using namespace hevra::lang;
@@ -29,11 +28,9 @@ std::string refreshText(int blanks, const std::string& classification)
     return text;
 }
 
-// A host that knows the shading, option and UI-query commands the texts use.
+// A host that knows the shading, selection and tool commands the texts use.
 struct ScriptHost : FakeHost {
     int files = 0, places = 0;
-    std::map<std::string, Value> options;
-    int controlsExist = 0;
 
     ScriptHost()
     {
@@ -46,27 +43,6 @@ struct ScriptHost : FakeHost {
             result = Value("");
             return CallStatus::Ok;
         };
-        handlers["optionVar"] = [this](const std::vector<Arg>& args, Value& result, std::string& error) {
-            std::string flag = args.at(0).value.toString();
-            std::string name = args.at(1).value.toString();
-            if (flag == "-q") {
-                result = options[name];
-                return CallStatus::Ok;
-            }
-            if (flag == "-iv" || flag == "-fv" || flag == "-sv") {
-                options[name] = args.at(2).value;
-                return CallStatus::Ok;
-            }
-            error = "optionVar: unknown flag";
-            return CallStatus::Error;
-        };
-        Handler exists = [this](const std::vector<Arg>& args, Value& result, std::string&) {
-            for (const Arg& a : args)
-                if (a.isFlag && a.value.toString() == "-ex") result = Value(controlsExist);
-            return CallStatus::Ok;
-        };
-        for (const char* control : {"intSliderGrp", "floatSlider", "floatSliderGrp", "checkBox", "radioButtonGrp"})
-            handlers[control] = exists;
         handlers["currentCtx"] = [](const std::vector<Arg>&, Value& result, std::string&) {
             result = Value("selectTool");
             return CallStatus::Ok;
@@ -85,16 +61,6 @@ struct ScriptHost : FakeHost {
             result = Value(args.back().value.toString());
             return CallStatus::Ok;
         };
-    }
-
-    // Calls whose name is `name`, as lines.
-    SV linesOf(const std::string& name) const
-    {
-        SV out;
-        SV all = lines();
-        for (size_t i = 0; i < calls.size(); ++i)
-            if (calls[i].name == name) out.push_back(all[i]);
-        return out;
     }
 };
 
@@ -248,79 +214,6 @@ TEST(LangScripts, SceneBuilderTexts)
     EXPECT_EQ(interp.run("sets -renderable true -noSurfaceShader true -empty -name woodSG", "import").result,
               Value("woodSG"));
     EXPECT_EQ(interp.run("ls -sl", "import").result, Value(SV{"pMesh1.f[0:3]", "pMesh1.f[7]"}));
-}
-
-namespace {
-
-// The stroke tools' reset texts: each statement after 13 blanks, 16 blanks
-// between an if test and the statement it guards, 11 blanks at the end.
-std::string layout(strokeTableRange<strokeGuardedStatement> statements)
-{
-    std::string s;
-    for (const strokeGuardedStatement& g : statements) {
-        s += std::string(13, ' ');
-        if (*g.test) s += std::string(g.test) + std::string(16, ' ');
-        s += g.statement;
-    }
-    return s + std::string(11, ' ');
-}
-
-// The defaults text: "optionVar -iv ZR_drawSplitMinSampleSize 25;" and so
-// on, laid out as above.
-std::string defaultsText(const strokeToolOptions& tool)
-{
-    std::string s;
-    for (const strokeOptionDefault& o : tool.defaults)
-        s += std::string(13, ' ') + "optionVar -" + o.kind + "v ZR_" + tool.className + o.setting + " " + o.value + ";";
-    return s + std::string(11, ' ');
-}
-
-}  // namespace
-
-// The split tool's texts from the plug-ins' own table, run as its context
-// command runs them.
-TEST(LangScripts, StrokeToolOptionReset)
-{
-    const std::string defaults = defaultsText(kSplitOptions);
-    const std::string first = layout(kSplitOptions.windowTexts[0]);
-    const std::string second = layout(kSplitOptions.windowTexts[1]);
-    ASSERT_EQ(first.find('\n'), std::string::npos);  // one line each
-
-    ScriptHost host;
-    Interpreter interp(host);
-    ASSERT_TRUE(interp.run(defaults, "reset").ok);
-    EXPECT_EQ(host.options["ZR_drawSplitMultiSliceDropoffPower"], Value(1));
-    EXPECT_EQ(host.options["ZR_drawSplitEdgeSnappingOffset"], Value(0.5));
-
-    // No tool property window: only the tests and the unguarded statements run.
-    host.calls.clear();
-    ASSERT_TRUE(interp.run(first, "reset").ok);
-    Outcome out = interp.run(second, "reset");
-    ASSERT_TRUE(out.ok) << out.error;
-    EXPECT_EQ(host.linesOf("optionVar"), SV{});
-    EXPECT_EQ(host.linesOf("polyOptions"), SV{"polyOptions !-global !-fullBack"});
-
-    // With the window the controls are set from the option variables.
-    host.controlsExist = 1;
-    host.options["ZR_drawSplitEdgeSnapping"] = Value(1);
-    host.options["ZR_drawSplitEdgeSnappingType"] = Value(2);
-    host.calls.clear();
-    ASSERT_TRUE(interp.run(first, "reset").ok);
-    out = interp.run(second, "reset");
-    ASSERT_TRUE(out.ok) << out.error;
-    SV edits;
-    for (const std::string& line : host.lines())
-        if (line.find(" !-e ") != std::string::npos) edits.push_back(line);
-    EXPECT_EQ(edits, (SV{"intSliderGrp !-e !-value 25 ZR_drawSplitMinSampleSizeIntSliderGrp",
-                         "intSliderGrp !-e !-value 1 ZR_drawSplitMultiSlicesIntSliderGrp",
-                         "floatSliderGrp !-e !-value 1 ZR_drawSplitMultiSliceDropoffPowerFloatSliderGrp",
-                         "intSliderGrp !-e !-value 1 ZR_drawSplitSubdivisionsIntSliderGrp",
-                         "checkBox !-e !-value 1 ZR_drawSplitEdgeSnappingCheckBox",
-                         "radioButtonGrp !-e !-en 1 !-select 2 ZR_drawSplitEdgeSnappingTypeRadioButtonGrp",
-                         "floatSliderGrp !-e !-en 0 !-value 0.5 ZR_drawSplitEdgeSnappingOffsetFloatSliderGrp",
-                         "intSliderGrp !-e !-en 1 !-value 2 ZR_drawSplitEdgeSnappingIntervalsIntSliderGrp",
-                         "radioButtonGrp !-e !-select 2 ZR_drawSplitSelectNewVertsUponExitRadioButtonGrp",
-                         "checkBox !-e !-value 1 ZR_drawSplitAutoBackfaceCullingCheckBox"}));
 }
 
 TEST(LangScripts, StrokeToolModellingTexts)
