@@ -293,7 +293,7 @@ void followGeometry(const scene::Change& change)
         setActiveSelection(moved);
 }
 
-[[maybe_unused]] const bool followsGeometry = scene::watchChanges(followGeometry);
+[[maybe_unused]] const bool followsGeometry = scene::watchChanges({"the selection and hilite list following a mesh's elements", followGeometry});
 
 }  // namespace
 

@@ -223,21 +223,6 @@ void MeshShapeNode::refresh()
     }
 }
 
-namespace {
-std::vector<MeshShapeNode::InputFollower>& inputFollowers()
-{
-    static auto* list = new std::vector<MeshShapeNode::InputFollower>;  // lives as long as the process
-    return *list;
-}
-}  // namespace
-
-bool MeshShapeNode::followInputs(InputFollower follower)
-{
-    auto& list = inputFollowers();
-    if (follower && std::find(list.begin(), list.end(), follower) == list.end()) list.push_back(follower);
-    return true;
-}
-
 void MeshShapeNode::adopt(const std::shared_ptr<geometry::Mesh>& shown,
                           std::shared_ptr<const geometry::MeshLineage> lineage)
 {
@@ -246,7 +231,7 @@ void MeshShapeNode::adopt(const std::shared_ptr<geometry::Mesh>& shown,
     m_input = shown;
     m_lineage = std::move(lineage);
     m_lineageOf = m_input.get();
-    for (InputFollower follow : inputFollowers()) follow(*this, before, beforeLineage);
+    inputTaken(*this, before, beforeLineage);
 }
 
 void MeshShapeNode::showOwn()
@@ -256,7 +241,7 @@ void MeshShapeNode::showOwn()
     std::shared_ptr<geometry::Mesh> before = std::move(m_input);  // leaves it null
     m_lineage.reset();
     m_lineageOf = nullptr;
-    for (InputFollower follow : inputFollowers()) follow(*this, before, beforeLineage);
+    inputTaken(*this, before, beforeLineage);
 }
 
 void MeshShapeNode::hearChange(const Change& change)
@@ -267,7 +252,8 @@ void MeshShapeNode::hearChange(const Change& change)
 }
 
 namespace {
-[[maybe_unused]] const bool g_hearsChanges = watchChanges(MeshShapeNode::hearChange);
+[[maybe_unused]] const bool g_hearsChanges =
+    watchChanges({"a shape whose inMesh lost its connection showing its own mesh", MeshShapeNode::hearChange});
 }  // namespace
 
 std::shared_ptr<const geometry::MeshLineage> MeshShapeNode::lineage() const
