@@ -193,10 +193,16 @@ bool sendKeys(Invocation& c, QWidget* target, const std::string& sequence)
     return true;
 }
 
+const engine::CommandSyntax kGrabWindow{"writes a window, as it is drawn, into an image file; gives the path",
+                                        "TITLE -file PATH",
+                                        {
+                                            {"f", "file", "path", "the picture to write: .png, .jpg or .tif"},
+                                        }};
+
 bool grabWindow(Invocation& c)
 {
     Flags f;
-    if (!commands::readFlags(c, {{"f", "file", 1}}, f)) return false;
+    if (!commands::readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one window by its title.");
     if (!f.has("file")) return c.fail("Give the image file with -file PATH.");
     QWidget* window = nullptr;
@@ -360,7 +366,7 @@ const Action kActions[] = {
      }},
     {"keys", checkKeys,
      [](Invocation& c, const Flags& f, Target& t) {
-         Invocation ignored(c.name, c.args);
+         Invocation ignored(c.name, c.args, c.syntax);
          sendKeys(ignored, keyTarget(t), f.text("keys"));
      }},
     {"type", anyWidget,
@@ -424,7 +430,7 @@ bool queryWindow(Invocation& c, const Flags& f, const std::string& title)
     QWidget* window = nullptr;
     if (!findWindow(c, title, window)) return false;
     if (f.has("exists")) {
-        Invocation probe(c.name, c.args);
+        Invocation probe(c.name, c.args, c.syntax);
         c.result = lang::Value(findWidget(probe, window, f) ? 1 : 0);
         return true;
     }
@@ -436,23 +442,45 @@ bool queryWindow(Invocation& c, const Flags& f, const std::string& title)
     return true;
 }
 
+const engine::CommandSyntax kDriveWindow{
+    "works a widget of a window as a user would (the window itself without -name, -text or -class), or reads "
+    "it with -q (its text without a question)",
+    "TITLE [-name NAME | -text TEXT | -class CLASS [-index N]] ACTION\n"
+    "TITLE [-name NAME | -text TEXT | -class CLASS [-index N]] -q [-ex | -v | -ch | -vis | -g]",
+    {
+        {"n", "name", "string", "the widget by its object name", engine::kCreate | engine::kQueryArgs},
+        {"t", "text", "string", "the widget by its text", engine::kCreate | engine::kQueryArgs},
+        {"cls", "class", "string", "the widgets of a class (the first, or -index)",
+         engine::kCreate | engine::kQueryArgs},
+        {"i", "index", "int", "which of the class's widgets, from 0", engine::kCreate | engine::kQueryArgs},
+        {"c", "click", "", "clicks the button"},
+        {"st", "setText", "string", "types the text into the line edit, then Return"},
+        {"sl", "slider", "int", "moves the slider there, then lets go"},
+        {"p", "pick", "string", "picks the combo box entry of that text"},
+        {"ce", "cells", "string", "clicks the table's cells \"R C R C ...\" (the others with Ctrl)"},
+        {"r", "rows", "string", "clicks the row headers \"R ...\" (the others with Ctrl)"},
+        {"co", "columns", "string", "clicks the column headers \"C ...\" (the others with Ctrl)"},
+        {"fc", "fitColumns", "string", "double-clicks each column's header divider \"C ...\""},
+        {"k", "keys", "string", "presses a key sequence (Ctrl+Z)"},
+        {"ty", "type", "string", "types the text"},
+        {"a", "action", "string", "triggers the menu action of that text"},
+        {"ex", "exists", "", "1 when the window (and widget) exists, else 0", engine::kQuery},
+        {"v", "value", "", "a slider's value, a combo box's entry", engine::kQuery},
+        {"ch", "checked", "", "1 when the button is checked, else 0", engine::kQuery},
+        {"vis", "visible", "", "1 when the widget shows, else 0", engine::kQuery},
+        {"g", "geometry", "", "where the widget is on the screen: x y width height", engine::kQuery},
+    },
+    true};
+
 bool driveWindow(Invocation& c)
 {
     Flags f;
-    if (!commands::readFlags(c,
-                             {{"n", "name", 1},    {"t", "text", 1},     {"cls", "class", 1},  {"i", "index", 1},
-                              {"c", "click", 0},   {"st", "setText", 1}, {"sl", "slider", 1},  {"p", "pick", 1},
-                              {"ce", "cells", 1},  {"r", "rows", 1},     {"co", "columns", 1}, {"fc", "fitColumns", 1},
-                              {"k", "keys", 1},    {"ty", "type", 1},    {"a", "action", 1},   {"q", "query", 0},
-                              {"ex", "exists", 0}, {"v", "value", 0},    {"ch", "checked", 0}, {"vis", "visible", 0},
-                              {"g", "geometry", 0}},
-                             f))
-        return false;
+    if (!commands::readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one window by its title.");
     if (f.has("name") + f.has("text") + f.has("class") > 1) return c.fail("Use one of -name, -text and -class.");
     if (f.has("index") && !f.has("class")) return c.fail("-index goes with -class.");
     const std::string title = f.objects[0].toString();
-    if (f.has("query")) return queryWindow(c, f, title);
+    if (f.query) return queryWindow(c, f, title);
 
     const Action* action = nullptr;
     for (const Action& a : kActions)
@@ -477,6 +505,8 @@ bool driveWindow(Invocation& c)
 }
 
 // quit (or exit): the program ends after the text that runs it.
+const engine::CommandSyntax kQuit{"ends the program after the text that runs it", "", {}};
+
 bool quit(Invocation& c)
 {
     if (!c.args.empty()) return c.fail(c.name + " takes no arguments.");
@@ -485,10 +515,10 @@ bool quit(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("ui", {
-                                                                       {"grabWindow", grabWindow},
-                                                                       {"driveWindow", driveWindow},
-                                                                       {"quit", quit},
-                                                                       {"exit", quit},
+                                                                       {"grabWindow", grabWindow, kGrabWindow},
+                                                                       {"driveWindow", driveWindow, kDriveWindow},
+                                                                       {"quit", quit, kQuit},
+                                                                       {"exit", quit, kQuit},
                                                                    });
 
 }  // namespace

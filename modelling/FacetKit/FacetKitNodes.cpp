@@ -44,36 +44,49 @@ void FacetClassData::configureClass(TdependNodeClass& nodeClass)
 
 TdnVSTdnpolySubdFaceAny::TdnVSTdnpolySubdFaceAny()
     : FacetClassData(TdnMidModifier::sVsBaseData(), "polySubdFaceAny"),
-      divisions(add<TattributeInt32>("divisions", "dv", 1))
+      divisions(add<TattributeInt32>("how finely each face is divided", "divisions", "dv", 1))
 {}
 
 TdnVSTdnpolyDual::TdnVSTdnpolyDual()
-    : FacetClassData(TdnMidModifier::sVsBaseData(), "polyDual"), nbSteps(add<TattributeInt32>("nbSteps", "nb", 1))
+    : FacetClassData(TdnMidModifier::sVsBaseData(), "polyDual"),
+      nbSteps(
+          add<TattributeInt32>("how many times the dual is taken (at most 100; 0 or less: none)", "nbSteps", "nb", 1))
 {}
 
 TdnVSTdnpolyDigits::TdnVSTdnpolyDigits()
     : FacetClassData(TdnpolyCreator::sVsBaseData(), "polyDigits"),
-      counter(add<TattributeInt32>("counter", "c", 0)),
-      counterBlurRange(add<TattributeInt32>("counterBlurRange", "cbr", 0, 0.0)),
-      blurFlicker(add<TattributeDouble>("blurFlicker", "bf", 0.0, 0.0)),
-      numDigits(add<TattributeInt32>("numDigits", "nd", 3, 1.0, 10.0)),
-      dotPosition(add<TattributeInt32>("dotPosition", "dp", 0, 0.0, 11.0)),
-      displayComma(add<TattributeBoolean>("displayComma", "dc", true)),
-      noLeadZero(add<TattributeBoolean>("noLeadZero", "nlz", true)),
-      digitSpacing(add<TattributeDouble>("digitSpacing", "ds", 0.1, -1.0, 10.0)),
-      thickness(add<TattributeDouble>("thickness", "t", 0.1, 0.0, 1.0)),
-      segmentSpacing(add<TattributeDouble>("segmentSpacing", "ss", 0.02, 0.0, 1.0)),
-      heightStretch(add<TattributeDouble>("heightStretch", "hs", 1.0, 0.0, 10.0)),
-      slant(add<TattributeDouble>("slant", "sl", 0.1, -10.0, 10.0))
+      counter(add<TattributeInt32>("the number shown", "counter", "c", 0)),
+      counterBlurRange(add<TattributeInt32>("further counter values blurred into the display; 0: no blur",
+                                            "counterBlurRange", "cbr", 0, 0.0)),
+      blurFlicker(add<TattributeDouble>("random change of the blurred transparencies", "blurFlicker", "bf", 0.0, 0.0)),
+      numDigits(add<TattributeInt32>("digit cells", "numDigits", "nd", 3, 1.0, 10.0)),
+      dotPosition(add<TattributeInt32>("digits after the decimal point; above numDigits: no point", "dotPosition", "dp",
+                                       0, 0.0, 11.0)),
+      displayComma(
+          add<TattributeBoolean>("a comma between groups of three integer digits", "displayComma", "dc", true)),
+      noLeadZero(add<TattributeBoolean>("leave leading zeros out", "noLeadZero", "nlz", true)),
+      digitSpacing(add<TattributeDouble>("the gap between digit cells", "digitSpacing", "ds", 0.1, -1.0, 10.0)),
+      thickness(add<TattributeDouble>("half the width of a segment", "thickness", "t", 0.1, 0.0, 1.0)),
+      segmentSpacing(
+          add<TattributeDouble>("the gap left at each end of a segment", "segmentSpacing", "ss", 0.02, 0.0, 1.0)),
+      heightStretch(add<TattributeDouble>("the length of a vertical segment (half a digit's height)", "heightStretch",
+                                          "hs", 1.0, 0.0, 10.0)),
+      slant(
+          add<TattributeDouble>("shear: each point moves along x by its y times this", "slant", "sl", 0.1, -10.0, 10.0))
 {}
 
 TdnVSTdnpolyTriPatch::TdnVSTdnpolyTriPatch()
     : FacetClassData(TdnMidModifier::sVsBaseData(), "polyTriPatch"),
-      divisions(add<TattributeInt32>("divisions", "dv", 1)),
-      flatness(add<TattributeFloat>("flatness", "f", 1.0f)),
-      tangent(add<TattributeFloat>("tangent", "t", 1.0f)),
-      bulge(add<TattributeFloat>("bulge", "b", 1.5f)),
-      hole(add<TattributeBoolean>("hole", "h", false))
+      divisions(add<TattributeInt32>("each triangle edge is cut into this + 1 pieces; 0 or less: unchanged",
+                                     "divisions", "dv", 1)),
+      flatness(
+          add<TattributeFloat>("how far edge control points are pulled into their corner's tangent plane (1: fully)",
+                               "flatness", "f", 1.0f)),
+      tangent(add<TattributeFloat>("where edge control points sit: 1 a third along their edge, 1.5 at the near corner",
+                                   "tangent", "t", 1.0f)),
+      bulge(add<TattributeFloat>("how far the centre control point moves beyond the corners' centroid", "bulge", "b",
+                                 1.5f)),
+      hole(add<TattributeBoolean>("leave out the inverted small triangles", "hole", "h", false))
 {}
 
 // ---------------------------------------------------------------------------

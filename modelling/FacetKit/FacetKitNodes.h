@@ -26,10 +26,12 @@ public:
     static constexpr uint32_t kAttributeFlag = 0x80;
 
 protected:
+    // An attribute made with `args`; `words` say what it does.
     template <class A, class... Args>
-    A* add(Args... args)
+    A* add(const char* words, Args... args)
     {
         A* a = new A(args...);
+        a->setDescription(words);
         a->setFlag(kAttributeFlag);
         a->setText(m_text);
         m_attributes.push_back(a);

@@ -21,6 +21,16 @@ void* polyMapCutFacesBorder::creator()
     return new polyMapCutFacesBorder;
 }
 
+HSyntax polyMapCutFacesBorder::newSyntax()
+{
+    return HSyntax();
+}
+
+bool polyMapCutFacesBorder::hasSyntax() const
+{
+    return false;
+}
+
 HStatus polyMapCutFacesBorder::doIt(const HArgList&)
 {
     return redoIt();

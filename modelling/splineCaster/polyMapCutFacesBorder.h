@@ -5,6 +5,7 @@
 
 #include <hevra/HDGModifier.h>
 #include <hevra/HPxCommand.h>
+#include <hevra/HSyntax.h>
 
 class polyMapCutFacesBorder : public HPxCommand {
 public:
@@ -15,8 +16,12 @@ public:
     HStatus undoIt() override;
     HStatus redoIt() override;
     bool isUndoable() const override;
+    // False: the command takes no flags and passes over its arguments.
+    bool hasSyntax() const override;
 
     static void* creator();
+    // No flags: what the host's help shows.
+    static HSyntax newSyntax();
 
 private:
     HDGModifier m_modifier;

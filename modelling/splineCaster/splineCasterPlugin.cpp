@@ -17,7 +17,8 @@ HEVRA_PLUGIN_EXPORT HStatus initializePlugin(HObject obj)
         status.perror("registerNode");
         return status;
     }
-    status = plugin.registerCommand("polyMapCutFacesBorder", polyMapCutFacesBorder::creator);
+    status = plugin.registerCommand("polyMapCutFacesBorder", polyMapCutFacesBorder::creator,
+                                    polyMapCutFacesBorder::newSyntax);
     if (!status) status.perror("registerCommand");
     return status;
 }

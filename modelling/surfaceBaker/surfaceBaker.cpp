@@ -169,65 +169,134 @@ void surfaceBaker::appendHelp() const
     for (const HString& line : lines) appendToResult(line);
 }
 
+namespace {
+
+// The flags, in the order an argument is matched against them: their names
+// and argument types (the syntax registered for help) and what their values
+// set (parseFlags).
+enum class Flag {
+    width,
+    height,
+    fileName,
+    fileOutputType,
+    createFileTextureNode,
+    attribute,
+    objectSpace,
+    defaultAttributeColor,
+    defaultBackgroundColor,
+    help
+};
+
+struct FlagEntry {
+    Flag flag;
+    const char* shortName;
+    const char* longName;
+    HSyntax::ArgType type;
+    unsigned values;  // how many values of that type follow the flag
+};
+
+constexpr FlagEntry kFlags[] = {
+    {Flag::width, "-wt", "-width", HSyntax::argLong, 1},
+    {Flag::height, "-ht", "-height", HSyntax::argLong, 1},
+    {Flag::fileName, "-fn", "-fileName", HSyntax::argString, 1},
+    {Flag::fileOutputType, "-fo", "-fileOutputType", HSyntax::argString, 1},
+    {Flag::createFileTextureNode, "-cf", "-createFileTextureNode", HSyntax::argBoolean, 1},
+    {Flag::attribute, "-at", "-attribute", HSyntax::argString, 1},
+    {Flag::objectSpace, "-os", "-objectSpace", HSyntax::argBoolean, 1},
+    {Flag::defaultAttributeColor, "-dac", "-defaultAttributeColor", HSyntax::argDouble, 4},
+    {Flag::defaultBackgroundColor, "-dbc", "-defaultBackgroundColor", HSyntax::argDouble, 4},
+    {Flag::help, "-h", "-help", HSyntax::argNone, 0},
+};
+
+}  // namespace
+
+HSyntax surfaceBaker::newSyntax()
+{
+    HSyntax syntax;
+    for (const FlagEntry& e : kFlags) {
+        HSyntax::ArgType types[4] = {HSyntax::argNone, HSyntax::argNone, HSyntax::argNone, HSyntax::argNone};
+        for (unsigned k = 0; k < e.values; ++k) types[k] = e.type;
+        syntax.addFlag(e.shortName, e.longName, types[0], types[1], types[2], types[3]);
+    }
+    return syntax;
+}
+
+bool surfaceBaker::hasSyntax() const
+{
+    // The flags are read here, each value kept only when it reads.
+    return false;
+}
+
 bool surfaceBaker::parseFlags(const HArgList& args, bool& helpShown)
 {
     helpShown = false;
     const unsigned n = args.length();
     for (unsigned i = 0; i < n;) {
         HStatus st;
-        const HString flag = args.asString(i, &st);
-        auto is = [&](const char* longName, const char* shortName) {
-            return st && (flag == longName || flag == shortName);
-        };
-        HStatus vs;
-        if (is("-width", "-wt")) {
-            const int v = args.asInt(i + 1, &vs);
-            if (vs) m_width = static_cast<unsigned>(v);
-            i += 2;
-        } else if (is("-height", "-ht")) {
-            const int v = args.asInt(i + 1, &vs);
-            if (vs) m_height = static_cast<unsigned>(v);
-            i += 2;
-        } else if (is("-fileName", "-fn")) {
-            const HString v = args.asString(i + 1, &vs);
-            if (vs) {
-                m_fileName = v;
-                m_useDefaultDirectory = false;
+        const HString text = args.asString(i, &st);
+        const FlagEntry* flag = nullptr;
+        for (const FlagEntry& e : kFlags)
+            if (st && (text == e.longName || text == e.shortName)) {
+                flag = &e;
+                break;
             }
-            i += 2;
-        } else if (is("-fileOutputType", "-fo")) {
-            const HString v = args.asString(i + 1, &vs);
-            if (vs) m_fileOutputType = v;
-            i += 2;
-        } else if (is("-createFileTextureNode", "-cf")) {
-            const bool v = args.asBool(i + 1, &vs);
-            if (vs) m_createFileTextureNode = v;
-            i += 2;
-        } else if (is("-attribute", "-at")) {
-            const HString v = args.asString(i + 1, &vs);
-            if (vs)
-                for (int k = 0; k < bake::kAttributeCount; ++k)
-                    if (v == m_attributeNames[k]) m_attribute = m_attributeCodes[k];
-            i += 2;
-        } else if (is("-objectSpace", "-os")) {
-            const bool v = args.asBool(i + 1, &vs);
-            if (vs) m_objectSpace = v;
-            i += 2;
-        } else if (is("-defaultAttributeColor", "-dac") || is("-defaultBackgroundColor", "-dbc")) {
-            double* colour = is("-defaultAttributeColor", "-dac") ? m_defaultAttributeColor : m_defaultBackgroundColor;
-            for (unsigned c = 0; c < 4; ++c) {
-                const double v = args.asDouble(i + 1 + c, &vs);
-                if (vs) colour[c] = clamp01(v);
-            }
-            i += 5;
-        } else if (is("-help", "-h")) {
-            appendHelp();
-            helpShown = true;
-            return true;
-        } else {
+        if (!flag) {
             displayError("Invalid flag: " + args.asString(i), false);
             return false;
         }
+        if (flag->flag == Flag::help) {
+            appendHelp();
+            helpShown = true;
+            return true;
+        }
+        HStatus vs;
+        switch (flag->flag) {
+            case Flag::width:
+            case Flag::height: {
+                const int v = args.asInt(i + 1, &vs);
+                if (vs) (flag->flag == Flag::width ? m_width : m_height) = static_cast<unsigned>(v);
+                break;
+            }
+            case Flag::fileName: {
+                const HString v = args.asString(i + 1, &vs);
+                if (vs) {
+                    m_fileName = v;
+                    m_useDefaultDirectory = false;
+                }
+                break;
+            }
+            case Flag::fileOutputType: {
+                const HString v = args.asString(i + 1, &vs);
+                if (vs) m_fileOutputType = v;
+                break;
+            }
+            case Flag::createFileTextureNode:
+            case Flag::objectSpace: {
+                const bool v = args.asBool(i + 1, &vs);
+                if (vs) (flag->flag == Flag::objectSpace ? m_objectSpace : m_createFileTextureNode) = v;
+                break;
+            }
+            case Flag::attribute: {
+                const HString v = args.asString(i + 1, &vs);
+                if (vs)
+                    for (int k = 0; k < bake::kAttributeCount; ++k)
+                        if (v == m_attributeNames[k]) m_attribute = m_attributeCodes[k];
+                break;
+            }
+            case Flag::defaultAttributeColor:
+            case Flag::defaultBackgroundColor: {
+                double* colour =
+                    flag->flag == Flag::defaultAttributeColor ? m_defaultAttributeColor : m_defaultBackgroundColor;
+                for (unsigned c = 0; c < flag->values; ++c) {
+                    const double v = args.asDouble(i + 1 + c, &vs);
+                    if (vs) colour[c] = clamp01(v);
+                }
+                break;
+            }
+            case Flag::help:
+                break;
+        }
+        i += 1 + flag->values;
     }
     return true;
 }

@@ -22,6 +22,7 @@
 #include <hevra/HPxCommand.h>
 #include <hevra/HStatus.h>
 #include <hevra/HString.h>
+#include <hevra/HSyntax.h>
 
 class surfaceBaker : public HPxCommand {
 public:
@@ -32,8 +33,13 @@ public:
     HStatus undoIt() override;
     HStatus redoIt() override;
     bool isUndoable() const override;
+    // False: doIt reads its own flags (a value that does not read leaves its
+    // setting as it was; an argument after a flag is always its value).
+    bool hasSyntax() const override;
 
     static void* creator();
+    // The flags, for the host's help; the same table doIt reads them by.
+    static HSyntax newSyntax();
 
     // Bakes one mesh into one file (and its texture nodes). Fails when the
     // image cannot be made or written; statusNotFound when the mesh has no

@@ -9,7 +9,7 @@ HEVRA_PLUGIN_EXPORT const char HApiVersion[] = "20180000";
 HEVRA_PLUGIN_EXPORT HStatus initializePlugin(HObject obj)
 {
     HFnPlugin plugin(obj, "Corlen | stelvane", "4.0", "Any");
-    HStatus status = plugin.registerCommand("surfaceBaker", surfaceBaker::creator);
+    HStatus status = plugin.registerCommand("surfaceBaker", surfaceBaker::creator, surfaceBaker::newSyntax);
     if (!status) status.perror("registerCommand");
     return status;
 }

@@ -98,33 +98,6 @@ bool readFlags(Invocation& c, Flags& out)
     return true;
 }
 
-bool readFlags(Invocation& c, std::initializer_list<FlagSpec> specs, Flags& out)
-{
-    const auto& args = c.args;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const lang::Arg& a = args[i];
-        if (!a.isFlag) {
-            addObject(a.value, out);
-            continue;
-        }
-        const std::string text = a.value.stringValue();
-        const std::string name = text.substr(1);
-        const FlagSpec* known = nullptr;
-        for (const FlagSpec& s : specs)
-            if (name == s.shortName || name == s.longName) known = &s;
-        if (!known) return failUnknownFlag(c, text);
-        std::vector<lang::Value> values;
-        for (int k = 0; k < known->values; ++k) {
-            if (i + 1 >= args.size() || args[i + 1].isFlag)
-                return failMissingValues(c, text, known->longName, static_cast<size_t>(known->values));
-            values.push_back(args[++i].value);
-        }
-        out.uses[known->longName].push_back(std::move(values));
-        out.order.push_back(known->longName);
-    }
-    return true;
-}
-
 bool toInt(Invocation& c, const lang::Value& v, const std::string& what, int& out)
 {
     if (v.toInt(out)) return true;

@@ -26,7 +26,6 @@
 #include "scene/Edit.h"
 #include "scene/Scene.h"
 
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,12 +36,6 @@ namespace hevra::commands {
 using engine::CommandSyntax;
 using engine::FlagSyntax;
 using engine::Invocation;
-
-struct FlagSpec {
-    const char* shortName;  // without '-'
-    const char* longName;
-    int values;  // how many values follow the flag
-};
 
 struct Flags {
     // Per long name, each use's values.
@@ -60,9 +53,6 @@ struct Flags {
 };
 
 bool readFlags(Invocation& c, Flags& out);
-// The flags given as a list: for commands that have not declared their
-// syntax yet.
-bool readFlags(Invocation& c, std::initializer_list<FlagSpec> specs, Flags& out);
 
 // The flag a text stands for in the command's declared syntax ("-w" or
 // "-width"), or null; for commands that read their arguments themselves.

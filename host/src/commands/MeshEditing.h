@@ -10,6 +10,12 @@
 
 namespace hevra::commands {
 
+// -ch, which the polygon commands accept and which makes no history here.
+inline FlagSyntax historyFlag()
+{
+    return {"ch", "constructionHistory", "bool", "accepted; this host keeps no construction history"};
+}
+
 // Fails the command (naming bakeHistory) when the shape's inMesh is connected.
 bool meshIsEditable(Invocation& c, scene::Node* shape);
 

@@ -97,10 +97,18 @@ lang::Value toLang(const PlugRef& plug, const PlugValue& v)
 }
 
 // setAttr [-type TYPE] [-lock BOOL] PLUG [VALUE ...]
+const CommandSyntax kSetAttr{
+    "sets an attribute's value (a compound's children in order) or its lock",
+    "[flags] NODE.ATTRIBUTE [VALUE]...",
+    {
+        {"typ", "type", "string", "the value's type: string, stringArray (a count, then the strings), matrix"},
+        {"l", "lock", "bool", "locks or unlocks the attribute"},
+    }};
+
 bool setAttr(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"typ", "type", 1}, {"l", "lock", 1}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.empty()) return c.fail("Name the attribute to set (setAttr NODE.ATTRIBUTE VALUE ...).");
     scene::Node* mesh = nullptr;
     int vertex = 0;
@@ -191,10 +199,17 @@ bool setAttr(Invocation& c)
 
 // getAttr [-lock] [-type] PLUG: the value (int, float, string, or an array
 // for compounds and matrices), the lock state, or the type name.
+const CommandSyntax kGetAttr{"gives an attribute's value (an array for a compound or a matrix), its lock or its type",
+                             "[flags] NODE.ATTRIBUTE",
+                             {
+                                 {"l", "lock", "", "1 when the attribute is locked, else 0"},
+                                 {"typ", "type", "", "the attribute's type name (float3, string, matrix, ...)"},
+                             }};
+
 bool getAttr(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"l", "lock", 0}, {"typ", "type", 0}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one attribute (getAttr NODE.ATTRIBUTE).");
     scene::Node* mesh = nullptr;
     int vertex = 0;
@@ -218,10 +233,16 @@ bool getAttr(Invocation& c)
     return true;
 }
 
+const CommandSyntax kConnectAttr{"connects one attribute to another; gives both names",
+                                 "[flags] SOURCE DESTINATION",
+                                 {
+                                     {"f", "force", "", "replace a connection the destination has"},
+                                 }};
+
 bool connectAttr(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"f", "force", 0}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 2) return c.fail("Give the source and the destination (connectAttr SRC DST).");
     PlugRef src, dst;
     if (!findPlug(c, f.objects[0].toString(), src) || !findPlug(c, f.objects[1].toString(), dst)) return false;
@@ -238,10 +259,12 @@ bool connectAttr(Invocation& c)
     return true;
 }
 
+const CommandSyntax kDisconnectAttr{"breaks the connection between two attributes", "SOURCE DESTINATION", {}};
+
 bool disconnectAttr(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 2) return c.fail("Give the source and the destination (disconnectAttr SRC DST).");
     PlugRef src, dst;
     if (!findPlug(c, f.objects[0].toString(), src) || !findPlug(c, f.objects[1].toString(), dst)) return false;
@@ -251,10 +274,18 @@ bool disconnectAttr(Invocation& c)
 }
 
 // listAttr [-k] [-w] [-r] NODE: long names in the node type's order.
+const CommandSyntax kListAttr{"gives the long names of a node's attributes, in its type's order",
+                              "[flags] NODE",
+                              {
+                                  {"k", "keyable", "", "only the keyable ones"},
+                                  {"w", "write", "", "only those that can be set"},
+                                  {"r", "read", "", "only those that can be read"},
+                              }};
+
 bool listAttr(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"k", "keyable", 0}, {"w", "write", 0}, {"r", "read", 0}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one node (listAttr NODE).");
     Node* node;
     if (!findNode(c, f.objects[0].toString(), node)) return false;
@@ -270,31 +301,35 @@ bool listAttr(Invocation& c)
 }
 
 // attributeQuery -node NODE -<question> ATTRIBUTE
+const CommandSyntax kAttributeQuery{
+    "answers one question about an attribute of a node (the first question given)",
+    "-n NODE -QUESTION ATTRIBUTE",
+    {
+        {"n", "node", "name", "the node whose attribute is asked about"},
+        {"ex", "exists", "", "1 when the node has the attribute, else 0"},
+        {"ln", "longName", "", "its long name"},
+        {"sn", "shortName", "", "its short name"},
+        {"at", "attributeType", "", "its type name"},
+        {"lc", "listChildren", "", "the long names of its children"},
+        {"lp", "listParent", "", "the long name of its parent (none for a top attribute)"},
+        {"mne", "minExists", "", "1 when it has a minimum, else 0"},
+        {"mxe", "maxExists", "", "1 when it has a maximum, else 0"},
+        {"min", "minimum", "", "its minimum (per child)"},
+        {"max", "maximum", "", "its maximum (per child)"},
+        {"smn", "softMin", "", "its soft minimum (per child)"},
+        {"smx", "softMax", "", "its soft maximum (per child)"},
+        {"uac", "usedAsColor", "", "1 when it holds a colour, else 0"},
+        {"k", "keyable", "", "1 when it is keyable, else 0"},
+        {"h", "hidden", "", "1 when it is hidden, else 0"},
+        {"r", "readable", "", "1 when it can be read, else 0"},
+        {"w", "writable", "", "1 when it can be set, else 0"},
+        {"s", "storable", "", "1 when it is saved with the scene, else 0"},
+    }};
+
 bool attributeQuery(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"n", "node", 1},
-                    {"ex", "exists", 0},
-                    {"ln", "longName", 0},
-                    {"sn", "shortName", 0},
-                    {"at", "attributeType", 0},
-                    {"lc", "listChildren", 0},
-                    {"lp", "listParent", 0},
-                    {"mne", "minExists", 0},
-                    {"mxe", "maxExists", 0},
-                    {"min", "minimum", 0},
-                    {"max", "maximum", 0},
-                    {"smn", "softMin", 0},
-                    {"smx", "softMax", 0},
-                    {"uac", "usedAsColor", 0},
-                    {"k", "keyable", 0},
-                    {"h", "hidden", 0},
-                    {"r", "readable", 0},
-                    {"w", "writable", 0},
-                    {"s", "storable", 0}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (!f.has("node")) return c.fail("Name the node with -node.");
     if (f.objects.size() != 1) return c.fail("Name one attribute.");
     std::string question;
@@ -371,14 +406,15 @@ bool attributeQuery(Invocation& c)
     return true;
 }
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("attributes", {
-                                                                               {"setAttr", setAttr},
-                                                                               {"getAttr", getAttr},
-                                                                               {"connectAttr", connectAttr},
-                                                                               {"disconnectAttr", disconnectAttr},
-                                                                               {"listAttr", listAttr},
-                                                                               {"attributeQuery", attributeQuery},
-                                                                           });
+[[maybe_unused]] const bool registered =
+    engine::addBuiltins("attributes", {
+                                          {"setAttr", setAttr, kSetAttr},
+                                          {"getAttr", getAttr, kGetAttr},
+                                          {"connectAttr", connectAttr, kConnectAttr},
+                                          {"disconnectAttr", disconnectAttr, kDisconnectAttr},
+                                          {"listAttr", listAttr, kListAttr},
+                                          {"attributeQuery", attributeQuery, kAttributeQuery},
+                                      });
 
 }  // namespace
 

@@ -24,18 +24,22 @@ void addCurves(Node* n, std::vector<Node*>& out)
 // closeCurve [-ch BOOL] [-ps INT] [-rpo BOOL] [-bb FLOAT] [-bki BOOL] [-p FLOAT] [CURVE ...]: each curve
 // named (else selected) gets its first point again at its end and a knot one past the last. No curve:
 // nothing to do. The blend and parameter flags are accepted; the curve is closed in place.
+const CommandSyntax kCloseCurve{
+    "closes the named (or selected) curves in place: each gets its first point again at its end",
+    "[flags] [CURVE]...",
+    {
+        {"ch", "constructionHistory", "bool", "accepted; the curve is closed in place"},
+        {"ps", "preserveShape", "int", "accepted; the curve is closed in place"},
+        {"rpo", "replaceOriginal", "bool", "accepted; the curve is closed in place"},
+        {"bb", "blendBias", "float", "accepted; the curve is closed in place"},
+        {"bki", "blendKnotInsertion", "bool", "accepted; the curve is closed in place"},
+        {"p", "parameter", "float", "accepted; the curve is closed in place"},
+    }};
+
 bool closeCurve(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"ch", "constructionHistory", 1},
-                    {"ps", "preserveShape", 1},
-                    {"rpo", "replaceOriginal", 1},
-                    {"bb", "blendBias", 1},
-                    {"bki", "blendKnotInsertion", 1},
-                    {"p", "parameter", 1}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     bool b = false;
     int i = 0;
     double x = 0.0;
@@ -69,7 +73,7 @@ bool closeCurve(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("curves", {
-                                                                           {"closeCurve", closeCurve},
+                                                                           {"closeCurve", closeCurve, kCloseCurve},
                                                                        });
 
 }  // namespace

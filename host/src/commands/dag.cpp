@@ -42,7 +42,7 @@ bool dagTargets(Invocation& c, const Flags& f, std::vector<Node*>& out, bool all
 bool setVisibility(Invocation& c, bool visible)
 {
     Flags f;
-    if (!readFlags(c, {}, f)) return false;
+    if (!readFlags(c, f)) return false;
     std::vector<Node*> nodes;
     if (!dagTargets(c, f, nodes, false)) return false;
     for (Node* n : nodes) {
@@ -53,12 +53,16 @@ bool setVisibility(Invocation& c, bool visible)
 }
 
 // hide [NAME ...]: turns the visibility of the objects (or the selection) off.
+const CommandSyntax kHide{"hides the named (or selected) objects", "[NAME]...", {}};
+
 bool hide(Invocation& c)
 {
     return setVisibility(c, false);
 }
 
 // showHidden [NAME ...]: turns it on again.
+const CommandSyntax kShowHidden{"shows the named (or selected) hidden objects again", "[NAME]...", {}};
+
 bool showHidden(Invocation& c)
 {
     return setVisibility(c, true);
@@ -67,18 +71,22 @@ bool showHidden(Invocation& c)
 // listRelatives [-c | -p | -s | -ad] [-f] [-type TYPE ...] [NAME ...]:
 // children (the default), the parent, the shapes below, or every node below
 // the named objects (or the selection), as names or full paths (-f).
+const CommandSyntax kListRelatives{
+    "gives the children (or the parent, or all below) of the named (or selected) DAG objects",
+    "[flags] [NAME]...",
+    {
+        {"c", "children", "", "the children (the default)"},
+        {"p", "parent", "", "the parent"},
+        {"s", "shapes", "", "only shapes"},
+        {"ad", "allDescendents", "", "every node below"},
+        {"f", "fullPath", "", "full paths (|a|b) instead of names"},
+        {"typ", "type", "string", "only nodes of this type (one of the types given)", engine::kCreate | engine::kMulti},
+    }};
+
 bool listRelatives(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"c", "children", 0},
-                    {"p", "parent", 0},
-                    {"s", "shapes", 0},
-                    {"ad", "allDescendents", 0},
-                    {"f", "fullPath", 0},
-                    {"typ", "type", 1}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     int modes = f.has("children") + f.has("parent") + f.has("allDescendents");
     if (modes > 1) return c.fail("Use only one of -c, -p and -ad.");
     std::vector<std::string> types;
@@ -108,11 +116,12 @@ bool listRelatives(Invocation& c)
     return true;
 }
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("dag", {
-                                                                        {"hide", hide},
-                                                                        {"showHidden", showHidden},
-                                                                        {"listRelatives", listRelatives},
-                                                                    });
+[[maybe_unused]] const bool registered =
+    engine::addBuiltins("dag", {
+                                   {"hide", hide, kHide},
+                                   {"showHidden", showHidden, kShowHidden},
+                                   {"listRelatives", listRelatives, kListRelatives},
+                               });
 
 }  // namespace
 

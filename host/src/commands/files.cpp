@@ -15,10 +15,13 @@ namespace hevra::commands {
 namespace {
 
 // loadPlugin NAME|PATH: the plug-in's name; says in one line what it added.
+const CommandSyntax kLoadPlugin{
+    "loads a plug-in by name (found on the plug-in path) or by path, and says what it added", "NAME|PATH", {}};
+
 bool loadPlugin(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one plug-in (loadPlugin NAME).");
     std::string name, error;
     if (!engine::plugins().load(f.objects[0].toString(), &name, &error)) return c.fail(error);
@@ -28,10 +31,12 @@ bool loadPlugin(Invocation& c)
     return true;
 }
 
+const CommandSyntax kUnloadPlugin{"unloads a plug-in (refused while nodes of its types exist)", "NAME|PATH", {}};
+
 bool unloadPlugin(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one plug-in (unloadPlugin NAME).");
     std::string name = f.objects[0].toString(), error;
     if (!engine::plugins().isLoaded(name)) {
@@ -64,18 +69,22 @@ bool readableFile(Invocation& c, const std::string& path)
 // file -new [-f]: a new, empty scene. Not undoable: both queues are emptied.
 // file -import PATH | -open PATH [-type NAME] [-options TEXT]: reads a file
 // through a plug-in's file translator (engine/Translators.h); not undoable.
+const CommandSyntax kFile{
+    "starts a new scene, or imports or opens a file through a plug-in's file translator (not undoable)",
+    "-new [-f]\n-import PATH [-type NAME] [-options TEXT]\n-open PATH [-type NAME] [-options TEXT]",
+    {
+        {"new", "newFile", "", "a new, empty scene; empties the undo and redo queues"},
+        {"f", "force", "", "with -new: accepted (nothing is asked)"},
+        {"i", "import", "path", "reads the file into the scene"},
+        {"o", "open", "path", "reads the file into a new scene"},
+        {"typ", "type", "string", "the file translator (default: the one for the file's extension or contents)"},
+        {"op", "options", "string", "options for the translator"},
+    }};
+
 bool file(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"new", "newFile", 0},
-                    {"f", "force", 0},
-                    {"i", "import", 1},
-                    {"o", "open", 1},
-                    {"typ", "type", 1},
-                    {"op", "options", 1}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (f.has("import") + f.has("open") + f.has("newFile") > 1) return c.fail("Use one of -new, -import and -open.");
     if (f.has("import") || f.has("open")) {
         if (!f.objects.empty()) return c.fail("Give the file name after -import or -open.");
@@ -97,9 +106,9 @@ bool file(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("files", {
-                                                                          {"loadPlugin", loadPlugin},
-                                                                          {"unloadPlugin", unloadPlugin},
-                                                                          {"file", file},
+                                                                          {"loadPlugin", loadPlugin, kLoadPlugin},
+                                                                          {"unloadPlugin", unloadPlugin, kUnloadPlugin},
+                                                                          {"file", file, kFile},
                                                                       });
 
 }  // namespace

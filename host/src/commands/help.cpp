@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 
 namespace hevra::commands {
 
@@ -115,7 +116,7 @@ const char* argumentType(HSyntax::ArgType type)
 {
     switch (type) {
         case HSyntax::argBoolean:
-            return "boolean";
+            return "bool";
         case HSyntax::argLong:
             return "int";
         case HSyntax::argUnsigned:
@@ -148,8 +149,8 @@ CommandSyntax fromSdk(const HSyntax& syntax)
         std::vector<std::string> types;
         for (HSyntax::ArgType t : f.args) types.push_back(argumentType(t));
         // A flag named -help is taken to print the command's own help.
-        out.flags.push_back({f.shortName, f.longName, joined(types, " "),
-                             f.longName == "help" ? "the command's own help text" : ""});
+        out.flags.push_back(
+            {f.shortName, f.longName, joined(types, " "), f.longName == "help" ? "the command's own help text" : ""});
     }
     return out;
 }
@@ -157,6 +158,32 @@ CommandSyntax fromSdk(const HSyntax& syntax)
 std::string padded(const std::string& text, size_t width)
 {
     return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+// A flag's argument types as a person reads them: three or more of a kind
+// in a row counted ("float float float float" is "4 floats"; "int float
+// float float" is "int, 3 floats").
+std::string typesText(const std::string& args)
+{
+    std::istringstream in(args);
+    std::vector<std::pair<std::string, int>> runs;
+    for (std::string t; in >> t;) {
+        if (!runs.empty() && runs.back().first == t)
+            ++runs.back().second;
+        else
+            runs.emplace_back(t, 1);
+    }
+    bool counted = false;
+    for (const auto& run : runs) counted = counted || run.second > 2;
+    std::vector<std::string> parts;
+    for (const auto& [type, n] : runs) {
+        if (n > 2) {
+            parts.push_back(std::to_string(n) + " " + type + "s");
+        } else {
+            for (int k = 0; k < n; ++k) parts.push_back(type);
+        }
+    }
+    return joined(parts, counted ? ", " : " ");
 }
 
 // Where a flag goes, as letters: C plain form, E with -e, Q with -q, M
@@ -182,14 +209,14 @@ std::string flagTable(const std::vector<FlagSyntax>& flags)
     for (const FlagSyntax& f : flags) {
         shortWidth = std::max(shortWidth, f.shortName.size() + 1);
         longWidth = std::max(longWidth, f.longName.size() + 1);
-        typeWidth = std::max(typeWidth, f.args.size());
+        typeWidth = std::max(typeWidth, typesText(f.args).size());
         useWidth = std::max(useWidth, usesOf(f).size());
         uses = uses || f.use != engine::kCreate;
     }
     std::string out, letters;
     for (const FlagSyntax& f : flags) {
         std::string line = "  " + padded("-" + f.shortName, shortWidth) + "  " + padded("-" + f.longName, longWidth);
-        if (typeWidth > 0) line += "  " + padded(f.args, typeWidth);
+        if (typeWidth > 0) line += "  " + padded(typesText(f.args), typeWidth);
         if (uses) line += "  " + padded(usesOf(f), useWidth);
         const size_t wordsAt = line.size() + 2;
         std::string words = f.words;
@@ -252,7 +279,6 @@ std::string aboutCommand(const engine::CommandRegistration& reg)
     if (reg.declared) return describe(reg.name, who, *reg.declared);
     if (reg.describe) return describe(reg.name, who, reg.describe());
     if (reg.syntaxFunction) return describe(reg.name, who, fromSdk(reg.syntax));
-    if (!reg.plugin) return reg.name + " (" + who + "): its flags are read by the command itself\n";
     return reg.name + " (" + who + "): it declares no syntax; its flags are read by the command itself\n";
 }
 

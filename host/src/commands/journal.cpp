@@ -10,10 +10,17 @@ namespace {
 // run by commands, such as the text a plug-in command hands to the host),
 // oldest first, those starting with TEXT when given; -clear empties the
 // journal first and gives nothing. Changes nothing in the scene.
+const CommandSyntax kCommandJournal{"gives the command texts run so far, oldest first (those commands ran too)",
+                                    "[flags]",
+                                    {
+                                        {"p", "prefix", "string", "only the texts that start with this"},
+                                        {"cl", "clear", "", "empties the journal (and gives nothing)"},
+                                    }};
+
 bool commandJournal(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"p", "prefix", 1}, {"cl", "clear", 0}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (!f.objects.empty()) return c.fail("Unexpected argument \"" + f.objects[0].toString() + "\".");
     std::vector<std::string> texts;
     if (f.has("clear")) {
@@ -27,9 +34,10 @@ bool commandJournal(Invocation& c)
     return true;
 }
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("journal", {
-                                                                            {"commandJournal", commandJournal},
-                                                                        });
+[[maybe_unused]] const bool registered =
+    engine::addBuiltins("journal", {
+                                       {"commandJournal", commandJournal, kCommandJournal},
+                                   });
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Built-in commands of polygon modelling: polySoftEdge, polyNormal.
 #include "commands/Builtins.h"
+#include "commands/MeshEditing.h"
 #include "geometry/edits/MeshEdits.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
@@ -99,10 +100,19 @@ bool targetEdges(Invocation& c, const MeshTarget& t, std::vector<int>& edges)
 // between the faces meeting at it is at most ANGLE degrees (0 to 180,
 // default 30), hard otherwise; 180 makes every edge soft. This host keeps no
 // construction history, so -ch changes nothing. Undoable.
+const CommandSyntax kPolySoftEdge{
+    "makes the edges of the named (or selected) meshes, faces or edges soft where their faces meet at most at an "
+    "angle, hard elsewhere",
+    "[flags] [TARGET]...",
+    {
+        {"a", "angle", "float", "the largest angle, in degrees, of a soft edge: 0 to 180 (default 30)"},
+        historyFlag(),
+    }};
+
 bool polySoftEdge(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"a", "angle", 1}, {"ch", "constructionHistory", 1}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     double angle = 30.0;
     if (f.has("angle") && !toNumber(c, f.value("angle"), "-angle", angle)) return false;
     if (!(angle >= 0.0 && angle <= 180.0)) return c.fail("-angle must be between 0 and 180 degrees.");
@@ -136,11 +146,19 @@ bool polySoftEdge(Invocation& c)
 // polyNormal [-normalMode 0-4] [-userNormalMode 0|1] [-ch BOOL] [TARGET ...]:
 // checks its flags and targets; this host derives normals from the faces
 // when they are needed, so the command changes nothing.
+const CommandSyntax kPolyNormal{
+    "checks its flags and the named (or selected) meshes; changes nothing (normals follow the faces here)",
+    "[flags] [TARGET]...",
+    {
+        {"nm", "normalMode", "int", "0 to 4; accepted"},
+        {"unm", "userNormalMode", "int", "0 or 1; accepted"},
+        historyFlag(),
+    }};
+
 bool polyNormal(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"nm", "normalMode", 1}, {"unm", "userNormalMode", 1}, {"ch", "constructionHistory", 1}}, f))
-        return false;
+    if (!readFlags(c, f)) return false;
     int mode = 0, userMode = 0;
     bool history = false;
     if (f.has("normalMode") && !toInt(c, f.value("normalMode"), "-normalMode", mode)) return false;
@@ -153,10 +171,11 @@ bool polyNormal(Invocation& c)
     return meshTargets(c, f, targets);
 }
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("modelling", {
-                                                                              {"polySoftEdge", polySoftEdge},
-                                                                              {"polyNormal", polyNormal},
-                                                                          });
+[[maybe_unused]] const bool registered =
+    engine::addBuiltins("modelling", {
+                                         {"polySoftEdge", polySoftEdge, kPolySoftEdge},
+                                         {"polyNormal", polyNormal, kPolyNormal},
+                                     });
 
 }  // namespace
 

@@ -196,17 +196,22 @@ bool oneMesh(Invocation& c, const Flags& f, Node*& shape)
 }
 
 // polySplit [-s S] [-ch BOOL] {-ep EDGE T | -fp FACE X Y Z}... [MESH]
+const CommandSyntax kPolySplit{
+    "splits the faces of a mesh along a path of points on its edges and faces, in the order given",
+    "[flags] {-ep EDGE T | -fp FACE X Y Z}... [MESH]",
+    {
+        {"ep", "edgepoint", "int float", "a point on an edge, at a parameter from 0 to 1",
+         engine::kCreate | engine::kMulti},
+        {"fp", "facepoint", "int float float float", "a point in a face, in object space",
+         engine::kCreate | engine::kMulti},
+        {"s", "subdivisions", "int", "pieces each new edge is cut into (default 1)"},
+        historyFlag(),
+    }};
+
 bool polySplit(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"ep", "edgepoint", 2},
-                    {"fp", "facepoint", 4},
-                    {"s", "subdivisions", 1},
-                    {"ch", "constructionHistory", 1}},
-                   f) ||
-        !readHistory(c, f))
-        return false;
+    if (!readFlags(c, f) || !readHistory(c, f)) return false;
     int subdivisions = 1;
     if (f.has("subdivisions") && !toInt(c, f.value("subdivisions"), "-subdivisions", subdivisions)) return false;
     if (subdivisions < 1) return c.fail("-subdivisions must be at least 1.");
@@ -255,14 +260,20 @@ bool edgeTargets(Invocation& c, const Flags& f, bool withFaces, std::vector<std:
 }
 
 // polySubdivideEdge -dv N [-ws 0] [-s 0] [-ch BOOL] [EDGES]
+const CommandSyntax kPolySubdivideEdge{
+    "cuts the named (or selected) edges, and those of named faces, into equal pieces",
+    "[flags] [EDGES]...",
+    {
+        {"dv", "divisions", "int", "new vertices on each edge (default 1)"},
+        {"ws", "worldSpace", "int", "0 only: pieces by count"},
+        {"s", "size", "float", "0 only: pieces by count"},
+        historyFlag(),
+    }};
+
 bool polySubdivideEdge(Invocation& c)
 {
     Flags f;
-    if (!readFlags(
-            c, {{"dv", "divisions", 1}, {"ws", "worldSpace", 1}, {"s", "size", 1}, {"ch", "constructionHistory", 1}},
-            f) ||
-        !readHistory(c, f))
-        return false;
+    if (!readFlags(c, f) || !readHistory(c, f)) return false;
     int divisions = 1, worldSpace = 0;
     double size = 0.0;
     if (f.has("divisions") && !toInt(c, f.value("divisions"), "-divisions", divisions)) return false;
@@ -281,10 +292,16 @@ bool polySubdivideEdge(Invocation& c)
 }
 
 // polyCollapseEdge [-ch BOOL] [EDGES]
+const CommandSyntax kPolyCollapseEdge{
+    "collapses the named (or selected) edges: each connected group becomes one vertex, at the mean of their "
+    "middles",
+    "[flags] [EDGES]...",
+    {historyFlag()}};
+
 bool polyCollapseEdge(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"ch", "constructionHistory", 1}}, f) || !readHistory(c, f)) return false;
+    if (!readFlags(c, f) || !readHistory(c, f)) return false;
     std::vector<std::pair<Node*, std::vector<int>>> targets;
     if (!edgeTargets(c, f, false, targets, "Select the edges to collapse (or name them).")) return false;
     for (auto& t : targets)
@@ -296,13 +313,20 @@ bool polyCollapseEdge(Invocation& c)
 }
 
 // polyMergeVertex [-d DISTANCE] [-ch BOOL] [COMPONENTS]
+const CommandSyntax kPolyMergeVertex{
+    "merges the named (or selected) vertices (also of edges and faces) closer than a distance: each group becomes "
+    "one vertex at its mean",
+    "[flags] [COMPONENTS]...",
+    {
+        {"d", "distance", "float", "the world-space distance within which vertices merge (default 0)"},
+        {"am", "alwaysMergeTwoVertices", "bool", "accepted; changes nothing"},
+        historyFlag(),
+    }};
+
 bool polyMergeVertex(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"d", "distance", 1}, {"am", "alwaysMergeTwoVertices", 1}, {"ch", "constructionHistory", 1}},
-                   f) ||
-        !readHistory(c, f))
-        return false;
+    if (!readFlags(c, f) || !readHistory(c, f)) return false;
     double distance = 0.0;
     if (f.has("distance") && !toNumber(c, f.value("distance"), "-distance", distance)) return false;
     if (std::isnan(distance)) return c.fail("-distance must be a number.");
@@ -323,11 +347,17 @@ bool polyMergeVertex(Invocation& c)
 }
 
 // polyDelEdge [-cv BOOL] [-ch BOOL] [EDGES]
+const CommandSyntax kPolyDelEdge{"deletes the named (or selected) edges, joining the two faces at each",
+                                 "[flags] [EDGES]...",
+                                 {
+                                     {"cv", "cleanVertices", "bool", "also delete the vertices left with two edges"},
+                                     historyFlag(),
+                                 }};
+
 bool polyDelEdge(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"cv", "cleanVertices", 1}, {"ch", "constructionHistory", 1}}, f) || !readHistory(c, f))
-        return false;
+    if (!readFlags(c, f) || !readHistory(c, f)) return false;
     bool clean = false;
     if (f.has("cleanVertices") && !toBool(c, f.value("cleanVertices"), "-cleanVertices", clean)) return false;
     std::vector<std::pair<Node*, std::vector<int>>> targets;
@@ -347,10 +377,15 @@ bool polyDelEdge(Invocation& c)
 }
 
 // polyDelVertex / polyDeleteVertex [-ch BOOL] [VERTICES]
+const CommandSyntax kPolyDelVertex{
+    "deletes the named (or selected) vertices with their edges, joining the faces around each",
+    "[flags] [VERTICES]...",
+    {historyFlag()}};
+
 bool polyDelVertex(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"ch", "constructionHistory", 1}}, f) || !readHistory(c, f)) return false;
+    if (!readFlags(c, f) || !readHistory(c, f)) return false;
     std::vector<MeshPick> picks;
     if (!picked(c, f.objects, picks)) return false;
     std::vector<std::pair<Node*, std::vector<int>>> targets;
@@ -374,10 +409,15 @@ bool polyDelVertex(Invocation& c)
 }
 
 // polyMapCut [-ch BOOL] [EDGES]: no edges, nothing to do.
+const CommandSyntax kPolyMapCut{
+    "cuts the uv map along the named (or selected) edges: the faces on either side stop sharing uvs there",
+    "[flags] [EDGES]...",
+    {historyFlag()}};
+
 bool polyMapCut(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"ch", "constructionHistory", 1}}, f) || !readHistory(c, f)) return false;
+    if (!readFlags(c, f) || !readHistory(c, f)) return false;
     // Only edges count: faces, vertices and whole objects are not converted.
     std::vector<MeshPick> picks;
     if (!picked(c, f.objects, picks)) return false;
@@ -395,10 +435,14 @@ bool polyMapCut(Invocation& c)
 }
 
 // polyMoveVertex: without flags it moves nothing.
+const CommandSyntax kPolyMoveVertex{"checks the named (or selected) components; moves nothing (move moves vertices)",
+                                    "[flags] [COMPONENTS]...",
+                                    {historyFlag()}};
+
 bool polyMoveVertex(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"ch", "constructionHistory", 1}}, f) || !readHistory(c, f)) return false;
+    if (!readFlags(c, f) || !readHistory(c, f)) return false;
     std::vector<MeshPick> picks;
     return picked(c, f.objects, picks);
 }
@@ -434,6 +478,13 @@ bool toIntList(Invocation& c, const lang::Value& v, const std::string& what, std
 
 // multiSliceSplit(mesh, slices, dropoffPower, subdivisions, edges[], vertex0[], sideA[], sideB[], t[],
 //                 startEdge, startT, endEdge, endT)
+const CommandSyntax kMultiSliceSplit{
+    "splits a mesh with parallel slices across a strip of faces (the split stroke tool's procedure, called in "
+    "call form)",
+    "(MESH, SLICES, DROPOFF, SUBDIVISIONS, EDGES[], VERTEX0[], SIDEA[], SIDEB[], T[], START_EDGE, START_T, "
+    "END_EDGE, END_T)",
+    {}};
+
 bool multiSliceSplit(Invocation& c)
 {
     std::vector<lang::Value> a;
@@ -605,18 +656,22 @@ bool move(Invocation& c)
 
 // polyListComponentConversion {-fv | -fe | -ff} {-tv | -te | -tf} NAMES:
 // the names of the converted components, one per run of elements.
+const CommandSyntax kPolyListComponentConversion{
+    "gives the components of another kind that the named (or selected) components or meshes touch",
+    "[-fv] [-fe] [-ff] -tv|-te|-tf [NAME]...",
+    {
+        {"fv", "fromVertex", "", "convert the vertices given (without -f...: all kinds given)"},
+        {"fe", "fromEdge", "", "convert the edges given"},
+        {"ff", "fromFace", "", "convert the faces given"},
+        {"tv", "toVertex", "", "to vertices"},
+        {"te", "toEdge", "", "to edges"},
+        {"tf", "toFace", "", "to faces"},
+    }};
+
 bool polyListComponentConversion(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"fv", "fromVertex", 0},
-                    {"fe", "fromEdge", 0},
-                    {"ff", "fromFace", 0},
-                    {"tv", "toVertex", 0},
-                    {"te", "toEdge", 0},
-                    {"tf", "toFace", 0}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     const int to = f.has("toVertex") + f.has("toEdge") + f.has("toFace");
     if (to != 1) return c.fail("Give one of -tv, -te and -tf.");
     const ComponentKind target = f.has("toVertex") ? ComponentKind::vertex
@@ -759,21 +814,21 @@ bool getVertexOffset(Invocation& c, Node* shape, int vertex)
 
 namespace {
 
-[[maybe_unused]] const bool registered =
-    engine::addBuiltins("polygon editing", {
-                                               {"polySplit", polySplit},
-                                               {"polySubdivideEdge", polySubdivideEdge},
-                                               {"multiSliceSplit", multiSliceSplit},
-                                               {"polyCollapseEdge", polyCollapseEdge},
-                                               {"polyMergeVertex", polyMergeVertex},
-                                               {"polyDelEdge", polyDelEdge},
-                                               {"polyDelVertex", polyDelVertex},
-                                               {"polyDeleteVertex", polyDelVertex},
-                                               {"polyMapCut", polyMapCut},
-                                               {"polyMoveVertex", polyMoveVertex},
-                                               {"move", move, kMove},
-                                               {"polyListComponentConversion", polyListComponentConversion},
-                                           });
+[[maybe_unused]] const bool registered = engine::addBuiltins(
+    "polygon editing", {
+                           {"polySplit", polySplit, kPolySplit},
+                           {"polySubdivideEdge", polySubdivideEdge, kPolySubdivideEdge},
+                           {"multiSliceSplit", multiSliceSplit, kMultiSliceSplit},
+                           {"polyCollapseEdge", polyCollapseEdge, kPolyCollapseEdge},
+                           {"polyMergeVertex", polyMergeVertex, kPolyMergeVertex},
+                           {"polyDelEdge", polyDelEdge, kPolyDelEdge},
+                           {"polyDelVertex", polyDelVertex, kPolyDelVertex},
+                           {"polyDeleteVertex", polyDelVertex, kPolyDelVertex},
+                           {"polyMapCut", polyMapCut, kPolyMapCut},
+                           {"polyMoveVertex", polyMoveVertex, kPolyMoveVertex},
+                           {"move", move, kMove},
+                           {"polyListComponentConversion", polyListComponentConversion, kPolyListComponentConversion},
+                       });
 
 }  // namespace
 

@@ -95,11 +95,35 @@ bool readRenderOptions(Invocation& c, const Flags& f, int& size, int& threads, s
     return true;
 }
 
+// The flags renderTexture and renderShader share.
+FlagSyntax fileFlag()
+{
+    return {"f", "file", "path", "the image to write: .png, .jpg or .tif"};
+}
+FlagSyntax resolutionFlag()
+{
+    return {"res", "resolution", "int", "samples a side, 1 to 8192 (default 256)"};
+}
+FlagSyntax threadsFlag()
+{
+    return {"t", "threads", "int", "threads to sample on, 1 to 256 (default: every core)"};
+}
+
+const CommandSyntax kRenderTexture{
+    "renders a texture node: outColor on the left, outAlpha as grey on the right (2D: over the uv square; "
+    "3D: over a plane through the unit cube); gives the path",
+    "NODE -file PATH [flags]",
+    {
+        fileFlag(),
+        resolutionFlag(),
+        {"d", "depth", "float", "3D textures: the z of the plane sampled (default 0)"},
+        threadsFlag(),
+    }};
+
 bool renderTexture(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"f", "file", 1}, {"res", "resolution", 1}, {"d", "depth", 1}, {"t", "threads", 1}}, f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one texture node.");
     int size = 256, threads = defaultThreads();
     std::string path;
@@ -190,11 +214,23 @@ bool readLights(Invocation& c, const Flags& f, std::vector<ShaderLight>& lights)
     return true;
 }
 
+const CommandSyntax kRenderShader{
+    "renders a surface shader on a unit sphere at (0, 0, -3) in camera space, 40 degree view, on grey; gives "
+    "the path",
+    "NODE -file PATH [flags]",
+    {
+        fileFlag(),
+        resolutionFlag(),
+        {"l", "light", "float float float float float float bool bool bool",
+         "a light: direction towards it DX DY DZ (camera space), colour R G B, lights ambient, diffuse, specular",
+         engine::kCreate | engine::kMulti},
+        threadsFlag(),
+    }};
+
 bool renderShader(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"f", "file", 1}, {"res", "resolution", 1}, {"l", "light", 9}, {"t", "threads", 1}}, f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one surface shader.");
     int size = 256, threads = defaultThreads();
     std::string path;
@@ -224,10 +260,20 @@ bool renderShader(Invocation& c)
 // ---------------------------------------------------------------------------
 // contactSheet
 
+const CommandSyntax kContactSheet{
+    "tiles PNG images into one image, row by row, in the order given; gives the path",
+    "-file PATH [flags] IMAGE.png...",
+    {
+        {"f", "file", "path", "the sheet to write: .png, .jpg or .tif"},
+        {"c", "columns", "int", "images a row (default: as many as rows)"},
+        {"l", "label", "string", "the label under the next image (a string array: one per element)",
+         engine::kCreate | engine::kMulti},
+    }};
+
 bool contactSheet(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"f", "file", 1}, {"c", "columns", 1}, {"l", "label", 1}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (!f.has("file") || f.text("file").empty()) return c.fail("Give the sheet's image file with -file.");
     const std::string path = f.text("file");
     if (geometry::Image::formatOf(path).empty())
@@ -304,11 +350,12 @@ bool contactSheet(Invocation& c)
     return true;
 }
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("render", {
-                                                                           {"renderTexture", renderTexture},
-                                                                           {"renderShader", renderShader},
-                                                                           {"contactSheet", contactSheet},
-                                                                       });
+[[maybe_unused]] const bool registered =
+    engine::addBuiltins("render", {
+                                      {"renderTexture", renderTexture, kRenderTexture},
+                                      {"renderShader", renderShader, kRenderShader},
+                                      {"contactSheet", contactSheet, kContactSheet},
+                                  });
 
 }  // namespace
 

@@ -19,11 +19,19 @@ using scene::Node;
 // shadingNode -asTexture|-asShader|-asUtility TYPE [-n NAME]: a new shading
 // node of a type of that classification ("texture/...", "shader/...";
 // -asUtility takes any type); its name.
+const CommandSyntax kShadingNode{"makes a shading node of a type of that kind; gives its name",
+                                 "-asTexture|-asShader|-asUtility [-n NAME] TYPE",
+                                 {
+                                     {"at", "asTexture", "", "a texture (classification texture/...)"},
+                                     {"as", "asShader", "", "a shader (classification shader/...)"},
+                                     {"au", "asUtility", "", "any type"},
+                                     {"n", "name", "string", "the node's name"},
+                                 }};
+
 bool shadingNode(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"at", "asTexture", 0}, {"as", "asShader", 0}, {"au", "asUtility", 0}, {"n", "name", 1}}, f))
-        return false;
+    if (!readFlags(c, f)) return false;
     int kinds = f.has("asTexture") + f.has("asShader") + f.has("asUtility");
     if (kinds != 1) return c.fail("Use one of -asTexture, -asShader and -asUtility.");
     if (f.objects.size() != 1) return c.fail("Name one node type (shadingNode -asTexture TYPE).");
@@ -100,21 +108,26 @@ bool findGroup(Invocation& c, const std::string& name, Node*& group)
 // sets -query SET
 // Members are objects ("mesh"; a transform stands for its shapes) or faces
 // ("mesh.f[0:2]"); putting them in a shading group takes them out of any other.
+const CommandSyntax kSets{
+    "makes a shading group of the named objects or faces; with -e puts members into one (taking them out of "
+    "any other); with -q gives its members",
+    "-r true [flags] [MEMBER]...\n-e -fe SET MEMBER...\n-q SET",
+    {
+        {"r", "renderable", "bool", "true: a shading group (the only sets made here)"},
+        {"nss", "noSurfaceShader", "bool", "accepted"},
+        {"em", "empty", "", "make it without members"},
+        {"n", "name", "string", "the group's name"},
+        {"fe", "forceElement", "name", "the shading group the members join", engine::kEdit},
+    },
+    true,
+    true};
+
 bool sets(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"r", "renderable", 1},
-                    {"nss", "noSurfaceShader", 1},
-                    {"em", "empty", 0},
-                    {"n", "name", 1},
-                    {"e", "edit", 0},
-                    {"fe", "forceElement", 1},
-                    {"q", "query", 0}},
-                   f))
-        return false;
-    if (f.has("edit") && f.has("query")) return c.fail("Use -edit or -query, not both.");
-    if (f.has("query")) {
+    if (!readFlags(c, f)) return false;
+    if (f.edit && f.query) return c.fail("Use -edit or -query, not both.");
+    if (f.query) {
         if (f.objects.size() != 1) return c.fail("Name one set to query (sets -query SET).");
         Node* group = nullptr;
         if (!findGroup(c, f.objects[0].toString(), group)) return false;
@@ -130,7 +143,7 @@ bool sets(Invocation& c)
         c.result = lang::Value(std::move(out));
         return true;
     }
-    if (f.has("edit")) {
+    if (f.edit) {
         if (!f.has("forceElement")) return c.fail("-edit needs -forceElement SET.");
         Node* group = nullptr;
         if (!findGroup(c, f.text("forceElement"), group)) return false;
@@ -206,12 +219,21 @@ Node* firstShadingGroup(Node* mesh)
 //     surfaceShader unless an attribute is named).
 // With -force true a connection already there is replaced; without it that
 // is an error, except for the first two forms, which always replace.
+const CommandSyntax kDefaultNavigation{
+    "connects a shading node where it belongs: a placement to a texture, a texture to a mesh's shader colour, "
+    "anything else's outColor to the destination",
+    "-ce -s NODE -d NODE[.ATTRIBUTE] [-f BOOL]",
+    {
+        {"ce", "connectToExisting", "", "connect to an existing node (the only form here)"},
+        {"s", "source", "name", "the node to connect from"},
+        {"d", "destination", "name", "the node (or attribute) to connect to"},
+        {"f", "force", "bool", "replace a connection already there"},
+    }};
+
 bool defaultNavigation(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"f", "force", 1}, {"ce", "connectToExisting", 0}, {"s", "source", 1}, {"d", "destination", 1}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (!f.has("connectToExisting")) return c.fail("This host's defaultNavigation knows -connectToExisting only.");
     if (!f.has("source") || !f.has("destination")) return c.fail("-connectToExisting needs -source and -destination.");
     bool force = false;
@@ -256,11 +278,12 @@ bool defaultNavigation(Invocation& c)
     return connectWithUndo(c, from, to, force);
 }
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("shading", {
-                                                                            {"shadingNode", shadingNode},
-                                                                            {"sets", sets},
-                                                                            {"defaultNavigation", defaultNavigation},
-                                                                        });
+[[maybe_unused]] const bool registered =
+    engine::addBuiltins("shading", {
+                                       {"shadingNode", shadingNode, kShadingNode},
+                                       {"sets", sets, kSets},
+                                       {"defaultNavigation", defaultNavigation, kDefaultNavigation},
+                                   });
 
 }  // namespace
 

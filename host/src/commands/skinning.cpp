@@ -165,17 +165,22 @@ bool skinCluster(Invocation& c)
 // gridMesh: sx x sy quads in the xy plane, centred on the origin, vertices
 // row by row from the bottom left; a transform NAME above the shape
 // NAMEShape. Gives the transform's name.
+const CommandSyntax kGridMesh{
+    "makes a grid of quads in the xy plane, centred on the origin, vertices row by row from the bottom left; "
+    "gives the transform",
+    "",
+    {
+        {"n", "name", "string", "the transform's name (default grid; the shape: NAMEShape)"},
+        {"sx", "subdivisionsX", "int", "quads along x (default 4)"},
+        {"sy", "subdivisionsY", "int", "quads along y (default 4)"},
+        {"w", "width", "float", "size along x (default 1)"},
+        {"h", "height", "float", "size along y (default 1)"},
+    }};
+
 bool gridMesh(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"n", "name", 1},
-                    {"sx", "subdivisionsX", 1},
-                    {"sy", "subdivisionsY", 1},
-                    {"w", "width", 1},
-                    {"h", "height", 1}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (!f.objects.empty()) return c.fail("Unexpected \"" + f.objects[0].toString() + "\".");
     int sx = 4, sy = 4;
     double width = 1.0, height = 1.0;
@@ -193,6 +198,16 @@ bool gridMesh(Invocation& c)
 }
 
 // selectType [-q] -ocm (-alc | -vertex) [true | false | 1 | 0]
+const CommandSyntax kSelectType{
+    "sets or reads which components a click selects (only the component types are kept here)",
+    "-ocm -alc|-vertex true|false\n-q -ocm -alc|-vertex",
+    {
+        {"ocm", "objectComponent", "", "the component selection types", engine::kCreate | engine::kQuery},
+        {"alc", "allComponents", "", "every component type", engine::kCreate | engine::kQuery},
+        {"v", "vertex", "", "vertices", engine::kCreate | engine::kQuery},
+    },
+    true};
+
 bool selectType(Invocation& c)
 {
     bool isQuery = false, ocm = false;
@@ -209,16 +224,15 @@ bool selectType(Invocation& c)
             }
             return c.fail("Unexpected \"" + t + "\".");
         }
+        const FlagSyntax* flag = declaredFlag(c, t);
         if (t == "-q" || t == "-query")
             isQuery = true;
-        else if (t == "-ocm" || t == "-objectComponent")
+        else if (!flag)
+            return failUnknownFlag(c, t);
+        else if (flag->longName == "objectComponent")
             ocm = true;
-        else if (t == "-alc" || t == "-allComponents")
-            target = &types.allComponents;
-        else if (t == "-v" || t == "-vertex")
-            target = &types.vertex;
         else
-            return c.fail("Invalid flag: " + t);
+            target = flag->longName == "allComponents" ? &types.allComponents : &types.vertex;
     }
     if (!ocm) return c.fail("Only the component selection types (-ocm) are kept by this host.");
     if (!target) return c.fail("Name the type: -alc or -vertex.");
@@ -234,12 +248,16 @@ bool selectType(Invocation& c)
     return true;
 }
 
+const CommandSyntax kCurrentCtx{"gives the current tool context", "", {}};
+
 bool currentCtx(Invocation& c)
 {
     if (!c.args.empty()) return c.fail("currentCtx takes no arguments.");
     c.result = lang::Value(engine::currentContext());
     return true;
 }
+
+const CommandSyntax kSetToolTo{"makes a tool context the current tool", "CONTEXT", {}};
 
 bool setToolTo(Invocation& c)
 {
@@ -251,6 +269,8 @@ bool setToolTo(Invocation& c)
 
 // The weight-painting tool: its one context and the script's procedures.
 const char* const kPaintContext = "kroAttrSkinContext";
+
+const CommandSyntax kPaintTool{"makes the weight-painting tool (kroAttrSkinContext) the current tool", "", {}};
 
 bool paintTool(Invocation& c)
 {
@@ -265,6 +285,11 @@ bool nothing(Invocation&)
     return true;
 }
 
+const CommandSyntax kPaintToolScript{
+    "the weight-painting tool's option script: accepted, does nothing here", "[ARGUMENT]...", {}};
+const CommandSyntax kPaintJointMenu{
+    "the weight-painting tool's joint menu: accepted, does nothing here", "(MENU, CONTEXT)", {}};
+
 engine::ToolContext* paintContext(Invocation& c, const std::string& name)
 {
     engine::ToolContext* ctx = engine::findContext(name);
@@ -276,6 +301,9 @@ engine::ToolContext* paintContext(Invocation& c, const std::string& name)
 }
 
 // kroAttrPaintOperation CTX OPERATION
+const CommandSyntax kPaintOperation{
+    "sets the weight-painting tool's operation", "CONTEXT Replace|Add|Scale|Smooth", {}};
+
 bool paintOperation(Invocation& c)
 {
     if (c.args.size() != 2 || c.args[0].isFlag || c.args[1].isFlag)
@@ -290,6 +318,8 @@ bool paintOperation(Invocation& c)
 }
 
 // kroSkinSelectInfluence CTX JOINT
+const CommandSyntax kSelectInfluence{"sets the joint the weight-painting tool paints", "CONTEXT JOINT", {}};
+
 bool selectInfluence(Invocation& c)
 {
     if (c.args.size() != 2 || c.args[0].isFlag || c.args[1].isFlag)
@@ -304,29 +334,30 @@ bool selectInfluence(Invocation& c)
 }
 
 // kroAttrSkinPaintCtx -e [-skinPaintMode N] [-opacity X] [-clear] CONTEXT, or -q with one of them.
+const CommandSyntax kPaintCtx{
+    "sets or reads the weight-painting tool's settings; -clear paints the selected vertices once (Smooth)",
+    "-e [flags] CONTEXT\n-q [-op | -spm] CONTEXT",
+    {
+        {"spm", "skinPaintMode", "int", "the paint mode", engine::kEdit | engine::kQuery},
+        {"op", "opacity", "float", "the strength of a stroke, 0 to 1 (read by default)",
+         engine::kEdit | engine::kQuery},
+        {"clr", "clear", "", "apply the operation once to the selected vertices", engine::kEdit},
+    },
+    true,
+    true};
+
 bool paintCtx(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"e", "edit", 0},
-                    {"q", "query", 0},
-                    {"spm", "skinPaintMode", 1},
-                    {"op", "opacity", 1},
-                    {"clr", "clear", 0}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name the painting context.");
     engine::ToolContext* ctx = paintContext(c, f.objects[0].toString());
     if (!ctx) return false;
-    if (f.has("query")) {
-        if (f.has("opacity") || f.order.size() < 2) {
-            c.result = ctx->settings["opacity"];
-        } else {
-            c.result = ctx->settings["skinPaintMode"];
-        }
+    if (f.query) {
+        c.result = ctx->settings[f.has("skinPaintMode") && !f.has("opacity") ? "skinPaintMode" : "opacity"];
         return true;
     }
-    if (!f.has("edit")) return c.fail("Use -e to change the painting context (or -q to read it).");
+    if (!f.edit) return c.fail("Use -e to change the painting context (or -q to read it).");
     double opacity = 0.0;
     int mode = 0;
     if (f.has("opacity")) {
@@ -377,16 +408,16 @@ bool paintCtx(Invocation& c)
 [[maybe_unused]] const bool registered =
     engine::addBuiltins("skinning", {
                                         {"skinCluster", skinCluster, kSkinCluster},
-                                        {"gridMesh", gridMesh},
-                                        {"selectType", selectType},
-                                        {"currentCtx", currentCtx},
-                                        {"setToolTo", setToolTo},
-                                        {"KroPaintSkinWeightsTool", paintTool},
-                                        {"kroAttrSkinToolScript", nothing},
-                                        {"kroAttrSkinJointMenu", nothing},
-                                        {"kroAttrPaintOperation", paintOperation},
-                                        {"kroSkinSelectInfluence", selectInfluence},
-                                        {"kroAttrSkinPaintCtx", paintCtx},
+                                        {"gridMesh", gridMesh, kGridMesh},
+                                        {"selectType", selectType, kSelectType},
+                                        {"currentCtx", currentCtx, kCurrentCtx},
+                                        {"setToolTo", setToolTo, kSetToolTo},
+                                        {"KroPaintSkinWeightsTool", paintTool, kPaintTool},
+                                        {"kroAttrSkinToolScript", nothing, kPaintToolScript},
+                                        {"kroAttrSkinJointMenu", nothing, kPaintJointMenu},
+                                        {"kroAttrPaintOperation", paintOperation, kPaintOperation},
+                                        {"kroSkinSelectInfluence", selectInfluence, kSelectInfluence},
+                                        {"kroAttrSkinPaintCtx", paintCtx, kPaintCtx},
                                     });
 
 }  // namespace

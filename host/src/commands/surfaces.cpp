@@ -56,18 +56,23 @@ double greville(const std::vector<double>& knots, int i, int degree)
 // the origin, with SPANS patches in each direction (1 to 1000) of the degree
 // (1 to 7) in both; u runs from 0 to the u spans and v likewise, and a
 // point's parameters follow its place linearly.
+const CommandSyntax kSurfacePlane{
+    "makes a flat spline surface in the xz plane, centred on the origin, under a new transform; gives the "
+    "transform and the shape",
+    "",
+    {
+        {"w", "width", "float", "size along x, the u direction (default 1)"},
+        {"h", "height", "float", "size along -z, the v direction (default 1)"},
+        {"u", "patchesU", "int", "patches in u, 1 to 1000 (default 1)"},
+        {"v", "patchesV", "int", "patches in v, 1 to 1000 (default 1)"},
+        {"d", "degree", "int", "degree in both directions, 1 to 7 (default 3)"},
+        {"n", "name", "string", "the transform's name (default surfacePlane1)"},
+    }};
+
 bool surfacePlane(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"w", "width", 1},
-                    {"h", "height", 1},
-                    {"u", "patchesU", 1},
-                    {"v", "patchesV", 1},
-                    {"d", "degree", 1},
-                    {"n", "name", 1}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     double w = 1.0, h = 1.0;
     int su = 1, sv = 1, degree = 3;
     if ((f.has("width") && !toNumber(c, f.value("width"), "-width", w)) ||
@@ -108,12 +113,22 @@ bool surfacePlane(Invocation& c)
 // -point. The point counts follow from the knots: KU - DU + 1 in u and
 // KV - DV + 1 in v. Knots that decrease or do not match the points, degrees
 // below 1 and values that are not finite are refused.
+const CommandSyntax kSurfaceFromPoints{
+    "makes a spline surface from its points (u-major) and knots, under a new transform; gives the transform "
+    "and the shape",
+    "-d DU DV {-ku K}... {-kv K}... {-p X Y Z}... [-n NAME]",
+    {
+        {"d", "degree", "int int", "the degrees in u and v, 1 to 7"},
+        {"ku", "knotsU", "float", "the next knot in u", engine::kCreate | engine::kMulti},
+        {"kv", "knotsV", "float", "the next knot in v", engine::kCreate | engine::kMulti},
+        {"p", "point", "float float float", "the next point", engine::kCreate | engine::kMulti},
+        {"n", "name", "string", "the transform's name (default surface1)"},
+    }};
+
 bool surfaceFromPoints(Invocation& c)
 {
     Flags f;
-    if (!readFlags(
-            c, {{"d", "degree", 2}, {"ku", "knotsU", 1}, {"kv", "knotsV", 1}, {"p", "point", 3}, {"n", "name", 1}}, f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (!f.has("degree")) return c.fail("-degree DU DV is needed.");
     geometry::NurbsSurface s;
     if (!toInt(c, f.value("degree", 0), "-degree", s.degreeU) || !toInt(c, f.value("degree", 1), "-degree", s.degreeV))
@@ -150,10 +165,11 @@ bool surfaceFromPoints(Invocation& c)
     return makeSurfaceObject(c, f, "surface1", std::move(s));
 }
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("surfaces", {
-                                                                             {"surfacePlane", surfacePlane},
-                                                                             {"surfaceFromPoints", surfaceFromPoints},
-                                                                         });
+[[maybe_unused]] const bool registered =
+    engine::addBuiltins("surfaces", {
+                                        {"surfacePlane", surfacePlane, kSurfacePlane},
+                                        {"surfaceFromPoints", surfaceFromPoints, kSurfaceFromPoints},
+                                    });
 
 }  // namespace
 

@@ -27,22 +27,26 @@ bool toShort(Invocation& c, const lang::Value& v, const std::string& what, short
 
 // toolEvent -press|-drag|-hold|-release X Y [-button left|middle] [-shift] [-ctrl]
 // toolEvent -delete|-complete|-abort
+const CommandSyntax kToolEvent{
+    "hands one event to the current tool, as the view does (view pixels from the bottom left)",
+    "-press|-drag|-hold|-release X Y [-button left|middle] [-shift] [-ctrl]\n-delete|-complete|-abort",
+    {
+        {"press", "press", "int int", "a mouse button goes down at X Y"},
+        {"drag", "drag", "int int", "the mouse moves to X Y with the button down"},
+        {"hold", "hold", "int int", "the mouse stays at X Y with the button down"},
+        {"release", "release", "int int", "the button comes up at X Y"},
+        {"delete", "delete", "", "the Delete key"},
+        {"complete", "complete", "", "the Return key"},
+        {"abort", "abort", "", "the Escape key"},
+        {"button", "button", "string", "left (the default) or middle"},
+        {"shift", "shift", "", "with Shift held"},
+        {"ctrl", "ctrl", "", "with Ctrl held"},
+    }};
+
 bool toolEvent(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"press", "press", 2},
-                    {"drag", "drag", 2},
-                    {"hold", "hold", 2},
-                    {"release", "release", 2},
-                    {"delete", "delete", 0},
-                    {"complete", "complete", 0},
-                    {"abort", "abort", 0},
-                    {"button", "button", 1},
-                    {"shift", "shift", 0},
-                    {"ctrl", "ctrl", 0}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (!f.objects.empty()) return c.fail("Unexpected \"" + f.objects[0].toString() + "\".");
     const std::pair<const char*, engine::ToolEvent> kinds[] = {
         {"press", engine::ToolEvent::press},      {"drag", engine::ToolEvent::drag},
@@ -92,10 +96,17 @@ bool toolEvent(Invocation& c)
 }
 
 // contextInfo -ex CTX | -c CTX (the class name)
+const CommandSyntax kContextInfo{"answers a question about a tool context",
+                                 "-ex|-c CONTEXT",
+                                 {
+                                     {"ex", "exists", "", "1 when a tool context of that name exists, else 0"},
+                                     {"c", "class", "", "the context's class name"},
+                                 }};
+
 bool contextInfo(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"ex", "exists", 0}, {"c", "class", 0}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.objects.size() != 1) return c.fail("Name one tool context.");
     std::string name = f.objects[0].toString();
     engine::ToolContext* ctx = engine::findContext(name);
@@ -110,10 +121,18 @@ bool contextInfo(Invocation& c)
 }
 
 // hilite [-r | -u] [NAME ...]: without names the selected objects.
+const CommandSyntax kHilite{
+    "hilites the named (or selected) objects: their components can be picked and their edges show",
+    "[-r | -u] [NAME]...",
+    {
+        {"r", "replace", "", "the named become the hilite list"},
+        {"u", "unHilite", "", "takes the named out of the hilite list"},
+    }};
+
 bool hilite(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"r", "replace", 0}, {"u", "unHilite", 0}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (f.has("replace") && f.has("unHilite")) return c.fail("Use only one of -r and -u.");
     std::vector<SelectionItem> named;
     if (f.objects.empty()) {
@@ -141,17 +160,20 @@ bool hilite(Invocation& c)
 
 // polyOptions [-global] [-fullBack | -backCulling] [-r] [-dv BOOL]: display
 // settings of meshes in the view.
+const CommandSyntax kPolyOptions{"sets how the view draws meshes",
+                                 "[flags]",
+                                 {
+                                     {"gl", "global", "", "for every mesh (the only way here)"},
+                                     {"fb", "fullBack", "", "draw back faces"},
+                                     {"bc", "backCulling", "", "leave back faces out"},
+                                     {"r", "relative", "", "accepted"},
+                                     {"dv", "displayVertex", "bool", "draw the vertices"},
+                                 }};
+
 bool polyOptions(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"gl", "global", 0},
-                    {"fb", "fullBack", 0},
-                    {"bc", "backCulling", 0},
-                    {"r", "relative", 0},
-                    {"dv", "displayVertex", 1}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (!f.objects.empty()) return c.fail("Unexpected \"" + f.objects[0].toString() + "\".");
     if (f.has("fullBack") && f.has("backCulling")) return c.fail("Use only one of -fullBack and -backCulling.");
     bool dv = false;
@@ -164,6 +186,11 @@ bool polyOptions(Invocation& c)
 }
 
 // viewCamera [CAMERA]: the camera of the active view (set or given).
+const CommandSyntax kViewCamera{
+    "gives the camera the active view looks through; with a name, makes the view look through that one",
+    "[CAMERA]",
+    {}};
+
 bool viewCamera(Invocation& c)
 {
     if (c.args.empty()) {
@@ -187,6 +214,9 @@ bool viewCamera(Invocation& c)
 }
 
 // viewSize [W H]: the size of the active view in pixels (1 to 8192 each).
+const CommandSyntax kViewSize{
+    "gives the active view's width and height in pixels; with two numbers, sets them (1 to 8192)", "[W H]", {}};
+
 bool viewSize(Invocation& c)
 {
     engine::ViewSettings& v = engine::activeViewSettings();
@@ -204,6 +234,8 @@ bool viewSize(Invocation& c)
 
 // viewFit: frames the selection in the active view (everything when
 // nothing is selected). The camera's moves are not undone, as the mouse's.
+const CommandSyntax kViewFit{"frames the selection in the active view, or everything when nothing is selected", "", {}};
+
 bool viewFit(Invocation& c)
 {
     if (!c.args.empty()) return c.fail("viewFit takes no arguments.");
@@ -213,10 +245,16 @@ bool viewFit(Invocation& c)
 }
 
 // viewSnapshot -file PATH: what the active view shows (png, jpg or tif).
+const CommandSyntax kViewSnapshot{"writes what the active view shows (with what a tool draws over it); gives the path",
+                                  "-file PATH",
+                                  {
+                                      {"f", "file", "path", "the picture to write: .png, .jpg or .tif"},
+                                  }};
+
 bool viewSnapshot(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"f", "file", 1}}, f)) return false;
+    if (!readFlags(c, f)) return false;
     if (!f.has("file") || !f.objects.empty()) return c.fail("Give the image file with -file.");
     std::string path = f.text("file"), error;
     if (path.empty()) return c.fail("The file name is empty.");
@@ -234,18 +272,22 @@ bool nothing(Invocation&)
     return true;
 }
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("tools", {
-                                                                          {"toolEvent", toolEvent},
-                                                                          {"contextInfo", contextInfo},
-                                                                          {"hilite", hilite},
-                                                                          {"polyOptions", polyOptions},
-                                                                          {"viewCamera", viewCamera},
-                                                                          {"viewSize", viewSize},
-                                                                          {"viewSnapshot", viewSnapshot},
-                                                                          {"viewFit", viewFit},
-                                                                          {"deleteUI", nothing},
-                                                                          {"toolPropertyWindow", nothing},
-                                                                      });
+const CommandSyntax kDeleteUI{"deletes a window or control: accepted, does nothing here", "[NAME]...", {}};
+const CommandSyntax kToolPropertyWindow{"opens the tool's settings: accepted, does nothing here", "", {}};
+
+[[maybe_unused]] const bool registered =
+    engine::addBuiltins("tools", {
+                                     {"toolEvent", toolEvent, kToolEvent},
+                                     {"contextInfo", contextInfo, kContextInfo},
+                                     {"hilite", hilite, kHilite},
+                                     {"polyOptions", polyOptions, kPolyOptions},
+                                     {"viewCamera", viewCamera, kViewCamera},
+                                     {"viewSize", viewSize, kViewSize},
+                                     {"viewSnapshot", viewSnapshot, kViewSnapshot},
+                                     {"viewFit", viewFit, kViewFit},
+                                     {"deleteUI", nothing, kDeleteUI},
+                                     {"toolPropertyWindow", nothing, kToolPropertyWindow},
+                                 });
 
 }  // namespace
 

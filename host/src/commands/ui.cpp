@@ -8,6 +8,8 @@ namespace hevra::commands {
 namespace {
 
 // print VALUE: arrays one element a line.
+const CommandSyntax kPrint{"writes a value to the output, an array one element a line", "VALUE", {}};
+
 bool print(Invocation& c)
 {
     if (c.args.size() != 1 || c.args[0].isFlag) return c.fail("Give one value to print.");
@@ -25,18 +27,22 @@ bool print(Invocation& c)
 // optionVar -iv NAME INT | -fv NAME FLOAT | -sv NAME TEXT | -q NAME |
 // -exists NAME | -remove NAME, any number of them, in order. The result is
 // that of the last query (0 for a variable that does not exist).
+const CommandSyntax kOptionVar{
+    "sets, reads and removes option variables, in the order given; gives the last answer",
+    "[flags]",
+    {
+        {"iv", "intValue", "string int", "sets a variable to a whole number", engine::kCreate | engine::kMulti},
+        {"fv", "floatValue", "string float", "sets a variable to a number", engine::kCreate | engine::kMulti},
+        {"sv", "stringValue", "string string", "sets a variable to a text", engine::kCreate | engine::kMulti},
+        {"q", "query", "string", "a variable's value (0 when there is none)", engine::kCreate | engine::kMulti},
+        {"ex", "exists", "string", "1 when the variable exists, else 0", engine::kCreate | engine::kMulti},
+        {"rm", "remove", "string", "removes a variable", engine::kCreate | engine::kMulti},
+    }};
+
 bool optionVar(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c,
-                   {{"iv", "intValue", 2},
-                    {"fv", "floatValue", 2},
-                    {"sv", "stringValue", 2},
-                    {"q", "query", 1},
-                    {"ex", "exists", 1},
-                    {"rm", "remove", 1}},
-                   f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (f.order.empty()) return c.fail("Use -iv, -fv, -sv, -q, -exists or -remove.");
     if (!f.objects.empty()) return c.fail("Unexpected \"" + f.objects[0].toString() + "\".");
     // Checked first, so that a bad value changes nothing.
@@ -78,6 +84,8 @@ bool optionVar(Invocation& c)
     return true;
 }
 
+const CommandSyntax kRefresh{"redraws the views: accepted, does nothing here", "", {}};
+
 bool refresh(Invocation&)
 {
     return true;
@@ -85,10 +93,18 @@ bool refresh(Invocation&)
 
 // window and controls: "-exists NAME" (and "-q -exists NAME") answer 0; any
 // other use is refused, as no window can be made here.
+const CommandSyntax kWindowQuery{
+    "a window or control: this host has none, so only the existence query is answered (0)",
+    "-ex NAME\n-q -ex NAME",
+    {
+        {"ex", "exists", "", "0: no window or control exists here", engine::kCreate | engine::kQuery},
+    },
+    true};
+
 bool windowQuery(Invocation& c)
 {
     Flags f;
-    if (!readFlags(c, {{"ex", "exists", 0}, {"q", "query", 0}}, f) || !f.has("exists")) {
+    if (!readFlags(c, f) || !f.has("exists")) {
         if (!c.error.empty()) return false;
         return c.fail("This host has no windows (only the -exists query is answered).");
     }
@@ -98,15 +114,15 @@ bool windowQuery(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("ui", {
-                                                                       {"print", print},
-                                                                       {"optionVar", optionVar},
-                                                                       {"refresh", refresh},
-                                                                       {"window", windowQuery},
-                                                                       {"checkBox", windowQuery},
-                                                                       {"floatSlider", windowQuery},
-                                                                       {"floatSliderGrp", windowQuery},
-                                                                       {"intSliderGrp", windowQuery},
-                                                                       {"radioButtonGrp", windowQuery},
+                                                                       {"print", print, kPrint},
+                                                                       {"optionVar", optionVar, kOptionVar},
+                                                                       {"refresh", refresh, kRefresh},
+                                                                       {"window", windowQuery, kWindowQuery},
+                                                                       {"checkBox", windowQuery, kWindowQuery},
+                                                                       {"floatSlider", windowQuery, kWindowQuery},
+                                                                       {"floatSliderGrp", windowQuery, kWindowQuery},
+                                                                       {"intSliderGrp", windowQuery, kWindowQuery},
+                                                                       {"radioButtonGrp", windowQuery, kWindowQuery},
                                                                    });
 
 }  // namespace

@@ -13,6 +13,9 @@ bool undoOrRedo(Invocation& c, bool undoing)
     return true;
 }
 
+const CommandSyntax kUndo{"takes back the last undoable command", "", {}};
+const CommandSyntax kRedo{"does again the last command taken back", "", {}};
+
 bool undo(Invocation& c)
 {
     return undoOrRedo(c, true);
@@ -23,8 +26,8 @@ bool redo(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("undo", {
-                                                                         {"undo", undo},
-                                                                         {"redo", redo},
+                                                                         {"undo", undo, kUndo},
+                                                                         {"redo", redo, kRedo},
                                                                      });
 
 }  // namespace

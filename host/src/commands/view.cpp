@@ -17,12 +17,21 @@ constexpr int kMaxSize = 8192;
 // [-wire BOOL]: draws the visible meshes as CAM (default eyeCam) sees them
 // into a W x H (default 640 x 480) picture and writes it (png, jpg, tif).
 // Changes nothing in the scene.
+const CommandSyntax kRenderScene{
+    "draws the visible meshes as a camera sees them and writes the picture; gives the path",
+    "-file PATH [flags]",
+    {
+        {"f", "file", "path", "the picture to write: .png, .jpg or .tif"},
+        {"cam", "camera", "name", "the camera (default eyeCam)"},
+        {"s", "size", "int int", "width and height in pixels, 1 to 8192 (default 640 480)"},
+        {"sh", "shading", "string", "flat (the default) or uv: the uv checker"},
+        {"w", "wire", "bool", "draw the edges as dark lines (default true)"},
+    }};
+
 bool renderScene(Invocation& c)
 {
     Flags f;
-    if (!readFlags(
-            c, {{"f", "file", 1}, {"cam", "camera", 1}, {"s", "size", 2}, {"sh", "shading", 1}, {"w", "wire", 1}}, f))
-        return false;
+    if (!readFlags(c, f)) return false;
     if (!f.has("file") || f.text("file").empty()) return c.fail("Give the image file with -file.");
     if (!f.objects.empty()) return c.fail("Unexpected argument \"" + f.objects[0].toString() + "\".");
     const std::string path = f.text("file");
@@ -57,7 +66,7 @@ bool renderScene(Invocation& c)
 }
 
 [[maybe_unused]] const bool registered = engine::addBuiltins("view", {
-                                                                         {"renderScene", renderScene},
+                                                                         {"renderScene", renderScene, kRenderScene},
                                                                      });
 
 }  // namespace

@@ -79,7 +79,7 @@ bool addBuiltins(const char* area, std::initializer_list<BuiltinDefinition> comm
         reg->name = d.name;
         reg->area = area;
         reg->builtin = d.function;
-        reg->declared = d.syntax;
+        reg->declared = &d.syntax;
         s.byName[reg->name] = reg.get();
         s.commands.push_back(std::move(reg));
     }

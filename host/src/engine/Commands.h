@@ -13,9 +13,9 @@
 //     });
 //
 // The function reads its flags through the declared syntax (c.syntax;
-// commands/Builtins.h: readFlags), the same table `help NAME` prints, checks
-// them and reports a refusal
-// with `return c.fail("text")`, sets c.result, and changes the scene only
+// commands/Builtins.h: readFlags), the same table `help NAME` prints,
+// checks them and reports a refusal with `return c.fail("text")`, sets
+// c.result, and changes the scene only
 // through the edit path (scene/Edit.h: scene::edit::createNode, setValue,
 // connect, editMesh, ...; engine::setActiveSelection for the selection).
 // Each operation records its own inverse into the command's undo record, so
@@ -53,7 +53,8 @@ public:
 
     const std::string& name;
     const std::vector<lang::Arg>& args;
-    // The syntax the command declared (null for one that declared none).
+    // The syntax the command declared (null for a plug-in command run
+    // through the SDK, which reads its HArgList).
     const CommandSyntax* syntax;
     lang::Value result;
     std::string error;
@@ -74,15 +75,9 @@ private:
 using BuiltinFunction = bool (*)(Invocation&);
 
 struct BuiltinDefinition {
-    BuiltinDefinition(const char* name, BuiltinFunction function, const CommandSyntax& syntax)
-        : name(name), function(function), syntax(&syntax)
-    {}
-    // Not declared yet: its flags are read by the command itself.
-    BuiltinDefinition(const char* name, BuiltinFunction function) : name(name), function(function) {}
-
     const char* name;
     BuiltinFunction function;
-    const CommandSyntax* syntax = nullptr;  // lives as long as the process
+    const CommandSyntax& syntax;  // lives as long as the process
 };
 
 // Registers built-ins of one area; returns true (for static registration).

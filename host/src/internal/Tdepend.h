@@ -73,6 +73,11 @@ public:
     // The value held within the limits.
     double clamp(double value) const;
 
+    // What the attribute does, in a few words: what `help` says of the flag
+    // of a history command that sets it.
+    void setDescription(const std::string& words) { m_description = words; }
+    const std::string& description() const { return m_description; }
+
     // The framework's attribute flags and text: kept, meaning nothing here.
     void setFlag(uint32_t flag) { m_flags |= flag; }
     uint32_t flags() const { return m_flags; }
@@ -98,7 +103,7 @@ private:
     double m_default;
     std::optional<double> m_min, m_max;
     uint32_t m_flags = 0;
-    std::string m_text;
+    std::string m_text, m_description;
     bool m_computeModifies = false;
     const void* m_owner = nullptr;
     int m_refs = 0;

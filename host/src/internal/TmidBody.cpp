@@ -503,6 +503,12 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup, geometry::Ve
     const size_t cornersOut = static_cast<size_t>(m_src.numFaceVertices()) + 3 * m_groupCorners + 2 * m_midEdges.size();
     const size_t edgesOut = static_cast<size_t>(m_src.numEdges()) + m_midEdges.size() + m_groupCorners;
     const size_t pointsOut = static_cast<size_t>(m_src.numVertices()) + m_midEdges.size() + m_groupFaces;
+    // The working tables first: kept memory they reuse is not let go of
+    // for the fresh memory of the result.
+    m_edgeNumber.assign(static_cast<size_t>(m_src.numEdges()), -1);
+    m_halfNumber.assign(2 * m_midEdges.size(), -1);
+    outGroup.clear();
+    outGroup.reserve(facesOut);
     m_out = newResultMesh(pointsOut * sizeof(HPoint) + facesOut * 2 * sizeof(int) + edgesOut * sizeof(MeshEdge) +
                           cornersOut * sizeof(int) * (2 + m_src.numUVSets() + 4 * m_src.numColorSets()));
     m_faceStart = &MeshAccess::faceStart(*m_out);
@@ -543,10 +549,6 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup, geometry::Ve
     fresh.faultIn();
 
     makePoints();
-    outGroup.clear();
-    outGroup.reserve(facesOut);
-    m_edgeNumber.assign(static_cast<size_t>(m_src.numEdges()), -1);
-    m_halfNumber.assign(2 * m_midEdges.size(), -1);
 
     uvSets[0].name = "map1";
     for (size_t i = 0; i < uvSources.size(); ++i) {

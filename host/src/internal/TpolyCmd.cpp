@@ -2,6 +2,8 @@
 
 #include "internal/TmeshData.h"
 
+#include "base/text.h"
+#include "engine/Commands.h"
 #include "engine/Selection.h"
 #include "scene/Components.h"
 #include "scene/Dag.h"
@@ -513,6 +515,55 @@ HStatus TpluginHevra::registerNode(const Tstring& typeName, const TiffTag* tag, 
     return status;
 }
 
+namespace {
+
+std::string valueText(const Tattribute& a, double v)
+{
+    if (a.kind() == Tattribute::kBoolean) return v != 0.0 ? "true" : "false";
+    return text::formatDouble(v);
+}
+
+// What `help` says of a history command: its flags are the numeric
+// attributes of its node type (those doIt takes), with their defaults and
+// limits.
+engine::CommandSyntax historySyntax(TmetaCommand* type)
+{
+    engine::CommandSyntax s;
+    const std::unique_ptr<TbaseHistoryCmdBase> command(type->createCommand());
+    const Tmetaclass* meta = command ? command->commandMetaclass() : nullptr;
+    const TnodeTypeAttributes* attributes = meta ? nodeTypeAttributes(meta->name()) : nullptr;
+    if (!attributes) return s;
+    const std::string& node = meta->name();
+    if (const auto* modifier = dynamic_cast<const TpolyModifierCmd*>(command.get())) {
+        s.words = "inserts a " + node + " node into the history of each named (or selected) mesh" +
+                  (modifier->groupType() == polyGroupFaces ? ", on its named (or selected) faces if any" : "") +
+                  "; the flags set the node's attributes";
+        s.usage = "[flags] [MESH | MESH.f[N]]...\n-e [flags] NODE...\n-q -FLAG NODE";
+    } else {
+        s.words = "makes a new mesh fed by a " + node + " node; the flags set the node's attributes";
+        s.usage = "[flags]\n-e [flags] NODE...\n-q -FLAG NODE";
+    }
+    s.query = s.edit = true;
+    for (const auto& handle : attributes->handles) {
+        const Tattribute& a = *handle.first;
+        if (!a.isNumeric()) continue;
+        std::string range = "default " + valueText(a, a.defaultValue());
+        if (a.minimum() && a.maximum())
+            range += ", " + valueText(a, *a.minimum()) + " to " + valueText(a, *a.maximum());
+        else if (a.minimum())
+            range += ", at least " + valueText(a, *a.minimum());
+        else if (a.maximum())
+            range += ", at most " + valueText(a, *a.maximum());
+        const char* type = a.kind() == Tattribute::kInt32 ? "int" : a.kind() == Tattribute::kBoolean ? "bool" : "float";
+        s.flags.push_back({a.shortName(), a.name(), type,
+                           (a.description().empty() ? "" : a.description() + " ") + "(" + range + ")",
+                           engine::kCreate | engine::kEdit | engine::kQuery});
+    }
+    return s;
+}
+
+}  // namespace
+
 HStatus TpluginHevra::registerCommand(const Tstring& name)
 {
     TmetaCommand* type = TmetaCommand::find(name);
@@ -520,7 +571,10 @@ HStatus TpluginHevra::registerCommand(const Tstring& name)
     const int slot = slotOf(type);
     if (slot < 0) return HStatus::statusFailure;
     const HStatus status = HFnPlugin::registerCommand(HString(name.c_str()), kSlotCreators[static_cast<size_t>(slot)]);
-    if (status) commands().registeredWith[name] = m_plugin;
+    if (status) {
+        commands().registeredWith[name] = m_plugin;
+        engine::describePluginCommand(name, [type] { return historySyntax(type); });
+    }
     return status;
 }
 

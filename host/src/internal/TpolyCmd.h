@@ -9,7 +9,10 @@
 // and the meshes back; redo puts them in again.
 //
 // Command types are announced through singletons (TmetaCommand), which the
-// plug-in registers with the host (TpluginHevra::registerCommand).
+// plug-in registers with the host (TpluginHevra::registerCommand). `help`
+// lists a registered command's flags from the same attributes doIt reads
+// them by: name, short name, type, what each does (Tattribute::description)
+// with its default and limits.
 #pragma once
 
 #include "internal/Tdepend.h"

@@ -1,6 +1,7 @@
 // The Qt side of the host: the main window, text conversions, and a test
 // window driven by command text as a script drives it.
 #include "testing/EngineFixture.h"
+#include "testing/HelpCheck.h"
 #include "ui/QtHost.h"
 
 #include <hevra/HQtUtil.h>
@@ -43,6 +44,21 @@ TEST_F(QtHostTest, MainWindowIsOneHiddenWindowAndTextRoundTrips)
     HString h = HQtUtil::toHString(text);
     EXPECT_EQ(h.str(), "vtx[12] \xC3\xA9\xE2\x82\xAC");
     EXPECT_EQ(HQtUtil::toQString(h), text);
+}
+
+// The Qt host's own commands (grabWindow, driveWindow, quit) answer `help
+// NAME` with their flags, as every other command does.
+TEST_F(QtHostTest, EveryCommandListsItsFlags)
+{
+    const size_t commands = expectEveryCommandListsItsFlags([this](const std::string& name) {
+        output.clear();
+        const Ran r = run("help " + name);
+        EXPECT_TRUE(r.ok) << name << ": " << r.error;
+        return output;
+    });
+    EXPECT_GT(commands, 5u);
+    for (const char* name : {"grabWindow", "driveWindow", "quit"})
+        EXPECT_NE(engine::findCommand(name), nullptr) << name;
 }
 
 TEST(QtHostDisplay, IsProbedOnceAndEveryQuestionGetsThatAnswer)

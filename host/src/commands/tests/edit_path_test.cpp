@@ -88,10 +88,14 @@ bool removeFace(engine::Invocation& c)
     return true;
 }
 
-[[maybe_unused]] const bool registered = engine::addBuiltins("editPathTest", {
-                                                                                 {"testEditsThenFail", editsThenFail},
-                                                                                 {"testRemoveFace", removeFace},
-                                                                             });
+const engine::CommandSyntax kEditsThenFail{"edits the scene several ways, then fails", "", {}};
+const engine::CommandSyntax kRemoveFace{"removes one face of a mesh through the edit path", "MESH FACE", {}};
+
+[[maybe_unused]] const bool registered =
+    engine::addBuiltins("editPathTest", {
+                                            {"testEditsThenFail", editsThenFail, kEditsThenFail},
+                                            {"testRemoveFace", removeFace, kRemoveFace},
+                                        });
 
 class EditPath : public EngineTest {
 protected:

@@ -1,9 +1,11 @@
 // help: the commands grouped by who registered them, and what one command,
 // plug-in or node type is; loadPlugin's line on what a plug-in added.
 #include "testing/EngineFixture.h"
+#include "testing/HelpCheck.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -124,44 +126,71 @@ TEST_F(HelpTest, SaysWhatOneNameIs)
     for (const Case& c : cases) EXPECT_EQ(help(c.name), c.says) << c.name;
 }
 
-// The flags a command declared (a built-in's table, what the host derives
-// for a plug-in command, a plug-in's HSyntax); false when it declared none.
-bool declaredFlags(const engine::CommandRegistration& reg, std::vector<std::pair<std::string, std::string>>& out)
-{
-    if (reg.declared || reg.describe) {
-        const engine::CommandSyntax syntax = reg.declared ? *reg.declared : reg.describe();
-        for (const engine::FlagSyntax& f : syntax.flags) out.emplace_back(f.shortName, f.longName);
-        return true;
-    }
-    if (!reg.syntaxFunction) return false;
-    for (const HSyntax::Flag& f : reg.syntax.flags()) out.emplace_back(f.shortName, f.longName);
-    return true;
-}
-
 // Every command a person can type answers `help NAME` with its flags, each
 // on a line of its own by its short and long name, or says it has none.
 TEST_F(HelpTest, EveryCommandListsItsFlags)
 {
-    loadPlugins({"FacetKit", "surfaceBaker", "splineCaster", "strokeCleaver", "strokeDecimator"});
-    size_t commands = 0;
-    for (const std::string& name : engine::commandNames()) {
-        const engine::CommandRegistration* reg = engine::findCommand(name);
-        ASSERT_NE(reg, nullptr) << name;
-        std::vector<std::pair<std::string, std::string>> flags;
-        if (!declaredFlags(*reg, flags)) continue;
-        ++commands;
-        const std::string says = help(name);
-        if (flags.empty()) {
-            EXPECT_NE(says.find("\nno flags\n"), std::string::npos) << says;
+    // Every plug-in of the suite: those with commands by name, so none is
+    // missed, and whatever else the plug-in folder holds.
+    loadPlugins({"FacetKit", "surfaceBaker", "splineCaster", "strokeCleaver", "strokeDecimator", "influenceSheet"});
+    if (DIR* d = ::opendir(HEVRA_TEST_PLUGIN_DIR)) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string file = e->d_name;
+            if (file.size() <= 3 || file.compare(file.size() - 3, 3, ".so") != 0) continue;
+            const std::string name = file.substr(0, file.size() - 3);
+            std::string error;
+            if (!engine::plugins().isLoaded(name)) {
+                EXPECT_TRUE(engine::plugins().load(name, nullptr, &error)) << error;
+            }
         }
-        for (const auto& [shortName, longName] : flags) {
-            const size_t at = says.find("\n  -" + shortName + " ");
-            ASSERT_NE(at, std::string::npos) << name << ": -" << shortName << " in\n" << says;
-            const std::string line = says.substr(at + 1, says.find('\n', at + 1) - at - 1);
-            EXPECT_NE(line.find(" -" + longName), std::string::npos) << name << ": " << line;
-        }
+        ::closedir(d);
     }
+    const size_t commands = expectEveryCommandListsItsFlags([this](const std::string& name) { return help(name); });
     EXPECT_GT(commands, 5u);
+}
+
+// Plug-in commands: FacetKit's flags are the attributes of the node each
+// makes (with what they do, their defaults and limits), the baker's come
+// from the table it reads them by; the border cut takes none.
+TEST_F(HelpTest, PluginCommandsListTheirFlags)
+{
+    loadPlugins({"FacetKit", "surfaceBaker", "splineCaster"});
+    struct Case {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"polyDual",
+         "polyDual (command of plug-in FacetKit): inserts a polyDual node into the history of each named (or\n"
+         "    selected) mesh; the flags set the node's attributes\n"
+         "  polyDual [flags] [MESH | MESH.f[N]]...\n"
+         "  polyDual -e [flags] NODE...\n"
+         "  polyDual -q -FLAG NODE\n"
+         "flags; with -q (-query) or -e (-edit):\n"
+         "  -nb  -nbSteps  int  C E Q  how many times the dual is taken (at most 100; 0 or less: none)\n"
+         "                             (default 1)\n"
+         "  (C: in the plain form; E: with -e (-edit); Q: with -q (-query))\n"
+         "node type polyDual (plug-in FacetKit)\n"},
+        {"polyMapCutFacesBorder",
+         "polyMapCutFacesBorder (command of plug-in splineCaster)\n"
+         "  polyMapCutFacesBorder\n"
+         "no flags\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(help(c.name), c.says) << c.name;
+    const std::string digits = help("polyDigits");
+    for (const char* line : {
+             "\n  -nd   -numDigits         int    C E Q  digit cells (default 3, 1 to 10)\n",
+             "\n  -nlz  -noLeadZero        bool   C E Q  leave leading zeros out (default true)\n",
+             "\n  -ds   -digitSpacing      float  C E Q  the gap between digit cells (default 0.1, -1 to 10)\n",
+         })
+        EXPECT_NE(digits.find(line), std::string::npos) << line << " in\n" << digits;
+    const std::string baker = help("surfaceBaker");
+    for (const char* line : {
+             "\n  -wt   -width                   int\n",
+             "\n  -cf   -createFileTextureNode   bool\n",
+             "\n  -dbc  -defaultBackgroundColor  4 floats\n",
+             "\n  -h    -help                              the command's own help text\n",
+         })
+        EXPECT_NE(baker.find(line), std::string::npos) << line << " in\n" << baker;
 }
 
 // What a built-in declares is whole: every flag named once, its arguments
@@ -191,6 +220,28 @@ TEST_F(HelpTest, DeclaredSyntaxesAreWhole)
             EXPECT_FALSE(!s.query && f.queried());
             EXPECT_FALSE(!s.edit && (f.use & engine::kEdit));
         }
+    }
+}
+
+// A flag refused says where the flags are told; a short name that stands
+// for a flag with a value (meshCube -h is -height) says which flag it is.
+TEST_F(HelpTest, RefusedFlagsSayWhereTheFlagsAreTold)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"meshCube -h", "meshCube: Flag -height needs 1 value. \"help meshCube\" lists the flags (-h is -height)."},
+        {"createNode transform -name", "createNode: Flag -name needs 1 value. \"help createNode\" lists the flags."},
+        {"meshCube -x", "meshCube: Invalid flag: -x. \"help meshCube\" lists the flags."},
+        {"skinCluster -q -n c", "skinCluster: Flag -name cannot be queried. \"help skinCluster\" lists the flags."},
+        {"skinCluster -inf c", "skinCluster: Flag -influence goes with -q. \"help skinCluster\" lists the flags."},
+        {"selectType -ocm -bogus", "selectType: Invalid flag: -bogus. \"help selectType\" lists the flags."},
+    };
+    for (const Case& c : cases) {
+        Ran r = run(c.text);
+        EXPECT_FALSE(r.ok) << c.text;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     }
 }
 

@@ -222,6 +222,18 @@ TEST_F(SkinningCommands, SmoothingStopsAtTheChangeOrTheCountAndRefusesBadInput)
     EXPECT_EQ(all(), once);
 }
 
+// The painting context's query form reads the setting it names (the
+// opacity when it names none).
+TEST_F(SkinningCommands, PaintContextQueriesTheSettingNamed)
+{
+    ASSERT_TRUE(
+        run("KroPaintSkinWeightsTool; kroAttrSkinPaintCtx -e -skinPaintMode 1 -opacity 0.5 kroAttrSkinContext").ok);
+    EXPECT_EQ(value("kroAttrSkinPaintCtx -q -skinPaintMode kroAttrSkinContext"), lang::Value(1));
+    EXPECT_EQ(value("kroAttrSkinPaintCtx -q -spm kroAttrSkinContext"), lang::Value(1));
+    EXPECT_EQ(value("kroAttrSkinPaintCtx -q -op kroAttrSkinContext"), lang::Value(0.5));
+    EXPECT_EQ(value("kroAttrSkinPaintCtx -q kroAttrSkinContext"), lang::Value(0.5));
+}
+
 TEST_F(SkinningCommands, PaintToolScriptRunsAsWritten)
 {
     bindBody();
