@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "scene/Scene.h"
 #include "scene/Skin.h"
+#include "testing/SkinnedGrid.h"
 
 #include <hevra/HFnSingleIndexedComponent.h>
 #include <hevra/HFnSkinCluster.h>
@@ -21,12 +22,12 @@ namespace {
 
 // 400 x 250 vertices (399 x 249 quads) on 32 joints, 4 per vertex.
 struct BigSkin {
-    scene::SkinnedGrid grid;
+    testing::SkinnedGrid grid;
     HDagPath shape;
     BigSkin()
     {
         engine::resetSession();
-        scene::SkinnedGridSettings setup;
+        testing::SkinnedGridSettings setup;
         setup.name = "big";
         setup.columns = 399;
         setup.rows = 249;
@@ -34,7 +35,7 @@ struct BigSkin {
         setup.maxInfluences = 4;
         setup.normalizeWeights = 1;
         std::string error;
-        if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
+        if (!testing::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
         shape = HDagPath::getAPathTo(grid.shape->handle());
     }
 };

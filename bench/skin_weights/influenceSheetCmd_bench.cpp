@@ -10,6 +10,7 @@
 #include "engine/Plugins.h"
 #include "scene/Scene.h"
 #include "scene/Skin.h"
+#include "testing/SkinnedGrid.h"
 #include "ui/QtHost.h"
 
 #include <hevra/HGlobal.h>
@@ -42,16 +43,16 @@ struct Sheet {
         engine::resetSession();
         engine::plugins().setSearchPath({HEVRA_TEST_PLUGIN_DIR});
         if (!HGlobal::executeCommand("loadPlugin influenceSheet")) std::abort();
-        scene::SkinnedGridSettings setup;
+        testing::SkinnedGridSettings setup;
         setup.name = "big";
         setup.columns = 399;
         setup.rows = 249;
         setup.influences = 32;
         setup.maxInfluences = 4;
         setup.normalizeWeights = 1;
-        scene::SkinnedGrid grid;
+        testing::SkinnedGrid grid;
         std::string error;
-        if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
+        if (!testing::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
         if (!HGlobal::executeCommand("influenceSheetCmd")) std::abort();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->windowTitle() == "Influence Sheet") {

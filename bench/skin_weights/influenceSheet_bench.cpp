@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "scene/Scene.h"
 #include "scene/Skin.h"
+#include "testing/SkinnedGrid.h"
 #include "ui/QtHost.h"
 
 #include <hevra/HGlobal.h>
@@ -29,14 +30,14 @@ namespace {
 
 // 400 x 250 vertices (399 x 249 quads) on 32 joints, 4 per vertex, loaded.
 struct BigTable {
-    scene::SkinnedGrid grid;
+    testing::SkinnedGrid grid;
     weightTableView view;
     weightTableModel model;
     std::unique_ptr<TableViewLink> link;
     BigTable()
     {
         engine::resetSession();
-        scene::SkinnedGridSettings setup;
+        testing::SkinnedGridSettings setup;
         setup.name = "big";
         setup.columns = 399;
         setup.rows = 249;
@@ -44,7 +45,7 @@ struct BigTable {
         setup.maxInfluences = 4;
         setup.normalizeWeights = 1;
         std::string error;
-        if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
+        if (!testing::makeSkinnedGrid(scene::Scene::active(), setup, grid, &error)) std::abort();
         view.setModel(&model);
         link = std::make_unique<TableViewLink>(&model, &view);
         view.verticalHeader()->setDefaultSectionSize(21);
@@ -89,9 +90,9 @@ double residentBytes(const char* field)
 // and given as a multiple of the table's weights (vertices x 32 doubles).
 void LoadMillion(benchmark::State& state)
 {
-    static scene::SkinnedGrid* grid = [] {
-        auto* g = new scene::SkinnedGrid;
-        scene::SkinnedGridSettings setup;
+    static testing::SkinnedGrid* grid = [] {
+        auto* g = new testing::SkinnedGrid;
+        testing::SkinnedGridSettings setup;
         setup.name = "huge";
         setup.columns = 999;
         setup.rows = 999;
@@ -99,7 +100,7 @@ void LoadMillion(benchmark::State& state)
         setup.maxInfluences = 4;
         setup.normalizeWeights = 1;
         std::string error;
-        if (!scene::makeSkinnedGrid(scene::Scene::active(), setup, *g, &error)) std::abort();
+        if (!testing::makeSkinnedGrid(scene::Scene::active(), setup, *g, &error)) std::abort();
         return g;
     }();
     HGlobal::executeCommand("select -r huge");

@@ -245,12 +245,11 @@ std::vector<Node*> meshHistoryOf(Node* shape)
 {
     std::vector<Node*> found, work{shape};
     std::set<Node*> seen{shape};
-    const auto& connections = activeScene().connections();
     while (!work.empty()) {
         Node* n = work.back();
         work.pop_back();
-        for (const scene::Connection& con : connections) {
-            if (con.dst.node != n || !holdsMesh(con.dst) || !holdsMesh(con.src)) continue;
+        for (const scene::Connection& con : activeScene().connectionsInto(n)) {
+            if (!holdsMesh(con.dst) || !holdsMesh(con.src)) continue;
             Node* from = con.src.node;
             if (from->defaultNode || !seen.insert(from).second) continue;
             MeshShapeNode* m = MeshShapeNode::of(from);

@@ -13,10 +13,12 @@
 #include "engine/Contexts.h"
 #include "engine/Selection.h"
 #include "engine/Tools.h"
+#include "geometry/Primitives.h"
 #include "scene/Components.h"
+#include "scene/Edit.h"
 #include "scene/MeshShape.h"
 #include "scene/SdkAccess.h"
-#include "scene/Skin.h"
+#include "scene/SkinBinding.h"
 
 #include <hevra/HGlobal.h>
 
@@ -190,12 +192,21 @@ bool gridMesh(Invocation& c)
     if (f.has("width") && !toNumber(c, f.value("width"), "The -w value", width)) return false;
     if (f.has("height") && !toNumber(c, f.value("height"), "The -h value", height)) return false;
     if (sx > 0 && sy > 0 && !checkFaces(c, static_cast<long long>(sx) * sy)) return false;
+    if (sx < 1 || sy < 1 || sx > 4096 || sy > 4096) return c.fail("The subdivisions must be from 1 to 4096.");
+    if (!std::isfinite(width) || !std::isfinite(height) || width <= 0.0 || height <= 0.0)
+        return c.fail("The width and height must be finite and above 0.");
+    // A new shape with its mesh: its undo is the node's.
+    scene::edit::ShapeGeometry geometry;
+    geometry.mesh = std::make_shared<geometry::Mesh>(geometry::makeGrid(width, height, sx, sy));
+    const std::string name = f.has("name") ? f.text("name") : std::string("grid");
+    Node *transform = nullptr, *shape = nullptr;
     std::string error;
-    Node* transform = scene::createGrid(activeScene(), f.has("name") ? f.text("name") : std::string("grid"), sx, sy,
-                                        width, height, &error);
-    if (!transform) return c.fail(error);
-    for (Node* shape : scene::shapesOf(transform))
-        if (!scene::edit::joinDefaultShadingGroup(shape, &error)) return c.fail(error);
+    if (!scene::edit::createDagNode("transform", nullptr, name.empty() ? std::string("grid") : name, &transform,
+                                    &error) ||
+        !scene::edit::createDagNode("mesh", transform, transform->name() + "Shape", &shape, &error,
+                                    std::move(geometry)) ||
+        !scene::edit::joinDefaultShadingGroup(shape, &error))
+        return c.fail(error);
     c.result = lang::Value(transform->name());
     return true;
 }

@@ -6,7 +6,7 @@
 #include "engine/Commands.h"
 #include "engine/Notices.h"
 #include "engine/UndoQueue.h"
-#include "scene/Skin.h"
+#include "scene/SkinFollowing.h"
 
 #include <hevra/HArgList.h>
 #include <hevra/HArgParser.h>

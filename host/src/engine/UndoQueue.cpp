@@ -5,7 +5,7 @@
 #include "engine/Commands.h"
 #include "engine/Notices.h"
 #include "engine/PluginRecord.h"
-#include "scene/Skin.h"
+#include "scene/SkinFollowing.h"
 
 #include <hevra/HPxCommand.h>
 

@@ -547,7 +547,7 @@ void hearChange(const scene::Change& change)
     if (change.changesValues()) g_valuesStamp.fetch_add(1, std::memory_order_acq_rel);
 }
 
-[[maybe_unused]] const bool g_hearsChanges = scene::watchChanges(hearChange);
+[[maybe_unused]] const bool g_hearsChanges = scene::watchChanges({"the active view's projection", hearChange});
 
 uint64_t valuesStamp()
 {

@@ -85,6 +85,25 @@ Mesh makePlane(double width, double height, int sx, int sy)
     return b.build();
 }
 
+Mesh makeGrid(double width, double height, int sx, int sy)
+{
+    std::vector<HPoint> points;
+    points.reserve(size_t(sx + 1) * size_t(sy + 1));
+    for (int j = 0; j <= sy; ++j)
+        for (int i = 0; i <= sx; ++i)
+            points.emplace_back(-width / 2 + width * i / sx, -height / 2 + height * j / sy, 0.0);
+    std::vector<int> counts(size_t(sx) * size_t(sy), 4), ids;
+    ids.reserve(counts.size() * 4);
+    for (int j = 0; j < sy; ++j)
+        for (int i = 0; i < sx; ++i) {
+            const int a = j * (sx + 1) + i;
+            ids.insert(ids.end(), {a, a + 1, a + sx + 2, a + sx + 1});
+        }
+    Mesh m;
+    m.build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr);
+    return m;
+}
+
 Mesh makeCube(double width, double height, double depth, int sx, int sy, int sz)
 {
     const size_t faces = static_cast<size_t>(cubeFaces(sx, sy, sz));

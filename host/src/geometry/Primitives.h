@@ -16,6 +16,11 @@ Mesh makeCube(double width, double height, double depth, int sx, int sy, int sz)
 // (triangles at the poles, quads between).
 Mesh makeSphere(double radius, int sx, int sy);
 
+// A grid in the xy plane facing +z, centred on the origin: width along x,
+// height along y, sx by sy quads, vertices row by row from the bottom left
+// ((sx + 1)(sy + 1) of them), no uvs.
+Mesh makeGrid(double width, double height, int sx, int sy);
+
 // Face counts of those meshes (64-bit, for checks before building).
 long long planeFaces(int sx, int sy);
 long long cubeFaces(int sx, int sy, int sz);

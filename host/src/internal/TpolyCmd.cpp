@@ -11,7 +11,7 @@
 #include "scene/MeshShape.h"
 #include "scene/Scene.h"
 #include "scene/SdkAccess.h"
-#include "scene/Skin.h"
+#include "scene/SkinFollowing.h"
 
 #include <hevra/HGlobal.h>
 

@@ -112,6 +112,14 @@ std::vector<Node*> nodesBelow(const Node* node)
     return out;
 }
 
+HObject messageAttribute(const char* name, const char* brief, bool array)
+{
+    auto a = std::make_shared<Attribute>(AttrKind::message, HFn::typeMessageAttribute, name, brief);
+    a->array = array;
+    a->storable = false;
+    return HObject(a);
+}
+
 bool readNumbers(Node* node, const char* attribute, std::vector<double>& values)
 {
     if (!node || node->dead) return false;

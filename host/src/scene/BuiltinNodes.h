@@ -85,6 +85,10 @@ namespace hevra::scene {
 bool readNumbers(Node* node, const char* attribute, std::vector<double>& values);
 bool writeNumbers(Node* node, const char* attribute, const std::vector<double>& values);
 
+// A message attribute (nothing stored: its connections say what uses what),
+// for a host type's initializer.
+HObject messageAttribute(const char* name, const char* brief, bool array);
+
 // Registers one host type: runs `initializer` with the type current, lays it
 // out and adds it to the registry. Used by ensureBuiltinTypes.
 bool registerBuiltinType(const std::string& name, unsigned int id, HFn::Type apiType, HCreatorFunction creator,

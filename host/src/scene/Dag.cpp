@@ -35,7 +35,7 @@ void hearChange(const Change& change)
     if (change.movesTransforms()) g_worldStamp.fetch_add(1, std::memory_order_acq_rel);
 }
 
-[[maybe_unused]] const bool g_hearsChanges = watchChanges(hearChange);
+[[maybe_unused]] const bool g_hearsChanges = watchChanges({"the world matrices of DAG nodes", hearChange});
 
 }  // namespace
 

@@ -32,15 +32,22 @@
 //
 // Notices: each change posts a Change; the engine hands the changes of a
 // command to the subscribers after the command (engine::subscribeChanges),
-// and watchers (watchChanges) hear each one as it is posted: the DAG's
-// caches of world matrices and of what names stand for (scene/Dag.cpp), the
-// view's projection (engine/ViewPicking.cpp), the selection
-// (engine/Selection.cpp) and the skin weights that follow a mesh's elements
-// (scene/Skin.cpp) keep up with the scene that way. Undo and redo post
-// notices too. "SelectionChanged" and "SceneOpened" keep their timing (sent
-// at once, inside the change). The selection's operation is
-// engine::setActiveSelection, which lives with the selection and records its
-// own EditStep.
+// and watchers (watchChanges) hear each one as it is posted, and a mesh
+// shape taking a new mesh from its history. The watchers, each under its
+// file and what it keeps up to date (watcherList() gives the registered
+// ones; the test EditPath.TheListOfWatchersIsTheRegisteredOne fails when
+// the two differ):
+//   scene/Dag.cpp: the world matrices of DAG nodes
+//   scene/SdkSelection.cpp: the shapes that names of components stand for
+//   scene/MeshShape.cpp: a shape whose inMesh lost its connection showing its own mesh
+//   scene/SkinCluster.cpp: the skin clusters in the scene
+//   scene/SkinFollowing.cpp: skin weights following their mesh's edits and history
+//   engine/ViewPicking.cpp: the active view's projection
+//   engine/Selection.cpp: the selection and hilite list following a mesh's elements
+// Undo and redo post notices too. "SelectionChanged" and "SceneOpened"
+// keep their timing (sent at once, inside the change). The selection's
+// operation is engine::setActiveSelection, which lives with the selection
+// and records its own EditStep.
 //
 // The path is three files, bottom to top (scene/EditSteps.h, their private
 // header, says more): scene/EditRecords.cpp (records, scopes, notices and
@@ -91,9 +98,12 @@
 
 namespace hevra::geometry {
 class Mesh;
-}
+struct MeshLineage;
+}  // namespace hevra::geometry
 
 namespace hevra::scene {
+
+class MeshShapeNode;
 
 // ---------------------------------------------------------------------------
 // Undo records
@@ -220,9 +230,26 @@ std::vector<Change> takeChanges();
 // engine's subscribers hear them after the command). A watcher keeps what it
 // works out from the scene up to date at once: caches, and what follows a
 // mesh's elements. It must not change the scene except through the path.
+// One that follows what is kept per vertex also hears each time a mesh
+// shape takes a new mesh from its evaluated input (its history), with the
+// mesh it showed before and that mesh's lineage.
 using ChangeWatcher = void (*)(const Change& change);
-// Returns true (for static registration).
-bool watchChanges(ChangeWatcher watcher);
+using InputWatcher = void (*)(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& before,
+                              const std::shared_ptr<const geometry::MeshLineage>& beforeLineage);
+struct Watcher {
+    const char* keeps;  // what it keeps up to date (the list at the top of this file)
+    ChangeWatcher change = nullptr;
+    InputWatcher input = nullptr;
+};
+// Registers a watcher under the file that calls (from host/src/ on). Returns
+// true (for static registration).
+bool watchChanges(const Watcher& watcher, const char* file = __builtin_FILE());
+// The watchers registered, "file: what it keeps", in the order registered.
+std::vector<std::string> watcherList();
+// Tells the watchers that a mesh shape took a new mesh from its input
+// (MeshShapeNode does, as it takes it).
+void inputTaken(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& before,
+                const std::shared_ptr<const geometry::MeshLineage>& beforeLineage);
 
 // Whether a record is being undone or redone now: what follows a change
 // (the selection, skin weights) recorded its own steps and is put back by

@@ -15,16 +15,22 @@ bool g_wanted = false;
 int g_replaying = 0;
 std::vector<Change> g_changes;
 
-std::vector<ChangeWatcher>& watchers()
+struct Registered {
+    Watcher watcher;
+    std::string file;
+};
+
+std::vector<Registered>& watchers()
 {
-    static auto* list = new std::vector<ChangeWatcher>;  // lives as long as the process
+    static auto* list = new std::vector<Registered>;  // lives as long as the process
     return *list;
 }
 
 void post(Change&& change)
 {
     change.reach |= SceneWrites::takeReached();
-    for (ChangeWatcher w : watchers()) w(change);
+    for (const Registered& r : watchers())
+        if (r.watcher.change) r.watcher.change(change);
     if (g_wanted) g_changes.push_back(std::move(change));
 }
 
@@ -141,11 +147,27 @@ void postChange(Change change)
     if (editpath::listening()) post(std::move(change));
 }
 
-bool watchChanges(ChangeWatcher watcher)
+bool watchChanges(const Watcher& watcher, const char* file)
 {
-    auto& list = watchers();
-    if (watcher && std::find(list.begin(), list.end(), watcher) == list.end()) list.push_back(watcher);
+    std::string name = file ? file : "";
+    const size_t root = name.rfind("host/src/");
+    name = root == std::string::npos ? name.substr(name.find_last_of('/') + 1) : name.substr(root + 9);
+    watchers().push_back({watcher, std::move(name)});
     return true;
+}
+
+std::vector<std::string> watcherList()
+{
+    std::vector<std::string> out;
+    for (const Registered& r : watchers()) out.push_back(r.file + ": " + (r.watcher.keeps ? r.watcher.keeps : ""));
+    return out;
+}
+
+void inputTaken(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& before,
+                const std::shared_ptr<const geometry::MeshLineage>& beforeLineage)
+{
+    for (const Registered& r : watchers())
+        if (r.watcher.input) r.watcher.input(shape, before, beforeLineage);
 }
 
 void setChangesWanted(bool wanted)

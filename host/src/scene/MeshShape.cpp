@@ -205,26 +205,22 @@ void MeshShapeNode::refresh()
     if (!n) return;
     const geometry::Mesh& m = *m_mesh;
     int uvs = m.numUVSets() ? static_cast<int>(m.uvSet(m.currentUVSet()).u.size()) : 0;
-    edit::setDerived(n, "vertexCount", {double(m.numVertices())});
-    edit::setDerived(n, "edgeCount", {double(m.numEdges())});
-    edit::setDerived(n, "faceCount", {double(m.numFaces())});
-    edit::setDerived(n, "uvCount", {double(uvs)});
-    edit::setDerived(n, "softEdgeCount", {double(m.countSmoothEdges())});
-}
-
-namespace {
-std::vector<MeshShapeNode::InputFollower>& inputFollowers()
-{
-    static auto* list = new std::vector<MeshShapeNode::InputFollower>;  // lives as long as the process
-    return *list;
-}
-}  // namespace
-
-bool MeshShapeNode::followInputs(InputFollower follower)
-{
-    auto& list = inputFollowers();
-    if (follower && std::find(list.begin(), list.end(), follower) == list.end()) list.push_back(follower);
-    return true;
+    const std::pair<const char*, double> counts[] = {{"vertexCount", double(m.numVertices())},
+                                                     {"edgeCount", double(m.numEdges())},
+                                                     {"faceCount", double(m.numFaces())},
+                                                     {"uvCount", double(uvs)},
+                                                     {"softEdgeCount", double(m.countSmoothEdges())}};
+    // The counts all affect the same outputs, so one write marks what reads
+    // the mesh dirty: a count is written when it changed, when something
+    // reads it through a connection, or until a write has gone through.
+    bool written = false;
+    for (const auto& [attribute, value] : counts) {
+        const Attribute* a = n->type->findAttribute(attribute);
+        if (!a || a->arrayRoot || a->offset < 0) continue;
+        const bool same = readNumber(n->values().bytes() + a->offset, a->valueKind) == value;
+        if (written && same && !n->outCount[a->slot]) continue;
+        if (edit::setDerived(n, attribute, {value})) written = true;
+    }
 }
 
 void MeshShapeNode::adopt(const std::shared_ptr<geometry::Mesh>& shown,
@@ -235,18 +231,17 @@ void MeshShapeNode::adopt(const std::shared_ptr<geometry::Mesh>& shown,
     m_input = shown;
     m_lineage = std::move(lineage);
     m_lineageOf = m_input.get();
-    for (InputFollower follow : inputFollowers()) follow(*this, before, beforeLineage);
+    inputTaken(*this, before, beforeLineage);
 }
 
 void MeshShapeNode::showOwn()
 {
     if (!m_input || inputConnected()) return;
     std::shared_ptr<const geometry::MeshLineage> beforeLineage = lineage();
-    std::shared_ptr<geometry::Mesh> before = std::move(m_input);
-    m_input.reset();
+    std::shared_ptr<geometry::Mesh> before = std::move(m_input);  // leaves it null
     m_lineage.reset();
     m_lineageOf = nullptr;
-    for (InputFollower follow : inputFollowers()) follow(*this, before, beforeLineage);
+    inputTaken(*this, before, beforeLineage);
 }
 
 void MeshShapeNode::hearChange(const Change& change)
@@ -257,7 +252,8 @@ void MeshShapeNode::hearChange(const Change& change)
 }
 
 namespace {
-[[maybe_unused]] const bool g_hearsChanges = watchChanges(MeshShapeNode::hearChange);
+[[maybe_unused]] const bool g_hearsChanges =
+    watchChanges({"a shape whose inMesh lost its connection showing its own mesh", MeshShapeNode::hearChange});
 }  // namespace
 
 std::shared_ptr<const geometry::MeshLineage> MeshShapeNode::lineage() const

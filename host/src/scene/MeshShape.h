@@ -59,13 +59,6 @@ public:
     // very mesh unchanged.
     std::shared_ptr<const geometry::MeshLineage> lineage() const;
 
-    // Told each time the shape takes a new mesh from its evaluated input,
-    // with the mesh it showed before and that mesh's lineage (what is kept
-    // per vertex beside the mesh follows it: skin weights, scene/Skin.cpp).
-    using InputFollower = void (*)(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& before,
-                                   const std::shared_ptr<const geometry::MeshLineage>& beforeLineage);
-    // Returns true (for static registration).
-    static bool followInputs(InputFollower follower);
     // A shape whose inMesh lost its connection shows its own mesh again.
     static void hearChange(const Change& change);
 
@@ -77,7 +70,8 @@ public:
         aWorldOutMesh, aIntermediate, aInstObjGroups;
 
 private:
-    // Shows the mesh of the evaluated input.
+    // Shows the mesh of the evaluated input; the watchers hear of it
+    // (scene/Edit.h, inputTaken: what is kept per vertex follows it).
     void adopt(const std::shared_ptr<geometry::Mesh>& shown, std::shared_ptr<const geometry::MeshLineage> lineage);
     // Shows its own mesh again once its input is gone: when current() finds
     // it so, and at once for each disconnection the edit path makes or

@@ -44,7 +44,11 @@ public:
     {
         shape.setSurface(std::move(surface));
     }
-    static std::vector<std::weak_ptr<Node>>& influences(SkinClusterNode& cluster) { return cluster.m_influences; }
+    // The binding of a new cluster: its shape, set and influences, once.
+    static void bind(SkinClusterNode& cluster, Node* shape, Node* set, const std::vector<Node*>& joints)
+    {
+        cluster.bind(shape, set, joints);
+    }
     static std::vector<double>& weights(SkinClusterNode& cluster) { return cluster.m_weights; }
 };
 

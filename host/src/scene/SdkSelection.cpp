@@ -104,7 +104,7 @@ void hearChange(const Change& change)
     if (change.changesDag()) g_namesStamp.fetch_add(1, std::memory_order_acq_rel);
 }
 
-[[maybe_unused]] const bool g_hearsChanges = watchChanges(hearChange);
+[[maybe_unused]] const bool g_hearsChanges = watchChanges({"the shapes that names of components stand for", hearChange});
 
 ShapesByName& shapesByName()
 {

@@ -8,6 +8,7 @@
 #include "engine/CommandDoor.h"
 #include "scene/Scene.h"
 #include "scene/Skin.h"
+#include "testing/SkinnedGrid.h"
 
 #include <hevra/HDagPath.h>
 #include <hevra/HFnSingleIndexedComponent.h>
@@ -73,16 +74,16 @@ protected:
     void grid(const std::string& name, int columns, int rows, int influences, std::vector<double> weights,
               int normalize = 1)
     {
-        scene::SkinnedGridSettings setup;
+        SkinnedGridSettings setup;
         setup.name = name;
         setup.columns = columns;
         setup.rows = rows;
         setup.influences = influences;
         setup.weights = std::move(weights);
         setup.normalizeWeights = normalize;
-        scene::SkinnedGrid g;
+        SkinnedGrid g;
         std::string error;
-        ASSERT_TRUE(scene::makeSkinnedGrid(Scene::active(), setup, g, &error)) << error;
+        ASSERT_TRUE(makeSkinnedGrid(Scene::active(), setup, g, &error)) << error;
     }
     void load(const std::string& selection)
     {

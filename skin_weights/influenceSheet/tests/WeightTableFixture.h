@@ -12,6 +12,7 @@
 #include "testing/EngineFixture.h"
 #include "scene/Scene.h"
 #include "scene/Skin.h"
+#include "testing/SkinnedGrid.h"
 
 #include <hevra/HDagPath.h>
 #include <hevra/HFnSingleIndexedComponent.h>
@@ -28,8 +29,6 @@
 namespace hevra::testing {
 
 using scene::Scene;
-using scene::SkinnedGrid;
-using scene::SkinnedGridSettings;
 
 class WeightTableTest : public EngineTest {
 protected:
@@ -71,7 +70,7 @@ protected:
         setup.normalizeWeights = normalize;
         SkinnedGrid g;
         std::string error;
-        EXPECT_TRUE(scene::makeSkinnedGrid(Scene::active(), setup, g, &error)) << error;
+        EXPECT_TRUE(makeSkinnedGrid(Scene::active(), setup, g, &error)) << error;
         return g;
     }
     // Weights of every vertex: `first` for vertex 0 and the rest evenly on

@@ -23,6 +23,10 @@
 #include <functional>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 
 using namespace hevra;
@@ -437,6 +441,39 @@ TEST_F(EditPath, AMeshEditUndoesBitForBitAndItsNoticeCarriesTheIndexMap)
     EXPECT_FALSE(foldMesh().edge(1).smooth);
     ASSERT_TRUE(run("undo").ok);
     EXPECT_EQ(describeMesh(foldMesh()), before);
+}
+
+// The list of watchers in scene/Edit.h is the one registered ("file: what
+// it keeps", each once), and every registration in the host's sources (its
+// tests aside) is among them, a file whose library this test does not load
+// included.
+TEST_F(EditPath, TheListOfWatchersIsTheRegisteredOne)
+{
+    const std::string root = std::string(HEVRA_TEST_SOURCE_DIR) + "/host/src/";
+    std::ifstream in(root + "scene/Edit.h");
+    ASSERT_TRUE(in.good());
+    std::vector<std::string> listed;
+    const std::regex entry(R"(^//   ([a-z]+/[A-Za-z]+\.cpp: .+)$)");
+    for (std::string text; std::getline(in, text);) {
+        std::smatch m;
+        if (std::regex_match(text, m, entry)) listed.push_back(m[1]);
+    }
+    std::vector<std::string> registered = scene::watcherList();
+    std::sort(listed.begin(), listed.end());
+    std::sort(registered.begin(), registered.end());
+    EXPECT_EQ(listed, registered);
+
+    size_t calls = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {
+        if (file.path().extension() != ".cpp" || file.path().parent_path().filename() == "tests") continue;
+        std::ifstream source(file.path());
+        const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+        for (size_t at = text.find("watchChanges({"); at != std::string::npos;
+             at = text.find("watchChanges({", at + 1))
+            ++calls;
+    }
+    EXPECT_EQ(calls, registered.size());
+    EXPECT_GE(registered.size(), 6u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "testing/CellLocks.h"
 #include "testing/EngineFixture.h"
 
+#include "scene/Dag.h"
+#include "scene/MeshShape.h"
 #include "scene/Scene.h"
 #include "scene/Skin.h"
 
@@ -332,6 +334,104 @@ TEST_F(SkinningCommands, PathNamesAndParentsInCommandText)
     EXPECT_FALSE(run("createNode joint -n bad -p nothing").ok);
     EXPECT_FALSE(run("createNode joint -n bad -p bodyShape").ok);
     EXPECT_EQ(scene::Scene::active().findNode("bad"), nullptr);
+}
+
+// Which clusters the scene has, which deforms a mesh and whether one binds
+// a node are kept as clusters come and go: after every step (undo and redo
+// included) they answer what a walk over the scene's nodes answers.
+TEST_F(SkinningCommands, KeptClusterAnswersFollowUndoAndRedo)
+{
+    scene::Scene& sc = scene::Scene::active();
+    int held = 0, deformed = 0;
+    auto expectAsWalked = [&](const std::string& step) {
+        std::vector<scene::SkinClusterNode*> walked;
+        for (scene::Node* n : sc.nodes())
+            if (scene::SkinClusterNode* s = scene::SkinClusterNode::of(n)) walked.push_back(s);
+        EXPECT_EQ(scene::skinClusters(sc), walked) << step;
+        for (scene::Node* n : sc.nodes()) {
+            scene::Node* shape = scene::MeshShapeNode::of(n) ? n : nullptr;
+            if (!shape && scene::isTransform(n)) {
+                std::vector<scene::Node*> meshes;
+                for (scene::Node* c : scene::shapesOf(n))
+                    if (scene::MeshShapeNode::of(c)) meshes.push_back(c);
+                if (meshes.size() == 1) shape = meshes[0];
+            }
+            scene::SkinClusterNode* want = nullptr;
+            for (scene::SkinClusterNode* s : walked)
+                if (shape && !want && s->shape() == shape) want = s;
+            EXPECT_EQ(scene::skinClusterOf(n), want) << step << ": " << n->name();
+            deformed += want != nullptr;
+
+            std::string wantError;
+            std::vector<const scene::Node*> group{n};
+            for (scene::Node* b : scene::nodesBelow(n)) group.push_back(b);
+            for (const scene::Node* g : group)
+                for (scene::SkinClusterNode* s : walked) {
+                    bool binds = s->shape() == g;
+                    for (size_t i = 0; i < s->influenceCount(); ++i) binds = binds || s->influence(i) == g;
+                    if (binds && wantError.empty())
+                        wantError = "\"" + g->name() + "\" is bound by the skin cluster \"" + s->self()->name() +
+                                    "\"; delete the skin cluster first.";
+                }
+            std::string error;
+            EXPECT_EQ(scene::bindingHolds(n, &error), !wantError.empty()) << step << ": " << n->name();
+            EXPECT_EQ(error, wantError) << step << ": " << n->name();
+            held += !wantError.empty();
+        }
+    };
+    const char* steps[] = {
+        "gridMesh -n a -sx 2 -sy 2; gridMesh -n b -sx 2 -sy 2; gridMesh -n c -sx 1 -sy 1;"
+        "createNode joint -n j1; createNode joint -n j2 -p j1; setAttr j2.ty 1; createNode joint -n j3",
+        "skinCluster -n sa j1 j2 a",
+        "skinCluster -n sb j2 j3 b",
+        "createNode skinCluster -n loose",
+        "delete sa",
+        "undo",
+        "redo",
+        "undo",
+        "disconnectAttr saSet.memberColor aShape.instObjGroups[0].objectGroups[0].objectGroupColor",
+        "undo",
+        "redo",
+        "connectAttr saSet.memberColor aShape.instObjGroups[0].objectGroups[0].objectGroupColor",
+        "undo",
+        "redo",
+        "disconnectAttr sa.message saSet.usedBy[0]",
+        "delete saSet",
+        "undo",
+        "undo",
+        "delete sa",
+        "delete a",
+        "skinCluster -n sc j1 c",
+        "undo",
+        "undo",
+        "undo",
+        "redo",
+        "redo",
+        "redo",
+        "delete sb",
+        "delete j3",
+        "skinCluster -n sd j1 b",
+        "undo",
+        "undo",
+        "undo",
+        "delete loose",
+        "undo",
+        "file -f -new",
+    };
+    expectAsWalked("start");
+    for (const char* step : steps) {
+        Ran r = run(step);
+        ASSERT_TRUE(r.ok) << step << ": " << r.error;
+        expectAsWalked(step);
+    }
+    // The walk found clusters deforming meshes and nodes held by them.
+    EXPECT_GT(deformed, 20);
+    EXPECT_GT(held, 20);
+    // Refused deletions stay refused.
+    ASSERT_TRUE(run("gridMesh -n e; createNode joint -n je; skinCluster -n se je e").ok);
+    EXPECT_FALSE(run("delete je").ok);
+    EXPECT_FALSE(run("delete e").ok);
+    expectAsWalked("refused");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // active selection and the hilite list, DAG path names.
 #include "testing/CellLocks.h"
 #include "testing/SessionFixture.h"
+#include "testing/SkinnedGrid.h"
 #include "scene/Edit.h"
 #include "scene/Scene.h"
 #include "scene/SceneWrites.h"
@@ -28,6 +29,9 @@
 #include <set>
 
 using namespace hevra::scene;
+using hevra::testing::makeSkinnedGrid;
+using hevra::testing::SkinnedGrid;
+using hevra::testing::SkinnedGridSettings;
 
 namespace {
 
