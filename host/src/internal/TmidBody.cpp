@@ -18,8 +18,8 @@ TpolyGeom* TmidBody::geom() const
     if (!m_geom && m_mesh) {
         m_geom = TpolyGeom::fromMesh(*m_mesh);
         m_mesh.reset();
-        m_traced = false;
     }
+    m_opened = true;
     return m_geom.get();
 }
 
@@ -28,8 +28,24 @@ void TmidBody::setHostMesh(std::shared_ptr<const Mesh> mesh, std::vector<geometr
     const bool traced = m_traced;
     setHostMesh(std::move(mesh));
     m_traced = traced;
-    if (m_trace)
+    if (m_trace && m_traced)
         for (geometry::VertexSources& step : steps) m_trace->steps.push_back(std::move(step));
+}
+
+void TmidBody::setMidBody(std::unique_ptr<TpolyGeom> geom, TvertexSources sources)
+{
+    const bool traced = m_traced && m_trace && geom && sources.count() == geom->nbVertex() &&
+                        (sources.shares.empty() || sources.shares.size() == sources.from.size());
+    geometry::VertexSources step;
+    if (traced) {
+        step.sourceCount = m_geom ? m_geom->nbVertex() : m_mesh ? m_mesh->numVertices() : 0;
+        step.offsets = std::move(sources.offsets);
+        step.from = std::move(sources.from);
+        step.shares = std::move(sources.shares);
+    }
+    setMidBody(std::move(geom));
+    m_traced = traced;
+    if (traced) m_trace->steps.push_back(std::move(step));
 }
 
 void TmidBody::traceVertices(bool on, std::shared_ptr<const geometry::MeshLineage> sourceLineage)
@@ -628,7 +644,7 @@ int TpolySubdFaceAnyFty::action(TmidBody* body, const void*)
     // Where the new vertices came from, round by round, while followed.
     std::vector<geometry::VertexSources> steps;
     for (int r = 0; r < rounds; ++r) {
-        if (body->tracesVertices()) steps.emplace_back();
+        if (body->followsVertices()) steps.emplace_back();
         mesh = subdivideOnce(*mesh, marks, next, steps.empty() ? nullptr : &steps.back());
         marks.swap(next);
     }
