@@ -93,6 +93,18 @@ int shownFromStart(const Rect& line, const Rect& cover)
     return over ? std::clamp(cover.x - line.x, 0, line.width) : line.width;
 }
 
+// How many pixels of a shot's rows from `fromRow` on are an error's red.
+int redPixels(const Shot& s, int fromRow = 0)
+{
+    int red = 0;
+    for (int y = std::max(fromRow, 0); y < s.height; ++y)
+        for (int vx = 0; vx < s.width; ++vx) {
+            const uint8_t* p = s.at(vx, y);
+            red += p[0] > 150 && p[1] < 80 && p[2] < 80;
+        }
+    return red;
+}
+
 // Whether each channel of the pixel moved by half its range from `before`.
 bool inverted(const Shot& shot, const Shot& before, int x, int y)
 {
@@ -296,14 +308,7 @@ protected:
     int redPixelsOnTheMessageLine()
     {
         Rect w = x.rectOf(window);
-        Shot s = x.grab(Rect{w.x, w.y + w.height - 48, w.width, 48});
-        int red = 0;
-        for (int y = 0; y < s.height; ++y)
-            for (int vx = 0; vx < s.width; ++vx) {
-                const uint8_t* p = s.at(vx, y);
-                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
-            }
-        return red;
+        return redPixels(x.grab(Rect{w.x, w.y + w.height - 48, w.width, 48}));
     }
     // What the output pane holds: printed between two marks, read back from
     // standard output.
@@ -720,13 +725,7 @@ TEST_F(Desktop, TheWeightEditorShowsItsErrorsAndItsCtrlZWorksWhereverTheFocusIs)
     // The editor's line: red pixels at its foot.
     auto redAtTheFoot = [&] {
         Shot s = x.grab(onScreen(x.rectOf(editor)));
-        int red = 0;
-        for (int y = s.height - 26; y < s.height; ++y)
-            for (int vx = 0; vx < s.width; ++vx) {
-                const uint8_t* p = s.at(vx, y);
-                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
-            }
-        return red;
+        return redPixels(s, s.height - 26);
     };
     // A cell of the table shown from its top (rows 21 pixels high,
     // columns 40 wide): row r, column c.
@@ -902,16 +901,7 @@ TEST_F(Desktop, TheWeightEditorOpensClearOfTheCommandLineAndASuccessfulEditClear
     }();
     ASSERT_EQ(unedited.size(), 3u);
     ASSERT_GT(std::abs(unedited[1] - 0.5), 0.1);
-    auto redOnTheMessageLine = [&] {
-        Shot s = x.grab(messages);
-        int red = 0;
-        for (int y = 0; y < s.height; ++y)
-            for (int vx = 0; vx < s.width; ++vx) {
-                const uint8_t* p = s.at(vx, y);
-                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
-            }
-        return red;
-    };
+    auto redOnTheMessageLine = [&] { return redPixels(x.grab(messages)); };
     enter("meshCube -foo 3");
     ASSERT_TRUE(x.waitFor([&] { return redOnTheMessageLine() > 10; }, &hevra)) << "no error shows";
     raiseEditor();
