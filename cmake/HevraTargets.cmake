@@ -54,7 +54,9 @@ function(hevra_add_test name)
   if(T_PLUGINS)
     add_dependencies(${name} ${T_PLUGINS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing a test program's tests can take seconds on a busy machine or
+  # under the sanitizers: give it a minute, not the default five seconds.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

@@ -7,6 +7,12 @@
 //   made; the first_ms of the million quads, in the whole program (after
 //   the evaluations of the smaller grid), is what a person meets on a new
 //   mesh in a session that has done other work (goal: under 100 ms).
+// - BM_SubdivideOneFaceRepeated: on a newly made grid of n x n quads, with
+//   every kept block and the C library's free memory given back first (as
+//   in a new process), `polySubdivideFaceAny -dv 1` of one face of the mesh
+//   the round before made, each round a new history node (no undo between),
+//   the face count read after it: what a person meets subdividing face
+//   after face. Its counter first_ms is the first round's.
 // - BM_SubdivideAllFaces: the whole grid subdivided once (100,000 and
 //   1,000,000 quads: the time should grow linearly). Its counter x_peer is
 //   the time over that of one Catmull-Clark step of the OpenMesh library
@@ -31,6 +37,9 @@
 #include "engine/Plugins.h"
 
 #include <benchmark/benchmark.h>
+#include <bigblocks/BigBlocks.h>
+
+#include <malloc.h>
 
 #ifdef HEVRA_HAVE_OPENMESH
 #include <OpenMesh/Core/Mesh/PolyMesh_ArrayKernelT.hh>
@@ -109,6 +118,38 @@ void BM_SubdivideOneFace(benchmark::State& state)
     hevra::engine::resetSession();
 }
 BENCHMARK(BM_SubdivideOneFace)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_SubdivideOneFaceRepeated(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    hevra::engine::resetSession();
+    bigblocks::letGoOfKept();
+    ::malloc_trim(0);
+    if (!setUpGrid(n)) return state.SkipWithError("set-up failed");
+    int round = 0;
+    double first = 0.0;
+    for (auto _ : state) {
+        // Faces spread over the grid, away from those the rounds before made.
+        ++round;
+        const int face = (n * (round % 7 + 1) / 8) * n + n * (round % 5 + 1) / 6;
+        const auto start = std::chrono::steady_clock::now();
+        if (!run("select -r pl.f[" + std::to_string(face) +
+                 "]; polySubdivideFaceAny -dv 1; getAttr plShape.faceCount"))
+            return state.SkipWithError("command failed");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (round == 1) first = seconds;
+    }
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["faces"] = static_cast<double>(n) * n;
+    hevra::engine::resetSession();
+}
+BENCHMARK(BM_SubdivideOneFaceRepeated)
+    ->Arg(316)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);
 
 void BM_SubdivideOneFaceUndo(benchmark::State& state)
 {

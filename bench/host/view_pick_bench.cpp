@@ -16,7 +16,10 @@
 // smaller grids: 32, about 1,000 faces; 100, 10,000).
 // BM_FirstClick: the first click on a newly made grid (`meshPlane`, not
 // timed, in place of the last one), in a process that has already made,
-// edited and picked other meshes: what a person meets on a new mesh.
+// edited and picked other meshes (arg 1 = 0): what a person meets on a new
+// mesh in a session; with arg 1 = 1, every kept block and the C library's
+// free memory are given back before the grid is made, as in a new process
+// (first_use_bench runs one).
 // BM_ClickAfterEdit: the first click on the mesh after an edit of it (arg 1:
 // 0 a point moved by `move`, 1 a 10-face `polySplit`, 2 a `polyCollapseEdge`,
 // 3 the undo of a collapse, 4 a `polyDelEdge` joining two faces, which
@@ -34,6 +37,9 @@
 #include <hevra/HSelectionList.h>
 
 #include <benchmark/benchmark.h>
+#include <bigblocks/BigBlocks.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -278,7 +284,8 @@ void BM_FirstClick(benchmark::State& state)
     const GridView& view = gridView(n);
     HGlobal::setSelectionMode(HGlobal::selectionModeObject);
     const std::string side = std::to_string(n);
-    const std::string remake = "delete grid; meshPlane -w 10 -h 10 -sx " + side + " -sy " + side + " -n grid";
+    const std::string remake = "meshPlane -w 10 -h 10 -sx " + side + " -sy " + side + " -n grid";
+    const bool givenBack = state.range(1) == 1;
     // Other work first: a click, an edit and its undo, a click after it.
     const GridEdits edits = gridEdits(n);
     HGlobal::selectFromScreen(view.onX, view.onY);
@@ -287,6 +294,14 @@ void BM_FirstClick(benchmark::State& state)
     runOrExit("undo");
     for (auto _ : state) {
         // Without undo: the queue would keep every grid.
+        if (!engine::runText("delete grid").status) {
+            state.SkipWithError("no grid");
+            return;
+        }
+        if (givenBack) {
+            bigblocks::letGoOfKept();
+            ::malloc_trim(0);
+        }
         if (!engine::runText(remake).status) {
             state.SkipWithError("no grid");
             return;
@@ -299,7 +314,11 @@ void BM_FirstClick(benchmark::State& state)
     HGlobal::getActiveSelectionList(list);
     state.counters["picked"] = list.length();
 }
-BENCHMARK(BM_FirstClick)->Arg(316)->Arg(1000)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstClick)
+    ->ArgsProduct({{316, 1000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef HAVE_FACE_TREE
 void BM_FaceTreeBuild(benchmark::State& state)

@@ -8,7 +8,8 @@
 // program reads command text from standard input: with a prompt, line by
 // line, when that is a terminal (`quit`, `exit` or the end of input ends
 // it); as one script otherwise. A script longer than 256 MB is refused
-// (exit status 1) before anything of it runs.
+// (exit status 1) before anything of it runs. With --viewport the window's
+// command line takes the typing, and a terminal is told so once.
 #include "engine/Engine.h"
 #include "engine/CommandDoor.h"
 #include "engine/Plugins.h"
@@ -49,13 +50,18 @@ void usage(FILE* out)
                  "                          the build tree's plug-in folder is always searched)\n"
                  "  --viewport              after the scripts, open the main window with the\n"
                  "                          active view (needs a display; `quit` or closing the\n"
-                 "                          window ends it). Mouse input goes to the current tool;\n"
-                 "                          the camera moves with Alt and the left, middle or right\n"
+                 "                          window ends it). Commands are typed into its command\n"
+                 "                          line; what they print shows in the pane under the view.\n"
+                 "                          Mouse input goes to the current tool; F over the view\n"
+                 "                          frames the selection (everything when none); the\n"
+                 "                          camera moves with Alt and the left, middle or right\n"
                  "                          button (orbit, pan, dolly), or with the right button\n"
                  "                          alone, with Shift or with Ctrl (orbit, pan, dolly) where\n"
                  "                          the window manager takes Alt+drag. Ctrl+Z undoes,\n"
                  "                          Ctrl+Y and Ctrl+Shift+Z redo\n"
-                 "  -h, --help              show this help\n");
+                 "  -h, --help              show this help\n"
+                 "`help` (at the prompt, in a script or in the window's command line) lists the\n"
+                 "commands; `help NAME` says what one command, plug-in or node type is.\n");
 }
 
 std::string resultText(const lang::Value& v)
@@ -189,6 +195,14 @@ const char* const kGreeting =
 void interactive()
 {
     std::fputs(kGreeting, stdout);
+    // An entry whose printing left its line open ends it: the next prompt
+    // starts a line of its own.
+    static bool lineOpen = false;
+    engine::setOutput([](const std::string& text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        if (!text.empty()) lineOpen = text.back() != '\n';
+    });
     std::string pending, line;
     int number = 0;
     for (;;) {
@@ -202,6 +216,8 @@ void interactive()
         if (openCount(pending) > 0) continue;
         ++number;
         runOne(pending, "<prompt " + std::to_string(number) + ">", true);
+        if (lineOpen) std::fputs("\n", stdout);
+        lineOpen = false;
         pending.clear();
         if (ui::quitRequested()) return;
     }
@@ -254,6 +270,8 @@ int main(int argc, char** argv)
     }
     // The application exists before any plug-in is loaded.
     ui::ensureApplication();
+    // What the scripts say shows in the window's output pane too.
+    if (viewport) ui::keepOutputForViewport();
     if (!path.empty()) {
         for (const std::string& dir : engine::plugins().searchPath()) path.push_back(dir);
         engine::plugins().setSearchPath(path);
@@ -286,6 +304,13 @@ int main(int argc, char** argv)
     if (ui::quitRequested()) {
         // Nothing more runs.
     } else if (viewport && status == 0) {
+        // Said once to a person at a terminal, which reads nothing while
+        // the window is open.
+        if (::isatty(STDIN_FILENO))
+            std::fputs(
+                "hevra: the window is open; type commands into its command line (this terminal does not\n"
+                "read them).\n",
+                stdout);
         ui::showViewport();
         ui::runViewport();
     } else if (!scripts && status == 0) {

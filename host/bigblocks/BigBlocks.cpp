@@ -32,6 +32,14 @@ size_t wholeHugePages(size_t bytes)
     return (bytes + kHugePage - 1) & ~(kHugePage - 1);
 }
 
+// Blocks are handed out and kept in whole units of this size.
+constexpr size_t kUnit = size_t(64) << 10;
+
+size_t wholeUnits(size_t bytes)
+{
+    return (bytes + kUnit - 1) & ~(kUnit - 1);
+}
+
 // ---- Faulting in, on several threads ---------------------------------------
 
 // A write that changes nothing, so that the page under `p` is made present
@@ -50,9 +58,11 @@ void touchRange(char* first, char* last)
         touch(reinterpret_cast<char*>(at));
 }
 
-// Ranges cut into spans of at most 2 MB (on 2 MB boundaries) that threads
-// take one by one.
+// Ranges cut into spans that threads take one by one: each whole 2 MB page
+// (one fault when it is a huge page), and the small pages of the parts of
+// a range outside them in runs of kSmallRun.
 struct Job {
+    static constexpr size_t kSmallRun = size_t(256) << 10;
     struct Span {
         char* first;
         char* last;
@@ -63,8 +73,10 @@ struct Job {
     void add(char* first, char* last)
     {
         while (first < last) {
-            const uintptr_t end = (reinterpret_cast<uintptr_t>(first) & ~uintptr_t(kHugePage - 1)) + kHugePage;
-            char* to = std::min(last, reinterpret_cast<char*>(end));
+            const uintptr_t at = reinterpret_cast<uintptr_t>(first);
+            const uintptr_t end = (at & ~uintptr_t(kHugePage - 1)) + kHugePage;
+            const bool whole = (at & (kHugePage - 1)) == 0 && reinterpret_cast<uintptr_t>(last) >= end;
+            char* to = std::min(last, reinterpret_cast<char*>(whole ? end : std::min(end, at + kSmallRun)));
             spans.push_back({first, to});
             first = to;
         }
@@ -151,6 +163,17 @@ constexpr size_t kTrimBefore = size_t(256) << 20;
 // page can cost tens of microseconds: a few MB are worth sharing).
 constexpr size_t kSharedFaulting = size_t(1) << 20;
 
+// Marks the whole 2 MB pages inside [first, last) for huge pages: each is
+// then one fault where small pages take 512 (on a virtual machine whose
+// page faults go through the hypervisor, 128 MB fault in ten to fifty
+// times faster so). The part of a range outside them stays in small pages.
+void markHuge(char* first, char* last)
+{
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(first) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(last) & ~uintptr_t(kHugePage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 // ---- Mapping -------------------------------------------------------------------
 
 // A block of `size` bytes (whole huge pages) aligned to 2 MB, or nullptr.
@@ -165,6 +188,7 @@ void* mapBlock(size_t size)
     const size_t head = start - at, tail = span - head - size;
     if (head) ::munmap(raw, head);
     if (tail) ::munmap(reinterpret_cast<void*>(start + size), tail);
+    markHuge(reinterpret_cast<char*>(start), reinterpret_cast<char*>(start + size));
     return reinterpret_cast<void*>(start);
 }
 
@@ -242,26 +266,31 @@ struct Facility {
         keptBytes = bytes;
     }
 
-    // Lets go of the oldest kept entries holding `bytes` or more in all
-    // (all of them when they hold less): fresh memory of that size is
-    // about to be written, and what is still kept after the caller took
-    // what it could reuse is not what it needs.
+    // Lets go of the oldest kept entries no larger than `bytes`, `bytes` or
+    // more of them in all (all such when they hold less): fresh memory of
+    // that size is about to be written, and what is still kept after the
+    // caller took what it could reuse is not what it needs. A larger entry
+    // stays: a request of its size may still come, and the fresh memory
+    // adds less than it holds.
     void makeRoom(size_t bytes) noexcept
     {
         std::vector<Entry> gone;
         {
             std::lock_guard<std::mutex> hold(lock);
-            size_t freed = 0, i = 0;
-            for (; i < kept.size() && freed < bytes; ++i) freed += kept[i].bytes;
-            if (i == 0) return;
+            size_t freed = 0;
             try {
-                gone.reserve(i);
+                for (size_t i = 0; i < kept.size() && freed < bytes;) {
+                    if (kept[i].bytes > bytes) {
+                        ++i;
+                        continue;
+                    }
+                    gone.push_back(Entry());  // may throw: before the entry leaves
+                    gone.back() = takeOut(i);
+                    freed += gone.back().bytes;
+                }
             } catch (...) {
-                return;  // kept as it was: the policy lets it go in time
+                // What is still kept the policy lets go of in time.
             }
-            for (size_t k = 0; k < i; ++k) gone.push_back(std::move(kept[k]));
-            kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i));
-            keptBytes -= freed;
         }
         for (Entry& e : gone) drop(e);
     }
@@ -339,40 +368,56 @@ Facility& facility()
 void* take(size_t& bytes) noexcept
 {
     if (bytes < kBigBlock) return std::malloc(bytes ? bytes : 1);
-    const size_t size = wholeHugePages(bytes);
+    const size_t size = wholeUnits(bytes);
     if (size < bytes) return nullptr;
     Facility& f = facility();
     try {
         std::unique_lock<std::mutex> hold(f.lock);
-        // The smallest kept block that holds `size` and is not more than
-        // twice as large.
+        // The smallest kept block that holds `size`: a larger one hands out
+        // its front, the rest staying kept (as long unused as it was).
         size_t best = f.kept.size();
         for (size_t i = 0; i < f.kept.size(); ++i) {
             const Entry& e = f.kept[i];
-            if (e.block && e.bytes >= size && e.bytes / 2 <= size &&
-                (best == f.kept.size() || e.bytes < f.kept[best].bytes))
-                best = i;
+            if (e.block && e.bytes >= size && (best == f.kept.size() || e.bytes < f.kept[best].bytes)) best = i;
         }
         if (best < f.kept.size()) {
-            f.out.emplace(f.kept[best].block, f.kept[best].bytes);  // may throw: before taking it out
-            Entry e = f.takeOut(best);
-            bytes = e.bytes;
-            return e.block;
+            Entry& e = f.kept[best];
+            void* const p = e.block;
+            f.out.emplace(p, size);  // may throw: before anything changes
+            if (e.bytes > size) {
+                e.block = static_cast<char*>(e.block) + size;
+                e.bytes -= size;
+                f.keptBytes -= size;
+            } else {
+                f.takeOut(best);
+            }
+            bytes = size;
+            return p;
         }
         hold.unlock();
     } catch (...) {
         return nullptr;
     }
-    void* p = mapBlock(size);
+    // Fresh memory: whole huge pages, their part beyond `size` kept for the
+    // next requests (it joins the front again when that comes back).
+    const size_t mapped = wholeHugePages(size);
+    if (mapped < size) return nullptr;
+    void* p = mapBlock(mapped);
     if (!p) return nullptr;
     try {
         std::lock_guard<std::mutex> hold(f.lock);
         f.out.emplace(p, size);
     } catch (...) {
-        ::munmap(p, size);
+        ::munmap(p, mapped);
         return nullptr;
     }
-    faultIn(p, size);
+    faultIn(p, mapped);
+    if (mapped > size) {
+        Entry rest;
+        rest.block = static_cast<char*>(p) + size;
+        rest.bytes = mapped - size;
+        f.add(rest);
+    }
     bytes = size;
     return p;
 }
@@ -387,13 +432,26 @@ void give(void* block, size_t bytes) noexcept
     Facility& f = facility();
     Entry e;
     e.block = block;
-    e.bytes = wholeHugePages(bytes);
+    e.bytes = wholeUnits(bytes);
     {
         std::lock_guard<std::mutex> hold(f.lock);
         const auto found = f.out.find(block);
         if (found != f.out.end()) {
             e.bytes = found->second;
             f.out.erase(found);
+        }
+        // Kept blocks next to it join it: the pieces of a block that served
+        // smaller requests come together again.
+        for (size_t i = 0; i < f.kept.size();) {
+            const Entry& k = f.kept[i];
+            char* const at = static_cast<char*>(e.block);
+            if (k.block && (static_cast<char*>(k.block) + k.bytes == at || at + e.bytes == k.block)) {
+                Entry joined = f.takeOut(i);
+                e.block = std::min(at, static_cast<char*>(joined.block));
+                e.bytes += joined.bytes;
+                continue;
+            }
+            ++i;
         }
     }
     f.add(e);
@@ -410,13 +468,15 @@ void faultIn(const Range* ranges, size_t count) noexcept
     size_t total = 0;
     for (size_t i = 0; i < count; ++i) {
         if (!ranges[i].p || ranges[i].bytes == 0) continue;
+        char* const first = static_cast<char*>(ranges[i].p);
+        if (ranges[i].bytes >= kHugePage) markHuge(first, first + ranges[i].bytes);
         total += ranges[i].bytes;
     }
     // What is kept for reuse goes before fresh memory is written, so that
     // the process does not hold both: the facility's oldest, and before
     // much fresh memory the free memory the C library keeps (giving that
     // back costs milliseconds, small beside writing that much).
-    if (total >= kBigBlock) facility().makeRoom(total);
+    if (total >= kHugePage) facility().makeRoom(total);
 #if defined(__GLIBC__)
     if (total >= kTrimBefore) ::malloc_trim(0);
 #endif

@@ -20,9 +20,14 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <deque>
 
 namespace hevra::ui {
 
@@ -129,8 +134,10 @@ protected:
             }
             if (keyForTool(k->key(), k->modifiers())) {
                 // The tool's while the line is empty, the line's while it
-                // holds typing.
-                if (text().isEmpty())
+                // holds typing. A held key's repeats stay with the line: a
+                // Backspace held to empty it does not go on to delete the
+                // selection.
+                if (text().isEmpty() && !k->isAutoRepeat())
                     e->ignore();
                 else
                     e->accept();
@@ -157,15 +164,114 @@ private:
     QString m_draft;  // what was typed before walking the history
 };
 
+// The output pane: the history of what was typed and what came back, as a
+// terminal shows it ("// Result: ", "// Warning: ", ...), errors and
+// warnings in their colours. Read-only, its text selectable; the last
+// kPaneLines lines are kept. Printed text goes on the line it left open;
+// every other entry starts a line of its own.
+class OutputPane : public QPlainTextEdit {
+public:
+    enum class Kind { typed, output, result, info, warning, error };
+    static constexpr int kPaneLines = 5000;
+    static constexpr int kShownLines = 5;  // its height at first
+
+    OutputPane()
+    {
+        setObjectName("hevraOutputPane");
+        setReadOnly(true);
+        setUndoRedoEnabled(false);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setMaximumBlockCount(kPaneLines);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        QFont mono(QStringLiteral("DejaVu Sans Mono"));
+        mono.setStyleHint(QFont::Monospace);
+        mono.setPixelSize(11);
+        setFont(mono);
+    }
+    void add(Kind kind, const std::string& text)
+    {
+        QString t = QString::fromStdString(text);
+        if (kind == Kind::output && t.isEmpty()) return;
+        switch (kind) {
+            case Kind::result:
+                t = "// Result: " + t;
+                break;
+            case Kind::info:
+                t = "// Info: " + t;
+                break;
+            case Kind::warning:
+                t = "// Warning: " + t;
+                break;
+            case Kind::error:
+                t = "// Error: " + t;
+                break;
+            default:
+                break;
+        }
+        const bool endsLine = kind != Kind::output || t.endsWith('\n');
+        if (kind == Kind::output && endsLine)
+            t.chop(1);
+        else
+            while (t.endsWith('\n')) t.chop(1);  // an entry's own line ends it
+        QScrollBar* bar = verticalScrollBar();
+        const bool atBottom = bar->value() == bar->maximum();
+        QTextCursor at(document());
+        at.movePosition(QTextCursor::End);
+        QTextCharFormat format;
+        format.setForeground(kind == Kind::error     ? QColor("#c01818")
+                             : kind == Kind::warning ? QColor("#a85c00")
+                             : kind == Kind::typed   ? QColor("#1f4f99")
+                                                     : palette().color(QPalette::Text));
+        if (m_lineEnded || (m_lineOpen && kind != Kind::output)) at.insertText("\n", format);
+        at.insertText(t, format);
+        m_lineEnded = endsLine;
+        m_lineOpen = !endsLine;
+        if (atBottom) bar->setValue(bar->maximum());
+    }
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth() + 2 * int(document()->documentMargin());
+        return QSize(120, fontMetrics().lineSpacing() * kShownLines + frame);
+    }
+
+private:
+    bool m_lineEnded = false;  // the last entry ended its line: the next starts a new one
+    bool m_lineOpen = false;   // the last printed text left its line open
+};
+
+// The view over the output pane, the border between them dragged to share
+// the height. Its size hint has room for the border as well (the view gets
+// the height it asks for).
+class ViewSplitter : public QSplitter {
+public:
+    ViewSplitter() : QSplitter(Qt::Vertical) { setObjectName("hevraViewSplitter"); }
+    QSize sizeHint() const override { return QSplitter::sizeHint() + QSize(0, (count() - 1) * handleWidth()); }
+};
+
+// What the pane gets before it is made (from the scripts run before the
+// window shows).
+struct PaneEntry {
+    OutputPane::Kind kind;
+    std::string text;
+};
+
 struct ViewportState {
     QWidget* central = nullptr;
     ViewportWidget* view = nullptr;
     CommandLine* commandLine = nullptr;
+    OutputPane* pane = nullptr;
     ElidedLine* messageLine = nullptr;
     ElidedLine* toolName = nullptr;  // the current tool's title
     ElidedLine* toolHelp = nullptr;  // and its help text
-    std::string tool;  // the tool current when the message line was last written
-    unsigned written = 0;  // lines written to the message line so far
+    std::string tool;                // the tool current when the message line was last written
+    unsigned written = 0;            // lines written to the message line so far
+    std::deque<PaneEntry> early;     // for the pane, until it is made
+    bool keepingEarly = false;
+    // The text run from the window: its first error, whether it raised a
+    // message.
+    std::string firstError;
+    bool raised = false;
+    bool runningOwn = false;  // a text typed or keyed in the window is running
 };
 
 ViewportState& viewport()
@@ -228,49 +334,106 @@ void clearLineAfterWindowAction(size_t ranBefore, unsigned writtenBefore)
     if (edited) clearLineUnless(writtenBefore);
 }
 
+// An entry of the output pane (kept for it until it is made).
+void toPane(OutputPane::Kind kind, const std::string& text)
+{
+    ViewportState& s = viewport();
+    if (s.pane) {
+        s.pane->add(kind, text);
+    } else if (s.keepingEarly) {
+        s.early.push_back(PaneEntry{kind, text});
+        if (s.early.size() > OutputPane::kPaneLines) s.early.pop_front();
+    }
+}
+
 void showMessage(const engine::Message& m)
 {
     showOnActiveWindow(m);  // an error in a plug-in's window shows there too
+    ViewportState& s = viewport();
+    s.raised = true;
     switch (m.kind) {
         case engine::MessageKind::error:
+            if (s.firstError.empty()) s.firstError = m.text;
+            toPane(OutputPane::Kind::error, m.text);
             showLine("Error: " + m.text, "#c01818");
             break;
         case engine::MessageKind::warning:
+            toPane(OutputPane::Kind::warning, m.text);
             showLine("Warning: " + m.text, "#a85c00");
             break;
         case engine::MessageKind::info:
+            // An information line reporting a result reads as result lines do.
+            if (m.text.compare(0, 8, "Result: ") == 0)
+                toPane(OutputPane::Kind::result, m.text.substr(8));
+            else
+                toPane(OutputPane::Kind::info, m.text);
             showLine(m.text, nullptr);
             break;
     }
 }
 
-// The last line of printed text shows.
-void showOutput(const std::string& text)
+// The last line of a text with something in it.
+bool lastLine(const std::string& text, std::string& line)
 {
     size_t end = text.find_last_not_of("\r\n");
-    if (end == std::string::npos) return;
+    if (end == std::string::npos) return false;
     size_t start = text.find_last_of('\n', end);
-    showLine(
-        text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1),
-        nullptr);
+    start = start == std::string::npos ? 0 : start + 1;
+    line = text.substr(start, end - start + 1);
+    return true;
 }
 
-// Runs text typed or keyed by the user, as from the event loop.
+// The pane gets the whole text; the message line shows its last line.
+void showOutput(const std::string& text)
+{
+    toPane(OutputPane::Kind::output, text);
+    std::string line;
+    if (lastLine(text, line)) showLine(line, nullptr);
+}
+
+// A text run with display on shows in the pane as typed text does; one that
+// the window did not run itself (a tool's edit, a window's command) also
+// shows on the message line, as what was just done.
+void showDisplayed(const std::string& text, int depth)
+{
+    toPane(OutputPane::Kind::typed, text);
+    std::string line;
+    if (!(viewport().runningOwn && depth == 0) && lastLine(text, line)) showLine(line, nullptr);
+}
+
+// The window hears the messages, the printed text and the texts run with
+// display on (or stops hearing them).
+void listen(bool on)
+{
+    engine::setMessageListener(on ? showMessage : nullptr);
+    engine::setOutputListener(on ? showOutput : nullptr);
+    engine::setDisplayListener(on ? showDisplayed : nullptr);
+}
+
+// Runs text typed or keyed by the user, as from the event loop. A text that
+// fails leaves its first error on the message line: the reason a command
+// gave, not the plain "failed" that follows it.
 engine::TextOutcome runUserText(const std::string& text, const std::string& source)
 {
-    const unsigned written = viewport().written;
+    ViewportState& s = viewport();
+    const unsigned written = s.written;
+    s.firstError.clear();
+    s.raised = false;
     engine::TextOutcome o;
+    s.runningOwn = true;
     engine::runAsFromEventLoop([&] { o = engine::runText(text, source, true, true); });
+    s.runningOwn = false;
     engine::runIdleQueue();
     if (!o.status) {
-        const auto& log = engine::messages();
-        if (log.empty() || log.back().kind != engine::MessageKind::error)
+        if (s.firstError.empty())
             showMessage(engine::Message{engine::MessageKind::error, o.error});
+        else
+            showLine("Error: " + s.firstError, "#c01818");
     } else {
         clearLineUnless(written);
     }
     followTool();
-    if (ViewportWidget* view = viewport().view) view->updatePicture();
+    if (ViewportWidget* view = s.view) view->updatePicture();
     return o;
 }
 
@@ -491,7 +654,18 @@ QWidget* showViewport()
         auto* toolRow = new QHBoxLayout;
         toolRow->addWidget(s.toolName);
         toolRow->addWidget(s.toolHelp, 1);
-        layout->addWidget(s.view, 1);
+        // The view takes what the window gains.
+        s.pane = new OutputPane;
+        auto* split = new ViewSplitter;
+        split->setChildrenCollapsible(false);
+        split->addWidget(s.view);
+        split->addWidget(s.pane);
+        split->setStretchFactor(0, 1);
+        split->setStretchFactor(1, 0);
+        for (PaneEntry& e : s.early) s.pane->add(e.kind, e.text);
+        s.early.clear();
+        s.keepingEarly = false;
+        layout->addWidget(split, 1);
         layout->addWidget(s.commandLine);
         layout->addWidget(s.messageLine);
         layout->addLayout(toolRow);
@@ -501,7 +675,12 @@ QWidget* showViewport()
             st.commandLine->entered(typed);
             engine::TextOutcome o = runUserText(typed.toStdString(), "<command line>");
             if (!o.status) return;  // stays to be corrected
-            if (!o.result.isNone()) showLine("// Result: " + o.result.toString(), nullptr);
+            // The result; on the message line only when the text raised no
+            // message of its own (a plug-in's "Loaded ..." says more).
+            if (!o.result.isNone()) {
+                toPane(OutputPane::Kind::result, o.result.toString());
+                if (!st.raised) showLine("// Result: " + o.result.toString(), nullptr);
+            }
             st.commandLine->setText(QString());  // also forgets its typing's undo
         });
         auto* undo = new QShortcut(QKeySequence("Ctrl+Z"), main);
@@ -524,17 +703,17 @@ QWidget* showViewport()
         // The view has an X window of its own on a desktop, so that screen
         // tools (and the desktop tests) find it.
         if (QGuiApplication::platformName() == "xcb") {
+            // It alone: not its siblings, nor what holds them.
+            QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
             s.view->setAttribute(Qt::WA_DontCreateNativeAncestors);
             s.view->setAttribute(Qt::WA_NativeWindow);
         }
         s.tool = engine::currentContext();
         followTool();
-        engine::setMessageListener(showMessage);
-        engine::setOutputListener(showOutput);
+        listen(true);
         QObject::connect(s.central, &QObject::destroyed, [] {
             viewport() = ViewportState{};
-            engine::setMessageListener(nullptr);
-            engine::setOutputListener(nullptr);
+            listen(false);
         });
     }
     s.view->updatePicture();
@@ -545,6 +724,14 @@ QWidget* showViewport()
     processEvents();
     watchWindows();
     return main;
+}
+
+void keepOutputForViewport()
+{
+    ViewportState& s = viewport();
+    if (s.central) return;
+    s.keepingEarly = true;
+    listen(true);
 }
 
 ViewportWidget* viewportWidget()

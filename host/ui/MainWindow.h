@@ -1,7 +1,10 @@
 // The viewport window: the host main window showing the active view (its
 // picture painted from the view's framebuffer, so any Qt platform shows
-// it), a command line, the message line and the tool line (the current
-// tool's title and help text, as the tool has them after each action).
+// it), the output pane under it (what was typed and what came back, as a
+// terminal shows it, errors and warnings coloured; its border with the view
+// dragged to size it), a command line, the message line and the tool line
+// (the current tool's title and help text, as the tool has them after each
+// action).
 //
 // The view fills the window's free area: the window resized, the active
 // view takes the new size (and its camera the new aspect); `viewSize` run
@@ -12,7 +15,7 @@
 // drags, a hold when the button rests 0.5 s, release; y counted from the
 // bottom); Delete (or Backspace), Return and Escape ask it to delete,
 // complete or abort, wherever the focus is in the window but in a command
-// line holding typing. F in the view frames the selection. The camera
+// line holding typing (a held key's repeats stay with the line). F in the view frames the selection. The camera
 // moves with the hand instead: Alt with the left, middle or right button
 // orbits, pans or dollies, and so do the right button alone, with Shift
 // and with Ctrl (for desktops whose window manager takes Alt+drag).
@@ -24,9 +27,11 @@
 // its text with undo on; Up and Down walk the texts entered before; a text
 // that failed stays to be corrected. The message line shows the latest
 // message, result or printed line as it comes, errors and warnings marked;
-// it clears when another tool becomes current and after a text, key or pick
-// that succeeded without writing a line. Lines too long for the window end
-// in an ellipsis, their whole text in the tooltip.
+// a text that failed leaves its first error there (the reason a command
+// gave), and a text's result shows there only when the text raised no
+// message of its own. It clears when another tool becomes current and after
+// a text, key or pick that succeeded without writing a line. Lines too long
+// for the window end in an ellipsis, their whole text in the tooltip.
 #pragma once
 
 #include <QWidget>
@@ -71,9 +76,12 @@ private:
     QSize m_applied;  // the view size last taken from or given to the window
 };
 
-// Puts the view, the command line and the message line into the host main
-// window and shows it (made once).
+// Puts the view, the output pane, the command line and the message line
+// into the host main window and shows it (made once).
 QWidget* showViewport();
+// From now on the messages and printed text are kept for the output pane
+// (the scripts run before the window shows): call before them.
+void keepOutputForViewport();
 // The view widget of the shown viewport (nullptr before showViewport).
 ViewportWidget* viewportWidget();
 // Runs the Qt event loop until the main window is closed or `quit` runs.

@@ -35,6 +35,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -68,6 +69,7 @@ QString widgetText(QWidget* w)
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
     if (auto* g = qobject_cast<QGroupBox*>(w)) return plainText(g->title());
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return t->toPlainText();
     if (auto* b = qobject_cast<QComboBox*>(w)) return b->currentText();
     return w->windowTitle();
 }

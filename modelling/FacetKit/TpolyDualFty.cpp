@@ -10,13 +10,22 @@ int TpolyDualFty::action(TmidBody* body, const void*)
     int n = m_steps;
     if (n < 1 || !body || !body->hasGeometry()) return 0;
     n = std::min(n, kMaxSteps);
-    for (int i = 0; i < n; ++i) body->setMidBody(dualOf(*body->geom()));
+    for (int i = 0; i < n; ++i) {
+        if (!body->followsVertices()) {
+            body->setMidBody(dualOf(*body->geom()));
+            continue;
+        }
+        TvertexSources sources;
+        std::unique_ptr<TpolyGeom> dual = dualOf(*body->geom(), &sources);
+        body->setMidBody(std::move(dual), std::move(sources));
+    }
     return 0;
 }
 
-std::unique_ptr<TpolyGeom> TpolyDualFty::dualOf(TpolyGeom& source)
+std::unique_ptr<TpolyGeom> TpolyDualFty::dualOf(TpolyGeom& source, TvertexSources* sources)
 {
     auto result = std::make_unique<TpolyGeom>();
+    if (sources) *sources = TvertexSources();
     if (source.nbFace() < 3) return result;
     source.update(kUpdateAdjacency);
     result->vertexBuffer().buffer(source.nbFace());
@@ -59,6 +68,26 @@ std::unique_ptr<TpolyGeom> TpolyDualFty::dualOf(TpolyGeom& source)
         }
         entries.last() = TpolyTopo::withLoopEnd(entries.last());
         result->endFace();
+    }
+    if (sources) {
+        // The vertices a face uses stay, in order: each is its face's centre,
+        // the mean of the face's corners.
+        std::vector<char> used(static_cast<size_t>(result->nbVertex()), 0);
+        for (int e = 0; e < result->nbEdge(); ++e) {
+            used[static_cast<size_t>(result->edge(e).v0)] = 1;
+            used[static_cast<size_t>(result->edge(e).v1)] = 1;
+        }
+        const Tint32Array& fe = source.faceEdgeList();
+        std::vector<int> corners;
+        for (int f = 0; f < source.nbFace(); ++f) {
+            if (!used[static_cast<size_t>(f)]) continue;
+            corners.clear();
+            for (int i = source.faceOffset(f); i < source.nbFaceEdge(); ++i) {
+                corners.push_back(source.getStartVertex(fe[i]));
+                if (TpolyTopo::entryLast(fe[i])) break;
+            }
+            sources->add(corners.data(), static_cast<int>(corners.size()));
+        }
     }
     result->remUnusedVertex(true, true, false, nullptr);
     return result;

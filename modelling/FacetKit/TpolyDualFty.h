@@ -17,8 +17,10 @@ public:
     void setSteps(int steps) { m_steps = steps; }
     int steps() const { return m_steps; }
 
-    // The dual of `source` (fewer than 3 faces give an empty mesh).
-    static std::unique_ptr<TpolyGeom> dualOf(TpolyGeom& source);
+    // The dual of `source` (fewer than 3 faces give an empty mesh). With
+    // `sources`, each vertex of the dual is told to come from the corners of
+    // its face.
+    static std::unique_ptr<TpolyGeom> dualOf(TpolyGeom& source, TvertexSources* sources = nullptr);
 
     // At most this many steps run.
     static constexpr int kMaxSteps = 100;

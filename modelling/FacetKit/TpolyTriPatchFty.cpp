@@ -74,6 +74,15 @@ int TpolyTriPatchFty::action(TmidBody* body, const void*)
     std::vector<std::vector<float>> pointColors(static_cast<size_t>(S.nbColorSet()));
     for (std::vector<float>& c : pointColors) c.reserve(4 * static_cast<size_t>(triangles * pointsPer));
     std::vector<ColorCorners> corners(pointColors.size());
+    // Where the patch points come from, while followed: each mixes the
+    // corners of its triangle in its shares (u, v, w), those above 0.
+    const bool traced = body->followsVertices();
+    TvertexSources sources;
+    if (traced) {
+        sources.offsets.reserve(points + 1);
+        sources.from.reserve(3 * points);
+        sources.shares.reserve(3 * points);
+    }
 
     TpolyIter it;
     if (it.grpInit(group, polyGroupFaces)) {
@@ -87,8 +96,10 @@ int TpolyTriPatchFty::action(TmidBody* body, const void*)
                 S.getTriangle(firstTriangle + t, c);
                 T3dFltPoint P[3];
                 T3dFltVector N[3];
+                int cornerVertex[3];
                 for (int i = 0; i < 3; ++i) {
-                    const HPoint& p = S.vertex(S.getStartVertex(fe[offset + c[i]]));
+                    cornerVertex[i] = S.getStartVertex(fe[offset + c[i]]);
+                    const HPoint& p = S.vertex(cornerVertex[i]);
                     P[i] = T3dFltPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
                     N[i] = S.normal(S.normalIndex(offset + c[i]));
                 }
@@ -129,6 +140,17 @@ int TpolyTriPatchFty::action(TmidBody* body, const void*)
                         const float v = (1.0f - u) - w;
                         for (size_t set = 0; set < pointColors.size(); ++set)
                             addPointColor(pointColors[set], u, v, w, corners[set]);
+                        if (traced) {
+                            int mixed[3], count = 0;
+                            double share[3];
+                            const float weight[3] = {u, v, w};
+                            for (int k = 0; k < 3; ++k)
+                                if (weight[k] != 0.0f) {
+                                    mixed[count] = cornerVertex[k];
+                                    share[count++] = weight[k];
+                                }
+                            sources.add(mixed, share, count);
+                        }
                         T3dFltPoint B = P[0] * (u * u * u);
                         B += P[1] * (v * v * v);
                         B += P[2] * (w * w * w);
@@ -184,7 +206,10 @@ int TpolyTriPatchFty::action(TmidBody* body, const void*)
     }
     R->setCurrentColorSet(S.currentColorSet());
     R->markDirty(kUpdateAll);
-    body->setMidBody(std::move(R));
+    if (traced)
+        body->setMidBody(std::move(R), std::move(sources));
+    else
+        body->setMidBody(std::move(R));
     return 0;
 }
 

@@ -1,132 +1,29 @@
-// The normal bake on several threads (bakeBands.h).
+// The normal bake on the host's worker threads (bakeBands.h).
 #include "bakeBands.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <condition_variable>
-#include <exception>
-#include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <hevra/HWorkers.h>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <vector>
 
 namespace bake {
 
 namespace {
 
-// Below these a bake is drawn by the caller alone: starting threads, and
-// waiting at the end for the last of them on a busy machine, costs more
-// than they save.
+// Below these a bake is drawn by the caller alone: handing pieces to the
+// host's worker threads, and waiting at the end for the last of them on a
+// busy machine, costs more than they save.
 constexpr int kFewestFaces = 8192;
 constexpr long long kFewestPixels = 512 * 512;
 // Bands a thread: enough that a thread whose bands hold fewer faces takes
 // more of them, few enough that most faces lie in one band.
 constexpr unsigned kBandsPerThread = 12;
-// Ranges of faces a thread, taken in turn: a thread held up by others on
-// the machine leaves its share to the rest.
+// Ranges of faces a thread, each a piece of its own: a thread held up by
+// others on the machine leaves its share to the rest.
 constexpr unsigned kRangesPerThread = 8;
 constexpr unsigned kMostThreads = 64;
-
-unsigned processors()
-{
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0) return static_cast<unsigned>(n);
-    }
-#endif
-    const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? n : 1;
-}
-
-// Threads kept from bake to bake that join in the work of the caller. A
-// piece of work is a function that takes items from a shared counter until
-// none are left: run() hands it to up to `helpers` of the threads and runs
-// it on the caller too, then waits only for the threads that took it up
-// (not for threads the machine has not got round to waking: they find the
-// work withdrawn and go back to sleep).
-class Helpers {
-public:
-    ~Helpers()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& thread : m_threads) thread.join();
-    }
-
-    // False when the work threw on any thread.
-    bool run(unsigned helpers, const std::function<void()>& work)
-    {
-        while (m_threads.size() < helpers) {
-            try {
-                m_threads.emplace_back([this] { serve(); });
-            } catch (...) {
-                break;  // fewer helpers
-            }
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_work = &work;
-            m_wanted = std::min<size_t>(helpers, m_threads.size());
-            m_failed = false;
-        }
-        m_wake.notify_all();
-        const bool ok = ranWhole(work);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_work = nullptr;
-        m_wanted = 0;
-        m_idle.wait(lock, [this] { return m_inside == 0; });
-        return ok && !m_failed;
-    }
-
-private:
-    // False when the work threw.
-    static bool ranWhole(const std::function<void()>& work)
-    {
-        try {
-            work();
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
-
-    void serve()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || (m_work && m_wanted > 0); });
-            if (m_stopping) return;
-            --m_wanted;
-            ++m_inside;
-            const std::function<void()>& work = *m_work;
-            lock.unlock();
-            const bool ok = ranWhole(work);
-            lock.lock();
-            m_failed = m_failed || !ok;
-            if (--m_inside == 0) m_idle.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_idle;
-    const std::function<void()>* m_work = nullptr;
-    size_t m_wanted = 0;
-    unsigned m_inside = 0;
-    bool m_failed = false, m_stopping = false;
-    std::vector<std::thread> m_threads;
-};
-Helpers g_helpers;
 
 // A face's rows: first .. last, both inclusive (none when last < first).
 struct Rows {
@@ -138,7 +35,7 @@ struct Rows {
 // gets, in face order.
 std::vector<std::vector<std::vector<int>>> g_lists;  // [range][band]
 
-// One thread's face reads and scan.
+// One piece's face reads and scan.
 struct FaceDrawer {
     const HItMeshPolygonReader& faces;
     const ScreenMap& map;
@@ -232,7 +129,7 @@ void drawAll(const HItMeshPolygonReader& faces, const ScreenMap& map, const Poly
 unsigned normalBakeThreads(int faces, int width, int height)
 {
     if (faces < kFewestFaces || static_cast<long long>(width) * height < kFewestPixels) return 1;
-    return std::min({processors(), kMostThreads, static_cast<unsigned>(faces / kFewestFaces)});
+    return std::min({HWorkers::threadCount(), kMostThreads, static_cast<unsigned>(faces / kFewestFaces)});
 }
 
 void bakeNormalsInBands(const HItMeshPolygonReader& faces, const ScreenMap& map, const Poly_window& window,
@@ -241,9 +138,9 @@ void bakeNormalsInBands(const HItMeshPolygonReader& faces, const ScreenMap& map,
     const int count = faces.count();
     const int rows = window.y1 - window.y0 + 1;
     // The faces' normals, worked out for the first bake of a mesh, are
-    // worked out at once (on threads of the host's) before the threads
-    // here read them: one at a time, each read would work them out under
-    // the mesh's lock, the threads waiting on one another.
+    // worked out at once (by the host, on its worker threads) before the
+    // pieces read them: one at a time, each read would work them out under
+    // the mesh's lock, the pieces waiting on one another.
     if (threads <= 1 || count <= 0 || rows <= 0 || !faces.keepNormals()) {
         drawAll(faces, map, window);
         return;
@@ -273,40 +170,34 @@ void bakeNormalsInBands(const HItMeshPolygonReader& faces, const ScreenMap& map,
         return;
     }
     // Each range's faces listed with the bands their rows touch, in face
-    // order; the ranges taken in turn.
-    std::atomic<unsigned> next{0};
-    const bool listed = g_helpers.run(threads - 1, [&] {
+    // order: a range a piece, on the host's worker threads.
+    const HStatus listed = HWorkers::run(ranges, [&](unsigned r) {
         FaceDrawer reader(faces, map);
         const int* bandOf = bandOfRow.data() - window.y0;
-        for (unsigned r; (r = next.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
-            std::vector<std::vector<int>>& list = lists[r];
-            int begin, end;
-            range(r, begin, end);
-            for (int k = begin; k < end; ++k) {
-                const Rows reach = reader.rowsOf(k, window);
-                if (reach.first > reach.last) continue;
-                const int last = bandOf[reach.last];
-                for (int b = bandOf[reach.first]; b <= last; ++b) list[static_cast<size_t>(b)].push_back(k);
-            }
+        std::vector<std::vector<int>>& list = lists[r];
+        int begin, end;
+        range(r, begin, end);
+        for (int k = begin; k < end; ++k) {
+            const Rows reach = reader.rowsOf(k, window);
+            if (reach.first > reach.last) continue;
+            const int last = bandOf[reach.last];
+            for (int b = bandOf[reach.first]; b <= last; ++b) list[static_cast<size_t>(b)].push_back(k);
         }
     });
     if (!listed) {
         drawAll(faces, map, window);
         return;
     }
-    // The bands, taken in turn, each drawn range after range.
-    next = 0;
-    const bool drawn = g_helpers.run(threads - 1, [&] {
+    // A band a piece, drawn range after range.
+    const HStatus drawn = HWorkers::run(bands, [&](unsigned b) {
         FaceDrawer drawer(faces, map);
-        for (unsigned b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
-            const Poly_window clip{window.x0, top(b), window.x1, top(b + 1) - 1};
-            for (unsigned r = 0; r < ranges; ++r)
-                for (int k : lists[r][b]) drawer.draw(k, clip);
-        }
+        const Poly_window clip{window.x0, top(b), window.x1, top(b + 1) - 1};
+        for (unsigned r = 0; r < ranges; ++r)
+            for (int k : lists[r][b]) drawer.draw(k, clip);
         drawer.scanner.finish();
     });
-    // A thread that stopped (out of memory) left bands undrawn: every
-    // face drawn again in order gives each pixel its last face.
+    // A piece that stopped (out of memory) left bands undrawn: every face
+    // drawn again in order gives each pixel its last face.
     if (!drawn) drawAll(faces, map, window);
 }
 

@@ -530,6 +530,13 @@ HStatus surfaceBaker::createAttributeMap(const HDagPath& meshPath, const HObject
                      true);
         return HStatus::statusFailure;
     }
+    HString written("Wrote the ");
+    written += m_attributeNames[m_attribute] + " map of \"" + meshName + "\" (";
+    written += static_cast<long long>(m_width);
+    written += " x ";
+    written += static_cast<long long>(m_height);
+    written += ") to \"" + fileName + "\".";
+    displayInfo(written, true);
     if (m_createFileTextureNode)
         HGlobal::executeCommand(bake::textureScript(fileName, meshName, bake::placementOf(umin, umax, vmin, vmax)),
                                 true, true);

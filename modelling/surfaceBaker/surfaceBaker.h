@@ -9,7 +9,9 @@
 //
 // Files are named "<folder>/<mesh>_<attribute>.<type>", the folder being the
 // host's temporary folder, or "<PREFIX>_<mesh>_<attribute>.<type>" with -fn.
-// A side above 16384 pixels is refused. A mesh whose image cannot be written
+// Each file written is named in an Info line ("Wrote the normal map of
+// "ballShape" (512 x 512) to "/tmp/ballShape_normal.iff"."). A side above
+// 16384 pixels is refused. A mesh whose image cannot be written
 // gets an error and no texture nodes; the other meshes are still baked and
 // the command fails. Undo only says so: the files and nodes stay.
 #pragma once

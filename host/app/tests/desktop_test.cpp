@@ -93,6 +93,18 @@ int shownFromStart(const Rect& line, const Rect& cover)
     return over ? std::clamp(cover.x - line.x, 0, line.width) : line.width;
 }
 
+// How many pixels of a shot's rows from `fromRow` on are an error's red.
+int redPixels(const Shot& s, int fromRow = 0)
+{
+    int red = 0;
+    for (int y = std::max(fromRow, 0); y < s.height; ++y)
+        for (int vx = 0; vx < s.width; ++vx) {
+            const uint8_t* p = s.at(vx, y);
+            red += p[0] > 150 && p[1] < 80 && p[2] < 80;
+        }
+    return red;
+}
+
 // Whether each channel of the pixel moved by half its range from `before`.
 bool inverted(const Shot& shot, const Shot& before, int x, int y)
 {
@@ -207,7 +219,7 @@ protected:
     }
 
     // Types the text into the command line (clicked where it shows, under
-    // the view, its text selected) and presses Return.
+    // the output pane, its text selected) and presses Return.
     void enter(const std::string& text)
     {
         Rect w;
@@ -226,11 +238,30 @@ protected:
             Shot s = x.grab(w);
             cx = v.x - w.x + 40;
             cy = -1;
-            for (int y = v.y - w.y + v.height; y < s.height && cx < s.width && cy < 0; ++y) {
+            // The line is the lowest white under the view (the pane above
+            // it is white too): from its bottom up to the row under its
+            // top frame, a row of one colour that is not white (rows of
+            // its text are not of one colour).
+            auto white = [&](int y) {
                 const uint8_t* p = s.at(cx, y);
-                if (p[0] == 255 && p[1] == 255 && p[2] == 255) cy = y;
-            }
-            if (cy < 2) return false;
+                return p[0] == 255 && p[1] == 255 && p[2] == 255;
+            };
+            auto frameRow = [&](int y) {
+                if (white(y)) return false;
+                for (int dx = 1; dx < 60; ++dx)
+                    if (std::memcmp(s.at(cx + dx, y), s.at(cx, y), 3) != 0) return false;
+                return true;
+            };
+            const int top = v.y - w.y + v.height;
+            if (cx + 60 >= s.width) return false;
+            int y = s.height - 1;
+            while (y >= top && !white(y)) --y;
+            const int bottom = y;
+            while (y >= top && !frameRow(y)) --y;
+            cy = y + 1;
+            // A line's height (not the pane's, met while the window is
+            // being laid out anew).
+            if (y < top || cy < 2 || bottom - cy > 30) return false;
             // Clicked at least once: the pointer over the line, not the view.
             const uint8_t* frame = s.at(cx, cy - 2);
             focused = clicks > 0 && frame[2] > frame[0] + 60 && x.hasFocus(window);
@@ -272,19 +303,34 @@ protected:
         enter("state");
         return nextLine("state ");
     }
-    // Pixels under the view (the command line, the message line, the tool
-    // line) that show the red of an error.
-    int redPixelsUnderTheView()
+    // Pixels of the message line and the tool line that show the red of an
+    // error (the pane above keeps its red lines).
+    int redPixelsOnTheMessageLine()
     {
-        Rect w = x.rectOf(window), v = viewRect();
-        Shot s = x.grab(w);
-        int red = 0;
-        for (int y = v.y - w.y + v.height; y < s.height; ++y)
-            for (int vx = 0; vx < s.width; ++vx) {
-                const uint8_t* p = s.at(vx, y);
-                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
-            }
-        return red;
+        Rect w = x.rectOf(window);
+        return redPixels(x.grab(Rect{w.x, w.y + w.height - 48, w.width, 48}));
+    }
+    // What the output pane holds: printed between two marks, read back from
+    // standard output.
+    std::string paneText()
+    {
+        // Marks of their own each time: the pane holds the earlier ones.
+        const std::string open = "pane" + std::to_string(++m_panes) + "<<", close = ">>" + open;
+        enter("print (\"" + open + "\" + `driveWindow Hevra -name hevraOutputPane -q` + \"" + close + "\\n\")");
+        std::string text;
+        EXPECT_TRUE(x.waitFor(
+            [&] {
+                const std::string& out = hevra.out();
+                const size_t start = out.find(open, m_read);
+                const size_t end = start == std::string::npos ? start : out.find(close + "\n", start);
+                if (end == std::string::npos) return false;
+                text = out.substr(start + open.size(), end - start - open.size());
+                m_read = end + close.size() + 1;
+                return true;
+            },
+            &hevra))
+            << "the pane's text was not printed";
+        return text;
     }
     // The window's bottom rows: the tool line, and the message line above it.
     std::vector<uint8_t> toolLinePixels() { return bottomRows(24); }
@@ -300,6 +346,7 @@ protected:
     Child hevra;
     Window window = 0, view = 0;
     size_t m_read = 0;
+    int m_panes = 0;
 };
 
 TEST_F(Desktop, ClickAndMarqueeSelectEachPickOneUndoStepTheMarqueeShowsOnAnyColour)
@@ -463,6 +510,9 @@ TEST_F(Desktop, StrokesOfBothToolsChangeTheMeshCtrlZUndoesThemAndNothingIsLeftBe
     save("cleaver_stroke");
     for (int c = 0; c < 3; ++c) EXPECT_EQ(during.at(300, 200)[c], before.at(300, 200)[c] ^ 0x80) << c;
     x.button(1, false);
+    // The line says what the stroke did.
+    enter("messageLine");
+    EXPECT_EQ(nextLine("line: ").rfind("line: polySplit -ch on -s 1 -ep ", 0), 0u);
     std::string split = state();
     EXPECT_GT(std::atoi(field(split, "gridShape").c_str()), 25) << split;
     EXPECT_EQ(field(split, "sel").find(".e["), std::string::npos) << split;
@@ -494,6 +544,8 @@ TEST_F(Desktop, StrokesOfBothToolsChangeTheMeshCtrlZUndoesThemAndNothingIsLeftBe
     x.button(1, true);
     for (int vy = 200; vy <= 340; vy += 35) dragTo(300, vy);
     x.button(1, false);
+    enter("messageLine");
+    EXPECT_EQ(nextLine("line: "), "line: // Result: Performed a polyCollapseEdge.");
     std::string reduced = state();
     EXPECT_LT(std::atoi(field(reduced, "gridShape").c_str()), 25) << reduced;
     x.chord("Control_L+z");
@@ -673,13 +725,7 @@ TEST_F(Desktop, TheWeightEditorShowsItsErrorsAndItsCtrlZWorksWhereverTheFocusIs)
     // The editor's line: red pixels at its foot.
     auto redAtTheFoot = [&] {
         Shot s = x.grab(onScreen(x.rectOf(editor)));
-        int red = 0;
-        for (int y = s.height - 26; y < s.height; ++y)
-            for (int vx = 0; vx < s.width; ++vx) {
-                const uint8_t* p = s.at(vx, y);
-                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
-            }
-        return red;
+        return redPixels(s, s.height - 26);
     };
     // A cell of the table shown from its top (rows 21 pixels high,
     // columns 40 wide): row r, column c.
@@ -855,16 +901,7 @@ TEST_F(Desktop, TheWeightEditorOpensClearOfTheCommandLineAndASuccessfulEditClear
     }();
     ASSERT_EQ(unedited.size(), 3u);
     ASSERT_GT(std::abs(unedited[1] - 0.5), 0.1);
-    auto redOnTheMessageLine = [&] {
-        Shot s = x.grab(messages);
-        int red = 0;
-        for (int y = 0; y < s.height; ++y)
-            for (int vx = 0; vx < s.width; ++vx) {
-                const uint8_t* p = s.at(vx, y);
-                red += p[0] > 150 && p[1] < 80 && p[2] < 80;
-            }
-        return red;
-    };
+    auto redOnTheMessageLine = [&] { return redPixels(x.grab(messages)); };
     enter("meshCube -foo 3");
     ASSERT_TRUE(x.waitFor([&] { return redOnTheMessageLine() > 10; }, &hevra)) << "no error shows";
     raiseEditor();
@@ -894,7 +931,7 @@ TEST_F(Desktop, CommandLineKeepsHistoryAndFailedTextQuitEnds)
     // A text that fails stays, to be corrected: "prnt" becomes "print".
     enter("prnt \"two\\n\"");
     // The error shows on the message line, in red.
-    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() > 10; }, &hevra))
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsOnTheMessageLine() > 10; }, &hevra))
         << "the error is not marked on the message line";
     save("error");
     x.chord("Home");
@@ -982,10 +1019,10 @@ TEST_F(Desktop, SuccessClearsAStaleErrorAndAPickThatChangesNothingRecordsNothing
     open("viewCamera topCam; viewSize 640 480; meshSphere -r 1 -n ball; setAttr ball.tx -2.5; select -cl;");
     ASSERT_FALSE(HasFatalFailure());
     enter("meshCube -foo 3");
-    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() > 10; }, &hevra)) << "no error shows";
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsOnTheMessageLine() > 10; }, &hevra)) << "no error shows";
     save("stale_error");
     enter("select -r ball");
-    EXPECT_TRUE(x.waitFor([&] { return redPixelsUnderTheView() == 0; }, &hevra)) << "the error stays";
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsOnTheMessageLine() == 0; }, &hevra)) << "the error stays";
     save("error_cleared");
 
     click(160, 240);  // the ball again
@@ -996,6 +1033,80 @@ TEST_F(Desktop, SuccessClearsAStaleErrorAndAPickThatChangesNothingRecordsNothing
     x.chord("Control_L+z");
     EXPECT_EQ(field(state(), "sel"), "ball");
     save("undone");
+}
+
+// The output pane under the view holds an answer whole (a two-line print,
+// `help`), the message line its last line; a failure leaves its reason on
+// the message line, not the plain "failed" after it; a plug-in's Info line
+// wins over the bare result.
+TEST_F(Desktop, ThePaneHoldsWholeAnswersAndTheLineAFailuresReason)
+{
+    open("meshCube -n c;");
+    ASSERT_FALSE(HasFatalFailure());
+    enter("print \"first line\\nsecond line\\n\"");
+    EXPECT_EQ(nextLine("second line"), "second line");
+    enter("messageLine");
+    EXPECT_EQ(nextLine("line: "), "line: second line");
+    std::string pane = paneText();
+    EXPECT_NE(pane.find("print \"first line\\nsecond line\\n\"\nfirst line\nsecond line\n"), std::string::npos) << pane;
+    save("two_lines");
+
+    enter("help");
+    const std::string helpStart = "Commands (help NAME says more";
+    nextLine(helpStart);
+    const size_t start = hevra.out().rfind(helpStart);
+    const std::string help = hevra.out().substr(start, hevra.out().find("Plug-ins not loaded", start) - start);
+    ASSERT_GT(help.size(), 300u);
+    pane = paneText();
+    EXPECT_NE(pane.find("help\n" + help), std::string::npos) << pane;
+    save("help");
+
+    enter("loadPlugin FacetKit");
+    enter("messageLine");
+    EXPECT_EQ(nextLine("line: ").rfind("line: Loaded plug-in FacetKit: ", 0), 0u);
+    // Nothing selected: the command says why it fails.
+    enter("select -cl; polySubdivideFaceAny -dv 2");
+    EXPECT_TRUE(x.waitFor([&] { return redPixelsOnTheMessageLine() > 10; }, &hevra)) << "no error shows";
+    save("reason");
+    enter("messageLine");
+    EXPECT_EQ(nextLine("line: "), "line: Error: polySubdivideFaceAny: Select a mesh.");
+    enter("polyDigits -c -1234.5");
+    enter("messageLine");
+    const std::string digits = nextLine("line: ");
+    EXPECT_NE(digits.find("whole number"), std::string::npos) << digits;
+    pane = paneText();
+    EXPECT_NE(pane.find("// Error: polySubdivideFaceAny: Select a mesh.\n"), std::string::npos) << pane;
+}
+
+// A selected object with history shows the edges of its result alone: no
+// orange cage of the mesh it was made from around it.
+TEST_F(Desktop, ASelectedObjectWithHistoryShowsNoCageOfItsOriginalShape)
+{
+    open("loadPlugin FacetKit; meshCube -n c -w 2 -h 2 -d 2; viewCamera eyeCam; viewSize 640 480; viewFit;");
+    ASSERT_FALSE(HasFatalFailure());
+    click(320, 240);  // the cube, in the middle of the view
+    EXPECT_EQ(field(state(), "sel"), "c");
+    enter("polySubdivideFaceAny -dv 2");
+    enter("polyDual");
+    EXPECT_NE(field(state(), "cShape"), "8") << "the history did not run";
+    // Orange pixels (the selection's edges) all lie on what the view draws
+    // with nothing selected.
+    const Shot selected = settledView();
+    save("selected");
+    enter("select -cl");
+    const Shot plain = settledView();
+    save("plain");
+    const uint8_t* background = plain.at(2, 2);
+    int orange = 0, outside = 0;
+    for (int y = 0; y < selected.height; ++y)
+        for (int vx = 0; vx < selected.width; ++vx) {
+            const uint8_t* p = selected.at(vx, y);
+            if (!(p[0] > 230 && p[1] > 110 && p[1] < 170 && p[2] < 60)) continue;
+            ++orange;
+            outside += std::memcmp(plain.at(vx, y), background, 3) == 0;
+        }
+    EXPECT_GT(orange, 200) << "the selected result shows no orange edges";
+    EXPECT_EQ(outside, 0) << "orange edges where nothing is drawn: the original cube's";
 }
 
 }  // namespace

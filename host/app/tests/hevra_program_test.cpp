@@ -72,9 +72,12 @@ Proc hevra(const std::vector<std::string>& args, const std::string& input = "", 
     return runCommand(cmd);
 }
 
-// Runs hevra with no arguments on a terminal of its own (no echo, no
-// line-end translation), types `input` and reads what it writes until it ends.
-Proc hevraAtThePrompt(const std::string& input)
+// Runs hevra with the arguments on a terminal of its own (no echo, no
+// line-end translation), `env` ("NAME=VALUE") added, types `input` and reads
+// what it writes until it ends (or, with `until`, until it wrote that: then
+// it is ended).
+Proc hevraOnATerminal(const std::vector<std::string>& args, const std::string& input,
+                      const std::vector<std::string>& env = {}, const std::string& until = "")
 {
     struct termios mode {};
     mode.c_iflag = ICRNL;
@@ -88,7 +91,11 @@ Proc hevraAtThePrompt(const std::string& input)
     pid_t child = ::forkpty(&terminal, nullptr, &mode, nullptr);
     if (child == 0) {
         const std::string program = std::string(HEVRA_TEST_BINARY_DIR) + "/bin/hevra";
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     Proc r;
@@ -101,6 +108,7 @@ Proc hevraAtThePrompt(const std::string& input)
         ssize_t n = ::read(terminal, buffer, sizeof buffer);
         if (n <= 0) break;  // the program ended and closed the terminal
         r.out.append(buffer, static_cast<size_t>(n));
+        if (!until.empty() && r.out.find(until) != std::string::npos) break;
     }
     ::close(terminal);
     int raw = 0;
@@ -108,6 +116,11 @@ Proc hevraAtThePrompt(const std::string& input)
     ::waitpid(child, &raw, 0);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
+}
+
+Proc hevraAtThePrompt(const std::string& input)
+{
+    return hevraOnATerminal({}, input);
 }
 
 // The host's test plug-ins are not in the folder hevra searches by default.
@@ -252,8 +265,18 @@ TEST_F(HevraProgram, ThePromptSaysHowToEndItAndThatDeclarationsEndWithTheirEntry
     }
     // What an entry declares is gone in the next; a global stays.
     Proc p = hevraAtThePrompt("int $local = 1; global int $kept = 2;\nprint ($kept + 40);\nprint $local;\n\x04");
-    EXPECT_NE(p.out.find("hevra> 42hevra> "), std::string::npos) << p.out;
+    // A value printed without a line end gets one before the next prompt.
+    EXPECT_NE(p.out.find("hevra> 42\nhevra> "), std::string::npos) << p.out;
     EXPECT_NE(p.out.find("\"$local\" is an undeclared variable."), std::string::npos) << p.out;
+}
+
+// Started from a terminal, the window says once that its command line is
+// where commands are typed: the terminal does not read them.
+TEST_F(HevraProgram, TheViewportFromATerminalSaysWhereToType)
+{
+    const std::string said = "hevra: the window is open; type commands into its command line";
+    Proc p = hevraOnATerminal({"--viewport", "-c", "meshCube"}, "", {"QT_QPA_PLATFORM=offscreen"}, said);
+    EXPECT_NE(p.out.find("// Result: cube1 cube1Shape\n" + said), std::string::npos) << p.out;
 }
 
 TEST_F(HevraProgram, OptionsAndTheirErrors)
@@ -262,6 +285,9 @@ TEST_F(HevraProgram, OptionsAndTheirErrors)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: hevra [options] [script ...]\n", 0), 0u) << help.out;
     for (const char* option : {"-c", "-p", "--plugin-path", "-l"}) EXPECT_NE(help.out.find(option), std::string::npos);
+    // Where to type, the F key, and `help` for the commands.
+    for (const char* said : {"command\n                          line", "F over the view", "`help` (at the prompt"})
+        EXPECT_NE(help.out.find(said), std::string::npos) << said << " in\n" << help.out;
 
     Proc unknown = hevra({"--frobnicate"});
     EXPECT_EQ(unknown.status, 2);

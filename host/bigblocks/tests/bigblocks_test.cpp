@@ -33,14 +33,17 @@ struct Held {
 
 const char kKind = 0;
 
-TEST_F(BigBlocks, AGivenBackBlockServesTheNextRequestOfAboutItsSize)
+TEST_F(BigBlocks, AGivenBackBlockServesTheRequestsItHolds)
 {
+    constexpr size_t KB = size_t(1) << 10, unit = 64 * KB;
     struct Case {
         size_t asked;
         bool reused;
     };
-    // An 8 MB block serves requests from 4 MB (whole 2 MB pages) to 8 MB.
-    const Case cases[] = {{8 * MB, true}, {5 * MB, true}, {2 * MB + 1, true}, {2 * MB, false}, {8 * MB + 1, false}};
+    // An 8 MB block serves any request up to 8 MB (whole units of 64 KB), a
+    // smaller one from its front, the rest staying kept.
+    const Case cases[] = {{8 * MB, true},  {5 * MB, true}, {2 * MB + 1, true},
+                          {300 * KB, true}, {8 * MB + 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         size_t bytes = 8 * MB;
@@ -55,31 +58,36 @@ TEST_F(BigBlocks, AGivenBackBlockServesTheNextRequestOfAboutItsSize)
         void* next = bigblocks::take(again);
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next == block, c.reused);
+        EXPECT_GE(again, c.asked);
+        EXPECT_LT(again, c.asked + unit);
+        EXPECT_EQ(again % unit, 0u);
+        // Fresh memory comes in whole 2 MB pages, the rest of the last one
+        // kept; the smaller block kept before went before it was written.
+        const size_t rest = c.reused ? 8 * MB - again : (again + 2 * MB - 1) / (2 * MB) * (2 * MB) - again;
+        EXPECT_EQ(bigblocks::keptBytes(), rest);
         if (c.reused) {
-            EXPECT_EQ(again, 8 * MB);  // the whole block, its bytes as they were
-            EXPECT_EQ(static_cast<unsigned char*>(next)[again - 1], 7);
-            EXPECT_EQ(bigblocks::keptBytes(), 0u);
-        } else {
-            EXPECT_GE(again, c.asked);
-            EXPECT_EQ(again % (2 * MB), 0u);
+            EXPECT_EQ(static_cast<unsigned char*>(next)[again - 1], 7);  // its bytes as they were
         }
-        // Given back with the size asked for, the block is kept whole (a
-        // fresh one in place of the one kept before, which went before it
-        // was written).
+        // Given back with the size asked for, the front joins the rest again.
         bigblocks::give(next, c.asked);
-        EXPECT_EQ(bigblocks::keptBytes(), c.reused ? 8 * MB : again);
+        EXPECT_EQ(bigblocks::keptBytes(), again + rest);
+        size_t whole = again + rest;
+        EXPECT_EQ(bigblocks::take(whole), next);
+        bigblocks::give(next, whole);
         bigblocks::letGoOfKept();
     }
 }
 
 TEST_F(BigBlocks, SmallRequestsAreNotKept)
 {
-    size_t bytes = 100;
-    void* p = bigblocks::take(bytes);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(bytes, 100u);
-    bigblocks::give(p, bytes);
-    EXPECT_EQ(bigblocks::keptBytes(), 0u);
+    for (size_t asked : {size_t(100), bigblocks::kBigBlock - 1}) {
+        size_t bytes = asked;
+        void* p = bigblocks::take(bytes);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(bytes, asked);
+        bigblocks::give(p, bytes);
+        EXPECT_EQ(bigblocks::keptBytes(), 0u);
+    }
 }
 
 TEST_F(BigBlocks, FaultingInKeepsTheContents)
@@ -131,9 +139,16 @@ TEST_F(BigBlocks, KeptMemoryGoesBeforeFreshMemoryIsWritten)
     EXPECT_EQ(gone[3], 0);
     EXPECT_EQ(bigblocks::keptBytes(), 4 * MB);
     bigblocks::give(block, bytes);
+    // Fresh memory lets go of nothing larger than itself.
+    std::atomic<int> large{0};
+    bigblocks::keep(&kKind, std::make_unique<Held>(large), 16 * MB);
+    bigblocks::faultIn(fresh.data(), fresh.size());
+    EXPECT_EQ(gone[3], 1);
+    EXPECT_EQ(large, 0);
+    EXPECT_EQ(bigblocks::keptBytes(), 16 * MB);
     // What is kept goes while the counters it writes to still live.
     bigblocks::letGoOfKept();
-    EXPECT_EQ(gone[3], 1);
+    EXPECT_EQ(large, 1);
 }
 
 TEST_F(BigBlocks, TheOldestGoesFirstBeyondTheBudget)

@@ -116,16 +116,20 @@ public:
     HStatus getUVs(int k, HFloatArray& uArray, HFloatArray& vArray) const;
     // Face k's vertex normals in the reader's space.
     HStatus getNormals(int k, HVectorArray& normals) const;
-    // Whether the mesh keeps face k's vertex normals worked out. The first
-    // read of a face's normals works them out (and its neighbours' face
-    // normals) under a lock of the mesh: readers on several threads that
-    // read many such faces wait on one another (keepNormals first).
+    // Whether a read of face k's normals waits on no lock. On a mesh with
+    // soft edges the first read of a face's normals works them out (and
+    // its neighbours' face normals) under a lock of the mesh and keeps
+    // them: readers on several threads that read many such faces wait on
+    // one another (keepNormals first). On a mesh with none (every corner
+    // has its face's normal) each read works out its own face's normal and
+    // triangles, keeping nothing, and this is always true.
     bool normalsKept(int k) const;
     // Works out what getNormals and getTriangleCorners read for every face
     // of the reader at once (on several threads when the faces are many)
     // and keeps it with the mesh, as the first read of each face would:
     // reads on several threads then wait on no lock. Call it on one thread
-    // before them; fails (keeping less) when memory runs out.
+    // before them; fails (keeping less) when memory runs out. Nothing to
+    // do on a mesh without soft edges.
     HStatus keepNormals() const;
     // Face k's triangles (what HItMeshPolygon::getTriangles gives), each
     // corner as its face-relative vertex (0 to the face's vertex count - 1)
@@ -138,6 +142,8 @@ private:
     int m_uvSet = -1;
     int m_first = 0, m_count = 0;
     bool m_whole = true;
+    // No soft edge: reads work out what they give, keeping nothing.
+    bool m_direct = false;
     std::vector<int> m_items;
     bool m_world = false;
     HMatrix m_normalMatrix;

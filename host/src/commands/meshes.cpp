@@ -42,7 +42,8 @@ bool readCount(Invocation& c, const Flags& f, const char* name, int& out, int le
 }
 
 // Makes a transform (named as asked) with a mesh shape below it holding the
-// mesh; the result is [transform, shape]. Undo takes both out.
+// mesh, the shape in the default shading group; the result is [transform,
+// shape]. Undo takes both out.
 bool makeMeshObject(Invocation& c, const Flags& f, const std::string& fallbackName, geometry::Mesh mesh)
 {
     std::string name = f.has("name") ? f.text("name") : fallbackName;
@@ -52,7 +53,8 @@ bool makeMeshObject(Invocation& c, const Flags& f, const std::string& fallbackNa
     geometry.mesh = std::make_shared<geometry::Mesh>(std::move(mesh));
     if (!scene::edit::createDagNode("transform", nullptr, name, &transform, &error) ||
         !scene::edit::createDagNode("mesh", transform, transform->name() + "Shape", &shape, &error,
-                                    std::move(geometry)))
+                                    std::move(geometry)) ||
+        !scene::edit::joinDefaultShadingGroup(shape, &error))
         return c.fail(error);
     c.result = lang::Value(std::vector<std::string>{transform->name(), shape->name()});
     return true;
@@ -243,12 +245,11 @@ std::vector<Node*> meshHistoryOf(Node* shape)
 {
     std::vector<Node*> found, work{shape};
     std::set<Node*> seen{shape};
-    const auto& connections = activeScene().connections();
     while (!work.empty()) {
         Node* n = work.back();
         work.pop_back();
-        for (const scene::Connection& con : connections) {
-            if (con.dst.node != n || !holdsMesh(con.dst) || !holdsMesh(con.src)) continue;
+        for (const scene::Connection& con : activeScene().connectionsInto(n)) {
+            if (!holdsMesh(con.dst) || !holdsMesh(con.src)) continue;
             Node* from = con.src.node;
             if (from->defaultNode || !seen.insert(from).second) continue;
             MeshShapeNode* m = MeshShapeNode::of(from);

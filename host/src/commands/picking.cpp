@@ -1,5 +1,6 @@
 // HGlobal's selections by path and from the screen, and the host's select
-// tool (click and marquee in the active view, Shift adds).
+// tool (click and marquee in the active view, Shift adds, Delete deletes the
+// selection).
 #include "engine/ViewPicking.h"
 #include "engine/Selection.h"
 #include "engine/Tools.h"
@@ -125,9 +126,23 @@ bool sameSelection(const std::vector<engine::SelectionItem>& a, const std::vecto
                       });
 }
 
+// Delete takes the selection out of the scene, one undo step; with nothing
+// selected it does nothing.
+void deleteSelection()
+{
+    std::string text = "delete";
+    for (const engine::SelectionItem& item : engine::activeSelection())
+        for (const std::string& name : scene::selectionItemNames(item.node, item.component)) text += " " + name;
+    if (text != "delete") HGlobal::executeCommand(HString(text), false, true);
+}
+
 void selectToolEvent(engine::ToolEvent kind, const HEvent::State& e)
 {
     static SelectGesture g;
+    if (kind == engine::ToolEvent::deleteKey) {
+        if (!g.pressed) deleteSelection();
+        return;
+    }
     // The marquee shows from the press point to the pointer while dragged.
     auto showMarquee = [](bool on) {
         if (g.marquee != on) engine::xorMarquee(g.x, g.y, g.toX, g.toY);

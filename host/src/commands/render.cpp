@@ -377,8 +377,8 @@ std::unique_ptr<SphereShader> SphereShader::prepare(scene::Node* node, const std
         !array || !array->array || array->api != HFn::typeLightDataAttribute || array->children.size() != 8 ||
         array->arrayIndex < 0)
         return fail(notShader);
-    for (const scene::Connection& k : node->scene->connections())
-        if (k.dst.node == node && k.dst.attr && k.dst.attr->arrayRoot == array)
+    for (const scene::Connection& k : node->scene->connectionsInto(node))
+        if (k.dst.attr && k.dst.attr->arrayRoot == array)
             return fail("\"" + node->name() +
                         ".lightDataArray\" has an incoming connection: renderShader sets the lights itself.");
 

@@ -147,6 +147,8 @@ bool listNodes(Invocation& c)
         candidates = activeScene().nodes();
     }
     std::vector<std::string> out;
+    // A node selected twice (or with components and whole) is listed once.
+    std::unordered_set<const Node*> listed;
     for (size_t i = 0; i < candidates.size(); ++i) {
         Node* n = candidates[i];
         if (!types.empty() && std::find(types.begin(), types.end(), n->type->name) == types.end()) continue;
@@ -160,7 +162,7 @@ bool listNodes(Invocation& c)
             for (const std::string& s : scene::selectionItemNames(n->handle(), components[i])) out.push_back(s);
             continue;
         }
-        if (std::find(out.begin(), out.end(), n->name()) == out.end()) out.push_back(n->name());
+        if (listed.insert(n).second) out.push_back(n->name());
     }
     c.result = lang::Value(std::move(out));
     return true;

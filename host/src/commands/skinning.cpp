@@ -4,22 +4,23 @@
 //   skinCluster -e -sw D -swi N [-omi 1] NAME          smooths the selected vertices
 //   skinCluster -q -inf NAME | -q -g NAME | -q -vw VERTEX NAME
 //   gridMesh [-n NAME] [-sx N] [-sy N] [-w W] [-h H]  a grid of quads for fixtures
-//   selectType [-q] -ocm (-alc | -vertex) [VALUE]
-//   currentCtx, setToolTo CONTEXT
 //
 // and what the weight-painting tool's script calls: KroPaintSkinWeightsTool,
 // kroAttrSkinToolScript, kroAttrSkinJointMenu, kroAttrPaintOperation,
-// kroSkinSelectInfluence, kroAttrSkinPaintCtx. Weight changes are undoable;
-// tool state is not.
+// kroSkinSelectInfluence, kroAttrSkinPaintCtx (Return or Escape leaves the
+// painting tool). Weight changes are undoable; tool state is not.
 #include "commands/Builtins.h"
 #include "engine/Contexts.h"
 #include "engine/Selection.h"
+#include "engine/Tools.h"
 #include "geometry/Primitives.h"
 #include "scene/Components.h"
 #include "scene/Edit.h"
 #include "scene/MeshShape.h"
 #include "scene/SdkAccess.h"
 #include "scene/SkinBinding.h"
+
+#include <hevra/HGlobal.h>
 
 #include <cmath>
 
@@ -203,79 +204,10 @@ bool gridMesh(Invocation& c)
     if (!scene::edit::createDagNode("transform", nullptr, name.empty() ? std::string("grid") : name, &transform,
                                     &error) ||
         !scene::edit::createDagNode("mesh", transform, transform->name() + "Shape", &shape, &error,
-                                    std::move(geometry)))
+                                    std::move(geometry)) ||
+        !scene::edit::joinDefaultShadingGroup(shape, &error))
         return c.fail(error);
     c.result = lang::Value(transform->name());
-    return true;
-}
-
-// selectType [-q] -ocm (-alc | -vertex) [true | false | 1 | 0]
-const CommandSyntax kSelectType{
-    "sets or reads which components a click selects (only the component types are kept here)",
-    "-ocm -alc|-vertex true|false\n-q -ocm -alc|-vertex",
-    {
-        {"ocm", "objectComponent", "", "the component selection types", engine::kCreate | engine::kQuery},
-        {"alc", "allComponents", "", "every component type", engine::kCreate | engine::kQuery},
-        {"v", "vertex", "", "vertices", engine::kCreate | engine::kQuery},
-    },
-    true};
-
-bool selectType(Invocation& c)
-{
-    bool isQuery = false, ocm = false;
-    bool* target = nullptr;
-    const lang::Value* given = nullptr;
-    engine::SelectTypes& types = engine::selectTypes();
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        const lang::Arg& a = c.args[i];
-        std::string t = a.value.toString();
-        if (!a.isFlag) {
-            if (!given && target) {
-                given = &a.value;
-                continue;
-            }
-            return c.fail("Unexpected \"" + t + "\".");
-        }
-        const FlagSyntax* flag = declaredFlag(c, t);
-        if (t == "-q" || t == "-query")
-            isQuery = true;
-        else if (!flag)
-            return failUnknownFlag(c, t);
-        else if (flag->longName == "objectComponent")
-            ocm = true;
-        else
-            target = flag->longName == "allComponents" ? &types.allComponents : &types.vertex;
-    }
-    if (!ocm) return c.fail("Only the component selection types (-ocm) are kept by this host.");
-    if (!target) return c.fail("Name the type: -alc or -vertex.");
-    if (isQuery) {
-        if (given) return c.fail("A query takes no value.");
-        c.result = lang::Value(*target ? 1 : 0);
-        return true;
-    }
-    if (!given) return c.fail("Give the type's value (true, false, 1 or 0).");
-    bool on = false;
-    if (!toBool(c, *given, "The selection type's value", on)) return false;
-    *target = on;
-    return true;
-}
-
-const CommandSyntax kCurrentCtx{"gives the current tool context", "", {}};
-
-bool currentCtx(Invocation& c)
-{
-    if (!c.args.empty()) return c.fail("currentCtx takes no arguments.");
-    c.result = lang::Value(engine::currentContext());
-    return true;
-}
-
-const CommandSyntax kSetToolTo{"makes a tool context the current tool", "CONTEXT", {}};
-
-bool setToolTo(Invocation& c)
-{
-    if (c.args.size() != 1 || c.args[0].isFlag) return c.fail("Name one tool context.");
-    std::string error;
-    if (!engine::setCurrentContext(c.args[0].value.toString(), &error)) return c.fail(error);
     return true;
 }
 
@@ -417,13 +349,20 @@ bool paintCtx(Invocation& c)
     return true;
 }
 
+// The painting tool is left as the other tools are: Return or Escape
+// brings back the select tool.
+void paintToolEvent(engine::ToolEvent kind, const HEvent::State&)
+{
+    if (kind == engine::ToolEvent::completeKey || kind == engine::ToolEvent::abortKey)
+        HGlobal::executeCommand("setToolTo $gSelect");
+}
+
+[[maybe_unused]] const bool handlerSet = engine::setHostToolHandler("skinPaint", paintToolEvent);
+
 [[maybe_unused]] const bool registered =
     engine::addBuiltins("skinning", {
                                         {"skinCluster", skinCluster, kSkinCluster},
                                         {"gridMesh", gridMesh, kGridMesh},
-                                        {"selectType", selectType, kSelectType},
-                                        {"currentCtx", currentCtx, kCurrentCtx},
-                                        {"setToolTo", setToolTo, kSetToolTo},
                                         {"KroPaintSkinWeightsTool", paintTool, kPaintTool},
                                         {"kroAttrSkinToolScript", nothing, kPaintToolScript},
                                         {"kroAttrSkinJointMenu", nothing, kPaintJointMenu},

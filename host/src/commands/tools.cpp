@@ -1,6 +1,7 @@
-// Built-in commands of tools and the view: toolEvent, contextInfo, hilite,
-// polyOptions, viewCamera, viewSize, viewFit, viewSnapshot, and the
-// tool-window stand-ins deleteUI and toolPropertyWindow.
+// Built-in commands of tools and the view: toolEvent, setToolTo, currentCtx,
+// selectType, contextInfo, hilite, polyOptions, viewCamera, viewSize,
+// viewFit, viewSnapshot, and the tool-window stand-ins deleteUI and
+// toolPropertyWindow.
 #include "commands/Builtins.h"
 #include "engine/ViewPicking.h"
 #include "engine/Contexts.h"
@@ -265,6 +266,76 @@ bool viewSnapshot(Invocation& c)
     return true;
 }
 
+// selectType [-q] -ocm (-alc | -vertex) [true | false | 1 | 0]
+const CommandSyntax kSelectType{
+    "sets or reads which components a click selects (only the component types are kept here)",
+    "-ocm -alc|-vertex true|false\n-q -ocm -alc|-vertex",
+    {
+        {"ocm", "objectComponent", "", "the component selection types", engine::kCreate | engine::kQuery},
+        {"alc", "allComponents", "", "every component type", engine::kCreate | engine::kQuery},
+        {"v", "vertex", "", "vertices", engine::kCreate | engine::kQuery},
+    },
+    true};
+
+bool selectType(Invocation& c)
+{
+    bool isQuery = false, ocm = false;
+    bool* target = nullptr;
+    const lang::Value* given = nullptr;
+    engine::SelectTypes& types = engine::selectTypes();
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const lang::Arg& a = c.args[i];
+        std::string t = a.value.toString();
+        if (!a.isFlag) {
+            if (!given && target) {
+                given = &a.value;
+                continue;
+            }
+            return c.fail("Unexpected \"" + t + "\".");
+        }
+        const FlagSyntax* flag = declaredFlag(c, t);
+        if (t == "-q" || t == "-query")
+            isQuery = true;
+        else if (!flag)
+            return failUnknownFlag(c, t);
+        else if (flag->longName == "objectComponent")
+            ocm = true;
+        else
+            target = flag->longName == "allComponents" ? &types.allComponents : &types.vertex;
+    }
+    if (!ocm) return c.fail("Only the component selection types (-ocm) are kept by this host.");
+    if (!target) return c.fail("Name the type: -alc or -vertex.");
+    if (isQuery) {
+        if (given) return c.fail("A query takes no value.");
+        c.result = lang::Value(*target ? 1 : 0);
+        return true;
+    }
+    if (!given) return c.fail("Give the type's value (true, false, 1 or 0).");
+    bool on = false;
+    if (!toBool(c, *given, "The selection type's value", on)) return false;
+    *target = on;
+    return true;
+}
+
+const CommandSyntax kCurrentCtx{"gives the current tool context", "", {}};
+
+bool currentCtx(Invocation& c)
+{
+    if (!c.args.empty()) return c.fail("currentCtx takes no arguments.");
+    c.result = lang::Value(engine::currentContext());
+    return true;
+}
+
+const CommandSyntax kSetToolTo{"makes a tool context the current tool", "CONTEXT", {}};
+
+bool setToolTo(Invocation& c)
+{
+    if (c.args.size() != 1 || c.args[0].isFlag) return c.fail("Name one tool context.");
+    std::string error;
+    if (!engine::setCurrentContext(c.args[0].value.toString(), &error)) return c.fail(error);
+    return true;
+}
+
 // The tool property window does not exist here: closing and opening it do
 // nothing and succeed.
 bool nothing(Invocation&)
@@ -278,6 +349,9 @@ const CommandSyntax kToolPropertyWindow{"opens the tool's settings: accepted, do
 [[maybe_unused]] const bool registered =
     engine::addBuiltins("tools", {
                                      {"toolEvent", toolEvent, kToolEvent},
+                                     {"setToolTo", setToolTo, kSetToolTo},
+                                     {"currentCtx", currentCtx, kCurrentCtx},
+                                     {"selectType", selectType, kSelectType},
                                      {"contextInfo", contextInfo, kContextInfo},
                                      {"hilite", hilite, kHilite},
                                      {"polyOptions", polyOptions, kPolyOptions},

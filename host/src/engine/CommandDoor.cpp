@@ -15,6 +15,7 @@ struct State {
     bool echo = true;
     std::function<void(const Message&)> listener;
     std::function<void(const std::string&)> outputListener;
+    std::function<void(const std::string&, int)> displayListener;
     int depth = 0;
 };
 State& state()
@@ -55,6 +56,7 @@ HStatus runCommand(const CommandRequest& request, CommandResult& result)
     s.journal.push_back(JournalEntry{request.text, request.display, request.undo, s.depth, HStatus()});
     result = CommandResult{};
     HStatus status;
+    if (request.display && s.displayListener) s.displayListener(request.text, s.depth);
     ++s.depth;
     status = s.runner ? s.runner(request, result) : runWithEngine(request, result);
     --s.depth;
@@ -109,6 +111,10 @@ void setMessageListener(std::function<void(const Message&)> listener)
 void setOutputListener(std::function<void(const std::string&)> listener)
 {
     state().outputListener = std::move(listener);
+}
+void setDisplayListener(std::function<void(const std::string&, int)> listener)
+{
+    state().displayListener = std::move(listener);
 }
 void noteOutput(const std::string& text)
 {

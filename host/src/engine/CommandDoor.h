@@ -86,6 +86,10 @@ void setMessageEcho(bool echo);
 void setMessageListener(std::function<void(const Message&)> listener);
 // Called with each text printed (engine::writeOutput), wherever it goes.
 void setOutputListener(std::function<void(const std::string&)> listener);
+// Called with each text run with display on, as it starts, and how deep it
+// is (0 for a text run from outside any command): the main window shows
+// such texts in its output.
+void setDisplayListener(std::function<void(const std::string& text, int depth)> listener);
 void noteOutput(const std::string& text);
 
 // ---------------------------------------------------------------------------

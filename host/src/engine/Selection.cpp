@@ -29,6 +29,26 @@ scene::Node* nodeOf(const HObject& o)
     scene::ObjectRecord* r = o.record();
     return r && r->recordKind == scene::RecordKind::node ? static_cast<scene::Node*>(r) : nullptr;
 }
+
+// Per list (the selection, the hilite list), the nodes it holds components
+// of, so that a change of one mesh's elements looks at the lists only when
+// they hold some of that mesh's.
+using ComponentNodes = std::unordered_set<const void*>;
+ComponentNodes& componentNodes(const std::vector<SelectionItem>& list)
+{
+    static auto* ofItems = new ComponentNodes;   // lives as long as the process
+    static auto* ofHilite = new ComponentNodes;  // lives as long as the process
+    return &list == &items() ? *ofItems : *ofHilite;
+}
+
+void setList(std::vector<SelectionItem>& list, std::vector<SelectionItem> value)
+{
+    list = std::move(value);
+    ComponentNodes& nodes = componentNodes(list);
+    nodes.clear();
+    for (const SelectionItem& i : list)
+        if (!i.component.isNull()) nodes.insert(i.node.record());
+}
 }  // namespace
 
 std::vector<SelectionItem> activeSelection()
@@ -44,7 +64,7 @@ std::vector<SelectionItem> activeSelection()
 namespace {
 void replaceSelection(const std::vector<SelectionItem>& list)
 {
-    items() = mergeItems(list);
+    setList(items(), mergeItems(list));
     scene::postChange(scene::Change{scene::Change::selection, nullptr, nullptr, {}, {}, {}, nullptr});
     sendEvent("SelectionChanged");
 }
@@ -214,7 +234,7 @@ std::vector<SelectionItem> hiliteList()
 
 void setHiliteList(const std::vector<SelectionItem>& list)
 {
-    hilite() = mergeItems(list);
+    setList(hilite(), mergeItems(list));
 }
 
 namespace {
@@ -264,9 +284,12 @@ bool followMap(const std::vector<SelectionItem>& list, const scene::Node* shape,
 void followGeometry(const scene::Change& change)
 {
     if (change.kind != scene::Change::geometry || !change.map || change.map->identity()) return;
+    const void* shape = change.node.get();
     std::vector<SelectionItem> moved;
-    if (followMap(hilite(), change.node.get(), *change.map, moved)) hilite() = std::move(moved);
-    if (!scene::replaying() && followMap(activeSelection(), change.node.get(), *change.map, moved))
+    if (componentNodes(hilite()).count(shape) && followMap(hilite(), change.node.get(), *change.map, moved))
+        setList(hilite(), std::move(moved));
+    if (!scene::replaying() && componentNodes(items()).count(shape) &&
+        followMap(activeSelection(), change.node.get(), *change.map, moved))
         setActiveSelection(moved);
 }
 
@@ -277,8 +300,8 @@ void followGeometry(const scene::Change& change)
 bool clearSelectionQuietly()
 {
     bool had = !items().empty();
-    items().clear();
-    hilite().clear();
+    setList(items(), {});
+    setList(hilite(), {});
     return had;
 }
 

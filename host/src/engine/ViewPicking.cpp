@@ -318,13 +318,8 @@ std::vector<int> edgesInBox(scene::Node* node, const geometry::ViewProjection& v
 std::vector<scene::Node*> visibleMeshes()
 {
     std::vector<scene::Node*> out;
-    for (scene::Node* n : scene::Scene::active().nodes()) {
-        auto* shape = scene::MeshShapeNode::of(n);
-        if (!shape || shape->isIntermediate()) continue;
-        bool shown = true;
-        for (scene::Node* up = n; up && shown; up = scene::dagParent(up)) shown = scene::isVisible(up);
-        if (shown) out.push_back(n);
-    }
+    for (scene::Node* n : scene::Scene::active().nodes())
+        if (scene::MeshShapeNode::of(n) && view::isDrawn(n)) out.push_back(n);
     return out;
 }
 

@@ -33,28 +33,7 @@ constexpr size_t kEdgesPerPiece = 32768;
 // Working memory of a build: the process's big blocks (kept from earlier
 // work of about the size when there is some, faulted in on several threads
 // when fresh), its contents left as they were.
-template <class T>
-class Scratch {
-public:
-    explicit Scratch(size_t n) : m_bytes(std::max<size_t>(n, 1) * sizeof(T))
-    {
-        m_data = static_cast<T*>(bigblocks::take(m_bytes));
-        if (!m_data) throw std::bad_alloc();
-    }
-    ~Scratch() { bigblocks::give(m_data, m_bytes); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    T& operator[](size_t i) { return m_data[i]; }
-    void swap(Scratch& other)
-    {
-        std::swap(m_data, other.m_data);
-        std::swap(m_bytes, other.m_bytes);
-    }
-
-private:
-    size_t m_bytes;
-    T* m_data;
-};
+using bigblocks::Scratch;
 
 // The bits of v (kAxisBits of them) spread to every third bit.
 constexpr uint32_t spread(uint32_t v)
@@ -457,15 +436,18 @@ void FaceTree::build(const Mesh& mesh)
             low[a] = bound.lo[a];
             scale[a] = extent > 0.0 ? ((1 << kAxisBits) - 1) / extent : 0.0;
         }
-    // The faces' boxes are kept for their leaves. Faces whose points are
-    // all numbers with w 1 (as a mesh's mostly are) need no checks.
+    // Faces whose points are all numbers with w 1 (as a mesh's mostly are)
+    // need no checks. A face's box is worked out again for its leaf (from
+    // points that are in the cache by then) rather than kept: the faces'
+    // boxes would be more memory than the rest of the build.
     Scratch<uint64_t> keys(faces);
-    Scratch<Box> boxes(faces);
     auto place = [&](auto checked) {
         forPieces(faces, kFacesPerPiece, [&](size_t first, size_t last) {
+            const HPoint* const at = points.data();
             for (size_t f = first; f < last; ++f) {
                 double lo[3], hi[3];
-                faceBoxOf<decltype(checked)::value>(mesh, static_cast<int>(f), boxes[f], lo, hi);
+                faceBox<decltype(checked)::value>(at, mesh.faceVertices(static_cast<int>(f)),
+                                                  mesh.faceSize(static_cast<int>(f)), lo, hi);
                 uint64_t code = 0;
                 for (int a = 0; a < 3; ++a) {
                     const double q = ((lo[a] + hi[a]) * 0.5 - low[a]) * scale[a];
@@ -494,27 +476,38 @@ void FaceTree::build(const Mesh& mesh)
     m_builtLeaves = leaves;
     m_levels.resize(1);
     m_levels[0].resize(leaves);
-    forPieces(leaves, kFacesPerPiece / kLeafFaces, [&](size_t first, size_t last) {
-        for (size_t l = first; l < last; ++l) {
-            const size_t begin = l * kLeafFaces, end = std::min(faces, begin + kLeafFaces);
-            int* ids = m_faces.data() + begin;
-            Box box = boxes[static_cast<size_t>(static_cast<uint32_t>(keys[begin]))];
-            for (size_t i = begin; i < end; ++i) {
-                const uint32_t f = static_cast<uint32_t>(keys[i]);
-                ids[i - begin] = static_cast<int>(f);
-                const Box& b = boxes[f];
-                for (int a = 0; a < 3; ++a) {  // grow, in registers
-                    box.lo[a] = std::min(box.lo[a], b.lo[a]);
-                    box.hi[a] = std::max(box.hi[a], b.hi[a]);
+    auto fill = [&](auto checked) {
+        forPieces(leaves, kFacesPerPiece / kLeafFaces, [&](size_t first, size_t last) {
+            for (size_t l = first; l < last; ++l) {
+                const size_t begin = l * kLeafFaces, end = std::min(faces, begin + kLeafFaces);
+                int* ids = m_faces.data() + begin;
+                double lo[3], hi[3];
+                Box box, b;
+                faceBoxOf<decltype(checked)::value>(mesh, static_cast<int>(static_cast<uint32_t>(keys[begin])), box,
+                                                    lo, hi);
+                for (size_t i = begin; i < end; ++i) {
+                    const uint32_t f = static_cast<uint32_t>(keys[i]);
+                    ids[i - begin] = static_cast<int>(f);
+                    if (i == begin) continue;
+                    faceBoxOf<decltype(checked)::value>(mesh, static_cast<int>(f), b, lo, hi);
+                    for (int a = 0; a < 3; ++a) {  // grow, in registers
+                        box.lo[a] = std::min(box.lo[a], b.lo[a]);
+                        box.hi[a] = std::max(box.hi[a], b.hi[a]);
+                    }
                 }
+                for (size_t i = end; i < begin + kLeafFaces; ++i) ids[i - begin] = -1;
+                m_levels[0][l] = box;
+                // The places of the faces, in a loop of their own: scattered
+                // writes apart from the scattered reads of the points.
+                for (size_t i = begin; i < end; ++i)
+                    m_slotOf[static_cast<uint32_t>(ids[i - begin])] = static_cast<int>(i);
             }
-            for (size_t i = end; i < begin + kLeafFaces; ++i) ids[i - begin] = -1;
-            m_levels[0][l] = box;
-            // The places of the faces, in a loop of their own: scattered
-            // writes apart from the scattered reads of the boxes.
-            for (size_t i = begin; i < end; ++i) m_slotOf[static_cast<uint32_t>(ids[i - begin])] = static_cast<int>(i);
-        }
-    });
+        });
+    };
+    if (bound.odd)
+        fill(std::true_type());
+    else
+        fill(std::false_type());
     // Each level above from the one below.
     sizeLevels();
 }

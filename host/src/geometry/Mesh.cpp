@@ -1,9 +1,13 @@
 #include "geometry/Mesh.h"
 
 #include "geometry/FaceTree.h"
+#include "geometry/MeshFaces.h"
 #include "geometry/Parallel.h"
 
+#include <bigblocks/BigBlocks.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -99,26 +103,20 @@ bool UVSet::hasAssignments() const
     return false;
 }
 
-bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCount, const int* faceVertices,
-                 size_t faceVertexCount, std::string* error)
+namespace {
+
+// Checks face sizes given for a build: each 3 or more, adding up to
+// `faceVertexCount` (and to no more than an int holds).
+bool faceSizesHold(const int* counts, int faceCount, size_t faceVertexCount, std::string* error)
 {
-    if (faceCount < 0 || (faceCount > 0 && !faceCounts) || (faceVertexCount > 0 && !faceVertices)) {
-        fail(error, "The face lists are missing.");
-        return false;
-    }
-    const long long nv = static_cast<long long>(points.size());
-    if (nv > 0x7fffffffLL) {
-        fail(error, "Too many vertices.");
-        return false;
-    }
     size_t total = 0;
     for (int f = 0; f < faceCount; ++f) {
-        if (faceCounts[f] < 3) {
-            fail(error, "Face " + std::to_string(f) + " has " + std::to_string(faceCounts[f]) +
+        if (counts[f] < 3) {
+            fail(error, "Face " + std::to_string(f) + " has " + std::to_string(counts[f]) +
                             " vertices; a face needs at least 3.");
             return false;
         }
-        total += static_cast<size_t>(faceCounts[f]);
+        total += static_cast<size_t>(counts[f]);
         if (total > 0x7fffffffULL) {
             fail(error, "Too many face vertices.");
             return false;
@@ -129,15 +127,26 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
                         std::to_string(faceVertexCount) + " face vertices were given.");
         return false;
     }
+    return true;
+}
+
+// Checks the vertex ids of packed faces (in [0, vertexCount), none twice
+// in a face), telling the first fault met walking the faces. A big mesh's
+// are checked on worker threads first, and walked only when one fails.
+bool faceVerticesHold(const std::vector<int>& start, const std::vector<int>& ids, int vertexCount, std::string* error)
+{
+    const int faceCount = static_cast<int>(start.size()) - 1;
+    constexpr size_t kCheckedInPieces = size_t(1) << 16;
+    if (ids.size() >= kCheckedInPieces && meshFaces::verticesHold(start.data(), faceCount, ids.data(), vertexCount))
+        return true;
     // A face must not use a vertex twice: mark its vertices with the face number.
-    std::vector<int> mark(static_cast<size_t>(nv), -1);
-    size_t k = 0;
+    std::vector<int> mark(static_cast<size_t>(vertexCount), -1);
     for (int f = 0; f < faceCount; ++f) {
-        for (int i = 0; i < faceCounts[f]; ++i, ++k) {
-            int v = faceVertices[k];
-            if (v < 0 || v >= nv) {
+        for (int k = start[f]; k < start[f + 1]; ++k) {
+            const int v = ids[static_cast<size_t>(k)];
+            if (v < 0 || v >= vertexCount) {
                 fail(error, "Face " + std::to_string(f) + " uses vertex " + std::to_string(v) + "; the mesh has " +
-                                std::to_string(nv) + " vertices.");
+                                std::to_string(vertexCount) + " vertices.");
                 return false;
             }
             if (mark[static_cast<size_t>(v)] == f) {
@@ -147,86 +156,147 @@ bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCoun
             mark[static_cast<size_t>(v)] = f;
         }
     }
+    return true;
+}
 
-    // Every table gets room to grow (the first edits append in place).
-    std::vector<int> start = roomyTable(static_cast<size_t>(faceCount) + 1, 0);
-    for (int f = 0; f < faceCount; ++f) start[f + 1] = start[f] + faceCounts[f];
-    std::vector<int> sizes = roomyTable(static_cast<size_t>(faceCount), 0);
-    std::copy(faceCounts, faceCounts + faceCount, sizes.begin());
-    std::vector<int> fv = roomyTable(total, 0);
-    std::copy(faceVertices, faceVertices + total, fv.begin());
-    std::vector<int> fe;
-    fe.reserve(roomFor(total));
+// Checks a set's u and v arrays: as long as each other, and numbered by ints.
+bool uvsHold(const std::vector<float>& u, const std::vector<float>& v, std::string* error)
+{
+    if (u.size() != v.size()) {
+        fail(error, "The u and v arrays differ in length (" + std::to_string(u.size()) + " and " +
+                        std::to_string(v.size()) + ").");
+        return false;
+    }
+    if (u.size() > 0x7fffffffULL) {
+        fail(error, "Too many uvs.");
+        return false;
+    }
+    return true;
+}
+
+// Checks uv ids: each -1 or one of `count` uvs; a big table's on worker
+// threads first, walked only when one fails.
+bool uvIdsHold(const int* ids, size_t n, size_t count, std::string* error)
+{
+    const long long uvs = static_cast<long long>(count);
+    auto holds = [&](size_t i) { return ids[i] >= -1 && ids[i] < uvs; };
+    constexpr size_t kCheckedInPieces = size_t(1) << 16;
+    if (n >= kCheckedInPieces) {
+        std::atomic<bool> all{true};
+        forPieces(n, kCheckedInPieces / 2, [&](size_t first, size_t last) {
+            bool good = true;
+            for (size_t i = first; i < last; ++i) good = good & holds(i);
+            if (!good) all.store(false, std::memory_order_relaxed);
+        });
+        if (all.load()) return true;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (!holds(i)) {
+            fail(error,
+                 "uv id " + std::to_string(ids[i]) + " is not one of the set's " + std::to_string(uvs) + " uvs.");
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+bool Mesh::build(std::vector<HPoint> points, const int* faceCounts, int faceCount, const int* faceVertices,
+                 size_t faceVertexCount, std::string* error)
+{
+    if (faceCount < 0 || (faceCount > 0 && !faceCounts) || (faceVertexCount > 0 && !faceVertices)) {
+        fail(error, "The face lists are missing.");
+        return false;
+    }
+    if (points.size() > 0x7fffffffULL) {
+        fail(error, "Too many vertices.");
+        return false;
+    }
+    // The lists are read only as far as the sizes say they reach.
+    if (!faceSizesHold(faceCounts, faceCount, faceVertexCount, error)) return false;
+    std::vector<int> sizes, ids;
+    sizes.reserve(roomFor(static_cast<size_t>(faceCount)));
+    sizes.assign(faceCounts, faceCounts + faceCount);
+    ids.reserve(roomFor(faceVertexCount));
+    ids.assign(faceVertices, faceVertices + faceVertexCount);
+    return build(std::move(points), std::move(sizes), std::move(ids), error);
+}
+
+bool Mesh::build(std::vector<HPoint> points, std::vector<int> faceSizes, std::vector<int> faceVertices,
+                 std::string* error)
+{
+    UVSet map1;
+    map1.name = "map1";
+    return build(std::move(points), std::move(faceSizes), std::move(faceVertices), std::move(map1), error);
+}
+
+bool Mesh::build(std::vector<HPoint> points, std::vector<int> faceSizes, std::vector<int> faceVertices, UVSet map1,
+                 std::string* error)
+{
+    if (faceSizes.size() > 0x7fffffffULL) {
+        fail(error, "Too many faces.");
+        return false;
+    }
+    if (points.size() > 0x7fffffffULL) {
+        fail(error, "Too many vertices.");
+        return false;
+    }
+    const int nv = static_cast<int>(points.size());
+    const int faceCount = static_cast<int>(faceSizes.size());
+    if (!faceSizesHold(faceSizes.data(), faceCount, faceVertices.size(), error)) return false;
+    const size_t total = faceVertices.size();
+
+    // Every table gets room to grow (the first edits append in place); the
+    // fresh memory of those made here is faulted in at once.
+    std::vector<int> start, fe;
+    {
+        bigblocks::FreshTables fresh;
+        fresh.reserve(start, roomFor(static_cast<size_t>(faceCount) + 1));
+        fresh.reserve(fe, roomFor(total));
+        fresh.faultIn();
+    }
+    // Edges are at most one per face-vertex (about half as many on a closed
+    // mesh): the memory they fill is faulted in once they are counted, their
+    // room beyond it is address space only.
     std::vector<MeshEdge> edges;
     edges.reserve(roomFor(total));
-    // Edges are found through buckets per lower vertex id: each face-vertex
-    // goes to the bucket of the lower end of its edge, which holds the higher
-    // ends met so far and their edge ids. Linear in the face-vertices: a
-    // bucket that grows past a few entries (a vertex of many edges, such as
-    // the pole of a sphere of many sides) is also looked up through a hash
-    // of its pairs, so that it is not searched end to end for each edge.
-    std::vector<int> bucketStart(static_cast<size_t>(nv) + 1, 0);
-    for (int f = 0; f < faceCount; ++f) {
-        const int s = start[f], n = faceCounts[f];
-        for (int i = 0; i < n; ++i) {
-            int a = fv[s + i], b = fv[s + (i + 1 == n ? 0 : i + 1)];
-            ++bucketStart[static_cast<size_t>(std::min(a, b)) + 1];
+    start.resize(static_cast<size_t>(faceCount) + 1);
+    start[0] = 0;
+    for (int f = 0; f < faceCount; ++f) start[f + 1] = start[f] + faceSizes[static_cast<size_t>(f)];
+    if (!faceVerticesHold(start, faceVertices, nv, error)) return false;
+    const bool uvsGiven = !map1.faceVertexUV.empty() || !map1.u.empty() || !map1.v.empty();
+    if (uvsGiven) {
+        if (!uvsHold(map1.u, map1.v, error)) return false;
+        if (map1.faceVertexUV.size() != total) {
+            fail(error, "The uv ids number " + std::to_string(map1.faceVertexUV.size()) + ", not one per face vertex (" +
+                            std::to_string(total) + ").");
+            return false;
         }
+        if (!uvIdsHold(map1.faceVertexUV.data(), total, map1.u.size(), error)) return false;
     }
-    for (size_t v = 0; v < static_cast<size_t>(nv); ++v) bucketStart[v + 1] += bucketStart[v];
-    std::vector<int> bucketFill(bucketStart.begin(), bucketStart.end() - 1);
-    std::unique_ptr<int[]> bucketHigh(new int[total]), bucketEdge(new int[total]);
-    constexpr int kBucketScan = 32;
-    std::unordered_map<uint64_t, int> largeBuckets;  // (lo, hi) -> edge, for buckets past kBucketScan
-    auto key = [](int lo, int hi) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(lo)) << 32) | static_cast<uint32_t>(hi);
-    };
-    for (int f = 0; f < faceCount; ++f) {
-        const int s = start[f], n = faceCounts[f];
-        for (int i = 0; i < n; ++i) {
-            int a = fv[s + i], b = fv[s + (i + 1 == n ? 0 : i + 1)];
-            int lo = std::min(a, b), hi = std::max(a, b);
-            int id = -1;
-            const int first = bucketStart[static_cast<size_t>(lo)], last = bucketFill[static_cast<size_t>(lo)];
-            if (last - first <= kBucketScan) {
-                for (int k = first; k < last; ++k)
-                    if (bucketHigh[k] == hi) {
-                        id = bucketEdge[k];
-                        break;
-                    }
-            } else if (auto it = largeBuckets.find(key(lo, hi)); it != largeBuckets.end()) {
-                id = it->second;
-            }
-            if (id < 0) {
-                id = static_cast<int>(edges.size());
-                edges.push_back(MeshEdge{a, b, false});
-                bucketHigh[last] = hi;
-                bucketEdge[last] = id;
-                ++bucketFill[static_cast<size_t>(lo)];
-                if (last + 1 - first == kBucketScan + 1) {
-                    for (int k = first; k <= last; ++k) largeBuckets.emplace(key(lo, bucketHigh[k]), bucketEdge[k]);
-                } else if (last + 1 - first > kBucketScan + 1) {
-                    largeBuckets.emplace(key(lo, hi), id);
-                }
-            }
-            fe.push_back(id);
-        }
-    }
+    meshFaces::findEdges(start.data(), faceCount, faceVertices.data(), nv, fe, edges);
 
     makeRoom(points);
+    makeRoom(faceSizes);
+    makeRoom(faceVertices);
     m_points = std::move(points);
     start.pop_back();
     m_faceStart = std::move(start);
-    m_faceSize = std::move(sizes);
+    m_faceSize = std::move(faceSizes);
     m_faceVertexCount = static_cast<int>(total);
-    m_faceVertices = std::move(fv);
+    m_faceVertices = std::move(faceVertices);
     m_faceEdges = std::move(fe);
     m_edges = std::move(edges);
     m_smoothEdges = 0;
-    m_uvSets.clear();
-    UVSet map1;
     map1.name = "map1";
-    map1.faceVertexUV = roomyTable(total, -1);
+    if (uvsGiven) {
+        makeRoom(map1.u);
+        makeRoom(map1.v);
+        makeRoom(map1.faceVertexUV);
+    } else {
+        map1.faceVertexUV = roomyTable(total, -1);
+    }
+    m_uvSets.clear();
     m_uvSets.push_back(std::move(map1));
     m_currentUVSet = 0;
     m_colorSets.clear();
@@ -337,15 +407,7 @@ bool Mesh::setUVs(int set, std::vector<float> u, std::vector<float> v, std::stri
         fail(error, "No such UV set.");
         return false;
     }
-    if (u.size() != v.size()) {
-        fail(error, "The u and v arrays differ in length (" + std::to_string(u.size()) + " and " +
-                        std::to_string(v.size()) + ").");
-        return false;
-    }
-    if (u.size() > 0x7fffffffULL) {
-        fail(error, "Too many uvs.");
-        return false;
-    }
+    if (!uvsHold(u, v, error)) return false;
     UVSet& s = m_uvSets[static_cast<size_t>(set)];
     s.u = std::move(u);
     s.v = std::move(v);
@@ -380,13 +442,7 @@ bool Mesh::assignUVs(int set, const int* counts, int countLength, const int* ids
         return false;
     }
     UVSet& s = m_uvSets[static_cast<size_t>(set)];
-    const long long count = static_cast<long long>(s.u.size());
-    for (size_t i = 0; i < idLength; ++i)
-        if (ids[i] < -1 || ids[i] >= count) {
-            fail(error,
-                 "uv id " + std::to_string(ids[i]) + " is not one of the set's " + std::to_string(count) + " uvs.");
-            return false;
-        }
+    if (!uvIdsHold(ids, idLength, s.u.size(), error)) return false;
     if (isPacked()) {
         s.faceVertexUV.assign(ids, ids + idLength);
         return true;

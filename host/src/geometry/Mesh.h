@@ -257,6 +257,17 @@ public:
     // an id is outside [0, points) or a face repeats a vertex.
     bool build(std::vector<HPoint> points, const int* faceCounts, int faceCount, const int* faceVertices,
                size_t faceVertexCount, std::string* error);
+    // The same with the faces' tables taken whole (not copied): one size
+    // per face, their vertex ids one face after another. A big mesh's
+    // checks and edges are worked out on worker threads (the same tables).
+    bool build(std::vector<HPoint> points, std::vector<int> faceSizes, std::vector<int> faceVertices,
+               std::string* error);
+    // The same with the uv set "map1" given too, taken whole: its u and v
+    // arrays and one uv id per face-vertex in face order (-1 for none).
+    // Fails also when u and v differ in length or an id is not one of the
+    // uvs.
+    bool build(std::vector<HPoint> points, std::vector<int> faceSizes, std::vector<int> faceVertices, UVSet map1,
+               std::string* error);
 
     // The capacity the mesh gives a table of n entries when it makes it, so
     // that the first edits append to it without moving it (the room is

@@ -43,7 +43,8 @@ bool stepsFit(const std::vector<VertexSources>& steps, int from, int to)
 {
     for (const VertexSources& s : steps) {
         if (s.sourceCount != from || s.kept < 0 || s.kept > from || s.offsets.empty() || s.offsets.front() != 0 ||
-            static_cast<size_t>(s.offsets.back()) != s.from.size())
+            static_cast<size_t>(s.offsets.back()) != s.from.size() ||
+            (!s.shares.empty() && s.shares.size() != s.from.size()))
             return false;
         for (int v : s.from)
             if (v < 0 || v >= from) return false;
@@ -100,14 +101,18 @@ Rows forwardThrough(const VertexSources& step, const Rows& source, size_t width,
         for (int k = first; k < last && all; ++k) {
             const size_t s = static_cast<size_t>(step.from[static_cast<size_t>(k)]);
             all = source.known[s] != 0;
-            for (size_t c = 0; c < width; ++c) row[c] += source.values[s * width + c];
+            const double* from = source.values.data() + s * width;
+            if (step.shares.empty())
+                for (size_t c = 0; c < width; ++c) row[c] += from[c];
+            else
+                for (size_t c = 0; c < width; ++c) row[c] += step.shares[static_cast<size_t>(k)] * from[c];
         }
         if (!all) {
             std::fill_n(row, width, 0.0);
             continue;
         }
-        const double n = static_cast<double>(last - first);
-        for (size_t c = 0; c < width; ++c) row[c] /= n;
+        if (step.shares.empty())  // the mean
+            for (size_t c = 0; c < width; ++c) row[c] /= static_cast<double>(last - first);
         if (mix) mix(row);
         out.known[v] = 1;
     }

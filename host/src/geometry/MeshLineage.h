@@ -17,14 +17,17 @@ namespace hevra::geometry {
 class Mesh;
 
 // One step from a mesh to the next: the first `kept` vertices are the
-// source's vertices of the same numbers; each vertex after them is the mean
-// of the source vertices in its run of `from` (run i is from[offsets[i]] up
-// to from[offsets[i + 1]]); an empty run: its sources are not known.
+// source's vertices of the same numbers; each vertex after them mixes the
+// source vertices in its run of `from` (run i is from[offsets[i]] up to
+// from[offsets[i + 1]]): in the `shares` beside them (summing to 1 in a
+// run), or as their mean when `shares` is empty; an empty run: its sources
+// are not known.
 struct VertexSources {
     int sourceCount = 0;
     int kept = 0;
     std::vector<int> offsets{0};
     std::vector<int> from;
+    std::vector<double> shares;  // one per entry of `from`, or none
 
     int count() const { return kept + static_cast<int>(offsets.size()) - 1; }
     // Appends a vertex made as the mean of `n` source vertices.
@@ -53,8 +56,8 @@ bool sameVertices(const Mesh& a, const Mesh& b);
 // each described by its lineage (null: none). The closest mesh the two
 // lineages share (the same mesh object, or one with the same vertices) ties
 // them: its rows are read back from `before` through the vertices kept on
-// the way, and `after`'s are made from them, a made vertex taking the mean
-// of its sources' rows (given to `mix` to be finished, e.g. normalised).
+// the way, and `after`'s are made from them, a made vertex mixing its
+// sources' rows as the step says (given to `mix` to be finished, e.g. normalised).
 // `known[v]` is 0 for the vertices of `after` whose rows could not be made
 // so (their rows are 0). Gives false when nothing ties the two.
 bool followLineage(const Mesh& before, const std::shared_ptr<const MeshLineage>& beforeLineage, const Mesh& after,

@@ -2,6 +2,7 @@
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
@@ -19,6 +20,15 @@ void forPieces(size_t n, size_t grain, const std::function<void(size_t, size_t)>
         tbb::parallel_for(tbb::blocked_range<size_t>(0, n, grain),
                           [&](const tbb::blocked_range<size_t>& r) { work(r.begin(), r.end()); });
     });
+}
+
+void forEach(size_t n, const std::function<void(size_t)>& work)
+{
+    if (n <= 1) {
+        if (n == 1) work(0);
+        return;
+    }
+    tbb::this_task_arena::isolate([&] { tbb::parallel_for(size_t(0), n, work, tbb::simple_partitioner()); });
 }
 
 size_t pieceThreads()

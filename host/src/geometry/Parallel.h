@@ -17,7 +17,13 @@ namespace hevra::geometry {
 // no other work meanwhile, so it may hold a lock that other work takes).
 void forPieces(size_t n, size_t grain, const std::function<void(size_t first, size_t last)>& work);
 
-// The threads forPieces may use, the caller's included.
+// Calls work(i) once for every i in [0, n), each index a piece of its own
+// (for pieces worth a task each): on the worker threads as well as the
+// caller's when n > 1, waiting for this call's pieces alone as forPieces
+// does.
+void forEach(size_t n, const std::function<void(size_t index)>& work);
+
+// The threads forPieces and forEach may use, the caller's included.
 size_t pieceThreads();
 
 // The ids in [0, n) for which keep(id) holds, ascending: each piece of

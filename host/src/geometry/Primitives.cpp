@@ -1,5 +1,7 @@
 #include "geometry/Primitives.h"
 
+#include <bigblocks/BigBlocks.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,37 +13,41 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Points, faces and uvs collected before one build.
+// Points, faces and uvs written straight into the tables of the mesh to
+// be: each table gets its room (Mesh::roomFor) first, its fresh memory
+// faulted in at once, and becomes the mesh's without a copy.
 struct Builder {
     std::vector<HPoint> points;
-    std::vector<int> counts, ids, uvIds;
-    std::vector<float> u, v;
+    std::vector<int> counts, ids;
+    UVSet uvs;  // u, v and the uv id of each face-vertex
 
-    // Room for the points and uvs (see Mesh::roomFor).
-    Builder(size_t points, size_t uvs)
+    Builder(size_t points, size_t uvs, size_t faces, size_t corners)
     {
-        this->points.reserve(Mesh::roomFor(points));
-        u.reserve(Mesh::roomFor(uvs));
-        v.reserve(Mesh::roomFor(uvs));
+        bigblocks::FreshTables fresh;
+        fresh.reserve(this->points, Mesh::roomFor(points));
+        fresh.reserve(this->uvs.u, Mesh::roomFor(uvs));
+        fresh.reserve(this->uvs.v, Mesh::roomFor(uvs));
+        fresh.reserve(counts, Mesh::roomFor(faces));
+        fresh.reserve(ids, Mesh::roomFor(corners));
+        fresh.reserve(this->uvs.faceVertexUV, Mesh::roomFor(corners));
+        fresh.faultIn();
     }
-    void face(std::initializer_list<int> vertices, std::initializer_list<int> uvs)
+    void face(std::initializer_list<int> vertices, std::initializer_list<int> uvIds)
     {
         counts.push_back(static_cast<int>(vertices.size()));
         ids.insert(ids.end(), vertices);
-        uvIds.insert(uvIds.end(), uvs);
+        uvs.faceVertexUV.insert(uvs.faceVertexUV.end(), uvIds);
     }
     int uv(double uu, double vv)
     {
-        u.push_back(static_cast<float>(uu));
-        v.push_back(static_cast<float>(vv));
-        return static_cast<int>(u.size() - 1);
+        uvs.u.push_back(static_cast<float>(uu));
+        uvs.v.push_back(static_cast<float>(vv));
+        return static_cast<int>(uvs.u.size() - 1);
     }
     Mesh build()
     {
         Mesh m;
-        m.build(std::move(points), counts.data(), static_cast<int>(counts.size()), ids.data(), ids.size(), nullptr);
-        m.setUVs(0, std::move(u), std::move(v), nullptr);
-        m.assignUVs(0, counts.data(), static_cast<int>(counts.size()), uvIds.data(), uvIds.size(), nullptr);
+        m.build(std::move(points), std::move(counts), std::move(ids), std::move(uvs), nullptr);
         return m;
     }
 };
@@ -64,7 +70,8 @@ long long sphereFaces(int sx, int sy)
 Mesh makePlane(double width, double height, int sx, int sy)
 {
     const size_t lattice = static_cast<size_t>(sx + 1) * static_cast<size_t>(sy + 1);
-    Builder b(lattice, lattice);
+    const size_t faces = static_cast<size_t>(planeFaces(sx, sy));
+    Builder b(lattice, lattice, faces, 4 * faces);
     for (int j = 0; j <= sy; ++j)
         for (int i = 0; i <= sx; ++i) {
             b.points.emplace_back(-width / 2 + width * i / sx, 0.0, height / 2 - height * j / sy);
@@ -100,7 +107,7 @@ Mesh makeGrid(double width, double height, int sx, int sy)
 Mesh makeCube(double width, double height, double depth, int sx, int sy, int sz)
 {
     const size_t faces = static_cast<size_t>(cubeFaces(sx, sy, sz));
-    Builder b(faces + 2, faces + 6 * static_cast<size_t>(sx + sy + sz + 1));
+    Builder b(faces + 2, faces + 6 * static_cast<size_t>(sx + sy + sz + 1), faces, 4 * faces);
     const int n[3] = {sx, sy, sz};
     const double size[3] = {width, height, depth};
     // One vertex per lattice point on the box's surface (as many as faces,
@@ -135,7 +142,7 @@ Mesh makeCube(double width, double height, double depth, int sx, int sy, int sz)
     };
     for (const Side& s : sides) {
         const int nu = n[s.ua], nv = n[s.va];
-        const int firstUV = static_cast<int>(b.u.size());
+        const int firstUV = static_cast<int>(b.uvs.u.size());
         for (int j = 0; j <= nv; ++j)
             for (int i = 0; i <= nu; ++i) b.uv((s.tileX + double(i) / nu) / 3.0, (s.tileY + double(j) / nv) / 2.0);
         auto lattice = [&](int i, int j) {
@@ -158,25 +165,39 @@ Mesh makeCube(double width, double height, double depth, int sx, int sy, int sz)
 Mesh makeSphere(double radius, int sx, int sy)
 {
     const size_t rings = static_cast<size_t>(std::max(0, sy - 1));
-    Builder b(static_cast<size_t>(sx) * rings + 2, static_cast<size_t>(sx + 1) * rings + 2 * static_cast<size_t>(sx));
+    const size_t around = static_cast<size_t>(sx);
+    Builder b(around * rings + 2, (around + 1) * rings + 2 * around, around * static_cast<size_t>(sy),
+              6 * around + 4 * around * (rings > 0 ? rings - 1 : 0));
+    // The sines and cosines of each ring's and each segment's angle, worked
+    // out once.
+    std::vector<double> ringCos(static_cast<size_t>(sy)), ringSin(static_cast<size_t>(sy));
+    for (int j = 1; j < sy; ++j) {
+        const double phi = -kPi / 2 + kPi * j / sy;
+        ringCos[static_cast<size_t>(j)] = std::cos(phi);
+        ringSin[static_cast<size_t>(j)] = std::sin(phi);
+    }
+    std::vector<double> segmentSin(around), segmentCos(around);
+    for (int i = 0; i < sx; ++i) {
+        const double theta = 2 * kPi * i / sx;
+        segmentSin[static_cast<size_t>(i)] = std::sin(theta);
+        segmentCos[static_cast<size_t>(i)] = std::cos(theta);
+    }
     const int south = 0;
     b.points.emplace_back(0.0, -radius, 0.0);
     for (int j = 1; j < sy; ++j) {
-        const double phi = -kPi / 2 + kPi * j / sy;
-        for (int i = 0; i < sx; ++i) {
-            const double theta = 2 * kPi * i / sx;
-            b.points.emplace_back(radius * std::cos(phi) * std::sin(theta), radius * std::sin(phi),
-                                  radius * std::cos(phi) * std::cos(theta));
-        }
+        const double c = ringCos[static_cast<size_t>(j)], y = radius * ringSin[static_cast<size_t>(j)];
+        for (int i = 0; i < sx; ++i)
+            b.points.emplace_back(radius * c * segmentSin[static_cast<size_t>(i)], y,
+                                  radius * c * segmentCos[static_cast<size_t>(i)]);
     }
     const int north = static_cast<int>(b.points.size());
     b.points.emplace_back(0.0, radius, 0.0);
     auto ring = [&](int j, int i) { return 1 + (j - 1) * sx + (i % sx); };
-    // uvs: a grid of (sx + 1) by (sy - 1) for the rings, one pole uv per segment.
-    std::vector<int> grid;
+    // uvs: a grid of (sx + 1) by (sy - 1) for the rings (the first uvs),
+    // one pole uv per segment.
     for (int j = 1; j < sy; ++j)
-        for (int i = 0; i <= sx; ++i) grid.push_back(b.uv(double(i) / sx, double(j) / sy));
-    auto uvAt = [&](int j, int i) { return grid[static_cast<size_t>((j - 1) * (sx + 1) + i)]; };
+        for (int i = 0; i <= sx; ++i) b.uv(double(i) / sx, double(j) / sy);
+    auto uvAt = [&](int j, int i) { return (j - 1) * (sx + 1) + i; };
     for (int i = 0; i < sx; ++i) {
         int pole = b.uv((i + 0.5) / sx, 0.0);
         b.face({south, ring(1, i + 1), ring(1, i)}, {pole, uvAt(1, i + 1), uvAt(1, i)});

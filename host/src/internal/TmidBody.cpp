@@ -18,8 +18,8 @@ TpolyGeom* TmidBody::geom() const
     if (!m_geom && m_mesh) {
         m_geom = TpolyGeom::fromMesh(*m_mesh);
         m_mesh.reset();
-        m_traced = false;
     }
+    m_opened = true;
     return m_geom.get();
 }
 
@@ -28,8 +28,24 @@ void TmidBody::setHostMesh(std::shared_ptr<const Mesh> mesh, std::vector<geometr
     const bool traced = m_traced;
     setHostMesh(std::move(mesh));
     m_traced = traced;
-    if (m_trace)
+    if (m_trace && m_traced)
         for (geometry::VertexSources& step : steps) m_trace->steps.push_back(std::move(step));
+}
+
+void TmidBody::setMidBody(std::unique_ptr<TpolyGeom> geom, TvertexSources sources)
+{
+    const bool traced = m_traced && m_trace && geom && sources.count() == geom->nbVertex() &&
+                        (sources.shares.empty() || sources.shares.size() == sources.from.size());
+    geometry::VertexSources step;
+    if (traced) {
+        step.sourceCount = m_geom ? m_geom->nbVertex() : m_mesh ? m_mesh->numVertices() : 0;
+        step.offsets = std::move(sources.offsets);
+        step.from = std::move(sources.from);
+        step.shares = std::move(sources.shares);
+    }
+    setMidBody(std::move(geom));
+    m_traced = traced;
+    if (traced) m_trace->steps.push_back(std::move(step));
 }
 
 void TmidBody::traceVertices(bool on, std::shared_ptr<const geometry::MeshLineage> sourceLineage)
@@ -503,6 +519,12 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup, geometry::Ve
     const size_t cornersOut = static_cast<size_t>(m_src.numFaceVertices()) + 3 * m_groupCorners + 2 * m_midEdges.size();
     const size_t edgesOut = static_cast<size_t>(m_src.numEdges()) + m_midEdges.size() + m_groupCorners;
     const size_t pointsOut = static_cast<size_t>(m_src.numVertices()) + m_midEdges.size() + m_groupFaces;
+    // The working tables first: kept memory they reuse is not let go of
+    // for the fresh memory of the result.
+    m_edgeNumber.assign(static_cast<size_t>(m_src.numEdges()), -1);
+    m_halfNumber.assign(2 * m_midEdges.size(), -1);
+    outGroup.clear();
+    outGroup.reserve(facesOut);
     m_out = newResultMesh(pointsOut * sizeof(HPoint) + facesOut * 2 * sizeof(int) + edgesOut * sizeof(MeshEdge) +
                           cornersOut * sizeof(int) * (2 + m_src.numUVSets() + 4 * m_src.numColorSets()));
     m_faceStart = &MeshAccess::faceStart(*m_out);
@@ -543,10 +565,6 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup, geometry::Ve
     fresh.faultIn();
 
     makePoints();
-    outGroup.clear();
-    outGroup.reserve(facesOut);
-    m_edgeNumber.assign(static_cast<size_t>(m_src.numEdges()), -1);
-    m_halfNumber.assign(2 * m_midEdges.size(), -1);
 
     uvSets[0].name = "map1";
     for (size_t i = 0; i < uvSources.size(); ++i) {
@@ -626,7 +644,7 @@ int TpolySubdFaceAnyFty::action(TmidBody* body, const void*)
     // Where the new vertices came from, round by round, while followed.
     std::vector<geometry::VertexSources> steps;
     for (int r = 0; r < rounds; ++r) {
-        if (body->tracesVertices()) steps.emplace_back();
+        if (body->followsVertices()) steps.emplace_back();
         mesh = subdivideOnce(*mesh, marks, next, steps.empty() ? nullptr : &steps.back());
         marks.swap(next);
     }

@@ -29,6 +29,31 @@ enum TpolyGrpType {
 // before anything is allocated.
 constexpr long long kMaxResultElements = 1LL << 24;
 
+// Where each vertex of a geometry a factory makes comes from: vertex i
+// mixes the vertices of the body's geometry before it in run i of `from`
+// (from[offsets[i]] up to from[offsets[i + 1]]), in the `shares` beside
+// them, or as their mean when there are none; an empty run: not known.
+struct TvertexSources {
+    std::vector<int> offsets{0};
+    std::vector<int> from;
+    std::vector<double> shares;  // one per entry of `from`, or none
+
+    int count() const { return static_cast<int>(offsets.size()) - 1; }
+    // Appends a vertex made as the mean of `n` vertices.
+    void add(const int* vertices, int n)
+    {
+        from.insert(from.end(), vertices, vertices + n);
+        offsets.push_back(static_cast<int>(from.size()));
+    }
+    // Appends a vertex made of `n` vertices in the shares given (every
+    // vertex of one geometry so, or none).
+    void add(const int* vertices, const double* parts, int n)
+    {
+        shares.insert(shares.end(), parts, parts + n);
+        add(vertices, n);
+    }
+};
+
 class TmidBody {
 public:
     TmidBody() = default;
@@ -38,9 +63,10 @@ public:
     // meshes takes it as it is.
     explicit TmidBody(std::shared_ptr<const geometry::Mesh> mesh) : m_mesh(std::move(mesh)) {}
 
-    // The geometry, made from the host mesh on the first call; null for none.
-    // Which vertices it holds is not followed from then on (it may be
-    // changed in place).
+    // The geometry, made from the host mesh on the first call (numbering
+    // kept); null for none. Which vertices the body holds is not followed
+    // after it was asked for (it may be changed in place), unless a factory
+    // then sets what it made from it with its sources.
     TpolyGeom* geom() const;
     bool hasGeometry() const { return m_geom || m_mesh; }
     int faceCount() const;
@@ -50,8 +76,13 @@ public:
         m_geom = std::move(geom);
         m_mesh.reset();
         m_traced = false;
+        m_opened = false;
     }
     void setMidBody(TpolyGeom* geom) { setMidBody(std::unique_ptr<TpolyGeom>(geom)); }
+    // The same for a factory that says where the new geometry's vertices
+    // came from: `sources` (one run per vertex of `geom`) name vertices of
+    // what the body held, as the factory read it, unchanged.
+    void setMidBody(std::unique_ptr<TpolyGeom> geom, TvertexSources sources);
     std::unique_ptr<TpolyGeom> releaseGeom()
     {
         geom();
@@ -66,6 +97,7 @@ public:
         m_mesh = std::move(mesh);
         m_geom.reset();
         m_traced = false;
+        m_opened = false;
     }
     // The same, for a factory that says where the new mesh's vertices came
     // from: `steps` lead from what the body held to `mesh` (none while the
@@ -78,7 +110,13 @@ public:
     // input mesh it was made with, which `sourceLineage` says how it was
     // made.
     void traceVertices(bool on, std::shared_ptr<const geometry::MeshLineage> sourceLineage);
-    bool tracesVertices() const { return m_trace && m_traced; }
+    // Whether what the body holds is followed now (its geometry not asked
+    // for since it was set).
+    bool tracesVertices() const { return m_trace && m_traced && !m_opened; }
+    // Whether a factory making new vertices from what the body holds should
+    // say where they come from (setMidBody or setHostMesh with sources):
+    // followed, and the geometry not changed in place by another factory.
+    bool followsVertices() const { return m_trace && m_traced; }
     // The lineage of what the body holds now (null when not followed); it
     // moves out of the body.
     std::shared_ptr<const geometry::MeshLineage> takeLineage();
@@ -105,7 +143,8 @@ private:
     mutable std::unique_ptr<TpolyGeom> m_geom;
     mutable std::shared_ptr<const geometry::Mesh> m_mesh;
     std::shared_ptr<geometry::MeshLineage> m_trace;  // while followed: the steps so far
-    mutable bool m_traced = true;
+    bool m_traced = true;                            // the steps lead to what the body holds
+    mutable bool m_opened = false;                   // its geometry was asked for since
     std::vector<int> m_faces;
     bool m_hasFaces = false;
 };

@@ -484,6 +484,7 @@ HStatus TpolyCreateCmd::makeHistory(const std::vector<std::string>& objects)
     const std::string number = transform->name().substr(std::min(stem.size(), transform->name().size()));
     scene::Node* shape = makeDagNode("mesh", transform, stem + "Shape" + number, error);
     if (!shape) return fail(error);
+    if (!scene::edit::joinDefaultShadingGroup(shape, &error)) return fail(error);
     TdependNode* node = createNode();
     if (!node || !node->hostNode()) return fail("cannot make a " + commandMetaclass()->name() + " node.");
     scene::Node* hn = node->hostNode();

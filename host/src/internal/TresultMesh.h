@@ -31,26 +31,8 @@ namespace hevra::internal {
 std::shared_ptr<geometry::Mesh> newResultMesh(size_t expectedBytes);
 
 // Tables of a result reserved one after another, their fresh memory then
-// faulted in together (one pass of the threads over all of them). Nothing
-// may grow or free a reserved table before faultIn().
-class FreshTables {
-public:
-    template <class T, class A>
-    void reserve(std::vector<T, A>& table, size_t n)
-    {
-        if (n <= table.capacity()) return;
-        table.reserve(n);
-        m_ranges.push_back({table.data() + table.size(), (table.capacity() - table.size()) * sizeof(T)});
-    }
-    void faultIn()
-    {
-        bigblocks::faultIn(m_ranges.data(), m_ranges.size());
-        m_ranges.clear();
-    }
-
-private:
-    std::vector<bigblocks::Range> m_ranges;
-};
+// faulted in together (bigblocks/BigBlocks.h).
+using FreshTables = bigblocks::FreshTables;
 
 // A table that may grow big, on the process's big blocks (working tables of
 // a result's making: fresh ones faulted in on several threads, those let go

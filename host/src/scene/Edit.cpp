@@ -199,6 +199,11 @@ HStatus setMembership(Node* group, Node* shape, bool whole, const std::vector<in
     return HStatus::statusSuccess;
 }
 
+HStatus joinDefaultShadingGroup(Node* shape, std::string* error)
+{
+    return setMembership(Scene::active().findNode(kInitialShadingGroup), shape, true, {}, error);
+}
+
 HStatus setVisible(Node* node, bool visible, std::string* error)
 {
     if (!node || node->dead || !isDagNode(node)) {

@@ -318,6 +318,9 @@ HStatus disconnect(const PlugRef& src, const PlugRef& dst, std::string* error = 
 // (out of any other, membership is exclusive).
 HStatus setMembership(Node* group, Node* shape, bool whole, const std::vector<int>& faces,
                       std::string* error = nullptr);
+// A shape the host's commands make joins the default shading group
+// ("initialShadingGroup"), whole.
+HStatus joinDefaultShadingGroup(Node* shape, std::string* error = nullptr);
 
 // Visibility of a DAG node.
 HStatus setVisible(Node* node, bool visible, std::string* error = nullptr);

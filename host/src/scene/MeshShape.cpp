@@ -205,11 +205,22 @@ void MeshShapeNode::refresh()
     if (!n) return;
     const geometry::Mesh& m = *m_mesh;
     int uvs = m.numUVSets() ? static_cast<int>(m.uvSet(m.currentUVSet()).u.size()) : 0;
-    edit::setDerived(n, "vertexCount", {double(m.numVertices())});
-    edit::setDerived(n, "edgeCount", {double(m.numEdges())});
-    edit::setDerived(n, "faceCount", {double(m.numFaces())});
-    edit::setDerived(n, "uvCount", {double(uvs)});
-    edit::setDerived(n, "softEdgeCount", {double(m.countSmoothEdges())});
+    const std::pair<const char*, double> counts[] = {{"vertexCount", double(m.numVertices())},
+                                                     {"edgeCount", double(m.numEdges())},
+                                                     {"faceCount", double(m.numFaces())},
+                                                     {"uvCount", double(uvs)},
+                                                     {"softEdgeCount", double(m.countSmoothEdges())}};
+    // The counts all affect the same outputs, so one write marks what reads
+    // the mesh dirty: a count is written when it changed, when something
+    // reads it through a connection, or until a write has gone through.
+    bool written = false;
+    for (const auto& [attribute, value] : counts) {
+        const Attribute* a = n->type->findAttribute(attribute);
+        if (!a || a->arrayRoot || a->offset < 0) continue;
+        const bool same = readNumber(n->values().bytes() + a->offset, a->valueKind) == value;
+        if (written && same && !n->outCount[a->slot]) continue;
+        if (edit::setDerived(n, attribute, {value})) written = true;
+    }
 }
 
 void MeshShapeNode::adopt(const std::shared_ptr<geometry::Mesh>& shown,
@@ -227,8 +238,7 @@ void MeshShapeNode::showOwn()
 {
     if (!m_input || inputConnected()) return;
     std::shared_ptr<const geometry::MeshLineage> beforeLineage = lineage();
-    std::shared_ptr<geometry::Mesh> before = std::move(m_input);
-    m_input.reset();
+    std::shared_ptr<geometry::Mesh> before = std::move(m_input);  // leaves it null
     m_lineage.reset();
     m_lineageOf = nullptr;
     inputTaken(*this, before, beforeLineage);

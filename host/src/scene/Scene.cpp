@@ -29,6 +29,24 @@ using scenePrivate::typedKey;
 
 namespace {
 
+// Whether a plug holds numbers alone (a leaf, or compounds of leaves with no
+// array below the top), given its `leaves` count.
+bool holdsNumbersOnly(const Attribute* a, size_t leaves)
+{
+    if (a->kind == AttrKind::matrix || a->kind == AttrKind::typed || a->kind == AttrKind::message || leaves == 0)
+        return false;
+    if (a->children.empty()) return true;
+    std::vector<const Attribute*> stack{a};
+    while (!stack.empty()) {  // compounds of numbers only
+        const Attribute* x = stack.back();
+        stack.pop_back();
+        if (x != a && x->array) return false;
+        if (x->kind == AttrKind::matrix || x->kind == AttrKind::typed || x->kind == AttrKind::message) return false;
+        for (auto& c : x->children) stack.push_back(c.get());
+    }
+    return true;
+}
+
 bool hasSimpleValue(const Attribute* a, PlugValue::Kind& kind, size_t& leaves, int& dataType)
 {
     if (a->kind == AttrKind::matrix) {
@@ -43,17 +61,9 @@ bool hasSimpleValue(const Attribute* a, PlugValue::Kind& kind, size_t& leaves, i
     if (a->kind == AttrKind::message) return false;
     std::vector<const Attribute*> l;
     a->leaves(l);
-    std::vector<const Attribute*> stack{a};
-    while (!stack.empty()) {  // compounds of numbers only
-        const Attribute* x = stack.back();
-        stack.pop_back();
-        if (x != a && x->array) return false;
-        if (x->kind == AttrKind::matrix || x->kind == AttrKind::typed || x->kind == AttrKind::message) return false;
-        for (auto& c : x->children) stack.push_back(c.get());
-    }
     kind = PlugValue::kNumbers;
     leaves = l.size();
-    return !l.empty();
+    return holdsNumbersOnly(a, l.size());
 }
 
 // Whether a leaf can hold `v` (after the clamp to its hard range); `why`
@@ -168,13 +178,20 @@ std::string Scene::uniqueName(const std::string& requested, const std::string& f
     std::string stem = name.empty() ? legalName(fallback) : name;
     if (stem.empty()) stem = "node";
     stem = stemOf(stem, nullptr);
-    // Every suffix below the hint is taken, so the search starts there.
-    long long& hint = m_nextSuffix[stem];
-    if (hint < 1) hint = 1;
-    for (long long i = hint;; ++i) {
+    // The smallest free suffix: one given back below the mark, else the
+    // first free one from the mark on (every suffix between the ones given
+    // back and the mark is taken, so neither search crosses more than the
+    // names taken since).
+    Suffixes& suffixes = m_suffixes[stem];
+    while (!suffixes.givenBack.empty()) {
+        std::string candidate = stem + std::to_string(*suffixes.givenBack.begin());
+        if (!taken(candidate)) return candidate;  // listed until it is found taken
+        suffixes.givenBack.erase(suffixes.givenBack.begin());
+    }
+    for (long long i = suffixes.mark;; ++i) {
         std::string candidate = stem + std::to_string(i);
         if (!taken(candidate)) {
-            if (!ignore || findNode(candidate) != ignore) hint = i;
+            if (!ignore || findNode(candidate) != ignore) suffixes.mark = i;
             return candidate;
         }
     }
@@ -187,8 +204,8 @@ void Scene::forgetName(const std::string& name)
     long long suffix = -1;
     std::string stem = stemOf(name, &suffix);
     if (suffix < 1) return;
-    auto hint = m_nextSuffix.find(stem);
-    if (hint != m_nextSuffix.end() && suffix < hint->second) hint->second = suffix;
+    auto known = m_suffixes.find(stem);
+    if (known != m_suffixes.end() && suffix < known->second.mark) known->second.givenBack.insert(suffix);
 }
 
 HStatus Scene::createNode(const std::string& typeName, const std::string& requestedName, Node** created,
@@ -247,12 +264,11 @@ HStatus Scene::deleteNode(Node* node, std::string* error)
     for (size_t i = below.size(); i-- > 0;)
         if (!below[i]->dead) deleteNode(below[i], nullptr);
     if (node->dead) return HStatus::statusSuccess;
-    if (node->totalIn || std::any_of(node->outCount.begin(), node->outCount.end(), [](uint16_t c) { return c; })) {
-        for (size_t i = m_connections.size(); i-- > 0;) {
-            if (i >= m_connections.size()) continue;
-            const Connection& c = m_connections[i];
-            if (c.src.node == node || c.dst.node == node) removeConnection(i, nullptr);
-        }
+    // Its connections go, the last made first.
+    while (!node->m_in.empty() || !node->m_out.empty()) {
+        const uint64_t in = node->m_in.empty() ? 0 : node->m_in.back().first;
+        const uint64_t out = node->m_out.empty() ? 0 : node->m_out.back().first;
+        removeConnection(std::max(in, out), nullptr);
     }
     std::shared_ptr<Node> keep = m_nodes[node->sceneIndex];
     m_nodes[node->sceneIndex] = nullptr;
@@ -343,7 +359,9 @@ int Scene::countNodesOfType(const NodeType* type) const
 void Scene::deleteAll()
 {
     // Nothing survives, so the connections go first, all at once.
-    for (const Connection& c : m_connections) {
+    for (const auto& [place, c] : m_connections) {
+        c.src.node->m_out.clear();
+        c.dst.node->m_in.clear();
         if (c.src.node && !c.src.node->dead) --c.src.node->outCount[c.src.attr->slot];
         if (c.dst.node && !c.dst.node->dead) {
             --c.dst.node->inCount[c.dst.attr->slot];
@@ -364,7 +382,7 @@ void Scene::deleteAll()
     }
     m_deleted = 0;
     m_byName.clear();
-    m_nextSuffix.clear();
+    m_suffixes.clear();
     m_clearing = false;
 }
 
@@ -648,12 +666,13 @@ HStatus Scene::removeElement(const PlugRef& plug, std::string* error)
         if (p.attr->arrayRoot == root) return p.element == plug.element && p.outerIndex() == plug.outerIndex();
         return outerArray(p.attr->arrayRoot) == root && p.outerIndex() == plug.element;
     };
-    for (const Connection& c : m_connections)
-        for (const PlugRef* p : {&c.src, &c.dst})
-            if (inElement(*p)) {
-                fail(error, "\"" + name + "\" is connected; the element cannot be removed.");
-                return HStatus::statusFailure;
-            }
+    for (const Node::ConnectionLinks* links : {&n->m_out, &n->m_in})
+        for (const auto& link : *links)
+            for (const PlugRef* p : {&link.second->src, &link.second->dst})
+                if (inElement(*p)) {
+                    fail(error, "\"" + name + "\" is connected; the element cannot be removed.");
+                    return HStatus::statusFailure;
+                }
     for (const auto& [slot, element] : n->locked())
         if (element == plug.element && n->type->attributes[slot]->arrayRoot == root) {
             fail(error, "\"" + name + "\" is locked; the element cannot be removed.");
@@ -765,10 +784,8 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
     }
     std::vector<const Attribute*> leaves;
     a->leaves(leaves);
-    PlugValue::Kind kind;
-    size_t n = 0;
-    int dataType = 0;
-    if (!hasSimpleValue(a, kind, n, dataType) || kind != PlugValue::kNumbers) {
+    const size_t n = leaves.size();
+    if (!holdsNumbersOnly(a, n)) {
         fail(error, "\"" + plugName(plug) + "\" does not hold numbers.");
         return HStatus::statusInvalidParameter;
     }
@@ -808,10 +825,14 @@ HStatus Scene::setNumbers(const PlugRef& plug, const double* values, size_t coun
             return HStatus::statusInvalidParameter;
         }
     }
-    PlugValue v;
-    v.kind = PlugValue::kNumbers;
-    v.numbers.assign(values, values + count);
-    writeValue(NodeWrites::values(*plug.node), *plug.node->type, plug, v, true);
+    unsigned char* base = storageFor(NodeWrites::values(*plug.node), *plug.node->type, a, plug.element, true, plug.outer);
+    for (size_t i = 0; i < count; ++i) {
+        const Attribute* l = leaves[i];
+        double x = values[i];
+        if (l->hasMin && x < l->minValue) x = l->minValue;
+        if (l->hasMax && x > l->maxValue) x = l->maxValue;
+        writeNumber(base + l->offset, l->valueKind, x);
+    }
     dirtyFrom(plug.node, a->slot, false);
     return HStatus::statusSuccess;
 }
@@ -955,7 +976,7 @@ HStatus Scene::connect(const PlugRef& src, const PlugRef& dst, std::string* erro
             fail(error, "Cannot connect " + names + ": the destination's parent already has an incoming connection.");
             return HStatus::statusFailure;
         }
-    m_connections.push_back({src, dst});
+    linkConnection(++m_lastPlace, Connection{src, dst});
     ++src.node->outCount[src.attr->slot];
     ++dst.node->inCount[dst.attr->slot];
     ++dst.node->totalIn;
@@ -987,9 +1008,66 @@ void Scene::resetToDefault(const PlugRef& plug)
     std::memcpy(to + a->offset, from + a->offset, a->byteSize);
 }
 
-HStatus Scene::removeConnection(size_t index, std::string* error)
+std::vector<Connection> Scene::connections() const
 {
-    Connection c = m_connections[index];
+    std::vector<Connection> out;
+    out.reserve(m_connections.size());
+    for (const auto& [place, c] : m_connections) out.push_back(c);
+    return out;
+}
+
+namespace {
+
+std::vector<Connection> copies(const std::vector<std::pair<uint64_t, const Connection*>>& links)
+{
+    std::vector<Connection> out;
+    out.reserve(links.size());
+    for (const auto& link : links) out.push_back(*link.second);
+    return out;
+}
+
+// The links of a node in the scene's order: where one at `place` goes.
+auto linkAt(std::vector<std::pair<uint64_t, const Connection*>>& links, uint64_t place)
+{
+    return std::lower_bound(links.begin(), links.end(), place,
+                            [](const std::pair<uint64_t, const Connection*>& l, uint64_t p) { return l.first < p; });
+}
+
+}  // namespace
+
+std::vector<Connection> Scene::connectionsInto(const Node* node) const
+{
+    return node ? copies(node->m_in) : std::vector<Connection>{};
+}
+
+std::vector<Connection> Scene::connectionsFrom(const Node* node) const
+{
+    return node ? copies(node->m_out) : std::vector<Connection>{};
+}
+
+uint64_t Scene::placeIn(const Node::ConnectionLinks& links, const PlugRef& src, const PlugRef& dst)
+{
+    for (const auto& [place, c] : links)
+        if (c->src == src && c->dst == dst) return place;
+    return 0;
+}
+
+const Connection& Scene::linkConnection(uint64_t place, const Connection& connection)
+{
+    const Connection& c = m_connections.emplace(place, connection).first->second;
+    c.src.node->m_out.insert(linkAt(c.src.node->m_out, place), {place, &c});
+    c.dst.node->m_in.insert(linkAt(c.dst.node->m_in, place), {place, &c});
+    return c;
+}
+
+HStatus Scene::removeConnection(uint64_t place, std::string* error)
+{
+    auto at = m_connections.find(place);
+    if (at == m_connections.end()) {
+        fail(error, "No such connection.");
+        return HStatus::statusFailure;
+    }
+    Connection c = at->second;
     int behaviour = c.dst.attr->disconnectBehavior;
     PlugValue last;
     bool keepLast = false;
@@ -999,11 +1077,14 @@ HStatus Scene::removeConnection(size_t index, std::string* error)
         keepLast = evaluateImpl(c.src, last, &ignored, true, 1) == HStatus::statusSuccess;
     }
     // The evaluation may not change the list; find the connection again.
-    auto it = std::find_if(m_connections.begin(), m_connections.end(),
-                           [&](const Connection& x) { return x.src == c.src && x.dst == c.dst; });
-    if (it == m_connections.end()) {
+    auto it = m_connections.find(place);
+    if (it == m_connections.end() || it->second.src != c.src || it->second.dst != c.dst) {
         fail(error, "No such connection.");
         return HStatus::statusFailure;
+    }
+    for (Node::ConnectionLinks* links : {&c.src.node->m_out, &c.dst.node->m_in}) {
+        auto link = linkAt(*links, place);
+        if (link != links->end() && link->first == place) links->erase(link);
     }
     m_connections.erase(it);
     --c.src.node->outCount[c.src.attr->slot];
@@ -1030,8 +1111,7 @@ HStatus Scene::removeConnection(size_t index, std::string* error)
 
 HStatus Scene::disconnect(const PlugRef& src, const PlugRef& dst, std::string* error)
 {
-    for (size_t i = 0; i < m_connections.size(); ++i)
-        if (m_connections[i].src == src && m_connections[i].dst == dst) return removeConnection(i, error);
+    if (const uint64_t place = dst.node ? placeIn(dst.node->m_in, src, dst) : 0) return removeConnection(place, error);
     fail(error, "\"" + plugName(src) + "\" is not connected to \"" + plugName(dst) + "\".");
     return HStatus::statusInvalidParameter;
 }

@@ -18,7 +18,9 @@
 #include <hevra/HPxNode.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -28,6 +30,7 @@ namespace hevra::scene {
 
 class Scene;
 class DataBlock;
+struct Connection;
 
 class Node : public ObjectRecord {
 public:
@@ -75,6 +78,12 @@ private:
     ValueStore m_values;
     std::vector<std::pair<int, int>> m_locked;
     std::vector<uint8_t> m_pullTemplate;
+    // The connections into and out of the node, in the scene's order: each
+    // by its place in that order and its record in the scene's list. Kept by
+    // the scene, so that what touches a node costs what the node has.
+    friend class Scene;
+    using ConnectionLinks = std::vector<std::pair<uint64_t, const Connection*>>;
+    ConnectionLinks m_in, m_out;
 };
 
 // One plug: an attribute of a node, with the logical index of the array
@@ -138,10 +147,17 @@ public:
     HStatus evaluate(const PlugRef& plug, PlugValue& value, std::string* error = nullptr);
     HStatus getNumbers(const PlugRef& plug, std::vector<double>& values, std::string* error = nullptr);
 
-    // Connections.
+    // Connections. Each query costs what the node concerned has, whatever
+    // the size of the scene; connections() copies the whole list, in the
+    // order the connections were made (one put back by undo in its old
+    // place).
     const Connection* incoming(const PlugRef& dst) const;
     std::vector<PlugRef> outgoing(const PlugRef& src) const;
-    const std::vector<Connection>& connections() const { return m_connections; }
+    std::vector<Connection> connections() const;
+    size_t connectionCount() const { return m_connections.size(); }
+    // The connections into / out of a node, in the scene's order.
+    std::vector<Connection> connectionsInto(const Node* node) const;
+    std::vector<Connection> connectionsFrom(const Node* node) const;
 
     // Dirty state of a plug.
     bool isDirty(const PlugRef& plug) const;
@@ -186,7 +202,7 @@ public:
         std::vector<std::shared_ptr<Node>> below;
         std::vector<Connection> connections;
         std::vector<SavedPlug> destinations;  // per connection, before it was removed
-        std::vector<size_t> places;           // per connection, its place in the list
+        std::vector<size_t> places;           // per connection, its place in the order (connectionPlace)
         size_t squeezes = 0;                  // of the node list, when taken out
     };
 
@@ -246,7 +262,9 @@ public:
     // A warning of the scene's own (what follows a change says so there).
     static void warn(const std::string& text);
 
-    // The place of a connection in connections(), or SIZE_MAX.
+    // The place of a connection in the scene's order, or SIZE_MAX: a
+    // connection put back at its place (restoreConnection) goes back where
+    // it was among the connections there are.
     size_t connectionPlace(const PlugRef& src, const PlugRef& dst) const;
 
     // A DAG node went under another parent (or out of the DAG and back): the
@@ -301,8 +319,9 @@ private:
     // (only refused when an end is gone or the destination has another
     // incoming connection now).
     void restoreStored(const PlugRef& plug, const PlugValue& value);
-    // `place`: where in the list of connections it goes back (the end when
-    // past it), so that the list reads as before.
+    // `place`: where in the order of connections it goes back (its
+    // connectionPlace; the end for SIZE_MAX or a place taken since), so
+    // that the list reads as before.
     HStatus restoreConnection(const Connection& connection, std::string* error = nullptr, size_t place = SIZE_MAX);
 
     HStatus evaluateImpl(const PlugRef& plug, PlugValue& value, std::string* error, bool allowCompute, int depth);
@@ -317,7 +336,13 @@ private:
     const Connection* incomingAt(Node* node, const Attribute* attr, int element, int outer = -1) const;
     bool descendantConnected(Node* node, const Attribute* attr, int element, int outer = -1) const;
     void resetToDefault(const PlugRef& plug);
-    HStatus removeConnection(size_t index, std::string* error);
+    // The connection at `place` (connectionPlace) goes, with what its
+    // destination stored through it (the attribute's disconnect behaviour).
+    HStatus removeConnection(uint64_t place, std::string* error);
+    // Puts a connection into the list and the lists of its two nodes.
+    const Connection& linkConnection(uint64_t place, const Connection& connection);
+    // The place of the connection of `links` from `src` to `dst`, or 0.
+    static uint64_t placeIn(const Node::ConnectionLinks& links, const PlugRef& src, const PlugRef& dst);
 
     void deleteAll();
     void forgetName(const std::string& name);
@@ -328,9 +353,18 @@ private:
     size_t m_deleted = 0;                        // null entries in m_nodes
     size_t m_squeezes = 0;                       // times m_nodes lost its holes
     std::unordered_map<std::string, Node*> m_byName;
-    // Per name stem, a suffix below which every suffix is taken.
-    mutable std::unordered_map<std::string, long long> m_nextSuffix;
-    std::vector<Connection> m_connections;
+    // Per name stem: a mark below which every suffix is taken but those
+    // given back since (a name deleted or renamed), which are listed until
+    // they are found taken again.
+    struct Suffixes {
+        long long mark = 1;
+        std::set<long long> givenBack;
+    };
+    mutable std::unordered_map<std::string, Suffixes> m_suffixes;
+    // The connections by their places in the scene's order; a new one
+    // takes the place after the last one ever made.
+    std::map<uint64_t, Connection> m_connections;
+    uint64_t m_lastPlace = 0;
     std::vector<PlugRef> m_computing;  // computes running, outermost first
     bool m_preparing = false;          // prepareUpstream runs
     int m_evaluations = 0;             // evaluation scopes open

@@ -71,8 +71,8 @@ const Connection* Scene::incomingAt(Node* node, const Attribute* attr, int eleme
     if (!node->totalIn || !node->inCount[attr->slot]) return nullptr;
     int e = attr->arrayRoot ? element : -1;
     int o = attr->arrayRoot && outer > 0 ? outer : 0;
-    for (const Connection& c : m_connections)
-        if (c.dst.node == node && c.dst.attr == attr && c.dst.element == e && c.dst.outerIndex() == o) return &c;
+    for (const auto& [place, c] : node->m_in)
+        if (c->dst.attr == attr && c->dst.element == e && c->dst.outerIndex() == o) return c;
     return nullptr;
 }
 
@@ -101,8 +101,9 @@ const Connection* Scene::incoming(const PlugRef& dst) const
 std::vector<PlugRef> Scene::outgoing(const PlugRef& src) const
 {
     std::vector<PlugRef> out;
-    for (const Connection& c : m_connections)
-        if (c.src == src) out.push_back(c.dst);
+    if (!src.node) return out;
+    for (const auto& [place, c] : src.node->m_out)
+        if (c->src == src) out.push_back(c->dst);
     return out;
 }
 
@@ -283,10 +284,9 @@ void Scene::prepareUpstream(const PlugRef& plug)
                 return;
             }
         if (!n->type->computed[p.attr->slot] || !n->dirty[p.attr->slot]) return;
-        for (const Connection& c : m_connections) {
-            if (c.dst.node != n) continue;
-            const std::vector<int>& affected = n->type->closure[c.dst.attr->slot];
-            if (std::find(affected.begin(), affected.end(), p.attr->slot) != affected.end()) out.push_back(c.src);
+        for (const auto& [place, c] : n->m_in) {
+            const std::vector<int>& affected = n->type->closure[c->dst.attr->slot];
+            if (std::find(affected.begin(), affected.end(), p.attr->slot) != affected.end()) out.push_back(c->src);
         }
     };
     struct Item {
@@ -426,18 +426,19 @@ HStatus Scene::pullArrayIntoBlock(DataBlock& block, const Attribute* arrayAttr, 
 {
     Node* n = block.node;
     EvaluationScope scope(*this);
-    std::set<int> elements;
-    for (const Connection& c : m_connections)
-        if (c.dst.node == n && c.dst.attr->arrayRoot == arrayAttr) elements.insert(c.dst.element);
-    for (int e : elements) {
-        // Every connected plug of the element, outermost first.
-        for (const Connection& c : m_connections) {
-            if (c.dst.node != n || c.dst.attr->arrayRoot != arrayAttr || c.dst.element != e) continue;
-            PlugValue v;
-            HStatus st = evaluateImpl(c.src, v, error, true, 1);
-            if (!st) return st;
-            writeValue(*block.values, *block.type, c.dst, v, false);
-        }
+    // The connections into the array's elements, element by element and
+    // in the scene's order within each (the outermost plug first), as they
+    // stand before any is evaluated.
+    std::vector<Connection> into;
+    for (const auto& [place, c] : n->m_in)
+        if (c->dst.attr->arrayRoot == arrayAttr) into.push_back(*c);
+    std::stable_sort(into.begin(), into.end(),
+                     [](const Connection& a, const Connection& b) { return a.dst.element < b.dst.element; });
+    for (const Connection& c : into) {
+        PlugValue v;
+        HStatus st = evaluateImpl(c.src, v, error, true, 1);
+        if (!st) return st;
+        writeValue(*block.values, *block.type, c.dst, v, false);
     }
     markPulled(block, arrayAttr);
     return HStatus::statusSuccess;
@@ -457,17 +458,46 @@ unsigned Scene::takeReached()
     return g_reached.exchange(0, std::memory_order_acq_rel);
 }
 
+namespace {
+
+// The plugs a dirty propagation reached: most reach a few, looked through
+// in place; past that they go into a set.
+class Reached {
+public:
+    bool insert(Node* n, int slot)
+    {
+        const std::pair<Node*, int> key{n, slot};
+        if (m_many.empty()) {
+            if (std::find(m_few.begin(), m_few.end(), key) != m_few.end()) return false;
+            if (m_few.size() < kFew) {
+                m_few.push_back(key);
+                return true;
+            }
+            m_many.insert(m_few.begin(), m_few.end());
+        }
+        return m_many.insert(key).second;
+    }
+
+private:
+    static constexpr size_t kFew = 16;
+    std::vector<std::pair<Node*, int>> m_few;
+    std::set<std::pair<Node*, int>> m_many;
+};
+
+}  // namespace
+
 void Scene::dirtyFrom(Node* node, int slot, bool includeSelf)
 {
-    std::set<std::pair<Node*, int>> visited;
+    Reached visited;
     std::vector<std::tuple<Node*, int, bool>> work{{node, slot, includeSelf}};
     bool transformReached = false, dagReached = false;
     while (!work.empty()) {
         auto [n, s, self] = work.back();
         work.pop_back();
-        if (!visited.insert({n, s}).second) continue;
-        if (!transformReached && isDagNode(n)) {
-            if (isTransform(n)) {
+        if (!visited.insert(n, s)) continue;
+        const bool transform = isTransform(n);
+        if (!transformReached && (transform || isDagNode(n))) {
+            if (transform) {
                 g_reached.fetch_or(reachedTransform | reachedDag, std::memory_order_acq_rel);
                 transformReached = dagReached = true;
             } else if (!dagReached) {
@@ -482,14 +512,14 @@ void Scene::dirtyFrom(Node* node, int slot, bool includeSelf)
             const Attribute* a = type.attributes[t];
             bool isOriginOrBelow = a == origin || origin->isAncestorOf(a);
             if (self || !isOriginOrBelow) n->dirty[t] = 1;
-            moves = moves || a->named("matrix");
+            moves = moves || (transform && a->named("matrix"));
             if (!n->outCount[t]) continue;
-            for (const Connection& c : m_connections)
-                if (c.src.node == n && c.src.attr == a) work.emplace_back(c.dst.node, c.dst.attr->slot, true);
+            for (const auto& [place, c] : n->m_out)
+                if (c->src.attr == a) work.emplace_back(c->dst.node, c->dst.attr->slot, true);
         }
         // A transform's matrix changed: the world-space outputs of every
         // shape below it go dirty, and what reads them.
-        if (moves && isTransform(n)) worldOutputsBelow(n, work);
+        if (moves) worldOutputsBelow(n, work);
     }
 }
 

@@ -53,7 +53,6 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
     std::vector<Node*> group{node};
     for (Node* b : nodesBelow(node))
         if (!b->dead) group.push_back(b);
-    auto inGroup = [&](const Node* n) { return std::find(group.begin(), group.end(), n) != group.end(); };
     out.node = m_nodes[node->sceneIndex];
     out.below.clear();
     for (size_t i = 1; i < group.size(); ++i) out.below.push_back(m_nodes[group[i]->sceneIndex]);
@@ -61,19 +60,23 @@ HStatus Scene::detachNode(Node* node, Detached& out, std::string* error)
     out.destinations.clear();
     out.places.clear();
     out.squeezes = m_squeezes;
-    for (size_t i = 0; i < m_connections.size(); ++i)
-        if (const Connection& c = m_connections[i]; inGroup(c.src.node) || inGroup(c.dst.node)) {
-            out.connections.push_back(c);
-            out.places.push_back(i);
-            // Removing the connection resets (or removes) what its
-            // destination stores; kept to put back with it.
-            out.destinations.push_back(saveStored(c.dst));
-        }
-    for (size_t i = m_connections.size(); i-- > 0;) {
-        if (i >= m_connections.size()) continue;
-        const Connection& c = m_connections[i];
-        if (inGroup(c.src.node) || inGroup(c.dst.node)) removeConnection(i, nullptr);
+    // The group's connections (one between two of its nodes counted once),
+    // in the scene's order.
+    std::vector<uint64_t> places;
+    for (Node* n : group)
+        for (const Node::ConnectionLinks* links : {&n->m_in, &n->m_out})
+            for (const auto& link : *links) places.push_back(link.first);
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (uint64_t place : places) {
+        const Connection& c = m_connections.at(place);
+        out.connections.push_back(c);
+        out.places.push_back(place);
+        // Removing the connection resets (or removes) what its
+        // destination stores; kept to put back with it.
+        out.destinations.push_back(saveStored(c.dst));
     }
+    for (size_t i = places.size(); i-- > 0;) removeConnection(places[i], nullptr);
     // Off its parent's list of children; it keeps its own link to the parent.
     unlinkFromParent(node);
     for (Node* n : group) {
@@ -207,9 +210,8 @@ void Scene::restoreStored(const PlugRef& plug, const PlugValue& value)
 
 size_t Scene::connectionPlace(const PlugRef& src, const PlugRef& dst) const
 {
-    for (size_t i = 0; i < m_connections.size(); ++i)
-        if (m_connections[i].src == src && m_connections[i].dst == dst) return i;
-    return SIZE_MAX;
+    const uint64_t place = dst.node ? placeIn(dst.node->m_in, src, dst) : 0;
+    return place ? place : SIZE_MAX;
 }
 
 HStatus Scene::restoreConnection(const Connection& c, std::string* error, size_t place)
@@ -222,7 +224,10 @@ HStatus Scene::restoreConnection(const Connection& c, std::string* error, size_t
         fail(error, "\"" + plugName(c.dst) + "\" has another incoming connection.");
         return HStatus::statusFailure;
     }
-    m_connections.insert(m_connections.begin() + static_cast<long>(std::min(place, m_connections.size())), c);
+    // Back in its old place while that is free; otherwise (or with none) after
+    // the last.
+    const bool free = place != SIZE_MAX && place != 0 && place <= m_lastPlace && !m_connections.count(place);
+    linkConnection(free ? place : ++m_lastPlace, c);
     ++c.src.node->outCount[c.src.attr->slot];
     ++c.dst.node->inCount[c.dst.attr->slot];
     ++c.dst.node->totalIn;

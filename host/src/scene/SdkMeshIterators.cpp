@@ -885,6 +885,7 @@ HItMeshPolygonReader::HItMeshPolygonReader(const HItMeshPolygon& faces, HSpace::
     m_whole = w.m_whole;
     if (!m_whole) m_items.assign(w.m_items.begin() + w.m_pos, w.m_items.end());
     m_first = m_whole ? w.m_pos : 0;
+    m_direct = m->countSmoothEdges() == 0;
     const NormalSpace to(w, src, space);
     m_world = to.world;
     if (m_world) m_normalMatrix = *to.m;
@@ -910,13 +911,21 @@ HStatus HItMeshPolygonReader::getUVs(int k, HFloatArray& uArray, HFloatArray& vA
 HStatus HItMeshPolygonReader::getNormals(int k, HVectorArray& normals) const
 {
     READER_FACE_OR_FAIL();
-    readNormals(m, f, NormalSpace(m_world, &m_normalMatrix), normals);
+    const NormalSpace to(m_world, &m_normalMatrix);
+    if (!m_direct) {
+        readNormals(m, f, to, normals);
+        return HStatus::statusSuccess;
+    }
+    // Every corner between hard edges has its face's normal: the one the
+    // mesh would keep, worked out here.
+    normals.vector().assign(static_cast<size_t>(m.faceSize(f)), to(m.faceNormal(f)));
     return HStatus::statusSuccess;
 }
 
 bool HItMeshPolygonReader::normalsKept(int k) const
 {
     if (k < 0 || k >= m_count) return false;
+    if (m_direct) return true;
     const geometry::Mesh& m = *static_cast<const geometry::Mesh*>(m_mesh);
     return m.hasKeptFaceVertexNormals(m_whole ? m_first + k : m_items[static_cast<size_t>(k)]);
 }
@@ -924,6 +933,7 @@ bool HItMeshPolygonReader::normalsKept(int k) const
 HStatus HItMeshPolygonReader::keepNormals() const
 {
     if (!m_mesh) return HStatus::statusFailure;
+    if (m_direct) return HStatus::statusSuccess;
     const geometry::Mesh& m = *static_cast<const geometry::Mesh*>(m_mesh);
     try {
         if (m_whole)
@@ -939,6 +949,12 @@ HStatus HItMeshPolygonReader::keepNormals() const
 HStatus HItMeshPolygonReader::getTriangleCorners(int k, HIntArray& corners) const
 {
     READER_FACE_OR_FAIL();
+    if (m_direct) {
+        // What the mesh would keep for the face: its triangulation.
+        corners.vector().clear();
+        m.triangulate(f, corners.vector());
+        return HStatus::statusSuccess;
+    }
     const int* kept = m.keptTriangles(f);
     corners.vector().assign(kept, kept + 3 * static_cast<size_t>(geometry::Mesh::numTriangles(m.faceSize(f))));
     return HStatus::statusSuccess;

@@ -141,6 +141,12 @@ bool writeWeights(SkinClusterNode* skin, const std::vector<int>& vertices, const
 // influences, one entry per influence.
 void normalizeVertex(double* weights, size_t count, const std::vector<char>& written, const std::vector<char>& locked);
 
+// Keeps the `limit` largest of one vertex's weights: the other unlocked
+// ones become 0 (`locked`, one entry per influence, keeps those whatever
+// their place); gives whether any became 0. `order` is room to work in.
+bool dropBeyondLimit(double* weights, size_t count, size_t limit, const std::vector<char>& locked,
+                     std::vector<size_t>& order);
+
 // Whether a skin cluster exists (held by the scene or an undo record):
 // history then says where the vertices of its outputs come from.
 bool skinClustersExist();

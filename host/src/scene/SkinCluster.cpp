@@ -454,21 +454,29 @@ void smoothWeights(SkinClusterNode* skin, const std::vector<int>& given, double 
         if (largest < maxChange) break;
     }
     if (!keepMaxInfluences) return;
-    size_t limit = static_cast<size_t>(std::max(1, skin->maxInfluences()));
+    const size_t limit = static_cast<size_t>(std::max(1, skin->maxInfluences()));
     if (limit >= n) return;
-    std::vector<size_t> order(n);
+    std::vector<size_t> order;
     for (int v : vertices) {
         double* w = NodeWrites::weights(*skin).data() + size_t(v) * n;
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return w[a] > w[b]; });
-        bool dropped = false;
-        for (size_t r = limit; r < n; ++r)
-            if (!locked[order[r]] && w[order[r]] != 0.0) {
-                w[order[r]] = 0.0;
-                dropped = true;
-            }
-        if (dropped) renormalizeUnlocked(w, n, locked);
+        if (dropBeyondLimit(w, n, limit, locked, order)) renormalizeUnlocked(w, n, locked);
     }
+}
+
+bool dropBeyondLimit(double* w, size_t count, size_t limit, const std::vector<char>& locked,
+                     std::vector<size_t>& order)
+{
+    if (static_cast<size_t>(std::count_if(w, w + count, [](double x) { return x != 0.0; })) <= limit) return false;
+    order.resize(count);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return w[a] > w[b]; });
+    bool dropped = false;
+    for (size_t r = limit; r < count; ++r)
+        if (!locked[order[r]] && w[order[r]] != 0.0) {
+            w[order[r]] = 0.0;
+            dropped = true;
+        }
+    return dropped;
 }
 
 void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& given, size_t influence, double opacity)

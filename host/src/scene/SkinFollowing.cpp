@@ -20,13 +20,17 @@ bool g_historyMayHaveMoved = false;  // a change since the last settling
 bool g_settlingReplayed = false;     // the tables are put back by records
 
 // Finishes the row of a vertex made by mixing others' rows: no weight below
-// 0, normalised with locked influences kept while the cluster normalises.
+// 0, no more weights than the cluster's maximum of influences (the largest
+// kept, and the locked ones), normalised with locked influences kept while
+// the cluster normalises.
 std::function<void(double*)> madeRowFinisher(const SkinClusterNode& skin)
 {
     const size_t n = skin.influenceCount();
-    return [n, locked = skin.lockedInfluences(), none = std::vector<char>(n, 0),
-            normalizing = skin.normalizing()](double* w) {
+    const size_t limit = static_cast<size_t>(std::max(1, skin.maxInfluences()));
+    return [n, limit, locked = skin.lockedInfluences(), none = std::vector<char>(n, 0),
+            normalizing = skin.normalizing(), order = std::vector<size_t>()](double* w) mutable {
         for (size_t i = 0; i < n; ++i) w[i] = std::max(0.0, w[i]);
+        if (limit < n) dropBeyondLimit(w, n, limit, locked, order);
         if (normalizing) normalizeVertex(w, n, none, locked);
     };
 }

@@ -239,6 +239,12 @@ bool cameraView(scene::Node* camera, CameraView& out, std::string* error)
     return true;
 }
 
+bool isDrawn(scene::Node* shape)
+{
+    const scene::MeshShapeNode* mesh = scene::MeshShapeNode::of(shape);
+    return !(mesh && mesh->isIntermediate()) && visibleAll(shape);
+}
+
 void drawScene(scene::Scene& scene, const CameraView& camera, int width, int height, const DrawOptions& options)
 {
     glClearColor(kBackground.r, kBackground.g, kBackground.b, 1.0f);
@@ -264,9 +270,9 @@ void drawScene(scene::Scene& scene, const CameraView& camera, int width, int hei
         glFrustum(-r, r, -t, t, camera.nearClip, camera.farClip);
     }
     for (scene::Node* n : scene.nodes()) {
-        if (!visibleAll(n)) continue;
+        if (!isDrawn(n)) continue;
         if (scene::MeshShapeNode* shape = scene::MeshShapeNode::of(n)) {
-            if (!shape->isIntermediate()) drawMesh(shape->current(), n, camera, options);
+            drawMesh(shape->current(), n, camera, options);
         } else if (scene::SurfaceShapeNode* surface = scene::SurfaceShapeNode::of(n)) {
             // Surfaces are drawn as a grid of quads, 8 by 8 per patch, their
             // parameters as uvs.
@@ -275,7 +281,7 @@ void drawScene(scene::Scene& scene, const CameraView& camera, int width, int hei
     }
     for (scene::Node* n : scene.nodes()) {
         scene::CurveShapeNode* curve = scene::CurveShapeNode::of(n);
-        if (curve && visibleAll(n)) drawCurve(curve, n, camera);
+        if (curve && isDrawn(n)) drawCurve(curve, n, camera);
     }
     glFinish();
 }

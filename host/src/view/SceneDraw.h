@@ -55,6 +55,11 @@ bool cameraView(scene::Node* camera, CameraView& out, std::string* error);
 // face the eye sees is the side it lights, whichever way the face is wound.
 double headlight(const HVector& worldNormal, const HVector& viewDirection);
 
+// Whether a shape is drawn: it and every node above it visible, and not a
+// mesh's intermediate shape (the mesh as it was before its history). What
+// is not drawn shows no highlight either.
+bool isDrawn(scene::Node* shape);
+
 // Draws into the bound framebuffer of the current context (width x height).
 void drawScene(scene::Scene& scene, const CameraView& camera, int width, int height, const DrawOptions& options);
 

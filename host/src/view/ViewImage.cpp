@@ -52,7 +52,7 @@ void drawEdges(scene::Node* node, const CameraView& camera, const std::vector<in
                float width)
 {
     scene::MeshShapeNode* shape = scene::MeshShapeNode::of(node);
-    if (!shape) return;
+    if (!shape || !isDrawn(node)) return;
     const geometry::Mesh& m = shape->current();
     glMatrixMode(GL_MODELVIEW);
     HMatrix mv = scene::worldMatrix(node) * camera.worldToEye;
@@ -85,7 +85,7 @@ void drawEdges(scene::Node* node, const CameraView& camera, const std::vector<in
 void drawVertices(scene::Node* node, const CameraView& camera, const std::vector<int>& vertices)
 {
     scene::MeshShapeNode* shape = scene::MeshShapeNode::of(node);
-    if (!shape) return;
+    if (!shape || !isDrawn(node)) return;
     const geometry::Mesh& m = shape->current();
     std::vector<float> points;
     points.reserve(vertices.size() * 3);
@@ -121,7 +121,7 @@ void drawVertices(scene::Node* node, const CameraView& camera, const std::vector
 void drawFaces(scene::Node* node, const CameraView& camera, const std::vector<int>& faces)
 {
     scene::MeshShapeNode* shape = scene::MeshShapeNode::of(node);
-    if (!shape) return;
+    if (!shape || !isDrawn(node)) return;
     const geometry::Mesh& m = shape->current();
     std::vector<float> triangles;
     std::vector<int> corners;

@@ -3,6 +3,7 @@
 // locked.
 #include "testing/EngineFixture.h"
 #include "engine/ViewPicking.h"
+#include "engine/Plugins.h"
 #include "engine/UndoQueue.h"
 #include "scene/Scene.h"
 #include "ui/MainWindow.h"
@@ -16,7 +17,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTest>
+#include <QTextBlock>
 
 namespace hevra::testing {
 namespace {
@@ -157,6 +161,124 @@ TEST_F(ViewportTest, TheMessageLineShowsTheLatestOfAnyKindAndClearsWithTheTool)
     EXPECT_EQ(messageLine(), "");
 }
 
+// The output pane under the view keeps the history of what was typed and
+// what came back, whole (the message line shows the last line alone),
+// errors and warnings in their colours; its text is read-only and
+// selectable, and its border with the view is dragged to size it.
+TEST_F(ViewportTest, TheOutputPaneKeepsWhatWasTypedAndWhatCameBackWhole)
+{
+    auto* pane = widget<QPlainTextEdit>("hevraOutputPane");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->isReadOnly());
+    EXPECT_TRUE(pane->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(pane->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    // Short: a few lines under the view.
+    EXPECT_GT(pane->height(), 3 * pane->fontMetrics().lineSpacing());
+    EXPECT_LT(pane->height(), 8 * pane->fontMetrics().lineSpacing());
+    auto paneText = [&] { return pane->toPlainText().toStdString(); };
+
+    enter("print \"first line\\nsecond line\\n\"");
+    EXPECT_EQ(messageLine(), "second line");
+    const std::string printed = "print \"first line\\nsecond line\\n\"\nfirst line\nsecond line";
+    EXPECT_EQ(paneText().substr(paneText().size() - printed.size()), printed);
+    output.clear();
+    enter("help");
+    ASSERT_GT(output.size(), 200u);
+    const std::string help = "help\n" + output.substr(0, output.size() - 1);
+    EXPECT_EQ(paneText().substr(paneText().size() - help.size()), help);
+    // Printed text goes on the line it left open; a result has a line of
+    // its own.
+    enter("print \"a\"; print \"b\"");
+    enter("createNode transform -n paned");
+    const std::string joined = "print \"a\"; print \"b\"\nab\ncreateNode transform -n paned\n// Result: paned";
+    EXPECT_EQ(paneText().substr(paneText().size() - joined.size()), joined);
+
+    // Errors red, warnings orange, as on the message line.
+    auto colourOfLastLine = [&] {
+        QTextBlock last = pane->document()->lastBlock();
+        return last.begin().fragment().charFormat().foreground().color().name().toStdString();
+    };
+    enter("setAttr nothere.x 1");
+    EXPECT_EQ(pane->document()->lastBlock().text().toStdString(),
+              "// Error: <command line>:1:1: setAttr: No node named \"nothere\".");
+    EXPECT_EQ(colourOfLastLine(), "#c01818");
+    enter("redo");
+    EXPECT_EQ(pane->document()->lastBlock().text().toStdString(), "// Warning: There are no more commands to redo.");
+    EXPECT_EQ(colourOfLastLine(), "#a85c00");
+
+    // The border dragged down: the pane shrinks, the view (and its camera's
+    // aspect) takes the height.
+    auto* split = widget<QSplitter>("hevraViewSplitter");
+    ASSERT_NE(split, nullptr);
+    QSplitterHandle* handle = split->handle(1);
+    const int paneBefore = pane->height();
+    auto dragBorder = [&](int dy) {
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+        QMouseEvent drag(QEvent::MouseMove, grip + QPoint(0, dy), handle->mapToGlobal(grip + QPoint(0, dy)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &drag);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, dy));
+    };
+    dragBorder(30);
+    EXPECT_EQ(pane->height(), paneBefore - 30);
+    EXPECT_EQ(view->height(), 510);
+    EXPECT_EQ(value("viewSize").toString(), "640 510");
+    dragBorder(-30);
+    EXPECT_EQ(pane->height(), paneBefore);
+    EXPECT_EQ(view->size(), QSize(640, 480));
+}
+
+// A text that fails leaves its first error on the message line: the reason
+// the command gave, not the "failed" after it. A text that succeeds shows
+// its result there unless it raised a message of its own (which says more);
+// the pane has both.
+TEST_F(ViewportTest, AFailureLeavesItsReasonAndAMessageWinsOverTheResult)
+{
+    enter("testCount -f");
+    EXPECT_EQ(messageLine(), "Error: testCount: testCount failed on purpose.");
+    auto* pane = widget<QPlainTextEdit>("hevraOutputPane");
+    ASSERT_NE(pane, nullptr);
+    const std::string tail = pane->toPlainText().toStdString();
+    EXPECT_NE(tail.find("// Error: testCount: testCount failed on purpose.\n// Error: <command line>:1:1: testCount: "
+                        "the command failed"),
+              std::string::npos)
+        << tail;
+    // An error of its own alone: that one.
+    enter("setAttr nothere.x 1");
+    EXPECT_EQ(messageLine(), "Error: <command line>:1:1: setAttr: No node named \"nothere\".");
+
+    if (engine::plugins().isLoaded("testNodes")) {
+        std::string error;
+        ASSERT_TRUE(engine::plugins().unload("testNodes", &error)) << error;
+    }
+    enter("loadPlugin testNodes");
+    EXPECT_EQ(messageLine(), "Loaded plug-in testNodes: node testMix.");
+    EXPECT_NE(pane->toPlainText().toStdString().find("// Info: Loaded plug-in testNodes: node testMix.\n// Result: "
+                                                     "testNodes"),
+              std::string::npos);
+    enter("createNode transform -n quiet");
+    EXPECT_EQ(messageLine(), "// Result: quiet");
+}
+
+// A text run with display on by code other than the command line (a tool's
+// edit, a window's command) shows in the pane and on the message line, as
+// what was just done.
+TEST_F(ViewportTest, TextsRunWithDisplayOnShowWhatWasDone)
+{
+    ASSERT_TRUE(
+        HGlobal::executeCommand("createNode transform -n shown;\ncreateNode transform -n done;\n", true, true));
+    EXPECT_EQ(messageLine(), "createNode transform -n done;");
+    auto* pane = widget<QPlainTextEdit>("hevraOutputPane");
+    ASSERT_NE(pane, nullptr);
+    const std::string shown = "createNode transform -n shown;\ncreateNode transform -n done;";
+    const std::string text = pane->toPlainText().toStdString();
+    EXPECT_EQ(text.substr(text.size() - shown.size()), shown);
+    // Without display: nothing shows.
+    ASSERT_TRUE(HGlobal::executeCommand("createNode transform -n unseen", false, true));
+    EXPECT_EQ(messageLine(), "createNode transform -n done;");
+}
+
 // A window of a plug-in beside the viewport: shown for the first time over
 // the message line, it is moved clear of it; an error or a warning raised
 // while it is the active window shows on its own line, which the next key
@@ -246,6 +368,10 @@ TEST_F(ViewportTest, ToolKeysReachTheToolUnlessTheCommandLineHasTyping)
     ASSERT_TRUE(line->hasFocus());
     QTest::keyClick(line, Qt::Key_Delete);
     QTest::keyClick(line, Qt::Key_Backspace);
+    EXPECT_EQ(log(), (Strings{"delete", "delete"}));
+    // A held key's repeats stay with the line.
+    QTest::simulateEvent(line, true, Qt::Key_Backspace, Qt::NoModifier, QString(), true);
+    QTest::simulateEvent(line, false, Qt::Key_Backspace, Qt::NoModifier, QString(), true);
     EXPECT_EQ(log(), (Strings{"delete", "delete"}));
     // Typing of its own: the keys edit and run the line.
     QTest::keyClicks(line, "print \"typed\\n\"x");

@@ -300,6 +300,7 @@ TEST_F(History, DigitsMakeANewMesh)
 {
     EXPECT_EQ(result("polyDigits"), "Digits1 polyDigits1");
     ASSERT_NE(node("DigitsShape1"), nullptr);
+    EXPECT_EQ(result("sets -q initialShadingGroup"), "DigitsShape1");
     EXPECT_EQ(hevra::scene::dagParent(node("DigitsShape1")), node("Digits1"));
     Mesh m = shown("DigitsShape1");
     EXPECT_EQ(counts(m), (std::vector<int>{42, 42, 7}));

@@ -41,14 +41,14 @@ protected:
         return hevra::scene::MeshShapeNode::of(node(shape))->current();
     }
     // The grid `g` of sides x sides quads, 3 wide, bound to three joints j1
-    // to j3 by the cluster `sk`.
-    static void skinnedGrid(int sides = 3)
+    // to j3 by the cluster `sk` (with the binding's `flags`).
+    static void skinnedGrid(int sides = 3, const std::string& flags = "")
     {
         const std::string n = std::to_string(sides);
         ASSERT_TRUE(run("gridMesh -n g -sx " + n + " -sy " + n + " -w 3 -h 3; createNode joint -n j1; "
                         "createNode joint -n j2; createNode joint -n j3; setAttr j1.translate -1.2 -1.1 0; "
                         "setAttr j2.translate 0.3 0.2 0.5; setAttr j3.translate 1.4 1.3 -0.2; "
-                        "skinCluster -n sk j1 j2 j3 g"));
+                        "skinCluster -n sk" + flags + " j1 j2 j3 g"));
     }
     // The vertices whose weights do not sum to 1.
     static int offSums(const std::vector<double>& weights, size_t influences = 3)
@@ -209,25 +209,135 @@ TEST_F(SkinnedHistory, WeightsFollowEveryEvaluationOfTheHistory)
 
 TEST_F(SkinnedHistory, VerticesOfUnknownSourcesAreBoundByDistanceWithOneWarning)
 {
-    // Patches and the dual make new points of the faces: each row is what a
-    // bind gives that point, and every row sums to 1.
-    for (const char* command : {"polyTriPatch", "polyTriPatch -h true", "polyDual", "polyTriPatch -dv 3"}) {
-        SCOPED_TRACE(command);
+    // The dual's input replaced by another grid: its vertices come from no
+    // vertex known before, so each row is what a bind gives that point, and
+    // every row sums to 1.
+    skinnedGrid();
+    ASSERT_TRUE(run("select -r g; polyDual; gridMesh -n q -sx 4 -sy 4 -w 5 -h 5"));
+    hevra::engine::clearMessages();
+    const std::vector<double> before = table("sk");
+    ASSERT_TRUE(run("connectAttr -f qShape.outMesh polyDual1.inMesh"));
+    const std::vector<double> after = table("sk");
+    ASSERT_EQ(shown("gShape").numVertices(), 16);
+    EXPECT_EQ(after.size(), 16u * 3);
+    EXPECT_EQ(offSums(after), 0);
+    EXPECT_EQ(warningsNaming("gShape"), 1);
+    EXPECT_EQ(after, boundAsABind("gShape"));
+    ASSERT_TRUE(run("undo"));
+    EXPECT_TRUE(sameBits(table("sk"), before));
+    ASSERT_TRUE(run("redo"));
+    EXPECT_TRUE(sameBits(table("sk"), after));
+}
+
+TEST_F(SkinnedHistory, DualAndPatchVerticesMixTheirCornersRows)
+{
+    // A dual vertex is its face's centre: the mean of the face corners'
+    // rows. A patch point (u, v, w) of a triangle mixes its corners' rows in
+    // those shares (the grid is flat, so the patch is the triangle itself).
+    struct Case {
+        const char* command;
+        int divisions;  // 0: the dual
+    };
+    for (const Case c : {Case{"polyDual", 0}, Case{"polyTriPatch", 1}, Case{"polyTriPatch -dv 3", 3},
+                         Case{"polyTriPatch -h true -dv 2 g.f[4:6]", 2}}) {
+        SCOPED_TRACE(c.command);
         hevra::engine::resetSession();
         skinnedGrid();
         hevra::engine::clearMessages();
         const std::vector<double> before = table("sk");
-        ASSERT_TRUE(run(std::string("select -r g; ") + command));
+        const hevra::geometry::Mesh source = shown("gShape");
+        ASSERT_TRUE(run(std::string("select -r g; ") + c.command));
         const std::vector<double> after = table("sk");
-        EXPECT_EQ(after.size(), static_cast<size_t>(shown("gShape").numVertices()) * 3);
+        const hevra::geometry::Mesh& made = shown("gShape");
+        ASSERT_EQ(after.size(), static_cast<size_t>(made.numVertices()) * 3);
         EXPECT_EQ(offSums(after), 0);
-        EXPECT_EQ(warningsNaming("gShape"), 1);
-        EXPECT_EQ(after, boundAsABind("gShape"));
+        EXPECT_EQ(warningsNaming("gShape"), 0);
+        auto expectMix = [&](int v, const std::vector<std::pair<int, double>>& shares) {
+            double mixed[3] = {0, 0, 0}, sum = 0;
+            for (const auto& [s, share] : shares)
+                for (size_t i = 0; i < 3; ++i) mixed[i] += share * before[size_t(s) * 3 + i];
+            for (double x : mixed) sum += x;
+            for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(after[size_t(v) * 3 + i], mixed[i] / sum, 1e-12) << v;
+        };
+        if (c.divisions == 0) {
+            ASSERT_EQ(made.numVertices(), source.numFaces());
+            for (int f = 0; f < source.numFaces(); ++f) {
+                std::vector<std::pair<int, double>> corners;
+                for (int k = 0; k < source.faceSize(f); ++k)
+                    corners.push_back({source.faceVertices(f)[k], 1.0 / source.faceSize(f)});
+                expectMix(f, corners);
+            }
+        } else {
+            // Each triangle's points, row by row; its corners are the first
+            // point and the ends of the last row, found by their places.
+            const int n = c.divisions, lastRow = (n + 1) * (n + 2) / 2, per = (n + 2) * (n + 3) / 2;
+            ASSERT_EQ(made.numVertices() % per, 0);
+            auto at = [&](int v) {
+                for (int s = 0; s < source.numVertices(); ++s)
+                    if (source.point(s) == made.point(v)) return s;
+                ADD_FAILURE() << "no corner at point " << v;
+                return 0;
+            };
+            for (int first = 0; first < made.numVertices(); first += per) {
+                const int P0 = at(first), P1 = at(first + lastRow), P2 = at(first + lastRow + n + 1);
+                for (int i = 0, v = first; i <= n + 1; ++i)
+                    for (int j = 0; j <= i; ++j, ++v) {
+                        const float u = static_cast<float>(n + 1 - i) / static_cast<float>(n + 1);
+                        const float w = i == 0 ? 0.0f : (static_cast<float>(j) / static_cast<float>(i)) * (1.0f - u);
+                        expectMix(v, {{P0, u}, {P1, (1.0f - u) - w}, {P2, w}});
+                    }
+            }
+        }
         ASSERT_TRUE(run("undo"));
         EXPECT_TRUE(sameBits(table("sk"), before));
         ASSERT_TRUE(run("redo"));
         EXPECT_TRUE(sameBits(table("sk"), after));
     }
+}
+
+TEST_F(SkinnedHistory, MixedRowsKeepTheClustersMaximumOfInfluences)
+{
+    // Bound to two influences at most: every mixed row keeps its two
+    // largest weights, renormalised.
+    for (const char* command : {"polySubdivideFaceAny -dv 1", "polyDual", "polyTriPatch -dv 2"}) {
+        SCOPED_TRACE(command);
+        hevra::engine::resetSession();
+        skinnedGrid(3, " -mi 2");
+        ASSERT_TRUE(run(std::string("select -r g; ") + command));
+        const std::vector<double> after = table("sk");
+        EXPECT_EQ(offSums(after), 0);
+        int beyond = 0;
+        for (size_t v = 0; v < after.size() / 3; ++v)
+            beyond += (after[v * 3] != 0.0) + (after[v * 3 + 1] != 0.0) + (after[v * 3 + 2] != 0.0) > 2;
+        EXPECT_EQ(beyond, 0);
+    }
+    // A locked influence keeps its mixed weight, also where it is the
+    // smallest of three: the midpoint of each edge mixes its ends.
+    hevra::engine::resetSession();
+    skinnedGrid(3, " -mi 2");
+    ASSERT_TRUE(run("setAttr j3.lockInfluenceWeights 1"));
+    const std::vector<double> before = table("sk");
+    const hevra::geometry::Mesh source = shown("gShape");
+    ASSERT_TRUE(run("select -r g; polySubdivideFaceAny -dv 1"));
+    const std::vector<double> after = table("sk");
+    EXPECT_EQ(offSums(after), 0);
+    const hevra::geometry::Mesh& made = shown("gShape");
+    int smallestKept = 0;
+    for (int f = 0; f < source.numFaces(); ++f)
+        for (int k = 0; k < source.faceSize(f); ++k) {
+            const int a = source.faceVertices(f)[k], b = source.faceVertices(f)[(k + 1) % source.faceSize(f)];
+            const HPoint &pa = source.point(a), &pb = source.point(b);
+            const HPoint mid((pa.x + pb.x) / 2, (pa.y + pb.y) / 2, (pa.z + pb.z) / 2);
+            int m = 0;
+            while (m < made.numVertices() && !(made.point(m) == mid)) ++m;
+            ASSERT_LT(m, made.numVertices());
+            const double locked = (before[size_t(a) * 3 + 2] + before[size_t(b) * 3 + 2]) / 2;
+            EXPECT_NEAR(after[size_t(m) * 3 + 2], locked, 1e-15);
+            double mixed[2];
+            for (size_t i = 0; i < 2; ++i) mixed[i] = before[size_t(a) * 3 + i] + before[size_t(b) * 3 + i];
+            smallestKept += locked > 0 && mixed[0] / 2 > locked && mixed[1] / 2 > locked;
+        }
+    EXPECT_GT(smallestKept, 0);
 }
 
 TEST_F(SkinnedHistory, EveryVertexSumsToOneAfterEveryHistoryCommand)

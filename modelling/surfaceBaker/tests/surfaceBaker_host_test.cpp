@@ -1,6 +1,7 @@
 // The surfaceBaker plug-in loaded in the host: flags and their refusals,
 // every attribute's bytes on meshes made for the test, faces split into
-// triangles, file names, texture nodes, undo and redo.
+// triangles, file names and the Info line naming each file written, texture
+// nodes, undo and redo.
 #include "engine/CommandDoor.h"
 #include "engine/Engine.h"
 #include "engine/Plugins.h"
@@ -12,12 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,6 +98,14 @@ protected:
         for (const auto& m : hevra::engine::messages())
             if (m.kind == kind && m.text.find(part) != std::string::npos) return true;
         return false;
+    }
+    // The texts of the messages of one kind, in order.
+    static std::vector<std::string> messagesOf(hevra::engine::MessageKind kind)
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : hevra::engine::messages())
+            if (m.kind == kind) texts.push_back(m.text);
+        return texts;
     }
     static bool exists(const std::string& path)
     {
@@ -398,7 +412,8 @@ TEST_F(SurfaceBakerHost, UnknownAttributeKeepsUvAndNamesFollowTheAttribute)
     hevra::engine::clearMessages();
     ASSERT_TRUE(run("surfaceBaker -wt 4 -ht 4 -cf false -at curvature").ok);
     EXPECT_TRUE(exists(m_dir + "quadShape_uv.iff"));
-    EXPECT_TRUE(hevra::engine::messages().empty()) << lastMessage();
+    EXPECT_TRUE(messagesOf(hevra::engine::MessageKind::warning).empty()) << lastMessage();
+    EXPECT_TRUE(messagesOf(hevra::engine::MessageKind::error).empty()) << lastMessage();
     for (const char* a : {"position", "normal", "color", "tangent", "binormal"}) {
         ASSERT_TRUE(run(std::string("surfaceBaker -wt 4 -ht 4 -cf false -attribute ") + a).ok);
         EXPECT_TRUE(exists(m_dir + "quadShape_" + a + ".iff")) << a;
@@ -432,6 +447,93 @@ TEST_F(SurfaceBakerHost, TwoMeshesTwoFilesTwoTextureNodesAndTheSelectionBack)
     ASSERT_TRUE(scene.findPlug("clay.color", &colour, nullptr));
     ASSERT_NE(scene.incoming(colour), nullptr);
     EXPECT_EQ(scene.plugName(scene.incoming(colour)->src), "file2.outColor");
+}
+
+// Each file written is named in one Info line; a mesh without uvs and a
+// file that cannot be written get none; a redo names its files again.
+TEST_F(SurfaceBakerHost, EachWrittenFileIsNamedInOneInfoLine)
+{
+    makeQuad("quad");
+    makeQuad("other");
+    makeQuad("blocked");
+    makeMesh("bare", HPointArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, HIntArray{3}, HIntArray{0, 1, 2}, {});
+    ASSERT_TRUE(run("select -r quadShape bareShape blockedShape otherShape").ok);
+    const std::string prefix = m_dir + "maps";
+    ASSERT_EQ(::mkdir((prefix + "_blockedShape_normal.png").c_str(), 0755), 0);
+    const std::vector<std::string> named = {
+        "surfaceBaker: Wrote the normal map of \"quadShape\" (6 x 4) to \"" + prefix + "_quadShape_normal.png\".",
+        "surfaceBaker: Wrote the normal map of \"otherShape\" (6 x 4) to \"" + prefix + "_otherShape_normal.png\".",
+    };
+    hevra::engine::clearMessages();
+    EXPECT_FALSE(run("surfaceBaker -wt 6 -ht 4 -at normal -cf false -fo png -fn \"" + prefix + "\"").ok);
+    EXPECT_EQ(messagesOf(hevra::engine::MessageKind::info), named);
+    EXPECT_TRUE(exists(prefix + "_quadShape_normal.png"));
+    EXPECT_TRUE(exists(prefix + "_otherShape_normal.png"));
+
+    ASSERT_TRUE(run("select -r otherShape").ok);
+    ASSERT_TRUE(run("surfaceBaker -wt 6 -ht 4 -at normal -cf false -fo png -fn \"" + prefix + "\"").ok);
+    hevra::engine::clearMessages();
+    ASSERT_TRUE(run("undo").ok);
+    ASSERT_TRUE(run("redo").ok);
+    const std::vector<std::string> info = messagesOf(hevra::engine::MessageKind::info);
+    EXPECT_EQ(std::count(info.begin(), info.end(), named[1]), 1);
+    EXPECT_EQ(std::count_if(info.begin(), info.end(),
+                            [](const std::string& m) { return m.find("Wrote") != std::string::npos; }),
+              1);
+}
+
+// The names a shared library takes from others (its undefined dynamic
+// symbols); empty when the file is no 64-bit ELF file.
+std::vector<std::string> importedNames(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> names;
+    auto fits = [&](size_t at, size_t bytes) { return at <= file.size() && bytes <= file.size() - at; };
+    Elf64_Ehdr header;
+    if (!fits(0, sizeof header)) return names;
+    std::memcpy(&header, file.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) return names;
+    auto section = [&](size_t i) {
+        Elf64_Shdr s{};
+        if (fits(header.e_shoff + i * sizeof s, sizeof s))
+            std::memcpy(&s, file.data() + header.e_shoff + i * sizeof s, sizeof s);
+        return s;
+    };
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr symbols = section(i);
+        if (symbols.sh_type != SHT_DYNSYM || !fits(symbols.sh_offset, symbols.sh_size)) continue;
+        const Elf64_Shdr strings = section(symbols.sh_link);
+        for (size_t at = 0; at + sizeof(Elf64_Sym) <= symbols.sh_size; at += sizeof(Elf64_Sym)) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, file.data() + symbols.sh_offset + at, sizeof symbol);
+            if (symbol.st_shndx != SHN_UNDEF || symbol.st_name == 0 || symbol.st_name >= strings.sh_size ||
+                !fits(strings.sh_offset, strings.sh_size))
+                continue;
+            const char* name = file.data() + strings.sh_offset + symbol.st_name;
+            names.emplace_back(name, strnlen(name, strings.sh_size - symbol.st_name));
+        }
+    }
+    return names;
+}
+
+// The plug-in starts no thread: its big bakes run on the host's worker
+// threads. Its library takes none of the calls that start one.
+TEST(SurfaceBakerLibrary, StartsNoThreadOfItsOwn)
+{
+    const std::vector<std::string> imported = importedNames(HEVRA_TEST_PLUGIN_DIR "/surfaceBaker.so");
+    ASSERT_FALSE(imported.empty()) << "no dynamic symbols read";
+    EXPECT_NE(std::find(imported.begin(), imported.end(), "_ZN8HWorkers3runEjPFvPvjES0_"), imported.end())
+        << "the host's workers run its pieces";
+    auto startsAThread = [](const std::string& name) {
+        for (const char* call : {"pthread_create", "thrd_create", "clone", "clone3", "fork", "vfork"})
+            if (name == call) return true;
+        // std::thread and std::jthread.
+        for (const char* type : {"_ZNSt6thread", "_ZNSt7jthread"})
+            if (name.rfind(type, 0) == 0) return true;
+        return false;
+    };
+    for (const std::string& name : imported) EXPECT_FALSE(startsAThread(name)) << name;
 }
 
 TEST_F(SurfaceBakerHost, PrefixNamesUndoAndRedoWriteTheSameFiles)

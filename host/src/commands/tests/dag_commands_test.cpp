@@ -186,6 +186,24 @@ TEST_F(DagCommands, HideListAndGetCounts)
     EXPECT_EQ(value("getAttr mesh1Shape.edgeCount"), Value(7));
 }
 
+// ls lists nodes in the order they were made (a node put back by undo in its
+// old place), each once, whatever the selection holds twice.
+TEST_F(DagCommands, ListsInCreationOrderEachNodeOnce)
+{
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(run("meshCube").ok);
+    const Strings shapes{"cube1Shape", "cube2Shape", "cube3Shape", "cube4Shape", "cube5Shape"};
+    EXPECT_EQ(strings(value("ls -type mesh")), shapes);
+    ASSERT_TRUE(run("delete cube2; rename cube4 box").ok);
+    EXPECT_EQ(strings(value("ls -type mesh")), (Strings{"cube1Shape", "cube3Shape", "cube4Shape", "cube5Shape"}));
+    EXPECT_EQ(strings(value("ls -type transform \"c*\"")), (Strings{"cube1", "cube3", "cube5"}));
+    ASSERT_TRUE(run("undo; undo").ok);
+    EXPECT_EQ(strings(value("ls -type mesh")), shapes);
+    EXPECT_EQ(strings(value("ls -type transform -type mesh \"cube1*\" \"cube3*\"")),
+              (Strings{"cube1", "cube1Shape", "cube3", "cube3Shape"}));
+    ASSERT_TRUE(run("select -r cube3 cube1Shape.f[0] cube1 cube3 cube1Shape.f[2]").ok);
+    EXPECT_EQ(strings(value("ls -sl")), (Strings{"cube3", "cube1Shape.f[0]", "cube1Shape.f[2]", "cube1"}));
+}
+
 }  // namespace
 
 namespace {

@@ -263,6 +263,18 @@ TEST_F(Follow, SelectedComponentsFollowTheirElements)
     // An edit that only appends keeps every number.
     ASSERT_TRUE(run("polySubdivideEdge -dv 1 g.e[3]").ok);
     EXPECT_EQ(value("ls -sl").toStringArray(), followed);
+    // Lists that hold no component of the mesh changed stay as they are; a
+    // list given components of it since follows it again.
+    ASSERT_TRUE(run("meshPlane -n h; select -r h.f[0]").ok);
+    engine::setHiliteList({});
+    ASSERT_TRUE(run("polyDeleteVertex g.vtx[11]").ok);
+    EXPECT_EQ(value("ls -sl").toStringArray(), Strings{"hShape.f[0]"});
+    EXPECT_TRUE(engine::hiliteList().empty());
+    ASSERT_TRUE(run("select -r g.f[4] g.vtx[16]").ok);
+    engine::setHiliteList(engine::activeSelection());
+    ASSERT_TRUE(run("polyDeleteVertex g.vtx[11]").ok);
+    EXPECT_EQ(value("ls -sl").toStringArray(), (Strings{"gShape.f[3]", "gShape.vtx[15]"}));
+    EXPECT_EQ(names(engine::hiliteList()), (Strings{"gShape.f[3]", "gShape.vtx[15]"}));
 }
 
 }  // namespace

@@ -55,6 +55,18 @@ TEST_F(HelpTest, ListsTheCommandsByAreaAndPlugin)
     ASSERT_NE(notLoaded, std::string::npos) << all;
     EXPECT_NE(all.find(" shellArcs", notLoaded), std::string::npos) << all;
     EXPECT_EQ(all.find(" testNodes,", notLoaded), std::string::npos) << all;
+    // The tool commands are listed with the tools, not with skinning.
+    auto area = [&](const std::string& name) {
+        const size_t at = all.find("built-in, " + name + ":");
+        if (at == std::string::npos) return std::string();
+        size_t end = at;
+        while ((end = all.find('\n', end + 1)) != std::string::npos && all.compare(end + 1, 4, "    ") == 0) {}
+        return all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    for (const char* name : {" setToolTo", " currentCtx", " selectType"}) {
+        EXPECT_NE(area("tools").find(name), std::string::npos) << name << " in\n" << all;
+        EXPECT_EQ(area("skinning").find(name), std::string::npos) << name << " in\n" << all;
+    }
     // Lines are cut at 100 columns, the rest indented.
     for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 100u) << all.substr(start, end - start);

@@ -140,6 +140,24 @@ TEST_F(MeshCommands, CreationCommandsCountTheirElements)
     EXPECT_EQ(count("boxShape.faceCount"), 6);
 }
 
+// A mesh the host's commands make joins the default shading group; undo of
+// the command takes it out again, redo puts it back.
+TEST_F(MeshCommands, NewMeshesJoinTheDefaultShadingGroup)
+{
+    ASSERT_TRUE(run("meshPlane -n p; meshCube -n c; meshSphere -n s; gridMesh -n g").ok);
+    EXPECT_EQ(value("sets -q initialShadingGroup"),
+              hevra::lang::Value(Strings{"pShape", "cShape", "sShape", "gShape"}));
+    ASSERT_TRUE(run("undo; undo").ok);
+    EXPECT_EQ(value("sets -q initialShadingGroup"), hevra::lang::Value(Strings{"pShape", "cShape"}));
+    ASSERT_TRUE(run("redo").ok);
+    EXPECT_EQ(value("sets -q initialShadingGroup"), hevra::lang::Value(Strings{"pShape", "cShape", "sShape"}));
+    // Put in another group, a mesh is in that one alone.
+    ASSERT_TRUE(
+        run("sets -renderable true -noSurfaceShader true -empty -name other; sets -e -forceElement other c").ok);
+    EXPECT_EQ(value("sets -q initialShadingGroup"), hevra::lang::Value(Strings{"pShape", "sShape"}));
+    EXPECT_EQ(value("sets -q other"), hevra::lang::Value(Strings{"cShape"}));
+}
+
 TEST_F(MeshCommands, BadInputIsRefusedAndChangesNothing)
 {
     const std::vector<std::pair<std::string, std::string>> table = {

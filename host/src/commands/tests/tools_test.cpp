@@ -915,6 +915,71 @@ TEST_F(Tools, ViewFitFramesTheSelectionOrEverything)
     ASSERT_TRUE(run("viewSize 640 480").ok);
 }
 
+// What the view does not draw shows no highlight: a selected object with
+// history shows the edges of its result alone (not those of the mesh as it
+// was, the intermediate shape), a hidden shape's selected faces nothing.
+TEST_F(Tools, WhatIsNotDrawnShowsNoHighlight)
+{
+    loadPlugins({"FacetKit"});
+    ASSERT_TRUE(run("meshCube -n c -w 2 -h 2 -d 2; viewCamera eyeCam; viewSize 320 240; select -r c; "
+                    "polySubdivideFaceAny -dv 2; polyDual; select -r c; viewFit")
+                    .ok);
+    ASSERT_NE(scene::Scene::active().findNode("cShapeOrig"), nullptr);
+    const std::vector<int> selected = drawnBox(snapshot("history_selected.png"), true);
+    ASSERT_TRUE(run("select -cl").ok);
+    const std::vector<int> drawn = drawnBox(snapshot("history_plain.png"), false);
+    ASSERT_LE(selected[0], selected[2]) << "the selected result shows no edges";
+    // The result is inside the cube it was made from: orange reaching out
+    // of what is drawn is the cube's.
+    EXPECT_GE(selected[0], drawn[0]);
+    EXPECT_GE(selected[1], drawn[1]);
+    EXPECT_LE(selected[2], drawn[2]);
+    EXPECT_LE(selected[3], drawn[3]);
+
+    ASSERT_TRUE(run("delete c; meshPlane -w 4 -h 4 -sx 2 -sy 2 -n floor; meshSphere -n ball; viewFit; hide floor").ok);
+    const geometry::Image plain = snapshot("hidden_plain.png");
+    ASSERT_TRUE(run("select -r floor.f[0:3] floor.e[0] floor.vtx[4]").ok);
+    const geometry::Image withComponents = snapshot("hidden_selected.png");
+    EXPECT_EQ(std::memcmp(plain.bytes(), withComponents.bytes(), size_t(320) * 240 * 4), 0)
+        << "a hidden shape's selected components are drawn";
+    ASSERT_TRUE(run("viewSize 640 480").ok);
+}
+
+// Delete with the select tool deletes the selection (one undo step); with
+// nothing selected it does nothing. Return or Escape leaves the weight
+// painting tool, as they leave other tools.
+TEST_F(Tools, DeleteDeletesTheSelectionAndEscapeLeavesThePaintTool)
+{
+    ASSERT_TRUE(run("meshCube -n box; meshSphere -n ball; meshPlane -n floor; select -r box ball").ok);
+    engine::clearUndoQueues();
+    Ran deleted = run("toolEvent -delete");
+    ASSERT_TRUE(deleted.ok) << deleted.error;
+    EXPECT_EQ(value("ls -type mesh"), Value(Strings{"floorShape"}));
+    EXPECT_EQ(engine::undoQueue(), Strings{"delete box ball"});
+    ASSERT_TRUE(run("undo").ok);
+    EXPECT_EQ(value("ls -type mesh"), Value(Strings{"boxShape", "ballShape", "floorShape"}));
+    EXPECT_EQ(value("ls -sl"), Value(Strings{"box", "ball"}));
+    ASSERT_TRUE(run("select -cl").ok);
+    engine::clearUndoQueues();
+    engine::clearMessages();
+    ASSERT_TRUE(run("toolEvent -delete").ok);
+    EXPECT_EQ(value("ls -type mesh"), Value(Strings{"boxShape", "ballShape", "floorShape"}));
+    EXPECT_TRUE(engine::undoQueue().empty());
+    EXPECT_TRUE(engine::messages().empty()) << lastMessage();
+    // Components are not deleted: the refusal says so.
+    ASSERT_TRUE(run("select -r floor.f[0]").ok);
+    ASSERT_TRUE(run("toolEvent -delete").ok);
+    EXPECT_NE(lastMessage().find("Cannot delete components"), std::string::npos) << lastMessage();
+    EXPECT_EQ(value("ls -type mesh"), Value(Strings{"boxShape", "ballShape", "floorShape"}));
+
+    for (const char* key : {"-abort", "-complete"}) {
+        ASSERT_TRUE(run("KroPaintSkinWeightsTool").ok);
+        ASSERT_EQ(value("currentCtx"), Value("kroAttrSkinContext"));
+        ASSERT_TRUE(run(std::string("toolEvent ") + key).ok);
+        EXPECT_EQ(value("currentCtx"), Value(std::string(engine::kSelectTool))) << key;
+    }
+}
+
 // A dolly takes the same share of the distance to the centre of interest
 // per pixel, near or far: 200 pixels halve it; an orthographic view
 // narrows instead, and pans by its width.

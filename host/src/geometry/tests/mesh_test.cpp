@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -90,6 +91,107 @@ TEST(MeshModel, EdgesOfAVertexOfManyEdges)
         EXPECT_EQ(fe[0], i == 0 ? 0 : 2 * i) << i;
         EXPECT_EQ(fe[1], 2 * i + 1) << i;
         EXPECT_EQ(fe[2], i + 1 < n ? 2 * i + 2 : 0) << i;
+    }
+}
+
+// Faces of every kind in one mesh, big enough that its edges are worked out
+// on worker threads: a grid of quads (faces 0 to 14399), a loop of 300
+// vertices, a fan of many triangles round one vertex, loops of up to 40
+// vertices (sharing edges with their neighbours, running either way).
+struct FaceSoup {
+    std::vector<HPoint> points;
+    std::vector<int> counts, ids;
+};
+
+FaceSoup bigSoup()
+{
+    FaceSoup soup;
+    const int side = 120, pool = 40000;
+    soup.points.resize(pool);
+    for (int i = 0; i < pool; ++i) soup.points[static_cast<size_t>(i)] = HPoint(i % 200, i / 200, 0);
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const int a = j * (side + 1) + i;
+            soup.counts.push_back(4);
+            soup.ids.insert(soup.ids.end(), {a, a + 1, a + side + 2, a + side + 1});
+        }
+    soup.counts.push_back(300);
+    for (int k = 0; k < 300; ++k) soup.ids.push_back(39000 + k * 3);
+    const int hub = 20000, rim = 3000;
+    for (int i = 0; i < rim; ++i) {
+        soup.counts.push_back(3);
+        soup.ids.insert(soup.ids.end(), {hub, hub + 1 + i, hub + 1 + (i + 1) % rim});
+    }
+    unsigned seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffff; };
+    for (int f = 0; f < 6000; ++f) {
+        const int n = 3 + static_cast<int>(next() % 38), base = 24000 + static_cast<int>(next() % 15000);
+        const bool backwards = next() % 2;
+        soup.counts.push_back(n);
+        for (int k = 0; k < n; ++k) soup.ids.push_back(base + (backwards ? n - 1 - k : k) % n);
+    }
+    return soup;
+}
+
+TEST(MeshModel, EdgesOfABigMeshAreThoseOfTheWalkOverItsFaces)
+{
+    const FaceSoup soup = bigSoup();
+    ASSERT_GT(soup.ids.size(), size_t(150000));
+    // The edges as a walk over the faces meets them.
+    std::map<std::pair<int, int>, int> seen;
+    std::vector<std::pair<int, int>> edges;
+    std::vector<int> faceEdges;
+    for (size_t f = 0, s = 0; f < soup.counts.size(); s += static_cast<size_t>(soup.counts[f]), ++f)
+        for (int k = 0; k < soup.counts[f]; ++k) {
+            const int a = soup.ids[s + static_cast<size_t>(k)], b = soup.ids[s + static_cast<size_t>((k + 1) % soup.counts[f])];
+            auto found = seen.emplace(std::make_pair(std::min(a, b), std::max(a, b)), static_cast<int>(edges.size()));
+            if (found.second) edges.emplace_back(a, b);
+            faceEdges.push_back(found.first->second);
+        }
+    for (int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        Mesh m;
+        auto build = [&] { ASSERT_TRUE(m.build(soup.points, soup.counts, soup.ids, nullptr)); };
+        if (threads)
+            oneapi::tbb::task_arena(threads).execute(build);
+        else
+            build();
+        ASSERT_EQ(m.numEdges(), static_cast<int>(edges.size()));
+        for (int e = 0; e < m.numEdges(); ++e)
+            ASSERT_EQ(std::make_pair(m.edge(e).v0, m.edge(e).v1), edges[static_cast<size_t>(e)]) << e;
+        EXPECT_EQ(m.allFaceEdges(), faceEdges);
+        EXPECT_TRUE(m.isConsistent());
+    }
+}
+
+TEST(MeshModel, BigBadInputIsToldAsTheWalkOverItsFacesMeetsIt)
+{
+    struct Case {
+        const char* what;
+        size_t face;   // whose loop is spoiled
+        int corner, id;
+        const char* error;
+    };
+    const FaceSoup soup = bigSoup();
+    const Case cases[] = {
+        {"id out of range", 20000, 2, 40000, "Face 20000 uses vertex 40000; the mesh has 40000 vertices."},
+        {"negative id", 900, 0, -3, "Face 900 uses vertex -3; the mesh has 40000 vertices."},
+        {"vertex twice in a quad", 14399, 3, 14640, "Face 14399 uses vertex 14640 twice."},
+        {"vertex twice in a long loop", 14400, 299, 39000, "Face 14400 uses vertex 39000 twice."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaceSoup bad = soup;
+        size_t at = 0;
+        for (size_t f = 0; f < c.face; ++f) at += static_cast<size_t>(bad.counts[f]);
+        bad.ids[at + static_cast<size_t>(c.corner)] = c.id;
+        // A later face spoiled too: the first one is told.
+        bad.ids[bad.ids.size() - 2] = -1;
+        Mesh m;
+        std::string error;
+        EXPECT_FALSE(m.build(bad.points, bad.counts, bad.ids, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(m.numFaces(), 0);
     }
 }
 

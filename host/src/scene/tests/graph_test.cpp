@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 using namespace hevra::scene;
@@ -309,6 +312,60 @@ TEST_F(SceneTest, ConnectionsAreCheckedAndDisconnectBehavioursApply)
     EXPECT_EQ(get("b.in")[0], 2.0);
 }
 
+// The list of connections reads as it did after a node is taken out and put
+// back, or a connection broken and made again at its place; what each node
+// is asked about its connections answers from its own.
+TEST_F(SceneTest, ConnectionsKeepTheirOrderThroughUndoSupport)
+{
+    for (const char* n : {"a", "b", "c", "d"}) create("probe", n);
+    auto text = [&](const std::vector<Connection>& list) {
+        std::string out;
+        for (const Connection& c : list) out += scene.plugName(c.src) + ">" + scene.plugName(c.dst) + " ";
+        return out;
+    };
+    const char* made[][2] = {{"a.out", "b.in"},        {"b.out", "c.in"},  {"a.outVec", "d.vec"},
+                             {"c.out", "d.in"},        {"a.ox", "c.fs"},   {"a.out", "b.ar[3].ax"},
+                             {"a.oy", "b.ar[1].ax"}, {"a.out", "c.lim"}};
+    for (const auto& m : made) ASSERT_TRUE(writes.connect(plug(m[0]), plug(m[1])));
+    const std::string all = text(scene.connections());
+    EXPECT_EQ(text(scene.connectionsInto(scene.findNode("b"))),
+              "a.output>b.input a.output>b.arr[3].arrX a.outVecY>b.arr[1].arrX ");
+    EXPECT_EQ(text(scene.connectionsFrom(scene.findNode("a"))),
+              "a.output>b.input a.outVec>d.vec a.outVecX>c.filterSize a.output>b.arr[3].arrX "
+              "a.outVecY>b.arr[1].arrX a.output>c.limited ");
+    EXPECT_EQ(scene.outgoing(plug("a.out")).size(), 3u);
+    ASSERT_NE(scene.incoming(plug("c.fs")), nullptr);
+    EXPECT_EQ(scene.incoming(plug("c.fs"))->src, plug("a.ox"));
+    EXPECT_EQ(scene.incoming(plug("c.vec")), nullptr);
+    // in 2, filterSize 0.25 doubled, limited 0.5, arr[1].arrX 4 and arr[3].arrX 2.
+    EXPECT_FLOAT_EQ(static_cast<float>(get("b.out")[0]), 9.0f);
+
+    for (const char* name : {"b", "c", "a", "d"}) {
+        Scene::Detached gone;
+        ASSERT_TRUE(writes.detachNode(scene.findNode(name), gone)) << name;
+        EXPECT_TRUE(scene.connectionsInto(gone.node.get()).empty()) << name;
+        EXPECT_TRUE(scene.connectionsFrom(gone.node.get()).empty()) << name;
+        ASSERT_TRUE(writes.reattachNode(gone)) << name;
+        EXPECT_EQ(text(scene.connections()), all) << name;
+    }
+    for (const auto& m : made) {
+        const size_t place = scene.connectionPlace(plug(m[0]), plug(m[1]));
+        ASSERT_NE(place, SIZE_MAX) << m[1];
+        ASSERT_TRUE(writes.disconnect(plug(m[0]), plug(m[1]))) << m[1];
+        EXPECT_EQ(scene.connectionPlace(plug(m[0]), plug(m[1])), SIZE_MAX) << m[1];
+        ASSERT_TRUE(writes.restoreConnection(Connection{plug(m[0]), plug(m[1])}, nullptr, place)) << m[1];
+        EXPECT_EQ(text(scene.connections()), all) << m[1];
+    }
+    // A connection made anew goes last.
+    ASSERT_TRUE(writes.disconnect(plug("a.out"), plug("b.in")));
+    ASSERT_TRUE(writes.connect(plug("a.out"), plug("b.in")));
+    const std::string now = text(scene.connections()), last = "a.output>b.input ";
+    EXPECT_EQ(now.substr(now.size() - last.size()), last);
+    ASSERT_TRUE(writes.deleteNode(scene.findNode("a")));
+    EXPECT_EQ(text(scene.connections()), "b.output>c.input c.output>d.input ");
+    EXPECT_TRUE(scene.connectionsInto(scene.findNode("b")).empty());
+}
+
 TEST_F(SceneTest, NamesFollowTheNamingRule)
 {
     struct Case {
@@ -329,6 +386,55 @@ TEST_F(SceneTest, NamesFollowTheNamingRule)
     Node* none = nullptr;
     EXPECT_FALSE(writes.createNode("noSuchType", "", &none, &error));
     EXPECT_NE(error.find("Unknown node type"), std::string::npos);
+}
+
+// A new name takes the smallest free suffix of its stem however names were
+// given back (deleted, renamed, taken out for undo) and taken again
+// (created, given outright, put back), and every name stays unique.
+TEST_F(SceneTest, NamesTakeTheSmallestFreeSuffixThroughDeletesRenamesAndUndo)
+{
+    std::map<std::string, Scene::Detached> out;
+    struct Step {
+        const char* what;  // "create", "create NAME", "delete NAME", "detach NAME", "reattach NAME", "rename OLD NEW"
+        const char* gives;
+    } steps[] = {
+        {"create", "probe1"},          {"create", "probe2"},          {"create", "probe3"},
+        {"create", "probe4"},          {"create", "probe5"},          {"create", "probe6"},
+        {"detach probe2", ""},         {"create", "probe2"},          {"create", "probe7"},
+        {"delete probe3", ""},         {"delete probe5", ""},         {"create", "probe3"},
+        {"create", "probe5"},          {"create", "probe8"},          {"rename probe4 probe1", "probe9"},
+        {"create probe4", "probe4"},   {"reattach probe2", "probe10"}, {"delete probe1", ""},
+        {"rename probe9 probe", "probe"}, {"create", "probe1"},       {"create probe20", "probe20"},
+        {"create", "probe9"},          {"create", "probe11"},         {"detach probe20", ""},
+        {"create", "probe12"},         {"reattach probe20", "probe20"}, {"rename probe6 probe6", "probe6"},
+    };
+    for (const Step& step : steps) {
+        std::istringstream words(step.what);
+        std::string verb, a, b;
+        words >> verb >> a >> b;
+        Node* n = nullptr;
+        if (verb == "create") {
+            n = create("probe", a.c_str());
+        } else if (verb == "delete") {
+            ASSERT_TRUE(writes.deleteNode(scene.findNode(a))) << step.what;
+        } else if (verb == "detach") {
+            ASSERT_TRUE(writes.detachNode(scene.findNode(a), out[a])) << step.what;
+        } else if (verb == "reattach") {
+            ASSERT_TRUE(writes.reattachNode(out[a])) << step.what;
+            n = out[a].node.get();
+        } else {
+            n = scene.findNode(a);
+            ASSERT_TRUE(n && writes.renameNode(n, b)) << step.what;
+        }
+        if (n) {
+            EXPECT_EQ(n->name(), step.gives) << step.what;
+        }
+        std::set<std::string> names;
+        for (Node* x : scene.nodes()) {
+            EXPECT_TRUE(names.insert(x->name()).second) << x->name() << " after " << step.what;
+            EXPECT_EQ(scene.findNode(x->name()), x) << step.what;
+        }
+    }
 }
 
 TEST_F(SceneTest, RegistrationRules)

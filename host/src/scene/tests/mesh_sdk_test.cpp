@@ -574,6 +574,48 @@ TEST_F(MeshSdkTest, ReaderGivesWhatTheIteratorGivesFromSeveralThreads)
     EXPECT_EQ(HItMeshPolygonReader(done).count(), 0);
 }
 
+TEST_F(MeshSdkTest, ReaderOfAMeshWithoutSoftEdgesWorksOutWhatItReadsKeepingNothing)
+{
+    // Hard edges alone: a bent pentagon, a concave quad, a triangle, turned
+    // and stretched. Each read works out its face's normal and triangles,
+    // so no read waits on a lock and nothing is there to keep; what it
+    // reads is what the iterator reads (and keeps).
+    HPointArray p = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0.5}, {1.5, 2.5, 1}, {-0.5, 1, 0.2}, {3, 1.5, 0},
+                     {4, 2, 0}, {2, 2, 0},  {4, 2, 1}};
+    HIntArray counts = {5, 4, 3};
+    HIntArray ids = {0, 1, 2, 3, 4, 1, 5, 6, 7, 2, 8, 6};
+    HFnMesh fn;
+    const HObject t = fn.create(9, 3, p, counts, ids);
+    const double scale[3] = {1.5, 0.25, 2};
+    HFnTransform(t).setScale(scale);
+    HFnTransform(t).setRotation(HQuaternion(-0.7, HVector(0.2, 1, 0.4)));
+    const HDagPath path = fn.dagPath();
+    for (HSpace::Space space : {HSpace::spaceWorld, HSpace::spaceObject}) {
+        const HItMeshPolygonReader reader(HItMeshPolygon(path), space);
+        ASSERT_EQ(reader.count(), 3);
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(reader.normalsKept(k)) << k;
+        EXPECT_TRUE(reader.keepNormals());
+        HItMeshPolygon it(path);
+        HVectorArray normals, expected;
+        HIntArray corners, tri, vertices;
+        HPointArray points;
+        for (int k = 0; !it.isDone(); it.next(), ++k) {
+            ASSERT_TRUE(reader.getNormals(k, normals));
+            ASSERT_TRUE(it.getNormals(expected, space));
+            ASSERT_EQ(normals.length(), expected.length()) << k;
+            for (unsigned j = 0; j < normals.length(); ++j)
+                EXPECT_TRUE(normals[j].x == expected[j].x && normals[j].y == expected[j].y &&
+                            normals[j].z == expected[j].z)
+                    << k;
+            ASSERT_TRUE(reader.getTriangleCorners(k, corners));
+            ASSERT_TRUE(it.getTriangles(points, tri));
+            ASSERT_TRUE(it.getVertices(vertices));
+            ASSERT_EQ(corners.length(), tri.length()) << k;
+            for (unsigned j = 0; j < tri.length(); ++j) EXPECT_EQ(vertices[static_cast<unsigned>(corners[j])], tri[j]) << k;
+        }
+    }
+}
+
 TEST_F(MeshSdkTest, IntersectFindsEveryHitNearestFirst)
 {
     HDagPath path;
