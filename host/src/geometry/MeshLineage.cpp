@@ -53,68 +53,104 @@ bool stepsFit(const std::vector<VertexSources>& steps, int from, int to)
     return from == to;
 }
 
-// Rows with a known flag each.
+// The rows of one mesh of the way: the first `prefix` are the rows of
+// `before` of the same numbers (known), read from the values carried; the
+// others are held here, with a known flag each.
 struct Rows {
-    std::vector<double> values;
+    const std::vector<double>* base = nullptr;
+    size_t width = 0;
+    size_t prefix = 0;
+    size_t count = 0;
+    std::vector<double> values;  // rows prefix .. count - 1
     std::vector<char> known;
 
-    // `count` rows of 0, not known.
-    void reset(size_t count, size_t width)
+    // `count` rows, the first `prefix` of them the base's, the others 0
+    // and not known.
+    void reset(const Rows& from, size_t rows, size_t keptRows)
     {
-        values.assign(count * width, 0.0);
-        known.assign(count, 0);
+        base = from.base;
+        width = from.width;
+        prefix = keptRows;
+        count = rows;
+        values.assign((count - prefix) * width, 0.0);
+        known.assign(count - prefix, 0);
     }
+    bool isKnown(size_t v) const { return v < prefix || known[v - prefix] != 0; }
+    // Row v (v < prefix: the base's, whose missing values read as 0).
+    void read(size_t v, double* out) const
+    {
+        if (v >= prefix) {
+            std::copy_n(values.data() + (v - prefix) * width, width, out);
+            return;
+        }
+        const size_t at = v * width;
+        for (size_t c = 0; c < width; ++c) out[c] = at + c < base->size() ? (*base)[at + c] : 0.0;
+    }
+    // Adds row v, each value times `share` (1: as it is).
+    void addTo(size_t v, double share, bool scaled, double* row) const
+    {
+        const size_t at = v * width;
+        for (size_t c = 0; c < width; ++c) {
+            const double x = v >= prefix ? values[(v - prefix) * width + c]
+                             : at + c < base->size() ? (*base)[at + c]
+                                                     : 0.0;
+            row[c] += scaled ? share * x : x;
+        }
+    }
+    double* row(size_t v) { return values.data() + (v - prefix) * width; }
+    void setKnown(size_t v) { known[v - prefix] = 1; }
 };
 
 // The rows of a step's source read back from the rows of what it made:
 // through its kept vertices and the made vertices of one source each.
-Rows backThrough(const VertexSources& step, const Rows& made, size_t width)
+Rows backThrough(const VertexSources& step, const Rows& made)
 {
     Rows out;
-    out.reset(static_cast<size_t>(step.sourceCount), width);
-    auto copy = [&](int to, int from) {
-        if (out.known[static_cast<size_t>(to)] || !made.known[static_cast<size_t>(from)]) return;
-        std::copy_n(made.values.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(from) * width), width,
-                    out.values.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(to) * width));
-        out.known[static_cast<size_t>(to)] = 1;
+    const size_t kept = static_cast<size_t>(step.kept);
+    out.reset(made, static_cast<size_t>(step.sourceCount), std::min(made.prefix, kept));
+    auto copy = [&](size_t to, size_t from) {
+        if (out.isKnown(to) || !made.isKnown(from)) return;
+        made.read(from, out.row(to));
+        out.setKnown(to);
     };
-    for (int v = 0; v < step.kept; ++v) copy(v, v);
+    for (size_t v = out.prefix; v < kept; ++v) copy(v, v);
     for (size_t i = 0; i + 1 < step.offsets.size(); ++i)
-        if (step.offsets[i + 1] - step.offsets[i] == 1) copy(step.from[static_cast<size_t>(step.offsets[i])], step.kept + static_cast<int>(i));
+        if (step.offsets[i + 1] - step.offsets[i] == 1)
+            copy(static_cast<size_t>(step.from[static_cast<size_t>(step.offsets[i])]), kept + i);
     return out;
 }
 
 // The rows of what a step made from the rows of its source.
-Rows forwardThrough(const VertexSources& step, const Rows& source, size_t width,
-                    const std::function<void(double*)>& mix)
+Rows forwardThrough(const VertexSources& step, const Rows& source, const std::function<void(double*)>& mix)
 {
     Rows out;
-    out.reset(static_cast<size_t>(step.count()), width);
-    std::copy_n(source.values.begin(), static_cast<size_t>(step.kept) * width, out.values.begin());
-    std::copy_n(source.known.begin(), static_cast<size_t>(step.kept), out.known.begin());
+    const size_t kept = static_cast<size_t>(step.kept), width = source.width;
+    out.reset(source, static_cast<size_t>(step.count()), std::min(source.prefix, kept));
+    for (size_t v = out.prefix; v < kept; ++v)
+        if (source.isKnown(v)) {
+            source.read(v, out.row(v));
+            out.setKnown(v);
+        }
+    const bool scaled = !step.shares.empty();
     for (size_t i = 0; i + 1 < step.offsets.size(); ++i) {
         const int first = step.offsets[i], last = step.offsets[i + 1];
         if (first == last) continue;
-        const size_t v = static_cast<size_t>(step.kept) + i;
-        double* row = out.values.data() + v * width;
+        const size_t v = kept + i;
+        double* row = out.row(v);
         bool all = true;
         for (int k = first; k < last && all; ++k) {
             const size_t s = static_cast<size_t>(step.from[static_cast<size_t>(k)]);
-            all = source.known[s] != 0;
-            const double* from = source.values.data() + s * width;
-            if (step.shares.empty())
-                for (size_t c = 0; c < width; ++c) row[c] += from[c];
-            else
-                for (size_t c = 0; c < width; ++c) row[c] += step.shares[static_cast<size_t>(k)] * from[c];
+            all = source.isKnown(s);
+            source.addTo(s, scaled ? step.shares[static_cast<size_t>(k)] : 1.0, scaled, row);
         }
         if (!all) {
             std::fill_n(row, width, 0.0);
             continue;
         }
-        if (step.shares.empty())  // the mean
+        if (!scaled)  // the mean
             for (size_t c = 0; c < width; ++c) row[c] /= static_cast<double>(last - first);
         if (mix) mix(row);
-        out.known[v] = 1;
+        out.setKnown(v);
     }
     return out;
 }
@@ -123,8 +159,7 @@ Rows forwardThrough(const VertexSources& step, const Rows& source, size_t width,
 
 bool followLineage(const Mesh& before, const std::shared_ptr<const MeshLineage>& beforeLineage, const Mesh& after,
                    const std::shared_ptr<const MeshLineage>& afterLineage, const std::vector<double>& values,
-                   size_t width, const std::function<void(double* row)>& mix, std::vector<double>& out,
-                   std::vector<char>& known)
+                   size_t width, const std::function<void(double* row)>& mix, FollowedRows& out)
 {
     const std::vector<Link> a = chainOf(after, afterLineage), b = chainOf(before, beforeLineage);
     // The tie closest to `after`: the same mesh object, or failing that one
@@ -138,24 +173,25 @@ bool followLineage(const Mesh& before, const std::shared_ptr<const MeshLineage>&
     }
     if (ai == a.size()) return false;
 
-    // Back from `before` to the tie.
+    // Back from `before` to the tie: every row of `before` is known.
     Rows rows;
-    rows.reset(static_cast<size_t>(before.numVertices()), width);
-    std::copy_n(values.begin(), std::min(values.size(), rows.values.size()), rows.values.begin());
-    std::fill(rows.known.begin(), rows.known.end(), 1);
+    rows.base = &values;
+    rows.width = width;
+    rows.prefix = rows.count = static_cast<size_t>(before.numVertices());
     for (size_t j = 1; j <= bj; ++j) {
         const std::vector<VertexSources>& steps = *b[j].stepsToPrevious;
         if (!stepsFit(steps, b[j].mesh->numVertices(), b[j - 1].mesh->numVertices())) return false;
-        for (size_t k = steps.size(); k-- > 0;) rows = backThrough(steps[k], rows, width);
+        for (size_t k = steps.size(); k-- > 0;) rows = backThrough(steps[k], rows);
     }
     // On from the tie to `after`.
     for (size_t i = ai; i > 0; --i) {
         const std::vector<VertexSources>& steps = *a[i].stepsToPrevious;
         if (!stepsFit(steps, a[i].mesh->numVertices(), a[i - 1].mesh->numVertices())) return false;
-        for (const VertexSources& s : steps) rows = forwardThrough(s, rows, width, mix);
+        for (const VertexSources& s : steps) rows = forwardThrough(s, rows, mix);
     }
-    out = std::move(rows.values);
-    known = std::move(rows.known);
+    out.kept = rows.prefix;
+    out.tail = std::move(rows.values);
+    out.known = std::move(rows.known);
     return true;
 }
 

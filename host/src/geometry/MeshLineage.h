@@ -51,18 +51,28 @@ struct MeshLineage {
 // faces (positions may differ).
 bool sameVertices(const Mesh& a, const Mesh& b);
 
+// The rows followLineage gives `after`: its first `kept` rows are the rows
+// of `before` of the same numbers (missing ones 0), and `tail` holds the
+// rows after those, `known[k]` 0 for a row of the tail that could not be
+// made (its values 0).
+struct FollowedRows {
+    size_t kept = 0;
+    std::vector<double> tail;
+    std::vector<char> known;
+};
+
 // Values kept per vertex (`width` per vertex, vertex-major) carried from
 // `before` (`values` hold its rows; missing rows read as 0) to `after`,
 // each described by its lineage (null: none). The closest mesh the two
 // lineages share (the same mesh object, or one with the same vertices) ties
 // them: its rows are read back from `before` through the vertices kept on
 // the way, and `after`'s are made from them, a made vertex mixing its
-// sources' rows as the step says (given to `mix` to be finished, e.g. normalised).
-// `known[v]` is 0 for the vertices of `after` whose rows could not be made
-// so (their rows are 0). Gives false when nothing ties the two.
+// sources' rows as the step says (given to `mix` to be finished, e.g.
+// normalised). The rows of the vertices every step on the way keeps are
+// not read: the answer costs what the steps make and renumber, whatever
+// the size of the mesh. Gives false when nothing ties the two.
 bool followLineage(const Mesh& before, const std::shared_ptr<const MeshLineage>& beforeLineage, const Mesh& after,
                    const std::shared_ptr<const MeshLineage>& afterLineage, const std::vector<double>& values,
-                   size_t width, const std::function<void(double* row)>& mix, std::vector<double>& out,
-                   std::vector<char>& known);
+                   size_t width, const std::function<void(double* row)>& mix, FollowedRows& out);
 
 }  // namespace hevra::geometry

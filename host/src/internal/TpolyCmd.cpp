@@ -245,9 +245,14 @@ HStatus TbaseHistoryCmdBase::doIt(const HArgList& args)
         return query(queried, objects);
     }
     if (editMode) return edit(objects);
-    const HStatus status = makeHistory(objects);
-    // Skin weights follow the new history, recorded with it.
-    if (status) scene::settleSkinnedHistory(false);
+    HStatus status;
+    {
+        // Skin weights follow the new history once, from the mesh shown
+        // before to the one shown after, recorded with it.
+        scene::FollowingOnceAfterRewiring once;
+        status = makeHistory(objects);
+        if (status) scene::settleSkinnedHistory(false);
+    }
     m_undoable = static_cast<bool>(status) && !m_record->empty();
     return status;
 }

@@ -12,6 +12,8 @@
 #include "scene/Skin.h"
 #include "scene/SurfaceShape.h"
 
+#include <bigblocks/BigBlocks.h>
+
 #include <algorithm>
 
 namespace hevra::scene {
@@ -540,6 +542,42 @@ HStatus setWeightTable(Node* skinCluster, std::vector<double> weights, std::stri
     std::vector<double> before = currentRecord() ? std::move(NodeWrites::weights(*skin)) : std::vector<double>();
     NodeWrites::weights(*skin) = std::move(weights);
     recordStep<WeightsStep>(skinCluster, skinCluster, std::vector<int>(), std::move(before), skin->weights());
+    notifyNode(Change::weights, skinCluster);
+    return HStatus::statusSuccess;
+}
+
+HStatus setWeightRows(Node* skinCluster, size_t keptRows, std::vector<double> tail, std::string* error)
+{
+    SkinClusterNode* skin = clusterOf(skinCluster, error);
+    if (!skin) return HStatus::statusInvalidParameter;
+    const size_t n = skin->influenceCount();
+    if (n == 0 || tail.size() % n != 0 || keptRows > SIZE_MAX / n) {
+        fail(error, "A weight table holds one weight per influence for each vertex.");
+        return HStatus::statusInvalidParameter;
+    }
+    std::vector<double>& weights = NodeWrites::weights(*skin);
+    // From `at` on the table changes: rows cut off, missing rows of 0 and
+    // the tail's.
+    const size_t at = std::min(keptRows * n, weights.size()), size = keptRows * n + tail.size();
+    std::vector<double> before;
+    if (currentRecord()) before.assign(weights.begin() + static_cast<std::ptrdiff_t>(at), weights.end());
+    if (size > weights.capacity()) {
+        // Room to grow again (history that makes a few vertices at a time
+        // does not copy the whole table at each step), in fresh memory
+        // faulted in at once.
+        std::vector<double> larger;
+        bigblocks::FreshTables fresh;
+        fresh.reserve(larger, size + size / 4);
+        fresh.faultIn();
+        larger.assign(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(at));
+        weights.swap(larger);
+    }
+    weights.resize(keptRows * n, 0.0);
+    weights.insert(weights.end(), tail.begin(), tail.end());
+    if (currentRecord())
+        recordStep<WeightsStep>(skinCluster, skinCluster, std::vector<int>(), std::move(before),
+                                std::vector<double>(weights.begin() + static_cast<std::ptrdiff_t>(at), weights.end()),
+                                at);
     notifyNode(Change::weights, skinCluster);
     return HStatus::statusSuccess;
 }

@@ -356,6 +356,10 @@ HStatus smoothWeights(Node* skinCluster, const std::vector<int>& vertices, doubl
                       bool keepMaxInfluences);
 HStatus smoothInfluence(Node* skinCluster, const std::vector<int>& vertices, size_t influence, double opacity);
 HStatus setWeightTable(Node* skinCluster, std::vector<double> weights, std::string* error = nullptr);
+// The table becomes its first `keptRows` rows (missing ones 0) followed by
+// the rows of `tail`; recorded are the rows from there on, before and after,
+// so the step costs what it changes.
+HStatus setWeightRows(Node* skinCluster, size_t keptRows, std::vector<double> tail, std::string* error = nullptr);
 
 // Empties the scene and makes the nodes every scene has, for a new session
 // (nothing recorded: the undo queues go with the scene).

@@ -397,8 +397,11 @@ bool WeightsStep::put(const std::vector<double>& values, std::string& error)
     SkinClusterNode* skin = m_skin->dead ? nullptr : SkinClusterNode::of(m_skin);
     if (!skin) return gone(error);
     std::vector<double>& weights = NodeWrites::weights(*skin);
-    if (m_vertices.empty()) {
+    if (m_vertices.empty() && m_from == 0) {
         weights = values;
+    } else if (m_vertices.empty()) {
+        weights.resize(m_from, 0.0);
+        weights.insert(weights.end(), values.begin(), values.end());
     } else {
         const size_t n = skin->influenceCount();
         for (size_t k = 0; k < m_vertices.size(); ++k) {

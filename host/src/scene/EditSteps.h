@@ -307,8 +307,11 @@ private:
 // (no vertices) the whole table, before and after.
 class WeightsStep : public EditStep {
 public:
-    WeightsStep(Node* skin, std::vector<int> vertices, std::vector<double> before, std::vector<double> after)
-        : m_skin(skin), m_vertices(std::move(vertices)), m_before(std::move(before)), m_after(std::move(after))
+    // No vertices: the values are the table from its element `from` on.
+    WeightsStep(Node* skin, std::vector<int> vertices, std::vector<double> before, std::vector<double> after,
+                size_t from = 0)
+        : m_skin(skin), m_vertices(std::move(vertices)), m_from(from), m_before(std::move(before)),
+          m_after(std::move(after))
     {}
     bool undo(std::string& error) override { return put(m_before, error); }
     bool redo(std::string& error) override { return put(m_after, error); }
@@ -318,6 +321,7 @@ private:
     bool put(const std::vector<double>& values, std::string& error);
     Node* m_skin;
     std::vector<int> m_vertices;
+    size_t m_from;
     std::vector<double> m_before, m_after;
 };
 

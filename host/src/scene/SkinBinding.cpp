@@ -111,7 +111,11 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
         points[static_cast<size_t>(v)] = p;
     }
     size_t n = joints.size();
-    std::vector<double> weights(points.size() * n, 0.0);
+    // Room beyond the rows (memory not written is not taken): history that
+    // adds a few vertices at a time grows the table in place.
+    std::vector<double> weights;
+    weights.reserve(points.size() * n + points.size() * n / 4);
+    weights.resize(points.size() * n, 0.0);
     for (size_t v = 0; v < points.size(); ++v) {
         double* w = weights.data() + v * n;
         distanceWeights(points[v], places, maxInfluences, w);

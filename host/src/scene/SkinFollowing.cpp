@@ -19,6 +19,16 @@ namespace {
 bool g_historyMayHaveMoved = false;  // a change since the last settling
 bool g_settlingReplayed = false;     // the tables are put back by records
 
+// The shapes whose following waits for the end of a rewiring, each with
+// the mesh (and lineage) its table described when the wait began.
+struct Waiting {
+    std::weak_ptr<Node> shape;
+    std::shared_ptr<geometry::Mesh> before;
+    std::shared_ptr<const geometry::MeshLineage> beforeLineage;
+};
+int g_rewirings = 0;
+std::vector<Waiting> g_waiting;
+
 // Finishes the row of a vertex made by mixing others' rows: no weight below
 // 0, no more weights than the cluster's maximum of influences (the largest
 // kept, and the locked ones), normalised with locked influences kept while
@@ -131,12 +141,13 @@ private:
     std::vector<char> m_shared;
 };
 
-// Rows for the vertices of `after` not `known`: the row of the vertex of
-// `before` at the very same place (one only), else the weights a bind
-// gives (by distance to the joints). Gives how many were bound so.
+// Rows for the vertices of `after` from `first` on that are not `known`
+// (`table` and `known` hold those rows): the row of the vertex of `before`
+// at the very same place (one only), else the weights a bind gives (by
+// distance to the joints). Gives how many were bound so.
 size_t fillUnknownRows(const SkinClusterNode* skin, const MeshShapeNode& shape, const geometry::Mesh& before,
-                       const std::vector<double>& beforeRows, const geometry::Mesh& after, std::vector<double>& table,
-                       const std::vector<char>& known)
+                       const std::vector<double>& beforeRows, const geometry::Mesh& after, size_t first,
+                       std::vector<double>& table, const std::vector<char>& known)
 {
     const size_t n = skin->influenceCount();
     if (std::find(known.begin(), known.end(), 0) == known.end()) return 0;
@@ -153,11 +164,11 @@ size_t fillUnknownRows(const SkinClusterNode* skin, const MeshShapeNode& shape, 
     const int limit = std::max(1, skin->maxInfluences());
     std::vector<double> w(joints.size());
     size_t bound = 0;
-    for (int v = 0; v < after.numVertices(); ++v) {
-        if (known[static_cast<size_t>(v)]) continue;
-        double* row = table.data() + static_cast<size_t>(v) * n;
+    for (size_t k = 0; k < known.size(); ++k) {
+        if (known[k]) continue;
+        double* row = table.data() + k * n;
         std::fill(row, row + n, 0.0);
-        const HPoint& p = after.point(v);
+        const HPoint& p = after.point(static_cast<int>(first + k));
         const int same = places.find(p);
         if (same >= 0) {
             const size_t from = static_cast<size_t>(same) * n;
@@ -168,18 +179,18 @@ size_t fillUnknownRows(const SkinClusterNode* skin, const MeshShapeNode& shape, 
         const HPoint world = p * toWorld;
         if (joints.empty() || !finitePoint(world)) continue;
         distanceWeights(world, joints, limit, w.data());
-        for (size_t k = 0; k < live.size(); ++k)
-            if (std::isfinite(w[k])) row[live[k]] = w[k];
+        for (size_t j = 0; j < live.size(); ++j)
+            if (std::isfinite(w[j])) row[live[j]] = w[j];
     }
     return bound;
 }
 
 // Through the history: the table follows the mesh the shape now shows from
-// its input.
-void followInput(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& before,
-                 const std::shared_ptr<const geometry::MeshLineage>& beforeLineage)
+// its input. The rows of the vertices the history keeps stay where they
+// are: the table changes from the first vertex it made or renumbered on.
+void follow(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& before,
+            const std::shared_ptr<const geometry::MeshLineage>& beforeLineage)
 {
-    if (replaying() || g_settlingReplayed) return;
     Node* node = shape.self();
     SkinClusterNode* skin = node ? skinClusterOf(node) : nullptr;
     const size_t n = skin ? skin->influenceCount() : 0;
@@ -192,19 +203,33 @@ void followInput(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& be
     if (before && geometry::sameVertices(old, now)) return;
     const auto mix = madeRowFinisher(*skin);
     const std::vector<double>& rows = skin->weights();
-    std::vector<double> table;
-    std::vector<char> known;
-    if (!geometry::followLineage(old, beforeLineage, now, shape.lineage(), rows, n, mix, table, known)) {
-        table.assign(static_cast<size_t>(now.numVertices()) * n, 0.0);
-        known.assign(static_cast<size_t>(now.numVertices()), 0);
+    geometry::FollowedRows followed;
+    if (!geometry::followLineage(old, beforeLineage, now, shape.lineage(), rows, n, mix, followed)) {
+        followed.kept = 0;
+        followed.tail.assign(static_cast<size_t>(now.numVertices()) * n, 0.0);
+        followed.known.assign(static_cast<size_t>(now.numVertices()), 0);
     }
-    const size_t bound = fillUnknownRows(skin, shape, old, rows, now, table, known);
-    edit::setWeightTable(skin->self(), std::move(table));
+    const size_t bound = fillUnknownRows(skin, shape, old, rows, now, followed.kept, followed.tail, followed.known);
+    edit::setWeightRows(skin->self(), followed.kept, std::move(followed.tail));
     if (bound > 0)
         Scene::warn("\"" + node->name() + "\": " + std::to_string(bound) +
                     (bound == 1 ? " vertex" : " vertices") +
                     " from its history came from no vertex known before; weighted by distance to the joints of \"" +
                     skin->self()->name() + "\".");
+}
+
+void followInput(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& before,
+                 const std::shared_ptr<const geometry::MeshLineage>& beforeLineage)
+{
+    if (replaying() || g_settlingReplayed) return;
+    if (g_rewirings == 0) {
+        follow(shape, before, beforeLineage);
+        return;
+    }
+    Node* node = shape.self();
+    for (const Waiting& w : g_waiting)
+        if (w.shape.lock().get() == node) return;  // still the mesh it waited at
+    if (node) g_waiting.push_back({node->self, before, beforeLineage});
 }
 
 [[maybe_unused]] const bool g_follows =
@@ -214,6 +239,7 @@ void followInput(MeshShapeNode& shape, const std::shared_ptr<geometry::Mesh>& be
 
 void settleSkinnedHistory(bool replayed)
 {
+    if (replayed) g_waiting.clear();
     if (!g_historyMayHaveMoved || !skinClustersExist()) return;
     g_historyMayHaveMoved = false;
     const bool wasReplayed = g_settlingReplayed;
@@ -227,6 +253,23 @@ void settleSkinnedHistory(bool replayed)
     g_settlingReplayed = wasReplayed;
     // What the evaluations changed (the weights) is no change of history.
     g_historyMayHaveMoved = false;
+}
+
+FollowingOnceAfterRewiring::FollowingOnceAfterRewiring()
+{
+    ++g_rewirings;
+}
+
+FollowingOnceAfterRewiring::~FollowingOnceAfterRewiring()
+{
+    if (--g_rewirings > 0) return;
+    std::vector<Waiting> waiting;
+    waiting.swap(g_waiting);
+    for (const Waiting& w : waiting) {
+        const std::shared_ptr<Node> node = w.shape.lock();
+        MeshShapeNode* shape = node && !node->dead ? MeshShapeNode::of(node.get()) : nullptr;
+        if (shape && !replaying() && !g_settlingReplayed) follow(*shape, w.before, w.beforeLineage);
+    }
 }
 
 }  // namespace hevra::scene

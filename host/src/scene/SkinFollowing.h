@@ -30,4 +30,21 @@ namespace hevra::scene {
 // as they are.
 void settleSkinnedHistory(bool replayed);
 
+// While one lives (a history command rewiring a shape's input and
+// evaluating it), the tables do not follow the meshes their shapes show on
+// the way: a shape whose input is taken off shows its own mesh for a
+// moment, and following it there and back would read rows back through
+// the history (losing the rows of vertices the history made, weight edits
+// on them included) and cost the whole mesh. When the last one ends, each
+// table follows once from the mesh it described to the one its shape shows
+// then. A failure taken back (settleSkinnedHistory(true)) drops what was
+// held: the records put the tables back.
+class FollowingOnceAfterRewiring {
+public:
+    FollowingOnceAfterRewiring();
+    ~FollowingOnceAfterRewiring();
+    FollowingOnceAfterRewiring(const FollowingOnceAfterRewiring&) = delete;
+    FollowingOnceAfterRewiring& operator=(const FollowingOnceAfterRewiring&) = delete;
+};
+
 }  // namespace hevra::scene

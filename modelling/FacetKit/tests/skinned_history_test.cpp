@@ -340,6 +340,103 @@ TEST_F(SkinnedHistory, MixedRowsKeepTheClustersMaximumOfInfluences)
     EXPECT_GT(smallestKept, 0);
 }
 
+TEST_F(SkinnedHistory, OneFaceStepsKeepEveryOtherRowAndMixOnlyWhatTheyMake)
+{
+    // One face at a time, each step a new history node (the one before is
+    // rewired into it): the rows of every vertex there before stay bit for
+    // bit (a weight edit on a vertex the history made, and the rows after a
+    // patch that renumbered every vertex, included), each new vertex mixes
+    // its sources' rows (a midpoint its edge's ends, the centre the face's
+    // corners) finished as the cluster says, and undo and redo give every
+    // table back.
+    struct Case {
+        const char* flags;
+        const char* lock;
+    };
+    struct Step {
+        const char* select;  // selected first, off the undo queue
+        const char* command;
+        int face;  // the face subdivided, or -1
+    };
+    // Vertex 49 is the first midpoint the first step makes.
+    const Step steps[] = {{"", "polySubdivideFaceAny -dv 1 g.f[14]", 14},
+                          {"", "polySubdivideFaceAny -dv 1 g.f[3]", 3},
+                          {"g.vtx[49]", "skinCluster -e -sw 0 -swi 3 sk", -1},
+                          {"", "polySubdivideFaceAny -dv 1 g.f[14]", 14},
+                          {"", "polyTriPatch g", -1},
+                          {"", "polySubdivideFaceAny -dv 1 g.f[40]", 40},
+                          {"", "polySubdivideFaceAny -dv 1 g.f[2]", 2},
+                          {"", "polySubdivideFaceAny -dv 1 g.f[41]", 41}};
+    for (const Case c : {Case{"", ""}, Case{" -mi 2", "j3"}, Case{"", "j1"}}) {
+        SCOPED_TRACE(std::string(c.flags) + " locked " + c.lock);
+        hevra::engine::resetSession();
+        skinnedGrid(6, c.flags);
+        if (*c.lock) {
+            ASSERT_TRUE(run(std::string("setAttr ") + c.lock + ".lockInfluenceWeights 1"));
+        }
+        SkinClusterNode* skin = SkinClusterNode::of(node("sk"));
+        const std::vector<char> locked = skin->lockedInfluences();
+        const size_t limit = static_cast<size_t>(skin->maxInfluences());
+        std::vector<std::vector<double>> tables{table("sk")};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.command);
+            const hevra::geometry::Mesh source = shown("gShape");
+            if (*step.select) {
+                ASSERT_TRUE(hevra::engine::runText(std::string("select -r ") + step.select, "t", false, false).status);
+            }
+            ASSERT_TRUE(run(step.command));
+            const std::vector<double> before = tables.back(), after = table("sk");
+            const hevra::geometry::Mesh& made = shown("gShape");
+            ASSERT_EQ(after.size(), static_cast<size_t>(made.numVertices()) * 3);
+            EXPECT_EQ(offSums(after), 0);
+            tables.push_back(after);
+            if (*step.select) EXPECT_FALSE(sameBits(after, before)) << "the edit changes the row";
+            if (step.face < 0) continue;
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+            // The row a new vertex gets from its sources.
+            auto mixed = [&](const std::vector<int>& from) {
+                std::vector<double> row(3, 0.0);
+                for (int v : from)
+                    for (size_t i = 0; i < 3; ++i) row[i] += before[size_t(v) * 3 + i];
+                for (double& x : row) x /= static_cast<double>(from.size());
+                std::vector<size_t> order;
+                hevra::scene::dropBeyondLimit(row.data(), 3, limit, locked, order);
+                hevra::scene::normalizeVertex(row.data(), 3, std::vector<char>(3, 0), locked);
+                return row;
+            };
+            const int n = source.faceSize(step.face);
+            const int* corners = source.faceVertices(step.face);
+            ASSERT_EQ(made.numVertices(), source.numVertices() + n + 1);
+            std::set<int> found;
+            for (int k = 0; k < n; ++k) {
+                const HPoint &a = source.point(corners[k]), &b = source.point(corners[(k + 1) % n]);
+                const HPoint mid((a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5);
+                int m = source.numVertices();
+                while (m < made.numVertices() && !(made.point(m) == mid)) ++m;
+                ASSERT_LT(m, made.numVertices());
+                found.insert(m);
+                EXPECT_EQ(std::vector<double>(after.begin() + m * 3, after.begin() + m * 3 + 3),
+                          mixed({corners[k], corners[(k + 1) % n]}))
+                    << "midpoint " << m;
+            }
+            int centre = source.numVertices();
+            while (found.count(centre)) ++centre;
+            EXPECT_EQ(std::vector<double>(after.begin() + centre * 3, after.begin() + centre * 3 + 3),
+                      mixed(std::vector<int>(corners, corners + n)))
+                << "centre " << centre;
+        }
+        EXPECT_EQ(warningsNaming("gShape"), 0);
+        for (size_t k = tables.size() - 1; k-- > 0;) {
+            ASSERT_TRUE(run("undo"));
+            EXPECT_TRUE(sameBits(table("sk"), tables[k])) << k;
+        }
+        for (size_t k = 1; k < tables.size(); ++k) {
+            ASSERT_TRUE(run("redo"));
+            EXPECT_TRUE(sameBits(table("sk"), tables[k])) << k;
+        }
+    }
+}
+
 TEST_F(SkinnedHistory, EveryVertexSumsToOneAfterEveryHistoryCommand)
 {
     skinnedGrid(2);

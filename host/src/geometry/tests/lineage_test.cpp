@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-using hevra::geometry::followLineage;
+using hevra::geometry::FollowedRows;
 using hevra::geometry::Mesh;
 using hevra::geometry::MeshLineage;
 using hevra::geometry::VertexSources;
@@ -47,6 +48,23 @@ std::shared_ptr<const MeshLineage> fanOf(std::shared_ptr<const Mesh> source,
     return l;
 }
 
+// The whole table of `after` the followed rows make from `rows`, and a
+// known flag per vertex.
+bool followLineage(const Mesh& before, std::shared_ptr<const MeshLineage> beforeLineage, const Mesh& after,
+                   std::shared_ptr<const MeshLineage> afterLineage, const std::vector<double>& rows, size_t width,
+                   std::vector<double>& out, std::vector<char>& known)
+{
+    FollowedRows followed;
+    if (!hevra::geometry::followLineage(before, beforeLineage, after, afterLineage, rows, width, nullptr, followed))
+        return false;
+    out.assign(followed.kept * width, 0.0);
+    std::copy_n(rows.begin(), std::min(rows.size(), out.size()), out.begin());
+    out.insert(out.end(), followed.tail.begin(), followed.tail.end());
+    known.assign(followed.kept, 1);
+    known.insert(known.end(), followed.known.begin(), followed.known.end());
+    return true;
+}
+
 TEST(MeshLineage, RowsFollowThroughTheClosestMeshBothShare)
 {
     const auto q = quad(false), f = quad(true), fAgain = quad(true), qCopy = quad(false);
@@ -73,7 +91,7 @@ TEST(MeshLineage, RowsFollowThroughTheClosestMeshBothShare)
         SCOPED_TRACE(c.what);
         std::vector<double> out;
         std::vector<char> known;
-        ASSERT_TRUE(followLineage(c.before, c.beforeLineage, c.after, c.afterLineage, c.rows, 2, nullptr, out, known));
+        ASSERT_TRUE(followLineage(c.before, c.beforeLineage, c.after, c.afterLineage, c.rows, 2, out, known));
         EXPECT_EQ(out, c.expected);
         EXPECT_EQ(known, std::vector<char>(static_cast<size_t>(c.after.numVertices()), 1));
     }
@@ -85,15 +103,15 @@ TEST(MeshLineage, NothingSharedOrStepsThatDoNotFitTieNothing)
     std::vector<double> out;
     std::vector<char> known;
     // No lineage and other vertices.
-    EXPECT_FALSE(followLineage(*q, nullptr, *f, nullptr, {}, 2, nullptr, out, known));
+    EXPECT_FALSE(followLineage(*q, nullptr, *f, nullptr, {}, 2, out, known));
     // A step naming a vertex its source does not have, or leading to
     // another count.
     auto bad = std::make_shared<MeshLineage>(*fanOf(q));
     bad->steps[0].from[2] = 7;
-    EXPECT_FALSE(followLineage(*q, nullptr, *f, bad, {}, 2, nullptr, out, known));
+    EXPECT_FALSE(followLineage(*q, nullptr, *f, bad, {}, 2, out, known));
     bad = std::make_shared<MeshLineage>(*fanOf(q));
     bad->steps[0].kept = 3;
-    EXPECT_FALSE(followLineage(*q, nullptr, *f, bad, {}, 2, nullptr, out, known));
+    EXPECT_FALSE(followLineage(*q, nullptr, *f, bad, {}, 2, out, known));
     // A made vertex whose source row is not known stays not known.
     auto partly = std::make_shared<MeshLineage>(*fanOf(q));
     partly->steps[0].offsets.push_back(partly->steps[0].offsets.back());  // a vertex of no sources
@@ -103,7 +121,7 @@ TEST(MeshLineage, NothingSharedOrStepsThatDoNotFitTieNothing)
     Mesh six;
     const int counts[] = {3, 3, 3, 3}, ids[] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
     ASSERT_TRUE(six.build(points, counts, 4, ids, 12, nullptr));
-    ASSERT_TRUE(followLineage(*q, nullptr, six, partly, std::vector<double>(8, 0.5), 2, nullptr, out, known));
+    ASSERT_TRUE(followLineage(*q, nullptr, six, partly, std::vector<double>(8, 0.5), 2, out, known));
     EXPECT_EQ(known, (std::vector<char>{1, 1, 1, 1, 1, 0}));
 }
 
