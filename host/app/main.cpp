@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <iostream>
 #include <memory>
@@ -228,6 +229,13 @@ void interactive()
 
 int main(int argc, char** argv)
 {
+    // Small blocks given back are joined with their neighbours as they are
+    // given back. The C library's default keeps them aside and joins them
+    // all at the next larger request: after building a scene of many small
+    // objects, the first command asking for a larger block paid for every
+    // block the build had given back (20 ms for a `ls` after importing
+    // 16,000 objects).
+    mallopt(M_MXFAST, 0);
     std::vector<std::string> path;
     std::vector<std::pair<char, std::string>> steps;  // 'c' text, 'f' script file, 'l' plug-in
     bool viewport = false;

@@ -4,8 +4,11 @@
 
 #include "geometry/Mesh.h"
 #include "geometry/MeshLineage.h"
+#include "geometry/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 
 namespace hevra::internal {
 
@@ -108,7 +111,7 @@ bool TpolyIter::grpInit(const TpolyGroup* group, TpolyGrpType)
     return group && !group->faces.empty();
 }
 
-void TpolySubdFaceAnyFty::predictCounts(const Mesh& source, const std::vector<char>& inGroup, int rounds,
+void TpolySubdFaceAnyFty::predictCounts(const Mesh& source, const BigTable<char>& inGroup, int rounds,
                                         long double& vertices, long double& faces)
 {
     // Round i: M edges touch the group's F faces of C corners; it adds M
@@ -151,9 +154,9 @@ namespace {
 // (a < 0); its uvs and colours come from there too.
 class Subdivision {
 public:
-    Subdivision(const Mesh& source, const std::vector<char>& inGroup) : m_src(source), m_inGroup(inGroup) {}
+    Subdivision(const Mesh& source, const BigTable<char>& inGroup) : m_src(source), m_inGroup(inGroup) {}
 
-    std::shared_ptr<Mesh> run(std::vector<char>& outGroup, geometry::VertexSources* sources);
+    std::shared_ptr<Mesh> run(BigTable<char>& outGroup, geometry::VertexSources* sources);
 
 private:
     // Uvs of one set, and colours of one set, as they are being made.
@@ -193,6 +196,24 @@ private:
         return false;
     }
     void cutFace(int f, int centre);
+    // Faces first to last - 1 one after another: the group's cut, those
+    // beside it split, runs of the others copied.
+    void makeFaces(int first, int last, int& centre);
+    // All the faces, in pieces: the pieces with no face of the group nor
+    // beside it are copied on worker threads, the others made one after
+    // another. False, with no face made, where that does not pay (a small
+    // mesh, a large group) or cannot be done (face runs not in face order).
+    bool makeFacesInPieces(int& centre);
+    // Faces a piece of makeFacesInPieces holds.
+    static constexpr int kPieceFaces = 16384;
+    // Whether making the faces in pieces pays: a mesh of several pieces, of
+    // which the group and the faces beside it are a small part.
+    bool piecesPay() const
+    {
+        const size_t faces = static_cast<size_t>(m_src.numFaces());
+        return faces >= 4 * static_cast<size_t>(kPieceFaces) &&
+               (static_cast<size_t>(m_groupFaces) + 2 * m_midEdges.size()) * 8 <= faces;
+    }
     // Appends the face-vertex at `from` along the edge numbered by `number`
     // (made from `from` to `to` when it is new).
     void addCorner(int& number, int from, int to, bool smooth)
@@ -227,7 +248,7 @@ private:
     }
 
     const Mesh& m_src;
-    const std::vector<char>& m_inGroup;
+    const BigTable<char>& m_inGroup;
     BigTable<int> m_mid;          // per source edge, its midpoint's number (-1: none)
     std::vector<int> m_midEdges;  // the edge of each midpoint
     int m_groupFaces = 0;
@@ -236,9 +257,10 @@ private:
     std::shared_ptr<Mesh> m_out;
     std::vector<int>*m_faceStart = nullptr, *m_faceSize = nullptr, *m_faceVertices = nullptr, *m_faceEdges = nullptr;
     std::vector<MeshEdge>* m_edges = nullptr;
-    std::vector<char>* m_outGroup = nullptr;
+    BigTable<char>* m_outGroup = nullptr;
     int m_smooth = 0;
     BigTable<int> m_edgeNumber;  // per source edge left whole, its new number
+    BigTable<int> m_firstUse;    // per source edge left whole, its first face-vertex in the result's order
     BigTable<int> m_halfNumber;  // per midpoint, the new numbers of the halves from v0 and from v1
     std::vector<int> m_inner;    // the current group face's inner edges
     std::vector<UvOut> m_uvs;
@@ -508,7 +530,182 @@ void Subdivision::cutFace(int f, int centre)
     }
 }
 
-std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup, geometry::VertexSources* sources)
+void Subdivision::makeFaces(int first, int last, int& centre)
+{
+    for (int f = first; f < last;) {
+        if (m_inGroup[static_cast<size_t>(f)]) {
+            cutFace(f, centre++);
+            ++f;
+        } else if (touched(f)) {
+            splitFace(f);
+            ++f;
+        } else {
+            int end = f + 1;
+            while (end < last && !m_inGroup[static_cast<size_t>(end)] && !touched(end)) ++end;
+            copyFaces(f, end);
+            f = end;
+        }
+    }
+}
+
+namespace {
+
+// slot = min(slot, value), with other threads doing the same.
+void lowerTo(int& slot, int value)
+{
+    int seen = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+    while (value < seen && !__atomic_compare_exchange_n(&slot, &seen, value, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+    }
+}
+
+}  // namespace
+
+bool Subdivision::makeFacesInPieces(int& centre)
+{
+    if (!piecesPay()) return false;
+    const int nf = m_src.numFaces();
+    const size_t count = (static_cast<size_t>(nf) + kPieceFaces - 1) / kPieceFaces;
+    struct Piece {
+        int first = 0, last = 0;  // its faces
+        bool plain = true;        // none of them in the group or beside it
+        // A plain piece's first face-vertex (of the source), face-vertices,
+        // the edges it numbers (met there first) and how many are soft.
+        int from = 0, corners = 0, edges = 0, soft = 0;
+        // Where its faces, face-vertices and edges go in the result.
+        size_t faceAt = 0, cornerAt = 0, edgeAt = 0;
+    };
+    std::vector<Piece> pieces(count);
+    const std::vector<int>& faceEdges = m_src.allFaceEdges();
+    const std::vector<int>& faceVertices = m_src.allFaceVertices();
+
+    // Each whole edge is numbered where the result first meets it: at its
+    // first face-vertex outside the group (a group face has none of them),
+    // faces in order, each from its first corner. So that the face-vertices
+    // of a face are its source's in order, the face runs must be stored in
+    // face order.
+    std::atomic<bool> inOrder{true};
+    geometry::forPieces(count, 1, [&](size_t firstPiece, size_t lastPiece) {
+        for (size_t p = firstPiece; p < lastPiece; ++p) {
+            Piece& piece = pieces[p];
+            piece.first = static_cast<int>(p) * kPieceFaces;
+            piece.last = std::min(nf, piece.first + kPieceFaces);
+            int expected = piece.first == 0 ? 0 : m_src.faceOffset(piece.first - 1) + m_src.faceSize(piece.first - 1);
+            piece.from = expected;
+            for (int f = piece.first; f < piece.last; ++f) {
+                const int offset = m_src.faceOffset(f), n = m_src.faceSize(f);
+                if (offset != expected) inOrder = false;
+                expected = offset + n;
+                if (m_inGroup[static_cast<size_t>(f)]) {
+                    piece.plain = false;
+                    continue;
+                }
+                for (int k = 0; k < n; ++k) {
+                    const int e = faceEdges[static_cast<size_t>(offset + k)];
+                    if (m_mid[static_cast<size_t>(e)] >= 0)
+                        piece.plain = false;
+                    else
+                        lowerTo(m_firstUse[static_cast<size_t>(e)], offset + k);
+                }
+            }
+            piece.corners = expected - piece.from;
+        }
+    });
+    size_t plain = 0;
+    for (const Piece& piece : pieces) plain += piece.plain ? 1 : 0;
+    if (!inOrder || 2 * plain < count) return false;
+
+    // The edges each plain piece numbers.
+    geometry::forPieces(count, 1, [&](size_t firstPiece, size_t lastPiece) {
+        for (size_t p = firstPiece; p < lastPiece; ++p) {
+            Piece& piece = pieces[p];
+            if (!piece.plain) continue;
+            for (int c = piece.from; c < piece.from + piece.corners; ++c) {
+                const int e = faceEdges[static_cast<size_t>(c)];
+                if (m_firstUse[static_cast<size_t>(e)] != c) continue;
+                ++piece.edges;
+                piece.soft += m_src.edge(e).smooth ? 1 : 0;
+            }
+        }
+    });
+
+    // The pieces in order: a plain one takes its place in the tables (what
+    // is copied as it is, copied), and the edges of those before another
+    // one are numbered before that is made, as it reads their numbers.
+    size_t numbered = 0;
+    auto numberUpTo = [&](size_t end) {
+        geometry::forPieces(end - numbered, 1, [&](size_t firstPiece, size_t lastPiece) {
+            for (size_t p = numbered + firstPiece; p < numbered + lastPiece; ++p) {
+                const Piece& piece = pieces[p];
+                if (!piece.plain) continue;
+                int number = static_cast<int>(piece.edgeAt);
+                for (int c = piece.from; c < piece.from + piece.corners; ++c) {
+                    const int e = faceEdges[static_cast<size_t>(c)];
+                    if (m_firstUse[static_cast<size_t>(e)] == c) m_edgeNumber[static_cast<size_t>(e)] = number++;
+                }
+            }
+        });
+        numbered = end;
+    };
+    for (size_t p = 0; p < count; ++p) {
+        Piece& piece = pieces[p];
+        if (!piece.plain) {
+            numberUpTo(p);
+            makeFaces(piece.first, piece.last, centre);
+            numbered = p + 1;
+            continue;
+        }
+        const size_t faces = static_cast<size_t>(piece.last - piece.first);
+        piece.faceAt = m_faceStart->size();
+        piece.cornerAt = m_faceVertices->size();
+        piece.edgeAt = m_edges->size();
+        const auto from = static_cast<ptrdiff_t>(piece.from), to = from + piece.corners;
+        m_faceVertices->insert(m_faceVertices->end(), faceVertices.begin() + from, faceVertices.begin() + to);
+        for (UvOut& set : m_uvs)
+            set.out->faceVertexUV.insert(set.out->faceVertexUV.end(), set.src->faceVertexUV.begin() + from,
+                                         set.src->faceVertexUV.begin() + to);
+        for (ColorOut& set : m_colors)
+            set.out->rgba.insert(set.out->rgba.end(), set.src->rgba.begin() + 4 * from, set.src->rgba.begin() + 4 * to);
+        m_outGroup->insert(m_outGroup->end(), faces, 0);
+        // Written on worker threads below.
+        m_faceStart->resize(piece.faceAt + faces);
+        m_faceSize->resize(piece.faceAt + faces);
+        m_faceEdges->resize(piece.cornerAt + static_cast<size_t>(piece.corners));
+        m_edges->resize(piece.edgeAt + static_cast<size_t>(piece.edges));
+        m_smooth += piece.soft;
+    }
+    numberUpTo(count);
+
+    // The plain pieces' faces and edges.
+    geometry::forPieces(count, 1, [&](size_t firstPiece, size_t lastPiece) {
+        for (size_t p = firstPiece; p < lastPiece; ++p) {
+            const Piece& piece = pieces[p];
+            if (!piece.plain) continue;
+            const int shift = static_cast<int>(piece.cornerAt) - piece.from;
+            int* faceStart = m_faceStart->data() + piece.faceAt;
+            int* faceSize = m_faceSize->data() + piece.faceAt;
+            for (int f = piece.first; f < piece.last; ++f) {
+                *faceStart++ = m_src.faceOffset(f) + shift;
+                *faceSize++ = m_src.faceSize(f);
+            }
+            int* numbers = m_faceEdges->data() + piece.cornerAt;
+            MeshEdge* edges = m_edges->data();
+            for (int f = piece.first; f < piece.last; ++f) {
+                const int offset = m_src.faceOffset(f), n = m_src.faceSize(f);
+                const int* verts = faceVertices.data() + offset;
+                for (int k = 0; k < n; ++k) {
+                    const int c = offset + k, e = faceEdges[static_cast<size_t>(c)];
+                    const int number = m_edgeNumber[static_cast<size_t>(e)];
+                    *numbers++ = number;
+                    if (m_firstUse[static_cast<size_t>(e)] == c)
+                        edges[number] = MeshEdge{verts[k], verts[k + 1 == n ? 0 : k + 1], m_src.edge(e).smooth};
+                }
+            }
+        }
+    });
+    return true;
+}
+
+std::shared_ptr<Mesh> Subdivision::run(BigTable<char>& outGroup, geometry::VertexSources* sources)
 {
     findMidpoints();
     if (sources) traceSources(*sources);
@@ -522,6 +719,7 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup, geometry::Ve
     // The working tables first: kept memory they reuse is not let go of
     // for the fresh memory of the result.
     m_edgeNumber.assign(static_cast<size_t>(m_src.numEdges()), -1);
+    if (piecesPay()) m_firstUse.assign(static_cast<size_t>(m_src.numEdges()), INT_MAX);
     m_halfNumber.assign(2 * m_midEdges.size(), -1);
     outGroup.clear();
     outGroup.reserve(facesOut);
@@ -563,7 +761,6 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup, geometry::Ve
     }
     for (geometry::ColorSet& set : colorSets) fresh.reserve(set.rgba, 4 * cornersOut);
     fresh.faultIn();
-
     makePoints();
 
     uvSets[0].name = "map1";
@@ -583,20 +780,7 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup, geometry::Ve
     }
 
     int centre = m_src.numVertices() + static_cast<int>(m_midEdges.size());
-    for (int f = 0; f < nf;) {
-        if (m_inGroup[static_cast<size_t>(f)]) {
-            cutFace(f, centre++);
-            ++f;
-        } else if (touched(f)) {
-            splitFace(f);
-            ++f;
-        } else {
-            int last = f + 1;
-            while (last < nf && !m_inGroup[static_cast<size_t>(last)] && !touched(last)) ++last;
-            copyFaces(f, last);
-            f = last;
-        }
-    }
+    if (!makeFacesInPieces(centre)) makeFaces(0, nf, centre);
 
     MeshAccess::faceVertexCount(*m_out) = static_cast<int>(m_faceVertices->size());
     if (uvSources[0] < 0) uvSets[0].faceVertexUV.assign(m_faceVertices->size(), -1);
@@ -613,8 +797,8 @@ std::shared_ptr<Mesh> Subdivision::run(std::vector<char>& outGroup, geometry::Ve
 
 }  // namespace
 
-std::shared_ptr<Mesh> TpolySubdFaceAnyFty::subdivideOnce(const Mesh& source, const std::vector<char>& inGroup,
-                                                         std::vector<char>& outGroup, geometry::VertexSources* sources)
+std::shared_ptr<Mesh> TpolySubdFaceAnyFty::subdivideOnce(const Mesh& source, const BigTable<char>& inGroup,
+                                                         BigTable<char>& outGroup, geometry::VertexSources* sources)
 {
     return Subdivision(source, inGroup).run(outGroup, sources);
 }
@@ -632,12 +816,12 @@ int TpolySubdFaceAnyFty::action(TmidBody* body, const void*)
         if (!body->geom()->toMesh(*made)) return -1;
         mesh = std::move(made);
     }
-    std::vector<char> marks(static_cast<size_t>(mesh->numFaces()), 0);
+    BigTable<char> marks(static_cast<size_t>(mesh->numFaces()), 0);
     for (int f : group->faces) marks[static_cast<size_t>(f)] = 1;
     long double vertices = 0, faces = 0;
     predictCounts(*mesh, marks, m_divisions, vertices, faces);
     if (vertices > kMaxResultElements || faces > kMaxResultElements) return -1;
-    std::vector<char> next;
+    BigTable<char> next;
     // Rounds after the first over an empty group copy the mesh as it is.
     const bool any = std::find(marks.begin(), marks.end(), 1) != marks.end();
     const int rounds = any ? m_divisions : std::min(m_divisions, 1);

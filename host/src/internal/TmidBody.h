@@ -7,6 +7,7 @@
 #pragma once
 
 #include "internal/TpolyGeom.h"
+#include "internal/TresultMesh.h"
 
 #include <memory>
 #include <string>
@@ -203,11 +204,11 @@ public:
     // each group face replaced by its quads in place; new vertices follow
     // the old ones, the edges' midpoints first.
     // With `sources`, it is told where the new vertices came from.
-    static std::shared_ptr<geometry::Mesh> subdivideOnce(const geometry::Mesh& source, const std::vector<char>& inGroup,
-                                                         std::vector<char>& outGroup,
+    static std::shared_ptr<geometry::Mesh> subdivideOnce(const geometry::Mesh& source, const BigTable<char>& inGroup,
+                                                         BigTable<char>& outGroup,
                                                          geometry::VertexSources* sources = nullptr);
     // The vertex and face counts `rounds` rounds give (exact).
-    static void predictCounts(const geometry::Mesh& source, const std::vector<char>& inGroup, int rounds,
+    static void predictCounts(const geometry::Mesh& source, const BigTable<char>& inGroup, int rounds,
                               long double& vertices, long double& faces);
 
 protected:

@@ -229,7 +229,7 @@ TEST(TpolySubdFaceAnyFty, CountsTable)
         const Mesh source = c.cube ? fixtures::cube() : fixtures::grid(3, 3);
         TmidBody body(TpolyGeom::fromMesh(source));
         if (!c.faces.empty()) body.setFaceGroup(c.faces);
-        std::vector<char> marks(static_cast<size_t>(source.numFaces()), c.faces.empty());
+        BigTable<char> marks(static_cast<size_t>(source.numFaces()), c.faces.empty());
         for (int f : c.faces) marks[static_cast<size_t>(f)] = 1;
         long double pv = 0, pf = 0;
         TpolySubdFaceAnyFty::predictCounts(source, marks, std::max(c.divisions, 0), pv, pf);
@@ -323,6 +323,39 @@ TEST(TpolySubdFaceAnyFty, AMeshWithHolesGivesThePackedCopysResult)
     for (const std::vector<int>& group : {std::vector<int>{}, {0}, {10}, {5, 6}}) {
         const std::string a = fixtures::tableBytes(*subdivide(m, group, 1));
         EXPECT_TRUE(a == fixtures::tableBytes(*subdivide(packed, group, 1))) << group.size();
+    }
+}
+
+// A big mesh is made in pieces, those far from the group copied on worker
+// threads: its result is the one made face after face (that of the same
+// mesh with a face run out of face order) bit for bit, with the group in
+// one piece or several, at the ends of pieces, beside soft edges, seams,
+// colours and edges not numbered in the order the faces meet them.
+TEST(TpolySubdFaceAnyFty, ABigMeshMadeInPiecesGivesTheResultMadeFaceAfterFace)
+{
+    const int nx = 400, ny = 300;
+    Mesh packed = seamedGrid(nx, ny);
+    const int tint = packed.createColorSet("tint");
+    for (int f = 0; f < packed.numFaces(); f += 3)
+        packed.setFaceVertexColor(tint, packed.faceOffset(f) + 1, HColor(0.1f * static_cast<float>(f % 7), 0.5f, 1, 1));
+    for (int e = 0; e < packed.numEdges(); e += 5) packed.setEdgeSmooth(e, true);
+    // A face cut in two: its runs move to the end of the tables, the new
+    // edge is numbered last.
+    hevra::geometry::MeshChange change;
+    ASSERT_TRUE(hevra::geometry::splitPath(packed,
+                                           {hevra::geometry::SplitPoint::edgePoint(packed.faceEdges(70000)[0], 0.5),
+                                            hevra::geometry::SplitPoint::edgePoint(packed.faceEdges(70000)[2], 0.5)},
+                                           1, change, nullptr));
+    Mesh faceAfterFace = packed;
+    ASSERT_FALSE(faceAfterFace.isPacked());
+    packed.pack();
+    const int row = nx, last = packed.numFaces() - 1;
+    for (const std::vector<int>& group : std::vector<std::vector<int>>{
+             {0}, {16383}, {16384}, {5 * row + 7, 5 * row + 8, 6 * row + 7}, {70000}, {last}, {100, 50000, 110000}}) {
+        SCOPED_TRACE(group.front());
+        std::shared_ptr<const Mesh> made = subdivide(packed, group, 1);
+        ASSERT_TRUE(made && made->isConsistent());
+        EXPECT_TRUE(fixtures::tableBytes(*made) == fixtures::tableBytes(*subdivide(faceAfterFace, group, 1)));
     }
 }
 
