@@ -13,7 +13,9 @@
 // getAttr pShape.faceCount` on a newly made grid of n x n quads, eight times
 // over, each on a face of the mesh the one before made (a new history node
 // each time): the time is the median of the eight, the counter first_ms the
-// first one's.
+// first one's. Arg 1 = 1: the grid is bound first to a chain of three
+// joints (`skinCluster`), so the weights follow each step; goal: at most
+// 1.3 x the unskinned figure.
 //
 // The counter load is the machine's load average over the last minute when
 // the run began (the machine is shared: read the times beside it). To
@@ -162,8 +164,14 @@ void BM_SubdivideOneFaceRepeated(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     constexpr int kSteps = 8;
-    std::string text = "loadPlugin FacetKit; meshPlane -sx " + side(state) + " -sy " + side(state) +
-                       " -n p; print (\"step0 \" + `getAttr pShape.faceCount` + \"\\n\");";
+    // Skinned: a chain of three joints along y, the grid bound to them.
+    const char* skin = state.range(1) == 0 ? ""
+                                           : " createNode joint -n j0; setAttr j0.ty -2;"
+                                             " createNode joint -n j1 -p j0; setAttr j1.ty 2;"
+                                             " createNode joint -n j2 -p j1; setAttr j2.ty 2;"
+                                             " skinCluster -n sk j0 j1 j2 p;";
+    std::string text = "loadPlugin FacetKit; meshPlane -sx " + side(state) + " -sy " + side(state) + " -n p;" + skin +
+                       " print (\"step0 \" + `getAttr pShape.faceCount` + \"\\n\");";
     for (int i = 1; i <= kSteps; ++i) {
         // Faces spread over the grid, none of them made by the steps before.
         const int row = n * i / (kSteps + 1), face = row * n + n * (kSteps + 1 - i) / (kSteps + 1);
@@ -184,8 +192,7 @@ void BM_SubdivideOneFaceRepeated(benchmark::State& state)
     if (state.iterations() > 0) state.counters["first_ms"] = first / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SubdivideOneFaceRepeated)
-    ->Arg(316)
-    ->Arg(1000)
+    ->ArgsProduct({{316, 1000}, {0, 1}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
