@@ -46,6 +46,8 @@ std::function<void(double*)> madeRowFinisher(const SkinClusterNode& skin)
 }
 
 // Through an edit: the table follows the index map of the geometry notice.
+// The rows below the first vertex the edit removed, renumbered or made stay
+// where they are: the table changes from there on.
 void followEdit(const Change& change)
 {
     if (change.kind != Change::geometry || !change.map || replaying()) return;
@@ -59,25 +61,31 @@ void followEdit(const Change& change)
     const std::vector<double>& before = skin->weights();
     const int rows = static_cast<int>(before.size() / n);
     if (map.vertices.identity() && map.madeVertices.empty() && rows == vertexCount) return;
-    std::vector<double> after(static_cast<size_t>(std::max(0, vertexCount)) * n, 0.0);
-    auto row = [&](std::vector<double>& table, int v) { return table.data() + static_cast<size_t>(v) * n; };
-    for (int v = 0; v < rows; ++v) {
+    int kept = std::max(0, std::min(rows, vertexCount));
+    if (!map.vertices.removed().empty()) kept = std::min(kept, map.vertices.removed().front());
+    if (!map.vertices.added().empty()) kept = std::min(kept, map.vertices.added().front());
+    for (const geometry::MadeVertex& made : map.madeVertices)
+        if (made.id >= 0 && made.id < vertexCount) kept = std::min(kept, made.id);
+    // Rows from `kept` on; old vertices from there keep their order, so
+    // they land there too.
+    std::vector<double> tail(static_cast<size_t>(vertexCount - kept) * n, 0.0);
+    auto row = [&](int v) { return tail.data() + static_cast<size_t>(v - kept) * n; };
+    for (int v = kept; v < rows; ++v) {
         const int now = map.vertices.identity() ? v : map.vertices[v];
-        if (now < 0 || now >= vertexCount) continue;
-        std::copy(before.begin() + static_cast<long>(static_cast<size_t>(v) * n),
-                  before.begin() + static_cast<long>(static_cast<size_t>(v + 1) * n), row(after, now));
+        if (now < kept || now >= vertexCount) continue;
+        std::copy_n(before.begin() + static_cast<long>(static_cast<size_t>(v) * n), n, row(now));
     }
     const auto finish = madeRowFinisher(*skin);
     for (const geometry::MadeVertex& made : map.madeVertices) {
         if (made.id < 0 || made.id >= vertexCount) continue;
-        double* w = row(after, made.id);
+        double* w = row(made.id);
         std::fill(w, w + n, 0.0);
         for (const auto& [v, weight] : made.from)
             if (v >= 0 && v < rows)
                 for (size_t i = 0; i < n; ++i) w[i] += weight * before[static_cast<size_t>(v) * n + i];
         finish(w);
     }
-    edit::setWeightTable(skin->self(), std::move(after));
+    edit::setWeightRows(skin->self(), static_cast<size_t>(kept), std::move(tail));
 }
 
 // Each notice: an edit's index map is followed at once; any change but of
