@@ -87,6 +87,19 @@ protected:
                 ++count;
         return count;
     }
+    // Undo back to the first of the tables (one command each) and redo to
+    // the last, each table bit for bit.
+    static void undoAndRedoEach(const std::vector<std::vector<double>>& tables)
+    {
+        for (size_t k = tables.size() - 1; k-- > 0;) {
+            ASSERT_TRUE(run("undo"));
+            EXPECT_TRUE(sameBits(table("sk"), tables[k])) << k;
+        }
+        for (size_t k = 1; k < tables.size(); ++k) {
+            ASSERT_TRUE(run("redo"));
+            EXPECT_TRUE(sameBits(table("sk"), tables[k])) << k;
+        }
+    }
     // Every node name and connection of the scene.
     static std::set<std::string> sceneGraph()
     {
@@ -426,14 +439,7 @@ TEST_F(SkinnedHistory, OneFaceStepsKeepEveryOtherRowAndMixOnlyWhatTheyMake)
                 << "centre " << centre;
         }
         EXPECT_EQ(warningsNaming("gShape"), 0);
-        for (size_t k = tables.size() - 1; k-- > 0;) {
-            ASSERT_TRUE(run("undo"));
-            EXPECT_TRUE(sameBits(table("sk"), tables[k])) << k;
-        }
-        for (size_t k = 1; k < tables.size(); ++k) {
-            ASSERT_TRUE(run("redo"));
-            EXPECT_TRUE(sameBits(table("sk"), tables[k])) << k;
-        }
+        undoAndRedoEach(tables);
     }
 }
 
@@ -453,15 +459,7 @@ TEST_F(SkinnedHistory, EveryVertexSumsToOneAfterEveryHistoryCommand)
         EXPECT_EQ(offSums(tables.back()), 0);
         EXPECT_EQ(tables.back().size(), static_cast<size_t>(shown("gShape").numVertices()) * 3);
     }
-    // Back to the start and forward again, each table bit for bit.
-    for (size_t k = tables.size() - 1; k-- > 0;) {
-        ASSERT_TRUE(run("undo"));
-        EXPECT_TRUE(sameBits(table("sk"), tables[k])) << k;
-    }
-    for (size_t k = 1; k < tables.size(); ++k) {
-        ASSERT_TRUE(run("redo"));
-        EXPECT_TRUE(sameBits(table("sk"), tables[k])) << k;
-    }
+    undoAndRedoEach(tables);
 }
 
 }  // namespace
