@@ -493,6 +493,21 @@ bool verticesInside(const SkinClusterNode* skin, const std::vector<int>& vertice
     return std::all_of(vertices.begin(), vertices.end(), [count](int v) { return v >= 0 && v < count; });
 }
 
+// Room for `size` values, of which the first `kept` are kept: where the
+// table must move, it moves into fresh memory faulted in at once, with room
+// to grow again (history that makes a few vertices at a time then does not
+// copy the whole table at each step).
+void grow(std::vector<double>& table, size_t kept, size_t size)
+{
+    if (size <= table.capacity()) return;
+    std::vector<double> larger;
+    bigblocks::FreshTables fresh;
+    fresh.reserve(larger, size + size / 4);
+    fresh.faultIn();
+    larger.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(kept));
+    table.swap(larger);
+}
+
 }  // namespace
 
 HStatus writeWeights(Node* skinCluster, const std::vector<int>& vertices, const std::vector<int>& influences,
@@ -529,23 +544,6 @@ HStatus smoothInfluence(Node* skinCluster, const std::vector<int>& vertices, siz
     });
 }
 
-HStatus setWeightTable(Node* skinCluster, std::vector<double> weights, std::string* error)
-{
-    SkinClusterNode* skin = clusterOf(skinCluster, error);
-    if (!skin) return HStatus::statusInvalidParameter;
-    const size_t n = skin->influenceCount();
-    if (n == 0 || weights.size() % n != 0) {
-        fail(error, "A weight table holds one weight per influence for each vertex.");
-        return HStatus::statusInvalidParameter;
-    }
-    // The table replaced goes whole into the step.
-    std::vector<double> before = currentRecord() ? std::move(NodeWrites::weights(*skin)) : std::vector<double>();
-    NodeWrites::weights(*skin) = std::move(weights);
-    recordStep<WeightsStep>(skinCluster, skinCluster, std::vector<int>(), std::move(before), skin->weights());
-    notifyNode(Change::weights, skinCluster);
-    return HStatus::statusSuccess;
-}
-
 HStatus setWeightRows(Node* skinCluster, size_t keptRows, std::vector<double> tail, std::string* error)
 {
     SkinClusterNode* skin = clusterOf(skinCluster, error);
@@ -560,20 +558,16 @@ HStatus setWeightRows(Node* skinCluster, size_t keptRows, std::vector<double> ta
     // the tail's.
     const size_t at = std::min(keptRows * n, weights.size()), size = keptRows * n + tail.size();
     std::vector<double> before;
-    if (currentRecord()) before.assign(weights.begin() + static_cast<std::ptrdiff_t>(at), weights.end());
-    if (size > weights.capacity()) {
-        // Room to grow again (history that makes a few vertices at a time
-        // does not copy the whole table at each step), in fresh memory
-        // faulted in at once.
-        std::vector<double> larger;
-        bigblocks::FreshTables fresh;
-        fresh.reserve(larger, size + size / 4);
-        fresh.faultIn();
-        larger.assign(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(at));
-        weights.swap(larger);
+    if (keptRows == 0) {
+        // A whole new table: the one replaced goes into the step as it is.
+        if (currentRecord()) before = std::move(weights);
+        weights = std::move(tail);
+    } else {
+        if (currentRecord()) before.assign(weights.begin() + static_cast<std::ptrdiff_t>(at), weights.end());
+        grow(weights, at, size);
+        weights.resize(keptRows * n, 0.0);
+        weights.insert(weights.end(), tail.begin(), tail.end());
     }
-    weights.resize(keptRows * n, 0.0);
-    weights.insert(weights.end(), tail.begin(), tail.end());
     if (currentRecord())
         recordStep<WeightsStep>(skinCluster, skinCluster, std::vector<int>(), std::move(before),
                                 std::vector<double>(weights.begin() + static_cast<std::ptrdiff_t>(at), weights.end()),

@@ -347,15 +347,14 @@ HStatus setTweaks(Node* shape, const std::vector<int>& vertices, const std::vect
 HStatus setCurve(Node* shape, geometry::NurbsCurve curve, std::string* error = nullptr);
 
 // Skin weights of a cluster (scene/Skin.h says how they are kept, written
-// and normalised): the writes and smoothings of Skin.h, and the whole table
-// (one row of every influence per vertex of the mesh).
+// and normalised): the writes and smoothings of Skin.h, and the table (one
+// row of every influence per vertex of the mesh) from one row on.
 HStatus writeWeights(Node* skinCluster, const std::vector<int>& vertices, const std::vector<int>& influences,
                      const double* values, size_t valueCount, bool normalize, std::vector<double>* old = nullptr,
                      std::string* error = nullptr);
 HStatus smoothWeights(Node* skinCluster, const std::vector<int>& vertices, double maxChange, int iterations,
                       bool keepMaxInfluences);
 HStatus smoothInfluence(Node* skinCluster, const std::vector<int>& vertices, size_t influence, double opacity);
-HStatus setWeightTable(Node* skinCluster, std::vector<double> weights, std::string* error = nullptr);
 // The table becomes its first `keptRows` rows (missing ones 0) followed by
 // the rows of `tail`; recorded are the rows from there on, before and after,
 // so the step costs what it changes.

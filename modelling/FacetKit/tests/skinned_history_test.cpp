@@ -403,7 +403,9 @@ TEST_F(SkinnedHistory, OneFaceStepsKeepEveryOtherRowAndMixOnlyWhatTheyMake)
             ASSERT_EQ(after.size(), static_cast<size_t>(made.numVertices()) * 3);
             EXPECT_EQ(offSums(after), 0);
             tables.push_back(after);
-            if (*step.select) EXPECT_FALSE(sameBits(after, before)) << "the edit changes the row";
+            if (*step.select) {
+                EXPECT_FALSE(sameBits(after, before)) << "the edit changes the row";
+            }
             if (step.face < 0) continue;
             EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
             // The row a new vertex gets from its sources.
