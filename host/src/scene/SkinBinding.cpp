@@ -2,11 +2,15 @@
 // through the edit path, the weights by distance (scene/SkinBinding.h).
 #include "scene/SkinBinding.h"
 
+#include "geometry/Parallel.h"
 #include "scene/Edit.h"
 #include "scene/MeshShape.h"
 #include "scene/NodeWrites.h"
 
+#include <bigblocks/BigBlocks.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 
@@ -98,32 +102,51 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
             return nullptr;
         }
     }
+    // Each vertex weighed on its own, on the worker threads for a big mesh,
+    // into fresh memory faulted in at once; what is refused is the first
+    // vertex not at a finite place, else the first too far for weights.
     const geometry::Mesh& m = MeshShapeNode::of(shape)->mesh();
-    HMatrix toWorld = worldMatrix(shape);
-    std::vector<HPoint> points(static_cast<size_t>(m.numVertices()));
-    for (int v = 0; v < m.numVertices(); ++v) {
-        HPoint p = m.point(v) * toWorld;
-        if (!finitePoint(p)) {
-            fail(error, "The vertex " + shape->name() + ".vtx[" + std::to_string(v) +
-                            "] is not at a finite position; its weights cannot be worked out.");
-            return nullptr;
-        }
-        points[static_cast<size_t>(v)] = p;
-    }
-    size_t n = joints.size();
+    const HMatrix toWorld = worldMatrix(shape);
+    const size_t count = static_cast<size_t>(m.numVertices()), n = joints.size();
     // Room beyond the rows (memory not written is not taken): history that
     // adds a few vertices at a time grows the table in place.
     std::vector<double> weights;
-    weights.reserve(points.size() * n + points.size() * n / 4);
-    weights.resize(points.size() * n, 0.0);
-    for (size_t v = 0; v < points.size(); ++v) {
-        double* w = weights.data() + v * n;
-        distanceWeights(points[v], places, maxInfluences, w);
-        if (!std::all_of(w, w + n, [](double x) { return std::isfinite(x); })) {
-            fail(error, "The vertex " + shape->name() + ".vtx[" + std::to_string(v) +
-                            "] is too far from the joints for its weights to be worked out.");
-            return nullptr;
+    bigblocks::FreshTables fresh;
+    fresh.reserve(weights, count * n + count * n / 4);
+    fresh.faultIn();
+    weights.resize(count * n, 0.0);
+    std::atomic<size_t> notFinite{count}, tooFar{count};
+    auto lowerTo = [](std::atomic<size_t>& first, size_t v) {
+        size_t seen = first.load(std::memory_order_relaxed);
+        while (v < seen && !first.compare_exchange_weak(seen, v, std::memory_order_relaxed)) {
         }
+    };
+    geometry::forPieces(count, 8192, [&](size_t first, size_t last) {
+        bool weighing = true;  // till a vertex too far: then the places alone are checked
+        for (size_t v = first; v < last; ++v) {
+            const HPoint p = m.point(static_cast<int>(v)) * toWorld;
+            if (!finitePoint(p)) {
+                lowerTo(notFinite, v);
+                return;
+            }
+            if (!weighing) continue;
+            double* w = weights.data() + v * n;
+            distanceWeights(p, places, maxInfluences, w);
+            if (!std::all_of(w, w + n, [](double x) { return std::isfinite(x); })) {
+                lowerTo(tooFar, v);
+                weighing = false;
+            }
+        }
+    });
+    if (notFinite < count) {
+        fail(error, "The vertex " + shape->name() + ".vtx[" + std::to_string(notFinite.load()) +
+                        "] is not at a finite position; its weights cannot be worked out.");
+        return nullptr;
+    }
+    if (tooFar < count) {
+        fail(error, "The vertex " + shape->name() + ".vtx[" + std::to_string(tooFar.load()) +
+                        "] is too far from the joints for its weights to be worked out.");
+        return nullptr;
     }
 
     // Made through the edit path: inside a command every step is recorded

@@ -105,23 +105,34 @@ TEST_F(SkinningCommands, RefusedBindingsMakeNothing)
 
 // Weights come from distances: a joint or a vertex without a finite place,
 // or so far off that the distances overflow, is refused with an error naming
-// it; far places whose distances still fit bind with weights that sum to 1.
+// it (the first not at a finite place, else the first too far, also where a
+// big mesh is weighed in pieces); far places whose distances still fit bind
+// with weights that sum to 1.
 TEST_F(SkinningCommands, BindingRefusesWhatGivesNoFiniteWeights)
 {
+    const char* far = "setAttr j1.tx 1e308; setAttr j2.tx 1e308; setAttr g.sx 10; "
+                      "setAttr gShape.pt[20000] -1e307 0 0; setAttr gShape.pt[35000] -1e307 0 0";
     const struct {
-        const char* setup;
+        const char* grid;
+        std::string setup;
         const char* error;  // empty: binds
     } cases[] = {
-        {"setAttr j1.tx nan", "The joint \"j1\" is not at a finite position"},
-        {"setAttr j2.ty 1e400", "The joint \"j2\" is not at a finite position"},
-        {"setAttr g.tz nan", "The vertex gShape.vtx[0] is not at a finite position"},
-        {"setAttr g.tx -1.7e308; setAttr j1.tx 1e308; setAttr j2.tx 1e308", "gShape.vtx[0] is too far from the joints"},
-        {"setAttr j1.tx 1e200; setAttr j2.tx -1e200", ""},
+        {"", "setAttr j1.tx nan", "The joint \"j1\" is not at a finite position"},
+        {"", "setAttr j2.ty 1e400", "The joint \"j2\" is not at a finite position"},
+        {"", "setAttr g.tz nan", "The vertex gShape.vtx[0] is not at a finite position"},
+        {"", "setAttr g.tx -1.7e308; setAttr j1.tx 1e308; setAttr j2.tx 1e308",
+         "gShape.vtx[0] is too far from the joints"},
+        {" -sx 200 -sy 200", far, "gShape.vtx[20000] is too far from the joints"},
+        {" -sx 200 -sy 200", std::string(far) + "; setAttr gShape.pt[20500] 1e308 0 0",
+         "The vertex gShape.vtx[20500] is not at a finite position"},
+        {"", "setAttr j1.tx 1e200; setAttr j2.tx -1e200", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setup);
         engine::resetSession();
-        ASSERT_TRUE(run(std::string("gridMesh -n g; createNode joint -n j1; createNode joint -n j2; ") + c.setup).ok);
+        ASSERT_TRUE(
+            run(std::string("gridMesh -n g") + c.grid + "; createNode joint -n j1; createNode joint -n j2; " + c.setup)
+                .ok);
         const int before = nodeCount();
         Ran r = run("skinCluster -n sk j1 j2 g");
         if (*c.error) {
