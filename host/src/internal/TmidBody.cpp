@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <memory>
 
 namespace hevra::internal {
 
@@ -148,6 +149,25 @@ void TpolySubdFaceAnyFty::predictCounts(const Mesh& source, const BigTable<char>
 
 namespace {
 
+// A value per source edge on the big blocks, every place set to a value on
+// the worker threads where the mesh is big (a vector would write each
+// place twice, the first time on the caller alone).
+class EdgeTable {
+public:
+    void fill(size_t n, int value)
+    {
+        m_values = std::make_unique<bigblocks::Scratch<int>>(n);
+        int* const values = m_values->data();
+        geometry::forPieces(n, size_t(1) << 16,
+                            [&](size_t first, size_t last) { std::fill(values + first, values + last, value); });
+    }
+    int& operator[](size_t i) { return (*m_values)[i]; }
+    int operator[](size_t i) const { return m_values->data()[i]; }
+
+private:
+    std::unique_ptr<bigblocks::Scratch<int>> m_values;
+};
+
 // One round of the face subdivision, written straight into the tables of
 // the new mesh. Each new face-vertex comes from one source face: its
 // corner a (b == a), the middle of its corners a and b, or its centre
@@ -249,7 +269,7 @@ private:
 
     const Mesh& m_src;
     const BigTable<char>& m_inGroup;
-    BigTable<int> m_mid;          // per source edge, its midpoint's number (-1: none)
+    EdgeTable m_mid;              // per source edge, its midpoint's number (-1: none)
     std::vector<int> m_midEdges;  // the edge of each midpoint
     int m_groupFaces = 0;
     size_t m_groupCorners = 0;
@@ -259,8 +279,8 @@ private:
     std::vector<MeshEdge>* m_edges = nullptr;
     BigTable<char>* m_outGroup = nullptr;
     int m_smooth = 0;
-    BigTable<int> m_edgeNumber;  // per source edge left whole, its new number
-    BigTable<int> m_firstUse;    // per source edge left whole, its first face-vertex in the result's order
+    EdgeTable m_edgeNumber;      // per source edge left whole, its new number
+    EdgeTable m_firstUse;        // per source edge left whole, its first face-vertex in the result's order
     BigTable<int> m_halfNumber;  // per midpoint, the new numbers of the halves from v0 and from v1
     std::vector<int> m_inner;    // the current group face's inner edges
     std::vector<UvOut> m_uvs;
@@ -269,7 +289,7 @@ private:
 
 void Subdivision::findMidpoints()
 {
-    m_mid.assign(static_cast<size_t>(m_src.numEdges()), -1);
+    m_mid.fill(static_cast<size_t>(m_src.numEdges()), -1);
     for (int f = 0; f < m_src.numFaces(); ++f) {
         if (!m_inGroup[static_cast<size_t>(f)]) continue;
         ++m_groupFaces;
@@ -718,8 +738,8 @@ std::shared_ptr<Mesh> Subdivision::run(BigTable<char>& outGroup, geometry::Verte
     const size_t pointsOut = static_cast<size_t>(m_src.numVertices()) + m_midEdges.size() + m_groupFaces;
     // The working tables first: kept memory they reuse is not let go of
     // for the fresh memory of the result.
-    m_edgeNumber.assign(static_cast<size_t>(m_src.numEdges()), -1);
-    if (piecesPay()) m_firstUse.assign(static_cast<size_t>(m_src.numEdges()), INT_MAX);
+    m_edgeNumber.fill(static_cast<size_t>(m_src.numEdges()), -1);
+    if (piecesPay()) m_firstUse.fill(static_cast<size_t>(m_src.numEdges()), INT_MAX);
     m_halfNumber.assign(2 * m_midEdges.size(), -1);
     outGroup.clear();
     outGroup.reserve(facesOut);
