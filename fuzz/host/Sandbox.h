@@ -2,10 +2,11 @@
 // after sandboxFuzzTarget() the process may write only beneath its working
 // folder, the files and folders named on its command line (the corpus, the
 // folder of -artifact_prefix=, the -dict= file) and a fresh temporary
-// folder, which becomes the working folder, and may read only those and the
-// system's folders (/usr, /lib, /etc, /proc, /sys), the program's folder
-// and the libraries beside it. The build tree's
-// plug-ins are out of reach, so `loadPlugin` fails as for a missing file.
+// folder, which becomes the working folder (and is removed when the target
+// ends), and may read only those and the system's folders (/usr, /lib,
+// /etc, /proc, /sys), the program's folder and the libraries beside it. The
+// build tree's plug-ins are out of reach, so `loadPlugin` fails as for a
+// missing file.
 // Uses Landlock; where the kernel lacks it the target says so on standard
 // error and runs unconfined, which is safe for replaying the checked-in
 // corpus and nothing else (a libFuzzer build that has Landlock but cannot
@@ -18,6 +19,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,15 +64,47 @@ inline std::vector<std::string> absoluteArguments(int argc, char** argv, const s
     return named;
 }
 
+// Removes `folder` once this process has ended, from a small process
+// started now: the sandbox keeps this one from removing anything in the
+// folder's parent. The helper waits for the end of a pipe whose other end
+// only this process holds, then runs rm on the folder.
+inline void removeAfterThisProcess(const std::string& folder)
+{
+    int ends[2];
+    if (folder.empty() || ::pipe2(ends, O_CLOEXEC) != 0) return;
+    const char* const rm[] = {"rm", "-rf", "--", folder.c_str(), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Nothing of this process stays open in the helper (a caller
+        // waiting for the end of this process's output is not kept waiting).
+        const int devNull = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) ::dup2(devNull, fd);
+        for (int fd = 3; fd < 4096; ++fd)
+            if (fd != ends[0]) ::close(fd);
+        char c;
+        ssize_t got;
+        while ((got = ::read(ends[0], &c, 1)) > 0 || (got < 0 && errno == EINTR)) {
+        }
+        ::execv("/bin/rm", const_cast<char* const*>(rm));
+        ::_exit(127);
+    }
+    ::close(ends[0]);
+    if (pid < 0) ::close(ends[1]);
+    // Otherwise ends[1] stays open, not passed on to programs this one runs,
+    // until this process ends.
+}
+
 // Returns the temporary folder the target now works in ("" when none could
-// be made).
+// be made); it is made in $TMPDIR (or /tmp) and removed when the target ends.
 inline std::string sandboxFuzzTarget(int argc, char** argv)
 {
     char buffer[4096];
     const std::string cwd = ::getcwd(buffer, sizeof buffer) ? buffer : "";
     const std::vector<std::string> named = absoluteArguments(argc, argv, cwd);
-    char tmpl[] = "/tmp/hevra-fuzz-XXXXXX";
-    std::string work = ::mkdtemp(tmpl) ? tmpl : "";
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp") + "/hevra-fuzz-XXXXXX";
+    std::string work = ::mkdtemp(&tmpl[0]) ? tmpl : "";
+    removeAfterThisProcess(work);
 
     const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
     if (abi < 1) {

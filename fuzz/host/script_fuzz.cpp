@@ -3,7 +3,8 @@
 // with a result or an error on the message line, never crash, hang without
 // bound or hold on to memory after the session is reset. The target works
 // in a sandbox (Sandbox.h): files the text writes go to a temporary folder,
-// emptied after each input; plug-ins cannot be loaded.
+// emptied after each input and removed at the end; plug-ins cannot be
+// loaded.
 #include "Sandbox.h"
 #include "engine/CommandDoor.h"
 #include "engine/Engine.h"
@@ -28,13 +29,6 @@ void emptyWorkFolder()
         std::filesystem::remove_all(entry.path(), ec);
 }
 
-void removeWorkFolder()
-{
-    if (gWork.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(gWork, ec);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -42,7 +36,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Mesa keeps no shader cache in the home folder (out of reach anyway).
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     gWork = hevra::fuzz::sandboxFuzzTarget(argc ? *argc : 0, argv ? *argv : nullptr);
-    std::atexit(removeWorkFolder);
     hevra::engine::setMessageEcho(false);
     hevra::engine::setOutput([](const std::string&) {});
     return 0;
