@@ -76,26 +76,21 @@ struct Rows {
         known.assign(count - prefix, 0);
     }
     bool isKnown(size_t v) const { return v < prefix || known[v - prefix] != 0; }
-    // Row v (v < prefix: the base's, whose missing values read as 0).
+    // Value c of row v (v < prefix: the base's, whose missing values read as 0).
+    double value(size_t v, size_t c) const
+    {
+        if (v >= prefix) return values[(v - prefix) * width + c];
+        const size_t at = v * width + c;
+        return at < base->size() ? (*base)[at] : 0.0;
+    }
     void read(size_t v, double* out) const
     {
-        if (v >= prefix) {
-            std::copy_n(values.data() + (v - prefix) * width, width, out);
-            return;
-        }
-        const size_t at = v * width;
-        for (size_t c = 0; c < width; ++c) out[c] = at + c < base->size() ? (*base)[at + c] : 0.0;
+        for (size_t c = 0; c < width; ++c) out[c] = value(v, c);
     }
-    // Adds row v, each value times `share` (1: as it is).
-    void addTo(size_t v, double share, bool scaled, double* row) const
+    // Adds row v, each value times `share` (1 adds it as it is).
+    void addTo(size_t v, double share, double* row) const
     {
-        const size_t at = v * width;
-        for (size_t c = 0; c < width; ++c) {
-            const double x = v >= prefix ? values[(v - prefix) * width + c]
-                             : at + c < base->size() ? (*base)[at + c]
-                                                     : 0.0;
-            row[c] += scaled ? share * x : x;
-        }
+        for (size_t c = 0; c < width; ++c) row[c] += share * value(v, c);
     }
     double* row(size_t v) { return values.data() + (v - prefix) * width; }
     void setKnown(size_t v) { known[v - prefix] = 1; }
@@ -141,7 +136,7 @@ Rows forwardThrough(const VertexSources& step, const Rows& source, const std::fu
         for (int k = first; k < last && all; ++k) {
             const size_t s = static_cast<size_t>(step.from[static_cast<size_t>(k)]);
             all = source.isKnown(s);
-            source.addTo(s, scaled ? step.shares[static_cast<size_t>(k)] : 1.0, scaled, row);
+            source.addTo(s, scaled ? step.shares[static_cast<size_t>(k)] : 1.0, row);
         }
         if (!all) {
             std::fill_n(row, width, 0.0);
