@@ -26,6 +26,16 @@ void forEach(size_t n, const std::function<void(size_t index)>& work);
 // The threads forPieces and forEach may use, the caller's included.
 size_t pieceThreads();
 
+// slot = min(slot, value), with the pieces of other threads doing the same
+// to it (what they leave is read once the call that ran them returns).
+template <class T>
+void lowerTo(T& slot, T value)
+{
+    T seen = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+    while (value < seen && !__atomic_compare_exchange_n(&slot, &seen, value, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+    }
+}
+
 // The ids in [0, n) for which keep(id) holds, ascending: each piece of
 // `grain` ids collects its own, on a worker thread when there are several
 // pieces, and the pieces are joined in order. With `blockMayHold`, the ids

@@ -568,18 +568,6 @@ void Subdivision::makeFaces(int first, int last, int& centre)
     }
 }
 
-namespace {
-
-// slot = min(slot, value), with other threads doing the same.
-void lowerTo(int& slot, int value)
-{
-    int seen = __atomic_load_n(&slot, __ATOMIC_RELAXED);
-    while (value < seen && !__atomic_compare_exchange_n(&slot, &seen, value, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
-    }
-}
-
-}  // namespace
-
 bool Subdivision::makeFacesInPieces(int& centre)
 {
     if (!piecesPay()) return false;
@@ -624,7 +612,7 @@ bool Subdivision::makeFacesInPieces(int& centre)
                     if (m_mid[static_cast<size_t>(e)] >= 0)
                         piece.plain = false;
                     else
-                        lowerTo(m_firstUse[static_cast<size_t>(e)], offset + k);
+                        geometry::lowerTo(m_firstUse[static_cast<size_t>(e)], offset + k);
                 }
             }
             piece.corners = expected - piece.from;

@@ -12,8 +12,6 @@
 #include "scene/Skin.h"
 #include "scene/SurfaceShape.h"
 
-#include <bigblocks/BigBlocks.h>
-
 #include <algorithm>
 
 namespace hevra::scene {
@@ -494,16 +492,12 @@ bool verticesInside(const SkinClusterNode* skin, const std::vector<int>& vertice
 }
 
 // Room for `size` values, of which the first `kept` are kept: where the
-// table must move, it moves into fresh memory faulted in at once, with room
-// to grow again (history that makes a few vertices at a time then does not
-// copy the whole table at each step).
+// table must move, it moves with room to grow again (reserveWeightTable).
 void grow(std::vector<double>& table, size_t kept, size_t size)
 {
     if (size <= table.capacity()) return;
     std::vector<double> larger;
-    bigblocks::FreshTables fresh;
-    fresh.reserve(larger, size + size / 4);
-    fresh.faultIn();
+    reserveWeightTable(larger, size);
     larger.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(kept));
     table.swap(larger);
 }

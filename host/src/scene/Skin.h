@@ -141,6 +141,12 @@ bool writeWeights(SkinClusterNode* skin, const std::vector<int>& vertices, const
 // influences, one entry per influence.
 void normalizeVertex(double* weights, size_t count, const std::vector<char>& written, const std::vector<char>& locked);
 
+// Makes `table` (empty) room for a weight table of `size` values and a
+// quarter more, in fresh memory faulted in at once: history that makes a
+// few vertices at a time grows the table in place, not copying it whole at
+// each step (memory never written is not taken).
+void reserveWeightTable(std::vector<double>& table, size_t size);
+
 // Keeps the `limit` largest of one vertex's weights: the other unlocked
 // ones become 0 (`locked`, one entry per influence, keeps those whatever
 // their place); gives whether any became 0. `order` is room to work in.

@@ -7,10 +7,7 @@
 #include "scene/MeshShape.h"
 #include "scene/NodeWrites.h"
 
-#include <bigblocks/BigBlocks.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numeric>
 
@@ -108,43 +105,34 @@ SkinClusterNode* bindSkin(Scene& scene, const std::vector<Node*>& joints, Node* 
     const geometry::Mesh& m = MeshShapeNode::of(shape)->mesh();
     const HMatrix toWorld = worldMatrix(shape);
     const size_t count = static_cast<size_t>(m.numVertices()), n = joints.size();
-    // Room beyond the rows (memory not written is not taken): history that
-    // adds a few vertices at a time grows the table in place.
     std::vector<double> weights;
-    bigblocks::FreshTables fresh;
-    fresh.reserve(weights, count * n + count * n / 4);
-    fresh.faultIn();
+    reserveWeightTable(weights, count * n);
     weights.resize(count * n, 0.0);
-    std::atomic<size_t> notFinite{count}, tooFar{count};
-    auto lowerTo = [](std::atomic<size_t>& first, size_t v) {
-        size_t seen = first.load(std::memory_order_relaxed);
-        while (v < seen && !first.compare_exchange_weak(seen, v, std::memory_order_relaxed)) {
-        }
-    };
+    size_t notFinite = count, tooFar = count;
     geometry::forPieces(count, 8192, [&](size_t first, size_t last) {
         bool weighing = true;  // till a vertex too far: then the places alone are checked
         for (size_t v = first; v < last; ++v) {
             const HPoint p = m.point(static_cast<int>(v)) * toWorld;
             if (!finitePoint(p)) {
-                lowerTo(notFinite, v);
+                geometry::lowerTo(notFinite, v);
                 return;
             }
             if (!weighing) continue;
             double* w = weights.data() + v * n;
             distanceWeights(p, places, maxInfluences, w);
             if (!std::all_of(w, w + n, [](double x) { return std::isfinite(x); })) {
-                lowerTo(tooFar, v);
+                geometry::lowerTo(tooFar, v);
                 weighing = false;
             }
         }
     });
     if (notFinite < count) {
-        fail(error, "The vertex " + shape->name() + ".vtx[" + std::to_string(notFinite.load()) +
+        fail(error, "The vertex " + shape->name() + ".vtx[" + std::to_string(notFinite) +
                         "] is not at a finite position; its weights cannot be worked out.");
         return nullptr;
     }
     if (tooFar < count) {
-        fail(error, "The vertex " + shape->name() + ".vtx[" + std::to_string(tooFar.load()) +
+        fail(error, "The vertex " + shape->name() + ".vtx[" + std::to_string(tooFar) +
                         "] is too far from the joints for its weights to be worked out.");
         return nullptr;
     }

@@ -9,6 +9,8 @@
 
 #include <hevra/HFnNumericAttribute.h>
 
+#include <bigblocks/BigBlocks.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -505,6 +507,13 @@ void smoothInfluence(SkinClusterNode* skin, const std::vector<int>& given, size_
         w[influence] = std::max(0.0, target[k]);
         normalizeVertex(w, n, written, locked);
     }
+}
+
+void reserveWeightTable(std::vector<double>& table, size_t size)
+{
+    bigblocks::FreshTables fresh;
+    fresh.reserve(table, size + size / 4);
+    fresh.faultIn();
 }
 
 }  // namespace hevra::scene
